@@ -1,0 +1,14 @@
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+
+namespace Settings {
+
+void configureApplication()
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(application));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+} // namespace Settings

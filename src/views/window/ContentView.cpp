@@ -1,0 +1,6 @@
+#include "views/window/ContentView.h"
+
+ContentView::ContentView(QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,68 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+TempTree::TempTree()
+    : m_dir(QDir::tempPath() + QStringLiteral("/tree-XXXXXX"))
+{
+}
+
+QString TempTree::writeFile(const QString &relative, const QByteArray &contents)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(full));
+    return full;
+}
+
+QString TempTree::makeFolder(const QString &relative)
+{
+    const QString full = path(relative);
+    QDir().mkpath(full);
+    return full;
+}
+
+QString TempTree::makeLink(const QString &relative, const QString &target)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(full).constData()) != 0)
+        qFatal("cannot link %s", qPrintable(full));
+    return full;
+}
+
+QByteArray TempTree::read(const QString &relative) const
+{
+    QFile file(path(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TempTree::exists(const QString &relative) const
+{
+    return QFileInfo(path(relative)).exists() || QFileInfo(path(relative)).isSymLink();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QByteArray testFixturesJson()
+{
+    const QString file = qEnvironmentVariable("CORVALENT_TEST_FIXTURES");
+    if (file.isEmpty())
+        return {};
+    QFile input(file);
+    return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+}
+
+bool runningInCI()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}

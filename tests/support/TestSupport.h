@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <functional>
+
+// A temporary folder with helpers to lay out real files, folders and links for a test.
+class TempTree {
+public:
+    TempTree();
+    QString path() const { return m_dir.path(); }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+
+    // Writes `contents` to `relative`, creating missing parent folders; returns the full path.
+    QString writeFile(const QString &relative, const QByteArray &contents = {});
+    QString makeFolder(const QString &relative);
+    QString makeLink(const QString &relative, const QString &target);
+    QByteArray read(const QString &relative) const;
+    bool exists(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// Runs a coroutine to completion on the event loop and returns its value.
+template<typename T>
+T awaitTask(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// The shared server fixtures the test command writes (CORVALENT_TEST_FIXTURES), as JSON text;
+// empty when there are none. `requireFixtures` tells a test whether to fail (CI) or skip.
+QByteArray testFixturesJson();
+bool runningInCI();
