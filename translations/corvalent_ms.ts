@@ -16,4 +16,23 @@
         <translation>Folder sementara %1 bukan milik peribadi pengguna ini. Buang folder itu dan cuba lagi.</translation>
     </message>
 </context>
+<context>
+    <name>SFTPConnectionError</name>
+    <message>
+        <source>The SFTP server could not create the ZIP archive. Make sure the server has the zip command installed and that you can write to this folder.</source>
+        <translation>Pelayan SFTP tidak dapat mencipta arkib ZIP. Pastikan pelayan mempunyai arahan zip dan anda boleh menulis ke folder ini.</translation>
+    </message>
+    <message>
+        <source>The SFTP server could not extract this archive. Make sure the archive is valid and the required archive tool is installed on the server.</source>
+        <translation>Pelayan SFTP tidak dapat mengekstrak arkib ini. Pastikan arkib itu sah dan alat arkib yang diperlukan dipasang pada pelayan.</translation>
+    </message>
+    <message>
+        <source>The SFTP server has no ZIP/TAR extraction tool. Install unzip or bsdtar, or enable Python 3 on the server.</source>
+        <translation>Pelayan SFTP tiada alat pengekstrakan ZIP/TAR. Pasang unzip atau bsdtar, atau dayakan Python 3 pada pelayan.</translation>
+    </message>
+    <message>
+        <source>This archive was not extracted because it contains paths outside the destination folder.</source>
+        <translation>Arkib ini tidak diekstrak kerana ia mengandungi laluan di luar folder destinasi.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/AppError.h"
+
+// A failure that remote access detects itself. Each kind carries a complete sentence for the
+// user, which `message()` returns.
+class SFTPConnectionError : public AppError {
+public:
+    enum class Kind {
+        privateKeyFailed,
+        hostKeyRejected,
+        unsupportedRemoteItem,
+        reconnectFailed,
+        invalidAddress,
+        missingUsername,
+        missingPassword,
+        connectionExpired,
+        remoteArchiveFailed,
+        remoteArchiveExtractionFailed,
+        remoteArchiveToolUnavailable,
+        unsafeArchive,
+        timedOut,
+    };
+
+    // `payload` is the detail, host display name or remote path of the four kinds that carry one.
+    explicit SFTPConnectionError(Kind kind, const QString &payload = {});
+
+    Kind kind() const noexcept { return m_kind; }
+    const QString &payload() const noexcept { return m_payload; }
+
+private:
+    Kind m_kind;
+    QString m_payload;
+};

@@ -1,0 +1,100 @@
+#include "remote/SFTPConnectionError.h"
+#include "remote/SFTPConnectionManager.h"
+#include "remote/SFTPConnectionRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Manager = SFTPConnectionManager;
+
+SFTPConnectionRequest request(const QString &user, const QString &host, int port)
+{
+    SFTPConnectionRequest result;
+    result.username = user;
+    result.host = host;
+    result.port = port;
+    return result;
+}
+
+} // namespace
+
+TEST(RemotePaths, SchemeDecidesWhetherALocationIsRemote)
+{
+    EXPECT_TRUE(Manager::isSFTPURL(QUrl(QStringLiteral("sftp://h/x"))));
+    EXPECT_TRUE(Manager::isSFTPURL(QUrl(QStringLiteral("SFTP://h/x"))));
+    EXPECT_FALSE(Manager::isSFTPURL(QUrl(QStringLiteral("ssh://u@h/x"))));
+    EXPECT_FALSE(Manager::isSFTPURL(QUrl::fromLocalFile(QStringLiteral("/tmp"))));
+    EXPECT_FALSE(Manager::isSFTPURL(QUrl(QStringLiteral("relative/path"))));
+}
+
+TEST(RemotePaths, SessionKeyOfURLs)
+{
+    const struct {
+        const char *url;
+        std::optional<QString> key;
+    } cases[] = {
+        {"sftp://ann@Example.COM/home", QStringLiteral("ann@example.com:22")},
+        {"sftp://ann@example.com:22/home", QStringLiteral("ann@example.com:22")},
+        {"sftp://Ann@example.com:2222/", QStringLiteral("Ann@example.com:2222")},
+        {"SFTP://ann@127.0.0.1:2022", QStringLiteral("ann@127.0.0.1:2022")},
+        {"sftp://a%40b@h/", QStringLiteral("a@b@h:22")}, // the decoded user name
+        {"sftp://example.com/home", std::nullopt},
+        {"sftp:///home", std::nullopt},
+        {"ssh://ann@example.com/", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Manager::sessionKey(QUrl(QString::fromUtf8(c.url))), c.key) << c.url;
+}
+
+TEST(RemotePaths, RequestKeyKeepsUserCaseAndLowersHost)
+{
+    EXPECT_EQ(request(QStringLiteral("Ann"), QStringLiteral("Host.Example"), 22).sessionKey(),
+        QStringLiteral("Ann@host.example:22"));
+    EXPECT_NE(request(QStringLiteral("Ann"), QStringLiteral("h"), 22).sessionKey(),
+        request(QStringLiteral("ann"), QStringLiteral("h"), 22).sessionKey());
+}
+
+TEST(RemotePaths, AbsoluteAndChildPaths)
+{
+    EXPECT_EQ(Manager::absolutePath(QString()), QStringLiteral("/"));
+    EXPECT_EQ(Manager::absolutePath(QStringLiteral("a/b")), QStringLiteral("/a/b"));
+    EXPECT_EQ(Manager::absolutePath(QStringLiteral("/a")), QStringLiteral("/a"));
+
+    const struct {
+        const char *folder, *name, *path;
+    } cases[] = {
+        {"", "x", "/x"}, {"/", "x", "/x"}, {"a", "x", "/a/x"}, {"/a/", "x", "/a//x"}, {"/a", "b c", "/a/b c"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Manager::childPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
+            QString::fromUtf8(c.path))
+            << c.folder << " + " << c.name;
+}
+
+TEST(RemotePaths, RemoteURLRoundTripsToTheRequestKey)
+{
+    for (int port : {22, 2222}) {
+        const SFTPConnectionRequest r = request(QStringLiteral("ann"), QStringLiteral("Example.com"), port);
+        const QUrl url = Manager::remoteURL(r, QStringLiteral("home/ann/a #1?%.txt"));
+        EXPECT_EQ(url.port(), port == 22 ? -1 : port);
+        EXPECT_EQ(url.path(), QStringLiteral("/home/ann/a #1?%.txt"));
+        EXPECT_EQ(Manager::sessionKey(url), r.sessionKey());
+        // What is shown or stored as text comes back as the same location.
+        EXPECT_EQ(QUrl(url.toString()), url);
+    }
+}
+
+TEST(RemotePaths, RemoteURLRefusesPartsThatFormNoAddress)
+{
+    for (const QString &host : {QString(), QStringLiteral("bad host/name")}) {
+        try {
+            Manager::remoteURL(request(QStringLiteral("ann"), host, 22), QStringLiteral("/"));
+            ADD_FAILURE() << "no error for host " << host.toStdString();
+        } catch (const SFTPConnectionError &error) {
+            EXPECT_EQ(error.kind(), SFTPConnectionError::Kind::invalidAddress);
+            EXPECT_EQ(error.message(),
+                QStringLiteral("The SFTP address is not valid. Use sftp://host or sftp://user@host/path."));
+        }
+    }
+}
