@@ -17,6 +17,13 @@
     </message>
 </context>
 <context>
+    <name>NoReplaceMove</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>SFTPConnectionError</name>
     <message>
         <source>The SFTP server could not create the ZIP archive. Make sure the server has the zip command installed and that you can write to this folder.</source>
@@ -33,6 +40,17 @@
     <message>
         <source>This archive was not extracted because it contains paths outside the destination folder.</source>
         <translation>Arkib ini tidak diekstrak kerana ia mengandungi laluan di luar folder destinasi.</translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>The Trash folder %1 could not be created.</source>
+        <translation>Folder Tong Sampah %1 tidak dapat dicipta.</translation>
+    </message>
+    <message>
+        <source>The Trash entry for %1 could not be written: %2</source>
+        <translation>Catatan Tong Sampah bagi %1 tidak dapat ditulis: %2</translation>
     </message>
 </context>
 </TS>

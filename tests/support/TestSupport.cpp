@@ -11,6 +11,11 @@ TempTree::TempTree()
 {
 }
 
+TempTree::TempTree(const QString &base)
+    : m_dir(base + QStringLiteral("/corvalent-tree-XXXXXX"))
+{
+}
+
 QString TempTree::writeFile(const QString &relative, const QByteArray &contents)
 {
     const QString full = path(relative);

@@ -13,6 +13,8 @@
 class TempTree {
 public:
     TempTree();
+    // A tree inside `base` instead of $TMPDIR: "/dev/shm" gives a second file system (tmpfs).
+    explicit TempTree(const QString &base);
     QString path() const { return m_dir.path(); }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 

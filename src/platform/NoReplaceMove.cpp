@@ -1,0 +1,332 @@
+#include "platform/NoReplaceMove.h"
+
+#include "platform/AppError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) noexcept : m_fd(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void fail(int errorNumber, const QByteArray &entry, const QByteArray &top)
+{
+    const QString text = systemErrorText(errorNumber);
+    if (entry == top)
+        throw AppError(text);
+    // A failure deep inside a folder names the entry, so the user can find it.
+    throw AppError(QCoreApplication::translate("NoReplaceMove", "%1: %2").arg(QFile::decodeName(entry), text));
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+void copyExtendedAttributes(int from, int to)
+{
+    const ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names(static_cast<size_t>(listSize));
+    const ssize_t got = ::flistxattr(from, names.data(), names.size());
+    for (ssize_t offset = 0; offset < got;) {
+        const char *name = names.data() + offset;
+        offset += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
+        const ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        if (valueSize < 0)
+            continue;
+        std::vector<char> value(static_cast<size_t>(valueSize) + 1);
+        const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
+        // Attributes the target cannot hold (another file system, a trusted namespace) are not
+        // part of what the move promises to keep.
+        if (read >= 0)
+            ::fsetxattr(to, name, value.data(), static_cast<size_t>(read), 0);
+    }
+}
+
+void applyOwnerModeAndTimes(int fd, const struct stat &info)
+{
+    // Only root may give a file away; anyone else keeps the copy as their own.
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM)
+        return;
+    ::fchmod(fd, info.st_mode & 07777);
+    const struct timespec times[2] = { info.st_atim, info.st_mtim };
+    ::futimens(fd, times);
+}
+
+// One copy run: remembers the inodes it met so hard links inside the tree stay links.
+class TreeCopier {
+public:
+    TreeCopier(QByteArray top, const NoReplaceMove::StepHook &hook) : m_top(std::move(top)), m_hook(hook) {}
+
+    void copy(const QByteArray &from, const QByteArray &to)
+    {
+        struct stat info {};
+        if (::lstat(from.constData(), &info) != 0)
+            fail(errno, from, m_top);
+        if (S_ISDIR(info.st_mode))
+            copyFolder(from, to, info);
+        else if (!linkToEarlierCopy(to, info))
+            copyEntry(from, to, info);
+        if (m_hook)
+            m_hook();
+    }
+
+private:
+    bool linkToEarlierCopy(const QByteArray &to, const struct stat &info)
+    {
+        if (info.st_nlink < 2)
+            return false;
+        const auto key = qMakePair(quint64(info.st_dev), quint64(info.st_ino));
+        const auto found = m_copiedInodes.constFind(key);
+        if (found == m_copiedInodes.constEnd()) {
+            m_copiedInodes.insert(key, to);
+            return false;
+        }
+        if (::link(found->constData(), to.constData()) != 0)
+            fail(errno, to, m_top);
+        return true;
+    }
+
+    void copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info)
+    {
+        if (::mkdir(to.constData(), 0700) != 0)
+            fail(errno, to, m_top);
+        DIR *folder = ::opendir(from.constData());
+        if (!folder)
+            fail(errno, from, m_top);
+        std::vector<QByteArray> names;
+        errno = 0;
+        while (const dirent *entry = ::readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        const int readError = errno;
+        ::closedir(folder);
+        if (readError != 0)
+            fail(readError, from, m_top);
+        for (const QByteArray &name : names)
+            copy(from + '/' + name, to + '/' + name);
+        Fd made(::open(to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (made.get() < 0)
+            fail(errno, to, m_top);
+        Fd original(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (original.get() >= 0)
+            copyExtendedAttributes(original.get(), made.get());
+        // Times last: creating the children changed the folder's modification time.
+        applyOwnerModeAndTimes(made.get(), info);
+    }
+
+    void copyEntry(const QByteArray &from, const QByteArray &to, const struct stat &info)
+    {
+        if (S_ISREG(info.st_mode)) {
+            copyFile(from, to, info);
+            return;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+            const ssize_t length = ::readlink(from.constData(), target.data(), target.size() - 1);
+            if (length < 0)
+                fail(errno, from, m_top);
+            target[static_cast<size_t>(length)] = '\0';
+            if (::symlink(target.data(), to.constData()) != 0)
+                fail(errno, to, m_top);
+            ::lchown(to.constData(), info.st_uid, info.st_gid);
+            const struct timespec times[2] = { info.st_atim, info.st_mtim };
+            ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+            return;
+        }
+        // Pipes, sockets and device nodes are made anew; they carry no data.
+        if (::mknod(to.constData(), info.st_mode, info.st_rdev) != 0)
+            fail(errno, to, m_top);
+        const struct timespec times[2] = { info.st_atim, info.st_mtim };
+        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    void copyFile(const QByteArray &from, const QByteArray &to, const struct stat &info)
+    {
+        Fd input(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (input.get() < 0)
+            fail(errno, from, m_top);
+        Fd output(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (output.get() < 0)
+            fail(errno, to, m_top);
+        copyData(input.get(), output.get(), from, to);
+        copyExtendedAttributes(input.get(), output.get());
+        applyOwnerModeAndTimes(output.get(), info);
+    }
+
+    void copyData(int input, int output, const QByteArray &from, const QByteArray &to)
+    {
+        bool kernelCopy = true;
+        for (;;) {
+            ssize_t copied = -1;
+            if (kernelCopy) {
+                copied = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
+                if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                    kernelCopy = false;
+                    continue;
+                }
+            } else {
+                char buffer[1 << 16];
+                const ssize_t got = ::read(input, buffer, sizeof buffer);
+                if (got < 0 && errno != EINTR)
+                    fail(errno, from, m_top);
+                if (got <= 0) {
+                    copied = got;
+                } else {
+                    for (ssize_t written = 0; written < got;) {
+                        const ssize_t now = ::write(output, buffer + written, static_cast<size_t>(got - written));
+                        if (now < 0 && errno != EINTR)
+                            fail(errno, to, m_top);
+                        written += now > 0 ? now : 0;
+                    }
+                    copied = got;
+                }
+            }
+            if (copied == 0)
+                return;
+            if (copied < 0 && errno != EINTR)
+                fail(errno, to, m_top);
+        }
+    }
+
+    QByteArray m_top;
+    const NoReplaceMove::StepHook &m_hook;
+    QHash<QPair<quint64, quint64>, QByteArray> m_copiedInodes;
+};
+
+void syncFileSystemOf(const QByteArray &path)
+{
+    Fd readable(::open(parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.get() < 0 || ::syncfs(readable.get()) != 0)
+        fail(errno, path, path);
+}
+
+void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove::StepHook &hook)
+{
+    struct stat existing {};
+    if (::lstat(to.constData(), &existing) == 0)
+        fail(EEXIST, to, to);
+    try {
+        TreeCopier(to, hook).copy(from, to);
+        syncFileSystemOf(to);
+        NoReplaceMove::syncParentFolder(QFile::decodeName(to));
+    } catch (const AppError &) {
+        // Only what this copy made is at `to` (it did not exist above): remove that partial copy.
+        try {
+            NoReplaceMove::removeTree(QFile::decodeName(to));
+        } catch (const AppError &) {
+        }
+        throw;
+    }
+}
+
+void removeEntries(const QByteArray &path, const QByteArray &top, const NoReplaceMove::StepHook &hook)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        fail(errno, path, top);
+    if (S_ISDIR(info.st_mode)) {
+        DIR *folder = ::opendir(path.constData());
+        if (!folder)
+            fail(errno, path, top);
+        std::vector<QByteArray> names;
+        while (const dirent *entry = ::readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(folder);
+        for (const QByteArray &name : names)
+            removeEntries(path + '/' + name, top, hook);
+        if (::rmdir(path.constData()) != 0)
+            fail(errno, path, top);
+    } else if (::unlink(path.constData()) != 0) {
+        fail(errno, path, top);
+    }
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+namespace NoReplaceMove {
+
+Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry)
+{
+    const QByteArray from = nativePath(source);
+    const QByteArray to = nativePath(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        syncParentFolder(target);
+        if (parentOf(from) != parentOf(to))
+            syncParentFolder(source);
+        return Outcome::Renamed;
+    }
+    if (errno != EXDEV)
+        fail(errno, from, from);
+    copyTree(from, to, afterEachEntry);
+    return Outcome::Copied;
+}
+
+void copy(const QString &source, const QString &target, const StepHook &afterEachEntry)
+{
+    copyTree(nativePath(source), nativePath(target), afterEachEntry);
+}
+
+void removeTree(const QString &path, const StepHook &afterEachEntry)
+{
+    const QByteArray native = nativePath(path);
+    removeEntries(native, native, afterEachEntry);
+    syncParentFolder(path);
+}
+
+void move(const QString &source, const QString &target)
+{
+    if (renameOrCopy(source, target) == Outcome::Copied)
+        removeTree(source);
+}
+
+void syncParentFolder(const QString &path)
+{
+    Fd folder(::open(parentOf(nativePath(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+}
+
+} // namespace NoReplaceMove

@@ -1,0 +1,303 @@
+#include "platform/Trash.h"
+
+#include "platform/AppError.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/NumberedName.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString infoSuffix = QStringLiteral(".trashinfo");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The item's path with its folder's links resolved (the item itself is not followed): the form
+// the .trashinfo records and compares.
+QString resolvedPath(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    char buffer[PATH_MAX];
+    if (::realpath(native(parentOf(clean)).constData(), buffer) == nullptr)
+        return clean;
+    const QString folder = QFile::decodeName(buffer);
+    return (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + nameOf(clean);
+}
+
+bool deviceOf(const QString &path, dev_t &device)
+{
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) != 0)
+        return false;
+    device = info.st_dev;
+    return true;
+}
+
+// Makes `path` a folder of ours (0700) when missing; false when it exists as something else.
+bool ensureOwnFolder(const QString &path)
+{
+    if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
+bool ensureTrashFolders(const QString &trash)
+{
+    return ensureOwnFolder(trash) && ensureOwnFolder(trash + QStringLiteral("/files"))
+        && ensureOwnFolder(trash + QStringLiteral("/info"));
+}
+
+QString homeTrash()
+{
+    // Qt answers ~/.local/share even when that folder is missing; it is made here.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString trash = data + QStringLiteral("/Trash");
+    QDir().mkpath(data);
+    if (!ensureTrashFolders(trash))
+        throw AppError(QCoreApplication::translate("Trash", "The Trash folder %1 could not be created.").arg(trash));
+    return trash;
+}
+
+// The highest folder above `folder` on the same file system: the mount's top directory.
+QString topDirectoryOf(const QString &folder, dev_t device)
+{
+    QString top = folder;
+    while (top != QLatin1String("/")) {
+        dev_t above = 0;
+        if (!deviceOf(parentOf(top), above) || above != device)
+            break;
+        top = parentOf(top);
+    }
+    return top;
+}
+
+QString topDirectoryTrash(const QString &top)
+{
+    const QString base = top == QLatin1String("/") ? QString() : top;
+    const QString uid = QString::number(::getuid());
+    const QString shared = base + QStringLiteral("/.Trash");
+    struct stat info {};
+    // An administrator's shared ".Trash" counts only when it is a real, sticky folder.
+    if (::lstat(native(shared).constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) {
+        const QString mine = shared + QLatin1Char('/') + uid;
+        if (ensureTrashFolders(mine))
+            return mine;
+    }
+    const QString own = base + QStringLiteral("/.Trash-") + uid;
+    return ensureTrashFolders(own) ? own : QString();
+}
+
+// The folder against which a trash's relative "Path" values are read, or empty for the home trash.
+QString topDirectoryForTrash(const QString &trash)
+{
+    const QString name = nameOf(trash);
+    if (name.startsWith(QStringLiteral(".Trash-")))
+        return parentOf(trash);
+    if (nameOf(parentOf(trash)) == QLatin1String(".Trash"))
+        return parentOf(parentOf(trash));
+    return {};
+}
+
+QByteArray infoText(const QString &trash, const QString &resolved)
+{
+    QString recorded = resolved;
+    const QString top = topDirectoryForTrash(trash);
+    if (!top.isEmpty() && top != QLatin1String("/") && resolved.startsWith(top + QLatin1Char('/')))
+        recorded = resolved.mid(top.size() + 1);
+    else if (top == QLatin1String("/"))
+        recorded = resolved.mid(1);
+    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate="
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes `text` as a new file at `path`; false with errno EEXIST when the name is taken.
+bool writeNewFile(const QString &path, const QByteArray &text)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(native(path).constData());
+        errno = error;
+    }
+    return written;
+}
+
+Trash::Entry readEntry(const QString &trash, const QString &infoPath)
+{
+    Trash::Entry entry;
+    entry.infoPath = infoPath;
+    const QString name = nameOf(infoPath).chopped(infoSuffix.size());
+    entry.trashPath = trash + QStringLiteral("/files/") + name;
+    struct stat info {};
+    entry.itemPresent = ::lstat(native(entry.trashPath).constData(), &info) == 0;
+    QFile file(infoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return entry;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Path=")) {
+            const QString recorded = QUrl::fromPercentEncoding(line.mid(5));
+            const QString top = topDirectoryForTrash(trash);
+            entry.originalPath = recorded.startsWith(QLatin1Char('/')) || top.isEmpty()
+                ? recorded
+                : (top == QLatin1String("/") ? QString() : top) + QLatin1Char('/') + recorded;
+        } else if (line.startsWith("DeletionDate=")) {
+            entry.deletionDate = QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+        }
+    }
+    return entry;
+}
+
+} // namespace
+
+namespace Trash {
+
+QString folderFor(const QString &path)
+{
+    const QString home = homeTrash();
+    const QString folder = parentOf(resolvedPath(path));
+    dev_t itemDevice = 0;
+    dev_t homeDevice = 0;
+    if (!deviceOf(folder, itemDevice))
+        throw AppError(systemErrorText(errno));
+    if (!deviceOf(home, homeDevice) || itemDevice == homeDevice)
+        return home;
+    const QString trash = topDirectoryTrash(topDirectoryOf(folder, itemDevice));
+    // A mount where no trash can be made (read-only media) falls back to the home trash; the move
+    // there is then a copy followed by removal, never a plain delete.
+    return trash.isEmpty() ? home : trash;
+}
+
+Reservation reserve(const QString &path)
+{
+    const QString resolved = resolvedPath(path);
+    const QString trash = folderFor(resolved);
+    const QByteArray text = infoText(trash, resolved);
+    const QString name = nameOf(resolved);
+    for (int number = 1;; ++number) {
+        const QString candidate = number == 1 ? name : numberedName(name, number);
+        const QString infoPath = trash + QStringLiteral("/info/") + candidate + infoSuffix;
+        if (!writeNewFile(infoPath, text)) {
+            if (errno == EEXIST)
+                continue;
+            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2").arg(name, systemErrorText(errno)));
+        }
+        const QString trashPath = trash + QStringLiteral("/files/") + candidate;
+        struct stat info {};
+        if (::lstat(native(trashPath).constData(), &info) == 0) {
+            // An item without its .trashinfo (another program's half-done move): not our name.
+            ::unlink(native(infoPath).constData());
+            continue;
+        }
+        syncFolder(trash + QStringLiteral("/info"));
+        return { trashPath, infoPath };
+    }
+}
+
+void release(const Reservation &reservation)
+{
+    if (::unlink(native(reservation.infoPath).constData()) == 0)
+        syncFolder(parentOf(reservation.infoPath));
+}
+
+void moveInto(const Reservation &reservation, const QString &path)
+{
+    try {
+        NoReplaceMove::move(path, reservation.trashPath);
+    } catch (const AppError &) {
+        release(reservation);
+        throw;
+    }
+}
+
+QString moveToTrash(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(native(path).constData(), &info) != 0)
+        throw AppError(systemErrorText(errno));
+    const Reservation reservation = reserve(path);
+    moveInto(reservation, path);
+    return reservation.trashPath;
+}
+
+void restore(const QString &trashPath, const QString &destination)
+{
+    NoReplaceMove::move(trashPath, destination);
+    const QString infoPath = infoPathFor(trashPath);
+    if (!infoPath.isEmpty() && ::unlink(native(infoPath).constData()) == 0)
+        syncFolder(parentOf(infoPath));
+}
+
+QString infoPathFor(const QString &trashPath)
+{
+    const QString files = parentOf(trashPath);
+    if (nameOf(files) != QLatin1String("files"))
+        return {};
+    const QString infoPath = parentOf(files) + QStringLiteral("/info/") + nameOf(trashPath) + infoSuffix;
+    return QFile::exists(infoPath) ? infoPath : QString();
+}
+
+QList<Entry> entriesFor(const QString &originalPath)
+{
+    const QString resolved = resolvedPath(originalPath);
+    const QString trash = folderFor(resolved);
+    QList<Entry> entries;
+    const QDir info(trash + QStringLiteral("/info"));
+    const QStringList names = info.entryList({ QLatin1Char('*') + infoSuffix }, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        Entry entry = readEntry(trash, info.filePath(name));
+        if (entry.originalPath == resolved)
+            entries.append(entry);
+    }
+    return entries;
+}
+
+int removeOrphanedReservations(const QString &originalPath)
+{
+    int removed = 0;
+    for (const Entry &entry : entriesFor(originalPath)) {
+        if (!entry.itemPresent && ::unlink(native(entry.infoPath).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace Trash

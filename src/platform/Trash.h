@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The Trash of the freedesktop.org Trash specification: the home trash in $XDG_DATA_HOME/Trash for
+// items on the home's file system, "$topdir/.Trash/$uid" (when the administrator made a sticky
+// ".Trash") or "$topdir/.Trash-$uid" on other mounts. Each trash holds "files/" with the items and
+// "info/" with one "<name>.trashinfo" per item (percent-encoded "Path", local "DeletionDate").
+//
+// Trashing is two steps so that callers can learn the item's place before anything moves: `reserve`
+// writes the .trashinfo with O_EXCL (the name is then ours) and syncs it, `moveInto` renames the
+// item into "files/" under that name. Nothing here deletes an item: when the item's own file system
+// has no usable trash, it goes to the home trash by copy-then-remove.
+//
+// Everything throws AppError; every call blocks on the file system.
+namespace Trash {
+
+struct Reservation {
+    QString trashPath; // where the item will lie: "<trash>/files/<name>"
+    QString infoPath; // its "<trash>/info/<name>.trashinfo", already written
+};
+
+struct Entry {
+    QString trashPath;
+    QString infoPath;
+    QString originalPath;
+    QDateTime deletionDate;
+    bool itemPresent = false;
+};
+
+// The trash folder (holding "files" and "info", created when missing) that takes items at `path`.
+QString folderFor(const QString &path);
+
+// Picks a free name in the trash for the item at `path` and writes its .trashinfo.
+Reservation reserve(const QString &path);
+
+// Gives a reservation up: removes its .trashinfo. Errors are ignored.
+void release(const Reservation &reservation);
+
+// Moves the item at `path` to its reserved place; on failure the reservation is released.
+void moveInto(const Reservation &reservation, const QString &path);
+
+// reserve + moveInto: trashes the item and returns its path in the trash.
+QString moveToTrash(const QString &path);
+
+// Puts a trashed item back at `destination` without replacing anything there, then removes its
+// .trashinfo. Throws when something is at `destination` or the item cannot be moved.
+void restore(const QString &trashPath, const QString &destination);
+
+// The .trashinfo that belongs to a top-level item in a trash's "files" folder; empty otherwise.
+QString infoPathFor(const QString &trashPath);
+
+// The entries of the trash that takes items at `originalPath` whose recorded path is that path.
+QList<Entry> entriesFor(const QString &originalPath);
+
+// Removes the .trashinfo files recorded for `originalPath` whose item is not in the trash: the
+// leftovers of a reservation whose move never happened. Returns how many it removed.
+int removeOrphanedReservations(const QString &originalPath);
+
+} // namespace Trash

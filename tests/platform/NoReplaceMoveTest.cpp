@@ -1,0 +1,159 @@
+#include "platform/AppError.h"
+#include "platform/NoReplaceMove.h"
+
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace {
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << qPrintable(path);
+    return info;
+}
+
+void setTimes(const QString &path, time_t seconds)
+{
+    const struct timespec times[2] = { { seconds, 0 }, { seconds, 500 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// A small tree with what a move across file systems must keep: modes, times, links of both kinds
+// and an extended attribute.
+void layOutTree(TempTree &tree)
+{
+    const QString top = tree.makeFolder(QStringLiteral("src/Album"));
+    tree.writeFile(QStringLiteral("src/Album/a.txt"), "alpha");
+    tree.writeFile(QStringLiteral("src/Album/inner/b.bin"), QByteArray(200000, 'b'));
+    tree.makeLink(QStringLiteral("src/Album/to-a"), QStringLiteral("a.txt"));
+    tree.makeLink(QStringLiteral("src/Album/dangling"), QStringLiteral("missing/target"));
+    ASSERT_EQ(::link(QFile::encodeName(tree.path(QStringLiteral("src/Album/a.txt"))).constData(),
+                  QFile::encodeName(tree.path(QStringLiteral("src/Album/inner/hard-a"))).constData()),
+        0);
+    ASSERT_EQ(::setxattr(QFile::encodeName(tree.path(QStringLiteral("src/Album/a.txt"))).constData(),
+                  "user.xdg.origin.url", "https://example.org/a", 21, 0),
+        0);
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("src/Album/a.txt"))).constData(), 0640);
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("src/Album/inner"))).constData(), 0751);
+    setTimes(tree.path(QStringLiteral("src/Album/a.txt")), 1000000000);
+    setTimes(tree.path(QStringLiteral("src/Album/to-a")), 1100000000);
+    setTimes(tree.path(QStringLiteral("src/Album/inner")), 1200000000);
+    setTimes(top, 1300000000);
+}
+
+void expectSameTree(const QString &copy)
+{
+    EXPECT_EQ(QFileInfo(copy + QStringLiteral("/inner/b.bin")).size(), 200000);
+    EXPECT_EQ(statOf(copy + QStringLiteral("/a.txt")).st_mode & 07777, 0640u);
+    EXPECT_EQ(statOf(copy + QStringLiteral("/inner")).st_mode & 07777, 0751u);
+    EXPECT_EQ(statOf(copy + QStringLiteral("/a.txt")).st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(statOf(copy + QStringLiteral("/a.txt")).st_mtim.tv_nsec, 500);
+    EXPECT_EQ(statOf(copy + QStringLiteral("/to-a")).st_mtim.tv_sec, 1100000000);
+    EXPECT_EQ(statOf(copy + QStringLiteral("/inner")).st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(statOf(copy).st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(QFileInfo(copy + QStringLiteral("/to-a")).symLinkTarget(), copy + QStringLiteral("/a.txt"));
+    EXPECT_TRUE(S_ISLNK(statOf(copy + QStringLiteral("/dangling")).st_mode));
+    EXPECT_EQ(statOf(copy + QStringLiteral("/a.txt")).st_ino, statOf(copy + QStringLiteral("/inner/hard-a")).st_ino);
+    char value[64] = {};
+    EXPECT_EQ(::getxattr(QFile::encodeName(copy + QStringLiteral("/a.txt")).constData(), "user.xdg.origin.url", value,
+                  sizeof value),
+        21);
+    EXPECT_STREQ(value, "https://example.org/a");
+}
+
+} // namespace
+
+TEST(NoReplaceMove, NeverReplacesWhatIsAtTheTarget)
+{
+    for (const QString &base : { QString(), QStringLiteral("/dev/shm") }) {
+        TempTree tree;
+        TempTree other(base.isEmpty() ? QDir::tempPath() : base);
+        const QString source = tree.writeFile(QStringLiteral("item.txt"), "new");
+        const QString file = other.writeFile(QStringLiteral("file"), "old");
+        const QString folder = other.makeFolder(QStringLiteral("folder"));
+        const QString dangling = other.makeLink(QStringLiteral("dangling"), QStringLiteral("nowhere"));
+        for (const QString &target : { file, folder, dangling }) {
+            EXPECT_THROW(NoReplaceMove::move(source, target), AppError) << qPrintable(target);
+            EXPECT_EQ(tree.read(QStringLiteral("item.txt")), "new");
+        }
+        EXPECT_EQ(other.read(QStringLiteral("file")), "old");
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    }
+}
+
+TEST(NoReplaceMove, SameFileSystemIsOneRename)
+{
+    TempTree tree;
+    layOutTree(tree);
+    const ino_t inode = statOf(tree.path(QStringLiteral("src/Album/a.txt"))).st_ino;
+    int steps = 0;
+    EXPECT_EQ(NoReplaceMove::renameOrCopy(tree.path(QStringLiteral("src/Album")), tree.path(QStringLiteral("Album")),
+                  [&] { ++steps; }),
+        NoReplaceMove::Outcome::Renamed);
+    EXPECT_EQ(steps, 0);
+    EXPECT_FALSE(tree.exists(QStringLiteral("src/Album")));
+    EXPECT_EQ(statOf(tree.path(QStringLiteral("Album/a.txt"))).st_ino, inode);
+}
+
+TEST(NoReplaceMove, AcrossFileSystemsCopiesEverythingThenRemovesTheSourceOnRequest)
+{
+    TempTree tree;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    layOutTree(tree);
+    const QString source = tree.path(QStringLiteral("src/Album"));
+    const QString target = shm.path(QStringLiteral("Album"));
+    int copied = 0;
+    EXPECT_EQ(NoReplaceMove::renameOrCopy(source, target, [&] { ++copied; }), NoReplaceMove::Outcome::Copied);
+    EXPECT_EQ(copied, 7); // the folder, four entries, the inner folder and its two
+    EXPECT_TRUE(tree.exists(QStringLiteral("src/Album/inner/b.bin"))); // the source waits for removeSource
+    expectSameTree(target);
+
+    int removed = 0;
+    NoReplaceMove::removeTree(source, [&] { ++removed; });
+    EXPECT_EQ(removed, 7);
+    EXPECT_FALSE(tree.exists(QStringLiteral("src/Album")));
+
+    NoReplaceMove::move(target, source);
+    expectSameTree(source);
+    EXPECT_FALSE(shm.exists(QStringLiteral("Album")));
+}
+
+TEST(NoReplaceMove, ACopyCutShortLeavesNoPartialTargetAndARemovalCutShortLeavesASmallerTree)
+{
+    TempTree tree;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    layOutTree(tree);
+    const QString source = tree.path(QStringLiteral("src/Album"));
+    const QString target = shm.path(QStringLiteral("Album"));
+    int copied = 0;
+    const auto stopAtThird = [&] {
+        if (++copied == 3)
+            throw AppError(QStringLiteral("stopped"));
+    };
+    EXPECT_THROW(NoReplaceMove::renameOrCopy(source, target, stopAtThird), AppError);
+    EXPECT_FALSE(shm.exists(QStringLiteral("Album")));
+    expectSameTree(source);
+
+    int removed = 0;
+    EXPECT_THROW(NoReplaceMove::removeTree(source, [&] {
+        if (++removed == 2)
+            throw AppError(QStringLiteral("stopped"));
+    }),
+        AppError);
+    EXPECT_TRUE(QFileInfo(source).isDir());
+    int left = 0;
+    for (QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+             QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++left;
+    EXPECT_EQ(left, 4); // six entries below the folder, two removed
+}

@@ -1,0 +1,151 @@
+#include "platform/AppError.h"
+#include "platform/Trash.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString homeTrash()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Takes what a test put into a shared trash (the one of /dev/shm) out again.
+struct TrashedEntries {
+    QStringList paths;
+    ~TrashedEntries()
+    {
+        for (const QString &path : paths) {
+            const QString info = Trash::infoPathFor(path);
+            if (!info.isEmpty())
+                QFile::remove(info);
+            QFileInfo(path).isDir() ? void(QDir(path).removeRecursively()) : void(QFile::remove(path));
+        }
+    }
+};
+
+} // namespace
+
+TEST(Trash, TrashingWritesAValidInfoAndRestoringPutsTheItemBack)
+{
+    TempTree tree;
+    const QString name = QStringLiteral("Q3 report 100%.txt");
+    const QString file = tree.writeFile(name, "figures");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+    const QString trashed = Trash::moveToTrash(file);
+    EXPECT_EQ(trashed, homeTrash() + QStringLiteral("/files/") + name);
+    EXPECT_FALSE(tree.exists(name));
+    EXPECT_EQ(readAll(trashed), "figures");
+    const QString info = homeTrash() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+    const QList<QByteArray> lines = readAll(info).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(lines[1], "Path=" + QUrl::toPercentEncoding(file, "/"));
+    EXPECT_TRUE(lines[1].contains("Q3%20report%20100%25.txt"));
+    const QDateTime deleted = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), Qt::ISODate);
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
+    EXPECT_EQ(deleted.timeSpec(), Qt::LocalTime);
+    EXPECT_GE(deleted, before);
+    EXPECT_LE(deleted, QDateTime::currentDateTime());
+
+    Trash::restore(trashed, file);
+    EXPECT_EQ(tree.read(name), "figures");
+    EXPECT_FALSE(QFileInfo::exists(info));
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+}
+
+TEST(Trash, SameNamesGetFreeNamesAndRestoreNeverReplaces)
+{
+    TempTree tree;
+    const QString file = tree.writeFile(QStringLiteral("notes.txt"), "first");
+    const QString first = Trash::moveToTrash(file);
+    tree.writeFile(QStringLiteral("notes.txt"), "second");
+    const QString second = Trash::moveToTrash(file);
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("notes 2.txt"));
+    const QList<Trash::Entry> entries = Trash::entriesFor(file);
+    ASSERT_EQ(entries.size(), 2);
+    for (const Trash::Entry &entry : entries) {
+        EXPECT_TRUE(entry.itemPresent);
+        EXPECT_EQ(entry.originalPath, file);
+    }
+
+    tree.writeFile(QStringLiteral("notes.txt"), "third");
+    EXPECT_THROW(Trash::restore(second, file), AppError);
+    EXPECT_EQ(tree.read(QStringLiteral("notes.txt")), "third");
+    EXPECT_EQ(readAll(second), "second");
+    EXPECT_FALSE(Trash::infoPathFor(second).isEmpty());
+    Trash::restore(first, tree.path(QStringLiteral("elsewhere.txt")));
+    EXPECT_EQ(tree.read(QStringLiteral("elsewhere.txt")), "first");
+}
+
+TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
+{
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("Project"));
+    tree.writeFile(QStringLiteral("Project/main.cpp"), "int main() {}");
+    const Trash::Reservation reservation = Trash::reserve(folder);
+    EXPECT_TRUE(QFileInfo::exists(reservation.infoPath));
+    EXPECT_FALSE(QFileInfo::exists(reservation.trashPath));
+    const Trash::Reservation other = Trash::reserve(folder);
+    EXPECT_NE(other.trashPath, reservation.trashPath);
+
+    // A reservation whose item never arrived is an orphan; removing orphans spares real entries.
+    Trash::moveInto(reservation, folder);
+    EXPECT_EQ(readAll(reservation.trashPath + QStringLiteral("/main.cpp")), "int main() {}");
+    EXPECT_EQ(Trash::removeOrphanedReservations(folder), 1);
+    EXPECT_FALSE(QFileInfo::exists(other.infoPath));
+    EXPECT_TRUE(QFileInfo::exists(reservation.infoPath));
+
+    const Trash::Reservation failing = Trash::reserve(tree.path(QStringLiteral("gone")));
+    EXPECT_THROW(Trash::moveInto(failing, tree.path(QStringLiteral("gone"))), AppError);
+    EXPECT_FALSE(QFileInfo::exists(failing.infoPath));
+    EXPECT_THROW(Trash::moveToTrash(tree.path(QStringLiteral("gone"))), AppError);
+    EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("gone"))).isEmpty());
+}
+
+TEST(Trash, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrash)
+{
+    TempTree shm(QStringLiteral("/dev/shm"));
+    TrashedEntries cleanup;
+    const QString file = shm.writeFile(QStringLiteral("big image.raw"), "pixels");
+    const QString trashed = Trash::moveToTrash(file);
+    cleanup.paths << trashed;
+    const QString trash = QStringLiteral("/dev/shm/.Trash-") + QString::number(::getuid());
+    EXPECT_TRUE(trashed.startsWith(trash + QStringLiteral("/files/big image")));
+    EXPECT_EQ(readAll(trashed), "pixels");
+    // Below a top directory the recorded path is relative to it.
+    const QByteArray info = readAll(Trash::infoPathFor(trashed));
+    EXPECT_TRUE(info.contains("\nPath=" + QUrl::toPercentEncoding(file.mid(QStringLiteral("/dev/shm/").size()), "/")))
+        << info.constData();
+    const QList<Trash::Entry> entries = Trash::entriesFor(file);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].originalPath, file);
+
+    Trash::restore(trashed, file);
+    cleanup.paths.clear();
+    EXPECT_EQ(shm.read(QStringLiteral("big image.raw")), "pixels");
+}
+
+TEST(Trash, AHomeWithoutItsDataFolderStillHasATrash)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    TempTree tree;
+    const QString file = tree.writeFile(QStringLiteral("a.txt"), "a");
+    const QString trashed = Trash::moveToTrash(file);
+    EXPECT_EQ(trashed, data + QStringLiteral("/Trash/files/a.txt"));
+    EXPECT_EQ(readAll(trashed), "a");
+}
