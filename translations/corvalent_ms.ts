@@ -17,6 +17,17 @@
     </message>
 </context>
 <context>
+    <name>ByteCount</name>
+    <message>
+        <source>1 byte</source>
+        <translation>1 bait</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bait</translation>
+    </message>
+</context>
+<context>
     <name>NoReplaceMove</name>
     <message>
         <source>%1: %2</source>

@@ -12,23 +12,22 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AppPaths", text);
-}
-
 // Creates `path` as a 0700 folder when missing and checks that it is ours: a real directory,
 // owned by this user, reachable by nobody else. A link or someone else's folder is refused.
 void ensurePrivateFolder(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw AppError(tr("The folder %1 could not be created: %2").arg(path, systemErrorText(errno)));
-    struct stat info {};
+        throw AppError(QCoreApplication::translate("AppPaths", "The folder %1 could not be created: %2")
+                           .arg(path, systemErrorText(errno)));
+    struct stat info { };
     if (::lstat(native.constData(), &info) != 0)
-        throw AppError(tr("The folder %1 could not be read: %2").arg(path, systemErrorText(errno)));
+        throw AppError(QCoreApplication::translate("AppPaths", "The folder %1 could not be read: %2")
+                           .arg(path, systemErrorText(errno)));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0077) != 0)
-        throw AppError(tr("The temporary folder %1 is not private to this user. Remove it and try again.").arg(path));
+        throw AppError(QCoreApplication::translate(
+            "AppPaths", "The temporary folder %1 is not private to this user. Remove it and try again.")
+                           .arg(path));
 }
 
 } // namespace
@@ -44,7 +43,8 @@ QString applicationFolder()
     QDir().mkpath(base);
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw AppError(tr("The folder %1 could not be created: %2").arg(folder, systemErrorText(errno)));
+        throw AppError(QCoreApplication::translate("AppPaths", "The folder %1 could not be created: %2")
+                           .arg(folder, systemErrorText(errno)));
     return folder;
 }
 
@@ -71,7 +71,8 @@ QString makeRequestFolder(const QString &parent)
 {
     QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr)
-        throw AppError(tr("The folder %1 could not be created: %2").arg(parent, systemErrorText(errno)));
+        throw AppError(QCoreApplication::translate("AppPaths", "The folder %1 could not be created: %2")
+                           .arg(parent, systemErrorText(errno)));
     return QFile::decodeName(pattern);
 }
 

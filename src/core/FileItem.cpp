@@ -1,0 +1,228 @@
+#include "core/FileItem.h"
+
+#include "platform/ByteCount.h"
+#include "platform/DownloadMark.h"
+#include "platform/PathNames.h"
+
+#include <QFile>
+#include <QHashFunctions>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString emDash = QStringLiteral("\u2014");
+
+} // namespace
+
+FileResourceValues FileResourceValues::fromStat(const struct stat &info)
+{
+    FileResourceValues values;
+    values.isDirectory = S_ISDIR(info.st_mode);
+    values.isSymbolicLink = S_ISLNK(info.st_mode);
+    values.fileSize = values.isDirectory ? 0 : qint64(info.st_size);
+    values.contentModificationDate
+        = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
+    values.posixPermissions = quint16(info.st_mode & 07777);
+    return values;
+}
+
+std::optional<FileResourceValues> FileResourceValues::read(const QString &path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return fromStat(info);
+}
+
+FileItem FileItem::local(
+    const QString &path, const std::optional<FileResourceValues> &givenValues, const SymbolicLinks::KnownFolder &folder)
+{
+    const std::optional<FileResourceValues> values = givenValues ? givenValues : FileResourceValues::read(path);
+    FileItem item;
+    item.m_location = path;
+    item.name = PathNames::lastComponent(path);
+    if (values) {
+        item.isDirectory = values->isDirectory;
+        item.isPackage = values->isPackage;
+        item.isSymbolicLink = values->isSymbolicLink;
+        item.size = values->fileSize;
+        if (values->contentModificationDate)
+            item.dateModified = *values->contentModificationDate;
+        item.posixPermissions = values->posixPermissions;
+    }
+    if (item.isSymbolicLink) {
+        if (const auto target = SymbolicLinks::resolveLink(path, folder)) {
+            item.m_symlinkTarget = target->path;
+            item.symlinkTargetExists = target->exists;
+            item.symlinkTargetIsDirectory = target->isDirectory;
+        }
+    }
+    item.isDownloadedFromInternet = DownloadMark::isMarked(path);
+    return item;
+}
+
+FileItem FileItem::remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
+    const QDateTime &dateModified, std::optional<quint32> permissions)
+{
+    FileItem item;
+    item.m_location = locationOf(url);
+    item.name = name;
+    item.isDirectory = isDirectory;
+    item.isSymbolicLink = isSymbolicLink;
+    item.symlinkTargetExists = isSymbolicLink;
+    item.size = size;
+    item.dateModified = dateModified.isValid() ? dateModified : distantPast();
+    if (permissions)
+        item.remotePermissions = *permissions & 07777;
+    return item;
+}
+
+QUrl FileItem::url() const
+{
+    return isLocal() ? QUrl::fromLocalFile(m_location) : QUrl(m_location, QUrl::StrictMode);
+}
+
+QString FileItem::path() const
+{
+    return isLocal() ? m_location : url().path();
+}
+
+QString FileItem::locationOf(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+}
+
+std::optional<QUrl> FileItem::symlinkTargetURL() const
+{
+    if (m_symlinkTarget.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(m_symlinkTarget);
+}
+
+bool FileItem::isBrowsableFolder() const
+{
+    if (isSymbolicLink)
+        return symlinkTargetExists && symlinkTargetIsDirectory && !symlinkTargetIsPackage;
+    return isDirectory && !isPackage;
+}
+
+std::optional<QUrl> FileItem::browsableFolderURL() const
+{
+    if (isSymbolicLink) {
+        if (symlinkTargetExists && symlinkTargetIsDirectory && !symlinkTargetIsPackage)
+            return symlinkTargetURL();
+        return std::nullopt;
+    }
+    if (isDirectory && !isPackage)
+        return url();
+    return std::nullopt;
+}
+
+QString FileItem::pathExtension() const
+{
+    return PathNames::extension(name);
+}
+
+bool FileItem::isArchive() const
+{
+    return archiveExtensions().contains(pathExtension().toLower());
+}
+
+QString FileItem::kindDescription() const
+{
+    const QString extension = pathExtension().toLower();
+    const auto isApp = [](const QString &ext) { return ext == QLatin1String("app"); };
+    if (isSymbolicLink) {
+        if (!symlinkTargetExists)
+            return QStringLiteral("Broken Link");
+        if (!symlinkTargetIsPackage)
+            return symlinkTargetIsDirectory ? QStringLiteral("Folder Link") : QStringLiteral("Symbolic Link");
+        if (isApp(extension) || (!m_symlinkTarget.isEmpty() && isApp(PathNames::extension(m_symlinkTarget).toLower())))
+            return QStringLiteral("Application Link");
+        return QStringLiteral("Package Link");
+    }
+    if (isPackage)
+        return isApp(extension) ? QStringLiteral("Application") : QStringLiteral("Package");
+    if (isDirectory)
+        return QStringLiteral("Folder");
+    if (extension.isEmpty())
+        return QStringLiteral("File");
+    return extension.toUpper() + QStringLiteral(" File");
+}
+
+QString FileItem::sizeText() const
+{
+    if (isDirectory || isSymbolicLink)
+        return emDash;
+    return ByteCount::format(size);
+}
+
+std::optional<QString> FileItem::remotePermissionsText() const
+{
+    if (!remotePermissions)
+        return std::nullopt;
+    return QStringLiteral("%1  %2")
+        .arg(*remotePermissions & 07777, 4, 8, QLatin1Char('0'))
+        .arg(posixPermissionString(*remotePermissions));
+}
+
+QDateTime FileItem::distantPast()
+{
+    static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+size_t qHash(const FileItem &item, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, item.location());
+    seed = combine(seed, item.name);
+    seed = combine(seed, item.isDirectory);
+    seed = combine(seed, item.isPackage);
+    seed = combine(seed, item.isSymbolicLink);
+    seed = combine(seed, item.symlinkTargetPath().isEmpty() ? 0 : 1);
+    if (!item.symlinkTargetPath().isEmpty())
+        seed = combine(seed, item.symlinkTargetPath());
+    seed = combine(seed, item.symlinkTargetExists);
+    seed = combine(seed, item.symlinkTargetIsDirectory);
+    seed = combine(seed, item.symlinkTargetIsPackage);
+    seed = combine(seed, item.size);
+    seed = combine(seed, item.dateModified.toMSecsSinceEpoch());
+    seed = combine(seed, item.remotePermissions ? 1 : 0);
+    if (item.remotePermissions)
+        seed = combine(seed, *item.remotePermissions);
+    seed = combine(seed, item.isDownloadedFromInternet);
+    seed = combine(seed, item.posixPermissions ? 1 : 0);
+    if (item.posixPermissions)
+        seed = combine(seed, *item.posixPermissions);
+    return seed;
+}
+
+QString posixPermissionString(quint32 mode)
+{
+    static constexpr quint32 masks[9] = { 0400, 0200, 0100, 0040, 0020, 0010, 0004, 0002, 0001 };
+    static constexpr char letters[9] = { 'r', 'w', 'x', 'r', 'w', 'x', 'r', 'w', 'x' };
+    QString text(9, QLatin1Char('-'));
+    for (int i = 0; i < 9; ++i) {
+        if (mode & masks[i])
+            text[i] = QLatin1Char(letters[i]);
+    }
+    if (mode & 04000)
+        text[2] = QLatin1Char(mode & 0100 ? 's' : 'S');
+    if (mode & 02000)
+        text[5] = QLatin1Char(mode & 0010 ? 's' : 'S');
+    if (mode & 01000)
+        text[8] = QLatin1Char(mode & 0001 ? 't' : 'T');
+    return text;
+}
+
+const QSet<QString> &archiveExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"),
+        QStringLiteral("tgz"), QStringLiteral("bz2"), QStringLiteral("tbz"), QStringLiteral("tbz2"),
+        QStringLiteral("xz"), QStringLiteral("txz"), QStringLiteral("zst"), QStringLiteral("lz"),
+        QStringLiteral("lzma"), QStringLiteral("7z"), QStringLiteral("rar"), QStringLiteral("iso"),
+        QStringLiteral("cpio") };
+    return extensions;
+}

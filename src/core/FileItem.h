@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include "platform/SymbolicLinks.h"
+
+#include <optional>
+
+struct stat;
+
+// What one lstat of an entry tells: the values every local listing reads for each entry while it
+// enumerates the folder and hands to `FileItem::local`, so that building the record needs no
+// second call for them. Linux has no packages, so `isPackage` is always false here.
+struct FileResourceValues {
+    bool isDirectory = false;
+    bool isPackage = false;
+    bool isSymbolicLink = false;
+    qint64 fileSize = 0;
+    std::optional<QDateTime> contentModificationDate;
+    std::optional<quint16> posixPermissions; // the entry's own mode & 07777
+
+    static FileResourceValues fromStat(const struct stat &info);
+    // The values of the entry at `path` itself (a final link is not followed); none when unreadable.
+    static std::optional<FileResourceValues> read(const QString &path);
+};
+
+// One listed file or folder: an immutable value, identified by its location. A changed file gives
+// a new, unequal record at the next listing.
+//
+// Kept small for folders of 100,000 entries (about 110 bytes plus the texts, all implicitly
+// shared): the location is stored as text (the absolute path of a local item, the full URL text
+// of a remote one) and turned into a QUrl only when asked.
+struct FileItem {
+    QString name; // the last path component
+    bool isDirectory = false; // the entry itself; a link to a folder is not
+    bool isPackage = false;
+    bool isSymbolicLink = false;
+    bool symlinkTargetExists = false;
+    bool symlinkTargetIsDirectory = false;
+    bool symlinkTargetIsPackage = false;
+    bool isDownloadedFromInternet = false; // carries the download mark (see platform/DownloadMark.h)
+    qint64 size = 0; // 0 when the file system gives none (folders)
+    QDateTime dateModified = distantPast(); // UTC
+    std::optional<quint32> remotePermissions; // remote items only, mode & 07777
+    std::optional<quint16> posixPermissions; // local items only, the entry's own (not its target's)
+
+    FileItem() = default;
+
+    // The record of the local item at the absolute path `path`. Never fails: what cannot be read
+    // takes the defaults. Performs the file-system calls the record needs (lstat unless `values`
+    // are given, link resolution for links, one extended-attribute probe). `folder` may name the
+    // folder holding the item with its links resolved, when the caller knows it (listings do).
+    static FileItem local(const QString &path, const std::optional<FileResourceValues> &values = std::nullopt,
+        const SymbolicLinks::KnownFolder &folder = {});
+
+    // The record of an entry of a remote listing. A remote link always counts as having a target,
+    // which is never a folder, and remote items carry neither POSIX permissions nor the mark.
+    static FileItem remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
+        const QDateTime &dateModified, std::optional<quint32> permissions);
+
+    // The identity: a file URL for local items, the "sftp://" URL for remote ones.
+    QUrl url() const;
+    QUrl id() const { return url(); }
+    // The compact text form of the identity: the absolute path of a local item, the fully
+    // encoded URL of a remote one. Equal locations mean equal identities.
+    const QString &location() const { return m_location; }
+    bool isLocal() const { return m_location.startsWith(QLatin1Char('/')); }
+    // The path of the location (for a remote item, the URL's path).
+    QString path() const;
+
+    // For a link whose destination could be read, the fully resolved target.
+    std::optional<QUrl> symlinkTargetURL() const;
+    const QString &symlinkTargetPath() const { return m_symlinkTarget; } // empty when absent
+
+    bool isBrowsableFolder() const;
+    std::optional<QUrl> browsableFolderURL() const;
+    QString pathExtension() const;
+    bool isArchive() const;
+
+    QString kindDescription() const;
+    QString sizeText() const;
+    std::optional<QString> remotePermissionsText() const;
+
+    bool operator==(const FileItem &other) const = default;
+
+    // The date the file system reports when it reports none: 1 January of year 1, UTC.
+    static QDateTime distantPast();
+    // The text form of `url` that `location()` uses, for looking up items by URL.
+    static QString locationOf(const QUrl &url);
+
+private:
+    QString m_location;
+    QString m_symlinkTarget;
+};
+
+size_t qHash(const FileItem &item, size_t seed = 0) noexcept;
+
+// The nine-character permission text ("rwxr-xr-x"), setuid, setgid and sticky shown as s/S, s/S
+// and t/T in the execute places. Bits above 07777 are ignored.
+QString posixPermissionString(quint32 mode);
+
+// The lower-case extensions by which an item counts as an archive.
+const QSet<QString> &archiveExtensions();

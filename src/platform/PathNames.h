@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Pure helpers over path texts ("/"-separated, as Linux and URL paths use them).
+namespace PathNames {
+
+// The last component of `path`: the text after the last "/" (trailing slashes ignored);
+// "/" for the root.
+QString lastComponent(QStringView path);
+
+// The extension of a name or path: the text after the last "." of its last component, when that
+// dot is neither the component's first nor its last character. ".bashrc" and "a." have none,
+// "a.tar.gz" has "gz". Empty when there is none; never lower-cased.
+QString extension(QStringView path);
+
+// `path` without its last component ("/a/b" gives "/a", "/a" gives "/"); "/" stays "/".
+QString parent(QStringView path);
+
+} // namespace PathNames
