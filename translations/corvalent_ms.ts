@@ -35,6 +35,17 @@
     </message>
 </context>
 <context>
+    <name>ProgressCenter</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 daripada %2</translation>
+    </message>
+    <message>
+        <source>About %1 remaining</source>
+        <translation>Kira-kira %1 lagi</translation>
+    </message>
+</context>
+<context>
     <name>SFTPConnectionError</name>
     <message>
         <source>The SFTP server could not create the ZIP archive. Make sure the server has the zip command installed and that you can write to this folder.</source>
