@@ -56,6 +56,9 @@ FileItem FileItem::local(
             item.m_symlinkTarget = target->path;
             item.symlinkTargetExists = target->exists;
             item.symlinkTargetIsDirectory = target->isDirectory;
+            struct stat targetInfo {};
+            if (target->exists && ::stat(QFile::encodeName(path).constData(), &targetInfo) == 0)
+                item.symlinkTargetPermissions = quint16(targetInfo.st_mode & 07777);
         }
     }
     item.isDownloadedFromInternet = DownloadMark::isMarked(path);
@@ -196,6 +199,9 @@ size_t qHash(const FileItem &item, size_t seed) noexcept
     seed = combine(seed, item.posixPermissions ? 1 : 0);
     if (item.posixPermissions)
         seed = combine(seed, *item.posixPermissions);
+    seed = combine(seed, item.symlinkTargetPermissions ? 1 : 0);
+    if (item.symlinkTargetPermissions)
+        seed = combine(seed, *item.symlinkTargetPermissions);
     return seed;
 }
 

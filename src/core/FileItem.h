@@ -46,6 +46,9 @@ struct FileItem {
     QDateTime dateModified = distantPast(); // UTC
     std::optional<quint32> remotePermissions; // remote items only, mode & 07777
     std::optional<quint16> posixPermissions; // local items only, the entry's own (not its target's)
+    // For a local link whose target exists: the target's mode & 07777. A link's own mode is always
+    // 0777 here, so whether a link leads to something executable is read from this.
+    std::optional<quint16> symlinkTargetPermissions;
 
     FileItem() = default;
 

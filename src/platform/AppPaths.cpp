@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -34,13 +35,18 @@ void ensurePrivateFolder(const QString &path)
 
 namespace AppPaths {
 
-QString applicationFolder()
+QString applicationFolderPath()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    const QString folder = base + QStringLiteral("/Corvalent");
-    QDir().mkpath(base);
+    return base + QStringLiteral("/Corvalent");
+}
+
+QString applicationFolder()
+{
+    const QString folder = applicationFolderPath();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         throw AppError(QCoreApplication::translate("AppPaths", "The folder %1 could not be created: %2")

@@ -9,6 +9,9 @@ namespace AppPaths {
 // The application folder ("<data>/Corvalent", mode 0700): session, journal, quarantine, lock.
 QString applicationFolder();
 
+// Where the application folder is, without creating it (for paths that are only compared).
+QString applicationFolderPath();
+
 // The private temporary base: $TMPDIR (else /tmp) + "/corvalent-<uid>", mode 0700, owned by the
 // user and not a link. Checked with lstat before every use; throws AppError when it fails the check.
 QString privateTempBase();
