@@ -28,6 +28,25 @@
     </message>
 </context>
 <context>
+    <name>DesktopApplications</name>
+    <message>
+        <source>The application could not be started.</source>
+        <translation>Aplikasi tidak dapat dimulakan.</translation>
+    </message>
+    <message>
+        <source>No application is set to open %1.</source>
+        <translation>Tiada aplikasi ditetapkan untuk membuka %1.</translation>
+    </message>
+    <message>
+        <source>The application %1 is not installed.</source>
+        <translation>Aplikasi %1 tidak dipasang.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 tidak dapat dimulakan: %2</translation>
+    </message>
+</context>
+<context>
     <name>NoReplaceMove</name>
     <message>
         <source>%1: %2</source>
@@ -62,6 +81,69 @@
     <message>
         <source>This archive was not extracted because it contains paths outside the destination folder.</source>
         <translation>Arkib ini tidak diekstrak kerana ia mengandungi laluan di luar folder destinasi.</translation>
+    </message>
+</context>
+<context>
+    <name>SuspiciousFileAssessment</name>
+    <message>
+        <source>Remote executable, installer or script</source>
+        <translation>Boleh laku, pemasang atau skrip jauh</translation>
+    </message>
+    <message>
+        <source>Opening this item may run code supplied by a remote server.</source>
+        <translation>Membuka item ini mungkin menjalankan kod yang dibekalkan oleh pelayan jauh.</translation>
+    </message>
+    <message>
+        <source>Downloaded from the internet</source>
+        <translation>Dimuat turun dari internet</translation>
+    </message>
+    <message>
+        <source>Your web browser marked this item as downloaded from the internet.</source>
+        <translation>Pelayar web anda menandakan item ini sebagai dimuat turun dari internet.</translation>
+    </message>
+    <message>
+        <source>In Corvalent Quarantine</source>
+        <translation>Dalam Kuarantin Corvalent</translation>
+    </message>
+    <message>
+        <source>The item was previously isolated from normal browsing.</source>
+        <translation>Item ini sebelum ini telah diasingkan daripada pelayaran biasa.</translation>
+    </message>
+    <message>
+        <source>Executable disguised as a document or media file</source>
+        <translation>Boleh laku yang menyamar sebagai fail dokumen atau media</translation>
+    </message>
+    <message>
+        <source>Its filename contains a document or media extension before an executable extension.</source>
+        <translation>Nama failnya mengandungi sambungan dokumen atau media sebelum sambungan boleh laku.</translation>
+    </message>
+    <message>
+        <source>Filename contains hidden or direction-changing characters</source>
+        <translation>Nama fail mengandungi aksara tersembunyi atau pengubah arah</translation>
+    </message>
+    <message>
+        <source>The displayed filename can be misleading in some applications.</source>
+        <translation>Nama fail yang dipaparkan boleh mengelirukan dalam sesetengah aplikasi.</translation>
+    </message>
+    <message>
+        <source>Executable symbolic link</source>
+        <translation>Pautan simbolik boleh laku</translation>
+    </message>
+    <message>
+        <source>The item points somewhere else; review its destination before opening it.</source>
+        <translation>Item ini menuding ke tempat lain; semak destinasinya sebelum membukanya.</translation>
+    </message>
+    <message>
+        <source>Caution</source>
+        <translation>Berhati-hati</translation>
+    </message>
+    <message>
+        <source>Elevated risk</source>
+        <translation>Risiko meningkat</translation>
+    </message>
+    <message>
+        <source>High risk</source>
+        <translation>Risiko tinggi</translation>
     </message>
 </context>
 <context>

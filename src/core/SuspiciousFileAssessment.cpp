@@ -11,11 +11,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SuspiciousFileAssessment", text);
-}
-
 bool hasExecutableExtension(QStringView path)
 {
     const QString extension = PathNames::extension(path);
@@ -23,6 +18,36 @@ bool hasExecutableExtension(QStringView path)
 }
 
 constexpr quint16 anyExecuteBit = 0111;
+
+constexpr const char *textContext = "SuspiciousFileAssessment";
+
+struct SignalText {
+    const char *title;
+    const char *detail;
+    int weight;
+};
+
+constexpr SignalText remoteSignal { QT_TRANSLATE_NOOP(
+                                        "SuspiciousFileAssessment", "Remote executable, installer or script"),
+    QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "Opening this item may run code supplied by a remote server."), 3 };
+constexpr SignalText downloadedSignal { QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "Downloaded from the internet"),
+    QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "Your web browser marked this item as downloaded from the internet."),
+    3 };
+constexpr SignalText quarantineSignal { QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "In Corvalent Quarantine"),
+    QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "The item was previously isolated from normal browsing."), 4 };
+constexpr SignalText disguisedSignal { QT_TRANSLATE_NOOP("SuspiciousFileAssessment",
+                                           "Executable disguised as a document or media file"),
+    QT_TRANSLATE_NOOP("SuspiciousFileAssessment",
+        "Its filename contains a document or media extension before an executable extension."),
+    4 };
+constexpr SignalText misleadingSignal {
+    QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "Filename contains hidden or direction-changing characters"),
+    QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "The displayed filename can be misleading in some applications."), 4
+};
+constexpr SignalText linkSignal { QT_TRANSLATE_NOOP("SuspiciousFileAssessment", "Executable symbolic link"),
+    QT_TRANSLATE_NOOP(
+        "SuspiciousFileAssessment", "The item points somewhere else; review its destination before opening it."),
+    2 };
 
 } // namespace
 
@@ -48,13 +73,13 @@ QString SuspiciousFileAssessment::levelTitle() const
 {
     switch (level()) {
     case SuspiciousFileRiskLevel::caution:
-        return tr("Caution");
+        return QCoreApplication::translate("SuspiciousFileAssessment", "Caution");
     case SuspiciousFileRiskLevel::elevated:
-        return tr("Elevated risk");
+        return QCoreApplication::translate("SuspiciousFileAssessment", "Elevated risk");
     case SuspiciousFileRiskLevel::high:
         break;
     }
-    return tr("High risk");
+    return QCoreApplication::translate("SuspiciousFileAssessment", "High risk");
 }
 
 QStringList SuspiciousFileAssessment::signalTitles() const
@@ -108,27 +133,23 @@ std::optional<SuspiciousFileAssessment> suspiciousFileAssessment(const FileItem 
         return std::nullopt;
 
     SuspiciousFileAssessment assessment;
-    const auto add = [&](QString title, QString detail, int weight) {
-        assessment.riskSignals.append({ std::move(title), std::move(detail), weight });
+    const auto add = [&](const SignalText &signal) {
+        assessment.riskSignals.append({ QCoreApplication::translate(textContext, signal.title),
+            QCoreApplication::translate(textContext, signal.detail), signal.weight });
     };
     if (!item.isLocal() && SFTPConnectionManager::isSFTPURL(item.url()))
-        add(tr("Remote executable, installer or script"),
-            tr("Opening this item may run code supplied by a remote server."), 3);
+        add(remoteSignal);
     if (item.isDownloadedFromInternet)
-        add(tr("Downloaded from the internet"), tr("Your web browser marked this item as downloaded from the internet."),
-            3);
+        add(downloadedSignal);
     if (item.isLocal() && isInQuarantineFolder(item.location()))
-        add(tr("In Corvalent Quarantine"), tr("The item was previously isolated from normal browsing."), 4);
+        add(quarantineSignal);
     if (executable) {
         if (disguised)
-            add(tr("Executable disguised as a document or media file"),
-                tr("Its filename contains a document or media extension before an executable extension."), 4);
+            add(disguisedSignal);
         if (misleading)
-            add(tr("Filename contains hidden or direction-changing characters"),
-                tr("The displayed filename can be misleading in some applications."), 4);
+            add(misleadingSignal);
         if (item.isSymbolicLink)
-            add(tr("Executable symbolic link"),
-                tr("The item points somewhere else; review its destination before opening it."), 2);
+            add(linkSignal);
     }
     if (assessment.riskSignals.isEmpty())
         return std::nullopt;
@@ -161,15 +182,36 @@ const QSet<QString> &executableExtensions()
 {
     static const QSet<QString> extensions {
         // Applications, installers and scripts of other systems, still dangerous to hand on.
-        QStringLiteral("app"), QStringLiteral("command"), QStringLiteral("dmg"), QStringLiteral("pkg"),
-        QStringLiteral("exe"), QStringLiteral("msi"), QStringLiteral("jar"), QStringLiteral("sh"),
-        QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("js"),
-        QStringLiteral("vbs"), QStringLiteral("ps1"),
+        QStringLiteral("app"),
+        QStringLiteral("command"),
+        QStringLiteral("dmg"),
+        QStringLiteral("pkg"),
+        QStringLiteral("exe"),
+        QStringLiteral("msi"),
+        QStringLiteral("jar"),
+        QStringLiteral("sh"),
+        QStringLiteral("py"),
+        QStringLiteral("pl"),
+        QStringLiteral("rb"),
+        QStringLiteral("js"),
+        QStringLiteral("vbs"),
+        QStringLiteral("ps1"),
         // Linux launchers, installers and shells.
-        QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("bin"),
-        QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("flatpakref"), QStringLiteral("snap"),
-        QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("ksh"), QStringLiteral("csh"),
-        QStringLiteral("fish"), QStringLiteral("php"), QStringLiteral("pyw"),
+        QStringLiteral("desktop"),
+        QStringLiteral("appimage"),
+        QStringLiteral("run"),
+        QStringLiteral("bin"),
+        QStringLiteral("deb"),
+        QStringLiteral("rpm"),
+        QStringLiteral("flatpakref"),
+        QStringLiteral("snap"),
+        QStringLiteral("bash"),
+        QStringLiteral("zsh"),
+        QStringLiteral("ksh"),
+        QStringLiteral("csh"),
+        QStringLiteral("fish"),
+        QStringLiteral("php"),
+        QStringLiteral("pyw"),
     };
     return extensions;
 }
@@ -177,11 +219,25 @@ const QSet<QString> &executableExtensions()
 const QSet<QString> &documentAndMediaExtensions()
 {
     static const QSet<QString> extensions {
-        QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
-        QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("rtf"),
-        QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("heic"), QStringLiteral("mp3"),
-        QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("zip"),
+        QStringLiteral("pdf"),
+        QStringLiteral("doc"),
+        QStringLiteral("docx"),
+        QStringLiteral("xls"),
+        QStringLiteral("xlsx"),
+        QStringLiteral("ppt"),
+        QStringLiteral("pptx"),
+        QStringLiteral("rtf"),
+        QStringLiteral("txt"),
+        QStringLiteral("csv"),
+        QStringLiteral("jpg"),
+        QStringLiteral("jpeg"),
+        QStringLiteral("png"),
+        QStringLiteral("gif"),
+        QStringLiteral("heic"),
+        QStringLiteral("mp3"),
+        QStringLiteral("mp4"),
+        QStringLiteral("mov"),
+        QStringLiteral("zip"),
     };
     return extensions;
 }
@@ -205,7 +261,8 @@ bool isInQuarantineFolder(const QString &path)
     const bool needsCleaning = path.contains(QLatin1String("/.")) || path.contains(QLatin1String("//"))
         || (path.size() > 1 && path.endsWith(QLatin1Char('/')));
     const QString clean = needsCleaning ? QDir::cleanPath(path) : path;
-    return clean == folder || (clean.startsWith(folder) && clean.size() > folder.size() && clean[folder.size()] == u'/');
+    return clean == folder
+        || (clean.startsWith(folder) && clean.size() > folder.size() && clean[folder.size()] == u'/');
 }
 
 bool isInQuarantineFolder(const QUrl &url)

@@ -18,16 +18,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DesktopApplications", text);
-}
-
 struct GObjectDeleter {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template<typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
+template<typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 
 struct GErrorDeleter {
     void operator()(GError *error) const { g_error_free(error); }
@@ -61,17 +55,16 @@ void launch(GAppInfo *application, GFile *file)
     GList files { file, nullptr, nullptr };
     GError *error = nullptr;
     if (!g_app_info_launch(application, &files, nullptr, &error))
-        throwGError(error, tr("The application could not be started."));
+        throwGError(error, QCoreApplication::translate("DesktopApplications", "The application could not be started."));
 }
 
 QString contentTypeOf(GFile *file, const QString &path)
 {
-    GObjectPtr<GFileInfo> info(g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-        G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    GObjectPtr<GFileInfo> info(
+        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     if (info && g_file_info_get_content_type(info.get()))
         return QString::fromUtf8(g_file_info_get_content_type(info.get()));
-    const GCharPtr guessed(
-        g_content_type_guess(QFileInfo(path).fileName().toUtf8().constData(), nullptr, 0, nullptr));
+    const GCharPtr guessed(g_content_type_guess(QFileInfo(path).fileName().toUtf8().constData(), nullptr, 0, nullptr));
     return fromUtf8(guessed.get());
 }
 
@@ -85,7 +78,9 @@ void openWithDefault(const QString &path)
     GError *error = nullptr;
     const GObjectPtr<GAppInfo> application(g_file_query_default_handler(file.get(), nullptr, &error));
     if (!application)
-        throwGError(error, tr("No application is set to open %1.").arg(QFileInfo(path).fileName()));
+        throwGError(error,
+            QCoreApplication::translate("DesktopApplications", "No application is set to open %1.")
+                .arg(QFileInfo(path).fileName()));
     launch(application.get(), file.get());
 }
 
@@ -93,7 +88,8 @@ void openWith(const QString &path, const QString &applicationID)
 {
     const GObjectPtr<GDesktopAppInfo> application(g_desktop_app_info_new(applicationID.toUtf8().constData()));
     if (!application)
-        throw AppError(tr("The application %1 is not installed.").arg(applicationID));
+        throw AppError(QCoreApplication::translate("DesktopApplications", "The application %1 is not installed.")
+                           .arg(applicationID));
     launch(G_APP_INFO(application.get()), fileFor(path).get());
 }
 
@@ -108,9 +104,8 @@ QList<DesktopApplication> applicationsFor(const QString &path)
     const GObjectPtr<GAppInfo> defaultApplication(g_app_info_get_default_for_type(utf8Type.constData(), FALSE));
     GList *list = g_app_info_get_all_for_type(utf8Type.constData());
     if (defaultApplication) {
-        GList *found = g_list_find_custom(list, defaultApplication.get(), [](gconstpointer a, gconstpointer b) {
-            return g_app_info_equal(G_APP_INFO(a), G_APP_INFO(b)) ? 0 : 1;
-        });
+        GList *found = g_list_find_custom(list, defaultApplication.get(),
+            [](gconstpointer a, gconstpointer b) { return g_app_info_equal(G_APP_INFO(a), G_APP_INFO(b)) ? 0 : 1; });
         if (found) {
             list = g_list_remove_link(list, found);
             list = g_list_concat(found, list);
@@ -137,7 +132,8 @@ bool isAppImage(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         return false;
-    const auto named = [](const QString &name) { return name.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive); };
+    const auto named
+        = [](const QString &name) { return name.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive); };
     return named(info.fileName()) || (info.isSymLink() && named(QFileInfo(info.canonicalFilePath()).fileName()));
 }
 
@@ -149,7 +145,8 @@ void launchAppImage(const QString &path, const QStringList &arguments)
     process.setWorkingDirectory(QFileInfo(path).absolutePath());
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
-        throw AppError(tr("%1 could not be started: %2").arg(QFileInfo(path).fileName(), process.errorString()));
+        throw AppError(QCoreApplication::translate("DesktopApplications", "%1 could not be started: %2")
+                           .arg(QFileInfo(path).fileName(), process.errorString()));
 }
 
 } // namespace DesktopApplications

@@ -156,8 +156,7 @@ TEST(RiskAssessment, QuarantineFolderIsMatchedByWholeComponents)
     EXPECT_EQ(inside->level(), SuspiciousFileRiskLevel::elevated);
 
     EXPECT_FALSE(suspiciousFileAssessment(FileItem::local(write(quarantine + QStringLiteral("/notes.txt"), 0644))));
-    EXPECT_FALSE(
-        suspiciousFileAssessment(FileItem::local(write(quarantine + QStringLiteral("Old/program"), 0755))));
+    EXPECT_FALSE(suspiciousFileAssessment(FileItem::local(write(quarantine + QStringLiteral("Old/program"), 0755))));
 
     // A link kept in quarantine adds its own signal: 4 + 2 stays elevated.
     const QString link = quarantine + QStringLiteral("/link");
@@ -184,8 +183,8 @@ TEST(RiskAssessment, QuarantineFolderIsMatchedByWholeComponents)
 TEST(RiskAssessment, RemoteItemsCountByExtensionOnly)
 {
     const auto remoteItem = [](const QString &name) {
-        return FileItem::remote(QUrl(QStringLiteral("sftp://ana@files.example.org/srv/") + name), name, false, false, 10,
-            QDateTime::currentDateTimeUtc(), 0755);
+        return FileItem::remote(QUrl(QStringLiteral("sftp://ana@files.example.org/srv/") + name), name, false, false,
+            10, QDateTime::currentDateTimeUtc(), 0755);
     };
     const auto setup = suspiciousFileAssessment(remoteItem(QStringLiteral("setup.exe")));
     ASSERT_TRUE(setup);
@@ -223,8 +222,10 @@ TEST(RiskAssessment, NameScanners)
         EXPECT_EQ(hasDisguisedExtension(QString::fromUtf8(name)), expected) << name;
 
     for (char16_t flagged : { 0x200B, 0x200F, 0x202A, 0x202E, 0x2066, 0x2069 })
-        EXPECT_TRUE(hasMisleadingCharacters(QStringLiteral("a") + QChar(flagged) + QStringLiteral(".txt"))) << int(flagged);
+        EXPECT_TRUE(hasMisleadingCharacters(QStringLiteral("a") + QChar(flagged) + QStringLiteral(".txt")))
+            << int(flagged);
     for (char16_t plain : { 0x200A, 0x2010, 0x2029, 0x202F, 0x2060, 0x2065, 0x206A, 0xFEFF })
-        EXPECT_FALSE(hasMisleadingCharacters(QStringLiteral("a") + QChar(plain) + QStringLiteral(".txt"))) << int(plain);
+        EXPECT_FALSE(hasMisleadingCharacters(QStringLiteral("a") + QChar(plain) + QStringLiteral(".txt")))
+            << int(plain);
     EXPECT_FALSE(hasMisleadingCharacters(QStringLiteral("emoji \U0001F600.txt")));
 }

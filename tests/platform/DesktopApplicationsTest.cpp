@@ -1,5 +1,5 @@
-#include "platform/AppError.h"
 #include "platform/DesktopApplications.h"
+#include "platform/AppError.h"
 
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
@@ -47,8 +47,8 @@ TEST_F(DesktopApplicationsTest, ListsTheRegisteredApplicationsDefaultFirst)
     const QList<DesktopApplication> forText
         = DesktopApplications::applicationsFor(tree.writeFile(QStringLiteral("notes.txt"), "hello\n"));
     ASSERT_FALSE(forText.isEmpty());
-    EXPECT_EQ(forText.first(), (DesktopApplication { editorID, QStringLiteral("Test Editor"),
-                                   QStringLiteral("accessories-text-editor") }));
+    EXPECT_EQ(forText.first(),
+        (DesktopApplication { editorID, QStringLiteral("Test Editor"), QStringLiteral("accessories-text-editor") }));
     EXPECT_TRUE(std::any_of(forText.begin(), forText.end(), [](const auto &app) { return app.id == viewerID; }));
 
     // A file that does not exist is judged by its name alone (Open With of a remote file asks so).

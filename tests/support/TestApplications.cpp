@@ -54,8 +54,8 @@ void install()
         writeText(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                 + QStringLiteral("/applications/mimeinfo.cache"),
             QStringLiteral("[MIME Cache]\ntext/plain=%1;%2;\n").arg(editorID, viewerID).toUtf8());
-        writeText(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                + QStringLiteral("/mimeapps.list"),
+        writeText(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list"),
             QStringLiteral("[Default Applications]\ntext/plain=%1\n").arg(editorID).toUtf8());
         return true;
     }();
