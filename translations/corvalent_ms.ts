@@ -47,6 +47,25 @@
     </message>
 </context>
 <context>
+    <name>FileTag</name>
+    <message>
+        <source>Work</source>
+        <translation>Kerja</translation>
+    </message>
+    <message>
+        <source>Important</source>
+        <translation>Penting</translation>
+    </message>
+    <message>
+        <source>To Send</source>
+        <translation>Untuk Dihantar</translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation>Peribadi</translation>
+    </message>
+</context>
+<context>
     <name>NoReplaceMove</name>
     <message>
         <source>%1: %2</source>
@@ -62,6 +81,13 @@
     <message>
         <source>About %1 remaining</source>
         <translation>Kira-kira %1 lagi</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryManager</name>
+    <message>
+        <source>The session could not be saved to %1: %2</source>
+        <translation>Sesi tidak dapat disimpan ke %1: %2</translation>
     </message>
 </context>
 <context>
@@ -81,6 +107,21 @@
     <message>
         <source>This archive was not extracted because it contains paths outside the destination folder.</source>
         <translation>Arkib ini tidak diekstrak kerana ia mengandungi laluan di luar folder destinasi.</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>The lock file %1 could not be opened: %2</source>
+        <translation>Fail kunci %1 tidak dapat dibuka: %2</translation>
+    </message>
+    <message>
+        <source>The lock file %1 could not be locked: %2</source>
+        <translation>Fail kunci %1 tidak dapat dikunci: %2</translation>
+    </message>
+    <message>
+        <source>Corvalent is already running but does not answer. Quit it and try again.</source>
+        <translation>Corvalent sudah berjalan tetapi tidak menjawab. Tutup aplikasi itu dan cuba lagi.</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,9 @@
 #include "core/FileOperationActivity.h"
 
 #include "core/CoreTimeLimits.h"
+#include "platform/ByteCount.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ QString durationText(double seconds)
 
 QString byteCountText(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return ByteCount::format(bytes);
 }
 
 std::optional<QString> byteProgressText(qint64 completedBytes, std::optional<qint64> totalBytes)
@@ -58,8 +58,8 @@ std::optional<QString> transferRateText(qint64 completedBytes, MonotonicTime sta
     return byteCountText(static_cast<qint64>(clamped)) + QStringLiteral("/s");
 }
 
-std::optional<double> remainingSeconds(qint64 completedBytes, std::optional<qint64> totalBytes, MonotonicTime started,
-                                       MonotonicTime now)
+std::optional<double> remainingSeconds(
+    qint64 completedBytes, std::optional<qint64> totalBytes, MonotonicTime started, MonotonicTime now)
 {
     if (!totalBytes || completedBytes >= *totalBytes)
         return std::nullopt;
@@ -94,5 +94,6 @@ std::optional<QString> FileOperationActivity::remainingTimeText(MonotonicTime no
     if (!seconds)
         return std::nullopt;
     // The same localised text as the overlay's, so the operation centre reads alike in every language.
-    return QCoreApplication::translate("ProgressCenter", "About %1 remaining").arg(ProgressTexts::durationText(*seconds));
+    return QCoreApplication::translate("ProgressCenter", "About %1 remaining")
+        .arg(ProgressTexts::durationText(*seconds));
 }

@@ -59,7 +59,7 @@ std::optional<double> transferRate(qint64 completedBytes, MonotonicTime started,
 std::optional<QString> transferRateText(qint64 completedBytes, MonotonicTime started, MonotonicTime now);
 
 // The remaining seconds at the present rate, when some but not all bytes are done.
-std::optional<double> remainingSeconds(qint64 completedBytes, std::optional<qint64> totalBytes, MonotonicTime started,
-                                       MonotonicTime now);
+std::optional<double> remainingSeconds(
+    qint64 completedBytes, std::optional<qint64> totalBytes, MonotonicTime started, MonotonicTime now);
 
 } // namespace ProgressTexts

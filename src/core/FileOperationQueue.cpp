@@ -164,7 +164,7 @@ void FileOperationQueue::setPaused(bool paused)
 int FileOperationQueue::queuedCount() const
 {
     return int(std::count_if(m_operations.begin(), m_operations.end(),
-                             [](const QueuedFileOperation &e) { return e.state == QueuedOperationState::queued; }));
+        [](const QueuedFileOperation &e) { return e.state == QueuedOperationState::queued; }));
 }
 
 int FileOperationQueue::runningCount() const

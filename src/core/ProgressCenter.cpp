@@ -50,9 +50,9 @@ ProgressHandle ProgressCenter::begin(const QString &title, int totalCount, std::
     return handle;
 }
 
-void ProgressCenter::update(const ProgressHandle &handle, int completed, int total, const std::optional<QString> &detail,
-                            std::optional<int> succeeded, std::optional<int> failed,
-                            std::optional<qint64> completedBytes)
+void ProgressCenter::update(const ProgressHandle &handle, int completed, int total,
+    const std::optional<QString> &detail, std::optional<int> succeeded, std::optional<int> failed,
+    std::optional<qint64> completedBytes)
 {
     Running *entry = running(handle.id());
     if (!entry)
@@ -77,8 +77,8 @@ void ProgressCenter::update(const ProgressHandle &handle, int completed, int tot
     Q_EMIT changed();
 }
 
-void ProgressCenter::finish(const ProgressHandle &handle, const QString &message, int succeeded, int failed,
-                            quint64 undoStepID)
+void ProgressCenter::finish(
+    const ProgressHandle &handle, const QString &message, int succeeded, int failed, quint64 undoStepID)
 {
     Running *entry = running(handle.id());
     if (!entry)
@@ -195,7 +195,8 @@ void ProgressCenter::dismissCompletion()
 
 void ProgressCenter::clearFinishedActivities()
 {
-    m_activities.removeIf([](const FileOperationActivity &a) { return a.state != FileOperationActivityState::running; });
+    m_activities.removeIf(
+        [](const FileOperationActivity &a) { return a.state != FileOperationActivityState::running; });
     for (auto it = m_retryActions.begin(); it != m_retryActions.end();) {
         if (listed(it.key()) || running(it.key()))
             ++it;

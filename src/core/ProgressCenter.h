@@ -46,20 +46,19 @@ public:
     static constexpr int maximumActivities = 20;
     using Clock = std::function<MonotonicTime()>;
 
-    explicit ProgressCenter(UndoCenter &undo, std::chrono::milliseconds dismissDelay, Clock clock = {},
-                            QObject *parent = nullptr);
+    explicit ProgressCenter(
+        UndoCenter &undo, std::chrono::milliseconds dismissDelay, Clock clock = {}, QObject *parent = nullptr);
     static ProgressCenter &shared();
 
     // Reporting, in this order: begin; per item read the handle's cancel flag, then update; at the
     // end the undo step, registerRetry when items failed, and finish last.
     ProgressHandle begin(const QString &title, int totalCount, std::optional<qint64> totalBytes);
     void update(const ProgressHandle &handle, int completed, int total, const std::optional<QString> &detail,
-                std::optional<int> succeeded = {}, std::optional<int> failed = {},
-                std::optional<qint64> completedBytes = {});
+        std::optional<int> succeeded = {}, std::optional<int> failed = {}, std::optional<qint64> completedBytes = {});
     // `undoStepID` is the id the undo centre gave the operation's step (0: nothing to undo).
     // A handle that already finished is ignored: an operation completes once.
-    void finish(const ProgressHandle &handle, const QString &message, int succeeded, int failed,
-                quint64 undoStepID = 0);
+    void finish(
+        const ProgressHandle &handle, const QString &message, int succeeded, int failed, quint64 undoStepID = 0);
     void registerRetry(const ProgressHandle &handle, std::function<void()> action);
 
     // Cancel of the overlay (the activity it shows) and of one row of the operation centre.
@@ -134,6 +133,6 @@ private:
     QUuid m_completionActivityID;
 
     QList<FileOperationActivity> m_activities; // newest first
-    QList<Running> m_running;                  // in begin order, newest last; survives the list trim
+    QList<Running> m_running; // in begin order, newest last; survives the list trim
     QHash<QUuid, std::function<void()>> m_retryActions;
 };

@@ -62,7 +62,8 @@ bool UndoCenter::runTop(QList<UndoOperation> &from, QList<UndoOperation> &to, bo
     const bool succeeded = isUndo ? step.undo() : step.redo();
     if (!succeeded)
         return false;
-    const auto position = std::find_if(from.begin(), from.end(), [&](const UndoOperation &op) { return op.id == step.id; });
+    const auto position
+        = std::find_if(from.begin(), from.end(), [&](const UndoOperation &op) { return op.id == step.id; });
     if (position != from.end())
         from.erase(position);
     to.append(step);

@@ -106,7 +106,8 @@ TEST_F(QueueFixture, CancelAndMoveDecideOnTheEntryAsItIsNow)
 
     queue.move(idOf(QStringLiteral("a")), true);
     queue.move(idOf(QStringLiteral("c")), false);
-    EXPECT_EQ(titles(), (QStringList { "copy", "a", "b", "c" })) << "no passing a running entry, no moving past the end";
+    EXPECT_EQ(titles(), (QStringList { "copy", "a", "b", "c" }))
+        << "no passing a running entry, no moving past the end";
     queue.move(idOf(QStringLiteral("c")), true);
     EXPECT_EQ(titles(), (QStringList { "copy", "a", "c", "b" }));
 

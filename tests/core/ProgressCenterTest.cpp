@@ -1,5 +1,5 @@
-#include "core/CoreTimeLimits.h"
 #include "core/ProgressCenter.h"
+#include "core/CoreTimeLimits.h"
 #include "core/UndoCenter.h"
 
 #include "support/TestSupport.h"
@@ -31,8 +31,17 @@ struct ProgressFixture : ::testing::Test {
 TEST(ProgressTexts, DurationTextRoundsAndHasNoHoursUnit)
 {
     const std::pair<double, const char *> cases[] = {
-        { 0.0, "1s" }, { 0.2, "1s" }, { 0.5, "1s" }, { 1.5, "2s" }, { 59.4, "59s" }, { 59.5, "1m" },
-        { 61, "1m 1s" }, { 3600, "60m" }, { 3725, "62m 5s" }, { -5, "1s" }, { 1e30, "150000000000000000m" },
+        { 0.0, "1s" },
+        { 0.2, "1s" },
+        { 0.5, "1s" },
+        { 1.5, "2s" },
+        { 59.4, "59s" },
+        { 59.5, "1m" },
+        { 61, "1m 1s" },
+        { 3600, "60m" },
+        { 3725, "62m 5s" },
+        { -5, "1s" },
+        { 1e30, "150000000000000000m" },
     };
     for (const auto &[seconds, expected] : cases)
         EXPECT_EQ(ProgressTexts::durationText(seconds), QString::fromLatin1(expected)) << seconds;
@@ -168,8 +177,8 @@ TEST_F(ProgressFixture, RateAndRemainingTimeFollowTheMonotonicClock)
     EXPECT_EQ(center.remainingTimeText(), QStringLiteral("About 3s remaining"));
     const FileOperationActivity row = *center.activity(handle.id());
     EXPECT_EQ(row.remainingTimeText(clock.now), QStringLiteral("About 3s remaining"));
-    EXPECT_EQ(row.byteProgressText(), ProgressTexts::byteCountText(4000) + QStringLiteral(" / ")
-                  + ProgressTexts::byteCountText(10000));
+    EXPECT_EQ(row.byteProgressText(),
+        ProgressTexts::byteCountText(4000) + QStringLiteral(" / ") + ProgressTexts::byteCountText(10000));
 
     center.update(handle, 1, 1, std::nullopt, std::nullopt, std::nullopt, 10000);
     EXPECT_FALSE(center.remainingTimeText()) << "everything transferred";
@@ -187,10 +196,12 @@ TEST_F(ProgressFixture, AnActivitysUndoOnlyUndoesItsOwnStep)
 {
     QStringList undone;
     const ProgressHandle first = center.begin(QStringLiteral("Move"), 1, std::nullopt);
-    const quint64 firstStep = undo.registerOperation(QStringLiteral("Move"), [&] { undone << QStringLiteral("move"); }, [] {});
+    const quint64 firstStep = undo.registerOperation(
+        QStringLiteral("Move"), [&] { undone << QStringLiteral("move"); }, [] {});
     center.finish(first, QStringLiteral("Moved"), 1, 0, firstStep);
     const ProgressHandle second = center.begin(QStringLiteral("Copy"), 1, std::nullopt);
-    const quint64 secondStep = undo.registerOperation(QStringLiteral("Copy"), [&] { undone << QStringLiteral("copy"); }, [] {});
+    const quint64 secondStep = undo.registerOperation(
+        QStringLiteral("Copy"), [&] { undone << QStringLiteral("copy"); }, [] {});
     center.finish(second, QStringLiteral("Copied"), 1, 0, secondStep);
     ASSERT_TRUE(center.canUndoCompletion());
 

@@ -74,7 +74,8 @@ TEST(UndoCenter, FailedUndoLeavesBothStacksAndReloadsNothing)
     EXPECT_FALSE(center.undo());
     EXPECT_EQ(names(center.undoStack()), QStringList { QStringLiteral("A") });
     EXPECT_EQ(names(center.redoStack()), QStringList { QStringLiteral("B") });
-    EXPECT_EQ(recorder.log, (QStringList { QStringLiteral("undo B"), QStringLiteral("undo A"), QStringLiteral("undo A") }));
+    EXPECT_EQ(
+        recorder.log, (QStringList { QStringLiteral("undo B"), QStringLiteral("undo A"), QStringLiteral("undo A") }));
     EXPECT_EQ(reloads.count(), 1);
 }
 

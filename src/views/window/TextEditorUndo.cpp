@@ -10,8 +10,7 @@
 
 namespace {
 
-template<typename Editor>
-bool runOnDocument(Editor *editor, bool redo)
+template<typename Editor> bool runOnDocument(Editor *editor, bool redo)
 {
     if (editor->isReadOnly() || !editor->isUndoRedoEnabled())
         return false;

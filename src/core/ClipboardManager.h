@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+// The in-application file clipboard: what the app last copied or cut, and whether the system
+// clipboard still holds it. Every copy or cut puts a new random token on the clipboard beside
+// the files; the clipboard is still the app's own while it carries that token, so anything
+// another program (or a later write of the app itself) put there since makes it stale. Memory
+// only. GUI thread only.
+class ClipboardManager : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char *tokenMimeType = "application/x-corvalent-clipboard-token";
+
+    explicit ClipboardManager(QObject *parent = nullptr);
+    static ClipboardManager &shared();
+
+    // Puts the items on the system clipboard (text/uri-list, x-special/gnome-copied-files, their
+    // paths as text, and the token) and remembers them. An empty list changes nothing.
+    void copy(const QList<QUrl> &urls);
+    void cut(const QList<QUrl> &urls);
+    // After a paste of cut items: the items are gone from their place.
+    void clearAfterCutPaste();
+
+    const QList<QUrl> &urls() const { return m_urls; }
+    bool isCut() const { return m_isCut; }
+    bool hasItems() const { return !m_urls.isEmpty(); }
+    bool isPasteboardCurrent() const;
+
+private:
+    void put(const QList<QUrl> &urls, bool isCut);
+
+    QList<QUrl> m_urls;
+    bool m_isCut = false;
+    QByteArray m_token;
+};

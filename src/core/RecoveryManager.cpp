@@ -1,0 +1,134 @@
+#include "core/RecoveryManager.h"
+
+#include "core/CoreTimeLimits.h"
+#include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QString folderOrTemporary()
+{
+    try {
+        return AppPaths::applicationFolder();
+    } catch (const AppError &error) {
+        // Later reads find nothing and writes fail quietly; the app still starts.
+        qWarning("%s", error.what());
+        return QDir::tempPath() + QStringLiteral("/Corvalent");
+    }
+}
+
+} // namespace
+
+RecoveryManager::Timings RecoveryManager::defaultTimings()
+{
+    return { CoreTimeLimits::sessionSaveDelay, CoreTimeLimits::sessionRestoredNoticeDuration };
+}
+
+RecoveryManager::RecoveryManager(const QString &folder, Timings timings, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_sessionPath(folder + QStringLiteral("/session.json"))
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setTimerType(Qt::PreciseTimer);
+    m_saveTimer.setInterval(timings.sessionSaveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, &RecoveryManager::saveSessionNow);
+
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setTimerType(Qt::PreciseTimer);
+    m_noticeTimer.setInterval(timings.noticeDuration);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { setShowSessionRecoveredNotice(false); });
+
+    QSettings settings = Settings::open();
+    const QVariant flag = settings.value(QString::fromLatin1(lastRunCleanKey));
+    m_previousRunEndedUnexpectedly = flag.isValid() && !flag.toBool();
+    writeCleanFlag(false);
+}
+
+RecoveryManager &RecoveryManager::shared()
+{
+    static RecoveryManager *instance = new RecoveryManager(folderOrTemporary());
+    return *instance;
+}
+
+void RecoveryManager::setSessionSnapshotProvider(std::function<AppSessionSnapshot()> provider)
+{
+    m_snapshotProvider = std::move(provider);
+}
+
+void RecoveryManager::scheduleSessionSave()
+{
+    m_saveTimer.start();
+}
+
+void RecoveryManager::saveSessionNow()
+{
+    m_saveTimer.stop();
+    if (!m_snapshotProvider)
+        return;
+    try {
+        writeSession(m_snapshotProvider(), m_sessionPath);
+    } catch (const AppError &error) {
+        qWarning("The session was not saved: %s", error.what());
+    }
+}
+
+void RecoveryManager::writeSession(const AppSessionSnapshot &snapshot, const QString &path)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = SessionFormat::encode(snapshot);
+    // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw AppError(QCoreApplication::translate("RecoveryManager", "The session could not be saved to %1: %2")
+                           .arg(path, file.errorString()));
+    }
+}
+
+std::optional<AppSessionSnapshot> RecoveryManager::loadSession() const
+{
+    QFile file(m_sessionPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    auto snapshot = SessionFormat::decode(file.readAll());
+    if (!snapshot || snapshot->version != AppSessionSnapshot::currentVersion || snapshot->tabs.isEmpty())
+        return std::nullopt;
+    return snapshot;
+}
+
+void RecoveryManager::showSessionRecoveredNoticeIfNeeded()
+{
+    if (!m_previousRunEndedUnexpectedly)
+        return;
+    setShowSessionRecoveredNotice(true);
+    m_noticeTimer.start();
+}
+
+void RecoveryManager::setShowSessionRecoveredNotice(bool show)
+{
+    if (!show)
+        m_noticeTimer.stop();
+    if (m_showSessionRecoveredNotice == show)
+        return;
+    m_showSessionRecoveredNotice = show;
+    Q_EMIT showSessionRecoveredNoticeChanged();
+}
+
+void RecoveryManager::markCleanShutdown()
+{
+    saveSessionNow();
+    writeCleanFlag(true);
+}
+
+void RecoveryManager::writeCleanFlag(bool clean)
+{
+    QSettings settings = Settings::open();
+    settings.setValue(QString::fromLatin1(lastRunCleanKey), clean);
+    // The flag must reach the disk now: a crash right after would otherwise leave the old value.
+    settings.sync();
+}

@@ -1,0 +1,48 @@
+#include "core/StoredLocation.h"
+
+#include "remote/SFTPConnectionManager.h"
+
+#include <QDir>
+
+namespace StoredLocation {
+
+bool isRemote(const QUrl &url)
+{
+    return SFTPConnectionManager::isSFTPURL(url);
+}
+
+QUrl standardized(const QUrl &url)
+{
+    if (isRemote(url)) {
+        if (url.host().isEmpty())
+            return {};
+        QUrl remote = url.adjusted(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        remote.setScheme(QStringLiteral("sftp"));
+        return remote;
+    }
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (!path.startsWith(QLatin1Char('/')))
+        return {};
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+QString toText(const QUrl &url)
+{
+    const QUrl location = standardized(url);
+    if (location.isEmpty())
+        return {};
+    return isRemote(location) ? location.toString(QUrl::FullyEncoded) : location.toLocalFile();
+}
+
+QUrl fromText(const QString &text)
+{
+    if (text.startsWith(QLatin1String("sftp://"), Qt::CaseInsensitive))
+        return standardized(QUrl(text, QUrl::StrictMode));
+    if (!text.startsWith(QLatin1Char('/')))
+        return {};
+    return QUrl::fromLocalFile(QDir::cleanPath(text));
+}
+
+} // namespace StoredLocation

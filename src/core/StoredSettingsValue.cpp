@@ -1,0 +1,51 @@
+#include "core/StoredSettingsValue.h"
+
+#include <QDateTime>
+#include <QSettings>
+
+namespace StoredSettingsValue {
+
+QStringList readTextList(QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QString)
+        return { value.toString() };
+    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantList) {
+        keepAside(settings, key);
+        return {};
+    }
+    QStringList result;
+    for (const QVariant &entry : value.toList()) {
+        if (entry.typeId() == QMetaType::QString || entry.typeId() == QMetaType::QByteArray)
+            result << entry.toString();
+    }
+    return result;
+}
+
+QVariantMap readMap(QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() != QMetaType::QVariantMap) {
+        keepAside(settings, key);
+        return {};
+    }
+    return value.toMap();
+}
+
+QString keepAside(QSettings &settings, const QString &key)
+{
+    QString aside = key + QStringLiteral(".unreadable.")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    for (int n = 2; settings.contains(aside); ++n)
+        aside = aside.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
+    settings.setValue(aside, settings.value(key));
+    settings.sync();
+    qWarning("The setting %s could not be read; it was kept as %s", qPrintable(key), qPrintable(aside));
+    return aside;
+}
+
+} // namespace StoredSettingsValue
