@@ -257,13 +257,16 @@ TEST_F(RecoveryFixture, FlagAndSessionSurviveIntoTheNextProcess)
         waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; });
         return process.readLine().trimmed();
     };
+    const auto finished = [](QProcess &process) {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(10000);
+    };
     const QUuid crashed = QUuid::createUuid();
     const QUuid served = QUuid::createUuid();
 
     QProcess first;
     run(crashed, "crash", first);
     EXPECT_EQ(nextLine(first), "unexpected=0 loaded=none");
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(finished(first));
     EXPECT_EQ(first.exitCode(), 3);
 
     QProcess second;
@@ -272,7 +275,7 @@ TEST_F(RecoveryFixture, FlagAndSessionSurviveIntoTheNextProcess)
     EXPECT_EQ(nextLine(second), "ready");
     ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
     EXPECT_EQ(nextLine(second), "flag-during-save=false");
-    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    ASSERT_TRUE(finished(second));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
 
     Settings::open().sync();
@@ -280,5 +283,5 @@ TEST_F(RecoveryFixture, FlagAndSessionSurviveIntoTheNextProcess)
     QProcess third;
     run(QUuid::createUuid(), "report", third);
     EXPECT_EQ(nextLine(third), "unexpected=0 loaded=" + SessionFormat::uuidText(served).toLatin1());
-    ASSERT_TRUE(third.state() == QProcess::NotRunning || third.waitForFinished(10000));
+    ASSERT_TRUE(finished(third));
 }
