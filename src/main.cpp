@@ -1,18 +1,16 @@
+#include "app/CorvalentApp.h"
+#include "app/CorvalentAppDelegate.h"
 #include "platform/Settings.h"
-#include "views/window/ContentView.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     Settings::configureApplication();
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("corvalent-main-window"));
-    window.setMinimumSize(940, 600);
-    window.setWindowTitle(QStringLiteral("Corvalent"));
-    window.setCentralWidget(new ContentView);
-    window.show();
-    return app.exec();
+    CorvalentApp app(application);
+    app.buildScenes();
+    const int status = QApplication::exec();
+    CorvalentAppDelegate::shared().finishAfterEventLoop({});
+    return status;
 }

@@ -2,18 +2,232 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ms">
 <context>
+    <name>AppLanguage</name>
+    <message>
+        <source>System Default</source>
+        <translation>Lalai Sistem</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Bahasa Melayu</source>
+        <translation>Bahasa Melayu</translation>
+    </message>
+</context>
+<context>
     <name>AppPaths</name>
     <message>
         <source>The folder %1 could not be created: %2</source>
         <translation>Folder %1 tidak dapat dicipta: %2</translation>
     </message>
+</context>
+<context>
+    <name>AppTheme</name>
     <message>
-        <source>The folder %1 could not be read: %2</source>
-        <translation>Folder %1 tidak dapat dibaca: %2</translation>
+        <source>Auto (Follow System)</source>
+        <translation>Auto (Ikut Sistem)</translation>
     </message>
     <message>
-        <source>The temporary folder %1 is not private to this user. Remove it and try again.</source>
-        <translation>Folder sementara %1 bukan milik peribadi pengguna ini. Buang folder itu dan cuba lagi.</translation>
+        <source>Light</source>
+        <translation>Cerah</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Gelap</translation>
+    </message>
+    <message>
+        <source>Glass</source>
+        <translation>Kaca</translation>
+    </message>
+</context>
+<context>
+    <name>CorvalentApp</name>
+    <message>
+        <source>Corvalent</source>
+        <translation>Corvalent</translation>
+    </message>
+</context>
+<context>
+    <name>CorvalentMenuBarMenu</name>
+    <message>
+        <source>Corvalent</source>
+        <translation>Corvalent</translation>
+    </message>
+    <message>
+        <source>Open Corvalent</source>
+        <translation>Buka Corvalent</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Tab Baharu</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Tetapan…</translation>
+    </message>
+    <message>
+        <source>Send Feedback…</source>
+        <translation>Hantar Maklum Balas…</translation>
+    </message>
+    <message>
+        <source>Quit Corvalent</source>
+        <translation>Keluar dari Corvalent</translation>
+    </message>
+    <message>
+        <source>Hide Details</source>
+        <translation>Sembunyikan Butiran</translation>
+    </message>
+    <message>
+        <source>Show Details</source>
+        <translation>Tunjukkan Butiran</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackWindowController</name>
+    <message>
+        <source>Send Feedback</source>
+        <translation>Hantar Maklum Balas</translation>
+    </message>
+    <message>
+        <source>Tell us what works and what does not. Your browser opens the feedback page.</source>
+        <translation>Beritahu kami apa yang berfungsi dan apa yang tidak. Pelayar anda akan membuka halaman maklum balas.</translation>
+    </message>
+    <message>
+        <source>Open Feedback Page</source>
+        <translation>Buka Halaman Maklum Balas</translation>
+    </message>
+    <message>
+        <source>This build has no feedback address configured.</source>
+        <translation>Binaan ini tidak mempunyai alamat maklum balas yang ditetapkan.</translation>
+    </message>
+</context>
+<context>
+    <name>MainMenuBar</name>
+    <message>
+        <source>Theme</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Bahasa</translation>
+    </message>
+    <message>
+        <source>Corvalent</source>
+        <translation>Corvalent</translation>
+    </message>
+    <message>
+        <source>About Corvalent</source>
+        <translation>Perihal Corvalent</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Semak Kemas Kini…</translation>
+    </message>
+    <message>
+        <source>Send Feedback…</source>
+        <translation>Hantar Maklum Balas…</translation>
+    </message>
+    <message>
+        <source>Quit Corvalent</source>
+        <translation>Keluar dari Corvalent</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Tab Baharu</translation>
+    </message>
+    <message>
+        <source>Close Tab</source>
+        <translation>Tutup Tab</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>Folder Baharu</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Sunting</translation>
+    </message>
+    <message>
+        <source>Undo File Operation</source>
+        <translation>Buat Asal Operasi Fail</translation>
+    </message>
+    <message>
+        <source>Redo File Operation</source>
+        <translation>Buat Semula Operasi Fail</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Potong</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Tampal</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Pilih Semua</translation>
+    </message>
+    <message>
+        <source>File Ops</source>
+        <translation>Operasi Fail</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+    <message>
+        <source>Copy Path</source>
+        <translation>Salin Laluan</translation>
+    </message>
+    <message>
+        <source>Toggle Hidden Files</source>
+        <translation>Togol Fail Tersembunyi</translation>
+    </message>
+    <message>
+        <source>Toggle Info Panel</source>
+        <translation>Togol Panel Maklumat</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Pergi</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Kembali</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Ke Hadapan</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Ke Atas</translation>
+    </message>
+    <message>
+        <source>Open Selection</source>
+        <translation>Buka Pilihan</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>Quick Look</source>
+        <translation>Lihat Pantas</translation>
+    </message>
+    <message>
+        <source>Grant File System Access…</source>
+        <translation>Beri Akses Sistem Fail…</translation>
     </message>
 </context>
 <context>

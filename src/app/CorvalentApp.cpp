@@ -1,0 +1,48 @@
+#include "app/CorvalentApp.h"
+
+#include "app/ColorPalette.h"
+#include "app/CorvalentAppDelegate.h"
+#include "app/CorvalentMainWindow.h"
+#include "app/CorvalentMenuBarMenu.h"
+#include "app/LanguageManager.h"
+#include "app/MenuCommands.h"
+#include "app/Symbols.h"
+#include "app/ThemeManager.h"
+#include "settings/AutoUpdateManager.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+CorvalentApp::CorvalentApp(QApplication &application)
+    : QObject(&application)
+    , m_application(application)
+{
+    CorvalentAppDelegate::shared().attach();
+    ThemeManager::shared().applyAppearance();
+    LanguageManager::shared().applyLanguage();
+    LanguageManager::installInterfaceTranslator(application);
+    AutoUpdateManager::shared();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
+}
+
+void CorvalentApp::buildScenes()
+{
+    openMainWindow();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QApplication::setQuitOnLastWindowClosed(true);
+        return;
+    }
+    // With a tray the application outlives its windows; the tray's items open a new one.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_trayMenu = new CorvalentMenuBarMenu([this] { openMainWindow(); }, MenuCommands::shared());
+    m_tray = new QSystemTrayIcon(Symbols::icon(QStringLiteral("folder.fill"), ColorPalette::indigo, 22), this);
+    m_tray->setToolTip(tr("Corvalent"));
+    m_tray->setContextMenu(m_trayMenu);
+    m_tray->show();
+}
+
+void CorvalentApp::openMainWindow()
+{
+    auto *window = new CorvalentMainWindow(MenuCommands::shared());
+    window->show();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// The interface's symbols ("globe", "phone.fill", ...): bundled monochrome SVGs tinted with the
+// colour the caller gives, so they look the same under every icon theme.
+namespace Symbols {
+
+// `size` in device-independent pixels; rendered at the device pixel ratio given.
+QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+QIcon icon(const QString &name, const QColor &color, int size = 16);
+bool exists(const QString &name);
+
+} // namespace Symbols

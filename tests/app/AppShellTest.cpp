@@ -1,0 +1,184 @@
+#include "app/AppNotifications.h"
+#include "app/CorvalentAppDelegate.h"
+#include "app/CorvalentMainWindow.h"
+#include "app/CorvalentMenuBarMenu.h"
+#include "app/LanguageManager.h"
+#include "app/MainWindowRegistry.h"
+#include "app/MenuCommands.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The registry is process-wide; each test starts with nothing registered.
+struct RegistryReset {
+    RegistryReset() { MainWindowRegistry::shared().setRegisteredWindow(nullptr); }
+    ~RegistryReset() { MainWindowRegistry::shared().setRegisteredWindow(nullptr); }
+};
+
+} // namespace
+
+TEST(MainWindowRegistry, RaisesOnlyTheRegisteredWindow)
+{
+    RegistryReset reset;
+    MainWindowRegistry &registry = MainWindowRegistry::shared();
+    EXPECT_FALSE(registry.raise());
+
+    QWidget window;
+    QWidget other;
+    registry.setRegisteredWindow(&window);
+    registry.unregister(&other);
+    EXPECT_EQ(registry.registeredWindow(), &window);
+
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(registry.raise());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+
+    registry.unregister(&window);
+    EXPECT_EQ(registry.registeredWindow(), nullptr);
+    EXPECT_FALSE(registry.raise());
+}
+
+TEST(MainWindowRegistry, ForgetsAWindowThatIsDestroyed)
+{
+    RegistryReset reset;
+    auto *window = new QWidget;
+    MainWindowRegistry::shared().setRegisteredWindow(window);
+    delete window;
+    EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), nullptr);
+    EXPECT_FALSE(MainWindowRegistry::shared().raise());
+}
+
+TEST(MainWindowRegistry, RetryRunsTheFollowUpOnceAfterAWindowIsRegistered)
+{
+    RegistryReset reset;
+    QWidget window;
+    int followUps = 0;
+    MainWindowRegistry::shared().raiseWithRetry(20, [&] { ++followUps; });
+    QTimer::singleShot(200, [&] { MainWindowRegistry::shared().setRegisteredWindow(&window); });
+    ASSERT_TRUE(waitUntil([&] { return followUps > 0; }, 3000));
+    // Later attempts, if any were left, must not run it again.
+    EXPECT_FALSE(waitUntil([&] { return followUps > 1; }, 1200));
+    EXPECT_EQ(followUps, 1);
+}
+
+TEST(MainWindowRegistry, RetryDropsTheFollowUpWhenNoWindowComes)
+{
+    RegistryReset reset;
+    bool ran = false;
+    int attemptsLeft = 0;
+    MainWindowRegistry::shared().raiseWithRetry(20, [&] { ran = true; });
+    // Twenty attempts 50 ms apart end after about one second; a window registered after that is
+    // too late for the follow-up.
+    QTimer::singleShot(20 * MainWindowRegistry::retryIntervalMs + 300, [&] { attemptsLeft = 1; });
+    ASSERT_TRUE(waitUntil([&] { return attemptsLeft == 1; }, 5000));
+    QWidget window;
+    MainWindowRegistry::shared().setRegisteredWindow(&window);
+    EXPECT_FALSE(waitUntil([&] { return ran; }, 300));
+}
+
+TEST(CorvalentMainWindow, IdentifierMinimumSizeAndRegistration)
+{
+    RegistryReset reset;
+    auto *window = new CorvalentMainWindow(MenuCommands::shared());
+    QPointer<CorvalentMainWindow> guard(window);
+    EXPECT_EQ(window->objectName(), QStringLiteral("corvalent-main-window"));
+    EXPECT_EQ(window->minimumSize(), QSize(940, 600));
+    window->show();
+    window->resize(500, 300);
+    EXPECT_GE(window->width(), 940);
+    EXPECT_GE(window->height(), 600);
+    EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), window);
+
+    // With two windows the one shown last is registered; closing the other leaves it.
+    auto *second = new CorvalentMainWindow(MenuCommands::shared());
+    second->show();
+    EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), second);
+    window->close();
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), second);
+    second->close();
+    EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), nullptr);
+}
+
+TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
+{
+    RegistryReset reset;
+    QSignalSpy settings(&AppNotifications::shared(), &AppNotifications::openSettings);
+    std::unique_ptr<QWidget> opened;
+    int opens = 0;
+    // A window that takes a moment to come up, as a real one may.
+    CorvalentMenuBarMenu menu(
+        [&] {
+            ++opens;
+            QTimer::singleShot(150, [&] {
+                opened = std::make_unique<QWidget>();
+                MainWindowRegistry::shared().setRegisteredWindow(opened.get());
+            });
+        },
+        MenuCommands::shared());
+    QAction *settingsItem = nullptr;
+    for (QAction *action : menu.actions()) {
+        if (action->text() == QStringLiteral("Settings…"))
+            settingsItem = action;
+    }
+    ASSERT_NE(settingsItem, nullptr);
+    settingsItem->trigger();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(settings.count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return settings.count() == 1; }, 3000));
+
+    // With the window already up it posts at once and opens nothing.
+    settingsItem->trigger();
+    EXPECT_EQ(settings.count(), 2);
+    EXPECT_EQ(opens, 1);
+}
+
+TEST(CorvalentAppDelegate, TerminationSavesOnceAndRelaunchWaitsForTheLock)
+{
+    int cleanShutdowns = 0;
+    CorvalentAppDelegate delegate([&] { ++cleanShutdowns; });
+    delegate.applicationWillTerminate();
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(cleanShutdowns, 1);
+
+    QStringList events;
+    delegate.finishAfterEventLoop([&] { events << QStringLiteral("release"); },
+                                  [&](const QString &, const QStringList &) {
+                                      events << QStringLiteral("start");
+                                      return true;
+                                  });
+    EXPECT_EQ(events, QStringList{QStringLiteral("release")});
+}
+
+TEST(LanguageManager, ApplyAndRelaunchQuitsFirstAndStartsTheNewInstanceAfterTheLockIsReleased)
+{
+    Settings::open().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    CorvalentAppDelegate delegate;
+    LanguageManager languages(&delegate);
+    QSignalSpy quit(&delegate, &CorvalentAppDelegate::quitRequested);
+    QStringList events;
+    QString startedProgram;
+
+    languages.setLanguage(AppLanguage::Ms);
+    languages.applyAndRelaunch();
+
+    EXPECT_EQ(Settings::open().value(QStringLiteral("AppleLanguages")).toStringList(), QStringList{QStringLiteral("ms")});
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_TRUE(delegate.relaunchRequested());
+    delegate.finishAfterEventLoop([&] { events << QStringLiteral("release"); },
+                                  [&](const QString &program, const QStringList &) {
+                                      events << QStringLiteral("start");
+                                      startedProgram = program;
+                                      return true;
+                                  });
+    EXPECT_EQ(events, (QStringList{QStringLiteral("release"), QStringLiteral("start")}));
+    EXPECT_EQ(startedProgram, QCoreApplication::applicationFilePath());
+}

@@ -1,0 +1,117 @@
+#include "platform/DesktopColorScheme.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the desktop portal's Settings interface on a private bus: the portal service
+// itself is not installed on build machines.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    std::atomic<uint> colorScheme{1};
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString &group, const QString &key)
+    {
+        if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
+        // The portal wraps the value in a second variant.
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(uint(colorScheme))));
+    }
+};
+
+// Announces a new value as the portal does, with the signal its Settings interface sends.
+void announce(QDBusConnection &bus, FakePortal *portal, uint value)
+{
+    portal->colorScheme = value;
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                     QStringLiteral("org.freedesktop.portal.Settings"),
+                                                     QStringLiteral("SettingChanged"));
+    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+           << QVariant::fromValue(QDBusVariant(value));
+    bus.send(signal);
+}
+
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("/usr/bin/dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+} // namespace
+
+TEST(DesktopColorScheme, ReadsAndFollowsThePortalPreference)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+
+    // The portal answers from its own thread, as a separate process would.
+    QThread portalThread;
+    portalThread.start();
+    auto *portal = new FakePortal;
+    portal->moveToThread(&portalThread);
+    QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal"));
+    ASSERT_TRUE(portalBus.isConnected());
+    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
+                                         QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+
+    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
+    {
+        DesktopColorScheme scheme(clientBus);
+        EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::Dark);
+
+        QSignalSpy changed(&scheme, &DesktopColorScheme::preferenceChanged);
+        announce(portalBus, portal, 2);
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::Light);
+        announce(portalBus, portal, 0);
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::None);
+    }
+
+    portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    {
+        // Without a portal on the bus the preference is unknown, at once.
+        DesktopColorScheme scheme(clientBus);
+        EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::None);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    QMetaObject::invokeMethod(portal, &QObject::deleteLater);
+    portalThread.quit();
+    portalThread.wait();
+}
+
+TEST(DesktopColorScheme, PortalValuesMapToPreferences)
+{
+    EXPECT_EQ(DesktopColorScheme::fromPortalValue(0), DesktopColorScheme::Preference::None);
+    EXPECT_EQ(DesktopColorScheme::fromPortalValue(1), DesktopColorScheme::Preference::Dark);
+    EXPECT_EQ(DesktopColorScheme::fromPortalValue(2), DesktopColorScheme::Preference::Light);
+    EXPECT_EQ(DesktopColorScheme::fromPortalValue(7), DesktopColorScheme::Preference::None);
+}
+
+#include "DesktopColorSchemeTest.moc"

@@ -1,0 +1,200 @@
+#include "app/LanguageManager.h"
+#include "app/MainMenuBar.h"
+#include "app/MenuCommands.h"
+#include "app/ThemeManager.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant stored(const QString &key)
+{
+    return Settings::open().value(key);
+}
+
+QColor applicationWindowColor()
+{
+    return QApplication::palette().color(QPalette::Window);
+}
+
+// A colour-scheme source that no portal feeds: tests set its preference by hand.
+DesktopColorScheme &quietDesktop()
+{
+    static DesktopColorScheme desktop(QDBusConnection(QStringLiteral("none")));
+    return desktop;
+}
+
+} // namespace
+
+TEST(ThemeManager, StoredTextPicksTheThemeAndBadValuesStayUntilTheUserPicks)
+{
+    const struct {
+        std::optional<QString> stored;
+        AppTheme expected;
+    } cases[] = {
+        {std::nullopt, AppTheme::Auto},
+        {QStringLiteral("Dark"), AppTheme::Auto},
+        {QStringLiteral(""), AppTheme::Auto},
+        {QStringLiteral(" dark"), AppTheme::Auto},
+        {QStringLiteral("dark"), AppTheme::Dark},
+        {QStringLiteral("glass"), AppTheme::Glass},
+        {QStringLiteral("light"), AppTheme::Light},
+    };
+    for (const auto &c : cases) {
+        Settings::open().remove(QStringLiteral("appTheme"));
+        if (c.stored)
+            Settings::open().setValue(QStringLiteral("appTheme"), *c.stored);
+        ThemeManager manager(quietDesktop());
+        EXPECT_EQ(manager.theme(), c.expected) << c.stored.value_or(QStringLiteral("<absent>")).toStdString();
+        EXPECT_EQ(stored(QStringLiteral("appTheme")).isValid(), c.stored.has_value());
+        if (c.stored)
+            EXPECT_EQ(stored(QStringLiteral("appTheme")).toString(), *c.stored);
+    }
+}
+
+TEST(ThemeManager, PickingAThemeStoresAndAppliesItEvenWhenUnchanged)
+{
+    Settings::open().setValue(QStringLiteral("appTheme"), QStringLiteral("dark"));
+    ThemeManager manager(quietDesktop());
+    QApplication::setPalette(ThemeManager::lightPalette());
+    Settings::open().setValue(QStringLiteral("appTheme"), QStringLiteral("tampered"));
+    QSignalSpy changed(&manager, &ThemeManager::themeChanged);
+
+    manager.setTheme(AppTheme::Dark);
+
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(stored(QStringLiteral("appTheme")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(applicationWindowColor(), ThemeManager::darkPalette().color(QPalette::Window));
+}
+
+TEST(ThemeManager, GlassLooksDarkAndLightLooksLight)
+{
+    ThemeManager manager(quietDesktop());
+    manager.setTheme(AppTheme::Glass);
+    EXPECT_TRUE(manager.isDark());
+    EXPECT_EQ(applicationWindowColor(), ThemeManager::darkPalette().color(QPalette::Window));
+    manager.setTheme(AppTheme::Light);
+    EXPECT_FALSE(manager.isDark());
+    EXPECT_EQ(applicationWindowColor(), ThemeManager::lightPalette().color(QPalette::Window));
+    EXPECT_GT(ThemeManager::lightPalette().color(QPalette::Window).lightness(), 128);
+    EXPECT_LT(ThemeManager::darkPalette().color(QPalette::Window).lightness(), 128);
+}
+
+TEST(ThemeManager, AutoFollowsTheDesktopPreferenceAndElseTheStartPalette)
+{
+    DesktopColorScheme desktop(QDBusConnection(QStringLiteral("none")));
+    const QPalette startPalette = QApplication::palette();
+    ThemeManager manager(desktop);
+    manager.setTheme(AppTheme::Auto);
+    EXPECT_EQ(applicationWindowColor(), startPalette.color(QPalette::Window));
+
+    QSignalSpy darkChanged(&manager, &ThemeManager::darkChanged);
+    desktop.setPreference(DesktopColorScheme::Preference::Dark);
+    EXPECT_TRUE(manager.isDark());
+    EXPECT_EQ(applicationWindowColor(), ThemeManager::darkPalette().color(QPalette::Window));
+    EXPECT_EQ(darkChanged.count(), 1);
+
+    desktop.setPreference(DesktopColorScheme::Preference::Light);
+    EXPECT_FALSE(manager.isDark());
+    EXPECT_EQ(applicationWindowColor(), ThemeManager::lightPalette().color(QPalette::Window));
+
+    // A chosen theme is not overridden by the desktop.
+    manager.setTheme(AppTheme::Dark);
+    desktop.setPreference(DesktopColorScheme::Preference::Light);
+    desktop.setPreference(DesktopColorScheme::Preference::None);
+    EXPECT_TRUE(manager.isDark());
+}
+
+TEST(LanguageManager, StartReadsTheChoiceAndRewritesThePreferredList)
+{
+    const struct {
+        std::optional<QString> stored;
+        AppLanguage expected;
+        QVariant preferred;
+    } cases[] = {
+        {std::nullopt, AppLanguage::System, QVariant()},
+        {QStringLiteral("MS"), AppLanguage::System, QVariant()},
+        {QStringLiteral("system"), AppLanguage::System, QVariant()},
+        {QStringLiteral("en"), AppLanguage::En, QStringList{QStringLiteral("en")}},
+        {QStringLiteral("ms"), AppLanguage::Ms, QStringList{QStringLiteral("ms")}},
+    };
+    for (const auto &c : cases) {
+        QSettings settings = Settings::open();
+        settings.remove(QStringLiteral("appLanguage"));
+        if (c.stored)
+            settings.setValue(QStringLiteral("appLanguage"), *c.stored);
+        // A list left by an earlier run must not survive a start with `system`.
+        settings.setValue(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("ms")});
+        LanguageManager manager;
+        EXPECT_EQ(manager.language(), c.expected);
+        EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).toStringList(), c.preferred.toStringList());
+        EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).isValid(), c.preferred.isValid());
+    }
+}
+
+TEST(LanguageManager, SwitchingStoresAtOnceAndOnlyTheLocaleFollowsInThisProcess)
+{
+    Settings::open().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    LanguageManager manager;
+    LanguageManager::installInterfaceTranslator(*qApp);
+    QSignalSpy changed(&manager, &LanguageManager::languageChanged);
+
+    manager.setLanguage(AppLanguage::Ms);
+
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(stored(QStringLiteral("appLanguage")).toString(), QStringLiteral("ms"));
+    EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).toStringList(), QStringList{QStringLiteral("ms")});
+    EXPECT_EQ(manager.locale().name().left(2), QStringLiteral("ms"));
+    // The interface keeps the language this process started with; the next one starts in Malay.
+    EXPECT_EQ(QCoreApplication::translate("MainMenuBar", "Quit Corvalent"), QStringLiteral("Quit Corvalent"));
+    EXPECT_EQ(LanguageManager::startupInterfaceLanguage(), QStringLiteral("ms"));
+
+    manager.setLanguage(AppLanguage::System);
+    EXPECT_FALSE(stored(QStringLiteral("AppleLanguages")).isValid());
+    EXPECT_EQ(manager.locale(), QLocale::system());
+}
+
+TEST(LanguageManager, InterfaceLanguageComesFromThePreferredListElseTheDesktop)
+{
+    const QStringList none;
+    const struct {
+        QStringList preferred;
+        QStringList desktop;
+        const char *expected;
+    } cases[] = {
+        {{QStringLiteral("ms")}, {QStringLiteral("en-US")}, "ms"},
+        {{QStringLiteral("en")}, {QStringLiteral("ms-MY")}, "en"},
+        {none, {QStringLiteral("ms-MY"), QStringLiteral("en-GB")}, "ms"},
+        {none, {QStringLiteral("ms_MY")}, "ms"},
+        {none, {QStringLiteral("fr-FR"), QStringLiteral("ms")}, "ms"},
+        {none, {QStringLiteral("en-GB"), QStringLiteral("ms")}, "en"},
+        {none, {QStringLiteral("fr-FR"), QStringLiteral("de")}, "en"},
+        {none, {QStringLiteral("C")}, "en"},
+        {none, none, "en"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(LanguageManager::interfaceLanguageFor(c.preferred, c.desktop), QLatin1String(c.expected))
+            << c.preferred.join(QLatin1Char(',')).toStdString() << " / " << c.desktop.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST(LanguageManager, AProcessStartedInMalayShowsMalayMenus)
+{
+    Settings::open().setValue(QStringLiteral("appLanguage"), QStringLiteral("ms"));
+    LanguageManager manager;
+    LanguageManager::installInterfaceTranslator(*qApp);
+    QWidget window;
+    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Corvalent"), QStringLiteral("Fail"), QStringLiteral("Sunting"),
+                                   QStringLiteral("Operasi Fail"), QStringLiteral("Pergi")}));
+    EXPECT_EQ(bar->actions().constFirst()->menu()->actions().constFirst()->text(), QStringLiteral("Perihal Corvalent"));
+}
