@@ -22,6 +22,14 @@
         <source>The folder %1 could not be created: %2</source>
         <translation>Folder %1 tidak dapat dicipta: %2</translation>
     </message>
+    <message>
+        <source>The folder %1 could not be read: %2</source>
+        <translation>Folder %1 tidak dapat dibaca: %2</translation>
+    </message>
+    <message>
+        <source>The temporary folder %1 is not private to this user. Remove it and try again.</source>
+        <translation>Folder sementara %1 bukan milik peribadi pengguna ini. Buang folder itu dan cuba lagi.</translation>
+    </message>
 </context>
 <context>
     <name>AppTheme</name>
@@ -40,6 +48,17 @@
     <message>
         <source>Glass</source>
         <translation>Kaca</translation>
+    </message>
+</context>
+<context>
+    <name>ByteCount</name>
+    <message>
+        <source>1 byte</source>
+        <translation>1 bait</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bait</translation>
     </message>
 </context>
 <context>
@@ -85,6 +104,25 @@
     </message>
 </context>
 <context>
+    <name>DesktopApplications</name>
+    <message>
+        <source>The application could not be started.</source>
+        <translation>Aplikasi tidak dapat dimulakan.</translation>
+    </message>
+    <message>
+        <source>No application is set to open %1.</source>
+        <translation>Tiada aplikasi ditetapkan untuk membuka %1.</translation>
+    </message>
+    <message>
+        <source>The application %1 is not installed.</source>
+        <translation>Aplikasi %1 tidak dipasang.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 tidak dapat dimulakan: %2</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackWindowController</name>
     <message>
         <source>Send Feedback</source>
@@ -101,6 +139,25 @@
     <message>
         <source>This build has no feedback address configured.</source>
         <translation>Binaan ini tidak mempunyai alamat maklum balas yang ditetapkan.</translation>
+    </message>
+</context>
+<context>
+    <name>FileTag</name>
+    <message>
+        <source>Work</source>
+        <translation>Kerja</translation>
+    </message>
+    <message>
+        <source>Important</source>
+        <translation>Penting</translation>
+    </message>
+    <message>
+        <source>To Send</source>
+        <translation>Untuk Dihantar</translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation>Peribadi</translation>
     </message>
 </context>
 <context>
@@ -228,55 +285,6 @@
     <message>
         <source>Grant File System Access…</source>
         <translation>Beri Akses Sistem Fail…</translation>
-    </message>
-</context>
-<context>
-    <name>ByteCount</name>
-    <message>
-        <source>1 byte</source>
-        <translation>1 bait</translation>
-    </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 bait</translation>
-    </message>
-</context>
-<context>
-    <name>DesktopApplications</name>
-    <message>
-        <source>The application could not be started.</source>
-        <translation>Aplikasi tidak dapat dimulakan.</translation>
-    </message>
-    <message>
-        <source>No application is set to open %1.</source>
-        <translation>Tiada aplikasi ditetapkan untuk membuka %1.</translation>
-    </message>
-    <message>
-        <source>The application %1 is not installed.</source>
-        <translation>Aplikasi %1 tidak dipasang.</translation>
-    </message>
-    <message>
-        <source>%1 could not be started: %2</source>
-        <translation>%1 tidak dapat dimulakan: %2</translation>
-    </message>
-</context>
-<context>
-    <name>FileTag</name>
-    <message>
-        <source>Work</source>
-        <translation>Kerja</translation>
-    </message>
-    <message>
-        <source>Important</source>
-        <translation>Penting</translation>
-    </message>
-    <message>
-        <source>To Send</source>
-        <translation>Untuk Dihantar</translation>
-    </message>
-    <message>
-        <source>Personal</source>
-        <translation>Peribadi</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,8 @@
 #include "app/MenuCommands.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "core/UndoCenter.h"
+#include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     LanguageManager::shared().applyLanguage();
     LanguageManager::installInterfaceTranslator(application);
     AutoUpdateManager::shared();
+    TextEditorUndo::install(UndoCenter::shared());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/CorvalentAboutWindowController.h"
 #include "app/CorvalentAppDelegate.h"
+#include "core/UndoCenter.h"
 #include "settings/AutoUpdateManager.h"
 #include "utilities/FeedbackWindowController.h"
 
@@ -45,10 +46,12 @@ void MenuCommands::closeTab()
 
 void MenuCommands::undoFileOperation()
 {
+    UndoCenter::shared().performMenuUndo();
 }
 
 void MenuCommands::redoFileOperation()
 {
+    UndoCenter::shared().performMenuRedo();
 }
 
 void MenuCommands::perform(PaneCommand)

@@ -3,7 +3,9 @@
 #include "app/MainMenuBar.h"
 #include "app/MenuCommands.h"
 #include "app/ThemeManager.h"
+#include "core/UndoCenter.h"
 #include "platform/Settings.h"
+#include "views/window/TextEditorUndo.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -219,4 +221,35 @@ TEST(CorvalentMenuBarMenu, ItemsInOrderAndOnlyQuitHasAShortcut)
                                   QStringLiteral("Send Feedback…"), QStringLiteral("-"),
                                   QStringLiteral("Quit Corvalent")}));
     EXPECT_EQ(shortcuts, QStringList{QStringLiteral("Quit Corvalent=Ctrl+Q")});
+}
+
+TEST(MainMenuBar, UndoFileOperationUndoesTheFocusedFieldsTextFirst)
+{
+    TextEditorUndo::install(UndoCenter::shared());
+    int fileUndos = 0;
+    UndoCenter::shared().registerOperation(QStringLiteral("New Folder"), [&] { ++fileUndos; }, [] {});
+    QWidget window;
+    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    auto *field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    ASSERT_TRUE(field->isUndoAvailable());
+
+    QAction *undo = nullptr;
+    for (QAction *top : bar->actions()) {
+        for (QAction *action : top->menu()->actions()) {
+            if (action->text() == QLatin1String("Undo File Operation"))
+                undo = action;
+        }
+    }
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(fileUndos, 0);
+    // With nothing left to undo in the field, the file operation is undone.
+    undo->trigger();
+    EXPECT_EQ(fileUndos, 1);
 }

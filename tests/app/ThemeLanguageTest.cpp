@@ -53,8 +53,7 @@ TEST(ThemeManager, StoredTextPicksTheThemeAndBadValuesStayUntilTheUserPicks)
         ThemeManager manager(quietDesktop());
         EXPECT_EQ(manager.theme(), c.expected) << c.stored.value_or(QStringLiteral("<absent>")).toStdString();
         EXPECT_EQ(stored(QStringLiteral("appTheme")).isValid(), c.stored.has_value());
-        if (c.stored)
-            EXPECT_EQ(stored(QStringLiteral("appTheme")).toString(), *c.stored);
+        EXPECT_EQ(stored(QStringLiteral("appTheme")).toString(), c.stored.value_or(QString()));
     }
 }
 
