@@ -5,9 +5,11 @@
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
+#include "app/MainWindowRegistry.h"
 #include "app/MenuCommands.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
 #include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
@@ -30,6 +32,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
 
 void CorvalentApp::buildScenes()
 {
+    RecoveryManager::shared();
     openMainWindow();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         QApplication::setQuitOnLastWindowClosed(true);
@@ -42,6 +45,12 @@ void CorvalentApp::buildScenes()
     m_tray->setToolTip(tr("Corvalent"));
     m_tray->setContextMenu(m_trayMenu);
     m_tray->show();
+}
+
+void CorvalentApp::showMainWindow()
+{
+    if (!MainWindowRegistry::shared().raise())
+        openMainWindow();
 }
 
 void CorvalentApp::openMainWindow()

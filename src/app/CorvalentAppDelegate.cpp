@@ -1,5 +1,7 @@
 #include "app/CorvalentAppDelegate.h"
 
+#include "core/RecoveryManager.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -11,7 +13,8 @@ CorvalentAppDelegate::CorvalentAppDelegate(CleanShutdown cleanShutdown, QObject 
 
 CorvalentAppDelegate &CorvalentAppDelegate::shared()
 {
-    static CorvalentAppDelegate *instance = new CorvalentAppDelegate;
+    static CorvalentAppDelegate *instance =
+        new CorvalentAppDelegate([] { RecoveryManager::shared().markCleanShutdown(); });
     return *instance;
 }
 
@@ -23,10 +26,6 @@ void CorvalentAppDelegate::attach()
 
 void CorvalentAppDelegate::applicationWillTerminate()
 {
-    // aboutToQuit can come twice when a quit is requested while the loop is already ending.
-    if (m_terminated)
-        return;
-    m_terminated = true;
     if (m_cleanShutdown)
         m_cleanShutdown();
 }

@@ -18,6 +18,7 @@ public:
 
     explicit CorvalentAppDelegate(CleanShutdown cleanShutdown = {}, QObject *parent = nullptr);
 
+    // The shared delegate marks a clean shutdown through the shared recovery manager.
     static CorvalentAppDelegate &shared();
 
     // Connects `applicationWillTerminate` to the application's aboutToQuit.
@@ -44,5 +45,4 @@ Q_SIGNALS:
 private:
     CleanShutdown m_cleanShutdown;
     bool m_relaunchRequested = false;
-    bool m_terminated = false;
 };

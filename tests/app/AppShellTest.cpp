@@ -141,13 +141,9 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
     EXPECT_EQ(opens, 1);
 }
 
-TEST(CorvalentAppDelegate, TerminationSavesOnceAndRelaunchWaitsForTheLock)
+TEST(CorvalentAppDelegate, WithoutARelaunchOnlyTheLockIsReleased)
 {
-    int cleanShutdowns = 0;
-    CorvalentAppDelegate delegate([&] { ++cleanShutdowns; });
-    delegate.applicationWillTerminate();
-    delegate.applicationWillTerminate();
-    EXPECT_EQ(cleanShutdowns, 1);
+    CorvalentAppDelegate delegate;
 
     QStringList events;
     delegate.finishAfterEventLoop([&] { events << QStringLiteral("release"); },

@@ -1,0 +1,114 @@
+#include "app/CorvalentAppDelegate.h"
+#include "app/CorvalentMainWindow.h"
+#include "app/CorvalentMenuBarMenu.h"
+#include "app/MenuCommands.h"
+#include "core/RecoveryManager.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QString cleanFlagKey = QString::fromLatin1(RecoveryManager::lastRunCleanKey);
+
+QAction *findItem(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *action : actions) {
+        if (action->text() == text)
+            return action;
+        if (action->menu()) {
+            if (QAction *inner = findItem(action->menu()->actions(), text))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+// Runs the event loop, does `quit` in it, and returns exec's status; 2 when nothing ended the
+// loop within ten seconds.
+int runAndQuit(const std::function<void()> &quit)
+{
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    giveUp.start(10000);
+    QTimer::singleShot(0, quit);
+    return QApplication::exec();
+}
+
+} // namespace
+
+TEST(Quit, MenuTrayAndCtrlQEndTheRunThroughTheCleanShutdown)
+{
+    CorvalentAppDelegate::shared().attach();
+    RecoveryManager::shared();
+    const struct {
+        const char *name;
+        std::function<void(CorvalentMainWindow &)> quit;
+    } cases[] = {
+        {"menu",
+         [](CorvalentMainWindow &window) {
+             findItem(window.menuBar()->actions(), QStringLiteral("Quit Corvalent"))->trigger();
+         }},
+        {"tray",
+         [](CorvalentMainWindow &) {
+             CorvalentMenuBarMenu tray({}, MenuCommands::shared());
+             findItem(tray.actions(), QStringLiteral("Quit Corvalent"))->trigger();
+         }},
+        {"Ctrl+Q", [](CorvalentMainWindow &window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto &c : cases) {
+        Settings::open().setValue(cleanFlagKey, false);
+        auto *window = new CorvalentMainWindow(MenuCommands::shared());
+        QPointer<CorvalentMainWindow> guard(window);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; })) << c.name;
+        EXPECT_EQ(runAndQuit([&] { c.quit(*window); }), 0) << c.name;
+        EXPECT_TRUE(Settings::open().value(cleanFlagKey).toBool()) << c.name;
+        delete guard.data();
+    }
+}
+
+TEST(Quit, TheRealProgramEndsCleanlyOnSIGTERM)
+{
+    QSettings settings = Settings::open();
+    settings.setValue(cleanFlagKey, true);
+    settings.sync();
+    const QString settingsFile = settings.fileName();
+    const auto storedFlag = [&]() -> QString {
+        // Read the file itself: the program writes it from another process.
+        QFile file(settingsFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(cleanFlagKey.toUtf8() + '='))
+                return QString::fromUtf8(line.mid(cleanFlagKey.size() + 1)).trimmed();
+        }
+        return {};
+    };
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(CORVALENT_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // A started run counts as unfinished until it ends in order.
+    ASSERT_TRUE(waitUntil([&] { return storedFlag() == QLatin1String("false"); }, 20000));
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(storedFlag(), QStringLiteral("true"));
+}
