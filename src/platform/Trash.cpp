@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -186,6 +188,16 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
     return entry;
 }
 
+QList<Trash::Entry> entriesIn(const QString &trash)
+{
+    QList<Trash::Entry> entries;
+    const QDir info(trash + QStringLiteral("/info"));
+    const QStringList names = info.entryList({ QLatin1Char('*') + infoSuffix }, QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        entries.append(readEntry(trash, info.filePath(name)));
+    return entries;
+}
+
 } // namespace
 
 namespace Trash {
@@ -278,24 +290,30 @@ QString infoPathFor(const QString &trashPath)
 QList<Entry> entriesFor(const QString &originalPath)
 {
     const QString resolved = resolvedPath(originalPath);
-    const QString trash = folderFor(resolved);
-    QList<Entry> entries;
-    const QDir info(trash + QStringLiteral("/info"));
-    const QStringList names = info.entryList({ QLatin1Char('*') + infoSuffix }, QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        Entry entry = readEntry(trash, info.filePath(name));
-        if (entry.originalPath == resolved)
-            entries.append(entry);
-    }
+    QList<Entry> entries = entriesIn(folderFor(resolved));
+    entries.removeIf([&](const Entry &entry) { return entry.originalPath != resolved; });
     return entries;
 }
 
-int removeOrphanedReservations(const QString &originalPath)
+int removeOrphanedReservations(const QStringList &originalPaths)
 {
+    QHash<QString, QSet<QString>> pathsByTrash;
+    for (const QString &path : originalPaths) {
+        try {
+            const QString resolved = resolvedPath(path);
+            pathsByTrash[folderFor(resolved)].insert(resolved);
+        } catch (const AppError &) {
+        }
+    }
     int removed = 0;
-    for (const Entry &entry : entriesFor(originalPath)) {
-        if (!entry.itemPresent && ::unlink(native(entry.infoPath).constData()) == 0)
-            ++removed;
+    for (auto trash = pathsByTrash.cbegin(); trash != pathsByTrash.cend(); ++trash) {
+        for (const Entry &entry : entriesIn(trash.key())) {
+            if (!entry.itemPresent && trash->contains(entry.originalPath)
+                && ::unlink(native(entry.infoPath).constData()) == 0)
+                ++removed;
+        }
+        if (removed > 0)
+            syncFolder(trash.key() + QStringLiteral("/info"));
     }
     return removed;
 }

@@ -55,8 +55,9 @@ QString infoPathFor(const QString &trashPath);
 // The entries of the trash that takes items at `originalPath` whose recorded path is that path.
 QList<Entry> entriesFor(const QString &originalPath);
 
-// Removes the .trashinfo files recorded for `originalPath` whose item is not in the trash: the
-// leftovers of a reservation whose move never happened. Returns how many it removed.
-int removeOrphanedReservations(const QString &originalPath);
+// Removes the .trashinfo files recorded for any of `originalPaths` whose item is not in the trash:
+// the leftovers of reservations whose move never happened. Reads each trash involved once; paths
+// whose trash cannot be found are passed over. Returns how many it removed.
+int removeOrphanedReservations(const QStringList &originalPaths);
 
 } // namespace Trash

@@ -105,7 +105,7 @@ TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
     // A reservation whose item never arrived is an orphan; removing orphans spares real entries.
     Trash::moveInto(reservation, folder);
     EXPECT_EQ(readAll(reservation.trashPath + QStringLiteral("/main.cpp")), "int main() {}");
-    EXPECT_EQ(Trash::removeOrphanedReservations(folder), 1);
+    EXPECT_EQ(Trash::removeOrphanedReservations({ folder, tree.path(QStringLiteral("gone/deeper")) }), 1);
     EXPECT_FALSE(QFileInfo::exists(other.infoPath));
     EXPECT_TRUE(QFileInfo::exists(reservation.infoPath));
 

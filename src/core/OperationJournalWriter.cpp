@@ -1,0 +1,96 @@
+#include "core/OperationJournalWriter.h"
+
+#include "platform/NoReplaceMove.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+OperationJournalWriter::OperationJournalWriter(QString path)
+    : m_path(std::move(path))
+{
+}
+
+OperationJournalWriter::~OperationJournalWriter()
+{
+    closeLocked();
+}
+
+bool OperationJournalWriter::start(const JournalHeader &header)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        closeLocked();
+        const QByteArray native = QFile::encodeName(m_path);
+        ::unlink(native.constData());
+        m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return false;
+        m_size = 0;
+        m_broken = false;
+        // The new name must survive a power loss as well as the lines in it.
+        NoReplaceMove::syncParentFolder(m_path);
+    }
+    return appendLine(OperationJournalFormat::encode(header));
+}
+
+bool OperationJournalWriter::appendUpdateLine(const JournalUpdate &update)
+{
+    return appendLine(OperationJournalFormat::encode(update));
+}
+
+bool OperationJournalWriter::appendBatch(const QList<JournalUpdate> &updates)
+{
+    for (const JournalUpdate &update : updates) {
+        if (!appendUpdateLine(update))
+            return false;
+    }
+    return true;
+}
+
+void OperationJournalWriter::removeFile()
+{
+    QMutexLocker locker(&m_mutex);
+    closeLocked();
+    if (::unlink(QFile::encodeName(m_path).constData()) == 0)
+        NoReplaceMove::syncParentFolder(m_path);
+}
+
+void OperationJournalWriter::close()
+{
+    QMutexLocker locker(&m_mutex);
+    closeLocked();
+}
+
+bool OperationJournalWriter::appendLine(const QByteArray &line)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_fd < 0 || m_broken)
+        return false;
+    const QByteArray bytes = line + '\n';
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t now = ::write(m_fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            break;
+        written += now;
+    }
+    if (written == bytes.size() && ::fsync(m_fd) == 0) {
+        m_size += written;
+        return true;
+    }
+    if (::ftruncate(m_fd, m_size) != 0 || ::lseek(m_fd, m_size, SEEK_SET) != m_size)
+        m_broken = true;
+    return false;
+}
+
+void OperationJournalWriter::closeLocked()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,343 @@
+#include "core/OperationRecovery.h"
+
+#include "core/OperationJournalWriter.h"
+#include "platform/NoReplaceMove.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+
+namespace {
+
+QString pathKey(const QUrl &url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+std::optional<QString> pathOf(const std::optional<QUrl> &url)
+{
+    return url ? std::optional<QString>(url->toLocalFile()) : std::nullopt;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+OperationRecovery::OperationRecovery(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_journalPath(folder + QStringLiteral("/operation-journal.jsonl"))
+    , m_legacyJournalPath(folder + QStringLiteral("/operation-journal.json"))
+{
+}
+
+OperationRecovery::~OperationRecovery() = default;
+
+QString OperationRecovery::interruptedOperationRefusal()
+{
+    return tr("Resolve the interrupted file operation before starting another one.");
+}
+
+std::optional<FileOperationJournal> OperationRecovery::loadJournal(const QString &path)
+{
+    return OperationJournalFormat::decodeLines(readFile(path));
+}
+
+void OperationRecovery::loadInterruptedOperation()
+{
+    std::optional<FileOperationJournal> journal = loadJournal(m_journalPath);
+    if (!journal) {
+        moveAside(m_journalPath);
+        journal = OperationJournalFormat::decodeDocument(readFile(m_legacyJournalPath));
+        if (!journal)
+            moveAside(m_legacyJournalPath);
+    }
+    setPendingOperation(std::move(journal));
+}
+
+void OperationRecovery::moveAside(const QString &path) const
+{
+    // A file a newer version wrote, or one damaged beyond its last line, may still be the only
+    // record of what happened: keep it for the user instead of overwriting it later.
+    if (QFileInfo(path).size() == 0)
+        return;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (int number = 1;; ++number) {
+        QString aside = path + QStringLiteral(".rejected-") + stamp;
+        if (number > 1)
+            aside += QLatin1Char('-') + QString::number(number);
+        if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
+                        QFile::encodeName(aside).constData(), RENAME_NOREPLACE)
+                == 0
+            || errno != EEXIST)
+            return;
+    }
+}
+
+QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperation(RecoverableOperationKind kind,
+                                                                                   QList<QUrl> sources)
+{
+    if (m_pendingOperation || m_activeOperation || m_beginning || m_isRecovering)
+        co_return std::nullopt;
+
+    JournalHeader header { 2, QUuid::createUuid(), kind, QDateTime::currentDateTimeUtc(), {} };
+    QHash<QString, int> indexByPath;
+    for (const QUrl &source : sources) {
+        const QString key = pathKey(source);
+        if (!indexByPath.contains(key)) {
+            indexByPath.insert(key, int(header.sourcePaths.size()));
+            header.sourcePaths.append(source.toLocalFile());
+        }
+    }
+    header.startedAt = QDateTime::fromSecsSinceEpoch(header.startedAt.toSecsSinceEpoch(), Qt::UTC);
+
+    m_beginning = true;
+    auto writer = std::make_shared<OperationJournalWriter>(m_journalPath);
+    // Every future is named before it is awaited: GCC 12 frees the captures of a lambda temporary
+    // inside a co_await operand too early.
+    auto work = QtConcurrent::run([writer, header] { return writer->start(header); });
+    const bool started = co_await work;
+    m_beginning = false;
+    if (!started)
+        co_return std::nullopt;
+
+    FileOperationJournal journal { 2, header.id, kind, header.startedAt, {} };
+    for (const QString &path : header.sourcePaths)
+        journal.items.append(RecoverableOperationItem::pending(path));
+    m_writer = writer;
+    m_activeOperation = journal;
+    m_activeIndexByPath = indexByPath;
+    co_return journal;
+}
+
+std::optional<int> OperationRecovery::activeIndex(const QUuid &operation, const QUrl &source) const
+{
+    if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
+        return std::nullopt;
+    const auto found = m_activeIndexByPath.constFind(pathKey(source));
+    if (found == m_activeIndexByPath.constEnd() || *found < 0 || *found >= m_activeOperation->items.size())
+        return std::nullopt;
+    return *found;
+}
+
+QCoro::Task<bool> OperationRecovery::updateItem(QUuid operation, QUrl source, ItemChange change)
+{
+    const std::optional<int> index = activeIndex(operation, source);
+    if (!index)
+        co_return false;
+    RecoverableOperationItem item = m_activeOperation->items[*index];
+    change(item);
+    const JournalUpdate update = JournalUpdate::of(*index, item);
+    const auto writer = m_writer;
+    auto work = QtConcurrent::run([writer, update] { return writer->appendUpdateLine(update); });
+    const bool written = co_await work;
+    // Only a line that is on disk changes the journal in memory.
+    if (written && m_activeOperation && m_activeOperation->id == operation)
+        m_activeOperation->items[*index] = item;
+    co_return written;
+}
+
+QCoro::Task<bool> OperationRecovery::markItemInProgress(QUuid operation, QUrl source, std::optional<QUrl> reservedTrash)
+{
+    return updateItem(operation, source, [trash = pathOf(reservedTrash)](RecoverableOperationItem &item) {
+        if (trash)
+            item.trashPath = trash;
+        item.state = RecoverableItemState::inProgress;
+    });
+}
+
+QCoro::Task<bool> OperationRecovery::recordItemDestination(QUuid operation, QUrl source, QUrl destination,
+                                                           bool replacing, std::optional<QUrl> replacedTrash)
+{
+    return updateItem(operation, source,
+                      [destination = destination.toLocalFile(), replacing,
+                       replaced = pathOf(replacedTrash)](RecoverableOperationItem &item) {
+                          item.destinationPath = destination;
+                          item.replacingExistingDestination = replacing;
+                          item.replacedTrashPath = replaced;
+                          item.state = RecoverableItemState::inProgress;
+                      });
+}
+
+QCoro::Task<bool> OperationRecovery::markItemCopied(QUuid operation, QUrl source)
+{
+    return updateItem(operation, source, [](RecoverableOperationItem &item) {
+        item.copyCompleted = true;
+        item.state = RecoverableItemState::inProgress;
+    });
+}
+
+QCoro::Task<bool> OperationRecovery::markItemCompleted(QUuid operation, QUrl source, std::optional<QUrl> destination,
+                                                       std::optional<QUrl> trash)
+{
+    return updateItem(operation, source,
+                      [destination = pathOf(destination), trash = pathOf(trash)](RecoverableOperationItem &item) {
+                          if (destination)
+                              item.destinationPath = destination;
+                          if (trash)
+                              item.trashPath = trash;
+                          item.state = RecoverableItemState::completed;
+                      });
+}
+
+QCoro::Task<bool> OperationRecovery::setItemState(QUuid operation, QUrl source, RecoverableItemState state)
+{
+    return updateItem(operation, source, [state](RecoverableOperationItem &item) { item.state = state; });
+}
+
+QCoro::Task<bool> OperationRecovery::markPendingItemsSkipped(QUuid operation, QList<QUrl> sources)
+{
+    if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
+        co_return false;
+    FileOperationJournal changed = *m_activeOperation;
+    QList<JournalUpdate> updates;
+    for (const QUrl &source : sources) {
+        const std::optional<int> index = activeIndex(operation, source);
+        if (!index || changed.items[*index].state != RecoverableItemState::pending)
+            continue;
+        changed.items[*index].state = RecoverableItemState::skipped;
+        updates.append(JournalUpdate::of(*index, changed.items[*index]));
+    }
+    if (updates.isEmpty())
+        co_return true;
+    const auto writer = m_writer;
+    auto work = QtConcurrent::run([writer, updates] { return writer->appendBatch(updates); });
+    const bool written = co_await work;
+    if (written && m_activeOperation && m_activeOperation->id == operation) {
+        for (const JournalUpdate &update : updates)
+            m_activeOperation->items[update.index].state = RecoverableItemState::skipped;
+    }
+    co_return written;
+}
+
+QCoro::Task<bool> OperationRecovery::finishOperation(QUuid operation)
+{
+    if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
+        co_return false;
+    const FileOperationJournal journal = *m_activeOperation;
+    const auto writer = m_writer;
+    clearActive();
+    if (journal.hasUnfinishedItems()) {
+        auto work = QtConcurrent::run([writer] { writer->close(); });
+        co_await work;
+        setPendingOperation(journal);
+        setShowOperationRecoveryPrompt(true);
+        co_return false;
+    }
+    auto work = QtConcurrent::run([writer] { writer->removeFile(); });
+    co_await work;
+    co_return true;
+}
+
+void OperationRecovery::clearActive()
+{
+    m_activeOperation.reset();
+    m_activeIndexByPath.clear();
+    m_writer.reset();
+}
+
+void OperationRecovery::setPendingOperation(std::optional<FileOperationJournal> journal)
+{
+    const bool changed = journal != m_pendingOperation;
+    m_pendingOperation = std::move(journal);
+    if (changed)
+        Q_EMIT pendingOperationChanged();
+}
+
+void OperationRecovery::setShowOperationRecoveryPrompt(bool show)
+{
+    if (show == m_showPrompt)
+        return;
+    m_showPrompt = show;
+    Q_EMIT showOperationRecoveryPromptChanged();
+}
+
+void OperationRecovery::setRecovering(bool recovering)
+{
+    if (recovering == m_isRecovering)
+        return;
+    m_isRecovering = recovering;
+    Q_EMIT isRecoveringOperationChanged();
+}
+
+QString OperationRecovery::operationRecoveryMessage() const
+{
+    if (!m_pendingOperation)
+        return {};
+    QString kind;
+    switch (m_pendingOperation->kind) {
+    case RecoverableOperationKind::copy:
+        kind = tr("copy");
+        break;
+    case RecoverableOperationKind::move:
+        kind = tr("move");
+        break;
+    case RecoverableOperationKind::trash:
+        kind = tr("delete");
+        break;
+    }
+    return tr("A %1 operation involving %2 item(s) did not finish. Corvalent can roll it back to the previous safe "
+              "state.")
+        .arg(kind)
+        .arg(m_pendingOperation->items.size());
+}
+
+std::optional<OperationRecoveryPrompt> OperationRecovery::operationRecoveryPrompt() const
+{
+    if (!m_showPrompt || !m_pendingOperation)
+        return std::nullopt;
+    return OperationRecoveryPrompt { tr("Interrupted File Operation"), operationRecoveryMessage(),
+        tr("Restore Previous State"), tr("Keep Current Files") };
+}
+
+void OperationRecovery::refreshOperationRecoveryPrompt()
+{
+    setShowOperationRecoveryPrompt(m_pendingOperation.has_value());
+}
+
+QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::restorePreviousState(bool operationRunning)
+{
+    if (!m_pendingOperation || m_isRecovering)
+        co_return std::nullopt;
+    if (operationRunning) {
+        Q_EMIT errorForActivePane(tr("Wait for the current file operation to finish."));
+        co_return std::nullopt;
+    }
+    setShowOperationRecoveryPrompt(false);
+    setRecovering(true);
+    const FileOperationJournal journal = *m_pendingOperation;
+    auto work = QtConcurrent::run([journal] { return OperationRollback::rollBack(journal); });
+    const RecoveryResult result = co_await work;
+    setRecovering(false);
+    if (result.errors.isEmpty()) {
+        setPendingOperation(std::nullopt);
+        removeJournalFiles();
+    }
+    co_return result;
+}
+
+void OperationRecovery::discardInterruptedOperation()
+{
+    setPendingOperation(std::nullopt);
+    setShowOperationRecoveryPrompt(false);
+    removeJournalFiles();
+}
+
+void OperationRecovery::removeJournalFiles()
+{
+    for (const QString &path : { m_journalPath, m_legacyJournalPath }) {
+        if (QFile::remove(path))
+            NoReplaceMove::syncParentFolder(path);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/OperationJournal.h"
+#include "core/OperationRollback.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class OperationJournalWriter;
+
+// The texts of the "Interrupted File Operation" alert, published while it is to be shown.
+struct OperationRecoveryPrompt {
+    QString title;
+    QString message;
+    QString restoreButtonTitle;
+    QString keepButtonTitle; // the destructive answer
+};
+
+// The operation journal of the local copy, move and Trash jobs, and the review and rollback of an
+// operation that did not finish. One journaled operation at a time: while one runs, awaits review
+// or is being rolled back, `beginOperation` gives none and the jobs refuse with
+// `interruptedOperationRefusal()`.
+//
+// Every journal call suspends until its line is on disk (the writer works on the thread pool) and
+// changes the in-memory journal only after that, so memory never runs ahead of the disk: a step
+// whose line failed leaves the item as it was and returns false. Jobs await each call before the
+// file-system step it announces. GUI thread only.
+//
+// Order of a job's calls (each line before the step it announces):
+//  - Trash: Trash::reserve, markItemInProgress with the reserved place, move into the Trash,
+//    markItemCompleted with that place (or setItemState failed).
+//  - Copy and move: recordItemDestination; when replacing, Trash::reserve for the destination,
+//    recordItemDestination again with the reserved place, move the destination into the Trash;
+//    then the copy or rename; a move across file systems calls markItemCopied once the copy is
+//    synced and only then removes the source; markItemCompleted.
+class OperationRecovery : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasPendingOperation READ hasPendingOperation NOTIFY pendingOperationChanged)
+    Q_PROPERTY(bool showOperationRecoveryPrompt READ showOperationRecoveryPrompt WRITE setShowOperationRecoveryPrompt
+                   NOTIFY showOperationRecoveryPromptChanged)
+    Q_PROPERTY(bool isRecoveringOperation READ isRecoveringOperation NOTIFY isRecoveringOperationChanged)
+    Q_PROPERTY(QString operationRecoveryMessage READ operationRecoveryMessage NOTIFY pendingOperationChanged)
+
+public:
+    // `folder` is the application folder holding "operation-journal.jsonl" and the older
+    // "operation-journal.json".
+    explicit OperationRecovery(const QString &folder, QObject *parent = nullptr);
+    ~OperationRecovery() override;
+
+    static QString interruptedOperationRefusal();
+
+    // Start-up: makes an interrupted operation found on disk the pending one. A journal file that
+    // is not empty but cannot be read is renamed aside ("<name>.rejected-<time>"), never deleted
+    // or overwritten.
+    void loadInterruptedOperation();
+    // Reads one journal file; none when it gives no journal.
+    static std::optional<FileOperationJournal> loadJournal(const QString &path);
+
+    const QString &journalPath() const { return m_journalPath; }
+    const QString &legacyJournalPath() const { return m_legacyJournalPath; }
+
+    // Journal calls. Sources given twice are merged (first occurrence) before the journal begins.
+    QCoro::Task<std::optional<FileOperationJournal>> beginOperation(RecoverableOperationKind kind,
+                                                                    QList<QUrl> sources);
+    // `reservedTrash`: where the Trash job reserved the item's place, recorded before it moves.
+    QCoro::Task<bool> markItemInProgress(QUuid operation, QUrl source, std::optional<QUrl> reservedTrash = {});
+    QCoro::Task<bool> recordItemDestination(QUuid operation, QUrl source, QUrl destination, bool replacing,
+                                            std::optional<QUrl> replacedTrash);
+    // A move across file systems: the copy is complete and synced; the source is about to go.
+    QCoro::Task<bool> markItemCopied(QUuid operation, QUrl source);
+    QCoro::Task<bool> markItemCompleted(QUuid operation, QUrl source, std::optional<QUrl> destination,
+                                        std::optional<QUrl> trash);
+    QCoro::Task<bool> setItemState(QUuid operation, QUrl source, RecoverableItemState state);
+    QCoro::Task<bool> markPendingItemsSkipped(QUuid operation, QList<QUrl> sources);
+    // True when the journal was deleted; false when it was kept for review (the prompt is raised)
+    // or nothing matched.
+    QCoro::Task<bool> finishOperation(QUuid operation);
+
+    const std::optional<FileOperationJournal> &pendingOperation() const { return m_pendingOperation; }
+    const std::optional<FileOperationJournal> &activeOperation() const { return m_activeOperation; }
+    bool hasPendingOperation() const { return m_pendingOperation.has_value(); }
+    bool showOperationRecoveryPrompt() const { return m_showPrompt; }
+    void setShowOperationRecoveryPrompt(bool show);
+    bool isRecoveringOperation() const { return m_isRecovering; }
+    QString operationRecoveryMessage() const;
+    // The alert to show now; none while it is not to be shown.
+    std::optional<OperationRecoveryPrompt> operationRecoveryPrompt() const;
+    // The window calls this when it is shown and whenever it becomes active again.
+    void refreshOperationRecoveryPrompt();
+
+    // "Restore Previous State": rolls the pending journal back off the GUI thread. The journal is
+    // deleted only when nothing went wrong; otherwise it stays pending. `operationRunning` is
+    // whether another file operation runs now (then nothing happens but an error for the pane).
+    QCoro::Task<std::optional<RecoveryResult>> restorePreviousState(bool operationRunning);
+    // "Keep Current Files": forgets the pending journal and deletes its files; no file is touched.
+    void discardInterruptedOperation();
+    void removeJournalFiles();
+
+Q_SIGNALS:
+    void pendingOperationChanged();
+    void showOperationRecoveryPromptChanged();
+    void isRecoveringOperationChanged();
+    // For the active pane's error line.
+    void errorForActivePane(const QString &message);
+
+private:
+    using ItemChange = std::function<void(RecoverableOperationItem &)>;
+    QCoro::Task<bool> updateItem(QUuid operation, QUrl source, ItemChange change);
+    std::optional<int> activeIndex(const QUuid &operation, const QUrl &source) const;
+    void setPendingOperation(std::optional<FileOperationJournal> journal);
+    void setRecovering(bool recovering);
+    void clearActive();
+    void moveAside(const QString &path) const;
+
+    QString m_journalPath;
+    QString m_legacyJournalPath;
+    std::optional<FileOperationJournal> m_pendingOperation;
+    std::optional<FileOperationJournal> m_activeOperation;
+    QHash<QString, int> m_activeIndexByPath;
+    std::shared_ptr<OperationJournalWriter> m_writer;
+    bool m_beginning = false;
+    bool m_showPrompt = false;
+    bool m_isRecovering = false;
+};

@@ -1,0 +1,174 @@
+#include "core/OperationRollback.h"
+
+#include "platform/AppError.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/Trash.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("OperationRollback", text);
+}
+
+// Rolls back one item; every file-system step is checked, and the first failure ends the item.
+class ItemRollback {
+public:
+    ItemRollback(const FileOperationJournal &journal, const RecoverableOperationItem &item, RecoveryResult &result)
+        : m_journal(journal)
+        , m_item(item)
+        , m_result(result)
+        , m_name(item.sourcePath.mid(item.sourcePath.lastIndexOf(QLatin1Char('/')) + 1))
+    {
+    }
+
+    void run()
+    {
+        const QString source = m_item.sourcePath;
+        if (m_journal.kind == RecoverableOperationKind::trash) {
+            rollBackTrash(source);
+            return;
+        }
+        if (!m_item.destinationPath)
+            return;
+        const QString destination = *m_item.destinationPath;
+        const bool replacedExists
+            = m_item.replacedTrashPath && OperationRollback::itemExists(*m_item.replacedTrashPath);
+        const bool mayTouchDestination = !m_item.replacingExistingDestination || replacedExists;
+
+        if (mayTouchDestination && OperationRollback::itemExists(destination)) {
+            if (m_journal.kind == RecoverableOperationKind::copy) {
+                if (!trash(destination))
+                    return;
+            } else if (!rollBackMovedItem(source, destination)) {
+                return;
+            }
+        }
+        if (replacedExists && !OperationRollback::itemExists(destination)) {
+            if (!step([&] { Trash::restore(*m_item.replacedTrashPath, destination); }))
+                return;
+            ++m_result.restoredCount;
+        }
+        if (m_item.replacingExistingDestination && !replacedExists)
+            reportUnrecordedReplacement(source, destination);
+    }
+
+private:
+    void rollBackTrash(const QString &source)
+    {
+        const bool trashed = m_item.trashPath && OperationRollback::itemExists(*m_item.trashPath);
+        if (trashed && !OperationRollback::itemExists(source)) {
+            if (step([&] { Trash::restore(*m_item.trashPath, source); }))
+                ++m_result.restoredCount;
+        } else if (!trashed && !OperationRollback::itemExists(source)) {
+            error(tr("%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually"));
+        }
+    }
+
+    // False when the item's remaining steps must not run.
+    bool rollBackMovedItem(const QString &source, const QString &destination)
+    {
+        const bool sourceExists = OperationRollback::itemExists(source);
+        if (m_item.copyCompleted && sourceExists) {
+            // The copy is whole and the source may be half removed: the copy is the only complete
+            // version, so it stays where it is.
+            m_result.errors.append(
+                tr("%1: the source was only partly removed after it was copied; the complete copy was kept at %2")
+                    .arg(m_name, destination));
+            return false;
+        }
+        if (sourceExists)
+            return trash(destination);
+        if (!step([&] { NoReplaceMove::move(destination, source); }))
+            return false;
+        ++m_result.restoredCount;
+        return true;
+    }
+
+    void reportUnrecordedReplacement(const QString &source, const QString &destination)
+    {
+        if (!OperationRollback::itemExists(destination)) {
+            error(tr("%1: the previous destination is in Trash but its exact location was not recorded; restore it "
+                     "from Trash manually"));
+        } else if (m_journal.kind == RecoverableOperationKind::move && !OperationRollback::itemExists(source)) {
+            error(tr("%1: recovery could not safely distinguish the moved item from the previous destination"));
+        } else if (trashedSinceStart(destination)) {
+            // Something with the destination's path reached the Trash during the operation: it may be
+            // the replaced item, so the user has to look.
+            error(tr("%1: the previous destination may be in Trash but its exact location was not recorded; check "
+                     "Trash"));
+        }
+    }
+
+    bool trashedSinceStart(const QString &destination) const
+    {
+        try {
+            for (const Trash::Entry &entry : Trash::entriesFor(destination)) {
+                if (entry.itemPresent && entry.deletionDate.isValid()
+                    && entry.deletionDate.toSecsSinceEpoch() >= m_journal.startedAt.toSecsSinceEpoch())
+                    return true;
+            }
+        } catch (const AppError &) {
+        }
+        return false;
+    }
+
+    bool trash(const QString &path)
+    {
+        if (!step([&] { Trash::moveToTrash(path); }))
+            return false;
+        ++m_result.removedPartialCount;
+        return true;
+    }
+
+    bool step(const std::function<void()> &action)
+    {
+        try {
+            action();
+            return true;
+        } catch (const AppError &failure) {
+            m_result.errors.append(m_name + QStringLiteral(": ") + failure.message());
+            return false;
+        }
+    }
+
+    void error(const QString &pattern) { m_result.errors.append(pattern.arg(m_name)); }
+
+    const FileOperationJournal &m_journal;
+    const RecoverableOperationItem &m_item;
+    RecoveryResult &m_result;
+    const QString m_name;
+};
+
+} // namespace
+
+RecoveryResult OperationRollback::rollBack(const FileOperationJournal &journal)
+{
+    RecoveryResult result;
+    for (auto item = journal.items.crbegin(); item != journal.items.crend(); ++item) {
+        if (item->state == RecoverableItemState::inProgress || item->state == RecoverableItemState::completed)
+            ItemRollback(journal, *item, result).run();
+    }
+    // Reservations are written before the journal line that names them, so a crash can leave a
+    // .trashinfo whose item never arrived, for any item of the operation.
+    QStringList reservedFor;
+    for (const RecoverableOperationItem &item : journal.items) {
+        reservedFor.append(journal.kind == RecoverableOperationKind::trash ? item.sourcePath
+                                                                           : item.destinationPath.value_or(QString()));
+    }
+    reservedFor.removeAll(QString());
+    Trash::removeOrphanedReservations(reservedFor);
+    return result;
+}
+
+bool OperationRollback::itemExists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}

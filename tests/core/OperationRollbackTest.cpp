@@ -1,0 +1,263 @@
+#include "core/OperationRecovery.h"
+#include "core/OperationRollback.h"
+#include "platform/AppPaths.h"
+#include "platform/Trash.h"
+
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using State = RecoverableItemState;
+
+struct ItemSpec {
+    QString source;
+    State state = State::completed;
+    std::optional<QString> destination = std::nullopt;
+    bool replacing = false;
+    std::optional<QString> replacedTrash = std::nullopt;
+    std::optional<QString> trash = std::nullopt;
+    bool copyCompleted = false;
+};
+
+FileOperationJournal journalOf(RecoverableOperationKind kind, const QList<ItemSpec> &specs)
+{
+    FileOperationJournal journal;
+    journal.id = QUuid::createUuid();
+    journal.kind = kind;
+    journal.startedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 1, Qt::UTC);
+    for (const ItemSpec &spec : specs) {
+        RecoverableOperationItem item = RecoverableOperationItem::pending(spec.source);
+        item.state = spec.state;
+        item.destinationPath = spec.destination;
+        item.replacingExistingDestination = spec.replacing;
+        item.replacedTrashPath = spec.replacedTrash;
+        item.trashPath = spec.trash;
+        item.copyCompleted = spec.copyCompleted;
+        journal.items.append(item);
+    }
+    return journal;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool exists(const QString &path)
+{
+    return OperationRollback::itemExists(path);
+}
+
+} // namespace
+
+TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
+{
+    TempTree tree;
+    const QString back = tree.writeFile(QStringLiteral("back.txt"), "back");
+    const QString backTrash = Trash::moveToTrash(back);
+    const QString both = tree.writeFile(QStringLiteral("both.txt"), "old");
+    const QString bothTrash = Trash::moveToTrash(both);
+    tree.writeFile(QStringLiteral("both.txt"), "new");
+    const QString lost = tree.path(QStringLiteral("lost.txt"));
+    // Reserved, recorded, but the move never happened.
+    const QString unmoved = tree.writeFile(QStringLiteral("unmoved.txt"), "here");
+    const Trash::Reservation unmovedPlace = Trash::reserve(unmoved);
+    // Reserved just before its first line: the journal never named it.
+    const QString unstarted = tree.writeFile(QStringLiteral("unstarted.txt"), "here");
+    const Trash::Reservation unstartedPlace = Trash::reserve(unstarted);
+    // A dangling link at the source counts as something there.
+    const QString link = tree.writeFile(QStringLiteral("link"), "target");
+    const QString linkTrash = Trash::moveToTrash(link);
+    tree.makeLink(QStringLiteral("link"), QStringLiteral("missing"));
+
+    const RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::trash,
+        {
+            { back, State::completed, {}, false, {}, backTrash },
+            { both, State::completed, {}, false, {}, bothTrash },
+            { lost, State::inProgress },
+            { unmoved, State::inProgress, {}, false, {}, unmovedPlace.trashPath },
+            { unstarted, State::pending },
+            { link, State::completed, {}, false, {}, linkTrash },
+        }));
+
+    EXPECT_EQ(result.restoredCount, 1);
+    EXPECT_EQ(result.removedPartialCount, 0);
+    EXPECT_EQ(result.errors, QStringList { QStringLiteral("lost.txt: the item is in Trash but its exact location was "
+                                                          "not recorded; restore it from Trash manually") });
+    EXPECT_EQ(tree.read(QStringLiteral("back.txt")), "back");
+    EXPECT_TRUE(Trash::infoPathFor(backTrash).isEmpty());
+    EXPECT_EQ(tree.read(QStringLiteral("both.txt")), "new");
+    EXPECT_EQ(readAll(bothTrash), "old");
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("link"))).isSymLink());
+    EXPECT_TRUE(exists(linkTrash));
+    EXPECT_EQ(tree.read(QStringLiteral("unmoved.txt")), "here");
+    EXPECT_FALSE(exists(unmovedPlace.infoPath));
+    EXPECT_FALSE(exists(unstartedPlace.infoPath));
+}
+
+TEST(OperationRollback, MovedItemsGoBackAndCopiesGoToTheTrash)
+{
+    TempTree tree;
+    const QString movedSource = tree.path(QStringLiteral("src/moved.txt"));
+    const QString movedTarget = tree.writeFile(QStringLiteral("dst/moved.txt"), "moved");
+    const QString stillSource = tree.writeFile(QStringLiteral("src/still.txt"), "source");
+    const QString stillTarget = tree.writeFile(QStringLiteral("dst/still.txt"), "partial");
+
+    const RecoveryResult moves = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
+        {
+            { movedSource, State::completed, movedTarget },
+            { stillSource, State::inProgress, stillTarget },
+        }));
+    EXPECT_EQ(moves.restoredCount, 1);
+    EXPECT_EQ(moves.removedPartialCount, 1);
+    EXPECT_TRUE(moves.errors.isEmpty()) << moves.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tree.read(QStringLiteral("src/moved.txt")), "moved");
+    EXPECT_EQ(tree.read(QStringLiteral("src/still.txt")), "source");
+    EXPECT_FALSE(tree.exists(QStringLiteral("dst/moved.txt")));
+    EXPECT_FALSE(tree.exists(QStringLiteral("dst/still.txt")));
+    ASSERT_EQ(Trash::entriesFor(stillTarget).size(), 1);
+    EXPECT_EQ(readAll(Trash::entriesFor(stillTarget)[0].trashPath), "partial");
+
+    // A replaced destination returns from the place the journal recorded.
+    const QString source = tree.writeFile(QStringLiteral("src/report.pdf"), "new");
+    const QString target = tree.writeFile(QStringLiteral("dst/report.pdf"), "previous");
+    const QString replaced = Trash::moveToTrash(target);
+    tree.writeFile(QStringLiteral("dst/report.pdf"), "new");
+    const RecoveryResult copy = OperationRollback::rollBack(journalOf(RecoverableOperationKind::copy,
+        { { source, State::completed, target, true, replaced } }));
+    EXPECT_EQ(copy.removedPartialCount, 1);
+    EXPECT_EQ(copy.restoredCount, 1);
+    EXPECT_TRUE(copy.errors.isEmpty());
+    EXPECT_EQ(tree.read(QStringLiteral("dst/report.pdf")), "previous");
+    EXPECT_FALSE(exists(replaced));
+    EXPECT_TRUE(Trash::infoPathFor(replaced).isEmpty());
+}
+
+TEST(OperationRollback, AnUnrecordedReplacementIsReportedWhenItMayBeInTheTrash)
+{
+    TempTree tree;
+    const QString source = tree.writeFile(QStringLiteral("src/a.txt"), "source");
+    const QString target = tree.writeFile(QStringLiteral("dst/a.txt"), "original");
+    const FileOperationJournal journal
+        = journalOf(RecoverableOperationKind::copy, { { source, State::inProgress, target, true } });
+
+    // Cut short before the replaced item moved: nothing to do and nothing to report.
+    RecoveryResult result = OperationRollback::rollBack(journal);
+    EXPECT_TRUE(result.errors.isEmpty());
+    EXPECT_EQ(tree.read(QStringLiteral("dst/a.txt")), "original");
+
+    // Something with the destination's path reached the Trash during the operation.
+    Trash::moveToTrash(target);
+    tree.writeFile(QStringLiteral("dst/a.txt"), "copy");
+    result = OperationRollback::rollBack(journal);
+    EXPECT_EQ(result.errors, QStringList { QStringLiteral("a.txt: the previous destination may be in Trash but its "
+                                                          "exact location was not recorded; check Trash") });
+    EXPECT_EQ(tree.read(QStringLiteral("dst/a.txt")), "copy");
+
+    QFile::remove(target);
+    result = OperationRollback::rollBack(journal);
+    EXPECT_EQ(result.errors, QStringList { QStringLiteral("a.txt: the previous destination is in Trash but its exact "
+                                                          "location was not recorded; restore it from Trash manually") });
+
+    tree.writeFile(QStringLiteral("dst/a.txt"), "moved");
+    QFile::remove(source);
+    result = OperationRollback::rollBack(
+        journalOf(RecoverableOperationKind::move, { { source, State::completed, target, true } }));
+    EXPECT_EQ(result.errors, QStringList { QStringLiteral("a.txt: recovery could not safely distinguish the moved item "
+                                                          "from the previous destination") });
+    EXPECT_EQ(tree.read(QStringLiteral("dst/a.txt")), "moved");
+}
+
+TEST(OperationRollback, ACompleteCopyOfAMoveAcrossFileSystemsIsKept)
+{
+    TempTree tree;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    const QString source = tree.makeFolder(QStringLiteral("Album"));
+    tree.writeFile(QStringLiteral("Album/left.txt"), "left"); // the rest was already removed
+    const QString copy = shm.writeFile(QStringLiteral("Album/left.txt"), "left");
+    shm.writeFile(QStringLiteral("Album/gone.txt"), "gone");
+    const QString target = shm.path(QStringLiteral("Album"));
+
+    RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
+        { { source, State::inProgress, target, false, {}, {}, true } }));
+    EXPECT_EQ(result.errors, QStringList { QStringLiteral("Album: the source was only partly removed after it was "
+                                                          "copied; the complete copy was kept at %1")
+                                               .arg(target) });
+    EXPECT_EQ(shm.read(QStringLiteral("Album/gone.txt")), "gone");
+    EXPECT_EQ(tree.read(QStringLiteral("Album/left.txt")), "left");
+
+    // Once the source is wholly gone the copy simply moves back.
+    QDir(source).removeRecursively();
+    result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
+        { { source, State::inProgress, target, false, {}, {}, true } }));
+    EXPECT_TRUE(result.errors.isEmpty());
+    EXPECT_EQ(result.restoredCount, 1);
+    EXPECT_EQ(tree.read(QStringLiteral("Album/gone.txt")), "gone");
+    EXPECT_FALSE(exists(target));
+    Q_UNUSED(copy);
+}
+
+TEST(OperationRollback, ItemsAreRolledBackFromTheLastToTheFirstAndOnlyStartedOnes)
+{
+    TempTree tree;
+    const QString first = tree.writeFile(QStringLiteral("one/x"), "first copy");
+    const QString failed = tree.writeFile(QStringLiteral("two/x"), "failed item's file");
+    const QString last = tree.writeFile(QStringLiteral("three/x"), "last copy");
+    const RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::copy,
+        {
+            { tree.path(QStringLiteral("a")), State::completed, first },
+            { tree.path(QStringLiteral("b")), State::failed, failed },
+            { tree.path(QStringLiteral("c")), State::inProgress, last },
+        }));
+    EXPECT_EQ(result.removedPartialCount, 2);
+    EXPECT_EQ(tree.read(QStringLiteral("two/x")), "failed item's file");
+    // The Trash numbers equal names in the order they arrive: the last item went first.
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/");
+    EXPECT_EQ(readAll(trash + QStringLiteral("x")), "last copy");
+    EXPECT_EQ(readAll(trash + QStringLiteral("x 2")), "first copy");
+}
+
+TEST(OperationRecoveryFlow, RestoringDeletesTheJournalOnlyWhenNothingWentWrong)
+{
+    const QString folder = AppPaths::applicationFolder();
+    OperationRecovery recovery(folder);
+    const FileOperationJournal journal = *awaitTask(recovery.beginOperation(
+        RecoverableOperationKind::trash, { QUrl::fromLocalFile(QStringLiteral("/nowhere/a")) }));
+    EXPECT_TRUE(awaitTask(recovery.markItemInProgress(journal.id, QUrl::fromLocalFile(QStringLiteral("/nowhere/a")))));
+    EXPECT_FALSE(awaitTask(recovery.finishOperation(journal.id)));
+
+    QSignalSpy paneErrors(&recovery, &OperationRecovery::errorForActivePane);
+    EXPECT_FALSE(awaitTask(recovery.restorePreviousState(true)));
+    ASSERT_EQ(paneErrors.size(), 1);
+    EXPECT_EQ(paneErrors[0][0].toString(), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_TRUE(recovery.showOperationRecoveryPrompt());
+
+    // The item is neither at its place nor recorded in the Trash: a warning, and the journal stays.
+    const auto warned = awaitTask(recovery.restorePreviousState(false));
+    ASSERT_TRUE(warned);
+    EXPECT_EQ(warned->errors.size(), 1);
+    EXPECT_TRUE(recovery.hasPendingOperation());
+    EXPECT_FALSE(recovery.showOperationRecoveryPrompt());
+    EXPECT_FALSE(recovery.isRecoveringOperation());
+    EXPECT_TRUE(QFile::exists(recovery.journalPath()));
+
+    // A journal whose items never started restores nothing and is resolved.
+    recovery.discardInterruptedOperation();
+    const FileOperationJournal untouched = *awaitTask(recovery.beginOperation(
+        RecoverableOperationKind::copy, { QUrl::fromLocalFile(QStringLiteral("/nowhere/b")) }));
+    OperationRecovery restarted(folder);
+    restarted.loadInterruptedOperation();
+    ASSERT_TRUE(restarted.hasPendingOperation());
+    EXPECT_EQ(restarted.pendingOperation()->id, untouched.id);
+    const auto restored = awaitTask(restarted.restorePreviousState(false));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->restoredCount + restored->removedPartialCount, 0);
+    EXPECT_TRUE(restored->errors.isEmpty());
+    EXPECT_FALSE(restarted.hasPendingOperation());
+    EXPECT_FALSE(QFile::exists(restarted.journalPath()));
+}
