@@ -12,11 +12,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OperationRollback", text);
-}
-
 // Rolls back one item; every file-system step is checked, and the first failure ends the item.
 class ItemRollback {
 public:
@@ -67,7 +62,7 @@ private:
             if (step([&] { Trash::restore(*m_item.trashPath, source); }))
                 ++m_result.restoredCount;
         } else if (!trashed && !OperationRollback::itemExists(source)) {
-            error(tr("%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually"));
+            error(QCoreApplication::translate("OperationRollback", "%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually"));
         }
     }
 
@@ -79,8 +74,12 @@ private:
             // The copy is whole and the source may be half removed: the copy is the only complete
             // version, so it stays where it is.
             m_result.errors.append(
-                tr("%1: the source was only partly removed after it was copied; the complete copy was kept at %2")
+                QCoreApplication::translate("OperationRollback", "%1: the source was only partly removed after it was copied; the complete copy was kept at %2")
                     .arg(m_name, destination));
+            if (m_item.replacedTrashPath && OperationRollback::itemExists(*m_item.replacedTrashPath)) {
+                m_result.errors.append(
+                    QCoreApplication::translate("OperationRollback", "%1: the item it replaced stays in Trash at %2").arg(m_name, *m_item.replacedTrashPath));
+            }
             return false;
         }
         if (sourceExists)
@@ -94,14 +93,14 @@ private:
     void reportUnrecordedReplacement(const QString &source, const QString &destination)
     {
         if (!OperationRollback::itemExists(destination)) {
-            error(tr("%1: the previous destination is in Trash but its exact location was not recorded; restore it "
+            error(QCoreApplication::translate("OperationRollback", "%1: the previous destination is in Trash but its exact location was not recorded; restore it "
                      "from Trash manually"));
         } else if (m_journal.kind == RecoverableOperationKind::move && !OperationRollback::itemExists(source)) {
-            error(tr("%1: recovery could not safely distinguish the moved item from the previous destination"));
+            error(QCoreApplication::translate("OperationRollback", "%1: recovery could not safely distinguish the moved item from the previous destination"));
         } else if (trashedSinceStart(destination)) {
             // Something with the destination's path reached the Trash during the operation: it may be
             // the replaced item, so the user has to look.
-            error(tr("%1: the previous destination may be in Trash but its exact location was not recorded; check "
+            error(QCoreApplication::translate("OperationRollback", "%1: the previous destination may be in Trash but its exact location was not recorded; check "
                      "Trash"));
         }
     }

@@ -1,0 +1,292 @@
+// Kills a process that copies, moves or trashes a small tree at every point where a crash can
+// fall (after each journal line, between file-system steps, inside copies and removals), then lets
+// a new recovery roll the operation back from the journal alone, and compares what is on disk
+// with what was there before.
+#include "core/OperationRecovery.h"
+#include "platform/AppPaths.h"
+#include "platform/Trash.h"
+
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Manifest = QMap<QString, QString>;
+
+// Every entry below `root`: files by sha256, mode and modification time; folders by mode; links
+// by target. The root's own entry is left out (its times change whenever items come and go).
+Manifest manifestOf(const QString &root)
+{
+    Manifest manifest;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        QString entry;
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096] = {};
+            const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target - 1);
+            entry = QStringLiteral("link ") + QFile::decodeName(QByteArray(target, int(std::max<ssize_t>(length, 0))));
+        } else if (S_ISDIR(info.st_mode)) {
+            entry = QStringLiteral("folder %1").arg(info.st_mode & 07777, 0, 8);
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            entry = QStringLiteral("file %1 %2 %3")
+                        .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()))
+                        .arg(info.st_mode & 07777, 0, 8)
+                        .arg(info.st_mtim.tv_sec);
+        }
+        manifest.insert(path.mid(root.size()), entry);
+    }
+    return manifest;
+}
+
+// Readable failure output: one "path: entry" line per entry.
+std::string text(const Manifest &manifest)
+{
+    QStringList lines;
+    for (auto it = manifest.cbegin(); it != manifest.cend(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") + it.value());
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// Puts `entries` (relative to `item`) in place of what `manifest` holds for `item`.
+void replaceItem(Manifest &manifest, const QString &item, const Manifest &entries);
+
+Manifest subManifest(const Manifest &manifest, const QString &prefix)
+{
+    Manifest part;
+    for (auto it = manifest.cbegin(); it != manifest.cend(); ++it) {
+        if (it.key() == prefix || it.key().startsWith(prefix + QLatin1Char('/')))
+            part.insert(it.key().mid(prefix.size()), it.value());
+    }
+    return part;
+}
+
+void replaceItem(Manifest &manifest, const QString &item, const Manifest &entries)
+{
+    manifest.removeIf([&](const auto &entry) {
+        return entry.key() == item || entry.key().startsWith(item + QLatin1Char('/'));
+    });
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        manifest.insert(item + it.key(), it.value());
+}
+
+void layOutSources(TempTree &tree)
+{
+    tree.writeFile(QStringLiteral("src/a.txt"), "alpha");
+    tree.writeFile(QStringLiteral("src/b.txt"), "bravo, the new one");
+    tree.writeFile(QStringLiteral("src/dir/one.txt"), "one");
+    tree.writeFile(QStringLiteral("src/dir/sub/two.bin"), QByteArray(4096, '\x02'));
+    tree.makeLink(QStringLiteral("src/dir/to-one"), QStringLiteral("one.txt"));
+    tree.makeLink(QStringLiteral("src/dir/dangling"), QStringLiteral("nowhere"));
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("src/dir"))).constData(), 0750);
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("src/a.txt"))).constData(), 0600);
+}
+
+QStringList trashFolders()
+{
+    return { qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash"),
+             QStringLiteral("/dev/shm/.Trash-") + QString::number(::getuid()) };
+}
+
+// The .trashinfo files without their item that concern paths below one of `roots` (the trash of
+// /dev/shm is shared with other tests, so only our own entries count).
+QStringList orphanedTrashInfo(const QStringList &roots)
+{
+    QStringList orphans;
+    for (const QString &trash : trashFolders()) {
+        const QDir info(trash + QStringLiteral("/info"));
+        for (const QString &name : info.entryList({ QStringLiteral("*.trashinfo") }, QDir::Files | QDir::Hidden)) {
+            const QString item = trash + QStringLiteral("/files/") + name.chopped(10);
+            QFile file(info.filePath(name));
+            file.open(QIODevice::ReadOnly);
+            const QString text = QUrl::fromPercentEncoding(file.readAll());
+            const bool ours = std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
+                // Absolute in the home trash, relative to the mount's top in the others.
+                return text.contains(QFileInfo(root).fileName() + QLatin1Char('/'));
+            });
+            if (ours && !QFileInfo(item).exists() && !QFileInfo(item).isSymLink())
+                orphans.append(info.filePath(name));
+        }
+    }
+    return orphans;
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// The trash of /dev/shm outlives the test's home: take this run's entries out of it again.
+void removeSharedTrashEntries(const QString &root)
+{
+    const QString trash = trashFolders().last();
+    const QDir info(trash + QStringLiteral("/info"));
+    for (const QString &name : info.entryList({ QStringLiteral("*.trashinfo") }, QDir::Files | QDir::Hidden)) {
+        QFile file(info.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        if (!QUrl::fromPercentEncoding(file.readAll()).contains(QFileInfo(root).fileName() + QLatin1Char('/')))
+            continue;
+        const QString item = trash + QStringLiteral("/files/") + name.chopped(10);
+        QFileInfo(item).isDir() && !QFileInfo(item).isSymLink() ? void(QDir(item).removeRecursively())
+                                                                : void(QFile::remove(item));
+        file.remove();
+    }
+}
+
+struct Run {
+    bool killed = false;
+    int killPoints = 0;
+};
+
+Run runHelper(const QStringList &arguments, int killPoint)
+{
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVALENT_KILL_POINT"), QString::number(killPoint));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(JOURNAL_CRASH_HELPER), arguments);
+    EXPECT_TRUE(helper.waitForFinished(60000));
+    Run run;
+    if (helper.exitStatus() == QProcess::CrashExit) {
+        run.killed = true;
+        return run;
+    }
+    const QByteArray output = helper.readAllStandardOutput();
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    EXPECT_TRUE(output.startsWith("finished ")) << output.constData();
+    run.killPoints = output.mid(9).trimmed().toInt();
+    return run;
+}
+
+enum class Kind { copy, move, moveAcross, trash };
+
+// Runs the operation once per kill point until a run gets through; returns the number of points.
+int killAtEveryPoint(Kind kind)
+{
+    const QString folder = AppPaths::applicationFolder();
+    for (int point = 1;; ++point) {
+        SCOPED_TRACE(::testing::Message() << "kill point " << point);
+        TempTree tree;
+        TempTree shm(QStringLiteral("/dev/shm"));
+        const struct SharedTrashCleanup {
+            QString root;
+            ~SharedTrashCleanup() { removeSharedTrashEntries(root); }
+        } cleanup { shm.path() };
+        layOutSources(tree);
+        const QString source = tree.path(QStringLiteral("src"));
+        const QString destination = kind == Kind::moveAcross ? shm.makeFolder(QStringLiteral("dst"))
+                                                              : tree.makeFolder(QStringLiteral("dst"));
+        writeFile(destination + QStringLiteral("/b.txt"), "bravo, the one it replaces");
+        writeFile(destination + QStringLiteral("/other.txt"), "not part of it");
+
+        const Manifest sourcesBefore = manifestOf(source);
+        const Manifest destinationBefore = manifestOf(destination);
+        const QString kindArgument = kind == Kind::trash ? QStringLiteral("trash")
+            : kind == Kind::copy                          ? QStringLiteral("copy")
+                                                          : QStringLiteral("move");
+        const Run run = runHelper({ kindArgument, source, destination }, point);
+        if (!run.killed) {
+            EXPECT_EQ(run.killPoints, point - 1);
+            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
+            return run.killPoints;
+        }
+
+        OperationRecovery recovery(folder);
+        recovery.loadInterruptedOperation();
+        if (!recovery.hasPendingOperation()) {
+            // Killed after the journal was resolved: the operation is complete.
+            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
+            if (kind == Kind::copy) {
+                EXPECT_EQ(text(manifestOf(source)), text(sourcesBefore));
+            } else {
+                EXPECT_TRUE(manifestOf(source).isEmpty());
+            }
+            continue;
+        }
+        const auto result = awaitTask(recovery.restorePreviousState(false));
+        if (!result) {
+            ADD_FAILURE() << "no rollback";
+            return -1;
+        }
+
+        // A move across file systems whose copy was complete while its source was partly removed
+        // keeps that copy (and the item it replaced stays in the Trash): the only warnings allowed.
+        const Manifest sourcesAfter = manifestOf(source);
+        Manifest expectedSources = sourcesBefore;
+        Manifest expectedDestination = destinationBefore;
+        for (const QString &error : result->errors) {
+            EXPECT_EQ(kind, Kind::moveAcross) << error.toStdString();
+            const QString item = QLatin1Char('/') + error.section(QLatin1Char(':'), 0, 0);
+            const QString place = error.mid(error.lastIndexOf(QStringLiteral(" at ")) + 4);
+            if (error.contains(QStringLiteral("the complete copy was kept at "))) {
+                replaceItem(expectedDestination, item, subManifest(sourcesBefore, item));
+                // What is left of the source is a part of it, nothing foreign.
+                const Manifest left = subManifest(sourcesAfter, item);
+                const Manifest whole = subManifest(sourcesBefore, item);
+                for (auto it = left.cbegin(); it != left.cend(); ++it)
+                    EXPECT_EQ(whole.value(it.key()), it.value()) << it.key().toStdString();
+                replaceItem(expectedSources, item, left);
+            } else if (error.contains(QStringLiteral("the item it replaced stays in Trash at "))) {
+                const QFileInfo trashed(place);
+                EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
+                          text(subManifest(destinationBefore, item)));
+            } else {
+                ADD_FAILURE() << error.toStdString();
+            }
+        }
+        EXPECT_EQ(text(sourcesAfter), text(expectedSources));
+        EXPECT_EQ(text(manifestOf(destination)), text(expectedDestination));
+        EXPECT_EQ(orphanedTrashInfo({ tree.path(), shm.path() }), QStringList());
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")), !result->errors.isEmpty());
+        recovery.discardInterruptedOperation();
+    }
+}
+
+} // namespace
+
+TEST(JournalCrash, CopyRollsBackFromEveryKillPoint)
+{
+    const int points = killAtEveryPoint(Kind::copy);
+    std::cout << "copy: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 10);
+}
+
+TEST(JournalCrash, MoveWithinOneFileSystemRollsBackFromEveryKillPoint)
+{
+    const int points = killAtEveryPoint(Kind::move);
+    std::cout << "move within one file system: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 8);
+}
+
+TEST(JournalCrash, MoveAcrossFileSystemsRollsBackFromEveryKillPoint)
+{
+    const int points = killAtEveryPoint(Kind::moveAcross);
+    std::cout << "move across file systems: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 20);
+}
+
+TEST(JournalCrash, TrashRollsBackFromEveryKillPoint)
+{
+    const int points = killAtEveryPoint(Kind::trash);
+    std::cout << "move to Trash: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 8);
+}
