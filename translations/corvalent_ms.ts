@@ -295,6 +295,84 @@
     </message>
 </context>
 <context>
+    <name>OperationRecovery</name>
+    <message>
+        <source>Resolve the interrupted file operation before starting another one.</source>
+        <translation>Selesaikan operasi fail yang terganggu sebelum memulakan operasi lain.</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>salin</translation>
+    </message>
+    <message>
+        <source>move</source>
+        <translation>alih</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>padam</translation>
+    </message>
+    <message>
+        <source>A %1 operation involving %2 item(s) did not finish. Corvalent can roll it back to the previous safe state.</source>
+        <translation>Operasi %1 yang melibatkan %2 item tidak selesai. Corvalent boleh mengembalikannya ke keadaan selamat sebelumnya.</translation>
+    </message>
+    <message>
+        <source>Interrupted File Operation</source>
+        <translation>Operasi Fail Terganggu</translation>
+    </message>
+    <message>
+        <source>Restore Previous State</source>
+        <translation>Pulihkan Keadaan Sebelumnya</translation>
+    </message>
+    <message>
+        <source>Keep Current Files</source>
+        <translation>Kekalkan Fail Semasa</translation>
+    </message>
+    <message>
+        <source>Wait for the current file operation to finish.</source>
+        <translation>Tunggu sehingga operasi fail semasa selesai.</translation>
+    </message>
+    <message>
+        <source>Recovering interrupted file operation…</source>
+        <translation>Memulihkan operasi fail yang terganggu…</translation>
+    </message>
+    <message>
+        <source>Previous file state restored</source>
+        <translation>Keadaan fail sebelumnya telah dipulihkan</translation>
+    </message>
+    <message>
+        <source>Recovery completed with warnings</source>
+        <translation>Pemulihan selesai dengan amaran</translation>
+    </message>
+</context>
+<context>
+    <name>OperationRollback</name>
+    <message>
+        <source>%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually</source>
+        <translation>%1: item itu berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; pulihkannya dari Tong Sampah secara manual</translation>
+    </message>
+    <message>
+        <source>%1: the source was only partly removed after it was copied; the complete copy was kept at %2</source>
+        <translation>%1: sumber hanya dibuang sebahagiannya selepas ia disalin; salinan lengkap disimpan di %2</translation>
+    </message>
+    <message>
+        <source>%1: the item it replaced stays in Trash at %2</source>
+        <translation>%1: item yang digantikannya kekal dalam Tong Sampah di %2</translation>
+    </message>
+    <message>
+        <source>%1: the previous destination is in Trash but its exact location was not recorded; restore it from Trash manually</source>
+        <translation>%1: destinasi sebelumnya berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; pulihkannya dari Tong Sampah secara manual</translation>
+    </message>
+    <message>
+        <source>%1: recovery could not safely distinguish the moved item from the previous destination</source>
+        <translation>%1: pemulihan tidak dapat membezakan item yang dialihkan daripada destinasi sebelumnya dengan selamat</translation>
+    </message>
+    <message>
+        <source>%1: the previous destination may be in Trash but its exact location was not recorded; check Trash</source>
+        <translation>%1: destinasi sebelumnya mungkin berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; semak Tong Sampah</translation>
+    </message>
+</context>
+<context>
     <name>ProgressCenter</name>
     <message>
         <source>%1 of %2</source>

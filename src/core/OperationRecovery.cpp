@@ -1,6 +1,7 @@
 #include "core/OperationRecovery.h"
 
 #include "core/OperationJournalWriter.h"
+#include "core/ProgressCenter.h"
 #include "platform/NoReplaceMove.h"
 
 #include <QDir>
@@ -35,8 +36,9 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-OperationRecovery::OperationRecovery(const QString &folder, QObject *parent)
+OperationRecovery::OperationRecovery(const QString &folder, ProgressCenter &progress, QObject *parent)
     : QObject(parent)
+    , m_progress(progress)
     , m_journalPath(folder + QStringLiteral("/operation-journal.jsonl"))
     , m_legacyJournalPath(folder + QStringLiteral("/operation-journal.json"))
 {
@@ -306,24 +308,32 @@ void OperationRecovery::refreshOperationRecoveryPrompt()
     setShowOperationRecoveryPrompt(m_pendingOperation.has_value());
 }
 
-QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::restorePreviousState(bool operationRunning)
+QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::recoverInterruptedOperation()
 {
     if (!m_pendingOperation || m_isRecovering)
         co_return std::nullopt;
-    if (operationRunning) {
+    if (m_progress.isRunning()) {
         Q_EMIT errorForActivePane(tr("Wait for the current file operation to finish."));
         co_return std::nullopt;
     }
     setShowOperationRecoveryPrompt(false);
     setRecovering(true);
     const FileOperationJournal journal = *m_pendingOperation;
+    const ProgressHandle progress
+        = m_progress.begin(tr("Recovering interrupted file operation…"), int(journal.items.size()), std::nullopt);
     auto work = QtConcurrent::run([journal] { return OperationRollback::rollBack(journal); });
     const RecoveryResult result = co_await work;
     setRecovering(false);
-    if (result.errors.isEmpty()) {
+    const bool clean = result.errors.isEmpty();
+    if (clean) {
         setPendingOperation(std::nullopt);
         removeJournalFiles();
     }
+    Q_EMIT panesNeedReload();
+    m_progress.finish(progress, clean ? tr("Previous file state restored") : tr("Recovery completed with warnings"),
+                      result.restoredCount + result.removedPartialCount, int(result.errors.size()));
+    if (!clean)
+        Q_EMIT errorForActivePane(result.errors.join(QLatin1Char('\n')));
     co_return result;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class OperationJournalWriter;
+class ProgressCenter;
 
 // The texts of the "Interrupted File Operation" alert, published while it is to be shown.
 struct OperationRecoveryPrompt {
@@ -49,8 +50,8 @@ class OperationRecovery : public QObject {
 
 public:
     // `folder` is the application folder holding "operation-journal.jsonl" and the older
-    // "operation-journal.json".
-    explicit OperationRecovery(const QString &folder, QObject *parent = nullptr);
+    // "operation-journal.json"; the rollback reports to `progress`.
+    explicit OperationRecovery(const QString &folder, ProgressCenter &progress, QObject *parent = nullptr);
     ~OperationRecovery() override;
 
     static QString interruptedOperationRefusal();
@@ -94,10 +95,11 @@ public:
     // The window calls this when it is shown and whenever it becomes active again.
     void refreshOperationRecoveryPrompt();
 
-    // "Restore Previous State": rolls the pending journal back off the GUI thread. The journal is
-    // deleted only when nothing went wrong; otherwise it stays pending. `operationRunning` is
-    // whether another file operation runs now (then nothing happens but an error for the pane).
-    QCoro::Task<std::optional<RecoveryResult>> restorePreviousState(bool operationRunning);
+    // "Restore Previous State": rolls the pending journal back off the GUI thread, reporting to the
+    // progress centre. The journal is deleted only when nothing went wrong; otherwise it stays
+    // pending and the error lines go to the active pane. While another operation runs, only the
+    // pane is told to wait. Gives the result of the rollback, none when none ran.
+    QCoro::Task<std::optional<RecoveryResult>> recoverInterruptedOperation();
     // "Keep Current Files": forgets the pending journal and deletes its files; no file is touched.
     void discardInterruptedOperation();
     void removeJournalFiles();
@@ -108,6 +110,8 @@ Q_SIGNALS:
     void isRecoveringOperationChanged();
     // For the active pane's error line.
     void errorForActivePane(const QString &message);
+    // A rollback changed files: every pane lists its folder again.
+    void panesNeedReload();
 
 private:
     using ItemChange = std::function<void(RecoverableOperationItem &)>;
@@ -118,6 +122,7 @@ private:
     void clearActive();
     void moveAside(const QString &path) const;
 
+    ProgressCenter &m_progress;
     QString m_journalPath;
     QString m_legacyJournalPath;
     std::optional<FileOperationJournal> m_pendingOperation;

@@ -6,6 +6,7 @@
 //
 //   journal_crash_helper copy|move|trash <source folder> [<destination folder>]
 #include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/NoReplaceMove.h"
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
                                                       QDir::Name))
         sources.append(QUrl::fromLocalFile(sourceFolder.filePath(name)));
 
-    OperationRecovery recovery(AppPaths::applicationFolder());
+    OperationRecovery recovery(AppPaths::applicationFolder(), ProgressCenter::shared());
     const RecoverableOperationKind journalKind = kind == QLatin1String("trash") ? RecoverableOperationKind::trash
         : kind == QLatin1String("move")                                        ? RecoverableOperationKind::move
                                                                                : RecoverableOperationKind::copy;

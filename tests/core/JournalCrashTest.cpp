@@ -3,6 +3,7 @@
 // a new recovery roll the operation back from the journal alone, and compares what is on disk
 // with what was there before.
 #include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
 #include "platform/AppPaths.h"
 #include "platform/Trash.h"
 
@@ -210,7 +211,7 @@ int killAtEveryPoint(Kind kind)
             return run.killPoints;
         }
 
-        OperationRecovery recovery(folder);
+        OperationRecovery recovery(folder, ProgressCenter::shared());
         recovery.loadInterruptedOperation();
         if (!recovery.hasPendingOperation()) {
             // Killed after the journal was resolved: the operation is complete.
@@ -222,7 +223,7 @@ int killAtEveryPoint(Kind kind)
             }
             continue;
         }
-        const auto result = awaitTask(recovery.restorePreviousState(false));
+        const auto result = awaitTask(recovery.recoverInterruptedOperation());
         if (!result) {
             ADD_FAILURE() << "no rollback";
             return -1;

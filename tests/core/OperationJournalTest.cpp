@@ -1,4 +1,7 @@
+#include "core/CoreTimeLimits.h"
 #include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
 #include "platform/AppPaths.h"
 
 #include "support/TestSupport.h"
@@ -41,7 +44,9 @@ QUrl fileUrl(const QString &path)
 class OperationJournalTest : public ::testing::Test {
 protected:
     QString folder = AppPaths::applicationFolder();
-    OperationRecovery recovery { folder };
+    UndoCenter undo;
+    ProgressCenter progress { undo, CoreTimeLimits::completionDismissDelay };
+    OperationRecovery recovery { folder, progress };
 
     FileOperationJournal begin(RecoverableOperationKind kind, const QStringList &paths)
     {
@@ -266,7 +271,7 @@ TEST_F(OperationJournalTest, ARejectedLineFileFallsBackToTheOlderDocumentAndIsKe
     EXPECT_EQ(readAll(folder + QLatin1Char('/') + aside[0]), newer);
 
     // Nothing readable at all: nothing pending, both files kept aside.
-    OperationRecovery other(folder);
+    OperationRecovery other(folder, progress);
     writeAll(recovery.journalPath(), "not json\n");
     writeAll(recovery.legacyJournalPath(), "{");
     other.loadInterruptedOperation();

@@ -1,4 +1,7 @@
+#include "core/CoreTimeLimits.h"
 #include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
 #include "core/OperationRollback.h"
 #include "platform/AppPaths.h"
 #include "platform/Trash.h"
@@ -222,25 +225,35 @@ TEST(OperationRollback, ItemsAreRolledBackFromTheLastToTheFirstAndOnlyStartedOne
     EXPECT_EQ(readAll(trash + QStringLiteral("x 2")), "first copy");
 }
 
-TEST(OperationRecoveryFlow, RestoringDeletesTheJournalOnlyWhenNothingWentWrong)
+TEST(OperationRecoveryFlow, RestoringReportsProgressAndDeletesTheJournalOnlyWhenNothingWentWrong)
 {
     const QString folder = AppPaths::applicationFolder();
-    OperationRecovery recovery(folder);
-    const FileOperationJournal journal = *awaitTask(recovery.beginOperation(
-        RecoverableOperationKind::trash, { QUrl::fromLocalFile(QStringLiteral("/nowhere/a")) }));
-    EXPECT_TRUE(awaitTask(recovery.markItemInProgress(journal.id, QUrl::fromLocalFile(QStringLiteral("/nowhere/a")))));
+    UndoCenter undo;
+    ProgressCenter progress(undo, CoreTimeLimits::completionDismissDelay);
+    OperationRecovery recovery(folder, progress);
+    const QUrl missing = QUrl::fromLocalFile(QStringLiteral("/nowhere/a"));
+    const FileOperationJournal journal = *awaitTask(recovery.beginOperation(RecoverableOperationKind::trash, { missing }));
+    EXPECT_TRUE(awaitTask(recovery.markItemInProgress(journal.id, missing)));
     EXPECT_FALSE(awaitTask(recovery.finishOperation(journal.id)));
 
     QSignalSpy paneErrors(&recovery, &OperationRecovery::errorForActivePane);
-    EXPECT_FALSE(awaitTask(recovery.restorePreviousState(true)));
+    QSignalSpy reloads(&recovery, &OperationRecovery::panesNeedReload);
+    const ProgressHandle other = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
+    EXPECT_FALSE(awaitTask(recovery.recoverInterruptedOperation()));
     ASSERT_EQ(paneErrors.size(), 1);
     EXPECT_EQ(paneErrors[0][0].toString(), QStringLiteral("Wait for the current file operation to finish."));
     EXPECT_TRUE(recovery.showOperationRecoveryPrompt());
+    EXPECT_TRUE(recovery.hasPendingOperation());
+    progress.finish(other, QStringLiteral("Copied"), 1, 0);
 
     // The item is neither at its place nor recorded in the Trash: a warning, and the journal stays.
-    const auto warned = awaitTask(recovery.restorePreviousState(false));
+    const auto warned = awaitTask(recovery.recoverInterruptedOperation());
     ASSERT_TRUE(warned);
-    EXPECT_EQ(warned->errors.size(), 1);
+    ASSERT_EQ(warned->errors.size(), 1);
+    EXPECT_EQ(progress.completionMessage(), QStringLiteral("Recovery completed with warnings"));
+    EXPECT_EQ(progress.failedCount(), 1);
+    EXPECT_EQ(paneErrors.last()[0].toString(), warned->errors[0]);
+    EXPECT_EQ(reloads.size(), 1);
     EXPECT_TRUE(recovery.hasPendingOperation());
     EXPECT_FALSE(recovery.showOperationRecoveryPrompt());
     EXPECT_FALSE(recovery.isRecoveringOperation());
@@ -250,14 +263,15 @@ TEST(OperationRecoveryFlow, RestoringDeletesTheJournalOnlyWhenNothingWentWrong)
     recovery.discardInterruptedOperation();
     const FileOperationJournal untouched = *awaitTask(recovery.beginOperation(
         RecoverableOperationKind::copy, { QUrl::fromLocalFile(QStringLiteral("/nowhere/b")) }));
-    OperationRecovery restarted(folder);
+    OperationRecovery restarted(folder, progress);
     restarted.loadInterruptedOperation();
     ASSERT_TRUE(restarted.hasPendingOperation());
     EXPECT_EQ(restarted.pendingOperation()->id, untouched.id);
-    const auto restored = awaitTask(restarted.restorePreviousState(false));
+    const auto restored = awaitTask(restarted.recoverInterruptedOperation());
     ASSERT_TRUE(restored);
-    EXPECT_EQ(restored->restoredCount + restored->removedPartialCount, 0);
     EXPECT_TRUE(restored->errors.isEmpty());
+    EXPECT_EQ(progress.completionMessage(), QStringLiteral("Previous file state restored"));
+    EXPECT_EQ(progress.succeededCount(), 0);
     EXPECT_FALSE(restarted.hasPendingOperation());
     EXPECT_FALSE(QFile::exists(restarted.journalPath()));
 }
