@@ -1,5 +1,7 @@
 #include "app/AppTheme.h"
 
+#include "app/RawValues.h"
+
 #include <QCoreApplication>
 
 namespace AppThemes {
@@ -21,11 +23,7 @@ QString rawValue(AppTheme theme)
 
 std::optional<AppTheme> fromRawValue(const QString &text)
 {
-    for (AppTheme theme : allCases) {
-        if (rawValue(theme) == text)
-            return theme;
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, &rawValue, text);
 }
 
 QString displayName(AppTheme theme)
@@ -54,11 +52,7 @@ QString rawValue(SidebarVisibilityMode mode)
 
 std::optional<SidebarVisibilityMode> fromRawValue(const QString &text)
 {
-    for (SidebarVisibilityMode mode : allCases) {
-        if (rawValue(mode) == text)
-            return mode;
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, &rawValue, text);
 }
 
 } // namespace SidebarVisibilityModes

@@ -3,9 +3,8 @@
 #include "app/CorvalentAboutView.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindowRegistry.h"
+#include "app/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 CorvalentAboutWindowController::CorvalentAboutWindowController(LanguageManager &languageManager, QObject *parent)
     : QObject(parent)
@@ -34,15 +33,8 @@ void CorvalentAboutWindowController::show()
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setObjectName(QStringLiteral("corvalent-about-window"));
     view->resize(contentWidth, contentHeight);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), view->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        view->move(frame.topLeft());
-    }
     m_window = view;
-    view->show();
-    view->raise();
-    view->activateWindow();
+    WindowPlacement::showCentered(view);
 }
 
 void CorvalentAboutWindowController::closeWindow()

@@ -1,6 +1,7 @@
 #include "app/LanguageManager.h"
 
 #include "app/CorvalentAppDelegate.h"
+#include "app/RawValues.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,7 @@ QString rawValue(AppLanguage language)
 
 std::optional<AppLanguage> fromRawValue(const QString &text)
 {
-    for (AppLanguage language : allCases) {
-        if (rawValue(language) == text)
-            return language;
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, &rawValue, text);
 }
 
 QString pickerTitle(AppLanguage language)

@@ -31,38 +31,23 @@ void addPaneItem(QMenu *menu, MenuCommands &commands, const QString &title, cons
     addItem(menu, title, shortcut, [&commands, command] { commands.perform(command); });
 }
 
-void addThemePicker(QMenu *menu)
+// A submenu of exclusive choices that reads and writes one setting of a shared manager and
+// follows its changes from elsewhere.
+template<typename Value, std::size_t N, typename Manager>
+void addPicker(QMenu *menu, const QString &title, const std::array<Value, N> &cases, QString (*rowTitle)(Value),
+               QString (*rawValue)(Value), Manager &manager, Value (Manager::*current)() const,
+               void (Manager::*choose)(Value), void (Manager::*changed)(Value))
 {
-    QMenu *picker = menu->addMenu(MenuText::tr("Theme"));
+    QMenu *picker = menu->addMenu(title);
     auto *group = new QActionGroup(picker);
-    ThemeManager &themes = ThemeManager::shared();
-    for (AppTheme theme : AppThemes::allCases) {
-        QAction *action = picker->addAction(AppThemes::displayName(theme));
+    for (Value value : cases) {
+        QAction *action = picker->addAction(rowTitle(value));
         action->setCheckable(true);
-        action->setChecked(themes.theme() == theme);
-        action->setData(AppThemes::rawValue(theme));
+        action->setChecked((manager.*current)() == value);
+        action->setData(rawValue(value));
         group->addAction(action);
-        QObject::connect(action, &QAction::triggered, picker, [theme] { ThemeManager::shared().setTheme(theme); });
-        QObject::connect(&themes, &ThemeManager::themeChanged, action,
-                         [action, theme](AppTheme current) { action->setChecked(current == theme); });
-    }
-}
-
-void addLanguagePicker(QMenu *menu)
-{
-    QMenu *picker = menu->addMenu(MenuText::tr("Language"));
-    auto *group = new QActionGroup(picker);
-    LanguageManager &languages = LanguageManager::shared();
-    for (AppLanguage language : AppLanguages::allCases) {
-        QAction *action = picker->addAction(AppLanguages::pickerTitle(language));
-        action->setCheckable(true);
-        action->setChecked(languages.language() == language);
-        action->setData(AppLanguages::rawValue(language));
-        group->addAction(action);
-        QObject::connect(action, &QAction::triggered, picker,
-                         [language] { LanguageManager::shared().setLanguage(language); });
-        QObject::connect(&languages, &LanguageManager::languageChanged, action,
-                         [action, language](AppLanguage current) { action->setChecked(current == language); });
+        QObject::connect(action, &QAction::triggered, picker, [&manager, choose, value] { (manager.*choose)(value); });
+        QObject::connect(&manager, changed, action, [action, value](Value now) { action->setChecked(now == value); });
     }
 }
 
@@ -76,8 +61,11 @@ QMenu *applicationMenu(QMenuBar *bar, MenuCommands &commands)
     QObject::connect(&updates, &AutoUpdateManager::canCheckForUpdatesChanged, check, &QAction::setEnabled);
     addItem(menu, MenuText::tr("Send Feedback…"), {}, [&commands] { commands.sendFeedback(); });
     menu->addSeparator();
-    addThemePicker(menu);
-    addLanguagePicker(menu);
+    addPicker(menu, MenuText::tr("Theme"), AppThemes::allCases, &AppThemes::displayName, &AppThemes::rawValue,
+              ThemeManager::shared(), &ThemeManager::theme, &ThemeManager::setTheme, &ThemeManager::themeChanged);
+    addPicker(menu, MenuText::tr("Language"), AppLanguages::allCases, &AppLanguages::pickerTitle,
+              &AppLanguages::rawValue, LanguageManager::shared(), &LanguageManager::language,
+              &LanguageManager::setLanguage, &LanguageManager::languageChanged);
     menu->addSeparator();
     // Linux has no such privacy setting: the item stays, hidden, for the commands that share it.
     QAction *fullDiskAccess =

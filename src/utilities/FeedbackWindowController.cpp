@@ -1,12 +1,12 @@
 #include "utilities/FeedbackWindowController.h"
 
 #include "BuildInfo.h"
+#include "app/MainWindowRegistry.h"
+#include "app/WindowPlacement.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 FeedbackWindowController::FeedbackWindowController(QUrl feedbackAddress, QObject *parent)
@@ -25,9 +25,7 @@ FeedbackWindowController &FeedbackWindowController::shared()
 void FeedbackWindowController::show()
 {
     if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        MainWindowRegistry::bringToFront(m_window);
         return;
     }
     auto *window = new QWidget(nullptr, Qt::Window);
@@ -54,13 +52,6 @@ void FeedbackWindowController::show()
         text->setText(tr("This build has no feedback address configured."));
     }
     layout->addStretch();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
     m_window = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    WindowPlacement::showCentered(window);
 }
