@@ -45,7 +45,7 @@ int runAndQuit(const std::function<void()> &quit)
 
 } // namespace
 
-TEST(Quit, MenuTrayAndCtrlQEndTheRunThroughTheCleanShutdown)
+TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
 {
     CorvalentAppDelegate::shared().attach();
     RecoveryManager::shared();
@@ -63,7 +63,10 @@ TEST(Quit, MenuTrayAndCtrlQEndTheRunThroughTheCleanShutdown)
              findItem(tray.actions(), QStringLiteral("Quit Corvalent"))->trigger();
          }},
         {"Ctrl+Q", [](CorvalentMainWindow &window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
+        // Without a tray, closing the last window quits the same way.
+        {"last window closed", [](CorvalentMainWindow &window) { window.close(); }},
     };
+    QApplication::setQuitOnLastWindowClosed(true);
     for (const auto &c : cases) {
         Settings::open().setValue(cleanFlagKey, false);
         auto *window = new CorvalentMainWindow(MenuCommands::shared());
