@@ -1,6 +1,7 @@
 #include "core/RecoveryManager.h"
 
 #include "core/CoreTimeLimits.h"
+#include "core/ProgressCenter.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
@@ -30,10 +31,11 @@ RecoveryManager::Timings RecoveryManager::defaultTimings()
     return { CoreTimeLimits::sessionSaveDelay, CoreTimeLimits::sessionRestoredNoticeDuration };
 }
 
-RecoveryManager::RecoveryManager(const QString &folder, Timings timings, QObject *parent)
+RecoveryManager::RecoveryManager(const QString &folder, Timings timings, ProgressCenter *progress, QObject *parent)
     : QObject(parent)
     , m_folder(folder)
     , m_sessionPath(folder + QStringLiteral("/session.json"))
+    , m_operations(folder, progress ? *progress : ProgressCenter::shared())
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::PreciseTimer);
@@ -49,6 +51,7 @@ RecoveryManager::RecoveryManager(const QString &folder, Timings timings, QObject
     const QVariant flag = settings.value(QString::fromLatin1(lastRunCleanKey));
     m_previousRunEndedUnexpectedly = flag.isValid() && !flag.toBool();
     writeCleanFlag(false);
+    m_operations.loadInterruptedOperation();
 }
 
 RecoveryManager &RecoveryManager::shared()

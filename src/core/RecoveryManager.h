@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OperationRecovery.h"
 #include "core/SessionSnapshot.h"
 
 #include <QObject>
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+
+class ProgressCenter;
 
 // Keeps the application's state across runs: the session file "session.json" in the application
 // folder (the tabs and panes of the window), its debounced and immediate saves, and the clean-exit
@@ -29,8 +32,11 @@ public:
     static Timings defaultTimings();
 
     // Reads the clean-exit flag of the previous run and stores false at once, so a run that never
-    // reaches markCleanShutdown leaves false behind. `folder` is the application folder.
-    explicit RecoveryManager(const QString &folder, Timings timings = defaultTimings(), QObject *parent = nullptr);
+    // reaches markCleanShutdown leaves false behind. `folder` is the application folder. An
+    // interrupted operation found in the journal becomes the pending one (the window raises the
+    // prompt); its rollback reports to `progress` (the shared progress centre when none).
+    explicit RecoveryManager(const QString &folder, Timings timings = defaultTimings(),
+        ProgressCenter *progress = nullptr, QObject *parent = nullptr);
     static RecoveryManager &shared();
 
     // Where the session comes from when it is written (the tabs model registers itself).
@@ -56,6 +62,8 @@ public:
     void markCleanShutdown();
 
     bool previousRunEndedUnexpectedly() const { return m_previousRunEndedUnexpectedly; }
+    // The operation journal of the copy, move and Trash jobs and the review of an interrupted one.
+    OperationRecovery &operations() { return m_operations; }
     const QString &applicationFolder() const { return m_folder; }
     const QString &sessionPath() const { return m_sessionPath; }
 
@@ -72,4 +80,5 @@ private:
     std::function<AppSessionSnapshot()> m_snapshotProvider;
     QTimer m_saveTimer;
     QTimer m_noticeTimer;
+    OperationRecovery m_operations;
 };

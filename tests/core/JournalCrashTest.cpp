@@ -4,6 +4,7 @@
 // with what was there before.
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
+#include "core/RecoveryManager.h"
 #include "platform/AppPaths.h"
 #include "platform/Trash.h"
 
@@ -211,8 +212,9 @@ int killAtEveryPoint(Kind kind)
             return run.killPoints;
         }
 
-        OperationRecovery recovery(folder, ProgressCenter::shared());
-        recovery.loadInterruptedOperation();
+        // What the next start does: the manager loads the journal as it is made.
+        RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
+        OperationRecovery &recovery = manager.operations();
         if (!recovery.hasPendingOperation()) {
             // Killed after the journal was resolved: the operation is complete.
             EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
