@@ -54,14 +54,19 @@ QString applicationFolder()
     return folder;
 }
 
-QString privateTempBase()
+QString privateTempBaseLocation()
 {
     QString tmp = qEnvironmentVariable("TMPDIR");
     if (tmp.isEmpty())
         tmp = QStringLiteral("/tmp");
     while (tmp.size() > 1 && tmp.endsWith(QLatin1Char('/')))
         tmp.chop(1);
-    const QString base = tmp + QStringLiteral("/corvalent-") + QString::number(::getuid());
+    return tmp + QStringLiteral("/corvalent-") + QString::number(::getuid());
+}
+
+QString privateTempBase()
+{
+    const QString base = privateTempBaseLocation();
     ensurePrivateFolder(base);
     return base;
 }

@@ -16,6 +16,9 @@ QString applicationFolderPath();
 // user and not a link. Checked with lstat before every use; throws AppError when it fails the check.
 QString privateTempBase();
 
+// Where the private temporary base is, without creating or checking it.
+QString privateTempBaseLocation();
+
 // A named folder inside the private base ("Corvalent-SFTP", "Corvalent-Paste", ...), mode 0700.
 QString namedTempFolder(const QString &name);
 

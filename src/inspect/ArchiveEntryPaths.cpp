@@ -1,0 +1,26 @@
+#include "inspect/ArchiveEntryPaths.h"
+
+namespace {
+
+bool isUnsafe(const QString &path)
+{
+    QString slashed = path;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (slashed.startsWith(QLatin1Char('/')) || slashed.startsWith(QLatin1Char('~')))
+        return true;
+    for (const QStringView component : QStringView(slashed).split(QLatin1Char('/')))
+        if (component == QLatin1String(".."))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList unsafeArchiveEntryPaths(const QStringList &paths)
+{
+    QStringList unsafe;
+    for (const QString &path : paths)
+        if (isUnsafe(path))
+            unsafe.append(path);
+    return unsafe;
+}

@@ -1,0 +1,117 @@
+#include "inspect/FileDigests.h"
+
+#include "platform/AppError.h"
+#include "platform/CancelledError.h"
+#include "platform/FileAccess.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace {
+
+struct MessageDigestFree {
+    void operator()(EVP_MD *digest) const { EVP_MD_free(digest); }
+};
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+
+[[noreturn]] void throwDigestFailure()
+{
+    throw AppError(QCoreApplication::translate("FileDigests", "The checksum could not be computed."));
+}
+
+// One incremental hasher of OpenSSL's EVP interface. The algorithm is fetched explicitly once per
+// hasher, so no per-update lookup happens in the hot loop.
+class Hasher {
+public:
+    explicit Hasher(const char *name)
+        : m_digest(EVP_MD_fetch(nullptr, name, nullptr)), m_context(EVP_MD_CTX_new())
+    {
+        if (!m_digest || !m_context || EVP_DigestInit_ex2(m_context.get(), m_digest.get(), nullptr) != 1)
+            throwDigestFailure();
+    }
+
+    void update(const char *data, std::size_t size)
+    {
+        if (EVP_DigestUpdate(m_context.get(), data, size) != 1)
+            throwDigestFailure();
+    }
+
+    QString finalHexText()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (EVP_DigestFinal_ex(m_context.get(), digest, &size) != 1)
+            throwDigestFailure();
+        return hexDigestString(QByteArrayView(digest, size));
+    }
+
+private:
+    std::unique_ptr<EVP_MD, MessageDigestFree> m_digest;
+    std::unique_ptr<EVP_MD_CTX, DigestContextFree> m_context;
+};
+
+// The one streaming pass: opens the file, then before every read checks for a stop, and feeds each
+// chunk to every hasher in order. Returns the digest texts in the order of `names`.
+std::vector<QString> digestFile(const QUrl &url, std::span<const char *const> names, std::stop_token stop)
+{
+    if (!url.isLocalFile())
+        throw AppError(QCoreApplication::translate("FileDigests", "“%1” is not a local file.")
+                           .arg(url.toDisplayString(QUrl::PreferLocalFile)));
+    const QString path = url.toLocalFile();
+    const UniqueFd file = FileAccess::openForReading(path);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::vector<Hasher> hashers;
+    hashers.reserve(names.size());
+    for (const char *name : names)
+        hashers.emplace_back(name);
+
+    const auto buffer = std::make_unique_for_overwrite<char[]>(digestChunkSize);
+    for (;;) {
+        if (stop.stop_requested())
+            throw CancelledError();
+        const std::size_t count = FileAccess::readChunk(file, buffer.get(), digestChunkSize, path);
+        if (count == 0)
+            break;
+        for (Hasher &hasher : hashers)
+            hasher.update(buffer.get(), count);
+    }
+
+    std::vector<QString> texts;
+    texts.reserve(hashers.size());
+    for (Hasher &hasher : hashers)
+        texts.push_back(hasher.finalHexText());
+    return texts;
+}
+
+} // namespace
+
+FileChecksums computeFileChecksums(const QUrl &url, std::stop_token stop)
+{
+    static constexpr const char *names[] = {"MD5", "SHA1", "SHA256", "SHA512"};
+    const std::vector<QString> texts = digestFile(url, names, std::move(stop));
+    FileChecksums checksums{url, {}};
+    for (std::size_t i = 0; i < allChecksumAlgorithms.size(); ++i)
+        checksums.values.insert(allChecksumAlgorithms[i], texts[i]);
+    return checksums;
+}
+
+QString sha256HexDigest(const QUrl &url, std::stop_token stop)
+{
+    static constexpr const char *names[] = {"SHA256"};
+    return digestFile(url, names, std::move(stop)).front();
+}
+
+QString hexDigestString(QByteArrayView digest)
+{
+    return QString::fromLatin1(digest.toByteArray().toHex());
+}

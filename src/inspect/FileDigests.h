@@ -1,0 +1,34 @@
+#pragma once
+
+#include "inspect/FileChecksums.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <stop_token>
+
+class QUrl;
+
+// Digests of local files, computed in one streaming pass.
+//
+// The file is read once, in chunks of `digestChunkSize`, whatever the number of digests; memory
+// stays at one chunk and the hasher states. Both functions block their thread for the whole read,
+// so callers run them on the thread pool, never on the GUI thread. Before every read, the first
+// included, they look at `stop`: a stop requested before the call ends it before anything is read,
+// one requested during the pass ends it after the chunk in hand. Any number of calls may run at
+// once; there is no shared state.
+//
+// Errors: AppError when the URL is not a local file, or the file cannot be opened or read (a
+// folder, a pipe, a device or a socket is refused at once, never waited on); CancelledError on a
+// stop. No partial result is ever returned.
+
+inline constexpr qsizetype digestChunkSize = 1024 * 1024;
+
+// MD5, SHA-1, SHA-256 and SHA-512 of the file at `url`, all four filled in.
+FileChecksums computeFileChecksums(const QUrl &url, std::stop_token stop = {});
+
+// The SHA-256 of the file at `url` as 64 lower-case hex digits.
+QString sha256HexDigest(const QUrl &url, std::stop_token stop = {});
+
+// Every byte of `digest` as two lower-case hex digits, with no separator.
+QString hexDigestString(QByteArrayView digest);

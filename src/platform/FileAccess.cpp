@@ -1,0 +1,105 @@
+#include "platform/FileAccess.h"
+
+#include "platform/AppError.h"
+#include "platform/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FileAccess", text);
+}
+
+QString nameOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+[[noreturn]] void throwOpenError(const QString &path, int error)
+{
+    throw AppError(tr("The file “%1” could not be opened: %2").arg(nameOf(path), systemErrorText(error)));
+}
+
+bool isInsidePrivateTempBase(const QString &path)
+{
+    const QString base = QDir::cleanPath(AppPaths::privateTempBaseLocation()) + QLatin1Char('/');
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(base);
+}
+
+} // namespace
+
+namespace FileAccess {
+
+UniqueFd openForReading(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const auto throwNotRegular = [&] {
+        throw AppError(tr("“%1” is not a regular file (it is a pipe, a device or a socket) and cannot be read.")
+                           .arg(nameOf(path)));
+    };
+    UniqueFd file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.isValid()) {
+        if (errno == ENXIO) // a socket, or a device with nothing behind it
+            throwNotRegular();
+        throwOpenError(path, errno);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throwOpenError(path, errno);
+    if (S_ISDIR(info.st_mode))
+        throw AppError(tr("“%1” is a folder, not a file.").arg(nameOf(path)));
+    if (!S_ISREG(info.st_mode))
+        throwNotRegular();
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throwOpenError(path, errno);
+    return file;
+}
+
+std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, const QString &path)
+{
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, size);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR)
+            throw AppError(tr("The file “%1” could not be read: %2").arg(nameOf(path), systemErrorText(errno)));
+    }
+}
+
+UniqueFd createExclusive(const QString &path)
+{
+    const mode_t mode = isInsidePrivateTempBase(path) ? 0600 : 0666;
+    const QByteArray native = QFile::encodeName(path);
+    UniqueFd file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!file.isValid())
+        throw AppError(tr("The file “%1” could not be created: %2").arg(nameOf(path), systemErrorText(errno)));
+    return file;
+}
+
+void syncFile(const UniqueFd &file, const QString &path)
+{
+    if (::fsync(file.get()) != 0)
+        throw AppError(tr("The file “%1” could not be written to the disk: %2").arg(nameOf(path), systemErrorText(errno)));
+}
+
+void syncParentFolder(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    UniqueFd handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.isValid() || ::fsync(handle.get()) != 0)
+        throw AppError(tr("The folder “%1” could not be written to the disk: %2").arg(nameOf(folder), systemErrorText(errno)));
+}
+
+} // namespace FileAccess

@@ -1,0 +1,105 @@
+#include "platform/SidecarWrite.h"
+
+#include "platform/AppError.h"
+#include "platform/FileAccess.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SidecarWrite", text);
+}
+
+} // namespace
+
+namespace SidecarWrite {
+
+QString sidecarPath(const QString &target, const QString &purpose, const QString &suffix)
+{
+    const QFileInfo info(target);
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".corvalent-") + purpose
+        + QLatin1Char('-') + uuid + suffix;
+}
+
+std::optional<mode_t> permissionsOf(const QString &target)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(target).constData(), &info) == 0)
+        return info.st_mode & 07777;
+    if (errno == ENOENT)
+        return std::nullopt;
+    throw AppError(tr("The attributes of “%1” could not be read: %2")
+                       .arg(QFileInfo(target).fileName(), systemErrorText(errno)));
+}
+
+void replaceWithSidecar(const QString &sidecar, const QString &target, std::optional<mode_t> permissions)
+{
+    const QString targetName = QFileInfo(target).fileName();
+    const auto fail = [&](const QString &message) {
+        removeQuietly(sidecar);
+        throw AppError(message);
+    };
+    const QByteArray sidecarNative = QFile::encodeName(sidecar);
+    UniqueFd file(::open(sidecarNative.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isValid() || ::fsync(file.get()) != 0)
+        fail(tr("The new contents of “%1” could not be written to the disk: %2").arg(targetName, systemErrorText(errno)));
+    if (permissions && ::fchmod(file.get(), *permissions) != 0)
+        fail(tr("The permissions of “%1” could not be kept: %2").arg(targetName, systemErrorText(errno)));
+    file.reset();
+    if (::rename(sidecarNative.constData(), QFile::encodeName(target).constData()) != 0)
+        fail(tr("“%1” could not be replaced: %2").arg(targetName, systemErrorText(errno)));
+    try {
+        FileAccess::syncParentFolder(target);
+    } catch (const AppError &) {
+        // The new file already has the target's name: calling the replace failed would be false.
+    }
+}
+
+void replaceContents(const QString &target, const QString &purpose, const QByteArray &contents)
+{
+    const std::optional<mode_t> permissions = permissionsOf(target);
+    const QString sidecar = sidecarPath(target, purpose);
+    UniqueFd file = FileAccess::createExclusive(sidecar);
+    const auto fail = [&](int error) {
+        removeQuietly(sidecar);
+        throw AppError(tr("The new contents of “%1” could not be written: %2")
+                           .arg(QFileInfo(target).fileName(), systemErrorText(error)));
+    };
+    // Private while the contents go in: a 0600 target must never be readable through its sidecar.
+    // A new file gets back the mode it was created with when it takes its place.
+    struct stat created {};
+    if (::fstat(file.get(), &created) != 0 || ::fchmod(file.get(), 0600) != 0)
+        fail(errno);
+    const char *data = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.get(), data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(written < 0 ? errno : EIO);
+        data += written;
+        left -= written;
+    }
+    file.reset();
+    replaceWithSidecar(sidecar, target, permissions.value_or(created.st_mode & 07777));
+}
+
+void removeQuietly(const QString &path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+} // namespace SidecarWrite

@@ -1,0 +1,101 @@
+#include "platform/AppError.h"
+#include "platform/SidecarWrite.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(SidecarWrite, NameIsHiddenBesideTheTargetAndNewEachTime)
+{
+    TempTree tree;
+    const QString target = tree.path(QStringLiteral("a b.zip"));
+    const QString first = SidecarWrite::sidecarPath(target, QStringLiteral("edit"), QStringLiteral(".zip"));
+    const QString second = SidecarWrite::sidecarPath(target, QStringLiteral("edit"), QStringLiteral(".zip"));
+    const QRegularExpression form(QStringLiteral(
+        "^\\.a b\\.zip\\.corvalent-edit-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.zip$"));
+    for (const QString &sidecar : {first, second}) {
+        EXPECT_EQ(QFileInfo(sidecar).absolutePath(), tree.path()) << sidecar.toStdString();
+        EXPECT_TRUE(form.match(QFileInfo(sidecar).fileName()).hasMatch()) << sidecar.toStdString();
+    }
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(SidecarWrite::sidecarPath(target, QStringLiteral("hex"))).fileName().contains(
+        QRegularExpression(QStringLiteral("^\\.a b\\.zip\\.corvalent-hex-[0-9A-F-]{36}$"))));
+}
+
+TEST(SidecarWrite, ReplaceKeepsTheTargetsPermissionsAndLeavesOnlyTheTarget)
+{
+    TempTree tree;
+    const QString target = tree.writeFile(QStringLiteral("notes.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    SidecarWrite::replaceContents(target, QStringLiteral("hex"), "new contents");
+    EXPECT_EQ(tree.read(QStringLiteral("notes.txt")), "new contents");
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(entriesOf(tree.path()), QStringList{QStringLiteral("notes.txt")});
+}
+
+TEST(SidecarWrite, ReplaceMovesIntoPlaceWhenThereIsNoTarget)
+{
+    const mode_t previous = ::umask(022);
+    TempTree tree;
+    const QString target = tree.path(QStringLiteral("fresh.bin"));
+    SidecarWrite::replaceContents(target, QStringLiteral("sync"), QByteArray(100000, 'z'));
+    ::umask(previous);
+    EXPECT_EQ(tree.read(QStringLiteral("fresh.bin")), QByteArray(100000, 'z'));
+    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_EQ(entriesOf(tree.path()), QStringList{QStringLiteral("fresh.bin")});
+}
+
+TEST(SidecarWrite, AFailedReplaceRemovesTheSidecarAndLeavesTheTarget)
+{
+    TempTree tree;
+    // A non-empty folder cannot be renamed over: the one-step replace fails.
+    tree.writeFile(QStringLiteral("target/inside.txt"), "kept");
+    const QString target = tree.path(QStringLiteral("target"));
+    const QString sidecar = SidecarWrite::sidecarPath(target, QStringLiteral("compare-staging"));
+    QFile file(sidecar);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("staged");
+    file.close();
+    EXPECT_THROW(SidecarWrite::replaceWithSidecar(sidecar, target, 0600), AppError);
+    EXPECT_FALSE(QFile::exists(sidecar));
+    EXPECT_EQ(tree.read(QStringLiteral("target/inside.txt")), "kept");
+
+    // A sidecar that is a link is never followed or given permissions; it goes too.
+    const QString victim = tree.writeFile(QStringLiteral("victim"), "private");
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const QString linkSidecar = SidecarWrite::sidecarPath(tree.path(QStringLiteral("other")), QStringLiteral("hex"));
+    ASSERT_TRUE(QFile::link(victim, linkSidecar));
+    EXPECT_THROW(SidecarWrite::replaceWithSidecar(linkSidecar, tree.path(QStringLiteral("other")), 0644), AppError);
+    EXPECT_EQ(modeOf(victim), 0600u);
+    EXPECT_FALSE(QFileInfo::exists(linkSidecar) || QFileInfo(linkSidecar).isSymLink());
+    EXPECT_FALSE(tree.exists(QStringLiteral("other")));
+}
+
+TEST(SidecarWrite, PermissionsOfAMissingTargetAreNone)
+{
+    TempTree tree;
+    EXPECT_EQ(SidecarWrite::permissionsOf(tree.path(QStringLiteral("missing"))), std::nullopt);
+    EXPECT_THROW(SidecarWrite::permissionsOf(tree.writeFile(QStringLiteral("file")) + QStringLiteral("/below")),
+                 AppError);
+}
