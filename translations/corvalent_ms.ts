@@ -62,6 +62,13 @@
     </message>
 </context>
 <context>
+    <name>CancelledError</name>
+    <message>
+        <source>The operation was cancelled.</source>
+        <translation>Operasi telah dibatalkan.</translation>
+    </message>
+</context>
+<context>
     <name>CorvalentApp</name>
     <message>
         <source>Corvalent</source>
@@ -139,6 +146,48 @@
     <message>
         <source>This build has no feedback address configured.</source>
         <translation>Binaan ini tidak mempunyai alamat maklum balas yang ditetapkan.</translation>
+    </message>
+</context>
+<context>
+    <name>FileAccess</name>
+    <message>
+        <source>The file “%1” could not be opened: %2</source>
+        <translation>Fail “%1” tidak dapat dibuka: %2</translation>
+    </message>
+    <message>
+        <source>“%1” is not a regular file (it is a pipe, a device or a socket) and cannot be read.</source>
+        <translation>“%1” bukan fail biasa (ia paip, peranti atau soket) dan tidak dapat dibaca.</translation>
+    </message>
+    <message>
+        <source>“%1” is a folder, not a file.</source>
+        <translation>“%1” ialah folder, bukan fail.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be read: %2</source>
+        <translation>Fail “%1” tidak dapat dibaca: %2</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be created: %2</source>
+        <translation>Fail “%1” tidak dapat dicipta: %2</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be written to the disk: %2</source>
+        <translation>Fail “%1” tidak dapat ditulis ke cakera: %2</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be written to the disk: %2</source>
+        <translation>Folder “%1” tidak dapat ditulis ke cakera: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileDigests</name>
+    <message>
+        <source>The checksum could not be computed.</source>
+        <translation>Hasil tambah semak tidak dapat dikira.</translation>
+    </message>
+    <message>
+        <source>“%1” is not a local file.</source>
+        <translation>“%1” bukan fail tempatan.</translation>
     </message>
 </context>
 <context>
@@ -410,6 +459,29 @@
     </message>
 </context>
 <context>
+    <name>SidecarWrite</name>
+    <message>
+        <source>The attributes of “%1” could not be read: %2</source>
+        <translation>Atribut “%1” tidak dapat dibaca: %2</translation>
+    </message>
+    <message>
+        <source>The new contents of “%1” could not be written to the disk: %2</source>
+        <translation>Kandungan baharu “%1” tidak dapat ditulis ke cakera: %2</translation>
+    </message>
+    <message>
+        <source>The permissions of “%1” could not be kept: %2</source>
+        <translation>Kebenaran “%1” tidak dapat dikekalkan: %2</translation>
+    </message>
+    <message>
+        <source>“%1” could not be replaced: %2</source>
+        <translation>“%1” tidak dapat digantikan: %2</translation>
+    </message>
+    <message>
+        <source>The new contents of “%1” could not be written: %2</source>
+        <translation>Kandungan baharu “%1” tidak dapat ditulis: %2</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>The lock file %1 could not be opened: %2</source>
@@ -496,6 +568,21 @@
     <message>
         <source>The Trash entry for %1 could not be written: %2</source>
         <translation>Catatan Tong Sampah bagi %1 tidak dapat ditulis: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ZipArchive</name>
+    <message>
+        <source>The archive “%1” could not be read: %2</source>
+        <translation>Arkib “%1” tidak dapat dibaca: %2</translation>
+    </message>
+    <message>
+        <source>The zip tool could not be started: %1</source>
+        <translation>Alat zip tidak dapat dimulakan: %1</translation>
+    </message>
+    <message>
+        <source>The ZIP archive could not be rebuilt.</source>
+        <translation>Arkib ZIP tidak dapat dibina semula.</translation>
     </message>
 </context>
 </TS>

@@ -33,7 +33,8 @@ struct DigestContextFree {
 class Hasher {
 public:
     explicit Hasher(const char *name)
-        : m_digest(EVP_MD_fetch(nullptr, name, nullptr)), m_context(EVP_MD_CTX_new())
+        : m_digest(EVP_MD_fetch(nullptr, name, nullptr))
+        , m_context(EVP_MD_CTX_new())
     {
         if (!m_digest || !m_context || EVP_DigestInit_ex2(m_context.get(), m_digest.get(), nullptr) != 1)
             throwDigestFailure();
@@ -97,9 +98,9 @@ std::vector<QString> digestFile(const QUrl &url, std::span<const char *const> na
 
 FileChecksums computeFileChecksums(const QUrl &url, std::stop_token stop)
 {
-    static constexpr const char *names[] = {"MD5", "SHA1", "SHA256", "SHA512"};
+    static constexpr const char *names[] = { "MD5", "SHA1", "SHA256", "SHA512" };
     const std::vector<QString> texts = digestFile(url, names, std::move(stop));
-    FileChecksums checksums{url, {}};
+    FileChecksums checksums { url, {} };
     for (std::size_t i = 0; i < allChecksumAlgorithms.size(); ++i)
         checksums.values.insert(allChecksumAlgorithms[i], texts[i]);
     return checksums;
@@ -107,7 +108,7 @@ FileChecksums computeFileChecksums(const QUrl &url, std::stop_token stop)
 
 QString sha256HexDigest(const QUrl &url, std::stop_token stop)
 {
-    static constexpr const char *names[] = {"SHA256"};
+    static constexpr const char *names[] = { "SHA256" };
     return digestFile(url, names, std::move(stop)).front();
 }
 

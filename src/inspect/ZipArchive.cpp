@@ -13,11 +13,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ZipArchive", text);
-}
-
 // The child's environment, without the variables through which zip takes extra options: what
 // happens to the user's archive must not depend on them.
 QProcessEnvironment zipEnvironment()
@@ -48,12 +43,13 @@ void rebuildZipArchive(const QUrl &archiveURL, const QUrl &folderURL, const QStr
     const QString sidecar = SidecarWrite::sidecarPath(archive, QStringLiteral("edit"), QStringLiteral(".zip"));
     const std::optional<mode_t> permissions = SidecarWrite::permissionsOf(archive);
     if (!permissions)
-        throw AppError(tr("The archive “%1” could not be read: %2")
+        throw AppError(QCoreApplication::translate("ZipArchive", "The archive “%1” could not be read: %2")
                            .arg(QFileInfo(archive).fileName(), systemErrorText(ENOENT)));
 
     QProcess zip;
     zip.setProgram(zipTool);
-    zip.setArguments({QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), sidecar, QStringLiteral(".")});
+    zip.setArguments(
+        { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), sidecar, QStringLiteral(".") });
     zip.setWorkingDirectory(folderURL.toLocalFile());
     zip.setProcessEnvironment(zipEnvironment());
     zip.setStandardInputFile(QProcess::nullDevice());
@@ -63,14 +59,15 @@ void rebuildZipArchive(const QUrl &archiveURL, const QUrl &folderURL, const QStr
     zip.start();
     if (!zip.waitForStarted(-1)) {
         SidecarWrite::removeQuietly(sidecar);
-        throw AppError(tr("The zip tool could not be started: %1").arg(zip.errorString()));
+        throw AppError(
+            QCoreApplication::translate("ZipArchive", "The zip tool could not be started: %1").arg(zip.errorString()));
     }
     // QProcess keeps draining standard error while it waits, so a talkative zip never stalls.
     zip.waitForFinished(-1);
     if (zip.exitStatus() != QProcess::NormalExit || zip.exitCode() != 0) {
         QString message = QString::fromUtf8(zip.readAllStandardError()).trimmed();
         if (message.isEmpty())
-            message = tr("The ZIP archive could not be rebuilt.");
+            message = QCoreApplication::translate("ZipArchive", "The ZIP archive could not be rebuilt.");
         SidecarWrite::removeQuietly(sidecar);
         throw ArchiveEditorError(message);
     }

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FileAccess", text);
-}
-
 QString nameOf(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -28,7 +23,8 @@ QString nameOf(const QString &path)
 
 [[noreturn]] void throwOpenError(const QString &path, int error)
 {
-    throw AppError(tr("The file “%1” could not be opened: %2").arg(nameOf(path), systemErrorText(error)));
+    throw AppError(QCoreApplication::translate("FileAccess", "The file “%1” could not be opened: %2")
+                       .arg(nameOf(path), systemErrorText(error)));
 }
 
 bool isInsidePrivateTempBase(const QString &path)
@@ -45,7 +41,8 @@ UniqueFd openForReading(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     const auto throwNotRegular = [&] {
-        throw AppError(tr("“%1” is not a regular file (it is a pipe, a device or a socket) and cannot be read.")
+        throw AppError(QCoreApplication::translate(
+            "FileAccess", "“%1” is not a regular file (it is a pipe, a device or a socket) and cannot be read.")
                            .arg(nameOf(path)));
     };
     UniqueFd file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -58,7 +55,7 @@ UniqueFd openForReading(const QString &path)
     if (::fstat(file.get(), &info) != 0)
         throwOpenError(path, errno);
     if (S_ISDIR(info.st_mode))
-        throw AppError(tr("“%1” is a folder, not a file.").arg(nameOf(path)));
+        throw AppError(QCoreApplication::translate("FileAccess", "“%1” is a folder, not a file.").arg(nameOf(path)));
     if (!S_ISREG(info.st_mode))
         throwNotRegular();
     const int flags = ::fcntl(file.get(), F_GETFL);
@@ -74,7 +71,8 @@ std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, cons
         if (count >= 0)
             return static_cast<std::size_t>(count);
         if (errno != EINTR)
-            throw AppError(tr("The file “%1” could not be read: %2").arg(nameOf(path), systemErrorText(errno)));
+            throw AppError(QCoreApplication::translate("FileAccess", "The file “%1” could not be read: %2")
+                               .arg(nameOf(path), systemErrorText(errno)));
     }
 }
 
@@ -84,14 +82,16 @@ UniqueFd createExclusive(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     UniqueFd file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!file.isValid())
-        throw AppError(tr("The file “%1” could not be created: %2").arg(nameOf(path), systemErrorText(errno)));
+        throw AppError(QCoreApplication::translate("FileAccess", "The file “%1” could not be created: %2")
+                           .arg(nameOf(path), systemErrorText(errno)));
     return file;
 }
 
 void syncFile(const UniqueFd &file, const QString &path)
 {
     if (::fsync(file.get()) != 0)
-        throw AppError(tr("The file “%1” could not be written to the disk: %2").arg(nameOf(path), systemErrorText(errno)));
+        throw AppError(QCoreApplication::translate("FileAccess", "The file “%1” could not be written to the disk: %2")
+                           .arg(nameOf(path), systemErrorText(errno)));
 }
 
 void syncParentFolder(const QString &path)
@@ -99,7 +99,8 @@ void syncParentFolder(const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     UniqueFd handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!handle.isValid() || ::fsync(handle.get()) != 0)
-        throw AppError(tr("The folder “%1” could not be written to the disk: %2").arg(nameOf(folder), systemErrorText(errno)));
+        throw AppError(QCoreApplication::translate("FileAccess", "The folder “%1” could not be written to the disk: %2")
+                           .arg(nameOf(folder), systemErrorText(errno)));
 }
 
 } // namespace FileAccess

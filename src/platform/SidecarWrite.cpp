@@ -14,15 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SidecarWrite", text);
-}
-
-} // namespace
-
 namespace SidecarWrite {
 
 QString sidecarPath(const QString &target, const QString &purpose, const QString &suffix)
@@ -40,7 +31,7 @@ std::optional<mode_t> permissionsOf(const QString &target)
         return info.st_mode & 07777;
     if (errno == ENOENT)
         return std::nullopt;
-    throw AppError(tr("The attributes of “%1” could not be read: %2")
+    throw AppError(QCoreApplication::translate("SidecarWrite", "The attributes of “%1” could not be read: %2")
                        .arg(QFileInfo(target).fileName(), systemErrorText(errno)));
 }
 
@@ -54,12 +45,16 @@ void replaceWithSidecar(const QString &sidecar, const QString &target, std::opti
     const QByteArray sidecarNative = QFile::encodeName(sidecar);
     UniqueFd file(::open(sidecarNative.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.isValid() || ::fsync(file.get()) != 0)
-        fail(tr("The new contents of “%1” could not be written to the disk: %2").arg(targetName, systemErrorText(errno)));
+        fail(
+            QCoreApplication::translate("SidecarWrite", "The new contents of “%1” could not be written to the disk: %2")
+                .arg(targetName, systemErrorText(errno)));
     if (permissions && ::fchmod(file.get(), *permissions) != 0)
-        fail(tr("The permissions of “%1” could not be kept: %2").arg(targetName, systemErrorText(errno)));
+        fail(QCoreApplication::translate("SidecarWrite", "The permissions of “%1” could not be kept: %2")
+                 .arg(targetName, systemErrorText(errno)));
     file.reset();
     if (::rename(sidecarNative.constData(), QFile::encodeName(target).constData()) != 0)
-        fail(tr("“%1” could not be replaced: %2").arg(targetName, systemErrorText(errno)));
+        fail(QCoreApplication::translate("SidecarWrite", "“%1” could not be replaced: %2")
+                 .arg(targetName, systemErrorText(errno)));
     try {
         FileAccess::syncParentFolder(target);
     } catch (const AppError &) {
@@ -74,7 +69,7 @@ void replaceContents(const QString &target, const QString &purpose, const QByteA
     UniqueFd file = FileAccess::createExclusive(sidecar);
     const auto fail = [&](int error) {
         removeQuietly(sidecar);
-        throw AppError(tr("The new contents of “%1” could not be written: %2")
+        throw AppError(QCoreApplication::translate("SidecarWrite", "The new contents of “%1” could not be written: %2")
                            .arg(QFileInfo(target).fileName(), systemErrorText(error)));
     };
     // Private while the contents go in: a 0600 target must never be readable through its sidecar.

@@ -34,7 +34,7 @@ QByteArray randomBytes(qsizetype size)
 QString toolDigest(const QString &tool, const QString &path)
 {
     QProcess process;
-    process.start(tool, {path});
+    process.start(tool, { path });
     EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
     EXPECT_EQ(process.exitCode(), 0) << tool.toStdString();
     return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
@@ -42,7 +42,8 @@ QString toolDigest(const QString &tool, const QString &path)
 
 int openDescriptorCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 // The read position of the descriptor this process holds open on `path`, or -1 when there is none.
@@ -72,10 +73,10 @@ TEST(FileDigests, EmptyFileGivesTheStandardDigestsOfNothing)
     EXPECT_EQ(checksums.value(ChecksumAlgorithm::md5), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(checksums.value(ChecksumAlgorithm::sha1), QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
     EXPECT_EQ(checksums.value(ChecksumAlgorithm::sha256),
-              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+        QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     EXPECT_EQ(checksums.value(ChecksumAlgorithm::sha512),
-              QStringLiteral("cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
-                             "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"));
+        QStringLiteral("cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+                       "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"));
     EXPECT_EQ(sha256HexDigest(url), checksums.value(ChecksumAlgorithm::sha256));
 }
 
@@ -87,12 +88,10 @@ TEST(FileDigests, MatchTheCoreutilsToolsAcrossChunkBoundaries)
     const struct {
         ChecksumAlgorithm algorithm;
         const char *tool;
-    } tools[] = {{ChecksumAlgorithm::md5, "/usr/bin/md5sum"},
-                 {ChecksumAlgorithm::sha1, "/usr/bin/sha1sum"},
-                 {ChecksumAlgorithm::sha256, "/usr/bin/sha256sum"},
-                 {ChecksumAlgorithm::sha512, "/usr/bin/sha512sum"}};
-    for (const qsizetype size : {qsizetype(1), digestChunkSize - 1, digestChunkSize, digestChunkSize + 1,
-                                 3 * digestChunkSize + 12345}) {
+    } tools[] = { { ChecksumAlgorithm::md5, "/usr/bin/md5sum" }, { ChecksumAlgorithm::sha1, "/usr/bin/sha1sum" },
+        { ChecksumAlgorithm::sha256, "/usr/bin/sha256sum" }, { ChecksumAlgorithm::sha512, "/usr/bin/sha512sum" } };
+    for (const qsizetype size :
+        { qsizetype(1), digestChunkSize - 1, digestChunkSize, digestChunkSize + 1, 3 * digestChunkSize + 12345 }) {
         const QString path = tree.writeFile(QStringLiteral("data-%1").arg(size), randomBytes(size));
         const FileChecksums checksums = computeFileChecksums(fileUrl(path));
         for (const auto &each : tools)
@@ -113,9 +112,9 @@ TEST(FileDigests, UnreadableThingsThrowAndGiveNoResult)
     TempTree tree;
     tree.makeFolder(QStringLiteral("folder"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe"))).constData(), 0600), 0);
-    const QUrl urls[] = {fileUrl(tree.path(QStringLiteral("folder"))), fileUrl(tree.path(QStringLiteral("missing"))),
-                         fileUrl(tree.path(QStringLiteral("pipe"))), fileUrl(QStringLiteral("/dev/zero")),
-                         QUrl(QStringLiteral("sftp://host/file"))};
+    const QUrl urls[] = { fileUrl(tree.path(QStringLiteral("folder"))), fileUrl(tree.path(QStringLiteral("missing"))),
+        fileUrl(tree.path(QStringLiteral("pipe"))), fileUrl(QStringLiteral("/dev/zero")),
+        QUrl(QStringLiteral("sftp://host/file")) };
     for (const QUrl &url : urls) {
         EXPECT_THROW(computeFileChecksums(url), AppError) << url.toString().toStdString();
         EXPECT_THROW(sha256HexDigest(url), AppError) << url.toString().toStdString();

@@ -1,5 +1,5 @@
-#include "inspect/ArchiveEditorError.h"
 #include "inspect/ZipArchive.h"
+#include "inspect/ArchiveEditorError.h"
 
 #include "support/TestSupport.h"
 
@@ -50,8 +50,8 @@ struct EditedArchive {
     EditedArchive()
     {
         tree.writeFile(QStringLiteral("workspace/a.txt"), "original");
-        run(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")},
-            workspace);
+        run(QStringLiteral("/usr/bin/zip"),
+            { QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".") }, workspace);
         EXPECT_EQ(::chmod(QFile::encodeName(archive).constData(), 0600), 0);
     }
 
@@ -62,7 +62,7 @@ struct EditedArchive {
 
     QByteArray entry(const QString &name) const
     {
-        return run(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), archive, name});
+        return run(QStringLiteral("/usr/bin/unzip"), { QStringLiteral("-p"), archive, name });
     }
 };
 
@@ -79,14 +79,16 @@ TEST(ZipArchive, RebuildReplacesTheArchiveWithTheWholeWorkspaceKeepingItsPermiss
     edit.rebuild();
     ::umask(previous);
 
-    EXPECT_EQ(entriesOf(edit.folder), QStringList{QStringLiteral("a b.zip")});
+    EXPECT_EQ(entriesOf(edit.folder), QStringList { QStringLiteral("a b.zip") });
     EXPECT_EQ(modeOf(edit.archive), 0600u);
     EXPECT_EQ(edit.entry(QStringLiteral("a.txt")), "edited");
     EXPECT_EQ(edit.entry(QStringLiteral(".hidden")), "hidden");
     EXPECT_EQ(edit.entry(QStringLiteral("sub folder/b.txt")), "nested");
     // Stored as a link: its data is the link's target text, not the file it points at.
-    const QString listing = QString::fromUtf8(run(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-Z"), edit.archive}));
-    EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral("^l\\S+ .* link$"), QRegularExpression::MultilineOption)))
+    const QString listing
+        = QString::fromUtf8(run(QStringLiteral("/usr/bin/unzip"), { QStringLiteral("-Z"), edit.archive }));
+    EXPECT_TRUE(
+        listing.contains(QRegularExpression(QStringLiteral("^l\\S+ .* link$"), QRegularExpression::MultilineOption)))
         << listing.toStdString();
     EXPECT_EQ(edit.entry(QStringLiteral("link")), "a.txt");
 }
@@ -102,7 +104,7 @@ TEST(ZipArchive, ZipFailureKeepsTheArchiveAndReportsZipsMessage)
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     qstrncpy(address.sun_path, QFile::encodeName(edit.tree.path(QStringLiteral("workspace/socket"))).constData(),
-             sizeof address.sun_path);
+        sizeof address.sun_path);
     ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     try {
         edit.rebuild();
@@ -111,7 +113,7 @@ TEST(ZipArchive, ZipFailureKeepsTheArchiveAndReportsZipsMessage)
         EXPECT_EQ(error.message(), QStringLiteral("zip warning: No such device or address"));
     }
     ::close(socketFd);
-    EXPECT_EQ(entriesOf(edit.folder), QStringList{QStringLiteral("a b.zip")});
+    EXPECT_EQ(entriesOf(edit.folder), QStringList { QStringLiteral("a b.zip") });
     EXPECT_EQ(edit.tree.read(QStringLiteral("archives/a b.zip")), before);
     EXPECT_EQ(modeOf(edit.archive), 0600u);
 }
@@ -126,9 +128,10 @@ TEST(ZipArchive, EveryOtherFailureKeepsTheArchiveAndLeavesNoSidecar)
         bool isZipFailure;
     } cases[] = {
         // zip says "Nothing to do!" about an empty folder, but on standard output.
-        {"empty workspace, nothing on standard error", "/usr/bin/zip", false, "The ZIP archive could not be rebuilt.", true},
-        {"tool missing", "/nonexistent/zip", false, "The zip tool could not be started", false},
-        {"archive missing", "/usr/bin/zip", true, "The archive “a b.zip” could not be read", false},
+        { "empty workspace, nothing on standard error", "/usr/bin/zip", false, "The ZIP archive could not be rebuilt.",
+            true },
+        { "tool missing", "/nonexistent/zip", false, "The zip tool could not be started", false },
+        { "archive missing", "/usr/bin/zip", true, "The archive “a b.zip” could not be read", false },
     };
     for (const auto &each : cases) {
         EditedArchive edit;
@@ -136,15 +139,18 @@ TEST(ZipArchive, EveryOtherFailureKeepsTheArchiveAndLeavesNoSidecar)
         QDir().mkdir(edit.workspace);
         if (each.removeArchive)
             QFile::remove(edit.archive);
-        const QByteArray before = each.removeArchive ? QByteArray() : edit.tree.read(QStringLiteral("archives/a b.zip"));
+        const QByteArray before
+            = each.removeArchive ? QByteArray() : edit.tree.read(QStringLiteral("archives/a b.zip"));
         try {
             edit.rebuild(QString::fromLatin1(each.tool));
             ADD_FAILURE() << each.what << ": no error";
         } catch (const AppError &error) {
-            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(each.expected))) << each.what << ": " << error.what();
+            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(each.expected)))
+                << each.what << ": " << error.what();
             EXPECT_EQ(dynamic_cast<const ArchiveEditorError *>(&error) != nullptr, each.isZipFailure) << each.what;
         }
-        EXPECT_EQ(entriesOf(edit.folder), each.removeArchive ? QStringList{} : QStringList{QStringLiteral("a b.zip")})
+        EXPECT_EQ(
+            entriesOf(edit.folder), each.removeArchive ? QStringList {} : QStringList { QStringLiteral("a b.zip") })
             << each.what;
         if (!each.removeArchive) {
             EXPECT_EQ(edit.tree.read(QStringLiteral("archives/a b.zip")), before) << each.what;
@@ -169,8 +175,8 @@ TEST(ZipArchive, OnlyTheZipExtensionInAnyCaseIsAZipArchive)
     const struct {
         const char *path;
         bool zip;
-    } cases[] = {{"/x/X.Zip", true}, {"/x/a.ZIP", true}, {"/x/b.tar.zip", true}, {"/x/X.zip.txt", false},
-                 {"/x/c.zipx", false}, {"/x/d.jar", false}, {"/x/zip", false}, {"/x.zip/file", false}};
+    } cases[] = { { "/x/X.Zip", true }, { "/x/a.ZIP", true }, { "/x/b.tar.zip", true }, { "/x/X.zip.txt", false },
+        { "/x/c.zipx", false }, { "/x/d.jar", false }, { "/x/zip", false }, { "/x.zip/file", false } };
     for (const auto &each : cases)
         EXPECT_EQ(isZipArchive(QUrl::fromLocalFile(QString::fromUtf8(each.path))), each.zip) << each.path;
 }

@@ -1,6 +1,6 @@
+#include "platform/FileAccess.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
-#include "platform/FileAccess.h"
 
 #include "support/TestSupport.h"
 
@@ -30,7 +30,8 @@ mode_t modeOf(const QString &path)
 // A bound Unix socket leaves a socket file behind at `path` while it lives.
 class BoundSocket {
 public:
-    explicit BoundSocket(const QString &path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+    explicit BoundSocket(const QString &path)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
     {
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
@@ -49,7 +50,7 @@ TEST(FileAccess, ReadsARegularFileAndALinkToOneInBlockingMode)
     TempTree tree;
     tree.writeFile(QStringLiteral("data.txt"), "contents");
     tree.makeLink(QStringLiteral("link.txt"), QStringLiteral("data.txt"));
-    for (const QString &name : {QStringLiteral("data.txt"), QStringLiteral("link.txt")}) {
+    for (const QString &name : { QStringLiteral("data.txt"), QStringLiteral("link.txt") }) {
         const UniqueFd file = FileAccess::openForReading(tree.path(name));
         EXPECT_EQ(::fcntl(file.get(), F_GETFL) & O_NONBLOCK, 0) << name.toStdString();
         char buffer[64];
@@ -73,12 +74,12 @@ TEST(FileAccess, RefusesWhatIsNotARegularFileWithoutBlocking)
         QString path;
         const char *expected;
     } cases[] = {
-        {tree.path(QStringLiteral("fifo")), "“fifo” is not a regular file"},
-        {tree.path(QStringLiteral("fifo-link")), "“fifo-link” is not a regular file"},
-        {tree.path(QStringLiteral("socket")), "“socket” is not a regular file"},
-        {QStringLiteral("/dev/null"), "“null” is not a regular file"},
-        {tree.path(QStringLiteral("folder")), "“folder” is a folder"},
-        {tree.path(QStringLiteral("missing")), "The file “missing” could not be opened: No such file or directory"},
+        { tree.path(QStringLiteral("fifo")), "“fifo” is not a regular file" },
+        { tree.path(QStringLiteral("fifo-link")), "“fifo-link” is not a regular file" },
+        { tree.path(QStringLiteral("socket")), "“socket” is not a regular file" },
+        { QStringLiteral("/dev/null"), "“null” is not a regular file" },
+        { tree.path(QStringLiteral("folder")), "“folder” is a folder" },
+        { tree.path(QStringLiteral("missing")), "The file “missing” could not be opened: No such file or directory" },
     };
     for (const auto &each : cases) {
         try {
@@ -97,7 +98,7 @@ TEST(FileAccess, ExclusiveCreateNeverOpensOrFollowsWhatIsThere)
     const QString victim = tree.writeFile(QStringLiteral("victim"), "keep too");
     const QString link = tree.makeLink(QStringLiteral("link"), QStringLiteral("victim"));
     const QString dangling = tree.makeLink(QStringLiteral("dangling"), QStringLiteral("nowhere"));
-    for (const QString &path : {existing, link, dangling})
+    for (const QString &path : { existing, link, dangling })
         EXPECT_THROW(FileAccess::createExclusive(path), AppError) << path.toStdString();
     EXPECT_EQ(tree.read(QStringLiteral("existing")), "keep");
     EXPECT_EQ(tree.read(QStringLiteral("victim")), "keep too");

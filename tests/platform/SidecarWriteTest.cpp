@@ -1,5 +1,5 @@
-#include "platform/AppError.h"
 #include "platform/SidecarWrite.h"
+#include "platform/AppError.h"
 
 #include "support/TestSupport.h"
 
@@ -34,13 +34,14 @@ TEST(SidecarWrite, NameIsHiddenBesideTheTargetAndNewEachTime)
     const QString second = SidecarWrite::sidecarPath(target, QStringLiteral("edit"), QStringLiteral(".zip"));
     const QRegularExpression form(QStringLiteral(
         "^\\.a b\\.zip\\.corvalent-edit-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.zip$"));
-    for (const QString &sidecar : {first, second}) {
+    for (const QString &sidecar : { first, second }) {
         EXPECT_EQ(QFileInfo(sidecar).absolutePath(), tree.path()) << sidecar.toStdString();
         EXPECT_TRUE(form.match(QFileInfo(sidecar).fileName()).hasMatch()) << sidecar.toStdString();
     }
     EXPECT_NE(first, second);
-    EXPECT_TRUE(QFileInfo(SidecarWrite::sidecarPath(target, QStringLiteral("hex"))).fileName().contains(
-        QRegularExpression(QStringLiteral("^\\.a b\\.zip\\.corvalent-hex-[0-9A-F-]{36}$"))));
+    EXPECT_TRUE(QFileInfo(SidecarWrite::sidecarPath(target, QStringLiteral("hex")))
+                    .fileName()
+                    .contains(QRegularExpression(QStringLiteral("^\\.a b\\.zip\\.corvalent-hex-[0-9A-F-]{36}$"))));
 }
 
 TEST(SidecarWrite, ReplaceKeepsTheTargetsPermissionsAndLeavesOnlyTheTarget)
@@ -51,7 +52,7 @@ TEST(SidecarWrite, ReplaceKeepsTheTargetsPermissionsAndLeavesOnlyTheTarget)
     SidecarWrite::replaceContents(target, QStringLiteral("hex"), "new contents");
     EXPECT_EQ(tree.read(QStringLiteral("notes.txt")), "new contents");
     EXPECT_EQ(modeOf(target), 0640u);
-    EXPECT_EQ(entriesOf(tree.path()), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(entriesOf(tree.path()), QStringList { QStringLiteral("notes.txt") });
 }
 
 TEST(SidecarWrite, ReplaceMovesIntoPlaceWhenThereIsNoTarget)
@@ -63,7 +64,7 @@ TEST(SidecarWrite, ReplaceMovesIntoPlaceWhenThereIsNoTarget)
     ::umask(previous);
     EXPECT_EQ(tree.read(QStringLiteral("fresh.bin")), QByteArray(100000, 'z'));
     EXPECT_EQ(modeOf(target), 0644u);
-    EXPECT_EQ(entriesOf(tree.path()), QStringList{QStringLiteral("fresh.bin")});
+    EXPECT_EQ(entriesOf(tree.path()), QStringList { QStringLiteral("fresh.bin") });
 }
 
 TEST(SidecarWrite, AFailedReplaceRemovesTheSidecarAndLeavesTheTarget)
@@ -96,6 +97,6 @@ TEST(SidecarWrite, PermissionsOfAMissingTargetAreNone)
 {
     TempTree tree;
     EXPECT_EQ(SidecarWrite::permissionsOf(tree.path(QStringLiteral("missing"))), std::nullopt);
-    EXPECT_THROW(SidecarWrite::permissionsOf(tree.writeFile(QStringLiteral("file")) + QStringLiteral("/below")),
-                 AppError);
+    EXPECT_THROW(
+        SidecarWrite::permissionsOf(tree.writeFile(QStringLiteral("file")) + QStringLiteral("/below")), AppError);
 }
