@@ -1,6 +1,7 @@
 #include "inspect/ZipArchive.h"
 
 #include "inspect/ArchiveEditorError.h"
+#include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
@@ -27,9 +28,7 @@ QProcessEnvironment zipEnvironment()
 
 bool isZipArchive(const QUrl &url)
 {
-    const QString name = QFileInfo(url.path()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && QStringView(name).sliced(dot + 1).compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+    return PathNames::extension(url.path()).compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
 }
 
 void rebuildZipArchive(const QUrl &archiveURL, const QUrl &folderURL)
