@@ -10,10 +10,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,18 +22,6 @@ QByteArray run(const QString &program, const QStringList &arguments, const QStri
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
     EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().constData();
     return process.readAllStandardOutput();
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info {};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
-    return info.st_mode & 07777;
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // An archive "a b.zip" (mode 0600) in a folder of its own, made by the real zip from a workspace
@@ -79,8 +64,8 @@ TEST(ZipArchive, RebuildReplacesTheArchiveWithTheWholeWorkspaceKeepingItsPermiss
     edit.rebuild();
     ::umask(previous);
 
-    EXPECT_EQ(entriesOf(edit.folder), QStringList { QStringLiteral("a b.zip") });
-    EXPECT_EQ(modeOf(edit.archive), 0600u);
+    EXPECT_EQ(entryNames(edit.folder), QStringList { QStringLiteral("a b.zip") });
+    EXPECT_EQ(permissionBits(edit.archive), 0600u);
     EXPECT_EQ(edit.entry(QStringLiteral("a.txt")), "edited");
     EXPECT_EQ(edit.entry(QStringLiteral(".hidden")), "hidden");
     EXPECT_EQ(edit.entry(QStringLiteral("sub folder/b.txt")), "nested");
@@ -100,22 +85,16 @@ TEST(ZipArchive, ZipFailureKeepsTheArchiveAndReportsZipsMessage)
     EditedArchive edit;
     const QByteArray before = edit.tree.read(QStringLiteral("archives/a b.zip"));
     edit.tree.writeFile(QStringLiteral("workspace/a.txt"), "edited");
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    qstrncpy(address.sun_path, QFile::encodeName(edit.tree.path(QStringLiteral("workspace/socket"))).constData(),
-        sizeof address.sun_path);
-    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const SocketFile socket(edit.tree.path(QStringLiteral("workspace/socket")));
     try {
         edit.rebuild();
         ADD_FAILURE() << "zip should have failed";
     } catch (const ArchiveEditorError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("zip warning: No such device or address"));
     }
-    ::close(socketFd);
-    EXPECT_EQ(entriesOf(edit.folder), QStringList { QStringLiteral("a b.zip") });
+    EXPECT_EQ(entryNames(edit.folder), QStringList { QStringLiteral("a b.zip") });
     EXPECT_EQ(edit.tree.read(QStringLiteral("archives/a b.zip")), before);
-    EXPECT_EQ(modeOf(edit.archive), 0600u);
+    EXPECT_EQ(permissionBits(edit.archive), 0600u);
 }
 
 TEST(ZipArchive, EveryOtherFailureKeepsTheArchiveAndLeavesNoSidecar)
@@ -150,7 +129,7 @@ TEST(ZipArchive, EveryOtherFailureKeepsTheArchiveAndLeavesNoSidecar)
             EXPECT_EQ(dynamic_cast<const ArchiveEditorError *>(&error) != nullptr, each.isZipFailure) << each.what;
         }
         EXPECT_EQ(
-            entriesOf(edit.folder), each.removeArchive ? QStringList {} : QStringList { QStringLiteral("a b.zip") })
+            entryNames(edit.folder), each.removeArchive ? QStringList {} : QStringList { QStringLiteral("a b.zip") })
             << each.what;
         if (!each.removeArchive) {
             EXPECT_EQ(edit.tree.read(QStringLiteral("archives/a b.zip")), before) << each.what;

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -19,29 +17,6 @@ QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
 }
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info {};
-    EXPECT_EQ(::lstat(native(path).constData(), &info), 0);
-    return info.st_mode & 07777;
-}
-
-// A bound Unix socket leaves a socket file behind at `path` while it lives.
-class BoundSocket {
-public:
-    explicit BoundSocket(const QString &path)
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, native(path).constData(), sizeof address.sun_path);
-        EXPECT_EQ(::bind(m_fd.get(), reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    }
-
-private:
-    UniqueFd m_fd;
-};
 
 } // namespace
 
@@ -67,7 +42,7 @@ TEST(FileAccess, RefusesWhatIsNotARegularFileWithoutBlocking)
     TempTree tree;
     ASSERT_EQ(::mkfifo(native(tree.path(QStringLiteral("fifo"))).constData(), 0600), 0);
     tree.makeLink(QStringLiteral("fifo-link"), QStringLiteral("fifo"));
-    const BoundSocket socket(tree.path(QStringLiteral("socket")));
+    const SocketFile socket(tree.path(QStringLiteral("socket")));
     tree.makeFolder(QStringLiteral("folder"));
 
     const struct {
@@ -118,7 +93,7 @@ TEST(FileAccess, ExclusiveCreateIsPrivateOnlyInsideTheTemporaryBase)
         EXPECT_EQ(::write(ordinaryFile.get(), "x", 1), 1);
     }
     ::umask(previous);
-    EXPECT_EQ(modeOf(inside), 0600u);
-    EXPECT_EQ(modeOf(outside), 0644u);
+    EXPECT_EQ(permissionBits(inside), 0600u);
+    EXPECT_EQ(permissionBits(outside), 0644u);
     EXPECT_EQ(tree.read(QStringLiteral("new.txt")), "x");
 }

@@ -10,22 +10,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info {};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
-    return info.st_mode & 07777;
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-} // namespace
-
 TEST(SidecarWrite, NameIsHiddenBesideTheTargetAndNewEachTime)
 {
     TempTree tree;
@@ -51,8 +35,8 @@ TEST(SidecarWrite, ReplaceKeepsTheTargetsPermissionsAndLeavesOnlyTheTarget)
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
     SidecarWrite::replaceContents(target, QStringLiteral("hex"), "new contents");
     EXPECT_EQ(tree.read(QStringLiteral("notes.txt")), "new contents");
-    EXPECT_EQ(modeOf(target), 0640u);
-    EXPECT_EQ(entriesOf(tree.path()), QStringList { QStringLiteral("notes.txt") });
+    EXPECT_EQ(permissionBits(target), 0640u);
+    EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("notes.txt") });
 }
 
 TEST(SidecarWrite, ReplaceMovesIntoPlaceWhenThereIsNoTarget)
@@ -63,8 +47,8 @@ TEST(SidecarWrite, ReplaceMovesIntoPlaceWhenThereIsNoTarget)
     SidecarWrite::replaceContents(target, QStringLiteral("sync"), QByteArray(100000, 'z'));
     ::umask(previous);
     EXPECT_EQ(tree.read(QStringLiteral("fresh.bin")), QByteArray(100000, 'z'));
-    EXPECT_EQ(modeOf(target), 0644u);
-    EXPECT_EQ(entriesOf(tree.path()), QStringList { QStringLiteral("fresh.bin") });
+    EXPECT_EQ(permissionBits(target), 0644u);
+    EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("fresh.bin") });
 }
 
 TEST(SidecarWrite, AFailedReplaceRemovesTheSidecarAndLeavesTheTarget)
@@ -88,7 +72,7 @@ TEST(SidecarWrite, AFailedReplaceRemovesTheSidecarAndLeavesTheTarget)
     const QString linkSidecar = SidecarWrite::sidecarPath(tree.path(QStringLiteral("other")), QStringLiteral("hex"));
     ASSERT_TRUE(QFile::link(victim, linkSidecar));
     EXPECT_THROW(SidecarWrite::replaceWithSidecar(linkSidecar, tree.path(QStringLiteral("other")), 0644), AppError);
-    EXPECT_EQ(modeOf(victim), 0600u);
+    EXPECT_EQ(permissionBits(victim), 0600u);
     EXPECT_FALSE(QFileInfo::exists(linkSidecar) || QFileInfo(linkSidecar).isSymLink());
     EXPECT_FALSE(tree.exists(QStringLiteral("other")));
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,24 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The permission bits (07777) of `path` itself, a final link not followed; 0 when it is missing.
+unsigned permissionBits(const QString &path);
+
+// The names in `folder`, hidden ones included, in name order.
+QStringList entryNames(const QString &folder);
+
+// A Unix socket bound at `path` while the object lives: a file that cannot be opened or read.
+class SocketFile {
+public:
+    explicit SocketFile(const QString &path);
+    ~SocketFile();
+    SocketFile(const SocketFile &) = delete;
+    SocketFile &operator=(const SocketFile &) = delete;
+
+private:
+    int m_fd;
 };
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
