@@ -210,6 +210,13 @@
     </message>
 </context>
 <context>
+    <name>LocalFolderListing</name>
+    <message>
+        <source>The folder %1 could not be read: %2</source>
+        <translation>Folder %1 tidak dapat dibaca: %2</translation>
+    </message>
+</context>
+<context>
     <name>MainMenuBar</name>
     <message>
         <source>Theme</source>

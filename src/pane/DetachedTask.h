@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+// Runs a blocking action on the thread pool at once and gives a task that resumes the awaiting
+// coroutine on its own thread, from the event loop, with the action's value, or rethrows the action's exception there
+// (any exception type, kept as it was thrown). Nothing the caller does stops the action once
+// started: a caller that no longer wants the result drops it when it resumes.
+//
+// A warning for coroutines built with GCC 12: a lambda inside a coroutine that captures one of the
+// coroutine's parameters by copy does not copy it properly (the captured value is destroyed
+// twice). Build such lambdas in an ordinary function, as here and in the pane's listing.
+template<typename Action> auto awaitDetached(Action action) -> QCoro::Task<std::invoke_result_t<Action>>;
+
+namespace DetachedTaskDetail {
+
+template<typename Value> struct Outcome {
+    std::optional<Value> value;
+    std::exception_ptr failure;
+};
+
+template<> struct Outcome<void> {
+    std::exception_ptr failure;
+};
+
+template<typename Action> auto start(Action action)
+{
+    using Value = std::invoke_result_t<Action>;
+    return QtConcurrent::run([action = std::move(action)]() mutable {
+        Outcome<Value> outcome;
+        try {
+            if constexpr (std::is_void_v<Value>)
+                action();
+            else
+                outcome.value.emplace(action());
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        return outcome;
+    });
+}
+
+// Waits through a watcher rather than on the future itself: the watcher reports even an action
+// that finished at once through the event loop, so the caller never resumes before it has
+// returned to the event loop.
+template<typename Value> QCoro::Task<Value> await(QFuture<Outcome<Value>> future)
+{
+    QFutureWatcher<Outcome<Value>> watcher;
+    watcher.setFuture(future);
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    Outcome<Value> outcome = future.result();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if constexpr (!std::is_void_v<Value>)
+        co_return std::move(*outcome.value);
+}
+
+} // namespace DetachedTaskDetail
+
+template<typename Action> auto awaitDetached(Action action) -> QCoro::Task<std::invoke_result_t<Action>>
+{
+    return DetachedTaskDetail::await(DetachedTaskDetail::start(std::move(action)));
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/FileItem.h"
+#include "core/SessionSnapshot.h"
+#include "core/ViewMode.h"
+#include "pane/ItemOrder.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The state of one pane: the folder it shows, its listing in display order, the selection, the
+// view options and the back and forward history. Views hold no file state: they read these
+// properties, watch their signals and call the operations. Everything here lives on the GUI
+// thread; nothing raises to its callers, failures end in `errorMessage`.
+//
+// Listing: `reload` numbers the request (`loadToken`) and reads the folder on the thread pool,
+// where the items are also sorted in the order asked for at the start. Back on the GUI thread the
+// result is applied only while the pane still exists and the request is still the newest; an
+// older request notices it was superseded and stops reading early. An applied listing replaces
+// `allItems`, writes `errorMessage` (none on success), increments `contentsRevision` and
+// publishes the items; `items` is reassigned (and `itemsChanged` sent) only when the list really
+// differs, so relisting an unchanged folder disturbs no view.
+//
+// Remote folders ("sftp" locations) keep their place in the history and the session; their
+// listing comes from the SFTP connection manager, not from here. A location change asks for a
+// session save (`sessionSaveRequested`) and reports the visit (`locationVisited`).
+class PaneViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QUrl currentURL READ currentURL NOTIFY currentURLChanged)
+    Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
+    Q_PROPERTY(bool showInfoPanel READ showInfoPanel WRITE setShowInfoPanel NOTIFY showInfoPanelChanged)
+    Q_PROPERTY(bool showingThisPC READ showingThisPC WRITE setShowingThisPC NOTIFY showingThisPCChanged)
+    Q_PROPERTY(qint64 contentsRevision READ contentsRevision NOTIFY contentsRevisionChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY historyChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged)
+    Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY currentURLChanged)
+    Q_PROPERTY(bool isRemoteLocation READ isRemoteLocation NOTIFY currentURLChanged)
+
+public:
+    // Restores what `snapshot` holds (a folder that no longer exists gives the home folder; history
+    // entries that no longer exist are dropped) and starts the first listing. Asks for no save.
+    explicit PaneViewModel(
+        const std::optional<PaneSessionSnapshot> &snapshot = std::nullopt, QObject *parent = nullptr);
+    ~PaneViewModel() override;
+
+    const QUrl &currentURL() const { return m_currentURL; }
+    const QList<FileItem> &items() const { return m_items; }
+    const QList<FileItem> &allItems() const { return m_allItems; }
+    const QSet<QUrl> &selection() const { return m_selection; }
+    void setSelection(const QSet<QUrl> &selection);
+    const SortOrder &sortOrder() const { return m_sortOrder; }
+    void setSortOrder(const SortOrder &order);
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<QString> &message);
+    bool showHidden() const { return m_showHidden; }
+    void setShowHidden(bool show);
+    bool showInfoPanel() const { return m_showInfoPanel; }
+    void setShowInfoPanel(bool show);
+    ViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode mode);
+    bool showingThisPC() const { return m_showingThisPC; }
+    void setShowingThisPC(bool showing);
+    qint64 contentsRevision() const { return m_contentsRevision; }
+    const QList<QUrl> &backStack() const { return m_backStack; }
+    const QList<QUrl> &forwardStack() const { return m_forwardStack; }
+    qint64 loadToken() const { return m_loadToken; }
+
+    PaneSessionSnapshot sessionSnapshot() const;
+
+    // Shows `url` (a local folder or an "sftp" location) and records history; navigating to the
+    // folder already shown lists it again and keeps history and selection. A URL that is neither
+    // a local path nor an "sftp" location moves nowhere and only lists the folder again.
+    void navigate(const QUrl &url);
+    void goBack();
+    void goForward();
+    void goUp();
+    void showThisPC();
+    // Leaves a remote location for the newest local folder of the back history (else home),
+    // dropping remote locations from both histories.
+    void returnToLocalFiles();
+
+    bool canGoBack() const { return !m_backStack.isEmpty(); }
+    bool canGoForward() const { return !m_forwardStack.isEmpty(); }
+    bool canGoUp() const;
+    bool isRemoteLocation() const;
+    QList<FileItem> selectedItems() const;
+    // Whether every selected item is an application file (a regular file ending ".AppImage"),
+    // on a local folder.
+    bool canUninstallSelection() const;
+    void selectAll();
+    // Shows one line per failed item; an empty list leaves the message as it is.
+    void reportErrors(const QStringList &lines);
+
+    // Starts a new listing of `currentURL`; once it is shown, selects those of `urlsToSelect`
+    // that are listed. Returns at once.
+    void reload(const QSet<QUrl> &urlsToSelect = {});
+    // Recomputes `items` from `allItems`.
+    void applyFilters();
+    QList<FileItem> sortedItems(const QList<FileItem> &items) const;
+    bool itemPrecedes(const FileItem &a, const FileItem &b) const;
+    // Makes `items` the shown list (only when it differs) and drops selected URLs not in it.
+    void publishItems(const QList<FileItem> &items);
+    void selectListedURLs(const QSet<QUrl> &urls);
+
+Q_SIGNALS:
+    void currentURLChanged();
+    void itemsChanged();
+    void selectionChanged();
+    void sortOrderChanged();
+    void errorMessageChanged();
+    void showHiddenChanged();
+    void showInfoPanelChanged();
+    void viewModeChanged();
+    void showingThisPCChanged();
+    void contentsRevisionChanged();
+    void historyChanged();
+    // Something the session file records changed (location, options, view mode).
+    void sessionSaveRequested();
+    // The pane moved to `url`; the recent-places store takes local folders from it.
+    void locationVisited(const QUrl &url);
+
+private:
+    struct LoadRequest;
+    struct LocalLoadResult;
+    // The background half of a local listing: read the folder, then sort unless superseded.
+    static std::function<LocalLoadResult()> readAndSortWork(
+        std::shared_ptr<std::atomic<qint64>> currentLoad, const LoadRequest &request);
+    static QCoro::Task<> loadLocalFolder(QPointer<PaneViewModel> pane, LoadRequest request);
+    void applyLocalListing(LocalLoadResult &&result, const LoadRequest &request);
+    void setCurrentURL(const QUrl &url);
+    void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
+    void resortItems();
+
+    QUrl m_currentURL;
+    QList<FileItem> m_items;
+    QList<FileItem> m_allItems;
+    QSet<QUrl> m_selection;
+    SortOrder m_sortOrder { SortKey { SortField::name, true } };
+    std::optional<QString> m_errorMessage;
+    bool m_showHidden = false;
+    bool m_showInfoPanel = false;
+    ViewMode m_viewMode = ViewMode::list;
+    bool m_showingThisPC = false;
+    qint64 m_contentsRevision = 0;
+    QList<QUrl> m_backStack;
+    QList<QUrl> m_forwardStack;
+    qint64 m_loadToken = 0;
+    // The newest request number, shared with the background reads so they can stop early once
+    // superseded; it outlives the pane.
+    std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);
+};

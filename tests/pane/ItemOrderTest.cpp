@@ -1,0 +1,93 @@
+#include "pane/ItemOrder.h"
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QStringList namesOf(const QList<FileItem> &items)
+{
+    QStringList names;
+    for (const FileItem &item : items)
+        names << item.name;
+    return names;
+}
+
+// Sets the modification time of the entry itself (a link's own time, not its target's).
+void setModified(const QString &path, time_t seconds)
+{
+    const struct timespec times[2] = { { seconds, 0 }, { seconds, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// b/, A/, a10.txt (30 bytes), a9.txt (10), B.txt (30), a link to A and a broken link (a link's size
+// is the length of its destination text).
+QList<FileItem> sampleItems(const TempTree &tree)
+{
+    QList<FileItem> items;
+    for (const char *name : { "a10.txt", "b", "B.txt", "A", "a9.txt", "toA", "broken" })
+        items.append(FileItem::local(tree.path(QString::fromUtf8(name))));
+    return items;
+}
+
+class ItemOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setModified(tree.makeFolder(QStringLiteral("b")), 4000);
+        setModified(tree.makeFolder(QStringLiteral("A")), 500);
+        setModified(tree.writeFile(QStringLiteral("a10.txt"), QByteArray(30, 'x')), 3000);
+        setModified(tree.writeFile(QStringLiteral("a9.txt"), QByteArray(10, 'x')), 1000);
+        setModified(tree.writeFile(QStringLiteral("B.txt"), QByteArray(30, 'x')), 2000);
+        setModified(tree.makeLink(QStringLiteral("toA"), QStringLiteral("A")), 100);
+        setModified(tree.makeLink(QStringLiteral("broken"), QStringLiteral("missing")), 5000);
+    }
+    TempTree tree;
+};
+
+} // namespace
+
+TEST_F(ItemOrderTest, FoldersFirstThenTheKeys)
+{
+    const QList<FileItem> items = sampleItems(tree);
+    const struct {
+        SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        { { { SortField::name, true } }, { "A", "b", "toA", "a9.txt", "a10.txt", "B.txt", "broken" } },
+        { { { SortField::name, false } }, { "toA", "b", "A", "broken", "B.txt", "a10.txt", "a9.txt" } },
+        // Folders have no size: ties go by name ascending, also under a descending key.
+        { { { SortField::size, false } }, { "toA", "A", "b", "a10.txt", "B.txt", "a9.txt", "broken" } },
+        { { { SortField::dateModified, false } }, { "b", "A", "toA", "broken", "a10.txt", "B.txt", "a9.txt" } },
+        { { { SortField::dateModified, true } }, { "toA", "A", "b", "a9.txt", "B.txt", "a10.txt", "broken" } },
+        { { { SortField::kindDescription, true } }, { "A", "b", "toA", "broken", "a9.txt", "a10.txt", "B.txt" } },
+        { {}, { "A", "b", "toA", "a9.txt", "a10.txt", "B.txt", "broken" } },
+        { { { SortField::kindDescription, true }, { SortField::size, false } },
+            { "A", "b", "toA", "broken", "a10.txt", "B.txt", "a9.txt" } },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(namesOf(ItemOrder::sorted(items, c.order)), c.expected);
+}
+
+TEST_F(ItemOrderTest, PrecedesAgreesWithTheSortAndNeverCallsTwoItemsEqual)
+{
+    // Names the collation finds equal still get a fixed order.
+    tree.writeFile(QStringLiteral("Readme"));
+    tree.writeFile(QStringLiteral("readme"));
+    QList<FileItem> items = sampleItems(tree);
+    items << FileItem::local(tree.path(QStringLiteral("readme")))
+          << FileItem::local(tree.path(QStringLiteral("Readme")));
+    const SortOrder order { { SortField::size, false } };
+    const QList<FileItem> sorted = ItemOrder::sorted(items, order);
+    for (qsizetype i = 0; i + 1 < sorted.size(); ++i) {
+        EXPECT_TRUE(ItemOrder::precedes(sorted[i], sorted[i + 1], order)) << i;
+        EXPECT_FALSE(ItemOrder::precedes(sorted[i + 1], sorted[i], order)) << i;
+    }
+    std::reverse(items.begin(), items.end());
+    EXPECT_EQ(ItemOrder::sorted(items, order), sorted);
+}
