@@ -7,8 +7,12 @@
 #include <QTest>
 
 #include <QCoroTask>
+#include <QEventLoop>
 
+#include <exception>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 // A temporary folder with helpers to lay out real files, folders and links for a test.
 class TempTree {
@@ -51,11 +55,37 @@ private:
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
-// Runs a coroutine to completion on the event loop and returns its value.
+// Runs a coroutine to completion on the event loop and returns its value, or rethrows its
+// exception (QCoro::waitFor would never return when the coroutine throws).
 template<typename T>
 T awaitTask(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto run = [](QCoro::Task<T> running, QEventLoop &waiting, bool &finished, std::exception_ptr &failure,
+                   auto &value) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(running);
+                value = true;
+            } else {
+                value = co_await std::move(running);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+        waiting.quit();
+    };
+    run(std::move(task), loop, done, error, result);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 // The shared server fixtures the test command writes (CORVALENT_TEST_FIXTURES), as JSON text;

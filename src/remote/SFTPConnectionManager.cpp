@@ -1,0 +1,528 @@
+#include "remote/SFTPConnectionManager.h"
+
+#include "core/SFTPConnectionActivity.h"
+#include "platform/SecretStore.h"
+#include "remote/SFTPConnectionError.h"
+#include "remote/SSHConnection.h"
+#include "remote/SSHPrivateKey.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+using Kind = SFTPConnectionError::Kind;
+
+const QString passwordService = QStringLiteral("net.tulvo.Corvalent.sftp");
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &failure) {
+        return failure.message();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Lets the first of an operation, its timer and a cancellation answer a waiting caller; later
+// ones are dropped. Used on the GUI thread only, so it needs no lock.
+template<typename T>
+struct TimeoutGate {
+    QPromise<T> promise;
+    bool hasResumed = false;
+
+    TimeoutGate() { promise.start(); }
+    bool resume(T value)
+    {
+        if (hasResumed)
+            return false;
+        hasResumed = true;
+        promise.addResult(std::move(value));
+        promise.finish();
+        return true;
+    }
+    bool fail(std::exception_ptr error)
+    {
+        if (hasResumed)
+            return false;
+        hasResumed = true;
+        promise.setException(error);
+        promise.finish();
+        return true;
+    }
+};
+
+// Runs a coroutine to its end by itself and offers its outcome as a future.
+template<typename T>
+QFuture<T> futureOf(QCoro::Task<T> task)
+{
+    auto gate = std::make_shared<TimeoutGate<T>>();
+    QFuture<T> future = gate->promise.future();
+    [](QCoro::Task<T> running, std::shared_ptr<TimeoutGate<T>> target) -> QCoro::Task<void> {
+        try {
+            target->resume(co_await std::move(running));
+        } catch (...) {
+            target->fail(std::current_exception());
+        }
+    }(std::move(task), gate);
+    return future;
+}
+
+} // namespace
+
+// The one reopening of a session key that concurrent callers share.
+struct SFTPConnectionManager::ReconnectAttempt {
+    TimeoutGate<Session> outcome;
+    std::weak_ptr<SSHConnection> client; // the connection being opened, to abort on cancel
+    bool cancelled = false;
+
+    void cancel()
+    {
+        cancelled = true;
+        if (auto connecting = client.lock())
+            connecting->abort();
+        outcome.fail(std::make_exception_ptr(RemoteCallCancelled()));
+    }
+};
+
+struct SFTPConnectionManager::PendingPrompt {
+    HostKeyTrustPrompt prompt;
+    TimeoutGate<bool> answer;
+};
+
+SFTPConnectionManager::SFTPConnectionManager(SFTPConnectionActivity *activity, SFTPTimeLimits limits, QObject *parent)
+    : QObject(parent)
+    , m_activity(activity ? activity : &SFTPConnectionActivity::shared())
+    , m_limits(limits)
+{
+}
+
+SFTPConnectionManager::~SFTPConnectionManager() = default;
+
+SFTPConnectionManager &SFTPConnectionManager::shared()
+{
+    static auto *instance = new SFTPConnectionManager;
+    return *instance;
+}
+
+QString SFTPConnectionManager::userFacingMessage(std::exception_ptr error)
+{
+    QString search;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SFTPConnectionError &failure) {
+        return failure.message();
+    } catch (const RemoteCallCancelled &) {
+        return tr("Connection was cancelled.");
+    } catch (const SSHSocketError &failure) {
+        // The type name marks errors of our socket layer, whatever their text says.
+        search = failure.message() + QStringLiteral(" SSHSocketError");
+    } catch (const SSHClientError &failure) {
+        search = failure.message() + QStringLiteral(" SSHClientError");
+    } catch (const std::exception &failure) {
+        search = QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    search = search.toLower();
+    const auto containsAny = [&search](std::initializer_list<const char *> words) {
+        for (const char *word : words)
+            if (search.contains(QLatin1String(word)))
+                return true;
+        return false;
+    };
+    if (containsAny({"sshsocketerror", "connection refused", "network is unreachable", "no route to host"}))
+        return tr("Couldn’t connect to the SSH server. Check the server address, port, firewall, and network "
+                  "connection, then try again.");
+    if (containsAny({"authentication", "permission denied", "unauthorized"}))
+        return tr("Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again.");
+    if (containsAny({"timed out", "timeout"}))
+        return tr("The SSH server took too long to respond. Check the server address, port, and network "
+                  "connection, then try again.");
+    return tr("Couldn’t connect to the SSH server. Check the server details and try again.");
+}
+
+QCoro::Task<void> SFTPConnectionManager::savePassword(QString password, QString sessionKey)
+{
+    QCoro::Task<void> writing = SecretStore::write(passwordService, sessionKey, password);
+    co_await std::move(writing);
+}
+
+QCoro::Task<std::optional<QString>> SFTPConnectionManager::loadSavedPassword(QString sessionKey)
+{
+    QCoro::Task<std::optional<QString>> reading = SecretStore::read(passwordService, sessionKey);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<void> SFTPConnectionManager::deleteSavedPassword(QString sessionKey)
+{
+    QCoro::Task<void> removing = SecretStore::remove(passwordService, sessionKey);
+    co_await std::move(removing);
+}
+
+QCoro::Task<std::shared_ptr<ssh_key_struct>> SFTPConnectionManager::makeAuthentication(SFTPConnectionRequest request)
+{
+    if (!request.usesPrivateKey())
+        throw SFTPConnectionError(Kind::privateKeyFailed, QStringLiteral("Choose a private key file."));
+    const QString path = *request.privateKeyPath;
+    const QString passphrase = request.privateKeyPassphrase.value_or(QString());
+    // The key derivation of a protected key takes a noticeable moment: keep it off the GUI thread.
+    using Outcome = std::pair<std::shared_ptr<ssh_key_struct>, std::exception_ptr>;
+    // Carried as a value: QtConcurrent would wrap the exception in QUnhandledException.
+    QFuture<Outcome> loading = QtConcurrent::run([path, passphrase]() -> Outcome {
+        try {
+            return {loadSSHPrivateKey(path, passphrase), nullptr};
+        } catch (...) {
+            return {nullptr, std::current_exception()};
+        }
+    });
+    const Outcome loaded = co_await loading;
+    if (loaded.second)
+        std::rethrow_exception(loaded.second);
+    co_return loaded.first;
+}
+
+QCoro::Task<QUrl> SFTPConnectionManager::connect(SFTPConnectionRequest request)
+{
+    const QString key = request.sessionKey();
+    m_activity->markConnecting(key);
+    try {
+        QCoro::Task<Session> opening = openSession(request, request.rememberPassword);
+        const Session opened = co_await std::move(opening);
+        const QUrl url = remoteURL(opened.request, opened.canonicalPath);
+        m_activity->markOnline(key);
+        co_return url;
+    } catch (...) {
+        m_activity->markOffline(key);
+        throw;
+    }
+}
+
+QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(SFTPConnectionRequest request,
+    bool rememberPassword)
+{
+    QCoro::Task<Session> opening = openSession(std::move(request), rememberPassword, nullptr);
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(SFTPConnectionRequest request,
+    bool rememberPassword, std::shared_ptr<ReconnectAttempt> attempt)
+{
+    if (request.host.isEmpty())
+        throw SFTPConnectionError(Kind::invalidAddress);
+    if (request.username.isEmpty())
+        throw SFTPConnectionError(Kind::missingUsername);
+    const QString key = request.sessionKey();
+    const auto requireLive = [&attempt] {
+        if (attempt && attempt->cancelled)
+            throw RemoteCallCancelled();
+    };
+
+    std::shared_ptr<ssh_key_struct> privateKey;
+    QString password;
+    if (request.usesPrivateKey()) {
+        QCoro::Task<std::shared_ptr<ssh_key_struct>> reading = makeAuthentication(request);
+        privateKey = co_await std::move(reading);
+    } else {
+        password = request.password.value_or(QString());
+        if (password.isEmpty()) {
+            QCoro::Task<std::optional<QString>> loading = loadSavedPassword(key);
+            const std::optional<QString> saved = co_await std::move(loading);
+            password = saved.value_or(QString());
+        }
+        if (password.isEmpty())
+            throw SFTPConnectionError(Kind::missingPassword);
+    }
+    requireLive();
+
+    // Dropping the last reference closes the connection, so every failure below closes it.
+    auto client = std::make_shared<SSHConnection>();
+    if (attempt)
+        attempt->client = client;
+    // Temporaries are kept out of co_await expressions: GCC 12 destroys some of them twice.
+    const std::optional<QString> invalidating = key;
+    QCoro::Task<bool> connecting = withTimeout(m_limits.connect, invalidating,
+        futureOf(connectAndAuthenticate(client, request, password, privateKey)), client);
+    co_await std::move(connecting);
+    requireLive();
+    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, client->openSFTP(), client);
+    co_await std::move(opening);
+    requireLive();
+    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
+    QCoro::Task<QString> resolving =
+        withTimeout(m_limits.resolveStartPath, invalidating, client->canonicalPath(startPath), client);
+    const QString canonicalPath = co_await std::move(resolving);
+    requireLive();
+    if (rememberPassword && !request.usesPrivateKey()) {
+        QCoro::Task<void> saving = savePassword(password, key);
+        co_await std::move(saving);
+    }
+    requireLive();
+
+    m_lastRequests.insert(key, request);
+    Session opened;
+    opened.request = request;
+    opened.client = client;
+    opened.canonicalPath = canonicalPath;
+    const Session replaced = m_sessions.take(key);
+    m_sessions.insert(key, opened);
+    if (replaced.client)
+        replaced.client->close();
+    startKeepAlive(key);
+    co_return opened;
+}
+
+QCoro::Task<bool> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
+    SFTPConnectionRequest request, QString password, std::shared_ptr<ssh_key_struct> key)
+{
+    QFuture<QString> handshake = client->handshake(request.host, request.port);
+    const QString keyText = co_await handshake;
+    const CorvalentHostKeyValidator validator(request.host + QLatin1Char(':') + QString::number(request.port),
+        request.sessionKey());
+    if (const std::optional<HostKeyTrustPrompt> prompt = validator.validate(keyText)) {
+        QCoro::Task<bool> asking = askToTrust(*prompt);
+        if (!co_await std::move(asking))
+            throw SFTPConnectionError(Kind::hostKeyRejected, prompt->hostDisplayName);
+    }
+    QFuture<bool> signingIn = key ? client->authenticateWithKey(request.username, key)
+                                  : client->authenticateWithPassword(request.username, password);
+    co_return co_await signingIn;
+}
+
+QCoro::Task<bool> SFTPConnectionManager::askToTrust(HostKeyTrustPrompt prompt)
+{
+    prompt.id = ++m_nextId;
+    auto pending = std::make_shared<PendingPrompt>();
+    pending->prompt = prompt;
+    QFuture<bool> answer = pending->answer.promise.future();
+    m_prompts.insert(prompt.id, pending);
+    Q_EMIT hostKeyPromptRequested(prompt);
+    co_return co_await answer;
+}
+
+void SFTPConnectionManager::answerHostKeyPrompt(quint64 promptId, bool trust)
+{
+    const std::shared_ptr<PendingPrompt> pending = m_prompts.take(promptId);
+    if (!pending)
+        return;
+    if (trust)
+        CorvalentHostKeyValidator::storeTrustedHostKey(pending->prompt.keyText, pending->prompt.storageKey);
+    pending->answer.resume(trust);
+}
+
+template<typename T>
+QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limit, std::optional<QString> invalidating,
+    QFuture<T> operation, std::weak_ptr<SSHConnection> client)
+{
+    auto gate = std::make_shared<TimeoutGate<T>>();
+    QFuture<T> outcome = gate->promise.future();
+    operation.then(this, [gate](QFuture<T> finished) {
+        try {
+            gate->resume(finished.result());
+        } catch (...) {
+            gate->fail(std::current_exception());
+        }
+    });
+    QTimer::singleShot(limit, this, [this, gate, invalidating, client] {
+        if (!gate->fail(std::make_exception_ptr(SFTPConnectionError(Kind::timedOut))))
+            return;
+        // The worker may be blocked on the silent server: shutting the socket down frees it.
+        if (auto connection = client.lock())
+            connection->abort();
+        if (invalidating)
+            invalidateSession(*invalidating);
+    });
+    co_return co_await outcome;
+}
+
+QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::session(QUrl location)
+{
+    const std::optional<QString> key = sessionKey(location);
+    if (!key)
+        throw SFTPConnectionError(Kind::invalidAddress);
+    const auto stored = m_sessions.constFind(*key);
+    if (stored != m_sessions.constEnd() && stored->client->isAlive())
+        co_return *stored;
+    QCoro::Task<Session> reconnecting = reconnect(*key);
+    co_return co_await std::move(reconnecting);
+}
+
+QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::reconnect(QString sessionKey)
+{
+    if (const std::shared_ptr<ReconnectAttempt> running = m_reconnects.value(sessionKey)) {
+        // Joiners get the attempt's own error, unwrapped.
+        QFuture<Session> outcome = running->outcome.promise.future();
+        co_return co_await outcome;
+    }
+    if (!m_lastRequests.contains(sessionKey))
+        throw SFTPConnectionError(Kind::connectionExpired);
+    stopKeepAlive(sessionKey);
+    auto attempt = std::make_shared<ReconnectAttempt>();
+    m_reconnects.insert(sessionKey, attempt);
+    std::exception_ptr failure;
+    try {
+        const SFTPConnectionRequest stored = m_lastRequests.value(sessionKey);
+        QCoro::Task<Session> opening = openSession(stored, false, attempt);
+        const Session reopened = co_await std::move(opening);
+        if (m_reconnects.value(sessionKey) == attempt)
+            m_reconnects.remove(sessionKey);
+        attempt->outcome.resume(reopened);
+        co_return reopened;
+    } catch (...) {
+        failure = attempt->cancelled ? std::make_exception_ptr(RemoteCallCancelled()) : std::current_exception();
+    }
+    if (m_reconnects.value(sessionKey) == attempt)
+        m_reconnects.remove(sessionKey);
+    m_sessions.remove(sessionKey);
+    attempt->outcome.fail(failure);
+    throw SFTPConnectionError(Kind::reconnectFailed, describe(failure));
+}
+
+void SFTPConnectionManager::startKeepAlive(const QString &sessionKey)
+{
+    stopKeepAlive(sessionKey);
+    const quint64 generation = ++m_nextId;
+    m_keepAlive.insert(sessionKey, generation);
+    keepAliveLoop(sessionKey, generation);
+}
+
+void SFTPConnectionManager::stopKeepAlive(const QString &sessionKey)
+{
+    m_keepAlive.remove(sessionKey);
+}
+
+QCoro::Task<void> SFTPConnectionManager::keepAliveLoop(QString sessionKey, quint64 generation)
+{
+    QPointer<SFTPConnectionManager> self(this);
+    const auto current = [&] { return self && self->m_keepAlive.value(sessionKey) == generation; };
+    const std::chrono::milliseconds interval = m_limits.keepAliveInterval;
+    while (current()) {
+        QCoro::Task<> sleeping = QCoro::sleepFor(interval);
+        co_await std::move(sleeping);
+        if (!current())
+            co_return;
+        QCoro::Task<void> checking = checkConnection(sessionKey);
+        co_await std::move(checking);
+    }
+}
+
+QCoro::Task<void> SFTPConnectionManager::checkConnection(QString sessionKey)
+{
+    const auto stored = m_sessions.constFind(sessionKey);
+    if (stored == m_sessions.constEnd()) {
+        stopKeepAlive(sessionKey);
+        co_return;
+    }
+    const Session probed = *stored;
+    bool alive = probed.client->isAlive();
+    if (alive) {
+        try {
+            const std::optional<QString> invalidating = sessionKey;
+            QCoro::Task<QString> probing = withTimeout(m_limits.keepAliveProbe, invalidating,
+                probed.client->canonicalPath(QStringLiteral(".")), probed.client);
+            co_await std::move(probing);
+        } catch (...) {
+            alive = false;
+        }
+    }
+    // The last request stays, so the next operation reconnects. A session that replaced the
+    // probed one meanwhile is left alone.
+    if (!alive && m_sessions.value(sessionKey).client == probed.client) {
+        m_sessions.remove(sessionKey);
+        stopKeepAlive(sessionKey);
+    }
+}
+
+QCoro::Task<void> SFTPConnectionManager::invalidateSession(QString sessionKey)
+{
+    stopKeepAlive(sessionKey);
+    if (const std::shared_ptr<ReconnectAttempt> running = m_reconnects.take(sessionKey))
+        running->cancel();
+    const Session closed = m_sessions.take(sessionKey);
+    if (closed.client)
+        closed.client->close();
+    m_activity->markOffline(sessionKey);
+    co_return;
+}
+
+QCoro::Task<void> SFTPConnectionManager::disconnect(QString sessionKey)
+{
+    m_lastRequests.remove(sessionKey);
+    QCoro::Task<void> closing = invalidateSession(sessionKey);
+    co_await std::move(closing);
+}
+
+QCoro::Task<QList<SFTPRemoteItem>> SFTPConnectionManager::listDirectory(QUrl folder, bool includeHidden)
+{
+    QCoro::Task<Session> finding = session(folder);
+    const Session live = co_await std::move(finding);
+    const std::optional<QString> invalidating = sessionKey(folder);
+    QCoro::Task<QList<SFTPRemoteItem>> listing = withTimeout(m_limits.listDirectory, invalidating,
+        live.client->listDirectory(live.request, absolutePath(folder.path()), includeHidden), live.client);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<SFTPRemoteItem> SFTPConnectionManager::remoteItem(QUrl location)
+{
+    const QString path = location.path();
+    const QString name = path.section(QLatin1Char('/'), -1);
+    if (name.isEmpty())
+        throw SFTPConnectionError(Kind::unsupportedRemoteItem, path);
+    QUrl parent = location;
+    parent.setPath(path.left(path.size() - name.size()), QUrl::DecodedMode);
+    QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(parent, true);
+    const QList<SFTPRemoteItem> items = co_await std::move(listing);
+    for (const SFTPRemoteItem &item : items)
+        if (item.name == name)
+            co_return item;
+    throw SFTPConnectionError(Kind::unsupportedRemoteItem, path);
+}
+
+QCoro::Task<bool> SFTPConnectionManager::itemExists(QUrl location)
+{
+    try {
+        QCoro::Task<Session> finding = session(location);
+        const Session live = co_await std::move(finding);
+        QFuture<bool> asking = live.client->exists(absolutePath(location.path()));
+        co_return co_await asking;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<QUrl> SFTPConnectionManager::uniqueChildURL(QUrl folder, QString name)
+{
+    const auto childURL = [&folder](const QString &child) {
+        QUrl url = folder;
+        url.setPath(childPath(folder.path(), child), QUrl::DecodedMode);
+        return url;
+    };
+    const QUrl wanted = childURL(name);
+    QCoro::Task<bool> first = itemExists(wanted);
+    if (!co_await std::move(first))
+        co_return wanted;
+    // The extension is what follows the last dot, unless the dot starts or ends the name.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QString base = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    for (int number = 2;; ++number) {
+        const QUrl candidate = childURL(base + QLatin1Char(' ') + QString::number(number) + extension);
+        QCoro::Task<bool> asking = itemExists(candidate);
+        if (!co_await std::move(asking))
+            co_return candidate;
+    }
+}
+
+QStringList SFTPConnectionManager::sessionKeys() const
+{
+    return m_sessions.keys();
+}

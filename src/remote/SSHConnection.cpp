@@ -1,0 +1,498 @@
+#include "remote/SSHConnection.h"
+
+#include "remote/SFTPConnectionManager.h"
+#include "remote/SFTPConnectionRequest.h"
+
+#include <QCoreApplication>
+#include <QPromise>
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SSHConnection", text);
+}
+
+// Workers that are still closing their sessions. At exit the process waits a moment for them,
+// so that none is inside libssh while the crypto library is torn down.
+struct LiveWorkers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+
+    ~LiveWorkers()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(3), [this] { return count == 0; });
+    }
+};
+
+LiveWorkers &liveWorkers()
+{
+    static LiveWorkers workers;
+    return workers;
+}
+
+void initialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ssh_init();
+        // libssh's debug log can carry packet contents; nothing of it is ever written.
+        ssh_set_log_level(SSH_LOG_NOLOG);
+        // Made after the library's own exit handlers, so that it is destroyed before them.
+        liveWorkers();
+    });
+}
+
+QString sftpStatusText(int status)
+{
+    switch (status) {
+    case SSH_FX_EOF:
+        return tr("The server reported the end of the file.");
+    case SSH_FX_NO_SUCH_FILE:
+        return tr("No such file or folder.");
+    case SSH_FX_PERMISSION_DENIED:
+        return tr("Permission denied.");
+    case SSH_FX_BAD_MESSAGE:
+        return tr("The server did not understand the request.");
+    case SSH_FX_NO_CONNECTION:
+    case SSH_FX_CONNECTION_LOST:
+        return tr("The connection to the server was lost.");
+    case SSH_FX_OP_UNSUPPORTED:
+        return tr("The server does not support this operation.");
+    case SSH_FX_FILE_ALREADY_EXISTS:
+        return tr("The item already exists.");
+    default:
+        return tr("The server reported a failure.");
+    }
+}
+
+// Reads one SSH wire-format string at `offset`, advancing it; empty when the data ends early.
+QByteArray readWireString(const QByteArray &data, qsizetype &offset)
+{
+    if (offset + 4 > data.size())
+        return {};
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData() + offset);
+    const quint32 length = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
+    offset += 4;
+    if (length > quint32(data.size() - offset))
+        return {};
+    const QByteArray result = data.mid(offset, length);
+    offset += length;
+    return result;
+}
+
+} // namespace
+
+struct SSHConnection::Worker {
+    std::mutex queueMutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+
+    // Touched only on the worker thread.
+    ssh_session session = nullptr;
+    sftp_session sftp = nullptr;
+
+    // Our own descriptor of the socket (libssh owns a duplicate): shutting it down from any
+    // thread wakes a blocked call, and it is never closed while another thread may use it.
+    mutable std::mutex socketMutex;
+    int socket = -1;
+    std::atomic<bool> aborted{false};
+    std::atomic<bool> broken{false};
+
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(queueMutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty())
+                    break;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            job();
+        }
+        freeSession();
+    }
+
+    void enqueue(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(queueMutex);
+            queue.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    void freeSession()
+    {
+        if (sftp) {
+            sftp_free(sftp);
+            sftp = nullptr;
+        }
+        if (session) {
+            ssh_disconnect(session);
+            ssh_free(session);
+            session = nullptr;
+        }
+        std::lock_guard lock(socketMutex);
+        if (socket >= 0) {
+            ::close(socket);
+            socket = -1;
+        }
+    }
+
+    [[noreturn]] void failWithClientError(const QString &fallback)
+    {
+        if (session && !ssh_is_connected(session))
+            broken = true;
+        QString detail = session ? QString::fromUtf8(ssh_get_error(session)) : QString();
+        if (aborted)
+            detail = tr("The connection was closed.");
+        throw SSHClientError(detail.isEmpty() ? fallback : fallback + QLatin1Char(' ') + detail);
+    }
+
+    [[noreturn]] void failWithSFTPError(const QString &what)
+    {
+        const int status = sftp ? sftp_get_error(sftp) : SSH_FX_OK;
+        if (status == SSH_FX_OK || aborted || !ssh_is_connected(session))
+            failWithClientError(what);
+        throw SSHClientError(what + QLatin1Char(' ') + sftpStatusText(status));
+    }
+
+    void requireSFTP()
+    {
+        if (!sftp || aborted)
+            failWithClientError(tr("The SFTP channel is not open."));
+    }
+
+    // A TCP connection made here rather than by libssh, so that its descriptor is known before
+    // anything can block on it.
+    int connectSocket(const QString &host, int port)
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const int lookup = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+        if (lookup != 0)
+            throw SSHSocketError(tr("The server %1 could not be found: %2").arg(host, QString::fromUtf8(gai_strerror(lookup))));
+        std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
+        int error = ECONNREFUSED;
+        for (addrinfo *address = found; address; address = address->ai_next) {
+            const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
+            if (fd < 0) {
+                error = errno;
+                continue;
+            }
+            {
+                std::lock_guard lock(socketMutex);
+                socket = fd;
+            }
+            error = waitForConnection(fd, address);
+            if (error == 0) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                return fd;
+            }
+            std::lock_guard lock(socketMutex);
+            ::close(fd);
+            socket = -1;
+        }
+        throw SSHSocketError(tr("Could not connect to %1 port %2: %3").arg(host).arg(port).arg(systemErrorText(error)));
+    }
+
+    int waitForConnection(int fd, const addrinfo *address)
+    {
+        if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0)
+            return 0;
+        if (errno != EINPROGRESS)
+            return errno;
+        // Short slices, so that abort() is noticed while the peer has not answered yet.
+        pollfd waiting{fd, POLLOUT, 0};
+        while (!aborted) {
+            const int ready = ::poll(&waiting, 1, 100);
+            if (ready < 0 && errno != EINTR)
+                return errno;
+            if (ready > 0) {
+                int result = 0;
+                socklen_t length = sizeof result;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length);
+                return result;
+            }
+        }
+        return ECONNABORTED;
+    }
+
+    QString handshake(const QString &host, int port)
+    {
+        const int fd = connectSocket(host, port);
+        const int libsshSocket = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (libsshSocket < 0)
+            throw SSHSocketError(systemErrorText(errno));
+        session = ssh_new();
+        if (!session) {
+            ::close(libsshSocket);
+            throw SSHClientError(tr("The SSH client could not be started."));
+        }
+        const QByteArray hostBytes = host.toUtf8();
+        const unsigned int portNumber = unsigned(port);
+        const int off = 0, on = 1, quiet = SSH_LOG_NOLOG;
+        // Our own time limits govern; libssh's own ten-second default would end slow calls
+        // with an error of its own first.
+        const long noLimit = 24L * 3600;
+        socket_t socketOption = libsshSocket;
+        ssh_options_set(session, SSH_OPTIONS_HOST, hostBytes.constData());
+        ssh_options_set(session, SSH_OPTIONS_PORT, &portNumber);
+        ssh_options_set(session, SSH_OPTIONS_FD, &socketOption);
+        ssh_options_set(session, SSH_OPTIONS_LOG_VERBOSITY, &quiet);
+        // Request and answer traffic stalls under Nagle's algorithm.
+        ssh_options_set(session, SSH_OPTIONS_NODELAY, &on);
+        // ~/.ssh/config must not redirect or reconfigure our connections.
+        ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &off);
+        ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &noLimit);
+        if (ssh_connect(session) != SSH_OK)
+            failWithClientError(tr("The SSH connection could not be established."));
+        ssh_key key = nullptr;
+        if (ssh_get_server_publickey(session, &key) != SSH_OK)
+            failWithClientError(tr("The server sent no host key."));
+        char *base64 = nullptr;
+        const int exported = ssh_pki_export_pubkey_base64(key, &base64);
+        ssh_key_free(key);
+        if (exported != SSH_OK || !base64)
+            failWithClientError(tr("The server's host key could not be read."));
+        const QByteArray blobText(base64);
+        ssh_string_free_char(base64);
+        // The type name is the blob's own first field, as OpenSSH writes it.
+        qsizetype offset = 0;
+        const QByteArray type = readWireString(QByteArray::fromBase64(blobText), offset);
+        return QString::fromLatin1(type) + QLatin1Char(' ') + QString::fromLatin1(blobText);
+    }
+
+    // Credentials are never sent on a connection given up (for example while its host key
+    // waited for the user's answer).
+    void requireNotAborted()
+    {
+        if (aborted)
+            failWithClientError(tr("Authentication failed:"));
+    }
+
+    bool authenticated(int result)
+    {
+        if (result == SSH_AUTH_SUCCESS)
+            return true;
+        if (result == SSH_AUTH_ERROR)
+            failWithClientError(tr("Authentication failed:"));
+        throw SSHClientError(tr("Authentication failed: the server did not accept the sign-in."));
+    }
+
+    void openSFTP()
+    {
+        sftp = sftp_new(session);
+        if (!sftp)
+            failWithClientError(tr("The SFTP channel could not be opened."));
+        if (sftp_init(sftp) != SSH_OK) {
+            sftp_free(sftp);
+            sftp = nullptr;
+            failWithClientError(tr("The SFTP channel could not be opened."));
+        }
+    }
+
+    QString canonicalPath(const QString &path)
+    {
+        requireSFTP();
+        char *resolved = sftp_canonicalize_path(sftp, path.toUtf8().constData());
+        if (!resolved)
+            failWithSFTPError(tr("The path %1 could not be resolved:").arg(path));
+        const QString result = QString::fromUtf8(resolved);
+        ssh_string_free_char(resolved);
+        return result;
+    }
+
+    QList<SFTPRemoteItem> listDirectory(const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
+    {
+        requireSFTP();
+        const auto failure = [&] { return tr("The folder %1 could not be read:").arg(folderPath); };
+        sftp_dir dir = sftp_opendir(sftp, folderPath.toUtf8().constData());
+        if (!dir)
+            failWithSFTPError(failure());
+        QList<SFTPRemoteItem> items;
+        while (sftp_attributes attributes = sftp_readdir(sftp, dir)) {
+            std::unique_ptr<sftp_attributes_struct, decltype(&sftp_attributes_free)> owned(attributes, sftp_attributes_free);
+            const QString name = QString::fromUtf8(attributes->name);
+            if (name == QLatin1String(".") || name == QLatin1String("..")
+                || (!includeHidden && name.startsWith(QLatin1Char('.'))))
+                continue;
+            SFTPEntryAttributes entry;
+            entry.name = name;
+            entry.longName = QString::fromUtf8(attributes->longname ? attributes->longname : "");
+            if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
+                entry.size = attributes->size;
+            if (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME)
+                entry.modificationTime = attributes->mtime;
+            if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+                entry.permissions = attributes->permissions;
+            const QUrl url = SFTPConnectionManager::remoteURL(request, SFTPConnectionManager::childPath(folderPath, name));
+            items.append(makeRemoteItem(url, entry));
+        }
+        const bool complete = sftp_dir_eof(dir);
+        sftp_closedir(dir);
+        if (!complete)
+            failWithSFTPError(failure());
+        return items;
+    }
+
+    bool exists(const QString &path)
+    {
+        requireSFTP();
+        sftp_attributes attributes = sftp_stat(sftp, path.toUtf8().constData());
+        if (!attributes)
+            return false;
+        sftp_attributes_free(attributes);
+        return true;
+    }
+};
+
+namespace {
+
+// Runs `call` on the worker and carries its value or exception back through a future.
+template<typename R, typename F>
+QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
+{
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    worker->enqueue([promise, call = std::move(call)]() mutable {
+        try {
+            promise->addResult(call());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+RemoteCallCancelled::RemoteCallCancelled()
+    : AppError(tr("The operation was cancelled."))
+{
+}
+
+SSHConnection::SSHConnection()
+    : m_worker(std::make_shared<Worker>())
+{
+    initialiseLibrary();
+    {
+        std::lock_guard lock(liveWorkers().mutex);
+        ++liveWorkers().count;
+    }
+    std::thread([worker = m_worker] {
+        worker->run();
+        LiveWorkers &workers = liveWorkers();
+        std::lock_guard lock(workers.mutex);
+        --workers.count;
+        workers.changed.notify_all();
+    }).detach();
+}
+
+SSHConnection::~SSHConnection()
+{
+    close();
+}
+
+QFuture<QString> SSHConnection::handshake(const QString &host, int port)
+{
+    return submit<QString>(m_worker, [w = m_worker.get(), host, port] { return w->handshake(host, port); });
+}
+
+QFuture<bool> SSHConnection::authenticateWithPassword(const QString &username, const QString &password)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), username, password] {
+        w->requireNotAborted();
+        return w->authenticated(ssh_userauth_password(w->session, username.toUtf8().constData(), password.toUtf8().constData()));
+    });
+}
+
+QFuture<bool> SSHConnection::authenticateWithKey(const QString &username, std::shared_ptr<ssh_key_struct> key)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), username, key] {
+        w->requireNotAborted();
+        return w->authenticated(ssh_userauth_publickey(w->session, username.toUtf8().constData(), key.get()));
+    });
+}
+
+QFuture<bool> SSHConnection::openSFTP()
+{
+    return submit<bool>(m_worker, [w = m_worker.get()] {
+        w->openSFTP();
+        return true;
+    });
+}
+
+QFuture<QString> SSHConnection::canonicalPath(const QString &path)
+{
+    return submit<QString>(m_worker, [w = m_worker.get(), path] { return w->canonicalPath(path); });
+}
+
+QFuture<QList<SFTPRemoteItem>> SSHConnection::listDirectory(const SFTPConnectionRequest &request,
+    const QString &folderPath, bool includeHidden)
+{
+    return submit<QList<SFTPRemoteItem>>(m_worker, [w = m_worker.get(), request, folderPath, includeHidden] {
+        return w->listDirectory(request, folderPath, includeHidden);
+    });
+}
+
+QFuture<bool> SSHConnection::exists(const QString &path)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path] { return w->exists(path); });
+}
+
+void SSHConnection::close()
+{
+    std::lock_guard lock(m_worker->queueMutex);
+    m_worker->stopping = true;
+    m_worker->wake.notify_one();
+}
+
+void SSHConnection::abort()
+{
+    m_worker->aborted = true;
+    std::lock_guard lock(m_worker->socketMutex);
+    if (m_worker->socket >= 0)
+        ::shutdown(m_worker->socket, SHUT_RDWR);
+}
+
+bool SSHConnection::isAlive() const
+{
+    if (m_worker->aborted || m_worker->broken)
+        return false;
+    std::lock_guard lock(m_worker->socketMutex);
+    if (m_worker->socket < 0)
+        return false;
+    // A peer that closed the connection leaves an end of file to read.
+    char byte;
+    const ssize_t peeked = ::recv(m_worker->socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/AppError.h"
+#include "remote/SFTPRemoteItem.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct ssh_key_struct;
+struct SFTPConnectionRequest;
+
+// An error that the SSH client or the server reported (authentication, protocol, SFTP status).
+class SSHClientError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A failure to reach the server at all (name lookup, refused or unreachable connection).
+class SSHSocketError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A remote call ended because its caller gave it up (a disconnect while reconnecting).
+class RemoteCallCancelled : public AppError {
+public:
+    RemoteCallCancelled();
+};
+
+// One SSH connection with its SFTP channel, owned by a worker thread of its own: libssh must
+// never use a session from two threads, so every call is queued to that thread and answered
+// through a QFuture. Calls run one at a time in the order given; a call that blocks (a silent
+// server) holds up the ones behind it until abort() shuts the socket down.
+//
+// Dropping the last reference never waits: the worker closes the session and ends by itself.
+class SSHConnection {
+public:
+    SSHConnection();
+    ~SSHConnection();
+    SSHConnection(const SSHConnection &) = delete;
+    SSHConnection &operator=(const SSHConnection &) = delete;
+
+    // Opens the TCP connection and runs the key exchange; nothing is sent that identifies the
+    // user. Yields the server's host key in OpenSSH text form ("type base64-blob").
+    QFuture<QString> handshake(const QString &host, int port);
+    QFuture<bool> authenticateWithPassword(const QString &username, const QString &password);
+    QFuture<bool> authenticateWithKey(const QString &username, std::shared_ptr<ssh_key_struct> key);
+    QFuture<bool> openSFTP();
+    // The server's absolute form of `path` (realpath).
+    QFuture<QString> canonicalPath(const QString &path);
+    // The entries of `folderPath` in the server's order, as items located with `request`,
+    // without "." and ".." and, unless `includeHidden`, without names starting with ".".
+    QFuture<QList<SFTPRemoteItem>> listDirectory(const SFTPConnectionRequest &request,
+        const QString &folderPath, bool includeHidden);
+    // Whether the server returns attributes for `path`.
+    QFuture<bool> exists(const QString &path);
+    // Closes the channel and the connection, after the calls already queued.
+    void close();
+
+    // Any thread: shuts the socket down so that a blocked call fails at once and later ones
+    // fail without waiting. The connection is unusable afterwards.
+    void abort();
+    // Any thread, without waiting for the worker: false once the socket is shut down, closed
+    // by the server, or a call found the connection or the channel gone.
+    bool isAlive() const;
+
+    struct Worker; // the thread's state; defined in the source file only
+
+private:
+    std::shared_ptr<Worker> m_worker;
+};

@@ -1,0 +1,181 @@
+#include "support/SSHTestServer.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+#include <csignal>
+#include <sys/stat.h>
+
+std::optional<SFTPFixtures> sftpFixtures()
+{
+    const QJsonObject root = QJsonDocument::fromJson(testFixturesJson()).object();
+    const QJsonObject sftp = root.value(QStringLiteral("sftp")).toObject();
+    if (sftp.isEmpty())
+        return std::nullopt;
+    const auto text = [&sftp](const char *key) { return sftp.value(QLatin1String(key)).toString(); };
+    SFTPFixtures fixtures;
+    fixtures.host = text("host");
+    fixtures.port = sftp.value(QStringLiteral("port")).toInt();
+    fixtures.passwordUser = text("passwordUser");
+    fixtures.password = text("password");
+    fixtures.passwordUserHome = text("passwordUserHome");
+    fixtures.keyUser = text("keyUser");
+    fixtures.keyUserHome = text("keyUserHome");
+    fixtures.keyFile = text("keyFile");
+    fixtures.keyPassphrase = text("keyPassphrase");
+    fixtures.hostKeyFingerprint = text("hostKeyFingerprint");
+    fixtures.hostKeyPublicFile = text("hostKeyPublicFile");
+    fixtures.secretService = root.value(QStringLiteral("secretService")).toBool();
+    return fixtures;
+}
+
+namespace {
+
+bool runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold spaces; the fields after it are plain.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : -1;
+}
+
+} // namespace
+
+PrivateSSHServer::PrivateSSHServer(const SFTPFixtures &fixtures)
+    : m_fixtures(fixtures)
+{
+    // sshd refuses a host key that others can read.
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    replaceHostKey();
+}
+
+PrivateSSHServer::~PrivateSSHServer()
+{
+    stop();
+}
+
+void PrivateSSHServer::replaceHostKey()
+{
+    const QString key = m_dir.filePath(QStringLiteral("host_ed25519"));
+    QFile::remove(key);
+    QFile::remove(key + QStringLiteral(".pub"));
+    if (!runTool(QStringLiteral("/usr/bin/ssh-keygen"),
+            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+                QStringLiteral("-C"), QString(), QStringLiteral("-f"), key}))
+        qFatal("ssh-keygen failed");
+}
+
+bool PrivateSSHServer::start(int port)
+{
+    stop();
+    m_port = port ? port : freePort();
+    const QString config = m_dir.filePath(QStringLiteral("sshd_config"));
+    QFile file(config);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile %3\nUsePAM no\n"
+                              "PasswordAuthentication yes\nPubkeyAuthentication yes\nKbdInteractiveAuthentication no\n"
+                              "PermitRootLogin no\nAllowUsers %4 %5\nSubsystem sftp internal-sftp\nLogLevel VERBOSE\n")
+                   .arg(m_port)
+                   .arg(m_dir.filePath(QStringLiteral("host_ed25519")), m_dir.filePath(QStringLiteral("sshd.pid")),
+                       m_fixtures.passwordUser, m_fixtures.keyUser)
+                   .toUtf8());
+    file.close();
+    m_sshd.setProcessChannelMode(QProcess::MergedChannels);
+    m_sshd.setStandardOutputFile(m_dir.filePath(QStringLiteral("sshd.log")));
+    m_sshd.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+    if (!m_sshd.waitForStarted(5000))
+        return false;
+    return waitUntil([this] { return log().contains(QLatin1String("Server listening")) || m_sshd.state() != QProcess::Running; })
+        && m_sshd.state() == QProcess::Running;
+}
+
+void PrivateSSHServer::stop()
+{
+    if (m_sshd.state() == QProcess::NotRunning)
+        return;
+    resumeConnections();
+    killConnections();
+    m_sshd.kill();
+    m_sshd.waitForFinished(5000);
+}
+
+QString PrivateSSHServer::hostKeyFingerprint() const
+{
+    QByteArray output;
+    runTool(QStringLiteral("/usr/bin/ssh-keygen"), {QStringLiteral("-lf"), m_dir.filePath(QStringLiteral("host_ed25519.pub"))}, &output);
+    return QString::fromLatin1(output.split(' ').value(1));
+}
+
+QString PrivateSSHServer::log() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("sshd.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QList<qint64> PrivateSSHServer::connectionProcesses() const
+{
+    // Every descendant of the listener: the privileged monitor and the user's process of each
+    // connection.
+    QList<qint64> found;
+    QList<qint64> parents{m_sshd.processId()};
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    while (!parents.isEmpty()) {
+        const qint64 parent = parents.takeFirst();
+        for (const QString &entry : entries) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && parentOf(pid) == parent && !found.contains(pid)) {
+                found.append(pid);
+                parents.append(pid);
+            }
+        }
+    }
+    return found;
+}
+
+void PrivateSSHServer::pauseConnections(bool listenerToo)
+{
+    for (qint64 pid : connectionProcesses())
+        ::kill(pid_t(pid), SIGSTOP);
+    if (listenerToo)
+        ::kill(pid_t(m_sshd.processId()), SIGSTOP);
+}
+
+void PrivateSSHServer::resumeConnections()
+{
+    ::kill(pid_t(m_sshd.processId()), SIGCONT);
+    for (qint64 pid : connectionProcesses())
+        ::kill(pid_t(pid), SIGCONT);
+}
+
+void PrivateSSHServer::killConnections()
+{
+    for (qint64 pid : connectionProcesses())
+        ::kill(pid_t(pid), SIGKILL);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// The shared servers that scripts/test-servers starts (see CORVALENT_TEST_FIXTURES).
+struct SFTPFixtures {
+    QString host;
+    int port = 0;
+    QString passwordUser, password, passwordUserHome;
+    QString keyUser, keyUserHome, keyFile, keyPassphrase;
+    QString hostKeyFingerprint, hostKeyPublicFile;
+    bool secretService = false;
+};
+
+// The fixtures, or none when the test command started no servers.
+std::optional<SFTPFixtures> sftpFixtures();
+
+// Gives the fixtures to `fixtures`, or skips the test (fails it when CI=true) without them.
+#define CORVALENT_REQUIRE_SFTP_FIXTURES(fixtures)                                                  \
+    const std::optional<SFTPFixtures> fixtures##Found = sftpFixtures();                           \
+    if (!fixtures##Found) {                                                                        \
+        if (runningInCI())                                                                         \
+            FAIL() << "CI=true but no SSH server fixtures (run the tests through scripts/test)";  \
+        GTEST_SKIP() << "no SSH server fixtures (run the tests through scripts/test-servers)";     \
+    }                                                                                              \
+    const SFTPFixtures &fixtures = *fixtures##Found
+
+// A private sshd on 127.0.0.1 for tests that stall, kill or re-key a server. It serves the
+// fixture users (their homes and keys) with a host key of its own and logs to a file the test
+// can read.
+class PrivateSSHServer {
+public:
+    explicit PrivateSSHServer(const SFTPFixtures &fixtures);
+    ~PrivateSSHServer();
+
+    // Starts sshd on `port` (0: a free one); false with the log on failure.
+    bool start(int port = 0);
+    void stop();
+    // Makes a new host key; takes effect at the next start().
+    void replaceHostKey();
+
+    int port() const { return m_port; }
+    QString hostKeyFingerprint() const;
+    QString log() const;
+
+    // The processes serving open connections: stopped, continued or killed. The listener is
+    // left alone unless `listenerToo` (then new connections stall as well).
+    void pauseConnections(bool listenerToo = false);
+    void resumeConnections();
+    void killConnections();
+
+private:
+    QList<qint64> connectionProcesses() const;
+
+    SFTPFixtures m_fixtures;
+    QTemporaryDir m_dir;
+    QProcess m_sshd;
+    int m_port = 0;
+};
