@@ -476,8 +476,10 @@ QCoro::Task<SFTPRemoteItem> SFTPConnectionManager::remoteItem(QUrl location)
     const QString name = path.section(QLatin1Char('/'), -1);
     if (name.isEmpty())
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, path);
+    // Without the trailing "/", so that the items found carry the same locations as a
+    // listing of that folder does.
     QUrl parent = location;
-    parent.setPath(path.left(path.size() - name.size()), QUrl::DecodedMode);
+    parent.setPath(absolutePath(path.left(path.size() - name.size() - 1)), QUrl::DecodedMode);
     QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(parent, true);
     const QList<SFTPRemoteItem> items = co_await std::move(listing);
     for (const SFTPRemoteItem &item : items)

@@ -52,6 +52,8 @@ public:
     void pauseConnections(bool listenerToo = false);
     void resumeConnections();
     void killConnections();
+    // The processes serving connections now (zombies included until sshd reaps them).
+    int connectionCount() const { return int(connectionProcesses().size()); }
 
 private:
     QList<qint64> connectionProcesses() const;

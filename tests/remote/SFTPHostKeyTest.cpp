@@ -1,0 +1,130 @@
+#include "RemoteTestSupport.h"
+
+#include "platform/Settings.h"
+
+#include <QVariantMap>
+
+namespace {
+
+// What sshd logs (at LogLevel VERBOSE) when a password reached it, right or wrong.
+bool passwordReachedServer(const PrivateSSHServer &server)
+{
+    return server.log().contains(QLatin1String("password for"));
+}
+
+} // namespace
+
+TEST_F(RemoteTest, UntrustedOrChangedHostKeysAreRefusedBeforeAnyPasswordIsSent)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    makeManager();
+    const SFTPConnectionRequest request = passwordRequest(f, server.port());
+    const QString display = QStringLiteral("%1:%2").arg(f.host).arg(server.port());
+
+    trustAnswer = false;
+    EXPECT_EQ(failureText(manager->connect(request)), QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
+    EXPECT_FALSE(passwordReachedServer(server));
+    EXPECT_FALSE(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()));
+    EXPECT_FALSE(activity.onlineIdentifiers().contains(request.sessionKey()));
+
+    trustAnswer = true;
+    awaitTask(manager->connect(request));
+    ASSERT_EQ(prompts.size(), 2);
+    const QString firstKey = prompts.last().keyText;
+    EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()), firstKey);
+    EXPECT_EQ(prompts.last().fingerprint, server.hostKeyFingerprint());
+    awaitTask(manager->disconnect(request.sessionKey()));
+
+    // The server comes back on the same port with another key.
+    server.replaceHostKey();
+    ASSERT_TRUE(server.start(server.port())) << server.log().toStdString();
+    const QString logBefore = server.log();
+    trustAnswer = false;
+    EXPECT_EQ(failureText(manager->connect(request)), QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
+    ASSERT_EQ(prompts.size(), 3);
+    const HostKeyTrustPrompt changed = prompts.last();
+    EXPECT_TRUE(changed.keyChanged);
+    EXPECT_EQ(changed.message(), QStringLiteral("SSH Host Identity Changed"));
+    EXPECT_EQ(changed.firstButton(), QStringLiteral("Cancel Connection"));
+    EXPECT_EQ(changed.secondButton(), QStringLiteral("Trust New Key"));
+    EXPECT_TRUE(changed.secondButtonTrusts());
+    EXPECT_EQ(changed.fingerprint, server.hostKeyFingerprint());
+    EXPECT_EQ(changed.informativeText(),
+        QStringLiteral("The SSH key for %1 is different from the saved key. This can indicate a server reinstall or a "
+                       "man-in-the-middle attack.\n\nNew fingerprint:\n%2")
+            .arg(display, changed.fingerprint));
+    EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()), firstKey);
+
+    // Another account on the same host and port has no entry of its own, yet the new key
+    // differs from the one trusted there: it is a changed key, not a first contact.
+    EXPECT_FALSE(failureText(manager->connect(keyRequest(f, server.port()))).isEmpty());
+    ASSERT_EQ(prompts.size(), 4);
+    EXPECT_TRUE(prompts.last().keyChanged);
+    EXPECT_EQ(server.log().mid(logBefore.size()).count(QLatin1String("password for")), 0);
+    EXPECT_FALSE(server.log().contains(QLatin1String("Accepted publickey")));
+
+    trustAnswer = true;
+    awaitTask(manager->connect(request));
+    EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()), changed.keyText);
+}
+
+TEST_F(RemoteTest, AnUnansweredPromptTimesOutAndALateTrustIsStillStored)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    SFTPTimeLimits limits;
+    limits.connect = std::chrono::milliseconds(1500);
+    makeManager(limits);
+    trustAnswer.reset();
+    const SFTPConnectionRequest request = passwordRequest(f, server.port());
+    EXPECT_EQ(failureText(manager->connect(request)),
+        QStringLiteral("The server stopped responding. Check the network and try again."));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(activity.onlineIdentifiers().isEmpty());
+
+    manager->answerHostKeyPrompt(prompts[0].id, true);
+    EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()), prompts[0].keyText);
+    // A manager with the real limit: the stored key lets it connect without a prompt.
+    SFTPConnectionManager second(&activity);
+    QObject::connect(&second, &SFTPConnectionManager::hostKeyPromptRequested, &second,
+        [](const HostKeyTrustPrompt &) { ADD_FAILURE() << "asked again about a trusted key"; });
+    awaitTask(second.connect(request));
+    // The attempt that asked was given up: its credentials were never sent, only the new one's.
+    EXPECT_EQ(server.log().count(QLatin1String("password for")), 1);
+}
+
+TEST(RemoteHostKeys, FingerprintsAndTheShapeOfTheStore)
+{
+    // The Base64 of an Ed25519 key blob: its digest gives 43 characters after "SHA256:".
+    const QString key = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGx0ZXN0a2V5dGVzdGtleXRlc3RrZXl0ZXN0a2V5dGU=");
+    EXPECT_EQ(hostKeyFingerprint(key).size(), 50);
+    EXPECT_TRUE(hostKeyFingerprint(key).startsWith(QStringLiteral("SHA256:")));
+    EXPECT_FALSE(hostKeyFingerprint(key).endsWith(QLatin1Char('=')));
+    for (const QString &bad : {QString(), QStringLiteral("ssh-ed25519"), QStringLiteral("ssh-ed25519 !!!not-base64!!!")})
+        EXPECT_EQ(hostKeyFingerprint(bad), QStringLiteral("SHA256:unavailable")) << bad.toStdString();
+
+    // A store of the wrong shape reads as empty and the next trust replaces it.
+    Settings::open().setValue(QStringLiteral("sftpKnownHostKeys"), QVariantMap{{QStringLiteral("a@h:22"), 7}});
+    EXPECT_FALSE(CorvalentHostKeyValidator::trustedHostKey(QStringLiteral("a@h:22")));
+    CorvalentHostKeyValidator::storeTrustedHostKey(key, QStringLiteral("b@h:22"));
+    EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(QStringLiteral("b@h:22")), key);
+    EXPECT_FALSE(CorvalentHostKeyValidator::trustedHostKey(QStringLiteral("a@h:22")));
+
+    // Trusted for one account: silent; another account of the same server with the same key
+    // is a first contact; with another key it is a changed key.
+    EXPECT_FALSE(CorvalentHostKeyValidator(QStringLiteral("H:22"), QStringLiteral("b@h:22")).validate(key));
+    const auto sameKey = CorvalentHostKeyValidator(QStringLiteral("H:22"), QStringLiteral("c@h:22")).validate(key);
+    ASSERT_TRUE(sameKey);
+    EXPECT_FALSE(sameKey->keyChanged);
+    const auto otherKey = CorvalentHostKeyValidator(QStringLiteral("H:22"), QStringLiteral("c@h:22"))
+                              .validate(QStringLiteral("ssh-ed25519 AAAA"));
+    ASSERT_TRUE(otherKey);
+    EXPECT_TRUE(otherKey->keyChanged);
+    const auto otherPort = CorvalentHostKeyValidator(QStringLiteral("H:2222"), QStringLiteral("c@h:2222"))
+                               .validate(QStringLiteral("ssh-ed25519 AAAA"));
+    ASSERT_TRUE(otherPort);
+    EXPECT_FALSE(otherPort->keyChanged);
+}

@@ -1,0 +1,142 @@
+#include "RemoteTestSupport.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
+
+// A private server with one session of the password user, and that session's home.
+struct Connected {
+    std::unique_ptr<PrivateSSHServer> server;
+    SFTPConnectionRequest request;
+    QUrl home;
+};
+
+} // namespace
+
+class RemoteUpkeepTest : public RemoteTest {
+protected:
+    Connected connectPrivate(const SFTPFixtures &f, SFTPTimeLimits limits = {})
+    {
+        Connected connected;
+        connected.server = std::make_unique<PrivateSSHServer>(f);
+        EXPECT_TRUE(connected.server->start()) << connected.server->log().toStdString();
+        makeManager(limits);
+        connected.request = passwordRequest(f, connected.server->port());
+        connected.home = awaitTask(manager->connect(connected.request));
+        return connected;
+    }
+
+    int signIns(const PrivateSSHServer &server) const
+    {
+        return int(server.log().count(QLatin1String("Accepted password")));
+    }
+};
+
+TEST_F(RemoteUpkeepTest, AStalledListingTimesOutAndTheNextCallReconnects)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    SFTPTimeLimits limits;
+    limits.listDirectory = 1s;
+    Connected c = connectPrivate(f, limits);
+    const QString key = c.request.sessionKey();
+    awaitTask(manager->listDirectory(c.home, true));
+
+    c.server->pauseConnections();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureText(manager->listDirectory(c.home, true)), timedOutText);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(waitUntil([&] { return !activity.onlineIdentifiers().contains(key); }));
+    EXPECT_TRUE(manager->sessionKeys().isEmpty());
+
+    c.server->resumeConnections();
+    awaitTask(manager->listDirectory(c.home, true));
+    EXPECT_EQ(manager->sessionKeys(), QStringList{key});
+    EXPECT_EQ(signIns(*c.server), 2);
+}
+
+TEST_F(RemoteUpkeepTest, ADroppedConnectionIsReopenedOnceForConcurrentCalls)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    Connected c = connectPrivate(f);
+    const QList<SFTPRemoteItem> before = awaitTask(manager->listDirectory(c.home, true));
+    c.server->killConnections();
+    ASSERT_TRUE(waitUntil([&] { return c.server->connectionCount() == 0; }));
+
+    QList<QList<SFTPRemoteItem>> results;
+    int finished = 0;
+    const auto list = [&]() -> QCoro::Task<void> {
+        QCoro::Task<QList<SFTPRemoteItem>> listing = manager->listDirectory(c.home, true);
+        results.append(co_await std::move(listing));
+        ++finished;
+    };
+    list();
+    list();
+    list();
+    ASSERT_TRUE(waitUntil([&] { return finished == 3; }, 20000));
+    for (const QList<SFTPRemoteItem> &items : results)
+        EXPECT_EQ(items, before);
+    EXPECT_EQ(signIns(*c.server), 2);
+}
+
+TEST_F(RemoteUpkeepTest, DisconnectEndsTheSessionForGood)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    Connected c = connectPrivate(f);
+    const QString key = c.request.sessionKey();
+    EXPECT_TRUE(activity.onlineIdentifiers().contains(key));
+    awaitTask(manager->disconnect(key));
+    EXPECT_FALSE(activity.onlineIdentifiers().contains(key));
+    EXPECT_EQ(failureText(manager->listDirectory(c.home, false)),
+        QStringLiteral("The SFTP connection is no longer active. Connect to the server again."));
+    EXPECT_EQ(signIns(*c.server), 1);
+    EXPECT_EQ(failureText(manager->listDirectory(QUrl(QStringLiteral("sftp://127.0.0.1/tmp")), false)),
+        QStringLiteral("The SFTP address is not valid. Use sftp://host or sftp://user@host/path."));
+}
+
+TEST_F(RemoteUpkeepTest, KeepAliveDropsASilentSession)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    SFTPTimeLimits limits;
+    limits.keepAliveInterval = 200ms;
+    limits.keepAliveProbe = 1s;
+    Connected c = connectPrivate(f, limits);
+    const QString key = c.request.sessionKey();
+    c.server->pauseConnections();
+    EXPECT_TRUE(waitUntil([&] { return manager->sessionKeys().isEmpty() && !activity.onlineIdentifiers().contains(key); }));
+    c.server->resumeConnections();
+    awaitTask(manager->listDirectory(c.home, false));
+    EXPECT_EQ(signIns(*c.server), 2);
+}
+
+// The limits at their real values: a connection whose server accepts the TCP connection but
+// never answers, and a listing that never ends.
+TEST_F(RemoteUpkeepTest, RealConnectLimit)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    makeManager();
+    server.pauseConnections(true);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureText(manager->connect(passwordRequest(f, server.port()))), timedOutText);
+    EXPECT_GE(clock.elapsed(), 19900);
+    EXPECT_LT(clock.elapsed(), 25000);
+}
+
+TEST_F(RemoteUpkeepTest, RealListingLimit)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    Connected c = connectPrivate(f);
+    c.server->pauseConnections();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureText(manager->listDirectory(c.home, false)), timedOutText);
+    EXPECT_GE(clock.elapsed(), 29900);
+    EXPECT_LT(clock.elapsed(), 35000);
+}
