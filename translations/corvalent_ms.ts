@@ -466,6 +466,150 @@
     </message>
 </context>
 <context>
+    <name>SFTPConnectionManager</name>
+    <message>
+        <source>Connection was cancelled.</source>
+        <translation>Sambungan telah dibatalkan.</translation>
+    </message>
+    <message>
+        <source>Couldn’t connect to the SSH server. Check the server address, port, firewall, and network connection, then try again.</source>
+        <translation>Tidak dapat menyambung ke pelayan SSH. Semak alamat pelayan, port, tembok api dan sambungan rangkaian, kemudian cuba lagi.</translation>
+    </message>
+    <message>
+        <source>Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again.</source>
+        <translation>Tidak dapat log masuk ke pelayan SSH. Semak nama pengguna, kata laluan atau kunci SSH dan cuba lagi.</translation>
+    </message>
+    <message>
+        <source>The SSH server took too long to respond. Check the server address, port, and network connection, then try again.</source>
+        <translation>Pelayan SSH mengambil masa terlalu lama untuk membalas. Semak alamat pelayan, port dan sambungan rangkaian, kemudian cuba lagi.</translation>
+    </message>
+    <message>
+        <source>Couldn’t connect to the SSH server. Check the server details and try again.</source>
+        <translation>Tidak dapat menyambung ke pelayan SSH. Semak butiran pelayan dan cuba lagi.</translation>
+    </message>
+</context>
+<context>
+    <name>SSHConnection</name>
+    <message>
+        <source>The server reported the end of the file.</source>
+        <translation>Pelayan melaporkan penghujung fail.</translation>
+    </message>
+    <message>
+        <source>No such file or folder.</source>
+        <translation>Tiada fail atau folder sedemikian.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Kebenaran ditolak.</translation>
+    </message>
+    <message>
+        <source>The server did not understand the request.</source>
+        <translation>Pelayan tidak memahami permintaan itu.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost.</source>
+        <translation>Sambungan ke pelayan terputus.</translation>
+    </message>
+    <message>
+        <source>The server does not support this operation.</source>
+        <translation>Pelayan tidak menyokong operasi ini.</translation>
+    </message>
+    <message>
+        <source>The item already exists.</source>
+        <translation>Item itu sudah wujud.</translation>
+    </message>
+    <message>
+        <source>The server reported a failure.</source>
+        <translation>Pelayan melaporkan kegagalan.</translation>
+    </message>
+    <message>
+        <source>The connection was closed.</source>
+        <translation>Sambungan telah ditutup.</translation>
+    </message>
+    <message>
+        <source>The SFTP channel is not open.</source>
+        <translation>Saluran SFTP tidak dibuka.</translation>
+    </message>
+    <message>
+        <source>The server %1 could not be found: %2</source>
+        <translation>Pelayan %1 tidak dapat ditemui: %2</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1 port %2: %3</source>
+        <translation>Tidak dapat menyambung ke %1 port %2: %3</translation>
+    </message>
+    <message>
+        <source>The SSH client could not be started.</source>
+        <translation>Klien SSH tidak dapat dimulakan.</translation>
+    </message>
+    <message>
+        <source>The SSH connection could not be established.</source>
+        <translation>Sambungan SSH tidak dapat diwujudkan.</translation>
+    </message>
+    <message>
+        <source>The server sent no host key.</source>
+        <translation>Pelayan tidak menghantar kunci hos.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s host key could not be read.</source>
+        <translation>Kunci hos pelayan tidak dapat dibaca.</translation>
+    </message>
+    <message>
+        <source>Authentication failed:</source>
+        <translation>Pengesahan gagal:</translation>
+    </message>
+    <message>
+        <source>Authentication failed: the server did not accept the sign-in.</source>
+        <translation>Pengesahan gagal: pelayan tidak menerima log masuk.</translation>
+    </message>
+    <message>
+        <source>The SFTP channel could not be opened.</source>
+        <translation>Saluran SFTP tidak dapat dibuka.</translation>
+    </message>
+    <message>
+        <source>The path %1 could not be resolved:</source>
+        <translation>Laluan %1 tidak dapat ditentukan:</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be read:</source>
+        <translation>Folder %1 tidak dapat dibaca:</translation>
+    </message>
+    <message>
+        <source>The operation was cancelled.</source>
+        <translation>Operasi telah dibatalkan.</translation>
+    </message>
+</context>
+<context>
+    <name>SSHPrivateKey</name>
+    <message>
+        <source>The key file is damaged.</source>
+        <translation>Fail kunci rosak.</translation>
+    </message>
+    <message>
+        <source>The file is not an OpenSSH private key.</source>
+        <translation>Fail itu bukan kunci peribadi OpenSSH.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read: %2</source>
+        <translation>Fail %1 tidak dapat dibaca: %2</translation>
+    </message>
+    <message>
+        <source>The key is protected by a passphrase. Enter its passphrase.</source>
+        <translation>Kunci ini dilindungi oleh frasa laluan. Masukkan frasa laluannya.</translation>
+    </message>
+    <message>
+        <source>The passphrase is not correct.</source>
+        <translation>Frasa laluan tidak betul.</translation>
+    </message>
+</context>
+<context>
+    <name>SecretStore</name>
+    <message>
+        <source>The password could not be saved in the system keyring: %1</source>
+        <translation>Kata laluan tidak dapat disimpan dalam gelang kunci sistem: %1</translation>
+    </message>
+</context>
+<context>
     <name>SidecarWrite</name>
     <message>
         <source>The attributes of “%1” could not be read: %2</source>

@@ -331,7 +331,8 @@ QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limi
             gate->fail(std::current_exception());
         }
     });
-    QTimer::singleShot(limit, this, [this, gate, invalidating, client] {
+    // Precise: a coarse timer may fire up to 5 % before the limit.
+    QTimer::singleShot(limit, Qt::PreciseTimer, this, [this, gate, invalidating, client] {
         if (!gate->fail(std::make_exception_ptr(SFTPConnectionError(Kind::timedOut))))
             return;
         // The worker may be blocked on the silent server: shutting the socket down frees it.

@@ -25,11 +25,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SSHConnection", text);
-}
-
 // Workers that are still closing their sessions. At exit the process waits a moment for them,
 // so that none is inside libssh while the crypto library is torn down.
 struct LiveWorkers {
@@ -66,22 +61,22 @@ QString sftpStatusText(int status)
 {
     switch (status) {
     case SSH_FX_EOF:
-        return tr("The server reported the end of the file.");
+        return QCoreApplication::translate("SSHConnection", "The server reported the end of the file.");
     case SSH_FX_NO_SUCH_FILE:
-        return tr("No such file or folder.");
+        return QCoreApplication::translate("SSHConnection", "No such file or folder.");
     case SSH_FX_PERMISSION_DENIED:
-        return tr("Permission denied.");
+        return QCoreApplication::translate("SSHConnection", "Permission denied.");
     case SSH_FX_BAD_MESSAGE:
-        return tr("The server did not understand the request.");
+        return QCoreApplication::translate("SSHConnection", "The server did not understand the request.");
     case SSH_FX_NO_CONNECTION:
     case SSH_FX_CONNECTION_LOST:
-        return tr("The connection to the server was lost.");
+        return QCoreApplication::translate("SSHConnection", "The connection to the server was lost.");
     case SSH_FX_OP_UNSUPPORTED:
-        return tr("The server does not support this operation.");
+        return QCoreApplication::translate("SSHConnection", "The server does not support this operation.");
     case SSH_FX_FILE_ALREADY_EXISTS:
-        return tr("The item already exists.");
+        return QCoreApplication::translate("SSHConnection", "The item already exists.");
     default:
-        return tr("The server reported a failure.");
+        return QCoreApplication::translate("SSHConnection", "The server reported a failure.");
     }
 }
 
@@ -169,7 +164,7 @@ struct SSHConnection::Worker {
             broken = true;
         QString detail = session ? QString::fromUtf8(ssh_get_error(session)) : QString();
         if (aborted)
-            detail = tr("The connection was closed.");
+            detail = QCoreApplication::translate("SSHConnection", "The connection was closed.");
         throw SSHClientError(detail.isEmpty() ? fallback : fallback + QLatin1Char(' ') + detail);
     }
 
@@ -184,7 +179,7 @@ struct SSHConnection::Worker {
     void requireSFTP()
     {
         if (!sftp || aborted)
-            failWithClientError(tr("The SFTP channel is not open."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel is not open."));
     }
 
     // A TCP connection made here rather than by libssh, so that its descriptor is known before
@@ -197,7 +192,7 @@ struct SSHConnection::Worker {
         addrinfo *found = nullptr;
         const int lookup = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
         if (lookup != 0)
-            throw SSHSocketError(tr("The server %1 could not be found: %2").arg(host, QString::fromUtf8(gai_strerror(lookup))));
+            throw SSHSocketError(QCoreApplication::translate("SSHConnection", "The server %1 could not be found: %2").arg(host, QString::fromUtf8(gai_strerror(lookup))));
         std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
         int error = ECONNREFUSED;
         for (addrinfo *address = found; address; address = address->ai_next) {
@@ -219,7 +214,7 @@ struct SSHConnection::Worker {
             ::close(fd);
             socket = -1;
         }
-        throw SSHSocketError(tr("Could not connect to %1 port %2: %3").arg(host).arg(port).arg(systemErrorText(error)));
+        throw SSHSocketError(QCoreApplication::translate("SSHConnection", "Could not connect to %1 port %2: %3").arg(host).arg(port).arg(systemErrorText(error)));
     }
 
     int waitForConnection(int fd, const addrinfo *address)
@@ -253,7 +248,7 @@ struct SSHConnection::Worker {
         session = ssh_new();
         if (!session) {
             ::close(libsshSocket);
-            throw SSHClientError(tr("The SSH client could not be started."));
+            throw SSHClientError(QCoreApplication::translate("SSHConnection", "The SSH client could not be started."));
         }
         const QByteArray hostBytes = host.toUtf8();
         const unsigned int portNumber = unsigned(port);
@@ -272,15 +267,15 @@ struct SSHConnection::Worker {
         ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &off);
         ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &noLimit);
         if (ssh_connect(session) != SSH_OK)
-            failWithClientError(tr("The SSH connection could not be established."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SSH connection could not be established."));
         ssh_key key = nullptr;
         if (ssh_get_server_publickey(session, &key) != SSH_OK)
-            failWithClientError(tr("The server sent no host key."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The server sent no host key."));
         char *base64 = nullptr;
         const int exported = ssh_pki_export_pubkey_base64(key, &base64);
         ssh_key_free(key);
         if (exported != SSH_OK || !base64)
-            failWithClientError(tr("The server's host key could not be read."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The server's host key could not be read."));
         const QByteArray blobText(base64);
         ssh_string_free_char(base64);
         // The type name is the blob's own first field, as OpenSSH writes it.
@@ -294,7 +289,7 @@ struct SSHConnection::Worker {
     void requireNotAborted()
     {
         if (aborted)
-            failWithClientError(tr("Authentication failed:"));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "Authentication failed:"));
     }
 
     bool authenticated(int result)
@@ -302,19 +297,19 @@ struct SSHConnection::Worker {
         if (result == SSH_AUTH_SUCCESS)
             return true;
         if (result == SSH_AUTH_ERROR)
-            failWithClientError(tr("Authentication failed:"));
-        throw SSHClientError(tr("Authentication failed: the server did not accept the sign-in."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "Authentication failed:"));
+        throw SSHClientError(QCoreApplication::translate("SSHConnection", "Authentication failed: the server did not accept the sign-in."));
     }
 
     void openSFTP()
     {
         sftp = sftp_new(session);
         if (!sftp)
-            failWithClientError(tr("The SFTP channel could not be opened."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
         if (sftp_init(sftp) != SSH_OK) {
             sftp_free(sftp);
             sftp = nullptr;
-            failWithClientError(tr("The SFTP channel could not be opened."));
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
         }
     }
 
@@ -323,7 +318,7 @@ struct SSHConnection::Worker {
         requireSFTP();
         char *resolved = sftp_canonicalize_path(sftp, path.toUtf8().constData());
         if (!resolved)
-            failWithSFTPError(tr("The path %1 could not be resolved:").arg(path));
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The path %1 could not be resolved:").arg(path));
         const QString result = QString::fromUtf8(resolved);
         ssh_string_free_char(resolved);
         return result;
@@ -332,7 +327,7 @@ struct SSHConnection::Worker {
     QList<SFTPRemoteItem> listDirectory(const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
     {
         requireSFTP();
-        const auto failure = [&] { return tr("The folder %1 could not be read:").arg(folderPath); };
+        const auto failure = [&] { return QCoreApplication::translate("SSHConnection", "The folder %1 could not be read:").arg(folderPath); };
         sftp_dir dir = sftp_opendir(sftp, folderPath.toUtf8().constData());
         if (!dir)
             failWithSFTPError(failure());
@@ -396,7 +391,7 @@ QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
 } // namespace
 
 RemoteCallCancelled::RemoteCallCancelled()
-    : AppError(tr("The operation was cancelled."))
+    : AppError(QCoreApplication::translate("SSHConnection", "The operation was cancelled."))
 {
 }
 

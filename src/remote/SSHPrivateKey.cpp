@@ -11,11 +11,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SSHPrivateKey", text);
-}
-
 [[noreturn]] void fail(const QString &detail)
 {
     throw SFTPConnectionError(SFTPConnectionError::Kind::privateKeyFailed, detail);
@@ -24,12 +19,12 @@ QString tr(const char *text)
 QByteArray readString(const QByteArray &data, qsizetype &offset)
 {
     if (offset + 4 > data.size())
-        fail(tr("The key file is damaged."));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The key file is damaged."));
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData() + offset);
     const quint32 length = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
     offset += 4;
     if (length > quint32(data.size() - offset))
-        fail(tr("The key file is damaged."));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The key file is damaged."));
     const QByteArray result = data.mid(offset, length);
     offset += length;
     return result;
@@ -48,11 +43,11 @@ KeyHeader readHeader(const QString &text)
         "-----BEGIN OPENSSH PRIVATE KEY-----([A-Za-z0-9+/=\\s]*)-----END OPENSSH PRIVATE KEY-----"));
     const QRegularExpressionMatch match = armour.match(text);
     if (!match.hasMatch())
-        fail(tr("The file is not an OpenSSH private key."));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The file is not an OpenSSH private key."));
     const QByteArray blob = QByteArray::fromBase64(match.captured(1).toLatin1());
     static const QByteArray magic("openssh-key-v1", 15); // with its terminating zero
     if (!blob.startsWith(magic))
-        fail(tr("The file is not an OpenSSH private key."));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The file is not an OpenSSH private key."));
     qsizetype offset = magic.size();
     KeyHeader header;
     header.encrypted = readString(blob, offset) != "none";
@@ -71,7 +66,7 @@ std::shared_ptr<ssh_key_struct> loadSSHPrivateKey(const QString &path, const QSt
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(tr("The file %1 could not be read: %2").arg(path, file.errorString()));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The file %1 could not be read: %2").arg(path, file.errorString()));
     const QString text = QString::fromUtf8(file.readAll());
     const KeyHeader header = readHeader(text);
     if (header.type != "ssh-ed25519" && header.type != "ssh-rsa")
@@ -82,10 +77,10 @@ std::shared_ptr<ssh_key_struct> loadSSHPrivateKey(const QString &path, const QSt
         secret.isEmpty() ? nullptr : secret.constData(), nullptr, nullptr, &key);
     if (result != SSH_OK || !key) {
         if (header.encrypted && secret.isEmpty())
-            fail(tr("The key is protected by a passphrase. Enter its passphrase."));
+            fail(QCoreApplication::translate("SSHPrivateKey", "The key is protected by a passphrase. Enter its passphrase."));
         if (header.encrypted)
-            fail(tr("The passphrase is not correct."));
-        fail(tr("The key file is damaged."));
+            fail(QCoreApplication::translate("SSHPrivateKey", "The passphrase is not correct."));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The key file is damaged."));
     }
     return std::shared_ptr<ssh_key_struct>(key, ssh_key_free);
 }
