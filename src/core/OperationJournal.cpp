@@ -110,6 +110,18 @@ std::optional<QJsonObject> objectOf(const QByteArray &bytes)
     return document.object();
 }
 
+// The fields a line file's header and the older document share; none when one is missing or wrong.
+std::optional<FileOperationJournal> journalHead(const QJsonObject &object)
+{
+    const auto version = integerOf(object.value(QLatin1String("version")));
+    const auto id = uuidOf(object.value(QLatin1String("id")));
+    const auto kind = enumFromText<RecoverableOperationKind>(object.value(QLatin1String("kind")), kindNames);
+    const auto startedAt = dateOf(object.value(QLatin1String("startedAt")));
+    if (!version || !id || !kind || !startedAt)
+        return std::nullopt;
+    return FileOperationJournal { *version, *id, *kind, *startedAt, {} };
+}
+
 // The item fields shared by update lines and the older document's items.
 bool readItemFields(const QJsonObject &object, RecoverableOperationItem &item)
 {
@@ -204,19 +216,15 @@ std::optional<FileOperationJournal> decodeLines(const QByteArray &bytes)
     const auto header = objectOf(pieces.first());
     if (!header)
         return std::nullopt;
-    const auto version = integerOf(header->value(QLatin1String("version")));
-    const auto id = uuidOf(header->value(QLatin1String("id")));
-    const auto kind = enumFromText<RecoverableOperationKind>(header->value(QLatin1String("kind")), kindNames);
-    const auto startedAt = dateOf(header->value(QLatin1String("startedAt")));
+    std::optional<FileOperationJournal> journal = journalHead(*header);
     const QJsonValue sources = header->value(QLatin1String("sourcePaths"));
-    if (!version || *version != 2 || !id || !kind || !startedAt || !sources.isArray())
+    if (!journal || journal->version != 2 || !sources.isArray())
         return std::nullopt;
 
-    FileOperationJournal journal { 2, *id, *kind, *startedAt, {} };
     for (const QJsonValue &source : sources.toArray()) {
         if (!source.isString())
             return std::nullopt;
-        journal.items.append(RecoverableOperationItem::pending(source.toString()));
+        journal->items.append(RecoverableOperationItem::pending(source.toString()));
     }
 
     for (qsizetype i = 1; i < pieces.size(); ++i) {
@@ -225,9 +233,9 @@ std::optional<FileOperationJournal> decodeLines(const QByteArray &bytes)
             continue;
         const auto index = integerOf(line->value(QLatin1String("index")));
         RecoverableOperationItem changed;
-        if (!index || !readItemFields(*line, changed) || *index < 0 || *index >= journal.items.size())
+        if (!index || !readItemFields(*line, changed) || *index < 0 || *index >= journal->items.size())
             continue;
-        RecoverableOperationItem &item = journal.items[*index];
+        RecoverableOperationItem &item = journal->items[*index];
         changed.id = item.id;
         changed.sourcePath = item.sourcePath;
         item = changed;
@@ -240,15 +248,11 @@ std::optional<FileOperationJournal> decodeDocument(const QByteArray &bytes)
     const auto document = objectOf(bytes);
     if (!document)
         return std::nullopt;
-    const auto version = integerOf(document->value(QLatin1String("version")));
-    const auto id = uuidOf(document->value(QLatin1String("id")));
-    const auto kind = enumFromText<RecoverableOperationKind>(document->value(QLatin1String("kind")), kindNames);
-    const auto startedAt = dateOf(document->value(QLatin1String("startedAt")));
+    std::optional<FileOperationJournal> journal = journalHead(*document);
     const QJsonValue items = document->value(QLatin1String("items"));
-    if (!version || !id || !kind || !startedAt || !items.isArray())
+    if (!journal || !items.isArray())
         return std::nullopt;
 
-    FileOperationJournal journal { *version, *id, *kind, *startedAt, {} };
     for (const QJsonValue &value : items.toArray()) {
         const QJsonObject object = value.toObject();
         const auto itemID = uuidOf(object.value(QLatin1String("id")));
@@ -258,7 +262,7 @@ std::optional<FileOperationJournal> decodeDocument(const QByteArray &bytes)
             return std::nullopt;
         item.id = *itemID;
         item.sourcePath = source.toString();
-        journal.items.append(item);
+        journal->items.append(item);
     }
     return journal;
 }

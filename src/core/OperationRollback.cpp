@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/PathNames.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ public:
         : m_journal(journal)
         , m_item(item)
         , m_result(result)
-        , m_name(item.sourcePath.mid(item.sourcePath.lastIndexOf(QLatin1Char('/')) + 1))
+        , m_name(PathNames::lastComponent(item.sourcePath))
     {
     }
 

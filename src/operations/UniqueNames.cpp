@@ -1,6 +1,7 @@
 #include "operations/UniqueNames.h"
 
 #include "platform/NumberedName.h"
+#include "platform/PathNames.h"
 
 #include <QFile>
 
@@ -20,11 +21,11 @@ QUrl uniqueDestinationURL(const QUrl &url, const QSet<QString> &reservedPaths)
     if (isFree(url))
         return url;
     const QString path = url.toLocalFile();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString parent = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
+    const QString parent = PathNames::parent(path);
+    const QString name = PathNames::lastComponent(path);
+    const QString folder = parent == QLatin1String("/") ? QString() : parent;
     for (int number = 2;; ++number) {
-        const QUrl candidate = QUrl::fromLocalFile(parent + numberedName(name, number));
+        const QUrl candidate = QUrl::fromLocalFile(folder + QLatin1Char('/') + numberedName(name, number));
         if (isFree(candidate))
             return candidate;
     }

@@ -1,10 +1,12 @@
 #include "platform/NumberedName.h"
 
+#include "platform/PathNames.h"
+
 QString numberedName(const QString &name, int number)
 {
     const QString suffix = QLatin1Char(' ') + QString::number(number);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
+    const QString extension = PathNames::extension(name);
+    if (extension.isEmpty())
         return name + suffix;
-    return name.left(dot) + suffix + name.mid(dot);
+    return name.chopped(extension.size() + 1) + suffix + QLatin1Char('.') + extension;
 }

@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/NumberedName.h"
+#include "platform/PathNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,27 +29,16 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // The item's path with its folder's links resolved (the item itself is not followed): the form
 // the .trashinfo records and compares.
 QString resolvedPath(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     char buffer[PATH_MAX];
-    if (::realpath(native(parentOf(clean)).constData(), buffer) == nullptr)
+    if (::realpath(native(PathNames::parent(clean)).constData(), buffer) == nullptr)
         return clean;
     const QString folder = QFile::decodeName(buffer);
-    return (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + nameOf(clean);
+    return (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + PathNames::lastComponent(clean);
 }
 
 bool deviceOf(const QString &path, dev_t &device)
@@ -92,9 +82,9 @@ QString topDirectoryOf(const QString &folder, dev_t device)
     QString top = folder;
     while (top != QLatin1String("/")) {
         dev_t above = 0;
-        if (!deviceOf(parentOf(top), above) || above != device)
+        if (!deviceOf(PathNames::parent(top), above) || above != device)
             break;
-        top = parentOf(top);
+        top = PathNames::parent(top);
     }
     return top;
 }
@@ -118,11 +108,11 @@ QString topDirectoryTrash(const QString &top)
 // The folder against which a trash's relative "Path" values are read, or empty for the home trash.
 QString topDirectoryForTrash(const QString &trash)
 {
-    const QString name = nameOf(trash);
+    const QString name = PathNames::lastComponent(trash);
     if (name.startsWith(QStringLiteral(".Trash-")))
-        return parentOf(trash);
-    if (nameOf(parentOf(trash)) == QLatin1String(".Trash"))
-        return parentOf(parentOf(trash));
+        return PathNames::parent(trash);
+    if (PathNames::lastComponent(PathNames::parent(trash)) == QLatin1String(".Trash"))
+        return PathNames::parent(PathNames::parent(trash));
     return {};
 }
 
@@ -167,7 +157,7 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
 {
     Trash::Entry entry;
     entry.infoPath = infoPath;
-    const QString name = nameOf(infoPath).chopped(infoSuffix.size());
+    const QString name = PathNames::lastComponent(infoPath).chopped(infoSuffix.size());
     entry.trashPath = trash + QStringLiteral("/files/") + name;
     struct stat info {};
     entry.itemPresent = ::lstat(native(entry.trashPath).constData(), &info) == 0;
@@ -205,7 +195,7 @@ namespace Trash {
 QString folderFor(const QString &path)
 {
     const QString home = homeTrash();
-    const QString folder = parentOf(resolvedPath(path));
+    const QString folder = PathNames::parent(resolvedPath(path));
     dev_t itemDevice = 0;
     dev_t homeDevice = 0;
     if (!deviceOf(folder, itemDevice))
@@ -223,7 +213,7 @@ Reservation reserve(const QString &path)
     const QString resolved = resolvedPath(path);
     const QString trash = folderFor(resolved);
     const QByteArray text = infoText(trash, resolved);
-    const QString name = nameOf(resolved);
+    const QString name = PathNames::lastComponent(resolved);
     for (int number = 1;; ++number) {
         const QString candidate = number == 1 ? name : numberedName(name, number);
         const QString infoPath = trash + QStringLiteral("/info/") + candidate + infoSuffix;
@@ -247,7 +237,7 @@ Reservation reserve(const QString &path)
 void release(const Reservation &reservation)
 {
     if (::unlink(native(reservation.infoPath).constData()) == 0)
-        syncFolder(parentOf(reservation.infoPath));
+        syncFolder(PathNames::parent(reservation.infoPath));
 }
 
 void moveInto(const Reservation &reservation, const QString &path)
@@ -275,15 +265,15 @@ void restore(const QString &trashPath, const QString &destination)
     NoReplaceMove::move(trashPath, destination);
     const QString infoPath = infoPathFor(trashPath);
     if (!infoPath.isEmpty() && ::unlink(native(infoPath).constData()) == 0)
-        syncFolder(parentOf(infoPath));
+        syncFolder(PathNames::parent(infoPath));
 }
 
 QString infoPathFor(const QString &trashPath)
 {
-    const QString files = parentOf(trashPath);
-    if (nameOf(files) != QLatin1String("files"))
+    const QString files = PathNames::parent(trashPath);
+    if (PathNames::lastComponent(files) != QLatin1String("files"))
         return {};
-    const QString infoPath = parentOf(files) + QStringLiteral("/info/") + nameOf(trashPath) + infoSuffix;
+    const QString infoPath = PathNames::parent(files) + QStringLiteral("/info/") + PathNames::lastComponent(trashPath) + infoSuffix;
     return QFile::exists(infoPath) ? infoPath : QString();
 }
 
