@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -61,7 +62,10 @@ TEST(ZipArchive, RebuildReplacesTheArchiveWithTheWholeWorkspaceKeepingItsPermiss
     edit.tree.writeFile(QStringLiteral("workspace/.hidden"), "hidden");
     edit.tree.writeFile(QStringLiteral("workspace/sub folder/b.txt"), "nested");
     edit.tree.makeLink(QStringLiteral("workspace/link"), QStringLiteral("a.txt"));
-    edit.rebuild();
+    // Off the GUI thread, as its callers run it.
+    QFuture<void> rebuilt = QtConcurrent::run([&edit] { edit.rebuild(); });
+    ASSERT_TRUE(waitUntil([&] { return rebuilt.isFinished(); }, 60000));
+    rebuilt.waitForFinished();
     ::umask(previous);
 
     EXPECT_EQ(entryNames(edit.folder), QStringList { QStringLiteral("a b.zip") });
