@@ -1,0 +1,42 @@
+#include "git/GitChangeOrder.h"
+
+#include "git/GitFileChange.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+void sortGitChangesByPath(QList<GitFileChange> &changes)
+{
+    if (changes.size() < 2)
+        return;
+    // The C locale collates by code point; the panes' order (case-insensitive, digits by value)
+    // then comes from the language-neutral English rules.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Keys once per path: a collator comparison re-analyses both texts every time.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(changes.size());
+    for (const GitFileChange &change : std::as_const(changes))
+        keys.push_back(collator.sortKey(change.path));
+
+    std::vector<qsizetype> order(changes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int byLocale = keys[a].compare(keys[b]);
+        if (byLocale != 0)
+            return byLocale < 0;
+        return changes[a].path < changes[b].path;
+    });
+
+    QList<GitFileChange> sorted;
+    sorted.reserve(changes.size());
+    for (qsizetype index : order)
+        sorted.append(std::move(changes[index]));
+    changes = std::move(sorted);
+}

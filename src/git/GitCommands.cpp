@@ -1,0 +1,160 @@
+#include "git/GitCommands.h"
+
+#include "git/GitCommandError.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+QProcessEnvironment environmentFor(GitCommands::Caller caller, const QList<GitConfigOverride> &overrides)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    if (caller == GitCommands::Caller::Automatic)
+        environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    // Passed through the environment rather than "-c key=value": a driver name may hold "=".
+    if (!overrides.isEmpty()) {
+        environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(overrides.size()));
+        for (qsizetype i = 0; i < overrides.size(); ++i) {
+            environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(i), overrides[i].key);
+            environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(i), overrides[i].value);
+        }
+    }
+    return environment;
+}
+
+} // namespace
+
+QString GitCommands::executable()
+{
+    return QStringLiteral("/usr/bin/git");
+}
+
+GitCommands::Outcome GitCommands::execute(
+    const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides)
+{
+    QStringList fullArguments;
+    if (caller == Caller::Automatic)
+        fullArguments << QStringLiteral("-c") << QStringLiteral("core.fsmonitor=false");
+    fullArguments += arguments;
+
+    QProcess process;
+    process.setProgram(executable());
+    process.setArguments(fullArguments);
+    process.setProcessEnvironment(environmentFor(caller, overrides));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // A new session has no controlling terminal, so neither git nor ssh can open /dev/tty to ask.
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        throw AppError(tr("Git could not be started: %1").arg(process.errorString()));
+
+    QByteArray bytes;
+    while (process.waitForReadyRead(-1))
+        bytes += process.readAll();
+    process.waitForFinished(-1);
+    bytes += process.readAll();
+
+    Outcome outcome;
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.output = QString::fromUtf8(bytes);
+    return outcome;
+}
+
+QString GitCommands::run(const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides)
+{
+    Outcome outcome = execute(arguments, caller, overrides);
+    if (outcome.exitCode != 0) {
+        const QString message = outcome.output.trimmed();
+        throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
+    }
+    return std::move(outcome.output);
+}
+
+QCoro::Task<QString> GitCommands::runInBackground(const QStringList &arguments)
+{
+    // Copied before the first suspension, while the caller's list still exists. A by-value
+    // parameter would be destroyed twice by GCC 12 when the error below leaves the coroutine.
+    const QStringList ownArguments = arguments;
+    struct Result {
+        QString output;
+        std::exception_ptr error;
+    };
+    // Not awaited as a temporary: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<Result> work = QtConcurrent::run([ownArguments] {
+        try {
+            return Result { run(ownArguments), nullptr };
+        } catch (...) {
+            return Result { {}, std::current_exception() };
+        }
+    });
+    Result result = co_await work;
+    if (result.error)
+        std::rethrow_exception(result.error);
+    co_return result.output;
+}
+
+std::optional<QString> GitCommands::gitPath(const QString &name, const QString &rootPath)
+{
+    QString location;
+    try {
+        location = withoutTrailingNewline(run(
+            { QStringLiteral("-C"), rootPath, QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name },
+            Caller::Automatic));
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+    if (location.isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(QDir(rootPath).filePath(location));
+}
+
+QList<GitConfigOverride> GitCommands::contentCommandOverrides(const QString &folder)
+{
+    const Outcome outcome = execute({ QStringLiteral("-C"), folder, QStringLiteral("config"), QStringLiteral("-z"),
+                                        QStringLiteral("--get-regexp"), QStringLiteral("^filter\\.") },
+        Caller::Automatic);
+    // Exit 1 with no output: no filter is configured at all.
+    if (outcome.exitCode == 1 && outcome.output.isEmpty())
+        return {};
+    if (outcome.exitCode != 0) {
+        const QString message = outcome.output.trimmed();
+        throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
+    }
+
+    QList<GitConfigOverride> overrides;
+    QSet<QString> drivers;
+    // With -z each entry is the key, then a line break and the value (absent for a bare key).
+    for (const QString &entry : outcome.output.split(QChar(u'\0'), Qt::SkipEmptyParts)) {
+        const QString key = entry.section(QChar(u'\n'), 0, 0);
+        const qsizetype firstDot = key.indexOf(QChar(u'.'));
+        const qsizetype lastDot = key.lastIndexOf(QChar(u'.'));
+        if (lastDot <= firstDot)
+            continue;
+        const QString driver = key.mid(firstDot + 1, lastDot - firstDot - 1);
+        if (drivers.contains(driver))
+            continue;
+        drivers.insert(driver);
+        const QString prefix = QStringLiteral("filter.") + driver;
+        overrides.append({ prefix + QStringLiteral(".clean"), QString() });
+        overrides.append({ prefix + QStringLiteral(".smudge"), QString() });
+        overrides.append({ prefix + QStringLiteral(".process"), QString() });
+        overrides.append({ prefix + QStringLiteral(".required"), QStringLiteral("false") });
+    }
+    return overrides;
+}
+
+QString withoutTrailingNewline(const QString &text)
+{
+    return text.endsWith(QChar(u'\n')) ? text.chopped(1) : text;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QChar>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+class QColor;
+
+// One changed path of a work tree, as a line of git's short status gives it.
+struct GitFileChange {
+    QString path; // relative to the work tree's root, "/" between components; a rename's new path
+    std::optional<QString> originalPath; // the path a rename or copy came from
+    QChar indexStatus; // first status column (staged side): ' ', 'M', 'A', 'D', 'R', 'C', 'U', '?', ...
+    QChar workTreeStatus; // second status column
+
+    bool operator==(const GitFileChange &) const = default;
+
+    bool isUntracked() const;
+    bool isStaged() const;
+    bool isConflicted() const;
+
+    QString statusLabel() const; // translated
+    QString symbolName() const;
+    const QColor &statusColor() const;
+};
+
+Q_DECLARE_METATYPE(GitFileChange)
+
+// The git operation a work tree is in the middle of.
+enum class GitRepositoryOperation { merge, rebase, cherryPick };
+
+QString gitRepositoryOperationTitle(GitRepositoryOperation operation); // translated

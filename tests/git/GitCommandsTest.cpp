@@ -1,0 +1,137 @@
+#include "GitRepositoryFixture.h"
+
+#include "git/GitCommandError.h"
+#include "git/GitCommands.h"
+#include "git/GitRepositorySnapshot.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString errorOf(const QStringList &arguments)
+{
+    try {
+        GitCommands::run(arguments);
+    } catch (const GitCommandError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// What a shell alias run by git sees of its environment: the variables, and whether git leads a
+// session of its own (no controlling terminal to prompt on).
+QString probe(GitCommands::Caller caller)
+{
+    const QString alias = QStringLiteral("alias.probe=!echo \"prompt=$GIT_TERMINAL_PROMPT locks=$GIT_OPTIONAL_LOCKS "
+                                         "fsmonitor=$(git config core.fsmonitor)\"; "
+                                         "echo \"$PPID $(cut -d' ' -f6 /proc/$PPID/stat)\"");
+    return GitCommands::run({ QStringLiteral("-c"), alias, QStringLiteral("probe") }, caller);
+}
+
+} // namespace
+
+TEST(GitCommands, SuccessReturnsOutputUntrimmed)
+{
+    GitRepositoryFixture repository(QStringLiteral("ends in space "));
+    const QString output = GitCommands::run(
+        { QStringLiteral("-C"), repository.root(), QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") });
+    EXPECT_EQ(output, repository.root() + QLatin1Char('\n'));
+    EXPECT_EQ(withoutTrailingNewline(output), repository.root());
+    EXPECT_EQ(withoutTrailingNewline(QStringLiteral("a \n\n")), QStringLiteral("a \n"));
+}
+
+TEST(GitCommands, FailureCarriesGitsTrimmedTextOrAGenericMessage)
+{
+    TempTree tree;
+    const QString notARepository = tree.makeFolder(QStringLiteral("plain"));
+    const QString message
+        = errorOf({ QStringLiteral("-C"), notARepository, QStringLiteral("status"), QStringLiteral("--porcelain") });
+    EXPECT_TRUE(message.startsWith(QLatin1String("fatal: not a git repository"))) << message.toStdString();
+    EXPECT_EQ(message, message.trimmed());
+
+    // `config --get` of a missing key exits 1 and prints nothing.
+    EXPECT_EQ(errorOf({ QStringLiteral("-C"), notARepository, QStringLiteral("config"), QStringLiteral("--get"),
+                  QStringLiteral("corvalent.missing") }),
+        QStringLiteral("Git command failed."));
+}
+
+TEST(GitCommands, NeverPromptsAndAutomaticReadsTakeNoLocksAndNoMonitor)
+{
+    const QString user = probe(GitCommands::Caller::User);
+    EXPECT_TRUE(user.startsWith(QLatin1String("prompt=0 locks= "))) << user.toStdString();
+    const QString automatic = probe(GitCommands::Caller::Automatic);
+    EXPECT_TRUE(automatic.startsWith(QLatin1String("prompt=0 locks=0 fsmonitor=false"))) << automatic.toStdString();
+
+    // git leads its own session: no controlling terminal it or ssh could open to ask.
+    const QStringList session = automatic.section(QLatin1Char('\n'), 1, 1).split(QLatin1Char(' '));
+    ASSERT_EQ(session.size(), 2) << automatic.toStdString();
+    EXPECT_EQ(session[0], session[1]);
+}
+
+TEST(GitCommands, BackgroundRunGivesTheOutputAndRethrowsGitsError)
+{
+    GitRepositoryFixture repository;
+    EXPECT_EQ(withoutTrailingNewline(awaitTask(GitCommands::runInBackground(
+                  { QStringLiteral("-C"), repository.root(), QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") }))),
+        repository.root());
+    EXPECT_THROW(awaitTask(GitCommands::runInBackground(
+                     { QStringLiteral("-C"), repository.root(), QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                         QStringLiteral("no-such-ref") })),
+        GitCommandError);
+}
+
+TEST(GitCommands, GitPathResolvesInsideTheGitFolder)
+{
+    GitRepositoryFixture repository;
+    EXPECT_EQ(GitCommands::gitPath(QStringLiteral("MERGE_HEAD"), repository.root()),
+        repository.root() + QStringLiteral("/.git/MERGE_HEAD"));
+
+    // A linked work tree keeps its state in its own git folder, given as an absolute path.
+    repository.write(QStringLiteral("f.txt"), "x");
+    repository.commitAll(QStringLiteral("first"));
+    const QString linked = repository.tree().path(QStringLiteral("linked"));
+    repository.git({ QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), linked });
+    EXPECT_EQ(GitCommands::gitPath(QStringLiteral("MERGE_HEAD"), linked),
+        repository.root() + QStringLiteral("/.git/worktrees/linked/MERGE_HEAD"));
+}
+
+// A work tree whose own configuration names commands that would leave marker files behind: the
+// file system monitor, a clean/smudge/process filter, a textconv, a diff command and an external
+// diff. Automatic reads must start none of them.
+TEST(GitCommands, AutomaticReadsRunNothingTheRepositoryConfigurationNames)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral(".gitattributes"), "* filter=trap diff=trap\n");
+    repository.write(QStringLiteral("tracked.txt"), "hello\n");
+    repository.commitAll(QStringLiteral("first"));
+    const QString markers = repository.tree().makeFolder(QStringLiteral("markers"));
+    const auto marker = [&](const QString &name) {
+        return QStringLiteral("touch '%1/%2'; cat").arg(markers, name);
+    };
+    const auto setConfig = [&](const QString &key, const QString &value) {
+        repository.git({ QStringLiteral("config"), key, value });
+    };
+    setConfig(QStringLiteral("core.fsmonitor"), marker(QStringLiteral("fsmonitor")));
+    setConfig(QStringLiteral("filter.trap.clean"), marker(QStringLiteral("clean")));
+    setConfig(QStringLiteral("filter.trap.smudge"), marker(QStringLiteral("smudge")));
+    setConfig(QStringLiteral("filter.trap.process"), marker(QStringLiteral("process")));
+    setConfig(QStringLiteral("filter.trap.required"), QStringLiteral("true"));
+    setConfig(QStringLiteral("diff.trap.textconv"), marker(QStringLiteral("textconv")));
+    setConfig(QStringLiteral("diff.trap.command"), marker(QStringLiteral("diffcommand")));
+    setConfig(QStringLiteral("diff.external"), marker(QStringLiteral("external")));
+    // Same size, new time and content: git must read the file to tell, which is where filters run.
+    repository.write(QStringLiteral("tracked.txt"), "HELLO\n");
+    repository.write(QStringLiteral("new.txt"), "new\n");
+
+    const auto snapshot = GitRepositorySnapshot::read(repository.root());
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_TRUE(QDir(markers).isEmpty()) << QDir(markers).entryList(QDir::Files).join(' ').toStdString();
+    ASSERT_TRUE(snapshot->changeForPath(repository.path(QStringLiteral("new.txt"))).has_value());
+    ASSERT_TRUE(snapshot->changeForPath(repository.path(QStringLiteral("tracked.txt"))).has_value());
+    EXPECT_EQ(snapshot->changeForPath(repository.path(QStringLiteral("tracked.txt")))->workTreeStatus, u'M');
+
+    // The fixture is live: the same status without the protections does start them.
+    repository.git({ QStringLiteral("status"), QStringLiteral("--porcelain=v1") }, true);
+    EXPECT_FALSE(QDir(markers).isEmpty());
+}

@@ -1,0 +1,132 @@
+#include "GitRepositoryFixture.h"
+
+#include "core/Palette.h"
+#include "git/GitFileChange.h"
+#include "git/GitPorcelainStatus.h"
+
+#include <QColor>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString records(const QStringList &pieces)
+{
+    return pieces.join(QChar(u'\0')) + QChar(u'\0');
+}
+
+QStringList pathsOf(const QList<GitFileChange> &changes)
+{
+    QStringList paths;
+    for (const GitFileChange &change : changes)
+        paths << change.path;
+    return paths;
+}
+
+GitFileChange withLetters(char16_t index, char16_t workTree)
+{
+    return GitFileChange { QStringLiteral("f"), std::nullopt, QChar(index), QChar(workTree) };
+}
+
+} // namespace
+
+TEST(GitPorcelainStatus, RenameTakesTheNextRecordAsItsOriginalPath)
+{
+    const QList<GitFileChange> changes = parsePorcelainStatus(records(
+        { QStringLiteral("R  new name.txt"), QStringLiteral("old name.txt"), QStringLiteral(" M zü \"quoted\".txt") }));
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0], (GitFileChange { QStringLiteral("new name.txt"), QStringLiteral("old name.txt"), u'R', u' ' }));
+    EXPECT_EQ(changes[1], (GitFileChange { QStringLiteral("zü \"quoted\".txt"), std::nullopt, u' ', u'M' }));
+
+    // A copy in the work-tree column pairs the same way; a rename as the last record has no origin.
+    const QList<GitFileChange> trailing
+        = parsePorcelainStatus(records({ QStringLiteral(" C b.txt"), QStringLiteral("a.txt"), QStringLiteral("R  z.txt") }));
+    ASSERT_EQ(trailing.size(), 2);
+    EXPECT_EQ(trailing[0].originalPath, QStringLiteral("a.txt"));
+    EXPECT_EQ(trailing[1].path, QStringLiteral("z.txt"));
+    EXPECT_FALSE(trailing[1].originalPath.has_value());
+}
+
+TEST(GitPorcelainStatus, MalformedRecordsAreSkipped)
+{
+    const QList<GitFileChange> changes = parsePorcelainStatus(QStringLiteral("??") + QChar(u'\0') + QChar(u'\0')
+        + QStringLiteral("MMname.txt") + QChar(u'\0') + QStringLiteral("?? kept.txt") + QChar(u'\0'));
+    EXPECT_EQ(pathsOf(changes), QStringList { QStringLiteral("kept.txt") });
+    EXPECT_TRUE(parsePorcelainStatus(QString()).isEmpty());
+}
+
+TEST(GitChangeOrder, PathsComeInTheFilePanesOrder)
+{
+    const struct {
+        QStringList reported;
+        QStringList expected;
+    } cases[] = {
+        { { "file10.txt", "File2.txt", "file1.txt" }, { "file1.txt", "File2.txt", "file10.txt" } },
+        { { "src/file10.txt", "src/file2.txt" }, { "src/file2.txt", "src/file10.txt" } },
+        { { "docs/C.md", "docs/b.md", "Docs/a.md" }, { "Docs/a.md", "docs/b.md", "docs/C.md" } },
+        { { "b/x.txt", "a/y/z.txt", "a/b.txt" }, { "a/b.txt", "a/y/z.txt", "b/x.txt" } },
+        { { "only.txt" }, { "only.txt" } },
+    };
+    for (const auto &test : cases) {
+        QStringList pieces;
+        for (const QString &path : test.reported)
+            pieces << QStringLiteral(" M ") + path;
+        EXPECT_EQ(pathsOf(parsePorcelainStatus(records(pieces))), test.expected) << test.reported.join(' ').toStdString();
+    }
+}
+
+TEST(GitChangeOrder, DifferentPathsNeverTieAndARenameSortsByItsNewPath)
+{
+    // Texts that differ only in case get one fixed order whatever order git reported them in.
+    const QStringList forward = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? readme"), QStringLiteral("?? README") })));
+    const QStringList backward = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? README"), QStringLiteral("?? readme") })));
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(forward.size(), 2);
+
+    const QList<GitFileChange> renamed = parsePorcelainStatus(
+        records({ QStringLiteral(" M m.txt"), QStringLiteral("R  a-new.txt"), QStringLiteral("z-old.txt") }));
+    EXPECT_EQ(pathsOf(renamed), (QStringList { QStringLiteral("a-new.txt"), QStringLiteral("m.txt") }));
+}
+
+TEST(GitFileChange, LabelSymbolAndColourFollowTheFirstMatchingRule)
+{
+    const struct {
+        char16_t index, workTree;
+        const char *label;
+        const char *symbol;
+        const QColor &colour;
+    } cases[] = {
+        { u'U', u'D', "Conflict", "exclamationmark.triangle.fill", paletteRed() },
+        { u'A', u'U', "Conflict", "exclamationmark.triangle.fill", paletteRed() },
+        { u'A', u'D', "Deleted", "trash.fill", paletteRed() },
+        { u' ', u'D', "Deleted", "trash.fill", paletteRed() },
+        { u'R', u' ', "Renamed", "arrow.triangle.2.circlepath", paletteCyan() },
+        { u'R', u'M', "Renamed", "arrow.triangle.2.circlepath", paletteCyan() },
+        { u'C', u' ', "Copied", "arrow.triangle.2.circlepath", paletteCyan() },
+        // Colour tests "added" before "renamed"; label and symbol the other way round.
+        { u'A', u'R', "Renamed", "arrow.triangle.2.circlepath", paletteGreen() },
+        { u'A', u'M', "Added", "plus.circle.fill", paletteGreen() },
+        { u'?', u'?', "Untracked", "plus.circle.fill", paletteGreen() },
+        { u'M', u' ', "Modified", "pencil.circle.fill", paletteOrange() },
+        { u' ', u'T', "Changed", "pencil.circle.fill", paletteOrange() },
+    };
+    for (const auto &test : cases) {
+        const GitFileChange change = withLetters(test.index, test.workTree);
+        const std::string letters = (QString(QChar(test.index)) + QChar(test.workTree)).toStdString();
+        EXPECT_EQ(change.statusLabel(), QLatin1String(test.label)) << letters;
+        EXPECT_EQ(change.symbolName(), QLatin1String(test.symbol)) << letters;
+        EXPECT_EQ(change.statusColor(), test.colour) << letters;
+    }
+    EXPECT_EQ(paletteRed(), QColor(255, 75, 111));
+    EXPECT_EQ(paletteGreen(), QColor(75, 208, 104));
+    EXPECT_EQ(paletteCyan(), QColor(22, 207, 235));
+    EXPECT_EQ(paletteOrange(), QColor(255, 184, 53));
+}
+
+TEST(GitFileChange, StagedMeansAnIndexLetterOnATrackedPath)
+{
+    EXPECT_TRUE(withLetters(u'M', u' ').isStaged());
+    EXPECT_TRUE(withLetters(u'A', u'M').isStaged());
+    EXPECT_FALSE(withLetters(u' ', u'M').isStaged());
+    EXPECT_FALSE(withLetters(u'?', u'?').isStaged());
+}
