@@ -210,6 +210,74 @@
     </message>
 </context>
 <context>
+    <name>GitCommands</name>
+    <message>
+        <source>Git could not be started: %1</source>
+        <translation>Git tidak dapat dimulakan: %1</translation>
+    </message>
+    <message>
+        <source>Git command failed.</source>
+        <translation>Perintah Git gagal.</translation>
+    </message>
+</context>
+<context>
+    <name>GitFileChange</name>
+    <message>
+        <source>Conflict</source>
+        <translation>Konflik</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Dipadam</translation>
+    </message>
+    <message>
+        <source>Renamed</source>
+        <translation>Dinamakan semula</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Disalin</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Ditambah</translation>
+    </message>
+    <message>
+        <source>Untracked</source>
+        <translation>Tidak dijejak</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Diubah suai</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>Berubah</translation>
+    </message>
+</context>
+<context>
+    <name>GitRepositoryOperation</name>
+    <message>
+        <source>Merge in progress</source>
+        <translation>Penggabungan sedang berjalan</translation>
+    </message>
+    <message>
+        <source>Rebase in progress</source>
+        <translation>Rebase sedang berjalan</translation>
+    </message>
+    <message>
+        <source>Cherry-pick in progress</source>
+        <translation>Cherry-pick sedang berjalan</translation>
+    </message>
+</context>
+<context>
+    <name>GitRepositorySnapshot</name>
+    <message>
+        <source>No commits</source>
+        <translation>Tiada komit</translation>
+    </message>
+</context>
+<context>
     <name>LocalFolderListing</name>
     <message>
         <source>The folder %1 could not be read: %2</source>

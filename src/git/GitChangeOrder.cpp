@@ -1,9 +1,7 @@
 #include "git/GitChangeOrder.h"
 
 #include "git/GitFileChange.h"
-
-#include <QCollator>
-#include <QCollatorSortKey>
+#include "platform/LocalizedOrder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -13,17 +11,11 @@ void sortGitChangesByPath(QList<GitFileChange> &changes)
 {
     if (changes.size() < 2)
         return;
-    // The C locale collates by code point; the panes' order (case-insensitive, digits by value)
-    // then comes from the language-neutral English rules.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Keys once per path: a collator comparison re-analyses both texts every time.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(changes.size());
     for (const GitFileChange &change : std::as_const(changes))
-        keys.push_back(collator.sortKey(change.path));
+        keys.push_back(LocalizedOrder::sortKey(change.path));
 
     std::vector<qsizetype> order(changes.size());
     std::iota(order.begin(), order.end(), 0);

@@ -106,17 +106,35 @@ QCoro::Task<QString> GitCommands::runInBackground(const QStringList &arguments)
 
 std::optional<QString> GitCommands::gitPath(const QString &name, const QString &rootPath)
 {
-    QString location;
+    return gitPaths({ name }, rootPath).first();
+}
+
+QList<std::optional<QString>> GitCommands::gitPaths(const QStringList &names, const QString &rootPath)
+{
+    QStringList arguments = { QStringLiteral("-C"), rootPath, QStringLiteral("rev-parse") };
+    for (const QString &name : names)
+        arguments << QStringLiteral("--git-path") << name;
+    QList<std::optional<QString>> locations(names.size());
+    QString output;
     try {
-        location = withoutTrailingNewline(run(
-            { QStringLiteral("-C"), rootPath, QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name },
-            Caller::Automatic));
+        output = withoutTrailingNewline(run(arguments, Caller::Automatic));
     } catch (const AppError &) {
-        return std::nullopt;
+        return locations;
     }
-    if (location.isEmpty())
-        return std::nullopt;
-    return QDir::cleanPath(QDir(rootPath).filePath(location));
+    // One line per name; a line break inside the git folder's path makes the lines ambiguous, and
+    // then each name is asked on its own.
+    const QStringList lines = output.split(QChar(u'\n'));
+    if (names.size() > 1 && lines.size() != names.size()) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            locations[i] = gitPath(names[i], rootPath);
+        return locations;
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &location = names.size() == 1 ? output : lines[i];
+        if (!location.isEmpty())
+            locations[i] = QDir::cleanPath(QDir(rootPath).filePath(location));
+    }
+    return locations;
 }
 
 QList<GitConfigOverride> GitCommands::contentCommandOverrides(const QString &folder)

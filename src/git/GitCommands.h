@@ -39,13 +39,13 @@ public:
 
     // Runs git to its end and reports its exit code and output (UTF-8, invalid bytes replaced).
     // Throws AppError when git cannot be started.
-    static Outcome execute(const QStringList &arguments, Caller caller = Caller::User,
-        const QList<GitConfigOverride> &overrides = {});
+    static Outcome execute(
+        const QStringList &arguments, Caller caller = Caller::User, const QList<GitConfigOverride> &overrides = {});
 
     // As execute(), and throws GitCommandError when git exits with a non-zero status. The output of
     // a successful run is returned untrimmed.
-    static QString run(const QStringList &arguments, Caller caller = Caller::User,
-        const QList<GitConfigOverride> &overrides = {});
+    static QString run(
+        const QStringList &arguments, Caller caller = Caller::User, const QList<GitConfigOverride> &overrides = {});
 
     // run() on a worker thread; the caller's thread never waits on git. The list is copied at once.
     static QCoro::Task<QString> runInBackground(const QStringList &arguments);
@@ -53,6 +53,8 @@ public:
     // Where git keeps `name` of the git directory of the work tree at `rootPath` (an absolute,
     // cleaned path), or none when git cannot say. Blocking; an automatic read.
     static std::optional<QString> gitPath(const QString &name, const QString &rootPath);
+    // gitPath() of several names, asked in one run when git's answer can be split unambiguously.
+    static QList<std::optional<QString>> gitPaths(const QStringList &names, const QString &rootPath);
 
     // Overrides that blank every clean, smudge and process filter command known to the
     // configuration of the repository at `folder`, and make those filters optional. Blocking; an

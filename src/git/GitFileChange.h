@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class QColor;
-
 // One changed path of a work tree, as a line of git's short status gives it.
 struct GitFileChange {
     QString path; // relative to the work tree's root, "/" between components; a rename's new path
@@ -17,13 +15,15 @@ struct GitFileChange {
 
     bool operator==(const GitFileChange &) const = default;
 
+    // Whether either status column holds `letter`.
+    bool hasLetter(char16_t letter) const;
     bool isUntracked() const;
     bool isStaged() const;
     bool isConflicted() const;
 
     QString statusLabel() const; // translated
     QString symbolName() const;
-    const QColor &statusColor() const;
+    // The colour is the views' part: see gitStatusColor.
 };
 
 Q_DECLARE_METATYPE(GitFileChange)

@@ -15,10 +15,7 @@ QList<GitFileChange> parsePorcelainStatus(const QString &output)
         change.indexStatus = record[0];
         change.workTreeStatus = record[1];
         change.path = record.mid(3);
-        const auto movedFrom = [&](char16_t letter) {
-            return change.indexStatus == QChar(letter) || change.workTreeStatus == QChar(letter);
-        };
-        if ((movedFrom(u'R') || movedFrom(u'C')) && i + 1 < records.size())
+        if ((change.hasLetter(u'R') || change.hasLetter(u'C')) && i + 1 < records.size())
             change.originalPath = records[++i];
         changes.append(std::move(change));
     }

@@ -71,10 +71,10 @@ HeadState readHeadState(const QString &root)
     const QString dashC = QStringLiteral("-C");
     HeadState state;
     // An unborn branch still has a symbolic name; without a commit it is shown as "No commits".
-    const auto symbolic = lineOf(tryRun({ dashC, root, QStringLiteral("symbolic-ref"), QStringLiteral("--short"),
-        QStringLiteral("HEAD") }));
-    const auto commit
-        = lineOf(tryRun({ dashC, root, QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
+    const auto symbolic = lineOf(
+        tryRun({ dashC, root, QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
+    const auto commit = lineOf(
+        tryRun({ dashC, root, QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
     if (!commit)
         state.branch = QCoreApplication::translate("GitRepositorySnapshot", "No commits");
     else
@@ -182,44 +182,43 @@ QCoro::Task<std::optional<GitRepositorySnapshot>> GitRepositorySnapshot::load(co
 
 std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &folderPath)
 {
+    // Each git start costs milliseconds, so the long status run starts at once, beside the query
+    // for the top level and the small queries about HEAD. Porcelain status paths are relative to
+    // the root from any folder of the work tree.
     const QString folder = QDir::cleanPath(folderPath);
+    std::future<QString> status = std::async(std::launch::async, [folder] {
+        // Dirty submodules are not asked about: that would start git inside them under their own
+        // configuration. A submodule at another commit still shows as changed.
+        return GitCommands::run(
+            { QStringLiteral("-C"), folder, QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
+                QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
+                QStringLiteral("--ignore-submodules=dirty") },
+            Caller::Automatic, GitCommands::contentCommandOverrides(folder));
+    });
     const auto topLevel = lineOf(
         tryRun({ QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") }));
     if (!topLevel)
-        return std::nullopt;
+        return std::nullopt; // the status run fails too; its error means nothing here
     const QString rootPath = QDir::cleanPath(*topLevel);
-
-    // The status is the long run; the small queries about HEAD go on beside it.
-    std::future<HeadState> head = std::async(std::launch::async, readHeadState, rootPath);
-    const QList<GitConfigOverride> overrides = GitCommands::contentCommandOverrides(rootPath);
-    // Dirty submodules are not asked about: that would start git inside them under their own
-    // configuration. A submodule at another commit still shows as changed.
-    const QString status = GitCommands::run({ QStringLiteral("-C"), rootPath, QStringLiteral("status"),
-                                                QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
-                                                QStringLiteral("--untracked-files=all"),
-                                                QStringLiteral("--ignore-submodules=dirty") },
-        Caller::Automatic, overrides);
-    QList<GitFileChange> changes = parsePorcelainStatus(status);
-    HeadState state = head.get();
+    HeadState state = readHeadState(rootPath);
+    QList<GitFileChange> changes = parsePorcelainStatus(status.get());
     return GitRepositorySnapshot(QUrl::fromLocalFile(rootPath), std::move(state.branch), std::move(changes),
         std::move(state.upstream), state.aheadCount, state.behindCount, state.operation, aliasFor(folder, rootPath));
 }
 
 std::optional<GitRepositoryOperation> GitRepositorySnapshot::operationInProgress(const QString &rootPath)
 {
-    static const std::pair<const char *, GitRepositoryOperation> markers[] = {
-        { "MERGE_HEAD", GitRepositoryOperation::merge },
-        { "rebase-merge", GitRepositoryOperation::rebase },
-        { "rebase-apply", GitRepositoryOperation::rebase },
-        { "CHERRY_PICK_HEAD", GitRepositoryOperation::cherryPick },
-    };
-    for (const auto &[name, operation] : markers) {
-        const auto location = GitCommands::gitPath(QString::fromLatin1(name), rootPath);
-        if (!location)
+    static const QStringList names = { QStringLiteral("MERGE_HEAD"), QStringLiteral("rebase-merge"),
+        QStringLiteral("rebase-apply"), QStringLiteral("CHERRY_PICK_HEAD") };
+    static const GitRepositoryOperation operations[] = { GitRepositoryOperation::merge, GitRepositoryOperation::rebase,
+        GitRepositoryOperation::rebase, GitRepositoryOperation::cherryPick };
+    const QList<std::optional<QString>> locations = GitCommands::gitPaths(names, rootPath);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!locations[i])
             continue;
-        const QFileInfo marker(*location);
+        const QFileInfo marker(*locations[i]);
         if (marker.exists() || marker.isSymLink())
-            return operation;
+            return operations[i];
     }
     return std::nullopt;
 }

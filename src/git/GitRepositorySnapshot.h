@@ -27,9 +27,9 @@ public:
         QString to; // the same folder, canonical
     };
 
-    GitRepositorySnapshot(QUrl rootURL, QString branch, QList<GitFileChange> changes,
-        std::optional<QString> upstream, int aheadCount, int behindCount,
-        std::optional<GitRepositoryOperation> operation, std::optional<PathAlias> alias = std::nullopt);
+    GitRepositorySnapshot(QUrl rootURL, QString branch, QList<GitFileChange> changes, std::optional<QString> upstream,
+        int aheadCount, int behindCount, std::optional<GitRepositoryOperation> operation,
+        std::optional<PathAlias> alias = std::nullopt);
 
     // Reads the work tree that contains `folder` on a worker thread. None when the folder lies in no
     // work tree (or git cannot be started); throws when git cannot report the status. `folder` is

@@ -1,5 +1,7 @@
 #include "git/GitStatusBadge.h"
 
+#include "app/ColorPalette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -88,6 +90,17 @@ void paintSymbol(QPainter *painter, const QRectF &box, const QString &name, cons
 
 } // namespace
 
+const QColor &gitStatusColor(const GitFileChange &change)
+{
+    if (change.hasLetter(u'U') || change.hasLetter(u'D'))
+        return ColorPalette::rose;
+    if (change.hasLetter(u'A') || change.isUntracked())
+        return ColorPalette::green;
+    if (change.hasLetter(u'R') || change.hasLetter(u'C'))
+        return ColorPalette::cyan;
+    return ColorPalette::amber;
+}
+
 QString GitStatusBadge::toolTip() const
 {
     return change.statusLabel();
@@ -120,7 +133,7 @@ void GitStatusBadge::paint(QPainter *painter, const QRect &rect, const QFont &ba
     const QSize size = sizeHint(base);
     const QRect badge(rect.left(), rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
     const int side = symbolSide(badgeFont);
-    const QColor &colour = change.statusColor();
+    const QColor &colour = gitStatusColor(change);
 
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
@@ -129,8 +142,8 @@ void GitStatusBadge::paint(QPainter *painter, const QRect &rect, const QFont &ba
     if (!compact) {
         painter->setFont(badgeFont);
         painter->setPen(colour);
-        const QRect text(badge.left() + side + symbolTextGap, badge.top(), badge.width() - side - symbolTextGap,
-            badge.height());
+        const QRect text(
+            badge.left() + side + symbolTextGap, badge.top(), badge.width() - side - symbolTextGap, badge.height());
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toolTip());
     }
     painter->restore();

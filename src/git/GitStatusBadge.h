@@ -2,12 +2,17 @@
 
 #include "git/GitFileChange.h"
 
+class QColor;
 class QFont;
 class QHelpEvent;
 class QPainter;
 class QRect;
 class QSize;
 class QWidget;
+
+// The colour of a change's state, from the shared palette; the first rule that matches decides, and
+// it tests "added" before "renamed", unlike the label and symbol.
+const QColor &gitStatusColor(const GitFileChange &change);
 
 // The coloured mark of one item's git state, painted by the delegates of item views (no widget per
 // row). Compact: the status symbol alone, in the caption font. Full: symbol then label, in the

@@ -72,12 +72,11 @@ TEST(GitCommands, NeverPromptsAndAutomaticReadsTakeNoLocksAndNoMonitor)
 TEST(GitCommands, BackgroundRunGivesTheOutputAndRethrowsGitsError)
 {
     GitRepositoryFixture repository;
-    EXPECT_EQ(withoutTrailingNewline(awaitTask(GitCommands::runInBackground(
-                  { QStringLiteral("-C"), repository.root(), QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") }))),
+    EXPECT_EQ(withoutTrailingNewline(awaitTask(GitCommands::runInBackground({ QStringLiteral("-C"), repository.root(),
+                  QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") }))),
         repository.root());
-    EXPECT_THROW(awaitTask(GitCommands::runInBackground(
-                     { QStringLiteral("-C"), repository.root(), QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                         QStringLiteral("no-such-ref") })),
+    EXPECT_THROW(awaitTask(GitCommands::runInBackground({ QStringLiteral("-C"), repository.root(),
+                     QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("no-such-ref") })),
         GitCommandError);
 }
 
@@ -106,9 +105,7 @@ TEST(GitCommands, AutomaticReadsRunNothingTheRepositoryConfigurationNames)
     repository.write(QStringLiteral("tracked.txt"), "hello\n");
     repository.commitAll(QStringLiteral("first"));
     const QString markers = repository.tree().makeFolder(QStringLiteral("markers"));
-    const auto marker = [&](const QString &name) {
-        return QStringLiteral("touch '%1/%2'; cat").arg(markers, name);
-    };
+    const auto marker = [&](const QString &name) { return QStringLiteral("touch '%1/%2'; cat").arg(markers, name); };
     const auto setConfig = [&](const QString &key, const QString &value) {
         repository.git({ QStringLiteral("config"), key, value });
     };

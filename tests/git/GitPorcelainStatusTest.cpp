@@ -1,8 +1,9 @@
 #include "GitRepositoryFixture.h"
 
-#include "core/Palette.h"
+#include "app/ColorPalette.h"
 #include "git/GitFileChange.h"
 #include "git/GitPorcelainStatus.h"
+#include "git/GitStatusBadge.h"
 
 #include <QColor>
 #include <QStringList>
@@ -35,12 +36,13 @@ TEST(GitPorcelainStatus, RenameTakesTheNextRecordAsItsOriginalPath)
     const QList<GitFileChange> changes = parsePorcelainStatus(records(
         { QStringLiteral("R  new name.txt"), QStringLiteral("old name.txt"), QStringLiteral(" M zü \"quoted\".txt") }));
     ASSERT_EQ(changes.size(), 2);
-    EXPECT_EQ(changes[0], (GitFileChange { QStringLiteral("new name.txt"), QStringLiteral("old name.txt"), u'R', u' ' }));
+    EXPECT_EQ(
+        changes[0], (GitFileChange { QStringLiteral("new name.txt"), QStringLiteral("old name.txt"), u'R', u' ' }));
     EXPECT_EQ(changes[1], (GitFileChange { QStringLiteral("zü \"quoted\".txt"), std::nullopt, u' ', u'M' }));
 
     // A copy in the work-tree column pairs the same way; a rename as the last record has no origin.
-    const QList<GitFileChange> trailing
-        = parsePorcelainStatus(records({ QStringLiteral(" C b.txt"), QStringLiteral("a.txt"), QStringLiteral("R  z.txt") }));
+    const QList<GitFileChange> trailing = parsePorcelainStatus(
+        records({ QStringLiteral(" C b.txt"), QStringLiteral("a.txt"), QStringLiteral("R  z.txt") }));
     ASSERT_EQ(trailing.size(), 2);
     EXPECT_EQ(trailing[0].originalPath, QStringLiteral("a.txt"));
     EXPECT_EQ(trailing[1].path, QStringLiteral("z.txt"));
@@ -71,15 +73,18 @@ TEST(GitChangeOrder, PathsComeInTheFilePanesOrder)
         QStringList pieces;
         for (const QString &path : test.reported)
             pieces << QStringLiteral(" M ") + path;
-        EXPECT_EQ(pathsOf(parsePorcelainStatus(records(pieces))), test.expected) << test.reported.join(' ').toStdString();
+        EXPECT_EQ(pathsOf(parsePorcelainStatus(records(pieces))), test.expected)
+            << test.reported.join(' ').toStdString();
     }
 }
 
 TEST(GitChangeOrder, DifferentPathsNeverTieAndARenameSortsByItsNewPath)
 {
     // Texts that differ only in case get one fixed order whatever order git reported them in.
-    const QStringList forward = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? readme"), QStringLiteral("?? README") })));
-    const QStringList backward = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? README"), QStringLiteral("?? readme") })));
+    const QStringList forward
+        = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? readme"), QStringLiteral("?? README") })));
+    const QStringList backward
+        = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? README"), QStringLiteral("?? readme") })));
     EXPECT_EQ(forward, backward);
     EXPECT_EQ(forward.size(), 2);
 
@@ -96,31 +101,31 @@ TEST(GitFileChange, LabelSymbolAndColourFollowTheFirstMatchingRule)
         const char *symbol;
         const QColor &colour;
     } cases[] = {
-        { u'U', u'D', "Conflict", "exclamationmark.triangle.fill", paletteRed() },
-        { u'A', u'U', "Conflict", "exclamationmark.triangle.fill", paletteRed() },
-        { u'A', u'D', "Deleted", "trash.fill", paletteRed() },
-        { u' ', u'D', "Deleted", "trash.fill", paletteRed() },
-        { u'R', u' ', "Renamed", "arrow.triangle.2.circlepath", paletteCyan() },
-        { u'R', u'M', "Renamed", "arrow.triangle.2.circlepath", paletteCyan() },
-        { u'C', u' ', "Copied", "arrow.triangle.2.circlepath", paletteCyan() },
+        { u'U', u'D', "Conflict", "exclamationmark.triangle.fill", ColorPalette::rose },
+        { u'A', u'U', "Conflict", "exclamationmark.triangle.fill", ColorPalette::rose },
+        { u'A', u'D', "Deleted", "trash.fill", ColorPalette::rose },
+        { u' ', u'D', "Deleted", "trash.fill", ColorPalette::rose },
+        { u'R', u' ', "Renamed", "arrow.triangle.2.circlepath", ColorPalette::cyan },
+        { u'R', u'M', "Renamed", "arrow.triangle.2.circlepath", ColorPalette::cyan },
+        { u'C', u' ', "Copied", "arrow.triangle.2.circlepath", ColorPalette::cyan },
         // Colour tests "added" before "renamed"; label and symbol the other way round.
-        { u'A', u'R', "Renamed", "arrow.triangle.2.circlepath", paletteGreen() },
-        { u'A', u'M', "Added", "plus.circle.fill", paletteGreen() },
-        { u'?', u'?', "Untracked", "plus.circle.fill", paletteGreen() },
-        { u'M', u' ', "Modified", "pencil.circle.fill", paletteOrange() },
-        { u' ', u'T', "Changed", "pencil.circle.fill", paletteOrange() },
+        { u'A', u'R', "Renamed", "arrow.triangle.2.circlepath", ColorPalette::green },
+        { u'A', u'M', "Added", "plus.circle.fill", ColorPalette::green },
+        { u'?', u'?', "Untracked", "plus.circle.fill", ColorPalette::green },
+        { u'M', u' ', "Modified", "pencil.circle.fill", ColorPalette::amber },
+        { u' ', u'T', "Changed", "pencil.circle.fill", ColorPalette::amber },
     };
     for (const auto &test : cases) {
         const GitFileChange change = withLetters(test.index, test.workTree);
         const std::string letters = (QString(QChar(test.index)) + QChar(test.workTree)).toStdString();
         EXPECT_EQ(change.statusLabel(), QLatin1String(test.label)) << letters;
         EXPECT_EQ(change.symbolName(), QLatin1String(test.symbol)) << letters;
-        EXPECT_EQ(change.statusColor(), test.colour) << letters;
+        EXPECT_EQ(gitStatusColor(change), test.colour) << letters;
     }
-    EXPECT_EQ(paletteRed(), QColor(255, 75, 111));
-    EXPECT_EQ(paletteGreen(), QColor(75, 208, 104));
-    EXPECT_EQ(paletteCyan(), QColor(22, 207, 235));
-    EXPECT_EQ(paletteOrange(), QColor(255, 184, 53));
+    EXPECT_EQ(ColorPalette::rose, QColor(255, 75, 111));
+    EXPECT_EQ(ColorPalette::green, QColor(75, 208, 104));
+    EXPECT_EQ(ColorPalette::cyan, QColor(22, 207, 235));
+    EXPECT_EQ(ColorPalette::amber, QColor(255, 184, 53));
 }
 
 TEST(GitFileChange, StagedMeansAnIndexLetterOnATrackedPath)

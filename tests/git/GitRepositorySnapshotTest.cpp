@@ -16,8 +16,8 @@ GitFileChange change(const char *path, char16_t index, char16_t workTree)
 
 GitRepositorySnapshot snapshotOf(const QString &root, QList<GitFileChange> changes)
 {
-    return GitRepositorySnapshot(QUrl::fromLocalFile(root), QStringLiteral("main"), std::move(changes), std::nullopt, 0,
-        0, std::nullopt);
+    return GitRepositorySnapshot(
+        QUrl::fromLocalFile(root), QStringLiteral("main"), std::move(changes), std::nullopt, 0, 0, std::nullopt);
 }
 
 std::optional<QString> pathFor(const GitRepositorySnapshot &snapshot, const QString &item)
@@ -69,9 +69,11 @@ TEST(GitRepositorySnapshot, LookupGivesItsOwnChangeTheFirstBeneathAFolderAndTheF
     for (const auto &test : cases)
         EXPECT_EQ(pathFor(snapshot, QString::fromUtf8(test.item)), test.expected) << test.item;
 
-    EXPECT_FALSE(snapshotOf(QStringLiteral("/x/repo"), {}).changeForURL(QUrl::fromLocalFile(QStringLiteral("/x/repo"))));
+    EXPECT_FALSE(
+        snapshotOf(QStringLiteral("/x/repo"), {}).changeForURL(QUrl::fromLocalFile(QStringLiteral("/x/repo"))));
     EXPECT_FALSE(snapshot.changeForURL(QUrl(QStringLiteral("sftp://host/x/repo/a/b.txt"))));
-    EXPECT_EQ(snapshot.conflictedChanges(), (QList<GitFileChange> { change("a/y/z.txt", 'U', 'U'), change("docs/b.txt", 'U', 'D') }));
+    EXPECT_EQ(snapshot.conflictedChanges(),
+        (QList<GitFileChange> { change("a/y/z.txt", 'U', 'U'), change("docs/b.txt", 'U', 'D') }));
 }
 
 TEST(GitRepositorySnapshot, FreshRepositoryHasNoCommitsNoUpstreamAndListsItsFiles)
@@ -82,7 +84,8 @@ TEST(GitRepositorySnapshot, FreshRepositoryHasNoCommitsNoUpstreamAndListsItsFile
     repository.write(QStringLiteral("dir/file1.txt"), "1");
     repository.git({ QStringLiteral("add"), QStringLiteral("file10.txt") });
 
-    const auto snapshot = awaitTask(GitRepositorySnapshot::load(QUrl::fromLocalFile(repository.path(QStringLiteral("dir")))));
+    const auto snapshot
+        = awaitTask(GitRepositorySnapshot::load(QUrl::fromLocalFile(repository.path(QStringLiteral("dir")))));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->rootPath(), repository.root());
     EXPECT_EQ(snapshot->branch(), QStringLiteral("No commits"));
@@ -90,8 +93,9 @@ TEST(GitRepositorySnapshot, FreshRepositoryHasNoCommitsNoUpstreamAndListsItsFile
     EXPECT_EQ(snapshot->aheadCount(), 0);
     EXPECT_EQ(snapshot->behindCount(), 0);
     EXPECT_FALSE(snapshot->operation().has_value());
-    EXPECT_EQ(snapshot->changes(), (QList<GitFileChange> { change("dir/file1.txt", '?', '?'),
-                                       change("File2.txt", '?', '?'), change("file10.txt", 'A', ' ') }));
+    EXPECT_EQ(snapshot->changes(),
+        (QList<GitFileChange> {
+            change("dir/file1.txt", '?', '?'), change("File2.txt", '?', '?'), change("file10.txt", 'A', ' ') }));
     EXPECT_TRUE(snapshot->hasStagedChanges());
 }
 
@@ -107,8 +111,8 @@ TEST(GitRepositorySnapshot, BranchUpstreamAndTheCountsOnEitherSide)
         origin.commitAll(QStringLiteral("upstream %1").arg(i));
     }
     for (int i = 0; i < 2; ++i) {
-        origin.git({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
-                       QStringLiteral("local") },
+        origin.git({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"),
+                       QStringLiteral("-m"), QStringLiteral("local") },
             false, clone);
     }
     origin.git({ QStringLiteral("fetch"), QStringLiteral("-q") }, false, clone);
@@ -126,7 +130,8 @@ TEST(GitRepositorySnapshot, BranchUpstreamAndTheCountsOnEitherSide)
     const auto detached = GitRepositorySnapshot::read(clone);
     ASSERT_TRUE(detached.has_value());
     EXPECT_EQ(detached->branch(),
-        origin.git({ QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }, false, clone).trimmed());
+        origin.git({ QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }, false, clone)
+            .trimmed());
     EXPECT_FALSE(detached->upstream().has_value());
     EXPECT_EQ(detached->aheadCount(), 0);
     EXPECT_EQ(detached->behindCount(), 0);
@@ -196,8 +201,8 @@ TEST(GitRepositorySnapshot, ItemsAnswerThroughTheLinkThePaneUsed)
     repository.write(QStringLiteral("deep/dir/new.txt"), "n");
     repository.write(QStringLiteral("top.txt"), "t");
     const QString outerLink = repository.tree().makeLink(QStringLiteral("outer"), repository.root());
-    const QString innerLink
-        = repository.tree().makeLink(QStringLiteral("work tree /shortcut"), repository.path(QStringLiteral("deep/dir")));
+    const QString innerLink = repository.tree().makeLink(
+        QStringLiteral("work tree /shortcut"), repository.path(QStringLiteral("deep/dir")));
 
     const struct {
         QString folder;
@@ -206,7 +211,8 @@ TEST(GitRepositorySnapshot, ItemsAnswerThroughTheLinkThePaneUsed)
     } cases[] = {
         // The folder name ends in a space: only git's line break is taken off the root.
         { repository.root(), repository.path(QStringLiteral("top.txt")), QStringLiteral("top.txt") },
-        { outerLink + QStringLiteral("/deep"), outerLink + QStringLiteral("/deep/dir"), QStringLiteral("deep/dir/new.txt") },
+        { outerLink + QStringLiteral("/deep"), outerLink + QStringLiteral("/deep/dir"),
+            QStringLiteral("deep/dir/new.txt") },
         { outerLink + QStringLiteral("/deep"), outerLink + QStringLiteral("/top.txt"), QStringLiteral("top.txt") },
         { outerLink + QStringLiteral("/deep"), repository.path(QStringLiteral("top.txt")), QStringLiteral("top.txt") },
         { innerLink, innerLink + QStringLiteral("/new.txt"), QStringLiteral("deep/dir/new.txt") },

@@ -1,5 +1,5 @@
-#include "core/Palette.h"
 #include "git/GitStatusBadge.h"
+#include "app/ColorPalette.h"
 
 #include <QApplication>
 #include <QColor>
@@ -20,7 +20,8 @@ GitFileChange withLetters(char16_t index, char16_t workTree)
 
 bool near(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12
+        && std::abs(a.blue() - b.blue()) < 12;
 }
 
 // Paints the badge on white and counts the pixels of each palette colour it may use.
@@ -58,12 +59,12 @@ TEST(GitStatusBadge, PaintsTheSymbolInTheStatusColourAndTheLabelOnlyInFullForm)
         const QColor &colour;
         QString label;
     } cases[] = {
-        { withLetters(u'?', u'?'), paletteGreen(), QStringLiteral("Untracked") },
-        { withLetters(u'U', u'D'), paletteRed(), QStringLiteral("Conflict") },
-        { withLetters(u'R', u' '), paletteCyan(), QStringLiteral("Renamed") },
-        { withLetters(u' ', u'T'), paletteOrange(), QStringLiteral("Changed") },
+        { withLetters(u'?', u'?'), ColorPalette::green, QStringLiteral("Untracked") },
+        { withLetters(u'U', u'D'), ColorPalette::rose, QStringLiteral("Conflict") },
+        { withLetters(u'R', u' '), ColorPalette::cyan, QStringLiteral("Renamed") },
+        { withLetters(u' ', u'T'), ColorPalette::amber, QStringLiteral("Changed") },
     };
-    const QColor palette[] = { paletteGreen(), paletteRed(), paletteCyan(), paletteOrange() };
+    const QColor palette[] = { ColorPalette::green, ColorPalette::rose, ColorPalette::cyan, ColorPalette::amber };
     QFont font = QApplication::font();
     font.setPointSize(14);
     for (const auto &test : cases) {
@@ -85,8 +86,9 @@ TEST(GitStatusBadge, PaintsTheSymbolInTheStatusColourAndTheLabelOnlyInFullForm)
         }
         EXPECT_GT(rightOfSymbol, 0) << test.label.toStdString();
         for (const QColor &other : palette) {
-            if (other != test.colour)
+            if (other != test.colour) {
                 EXPECT_EQ(small.count(other), 0) << test.label.toStdString();
+            }
         }
     }
 }
