@@ -1,16 +1,13 @@
 #include "git/GitCommands.h"
 
 #include "git/GitCommandError.h"
+#include "pane/DetachedTask.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
-#include <QtConcurrent>
 
-#include <QCoroFuture>
-
-#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -83,25 +80,7 @@ QString GitCommands::run(const QStringList &arguments, Caller caller, const QLis
 
 QCoro::Task<QString> GitCommands::runInBackground(const QStringList &arguments)
 {
-    // Copied before the first suspension, while the caller's list still exists. A by-value
-    // parameter would be destroyed twice by GCC 12 when the error below leaves the coroutine.
-    const QStringList ownArguments = arguments;
-    struct Result {
-        QString output;
-        std::exception_ptr error;
-    };
-    // Not awaited as a temporary: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<Result> work = QtConcurrent::run([ownArguments] {
-        try {
-            return Result { run(ownArguments), nullptr };
-        } catch (...) {
-            return Result { {}, std::current_exception() };
-        }
-    });
-    Result result = co_await work;
-    if (result.error)
-        std::rethrow_exception(result.error);
-    co_return result.output;
+    return awaitDetached([arguments] { return run(arguments); });
 }
 
 std::optional<QString> GitCommands::gitPath(const QString &name, const QString &rootPath)

@@ -47,7 +47,7 @@ public:
     static QString run(
         const QStringList &arguments, Caller caller = Caller::User, const QList<GitConfigOverride> &overrides = {});
 
-    // run() on a worker thread; the caller's thread never waits on git. The list is copied at once.
+    // run() on the thread pool; the caller's thread never waits on git.
     static QCoro::Task<QString> runInBackground(const QStringList &arguments);
 
     // Where git keeps `name` of the git directory of the work tree at `rootPath` (an absolute,

@@ -3,16 +3,13 @@
 #include "git/GitCommandError.h"
 #include "git/GitCommands.h"
 #include "git/GitPorcelainStatus.h"
+#include "pane/DetachedTask.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QtConcurrent>
 
-#include <QCoroFuture>
-
-#include <exception>
 #include <future>
 
 namespace {
@@ -157,27 +154,8 @@ GitRepositorySnapshot::GitRepositorySnapshot(QUrl rootURL, QString branch, QList
 
 QCoro::Task<std::optional<GitRepositorySnapshot>> GitRepositorySnapshot::load(const QUrl &folder)
 {
-    // Read before the first suspension, while the caller's URL still exists. A by-value parameter
-    // would be destroyed twice by GCC 12 when an error leaves the coroutine.
-    if (!folder.isLocalFile())
-        co_return std::nullopt;
-    struct Result {
-        std::optional<GitRepositorySnapshot> snapshot;
-        std::exception_ptr error;
-    };
-    const QString path = folder.toLocalFile();
-    // Not awaited as a temporary: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<Result> work = QtConcurrent::run([path] {
-        try {
-            return Result { read(path), nullptr };
-        } catch (...) {
-            return Result { std::nullopt, std::current_exception() };
-        }
-    });
-    Result result = co_await work;
-    if (result.error)
-        std::rethrow_exception(result.error);
-    co_return std::move(result.snapshot);
+    return awaitDetached(
+        [local = folder.isLocalFile(), path = folder.toLocalFile()] { return local ? read(path) : std::nullopt; });
 }
 
 std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &folderPath)

@@ -31,9 +31,8 @@ public:
         int aheadCount, int behindCount, std::optional<GitRepositoryOperation> operation,
         std::optional<PathAlias> alias = std::nullopt);
 
-    // Reads the work tree that contains `folder` on a worker thread. None when the folder lies in no
-    // work tree (or git cannot be started); throws when git cannot report the status. `folder` is
-    // read at once.
+    // Reads the work tree that contains `folder` on the thread pool. None when the folder lies in no
+    // work tree (or git cannot be started); throws when git cannot report the status.
     static QCoro::Task<std::optional<GitRepositorySnapshot>> load(const QUrl &folder);
     // The blocking read behind load(); runs git several times. Worker threads only.
     static std::optional<GitRepositorySnapshot> read(const QString &folderPath);

@@ -1,6 +1,7 @@
 #include "pane/PaneViewModel.h"
 
 #include "core/StoredLocation.h"
+#include "git/PaneGitStatus.h"
 #include "pane/DetachedTask.h"
 #include "pane/LocalFolderListing.h"
 #include "platform/PathNames.h"
@@ -66,7 +67,13 @@ struct PaneViewModel::LocalLoadResult {
 
 PaneViewModel::PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent)
     : QObject(parent)
+    , m_gitStatus(new PaneGitStatus(
+          [this] {
+              return PaneGitStatus::Location { m_currentURL, isRemoteLocation(), m_showingThisPC };
+          },
+          &GitRepositorySnapshot::load, this))
 {
+    connect(m_gitStatus, &PaneGitStatus::gitSnapshotChanged, this, &PaneViewModel::gitSnapshotChanged);
     m_currentURL = QUrl::fromLocalFile(QDir::homePath());
     if (snapshot) {
         if (const auto restored = restoredLocation(snapshot->path))
@@ -297,6 +304,7 @@ void PaneViewModel::reportErrors(const QStringList &lines)
 
 void PaneViewModel::reload(const QSet<QUrl> &urlsToSelect)
 {
+    m_gitStatus->clearSnapshot();
     const qint64 token = ++m_loadToken;
     m_currentLoad->store(token);
     if (isRemoteLocation())
@@ -340,6 +348,22 @@ void PaneViewModel::applyLocalListing(LocalLoadResult &&result, const LoadReques
     else
         applyFilters();
     selectListedURLs(request.urlsToSelect);
+    refreshGitStatus();
+}
+
+const std::optional<GitRepositorySnapshot> &PaneViewModel::gitSnapshot() const
+{
+    return m_gitStatus->gitSnapshot();
+}
+
+std::optional<GitFileChange> PaneViewModel::gitChange(const FileItem &item) const
+{
+    return m_gitStatus->gitChange(item.url());
+}
+
+void PaneViewModel::refreshGitStatus()
+{
+    m_gitStatus->refreshGitStatus();
 }
 
 void PaneViewModel::applyFilters()

@@ -3,6 +3,7 @@
 #include "core/FileItem.h"
 #include "core/SessionSnapshot.h"
 #include "core/ViewMode.h"
+#include "git/GitFileChange.h"
 #include "pane/ItemOrder.h"
 
 #include <QList>
@@ -18,6 +19,9 @@
 #include <memory>
 #include <optional>
 
+class GitRepositorySnapshot;
+class PaneGitStatus;
+
 // The state of one pane: the folder it shows, its listing in display order, the selection, the
 // view options and the back and forward history. Views hold no file state: they read these
 // properties, watch their signals and call the operations. Everything here lives on the GUI
@@ -30,6 +34,9 @@
 // `allItems`, writes `errorMessage` (none on success), increments `contentsRevision` and
 // publishes the items; `items` is reassigned (and `itemsChanged` sent) only when the list really
 // differs, so relisting an unchanged folder disturbs no view.
+//
+// Git badges: each applied local listing ends with `refreshGitStatus`, which reads the snapshot of
+// the work tree around the folder a moment later (see PaneGitStatus); every reload clears it first.
 //
 // Remote folders ("sftp" locations) keep their place in the history and the session; their
 // listing comes from the SFTP connection manager, not from here. A location change asks for a
@@ -112,6 +119,12 @@ public:
     void publishItems(const QList<FileItem> &items);
     void selectListedURLs(const QSet<QUrl> &urls);
 
+    const std::optional<GitRepositorySnapshot> &gitSnapshot() const;
+    // The change `item`'s git badge shows, if any.
+    std::optional<GitFileChange> gitChange(const FileItem &item) const;
+    void refreshGitStatus();
+    PaneGitStatus &gitStatus() const { return *m_gitStatus; }
+
 Q_SIGNALS:
     void currentURLChanged();
     void itemsChanged();
@@ -128,6 +141,7 @@ Q_SIGNALS:
     void sessionSaveRequested();
     // The pane moved to `url`; the recent-places store takes local folders from it.
     void locationVisited(const QUrl &url);
+    void gitSnapshotChanged();
 
 private:
     struct LoadRequest;
@@ -158,4 +172,5 @@ private:
     // The newest request number, shared with the background reads so they can stop early once
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);
+    PaneGitStatus *m_gitStatus = nullptr;
 };
