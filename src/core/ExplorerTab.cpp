@@ -1,0 +1,82 @@
+#include "core/ExplorerTab.h"
+
+#include "core/RecentLocationsStore.h"
+#include "core/RecoveryManager.h"
+#include "pane/PaneViewModel.h"
+
+ExplorerTab::ExplorerTab(const std::optional<TabSessionSnapshot> &snapshot, RecoveryManager &recovery,
+    RecentLocationsStore &recents, QObject *parent)
+    : QObject(parent)
+    , m_recovery(recovery)
+    , m_recents(recents)
+    , m_id(snapshot ? snapshot->id : QUuid::createUuid())
+{
+    m_leftPane = makePane(snapshot ? std::optional(snapshot->left) : std::nullopt);
+    m_rightPane = makePane(snapshot ? std::optional(snapshot->right) : std::nullopt);
+    m_dualPane = snapshot ? snapshot->dualPane : true;
+    m_activePane = snapshot && snapshot->activePane > 0 ? 1 : 0;
+}
+
+PaneViewModel *ExplorerTab::makePane(const std::optional<PaneSessionSnapshot> &snapshot)
+{
+    auto *pane = new PaneViewModel(snapshot, this);
+    connect(pane, &PaneViewModel::sessionSaveRequested, &m_recovery, &RecoveryManager::scheduleSessionSave);
+    connect(pane, &PaneViewModel::locationVisited, &m_recents, &RecentLocationsStore::recordVisit);
+    // The starting folder counts as a visit; the pane announced none while it was being made.
+    m_recents.recordVisit(pane->currentURL());
+    return pane;
+}
+
+void ExplorerTab::setDualPane(bool dualPane)
+{
+    m_dualPane = dualPane;
+    didChange();
+}
+
+void ExplorerTab::setActivePane(int side)
+{
+    m_activePane = side;
+    didChange();
+}
+
+PaneViewModel *ExplorerTab::commandPane() const
+{
+    return m_dualPane && m_activePane == 1 ? m_rightPane : m_leftPane;
+}
+
+void ExplorerTab::swapPanes()
+{
+    if (!m_dualPane)
+        return;
+    std::swap(m_leftPane, m_rightPane);
+    didChange();
+    didChange();
+    setActivePane(m_activePane == 0 ? 1 : 0);
+}
+
+TabSessionSnapshot ExplorerTab::sessionSnapshot() const
+{
+    TabSessionSnapshot snapshot;
+    snapshot.id = m_id;
+    snapshot.left = m_leftPane->sessionSnapshot();
+    snapshot.right = m_rightPane->sessionSnapshot();
+    snapshot.dualPane = m_dualPane;
+    snapshot.activePane = m_activePane;
+    return snapshot;
+}
+
+void ExplorerTab::didChange()
+{
+    Q_EMIT changed();
+    m_recovery.scheduleSessionSave();
+}
+
+double tabAccentHue(const QUuid &id)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : SessionFormat::uuidText(id).toUtf8()) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return double(hash & 0xFFFFFFULL) / double(0xFFFFFF);
+}
