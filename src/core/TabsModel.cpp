@@ -7,6 +7,19 @@
 #include "pane/PaneViewModel.h"
 #include "remote/SFTPConnectionManager.h"
 
+#include <QCoroTask>
+
+namespace {
+
+// Runs on the GUI thread until the connection manager has closed the session; nobody waits for it.
+QCoro::Task<> endServerSession(QString connectionKey)
+{
+    QCoro::Task<void> closing = SFTPConnectionManager::shared().disconnect(connectionKey);
+    co_await std::move(closing);
+}
+
+} // namespace
+
 TabsModel::TabsModel(RecoveryManager &recovery, RecentLocationsStore &recents, UndoCenter &undo,
     ServerDisconnector disconnectServer, QObject *parent)
     : QObject(parent)
@@ -36,11 +49,8 @@ TabsModel::~TabsModel()
 
 TabsModel &TabsModel::shared()
 {
-    // The server disconnector is where SFTPConnectionManager::disconnect plugs in once the
-    // connection manager has a shared instance; until then the panes leave the server and its
-    // session stays open.
-    static TabsModel *instance
-        = new TabsModel(RecoveryManager::shared(), RecentLocationsStore::shared(), UndoCenter::shared(), {});
+    static TabsModel *instance = new TabsModel(RecoveryManager::shared(), RecentLocationsStore::shared(),
+        UndoCenter::shared(), [](const QString &connectionKey) { endServerSession(connectionKey); });
     return *instance;
 }
 
