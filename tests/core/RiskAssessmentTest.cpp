@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 namespace {
 
@@ -22,14 +21,6 @@ const QString remote = QStringLiteral("Remote executable, installer or script");
 void setMode(const QString &path, mode_t mode)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-void markDownloaded(const QString &path)
-{
-    const QByteArray origin = "https://downloads.example.org/file";
-    ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), "user.xdg.origin.url", origin.constData(),
-                  size_t(origin.size()), 0),
-        0);
 }
 
 QStringList titlesOf(const FileItem &item)
@@ -51,8 +42,9 @@ TEST(RiskAssessment, JudgesRealFilesByTheirSignals)
     const auto file = [&](const QString &name, mode_t mode, bool marked) {
         const QString path = tree.writeFile(name, "data");
         setMode(path, mode);
-        if (marked)
-            markDownloaded(path);
+        if (marked) {
+            EXPECT_TRUE(markDownloaded(path));
+        }
         return path;
     };
     file(QStringLiteral("report.pdf"), 0644, false);
@@ -67,7 +59,7 @@ TEST(RiskAssessment, JudgesRealFilesByTheirSignals)
     file(QStringLiteral("notes.txt"), 0644, false);
     const QString folder = tree.makeFolder(QStringLiteral("downloaded-folder"));
     setMode(folder, 0755);
-    markDownloaded(folder);
+    ASSERT_TRUE(markDownloaded(folder));
     tree.makeLink(QStringLiteral("link-to-script"), tree.path(QStringLiteral("tool")));
     tree.makeLink(QStringLiteral("link-to-notes"), tree.path(QStringLiteral("notes.txt")));
     tree.makeLink(QStringLiteral("link-to-folder"), folder);
@@ -100,7 +92,7 @@ TEST(RiskAssessment, LevelsFollowTheSummedWeights)
 {
     TempTree tree;
     const QString disguisedApp = tree.writeFile(QStringLiteral("invoice.pdf.AppImage"), "data");
-    markDownloaded(disguisedApp);
+    ASSERT_TRUE(markDownloaded(disguisedApp));
     const auto high = suspiciousFileAssessment(FileItem::local(disguisedApp));
     ASSERT_TRUE(high);
     EXPECT_EQ(high->totalWeight(), 7);
@@ -109,7 +101,7 @@ TEST(RiskAssessment, LevelsFollowTheSummedWeights)
     EXPECT_EQ(high->signalTitlesLine(), downloaded + QStringLiteral(" \u2022 ") + disguised);
 
     const QString script = tree.writeFile(QStringLiteral("run.sh"), "echo");
-    markDownloaded(script);
+    ASSERT_TRUE(markDownloaded(script));
     const auto caution = suspiciousFileAssessment(FileItem::local(script));
     ASSERT_TRUE(caution);
     EXPECT_EQ(caution->riskSignals.size(), 1);
@@ -198,7 +190,7 @@ TEST(RiskAssessment, TheRecordAloneDecides)
 {
     TempTree tree;
     const QString script = tree.writeFile(QStringLiteral("run.sh"), "echo");
-    markDownloaded(script);
+    ASSERT_TRUE(markDownloaded(script));
     const FileItem item = FileItem::local(script);
     ASSERT_TRUE(QFile::remove(script));
     EXPECT_EQ(titlesOf(item), QStringList { downloaded });

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/DownloadMark.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 TempTree::TempTree()
@@ -54,6 +57,14 @@ QByteArray TempTree::read(const QString &relative) const
 bool TempTree::exists(const QString &relative) const
 {
     return QFileInfo(path(relative)).exists() || QFileInfo(path(relative)).isSymLink();
+}
+
+bool markDownloaded(const QString &path)
+{
+    const QByteArray origin = "https://downloads.example.org/file";
+    return ::setxattr(QFile::encodeName(path).constData(), DownloadMark::attributeName, origin.constData(),
+               size_t(origin.size()), 0)
+        == 0;
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

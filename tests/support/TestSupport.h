@@ -52,6 +52,10 @@ private:
     int m_fd;
 };
 
+// Puts the download mark on `path` as a browser does (platform/DownloadMark.h); false when the
+// file system refuses it.
+bool markDownloaded(const QString &path);
+
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
