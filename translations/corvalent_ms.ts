@@ -51,6 +51,31 @@
     </message>
 </context>
 <context>
+    <name>AppUninstallConfirmation</name>
+    <message>
+        <source>Uninstall %1?</source>
+        <translation>Nyahpasang %1?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Uninstall %n apps?</source>
+        <translation>
+            <numerusform>Nyahpasang %n aplikasi?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move App to Trash</source>
+        <translation>Pindahkan Aplikasi ke Tong Sampah</translation>
+    </message>
+    <message>
+        <source>Move Apps to Trash</source>
+        <translation>Pindahkan Aplikasi-aplikasi ke Tong Sampah</translation>
+    </message>
+    <message>
+        <source>This moves only the app file to the Trash, so it can be restored. Your documents, settings, and app-support files stay on this computer.</source>
+        <translation>Ini hanya memindahkan fail aplikasi ke Tong Sampah, jadi ia boleh dipulihkan. Dokumen, tetapan dan fail sokongan aplikasi anda kekal pada komputer ini.</translation>
+    </message>
+</context>
+<context>
     <name>ByteCount</name>
     <message>
         <source>1 byte</source>
@@ -108,6 +133,33 @@
     <message>
         <source>Show Details</source>
         <translation>Tunjukkan Butiran</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteConfirmation</name>
+    <message>
+        <source>Move selected items to Trash?</source>
+        <translation>Pindahkan item terpilih ke Tong Sampah?</translation>
+    </message>
+    <message>
+        <source>Permanently delete SFTP items?</source>
+        <translation>Padam item SFTP secara kekal?</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Pindahkan ke Tong Sampah</translation>
+    </message>
+    <message>
+        <source>Delete Permanently</source>
+        <translation>Padam Secara Kekal</translation>
+    </message>
+    <message>
+        <source>These items will be moved to the Trash and can be restored later.</source>
+        <translation>Item ini akan dipindahkan ke Tong Sampah dan boleh dipulihkan kemudian.</translation>
+    </message>
+    <message>
+        <source>SFTP servers do not provide the Trash. This action cannot be undone.</source>
+        <translation>Pelayan SFTP tidak menyediakan Tong Sampah. Tindakan ini tidak boleh dibuat asal.</translation>
     </message>
 </context>
 <context>
@@ -180,6 +232,17 @@
     </message>
 </context>
 <context>
+    <name>FileConflictPrompt</name>
+    <message>
+        <source>%1, and %2 more</source>
+        <translation>%1, dan %2 lagi</translation>
+    </message>
+    <message>
+        <source>%1 already exists in %2. Choose how duplicates should be handled.</source>
+        <translation>%1 sudah wujud dalam %2. Pilih cara pendua patut dikendalikan.</translation>
+    </message>
+</context>
+<context>
     <name>FileDigests</name>
     <message>
         <source>The checksum could not be computed.</source>
@@ -188,6 +251,33 @@
     <message>
         <source>“%1” is not a local file.</source>
         <translation>“%1” bukan fail tempatan.</translation>
+    </message>
+</context>
+<context>
+    <name>FileOperationSafetyPrompt</name>
+    <message>
+        <source>1 folder</source>
+        <translation>1 folder</translation>
+    </message>
+    <message>
+        <source>%1 folders</source>
+        <translation>%1 folder</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 item</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 item</translation>
+    </message>
+    <message>
+        <source>This includes %1, containing %2 (%3).</source>
+        <translation>Ini merangkumi %1, yang mengandungi %2 (%3).</translation>
+    </message>
+    <message>
+        <source> Destination: %1.</source>
+        <translation> Destinasi: %1.</translation>
     </message>
 </context>
 <context>
@@ -497,6 +587,17 @@
     </message>
 </context>
 <context>
+    <name>PaneViewModel</name>
+    <message>
+        <source>The symbolic link target is missing or unavailable.</source>
+        <translation>Sasaran pautan simbolik hilang atau tidak tersedia.</translation>
+    </message>
+    <message>
+        <source>Wait for the current file operation to finish.</source>
+        <translation>Tunggu sehingga operasi fail semasa selesai.</translation>
+    </message>
+</context>
+<context>
     <name>ProgressCenter</name>
     <message>
         <source>%1 of %2</source>
@@ -505,6 +606,57 @@
     <message>
         <source>About %1 remaining</source>
         <translation>Kira-kira %1 lagi</translation>
+    </message>
+</context>
+<context>
+    <name>PromptTexts</name>
+    <message numerus="yes">
+        <source>%n more item(s)</source>
+        <translation>
+            <numerusform>%n item lagi</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more app(s)</source>
+        <translation>
+            <numerusform>%n aplikasi lagi</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moving %n item(s) to Trash…</source>
+        <translation>
+            <numerusform>Memindahkan %n item ke Tong Sampah…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Uninstalling 1 app…</source>
+        <translation>Menyahpasang 1 aplikasi…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Uninstalling %n apps…</source>
+        <translation>
+            <numerusform>Menyahpasang %n aplikasi…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Uninstalled 1 app (moved to Trash)</source>
+        <translation>1 aplikasi dinyahpasang (dipindahkan ke Tong Sampah)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Uninstalled %n apps (moved to Trash)</source>
+        <translation>
+            <numerusform>%n aplikasi dinyahpasang (dipindahkan ke Tong Sampah)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Moved 1 item to Trash</source>
+        <translation>1 item dipindahkan ke Tong Sampah</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n items to Trash</source>
+        <translation>
+            <numerusform>%n item dipindahkan ke Tong Sampah</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -776,6 +928,17 @@
     <message>
         <source>High risk</source>
         <translation>Risiko tinggi</translation>
+    </message>
+</context>
+<context>
+    <name>SuspiciousFileOpenPrompt</name>
+    <message>
+        <source>Open potentially risky file?</source>
+        <translation>Buka fail yang mungkin berisiko?</translation>
+    </message>
+    <message>
+        <source>%1 may execute code when opened. Corvalent flagged it because: %2. Opening it will hand the file to the selected application.</source>
+        <translation>%1 mungkin melaksanakan kod apabila dibuka. Corvalent menandakannya kerana: %2. Membukanya akan menyerahkan fail kepada aplikasi yang dipilih.</translation>
     </message>
 </context>
 <context>

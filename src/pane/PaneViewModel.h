@@ -5,6 +5,7 @@
 #include "core/ViewMode.h"
 #include "git/GitFileChange.h"
 #include "pane/ItemOrder.h"
+#include "pane/SuspiciousFileOpenPrompt.h"
 
 #include <QList>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <QCoroTask>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +110,29 @@ public:
     // Shows one line per failed item; an empty list leaves the message as it is.
     void reportErrors(const QStringList &lines);
 
+    // Opening (double-click, Open, Open With). A flagged item is not opened: the pane publishes
+    // `suspiciousFileOpenPrompt` instead, and `confirmSuspiciousFileOpen` opens it as asked; a view
+    // dismisses the question by setting the prompt to none. Folders are entered without question.
+    // `appID` is the desktop-file id of the chosen application, none for the default one. A second
+    // open of the same path within PaneTimeLimits::doubleOpenInterval is dropped. Returns at once;
+    // a program that fails to start is reported in `errorMessage` with the system's text.
+    void open(const FileItem &item, const std::optional<QString> &appID = std::nullopt);
+    // Opens the first listed item, in listing order, whose URL is in `urls` (callers pass the
+    // selection) with the default application; nothing when none is listed.
+    void openSelection(const QSet<QUrl> &urls);
+    void confirmSuspiciousFileOpen();
+    const std::optional<SuspiciousFileOpenPrompt> &suspiciousFileOpenPrompt() const
+    {
+        return m_suspiciousFileOpenPrompt;
+    }
+    void setSuspiciousFileOpenPrompt(std::optional<SuspiciousFileOpenPrompt> prompt);
+    // The path of the last open that went ahead, and when.
+    struct LastOpen {
+        QString path;
+        std::chrono::steady_clock::time_point time;
+    };
+    const std::optional<LastOpen> &lastOpen() const { return m_lastOpen; }
+
     // Starts a new listing of `currentURL`; once it is shown, selects those of `urlsToSelect`
     // that are listed. Returns at once.
     void reload(const QSet<QUrl> &urlsToSelect = {});
@@ -142,6 +167,12 @@ Q_SIGNALS:
     // The pane moved to `url`; the recent-places store takes local folders from it.
     void locationVisited(const QUrl &url);
     void gitSnapshotChanged();
+    void suspiciousFileOpenPromptChanged();
+    // Where opening hands over to the archive browser and to the SFTP transfers: a local archive
+    // file to browse, a remote archive to download and browse, a remote file to download and open.
+    void archiveBrowseRequested(const QUrl &archive, const QString &name, qint64 size);
+    void remoteArchiveBrowseRequested(const FileItem &item);
+    void remoteItemOpenRequested(const FileItem &item, const std::optional<QString> &appID);
 
 private:
     struct LoadRequest;
@@ -154,6 +185,11 @@ private:
     void setCurrentURL(const QUrl &url);
     void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
     void resortItems();
+    // Opens without the risk check: the double-open guard, then by kind and location.
+    void performOpen(const FileItem &item, const std::optional<QString> &appID);
+    void openRemoteArchive(const FileItem &item);
+    void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
+    static QCoro::Task<> launchLocal(QPointer<PaneViewModel> pane, std::function<void()> launch);
 
     QUrl m_currentURL;
     QList<FileItem> m_items;
@@ -169,6 +205,8 @@ private:
     QList<QUrl> m_backStack;
     QList<QUrl> m_forwardStack;
     qint64 m_loadToken = 0;
+    std::optional<SuspiciousFileOpenPrompt> m_suspiciousFileOpenPrompt;
+    std::optional<LastOpen> m_lastOpen;
     // The newest request number, shared with the background reads so they can stop early once
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+
+// Every time limit of the pane, in one place.
+namespace PaneTimeLimits {
+
+using namespace std::chrono_literals;
+
+// A second open of the same path within this time is dropped: a double-click that arrives as two
+// open requests (or an impatient second double-click) starts the application once.
+inline constexpr std::chrono::milliseconds doubleOpenInterval = 400ms;
+
+} // namespace PaneTimeLimits

@@ -1,0 +1,59 @@
+#include "pane/PromptTexts.h"
+
+#include "core/FileItem.h"
+#include "platform/PathNames.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr qsizetype listedItemLimit = 6;
+const QString bullet = QStringLiteral("\u2022 ");
+
+} // namespace
+
+namespace PromptTexts {
+
+QString bulletList(const QList<FileItem> &items, MoreKind kind)
+{
+    QStringList lines;
+    for (qsizetype index = 0; index < items.size() && index < listedItemLimit; ++index)
+        lines.append(bullet + items[index].name);
+    if (items.size() > listedItemLimit) {
+        const int more = int(items.size() - listedItemLimit);
+        lines.append(bullet
+            + (kind == MoreKind::items ? QCoreApplication::translate("PromptTexts", "%n more item(s)", nullptr, more)
+                                       : QCoreApplication::translate("PromptTexts", "%n more app(s)", nullptr, more)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString folderDisplayName(const QUrl &folder)
+{
+    const QString path = folder.path();
+    const QString last = PathNames::lastComponent(path);
+    return last.isEmpty() ? path : last;
+}
+
+} // namespace PromptTexts
+
+QString trashProgressMessage(qint64 count, bool uninstalling)
+{
+    if (!uninstalling)
+        return QCoreApplication::translate("PromptTexts", "Moving %n item(s) to Trash…", nullptr, int(count));
+    if (count == 1)
+        return QCoreApplication::translate("PromptTexts", "Uninstalling 1 app…");
+    return QCoreApplication::translate("PromptTexts", "Uninstalling %n apps…", nullptr, int(count));
+}
+
+QString trashCompletionMessage(qint64 count, bool uninstalling)
+{
+    if (uninstalling) {
+        if (count == 1)
+            return QCoreApplication::translate("PromptTexts", "Uninstalled 1 app (moved to Trash)");
+        return QCoreApplication::translate("PromptTexts", "Uninstalled %n apps (moved to Trash)", nullptr, int(count));
+    }
+    if (count == 1)
+        return QCoreApplication::translate("PromptTexts", "Moved 1 item to Trash");
+    return QCoreApplication::translate("PromptTexts", "Moved %n items to Trash", nullptr, int(count));
+}

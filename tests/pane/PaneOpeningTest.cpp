@@ -1,0 +1,240 @@
+#include "core/ProgressCenter.h"
+#include "pane/PaneTimeLimits.h"
+#include "pane/PaneViewModel.h"
+
+#include "support/TestApplications.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using TestApplications::editorID;
+using TestApplications::recordedCalls;
+using TestApplications::viewerID;
+
+namespace {
+
+FileItem remoteFile(const QString &url)
+{
+    const QUrl location(url);
+    return FileItem::remote(location, location.fileName(), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
+}
+
+class PaneOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestApplications::install(); }
+
+    FileItem itemAt(const QString &relative) const { return FileItem::local(tree.path(relative)); }
+
+    TempTree tree;
+    PaneViewModel pane;
+};
+
+} // namespace
+
+TEST_F(PaneOpeningTest, FilesGoToTheDefaultOrTheChosenApplication)
+{
+    const QString notes = tree.writeFile(QStringLiteral("notes.txt"), "hello\n");
+    const QString todo = tree.writeFile(QStringLiteral("todo list.txt"), "milk\n");
+    pane.open(FileItem::local(notes));
+    pane.open(FileItem::local(todo), viewerID);
+    ASSERT_TRUE(waitUntil([] { return recordedCalls(editorID).size() == 1 && recordedCalls(viewerID).size() == 1; }));
+    EXPECT_EQ(recordedCalls(editorID).first(), QStringList { notes });
+    EXPECT_EQ(recordedCalls(viewerID).first(), QStringList { todo });
+    EXPECT_FALSE(pane.errorMessage());
+}
+
+TEST_F(PaneOpeningTest, OpenSelectionOpensTheFirstListedSelectedItem)
+{
+    const QString alpha = tree.writeFile(QStringLiteral("alpha.txt"), "a\n");
+    const QString beta = tree.writeFile(QStringLiteral("beta.txt"), "b\n");
+    pane.navigate(QUrl::fromLocalFile(tree.path()));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 2; }));
+    pane.openSelection({ QUrl::fromLocalFile(tree.path(QStringLiteral("gone.txt"))) });
+    EXPECT_FALSE(pane.lastOpen());
+    pane.openSelection({ QUrl::fromLocalFile(beta), QUrl::fromLocalFile(alpha) });
+    ASSERT_TRUE(waitUntil([] { return recordedCalls(editorID).size() == 1; }));
+    EXPECT_EQ(recordedCalls(editorID).first(), QStringList { alpha });
+}
+
+TEST_F(PaneOpeningTest, SamePathTwiceWithinTheIntervalOpensOnce)
+{
+    const QString notes = tree.writeFile(QStringLiteral("notes.txt"), "hello\n");
+    const QString other = tree.writeFile(QStringLiteral("other.txt"), "hello\n");
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    pane.open(FileItem::local(notes));
+    ASSERT_TRUE(pane.lastOpen());
+    const auto firstAccepted = pane.lastOpen()->time;
+    pane.open(FileItem::local(notes));
+    EXPECT_EQ(pane.lastOpen()->time, firstAccepted) << "the repeated open was accepted";
+    pane.open(FileItem::local(other)); // another path is not held back
+    EXPECT_EQ(pane.lastOpen()->path, other);
+
+    // At the real interval: once it has passed, the same path opens again.
+    ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= PaneTimeLimits::doubleOpenInterval.count(); }));
+    pane.open(FileItem::local(notes));
+    EXPECT_EQ(pane.lastOpen()->path, notes);
+    ASSERT_TRUE(waitUntil([] { return recordedCalls(editorID).size() == 3; }));
+    const QList<QStringList> calls = recordedCalls(editorID);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), QStringList { notes }), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), QStringList { other }), 1);
+
+    // The guard compares paths only: the same path on another server counts as the same item.
+    int remoteOpens = 0;
+    QObject::connect(&pane, &PaneViewModel::remoteItemOpenRequested, [&] { ++remoteOpens; });
+    pane.open(remoteFile(QStringLiteral("sftp://ana@one.example.org/srv/report.txt")));
+    pane.open(remoteFile(QStringLiteral("sftp://bo@two.example.org/srv/report.txt")));
+    EXPECT_EQ(remoteOpens, 1);
+}
+
+TEST_F(PaneOpeningTest, BrokenLinkIsReportedAndNothingStarts)
+{
+    tree.makeLink(QStringLiteral("notes.txt"), tree.path(QStringLiteral("gone.txt")));
+    pane.open(itemAt(QStringLiteral("notes.txt")));
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("The symbolic link target is missing or unavailable."));
+    EXPECT_FALSE(pane.suspiciousFileOpenPrompt());
+}
+
+TEST_F(PaneOpeningTest, FoldersAreEnteredBeforeAnyArchiveOrRiskTest)
+{
+    // A downloaded folder named like an archive: entered, not browsed, not questioned.
+    const QString photos = tree.makeFolder(QStringLiteral("photos.zip"));
+    ASSERT_EQ(::chmod(QFile::encodeName(photos).constData(), 0755), 0);
+    ASSERT_TRUE(markDownloaded(photos));
+    int archiveRequests = 0;
+    QObject::connect(&pane, &PaneViewModel::archiveBrowseRequested, [&] { ++archiveRequests; });
+
+    pane.open(itemAt(QStringLiteral("photos.zip")));
+    EXPECT_EQ(pane.currentURL(), QUrl::fromLocalFile(photos));
+    EXPECT_FALSE(pane.suspiciousFileOpenPrompt());
+
+    // A link to a folder is entered at the link's own path.
+    const QString link = tree.makeLink(QStringLiteral("shortcut"), photos);
+    pane.open(itemAt(QStringLiteral("shortcut")));
+    EXPECT_EQ(pane.currentURL(), QUrl::fromLocalFile(link));
+    EXPECT_EQ(archiveRequests, 0);
+
+    // An SFTP folder with an archive's name is entered as well.
+    const QUrl remoteFolder(QStringLiteral("sftp://ana@files.example.org/srv/backup.zip"));
+    pane.open(FileItem::remote(remoteFolder, QStringLiteral("backup.zip"), true, false, 0, {}, 0755));
+    EXPECT_EQ(pane.currentURL(), remoteFolder);
+}
+
+TEST_F(PaneOpeningTest, ArchiveFilesGoToTheArchiveBrowser)
+{
+    const QString archive = tree.writeFile(QStringLiteral("Backup.TGZ"), "not really gzip");
+    tree.makeLink(QStringLiteral("latest.zip"), tree.writeFile(QStringLiteral("data.zip"), "PK"));
+    QList<std::tuple<QUrl, QString, qint64>> requests;
+    QObject::connect(
+        &pane, &PaneViewModel::archiveBrowseRequested, [&](const QUrl &url, const QString &name, qint64 size) {
+            requests.append({ url, name, size });
+        });
+
+    pane.open(itemAt(QStringLiteral("Backup.TGZ")));
+    pane.open(itemAt(QStringLiteral("latest.zip")), viewerID); // the chosen application plays no part
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0], std::make_tuple(QUrl::fromLocalFile(archive), QStringLiteral("Backup.TGZ"), qint64(15)));
+    EXPECT_EQ(std::get<0>(requests[1]), QUrl::fromLocalFile(tree.path(QStringLiteral("latest.zip"))));
+    EXPECT_TRUE(recordedCalls(viewerID).isEmpty());
+}
+
+TEST_F(PaneOpeningTest, FlaggedItemWaitsForConfirmationThenOpensAsAsked)
+{
+    const QString script = tree.writeFile(QStringLiteral("run.sh"), "echo hello\n");
+    ASSERT_TRUE(markDownloaded(script));
+    const FileItem item = FileItem::local(script);
+    int announcements = 0;
+    QObject::connect(&pane, &PaneViewModel::suspiciousFileOpenPromptChanged, [&] { ++announcements; });
+
+    pane.open(item, viewerID);
+    ASSERT_TRUE(pane.suspiciousFileOpenPrompt());
+    const SuspiciousFileOpenPrompt first = *pane.suspiciousFileOpenPrompt();
+    EXPECT_EQ(first.item, item);
+    EXPECT_EQ(first.appID, viewerID);
+    EXPECT_EQ(first.assessment.signalTitles(), QStringList { QStringLiteral("Downloaded from the internet") });
+    EXPECT_FALSE(pane.lastOpen());
+
+    // Dismissing opens nothing; asking again gives a new question.
+    pane.setSuspiciousFileOpenPrompt(std::nullopt);
+    pane.confirmSuspiciousFileOpen();
+    pane.open(item, viewerID);
+    ASSERT_TRUE(pane.suspiciousFileOpenPrompt());
+    EXPECT_NE(pane.suspiciousFileOpenPrompt()->id, first.id);
+    EXPECT_FALSE(pane.lastOpen());
+
+    bool promptClearedBeforeOpen = false;
+    QObject::connect(&pane, &PaneViewModel::suspiciousFileOpenPromptChanged,
+        [&] { promptClearedBeforeOpen = !pane.suspiciousFileOpenPrompt() && !pane.lastOpen(); });
+    pane.confirmSuspiciousFileOpen();
+    EXPECT_TRUE(promptClearedBeforeOpen);
+    EXPECT_EQ(announcements, 4);
+    ASSERT_TRUE(waitUntil([] { return recordedCalls(viewerID).size() == 1; }));
+    EXPECT_EQ(recordedCalls(viewerID).first(), QStringList { script });
+    EXPECT_TRUE(recordedCalls(editorID).isEmpty());
+}
+
+TEST_F(PaneOpeningTest, ApplicationFilesRunThemselves)
+{
+    const QString log = tree.path(QStringLiteral("tool.log"));
+    const QString tool = tree.path(QStringLiteral("Tool.AppImage"));
+    TestApplications::writeRecorder(tool, log);
+    pane.open(FileItem::local(tool), viewerID);
+    EXPECT_FALSE(pane.suspiciousFileOpenPrompt());
+    ASSERT_TRUE(waitUntil([&] { return TestApplications::readCalls(log).size() == 1; }));
+    EXPECT_EQ(TestApplications::readCalls(log).first(), QStringList());
+    EXPECT_TRUE(recordedCalls(viewerID).isEmpty());
+}
+
+TEST_F(PaneOpeningTest, FailedStartsAreReportedWithTheSystemsText)
+{
+    const QString notes = tree.writeFile(QStringLiteral("notes.txt"), "hello\n");
+    pane.open(FileItem::local(notes), QStringLiteral("corvalent-missing.desktop"));
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
+    EXPECT_TRUE(pane.errorMessage()->contains(QStringLiteral("corvalent-missing.desktop")));
+
+    // An application file without execute permission: the system refuses, and says so.
+    pane.setErrorMessage(std::nullopt);
+    const QString tool = tree.path(QStringLiteral("Tool.AppImage"));
+    TestApplications::writeRecorder(tool, tree.path(QStringLiteral("tool.log")));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
+    pane.open(FileItem::local(tool));
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
+    EXPECT_TRUE(pane.errorMessage()->contains(QStringLiteral("Permission denied"))) << qPrintable(*pane.errorMessage());
+}
+
+TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
+{
+    QList<FileItem> remoteOpens;
+    QList<FileItem> remoteArchives;
+    QObject::connect(
+        &pane, &PaneViewModel::remoteItemOpenRequested, [&](const FileItem &item, const std::optional<QString> &appID) {
+            remoteOpens.append(item);
+            EXPECT_EQ(appID, viewerID);
+        });
+    QObject::connect(&pane, &PaneViewModel::remoteArchiveBrowseRequested,
+        [&](const FileItem &item) { remoteArchives.append(item); });
+
+    ProgressCenter &progress = ProgressCenter::shared();
+    const ProgressHandle copy = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
+    pane.open(remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/notes.txt")), viewerID);
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_TRUE(remoteOpens.isEmpty());
+    // Local files are not held back by a running operation.
+    const QString local = tree.writeFile(QStringLiteral("local.txt"), "hello\n");
+    pane.open(FileItem::local(local));
+    ASSERT_TRUE(waitUntil([] { return recordedCalls(editorID).size() == 1; }));
+    progress.finish(copy, QStringLiteral("Copied"), 1, 0);
+
+    const FileItem notes = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/other.txt"));
+    const FileItem archive = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/logs.TAR"));
+    pane.open(notes, viewerID);
+    pane.open(archive, viewerID);
+    ASSERT_EQ(remoteOpens.size(), 1);
+    EXPECT_EQ(remoteOpens.first(), notes);
+    ASSERT_EQ(remoteArchives.size(), 1);
+    EXPECT_EQ(remoteArchives.first(), archive);
+}
