@@ -375,6 +375,81 @@
     </message>
 </context>
 <context>
+    <name>LocalTransferJob</name>
+    <message>
+        <source>Undo could not restore all items:
+</source>
+        <translation>Buat asal tidak dapat memulihkan semua item:
+</translation>
+    </message>
+    <message>
+        <source>Redo could not copy or move all items:
+</source>
+        <translation>Buat semula tidak dapat menyalin atau mengalihkan semua item:
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 %n item(s) from %2 to %3…</source>
+        <translation>
+            <numerusform>%1 %n item dari %2 ke %3…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Moving</source>
+        <translation>Mengalihkan</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <translation>Menyalin</translation>
+    </message>
+    <message>
+        <source>: recovery journal could not be updated</source>
+        <translation>: jurnal pemulihan tidak dapat dikemas kini</translation>
+    </message>
+    <message>
+        <source>: recovery journal could not record the replaced item</source>
+        <translation>: jurnal pemulihan tidak dapat merekodkan item yang digantikan</translation>
+    </message>
+    <message>
+        <source>recovery journal could not be updated</source>
+        <translation>jurnal pemulihan tidak dapat dikemas kini</translation>
+    </message>
+    <message>
+        <source> — recovery: </source>
+        <translation> — pemulihan: </translation>
+    </message>
+    <message>
+        <source>: recovery journal could not be finalized</source>
+        <translation>: jurnal pemulihan tidak dapat dimuktamadkan</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Alih</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n item(s) to %1</source>
+        <translation>
+            <numerusform>%n item dialihkan ke %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n item(s) to %1</source>
+        <translation>
+            <numerusform>%n item disalin ke %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> — skipped %n</source>
+        <translation>
+            <numerusform> — %n dilangkau</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>MainMenuBar</name>
     <message>
         <source>Theme</source>
@@ -595,6 +670,32 @@
     <message>
         <source>Wait for the current file operation to finish.</source>
         <translation>Tunggu sehingga operasi fail semasa selesai.</translation>
+    </message>
+    <message>
+        <source>Copying and moving to or from SFTP servers is not available yet.</source>
+        <translation>Menyalin dan mengalihkan ke atau dari pelayan SFTP belum tersedia.</translation>
+    </message>
+    <message>
+        <source>Choose a folder outside the selected folder.</source>
+        <translation>Pilih folder di luar folder yang dipilih.</translation>
+    </message>
+    <message>
+        <source>Choose a folder outside the selected folder and different from the current location.</source>
+        <translation>Pilih folder di luar folder yang dipilih dan berbeza daripada lokasi semasa.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 %n item(s)</source>
+        <translation>
+            <numerusform>%1 %n item</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Alih</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1043,25 @@
     </message>
 </context>
 <context>
+    <name>TransferRecord</name>
+    <message>
+        <source>it is no longer at %1.</source>
+        <translation>ia tiada lagi di %1.</translation>
+    </message>
+    <message>
+        <source>it is no longer in Trash.</source>
+        <translation>ia tiada lagi dalam Tong Sampah.</translation>
+    </message>
+    <message>
+        <source>could not reverse partial transfer (%1)</source>
+        <translation>tidak dapat membalikkan pemindahan separa (%1)</translation>
+    </message>
+    <message>
+        <source>could not restore replaced item (%1)</source>
+        <translation>tidak dapat memulihkan item yang digantikan (%1)</translation>
+    </message>
+</context>
+<context>
     <name>Trash</name>
     <message>
         <source>The Trash folder %1 could not be created.</source>
@@ -950,6 +1070,48 @@
     <message>
         <source>The Trash entry for %1 could not be written: %2</source>
         <translation>Catatan Tong Sampah bagi %1 tidak dapat ditulis: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TrashJob</name>
+    <message>
+        <source>Undo could not restore all items:
+</source>
+        <translation>Buat asal tidak dapat memulihkan semua item:
+</translation>
+    </message>
+    <message>
+        <source>Redo could not move all items to Trash:
+</source>
+        <translation>Buat semula tidak dapat mengalihkan semua item ke Tong Sampah:
+</translation>
+    </message>
+    <message>
+        <source>: recovery journal could not be updated</source>
+        <translation>: jurnal pemulihan tidak dapat dikemas kini</translation>
+    </message>
+    <message>
+        <source>Uninstall App</source>
+        <translation>Nyahpasang Aplikasi</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+</context>
+<context>
+    <name>TrashRecord</name>
+    <message>
+        <source>it is no longer in Trash.</source>
+        <translation>ia tiada lagi dalam Tong Sampah.</translation>
+    </message>
+    <message>
+        <source>an item already exists at the original location.</source>
+        <translation>item sudah wujud di lokasi asal.</translation>
+    </message>
+    <message>
+        <source>it is no longer at the original location.</source>
+        <translation>ia tiada lagi di lokasi asal.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,9 @@
 #include "core/SessionSnapshot.h"
 #include "core/ViewMode.h"
 #include "git/GitFileChange.h"
+#include "pane/DeleteConfirmation.h"
+#include "pane/FileConflictPrompt.h"
+#include "pane/FileOperationSafetyPrompt.h"
 #include "pane/ItemOrder.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
 
@@ -12,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
+#include <QUuid>
 
 #include <QCoroTask>
 
@@ -150,6 +154,45 @@ public:
     void refreshGitStatus();
     PaneGitStatus &gitStatus() const { return *m_gitStatus; }
 
+    // File operations (PaneTransfers.cpp). Local copies and moves wait in the operation queue as
+    // exclusive entries; `completion` gets whether everything succeeded. The Trash job starts at
+    // once and is refused while another operation runs.
+    void enqueueLocalTransfer(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
+        FileConflictPolicy policy, std::function<void(bool)> completion = {}, std::function<void()> start = {});
+    // Runs the job now, outside the queue (the queue's starter and Retry). `start` runs once the
+    // journal has begun.
+    void startTransferTask(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
+        FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion);
+    // Publishes the delete prompt for the selection; nothing is deleted before `confirmDelete`.
+    void deleteSelection();
+    void confirmDelete();
+    const std::optional<DeleteConfirmation> &deleteConfirmation() const { return m_deleteConfirmation; }
+    void moveItemsToTrash(const QList<FileItem> &items, bool uninstalling);
+
+    // The dispatcher (PaneTransferDispatch.cpp): local requests only; a local move passes the
+    // safety check first, a copy goes to the queue at once.
+    void transferItems(const QList<QUrl> &sources, const QUrl &destination, bool isMove, FileConflictPolicy policy,
+        std::function<void()> start = {}, std::function<void(bool)> completion = {});
+    // Runs `then` with keepBoth when no source name exists in `destination`, else after the answer
+    // of the published conflict prompt.
+    void checkConflicts(const QList<QUrl> &sources, const QUrl &destination,
+        std::function<void(FileConflictPolicy)> then);
+    void resolveConflict(FileConflictPolicy policy);
+    void dismissConflictPrompt();
+    const std::optional<FileConflictPrompt> &conflictPrompt() const { return m_conflictPrompt; }
+    // Measures the selected folders off the GUI thread; a large scope publishes the safety prompt
+    // and keeps `proceed` until it is answered. A newer check drops an older one's result.
+    void runOperationSafetyCheck(FileOperationSafetyKind kind, const QList<QUrl> &sources,
+        const std::optional<QUrl> &destination, std::function<void()> proceed);
+    void confirmOperationSafetyPrompt();
+    void dismissOperationSafetyPrompt();
+    const std::optional<FileOperationSafetyPrompt> &operationSafetyPrompt() const { return m_operationSafetyPrompt; }
+    // The entry points: the selection (or dropped items) less what cannot go to `destination`.
+    void copySelectionTo(const QUrl &destination, std::function<void(bool)> completion = {});
+    void moveSelectionTo(const QUrl &destination);
+    void moveItemsTo(const QUrl &destination, std::function<void(bool)> completion);
+    void dropItems(const QList<QUrl> &urls, const QUrl &destination, bool copy);
+
 Q_SIGNALS:
     void currentURLChanged();
     void itemsChanged();
@@ -173,6 +216,9 @@ Q_SIGNALS:
     void archiveBrowseRequested(const QUrl &archive, const QString &name, qint64 size);
     void remoteArchiveBrowseRequested(const FileItem &item);
     void remoteItemOpenRequested(const FileItem &item, const std::optional<QString> &appID);
+    void deleteConfirmationChanged();
+    void conflictPromptChanged();
+    void operationSafetyPromptChanged();
 
 private:
     struct LoadRequest;
@@ -190,6 +236,12 @@ private:
     void openRemoteArchive(const FileItem &item);
     void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
     static QCoro::Task<> launchLocal(QPointer<PaneViewModel> pane, std::function<void()> launch);
+    void setDeleteConfirmation(const std::optional<DeleteConfirmation> &confirmation);
+    void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
+    void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
+    void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
+    static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> folders,
+        FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed);
 
     QUrl m_currentURL;
     QList<FileItem> m_items;
@@ -207,6 +259,12 @@ private:
     qint64 m_loadToken = 0;
     std::optional<SuspiciousFileOpenPrompt> m_suspiciousFileOpenPrompt;
     std::optional<LastOpen> m_lastOpen;
+    std::optional<DeleteConfirmation> m_deleteConfirmation;
+    std::optional<FileConflictPrompt> m_conflictPrompt;
+    std::function<void(FileConflictPolicy)> m_pendingConflictAction;
+    std::optional<FileOperationSafetyPrompt> m_operationSafetyPrompt;
+    std::function<void()> m_pendingOperationSafetyAction;
+    quint64 m_operationSafetyToken = 0;
     // The newest request number, shared with the background reads so they can stop early once
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);

@@ -1,0 +1,302 @@
+#include "operations/LocalTransferJob.h"
+
+#include "core/OperationRecovery.h"
+#include "core/UndoCenter.h"
+#include "operations/FallibleStep.h"
+#include "operations/TransferRecord.h"
+#include "operations/UniqueNames.h"
+#include "pane/DetachedTask.h"
+#include "platform/AppError.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/PathNames.h"
+#include "platform/Trash.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+
+struct SourceSizes {
+    QList<qint64> sizes;
+    std::optional<qint64> totalBytes;
+};
+
+// One lstat per selected item, never a walk: a byte total exists only when no folder is selected.
+SourceSizes measure(const QList<QUrl> &sources)
+{
+    SourceSizes result;
+    qint64 sum = 0;
+    bool anyFolder = false;
+    for (const QUrl &source : sources) {
+        struct stat info {};
+        qint64 size = 0;
+        if (::lstat(QFile::encodeName(source.toLocalFile()).constData(), &info) == 0) {
+            anyFolder = anyFolder || S_ISDIR(info.st_mode);
+            size = qMax<qint64>(0, info.st_size);
+        }
+        result.sizes << size;
+        sum += size;
+    }
+    if (!anyFolder && sum >= 1)
+        result.totalBytes = sum;
+    return result;
+}
+
+bool isSameItem(const QUrl &a, const QUrl &b)
+{
+    const QString left = QFileInfo(a.toLocalFile()).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b.toLocalFile()).canonicalFilePath();
+}
+
+QString displayName(const QUrl &folder)
+{
+    const QString name = PathNames::lastComponent(folder.path());
+    return name.isEmpty() ? folder.path() : name;
+}
+
+// The detached steps, built outside the coroutine (see DetachedTask.h on lambda captures).
+std::function<SourceSizes()> measureStep(QList<QUrl> sources)
+{
+    return [sources] { return measure(sources); };
+}
+
+std::function<Trash::Reservation()> reserveStep(QString path)
+{
+    return [path] { return Trash::reserve(path); };
+}
+
+std::function<void()> trashStep(Trash::Reservation place, QString path)
+{
+    return [place, path] { Trash::moveInto(place, path); };
+}
+
+std::function<void()> releaseStep(Trash::Reservation place)
+{
+    return [place] { Trash::release(place); };
+}
+
+std::function<void()> copyStep(QString source, QString target)
+{
+    return [source, target] { NoReplaceMove::copy(source, target); };
+}
+
+std::function<NoReplaceMove::Outcome()> renameOrCopyStep(QString source, QString target)
+{
+    return [source, target] { return NoReplaceMove::renameOrCopy(source, target); };
+}
+
+std::function<void()> removeStep(QString path)
+{
+    return [path] { NoReplaceMove::removeTree(path); };
+}
+
+std::function<QStringList()> rollBackStep(QUrl source, QUrl target, std::optional<QUrl> replaced, bool isMove)
+{
+    return [=] { return TransferRecord::rollBack(source, target, replaced, isMove); };
+}
+
+std::function<bool()> recordAction(
+    std::shared_ptr<TransferRecord> record, bool undo, std::function<void(const QString &)> report)
+{
+    if (undo)
+        return fallibleStep([record] { return record->undo(); },
+            QCoreApplication::translate("LocalTransferJob", "Undo could not restore all items:\n"), std::move(report));
+    return fallibleStep([record] { return record->redo(); },
+        QCoreApplication::translate("LocalTransferJob", "Redo could not copy or move all items:\n"), std::move(report));
+}
+
+std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed)
+{
+    return [retry, failed] { retry(failed); };
+}
+
+QList<QUrl> urlsOf(const FileOperationJournal &journal)
+{
+    QList<QUrl> urls;
+    for (const RecoverableOperationItem &item : journal.items)
+        urls << QUrl::fromLocalFile(item.sourcePath);
+    return urls;
+}
+
+} // namespace
+
+QCoro::Task<LocalTransferOutcome> runLocalTransfer(
+    LocalTransferRequest request, LocalTransferServices services, LocalTransferHooks hooks)
+{
+    LocalTransferOutcome outcome;
+    OperationRecovery &journal = services.journal;
+    ProgressCenter &progress = services.progress;
+    const bool isMove = request.isMove;
+
+    // The journal merges sources given twice; the job walks the merged list so no item runs twice.
+    const std::optional<FileOperationJournal> begun = co_await journal.beginOperation(
+        isMove ? RecoverableOperationKind::move : RecoverableOperationKind::copy, request.sources);
+    if (!begun)
+        co_return outcome;
+    outcome.began = true;
+    const QUuid operation = begun->id;
+    const QList<QUrl> sources = urlsOf(*begun);
+    const int count = int(sources.size());
+    if (hooks.start)
+        hooks.start();
+
+    const SourceSizes sizes = co_await awaitDetached(measureStep(sources));
+    const QString destinationName = displayName(request.destination);
+    const QString originName
+        = sources.isEmpty() ? QString() : PathNames::lastComponent(PathNames::parent(sources.first().path()));
+    const QString title = QCoreApplication::translate("LocalTransferJob", "%1 %n item(s) from %2 to %3…", nullptr, count)
+                              .arg(isMove ? QCoreApplication::translate("LocalTransferJob", "Moving") : QCoreApplication::translate("LocalTransferJob", "Copying"), originName, destinationName);
+    const ProgressHandle handle = progress.begin(title, count, sizes.totalBytes);
+
+    auto record = std::make_shared<TransferRecord>();
+    record->isMove = isMove;
+    int skipped = 0;
+    qint64 completedBytes = 0;
+    auto fail = [&outcome](const QUrl &source, const QString &line) {
+        outcome.errorLines << line;
+        outcome.failedSources << source;
+    };
+
+    for (int i = 0; i < count; ++i) {
+        const QUrl source = sources.at(i);
+        if (handle.isCancelled()) {
+            co_await journal.markPendingItemsSkipped(operation, sources.mid(i));
+            break;
+        }
+        const QString name = PathNames::lastComponent(source.path());
+        const auto report = [&](int done) {
+            progress.update(handle, done, count, name, int(record->pairs.size()), int(outcome.errorLines.size()),
+                completedBytes);
+        };
+        report(i);
+
+        QUrl target = QUrl::fromLocalFile(request.destination.toLocalFile() + QLatin1Char('/') + name);
+        bool replacing = false;
+        if (fileOrLinkExists(target)) {
+            const bool same = isSameItem(source, target);
+            if (same && isMove) {
+                // Already where it is to go (a drop or Retry onto its own folder): nothing to do.
+                co_await journal.setItemState(operation, source, RecoverableItemState::skipped);
+                continue;
+            }
+            if (request.policy == FileConflictPolicy::skip) {
+                ++skipped;
+                co_await journal.setItemState(operation, source, RecoverableItemState::skipped);
+                continue;
+            }
+            // An item is never its own replace target: replacing it with itself gets a free name.
+            if (request.policy == FileConflictPolicy::replace && !same)
+                replacing = true;
+            else
+                target = uniqueDestinationURL(target);
+        }
+
+        if (!co_await journal.recordItemDestination(operation, source, target, replacing, std::nullopt)) {
+            fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be updated"));
+            continue;
+        }
+
+        std::optional<QUrl> replacedTrash;
+        if (replacing) {
+            // The Trash place is reserved and journaled before the target moves there, so a crash
+            // in between leaves a journal that knows where to look.
+            Trash::Reservation place;
+            std::optional<QString> failure;
+            try {
+                place = co_await awaitDetached(reserveStep(target.toLocalFile()));
+            } catch (const AppError &error) {
+                failure = error.message();
+            }
+            if (failure) {
+                co_await journal.setItemState(operation, source, RecoverableItemState::failed);
+                fail(source, name + QStringLiteral(": ") + *failure);
+                continue;
+            }
+            const QUrl trashURL = QUrl::fromLocalFile(place.trashPath);
+            if (!co_await journal.recordItemDestination(operation, source, target, true, trashURL)) {
+                co_await awaitDetached(releaseStep(place));
+                co_await journal.setItemState(operation, source, RecoverableItemState::failed);
+                fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not record the replaced item"));
+                continue;
+            }
+            try {
+                co_await awaitDetached(trashStep(place, target.toLocalFile()));
+            } catch (const AppError &error) {
+                failure = error.message();
+            }
+            if (failure) {
+                if (fileOrLinkExists(target))
+                    co_await journal.setItemState(operation, source, RecoverableItemState::failed);
+                fail(source, name + QStringLiteral(": ") + *failure);
+                continue;
+            }
+            replacedTrash = trashURL;
+        }
+
+        std::optional<QString> failure;
+        bool copyIsWhole = false;
+        try {
+            if (!isMove) {
+                co_await awaitDetached(copyStep(source.toLocalFile(), target.toLocalFile()));
+            } else if (co_await awaitDetached(renameOrCopyStep(source.toLocalFile(), target.toLocalFile()))
+                == NoReplaceMove::Outcome::Copied) {
+                // Across file systems the source goes only once the journal knows the copy is whole.
+                if (!co_await journal.markItemCopied(operation, source))
+                    throw AppError(QCoreApplication::translate("LocalTransferJob", "recovery journal could not be updated"));
+                copyIsWhole = true;
+                co_await awaitDetached(removeStep(source.toLocalFile()));
+            }
+        } catch (const AppError &error) {
+            failure = error.message();
+        }
+        if (failure && copyIsWhole) {
+            // The whole copy is at the target and the source only partly gone: nothing is rolled
+            // back or retried; the item stays in progress so the recovery prompt takes it up.
+            outcome.errorLines << name + QStringLiteral(": ") + *failure;
+            report(i + 1);
+            continue;
+        }
+        if (failure) {
+            const QStringList problems
+                = co_await awaitDetached(rollBackStep(source, target, replacedTrash, isMove));
+            QString line = name + QStringLiteral(": ") + *failure;
+            if (problems.isEmpty())
+                co_await journal.setItemState(operation, source, RecoverableItemState::failed);
+            else
+                line += QCoreApplication::translate("LocalTransferJob", " — recovery: ") + problems.join(QStringLiteral("; "));
+            fail(source, line);
+            report(i + 1);
+            continue;
+        }
+
+        record->pairs << TransferRecord::Pair { source, target, replacedTrash, true };
+        if (!co_await journal.markItemCompleted(operation, source, target, std::nullopt))
+            outcome.errorLines << name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be finalized");
+        completedBytes += sizes.sizes.at(i);
+        report(i + 1);
+    }
+
+    const int done = int(record->pairs.size());
+    quint64 undoStep = 0;
+    if (done > 0) {
+        undoStep = services.undo.registerFallible(isMove ? QCoreApplication::translate("LocalTransferJob", "Move") : QCoreApplication::translate("LocalTransferJob", "Copy"),
+            recordAction(record, true, hooks.reportUndoProblem), recordAction(record, false, hooks.reportUndoProblem));
+    }
+    outcome.message = (isMove ? QCoreApplication::translate("LocalTransferJob", "Moved %n item(s) to %1", nullptr, done) : QCoreApplication::translate("LocalTransferJob", "Copied %n item(s) to %1", nullptr, done))
+                          .arg(destinationName);
+    if (skipped > 0)
+        outcome.message += QCoreApplication::translate("LocalTransferJob", " — skipped %n", nullptr, skipped);
+    if (!outcome.failedSources.isEmpty() && hooks.retry) {
+        progress.registerRetry(handle, retryAction(hooks.retry, outcome.failedSources));
+    }
+    const bool finished = co_await journal.finishOperation(operation);
+    progress.finish(handle, outcome.message, done, int(outcome.errorLines.size()), undoStep);
+    outcome.success = outcome.errorLines.isEmpty() && finished && !handle.isCancelled();
+    co_return outcome;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/ProgressCenter.h"
+#include "pane/FileConflictPrompt.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class OperationRecovery;
+class UndoCenter;
+
+struct LocalTransferRequest {
+    QList<QUrl> sources;
+    QUrl destination; // the folder the items go into
+    bool isMove = false;
+    FileConflictPolicy policy = FileConflictPolicy::keepBoth;
+};
+
+// Where the job reports; the pane passes the shared ones, tests their own.
+struct LocalTransferServices {
+    OperationRecovery &journal;
+    ProgressCenter &progress;
+    UndoCenter &undo;
+};
+
+// What the caller adds: `start` runs once the journal has begun; `reportUndoProblem` shows the
+// lines of an undo or redo that did not fully succeed; `retry` is registered for failed sources.
+struct LocalTransferHooks {
+    std::function<void()> start;
+    std::function<void(const QString &)> reportUndoProblem;
+    std::function<void(const QList<QUrl> &)> retry;
+};
+
+struct LocalTransferOutcome {
+    bool began = false; // false: the journal could not begin and nothing was touched
+    bool success = false;
+    QStringList errorLines;
+    QList<QUrl> failedSources;
+    QString message;
+};
+
+// The local copy or move job. Per item, each journal line is awaited before the file-system step it
+// announces; the steps themselves (Trash of a replaced target, copy, rename, removal of a moved
+// source) run one at a time on the thread pool. A name taken at the destination follows the policy;
+// an item is never its own replace target. The cancel flag is read only before each item. At the end
+// the undo step ("Copy"/"Move") and Retry are registered, the journal is finished and the progress
+// activity finished; the caller shows the error lines and reloads.
+QCoro::Task<LocalTransferOutcome> runLocalTransfer(
+    LocalTransferRequest request, LocalTransferServices services, LocalTransferHooks hooks);

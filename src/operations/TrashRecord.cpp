@@ -1,0 +1,74 @@
+#include "operations/TrashRecord.h"
+
+#include "operations/TrashHelpers.h"
+#include "operations/UniqueNames.h"
+#include "platform/AppError.h"
+#include "platform/PathNames.h"
+#include "platform/Trash.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString line(const QUrl &url, const QString &reason)
+{
+    return PathNames::lastComponent(url.path()) + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+QStringList TrashRecord::undo()
+{
+    QStringList lines;
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+        if (restoredOriginals.contains(pair->source)) {
+            if (fileOrLinkExists(pair->source))
+                continue;
+            restoredOriginals.remove(pair->source);
+        }
+        if (!fileOrLinkExists(pair->trashed)) {
+            lines << line(pair->source, QCoreApplication::translate("TrashRecord", "it is no longer in Trash."));
+        } else if (fileOrLinkExists(pair->source)) {
+            lines << line(pair->source,
+                QCoreApplication::translate("TrashRecord", "an item already exists at the original location."));
+        } else {
+            try {
+                Trash::restore(pair->trashed.toLocalFile(), pair->source.toLocalFile());
+                restoredOriginals.insert(pair->source);
+            } catch (const AppError &error) {
+                lines << line(pair->source, error.message());
+            }
+        }
+    }
+    return lines;
+}
+
+QStringList TrashRecord::redo()
+{
+    QStringList lines;
+    QList<Pair> moved;
+    for (const Pair &pair : std::as_const(pairs)) {
+        if (!fileOrLinkExists(pair.source)) {
+            lines << line(pair.source,
+                QCoreApplication::translate("TrashRecord", "it is no longer at the original location."));
+            continue;
+        }
+        try {
+            moved << Pair { pair.source, trashItemReturningURL(pair.source) };
+        } catch (const AppError &error) {
+            lines << line(pair.source, error.message());
+        }
+    }
+    if (!lines.isEmpty()) {
+        for (auto pair = moved.rbegin(); pair != moved.rend(); ++pair) {
+            try {
+                Trash::restore(pair->trashed.toLocalFile(), pair->source.toLocalFile());
+            } catch (const AppError &) {
+            }
+        }
+        return lines;
+    }
+    pairs = moved;
+    restoredOriginals.clear();
+    return lines;
+}

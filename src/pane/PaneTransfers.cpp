@@ -1,0 +1,161 @@
+// The file operations a pane starts: local copy and move through the queue, and the move to Trash.
+#include "pane/PaneViewModel.h"
+
+#include "core/FileOperationQueue.h"
+#include "core/ProgressCenter.h"
+#include "core/RecoveryManager.h"
+#include "core/UndoCenter.h"
+#include "operations/LocalTransferJob.h"
+#include "operations/TrashJob.h"
+#include "remote/SFTPConnectionManager.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString waitText()
+{
+    return QCoreApplication::translate("PaneViewModel", "Wait for the current file operation to finish.");
+}
+
+std::function<void(const QString &)> errorReporter(QPointer<PaneViewModel> pane)
+{
+    return [pane](const QString &message) {
+        if (pane)
+            pane->setErrorMessage(message);
+    };
+}
+
+QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest request, LocalTransferHooks hooks,
+    std::function<void(bool)> completion)
+{
+    LocalTransferServices services { RecoveryManager::shared().operations(), ProgressCenter::shared(),
+        UndoCenter::shared() };
+    const LocalTransferOutcome outcome = co_await runLocalTransfer(request, services, hooks);
+    if (!outcome.began) {
+        if (pane)
+            pane->setErrorMessage(OperationRecovery::interruptedOperationRefusal());
+        if (completion)
+            completion(false);
+        co_return;
+    }
+    if (completion)
+        completion(outcome.success);
+    if (pane) {
+        pane->reportErrors(outcome.errorLines);
+        pane->reload();
+    }
+}
+
+QCoro::Task<> runTrash(QPointer<PaneViewModel> pane, QList<FileItem> items, bool uninstalling, TrashHooks hooks)
+{
+    TrashServices services { RecoveryManager::shared().operations(), ProgressCenter::shared(), UndoCenter::shared() };
+    const TrashOutcome outcome = co_await runTrashJob(items, uninstalling, services, hooks);
+    if (!pane)
+        co_return;
+    if (!outcome.began) {
+        pane->setErrorMessage(OperationRecovery::interruptedOperationRefusal());
+        co_return;
+    }
+    pane->reportErrors(outcome.errorLines);
+    pane->reload();
+}
+
+} // namespace
+
+void PaneViewModel::enqueueLocalTransfer(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
+    FileConflictPolicy policy, std::function<void(bool)> completion, std::function<void()> start)
+{
+    const QString title = tr("%1 %n item(s)", nullptr, int(sources.size())).arg(isMove ? tr("Move") : tr("Copy"));
+    QPointer<PaneViewModel> pane(this);
+    FileOperationQueue::shared().enqueue(title, false,
+        [pane, sources, destination, isMove, policy, completion, start](FileOperationCompletion finished) {
+            if (!pane) {
+                finished();
+                return;
+            }
+            pane->startTransferTask(sources, destination, isMove, policy, start, [completion, finished](bool success) {
+                if (completion)
+                    completion(success);
+                finished();
+            });
+        });
+}
+
+void PaneViewModel::startTransferTask(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
+    FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion)
+{
+    QPointer<PaneViewModel> pane(this);
+    LocalTransferHooks hooks;
+    hooks.start = std::move(start);
+    hooks.reportUndoProblem = errorReporter(pane);
+    // Retry runs the failed sources again at once, outside the queue, with the first job's completion.
+    hooks.retry = [pane, destination, isMove, policy, completion](const QList<QUrl> &failed) {
+        if (pane)
+            pane->startTransferTask(failed, destination, isMove, policy, {}, completion);
+    };
+    runTransfer(pane, LocalTransferRequest { sources, destination, isMove, policy }, std::move(hooks),
+        std::move(completion));
+}
+
+void PaneViewModel::deleteSelection()
+{
+    const QList<FileItem> targets = selectedItems();
+    if (targets.isEmpty())
+        return;
+    if (ProgressCenter::shared().isRunning()) {
+        setErrorMessage(waitText());
+        return;
+    }
+    DeleteConfirmation confirmation { QUuid::createUuid(), targets, DeleteLocation::local };
+    for (const FileItem &item : targets) {
+        if (SFTPConnectionManager::isSFTPURL(item.url()))
+            confirmation.location = DeleteLocation::sftp;
+    }
+    setDeleteConfirmation(confirmation);
+}
+
+void PaneViewModel::confirmDelete()
+{
+    const std::optional<DeleteConfirmation> confirmation = m_deleteConfirmation;
+    if (!confirmation)
+        return;
+    setDeleteConfirmation(std::nullopt);
+    // Remote items are deleted permanently by the SFTP work, never moved to a local Trash.
+    if (confirmation->location != DeleteLocation::local)
+        return;
+    QList<QUrl> urls;
+    for (const FileItem &item : confirmation->targets)
+        urls << item.url();
+    QPointer<PaneViewModel> pane(this);
+    runOperationSafetyCheck(FileOperationSafetyKind::trash, urls, std::nullopt, [pane, targets = confirmation->targets] {
+        if (pane)
+            pane->moveItemsToTrash(targets, false);
+    });
+}
+
+void PaneViewModel::moveItemsToTrash(const QList<FileItem> &items, bool uninstalling)
+{
+    if (ProgressCenter::shared().isRunning()) {
+        setErrorMessage(waitText());
+        return;
+    }
+    setSelection({});
+    QPointer<PaneViewModel> pane(this);
+    TrashHooks hooks;
+    hooks.reportUndoProblem = errorReporter(pane);
+    // A retry asks for confirmation again.
+    hooks.retry = [pane](const QList<QUrl> &failed) {
+        if (!pane)
+            return;
+        pane->setSelection(QSet<QUrl>(failed.begin(), failed.end()));
+        pane->deleteSelection();
+    };
+    runTrash(pane, items, uninstalling, std::move(hooks));
+}
+
+void PaneViewModel::setDeleteConfirmation(const std::optional<DeleteConfirmation> &confirmation)
+{
+    m_deleteConfirmation = confirmation;
+    Q_EMIT deleteConfirmationChanged();
+}

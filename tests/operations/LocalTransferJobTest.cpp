@@ -1,0 +1,266 @@
+#include "operations/LocalTransferJob.h"
+
+#include "OperationTestServices.h"
+#include "core/FileOperationQueue.h"
+#include "pane/PaneViewModel.h"
+#include "platform/Trash.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QUrl url(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+struct TransferRun {
+    OperationTestServices services;
+    QList<QUrl> retried;
+    bool started = false;
+
+    LocalTransferOutcome run(const QList<QUrl> &sources, const QString &destination, bool isMove,
+        FileConflictPolicy policy = FileConflictPolicy::keepBoth)
+    {
+        LocalTransferHooks hooks;
+        hooks.start = [this] { started = true; };
+        hooks.reportUndoProblem = services.problemReporter();
+        hooks.retry = [this](const QList<QUrl> &failed) { retried = failed; };
+        return awaitTask(runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy },
+            LocalTransferServices { services.journal, services.progress, services.undo }, hooks));
+    }
+};
+
+} // namespace
+
+TEST(LocalTransferJob, CopiesThenUndoesAndRedoesThroughTheTrash)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "alpha");
+    tree.writeFile(QStringLiteral("src/Folder/inner.txt"), "inner");
+    tree.makeFolder(QStringLiteral("dest"));
+    TransferRun job;
+
+    // The same source twice is one item.
+    const auto outcome = job.run({ url(a), url(tree.path(QStringLiteral("src/Folder"))), url(a) },
+        tree.path(QStringLiteral("dest")), false);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(job.started);
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 item(s) to dest"));
+    EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "alpha");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/Folder/inner.txt")), "inner");
+    EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "alpha");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), (QStringList { QStringLiteral("Folder"), QStringLiteral("a.txt") }));
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    EXPECT_FALSE(QFileInfo::exists(job.services.journal.journalPath()));
+    ASSERT_EQ(job.services.undo.undoStack().size(), 1);
+    EXPECT_EQ(job.services.undo.undoStack().first().name, QStringLiteral("Copy"));
+    EXPECT_TRUE(job.services.lastActivity().canUndo);
+    EXPECT_FALSE(job.services.lastActivity().totalBytes.has_value()); // a folder is among the sources
+
+    ASSERT_TRUE(job.services.undo.undo());
+    EXPECT_TRUE(entryNames(tree.path(QStringLiteral("dest"))).isEmpty());
+    EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "alpha");
+    ASSERT_TRUE(job.services.undo.redo());
+    EXPECT_EQ(tree.read(QStringLiteral("dest/Folder/inner.txt")), "inner");
+}
+
+TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "new");
+    tree.writeFile(QStringLiteral("dest/a.txt"), "old");
+    const QString dest = tree.path(QStringLiteral("dest"));
+
+    {
+        // Replace: the old item goes to the Trash; undo brings it back, redo trashes it again.
+        TransferRun job;
+        const auto outcome = job.run({ url(a) }, dest, false, FileConflictPolicy::replace);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "new");
+        EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("dest/a.txt"))).size(), 1);
+        ASSERT_TRUE(job.services.undo.undo());
+        EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "old");
+        ASSERT_TRUE(job.services.undo.redo());
+        EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "new");
+        ASSERT_TRUE(job.services.undo.undo());
+        EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "old");
+    }
+    {
+        // Keep both: " 2", then " 3".
+        TransferRun job;
+        job.run({ url(a) }, dest, false, FileConflictPolicy::keepBoth);
+        job.run({ url(a) }, dest, false, FileConflictPolicy::keepBoth);
+        EXPECT_EQ(tree.read(QStringLiteral("dest/a 2.txt")), "new");
+        EXPECT_EQ(tree.read(QStringLiteral("dest/a 3.txt")), "new");
+    }
+    {
+        // An item copied into its own folder with replace is never replaced by itself.
+        TransferRun job;
+        const auto outcome = job.run({ url(a) }, tree.path(QStringLiteral("src")), false, FileConflictPolicy::replace);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "new");
+        EXPECT_EQ(tree.read(QStringLiteral("src/a 2.txt")), "new");
+    }
+    {
+        // Skip three conflicting items of five: nothing of theirs is touched.
+        TempTree five;
+        QList<QUrl> sources;
+        for (int i = 1; i <= 5; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i);
+            sources << url(five.writeFile(QStringLiteral("src/") + name, "source"));
+            if (i <= 3)
+                five.writeFile(QStringLiteral("dest/") + name, "kept");
+        }
+        TransferRun job;
+        const auto outcome = job.run(sources, five.path(QStringLiteral("dest")), false, FileConflictPolicy::skip);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 item(s) to dest — skipped 3"));
+        EXPECT_EQ(five.read(QStringLiteral("dest/f1")), "kept");
+        EXPECT_EQ(five.read(QStringLiteral("dest/f5")), "source");
+        EXPECT_EQ(job.services.lastActivity().totalBytes.value_or(-1), qint64(5 * 6)); // files only: their sizes
+    }
+}
+
+TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
+{
+    TempTree tree;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    tree.writeFile(QStringLiteral("src/Album/one.jpg"), "1");
+    tree.writeFile(QStringLiteral("src/Album/deep/two.jpg"), "2");
+    const QString b = tree.writeFile(QStringLiteral("src/b.txt"), "b");
+    TransferRun job;
+
+    const auto outcome = job.run({ url(tree.path(QStringLiteral("src/Album"))), url(b) }, shm.path(), true);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 2 item(s) to ") + QFileInfo(shm.path()).fileName());
+    EXPECT_EQ(shm.read(QStringLiteral("Album/deep/two.jpg")), "2");
+    EXPECT_FALSE(tree.exists(QStringLiteral("src/Album")));
+    EXPECT_EQ(job.services.undo.undoStack().first().name, QStringLiteral("Move"));
+
+    // A new item took one source name: undo puts the other back, reports this one, overwrites nothing.
+    tree.writeFile(QStringLiteral("src/b.txt"), "newer");
+    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("src/Album/deep/two.jpg")), "2");
+    EXPECT_EQ(tree.read(QStringLiteral("src/b.txt")), "newer");
+    EXPECT_EQ(shm.read(QStringLiteral("b.txt")), "b");
+    ASSERT_EQ(job.services.undoProblems.size(), 1);
+    EXPECT_TRUE(job.services.undoProblems.first().startsWith(QStringLiteral("Undo could not restore all items:\nb.txt: ")))
+        << job.services.undoProblems.first().toStdString();
+    EXPECT_EQ(job.services.undo.undoStack().size(), 1); // the step stays to be repeated
+
+    // Once the name is free again, the repeated undo finishes the step without touching the Album twice.
+    QFile::remove(tree.path(QStringLiteral("src/b.txt")));
+    EXPECT_TRUE(job.services.undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("src/b.txt")), "b");
+    EXPECT_EQ(tree.read(QStringLiteral("src/Album/one.jpg")), "1");
+}
+
+TEST(LocalTransferJob, UndoOfACopyWhoseResultIsGoneReportsIt)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.makeFolder(QStringLiteral("dest"));
+    TransferRun job;
+    job.run({ url(a) }, tree.path(QStringLiteral("dest")), false);
+    QFile::remove(tree.path(QStringLiteral("dest/a.txt")));
+    EXPECT_FALSE(job.services.undo.undo());
+    ASSERT_EQ(job.services.undoProblems.size(), 1);
+    EXPECT_EQ(job.services.undoProblems.first(),
+        QStringLiteral("Undo could not restore all items:\na.txt: it is no longer at ") + tree.path(QStringLiteral("dest")) + QStringLiteral("."));
+}
+
+TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
+{
+    TempTree tree;
+    QList<QUrl> sources;
+    for (int i = 1; i <= 10; ++i)
+        sources << url(tree.writeFile(QStringLiteral("src/item%1").arg(i, 2, 10, QLatin1Char('0')), "x"));
+    tree.makeFolder(QStringLiteral("dest"));
+    TransferRun job;
+    // Queued, as a click on Cancel arrives: while item 4 is under way.
+    QObject::connect(&job.services.progress, &ProgressCenter::changed, &job.services.progress, [&] {
+        if (job.services.progress.isRunning() && job.services.progress.detail() == QStringLiteral("item04"))
+            job.services.progress.requestCancellation();
+    }, Qt::QueuedConnection);
+    const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), false);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 4 item(s) to dest"));
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))).size(), 4);
+    EXPECT_TRUE(tree.exists(QStringLiteral("dest/item04")));
+    EXPECT_FALSE(job.services.journal.hasPendingOperation()); // skipped items need no review
+}
+
+TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("src/Folder/small"), "s");
+    tree.writeFile(QStringLiteral("src/Folder/large"), QByteArray(256 * 1024, 'x'));
+    const QString other = tree.writeFile(QStringLiteral("src/other"), "o");
+    tree.makeFolder(QStringLiteral("dest"));
+    TransferRun job;
+
+    // A file-size limit makes the copy of the large file fail halfway, even for root.
+    rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto outcome
+        = job.run({ url(tree.path(QStringLiteral("src/Folder"))), url(other) }, tree.path(QStringLiteral("dest")), false);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(outcome.success);
+    ASSERT_EQ(outcome.errorLines.size(), 1);
+    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("Folder: ")));
+    EXPECT_FALSE(outcome.errorLines.first().contains(QStringLiteral("recovery")));
+    EXPECT_FALSE(tree.exists(QStringLiteral("dest/Folder")));
+    EXPECT_TRUE(tree.exists(QStringLiteral("dest/other")));
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 1 item(s) to dest"));
+    EXPECT_EQ(job.services.lastActivity().failedCount, 1);
+    EXPECT_TRUE(job.services.lastActivity().canRetry);
+    EXPECT_FALSE(job.services.journal.hasPendingOperation()); // the reversal was clean
+
+    job.services.progress.retry(job.services.lastActivity().id);
+    EXPECT_EQ(job.retried, QList<QUrl> { url(tree.path(QStringLiteral("src/Folder"))) });
+}
+
+TEST(LocalTransferJob, RefusesWhenTheJournalCannotBegin)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.makeFolder(QStringLiteral("dest"));
+    TransferRun job;
+    ASSERT_TRUE(awaitTask(job.services.journal.beginOperation(RecoverableOperationKind::copy, { url(a) })));
+
+    const auto outcome = job.run({ url(a) }, tree.path(QStringLiteral("dest")), false);
+    EXPECT_FALSE(outcome.began);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_FALSE(job.started);
+    EXPECT_TRUE(job.services.progress.activities().isEmpty());
+    EXPECT_FALSE(tree.exists(QStringLiteral("dest/a.txt")));
+}
+
+TEST(LocalTransferJob, PaneQueuesTheCopyAndReportsThroughItsCompletion)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.makeFolder(QStringLiteral("dest"));
+    PaneViewModel pane;
+    pane.navigate(url(tree.path(QStringLiteral("dest"))));
+    std::optional<bool> result;
+    pane.enqueueLocalTransfer({ url(a) }, url(tree.path(QStringLiteral("dest"))), false, FileConflictPolicy::keepBoth,
+        [&](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
+    EXPECT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }));
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Copied 1 item(s) to dest"));
+}

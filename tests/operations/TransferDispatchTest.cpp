@@ -1,0 +1,149 @@
+#include "operations/OperationScope.h"
+#include "pane/PaneViewModel.h"
+#include "platform/ByteCount.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+QUrl url(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+// A sparse file: its size counts without writing the bytes.
+void writeSized(TempTree &tree, const QString &relative, qint64 size)
+{
+    QFile file(tree.writeFile(relative));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(size));
+}
+
+void showFolder(PaneViewModel &pane, const QString &folder, int expectedItems)
+{
+    pane.navigate(url(folder));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
+}
+
+} // namespace
+
+TEST(TransferDispatch, ScopeThresholdsCountEntriesAndBytesBelowTheSelectedFolders)
+{
+    const struct {
+        int files;
+        qint64 bytesEach;
+        bool prompts;
+    } cases[] = {
+        { 24, 99 * 1024 * 1024 / 24, false },
+        { 25, 0, true },
+        { 2, 104'857'600 / 2, true }, // exactly 100 MiB
+        { 2, 104'857'600 / 2 - 1, false },
+    };
+    for (const auto &c : cases) {
+        TempTree tree;
+        for (int i = 0; i < c.files; ++i)
+            writeSized(tree, QStringLiteral("Folder/f%1").arg(i), c.bytesEach);
+        tree.writeFile(QStringLiteral("Folder/.hidden/inside"), "not counted");
+        const OperationScope scope = scanOperationScope({ url(tree.path(QStringLiteral("Folder"))) });
+        EXPECT_EQ(scope.itemCount, c.files);
+        EXPECT_EQ(scope.totalBytes, c.files * c.bytesEach);
+        EXPECT_EQ(scope.needsPrompt(), c.prompts) << c.files << " files of " << c.bytesEach;
+    }
+}
+
+TEST(TransferDispatch, LargeMovePromptsAndANewerCheckDropsTheOlder)
+{
+    TempTree tree;
+    for (int i = 0; i < 24; ++i)
+        tree.writeFile(QStringLiteral("Folder/sub/f%1").arg(i));
+    tree.makeLink(QStringLiteral("LinkToFolder"), tree.path(QStringLiteral("Folder")));
+    PaneViewModel pane;
+    int proceeded = 0;
+    const QUrl dest = url(tree.path(QStringLiteral("dest")));
+
+    // 25 entries: the folder "sub" and its 24 files. A link to a folder is never scanned.
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::move,
+        { url(tree.path(QStringLiteral("Folder"))), url(tree.path(QStringLiteral("LinkToFolder"))) }, dest,
+        [&] { ++proceeded; });
+    ASSERT_TRUE(waitUntil([&] { return pane.operationSafetyPrompt().has_value(); }));
+    EXPECT_EQ(proceeded, 0);
+    EXPECT_EQ(pane.operationSafetyPrompt()->message(),
+        QStringLiteral("This includes 1 folder, containing 25 items (%1). Destination: dest.").arg(ByteCount::format(0)));
+    pane.confirmOperationSafetyPrompt();
+    EXPECT_EQ(proceeded, 1);
+    EXPECT_FALSE(pane.operationSafetyPrompt().has_value());
+
+    // Files alone are never scanned and go at once; they also drop a scan still running.
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Folder"))) },
+        std::nullopt, [&] { proceeded += 10; });
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Folder/sub/f1"))) },
+        std::nullopt, [&] { ++proceeded; });
+    EXPECT_EQ(proceeded, 2);
+    // A small folder goes after its scan; by then the dropped scan has not raised its prompt.
+    tree.writeFile(QStringLiteral("Small/one"));
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Small"))) },
+        std::nullopt, [&] { ++proceeded; });
+    EXPECT_EQ(proceeded, 2);
+    ASSERT_TRUE(waitUntil([&] { return proceeded == 3; }));
+    EXPECT_FALSE(pane.operationSafetyPrompt().has_value());
+}
+
+TEST(TransferDispatch, FiltersRefuseTransfersIntoTheSourceItself)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("Folder/sub/file"), "f");
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    tree.makeLink(QStringLiteral("Here"), tree.path());
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 3);
+
+    pane.setSelection({ url(tree.path(QStringLiteral("Folder"))) });
+    pane.copySelectionTo(url(tree.path(QStringLiteral("Folder/sub"))));
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("Choose a folder outside the selected folder."));
+
+    // The current folder reached through a link is still the current folder.
+    pane.setErrorMessage(std::nullopt);
+    pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
+    pane.moveSelectionTo(url(tree.path(QStringLiteral("Here"))));
+    EXPECT_EQ(pane.errorMessage(),
+        QStringLiteral("Choose a folder outside the selected folder and different from the current location."));
+    EXPECT_EQ(pane.selection().size(), 1);
+
+    // A drop where the items already are does nothing and says nothing.
+    pane.setErrorMessage(std::nullopt);
+    pane.dropItems({ url(tree.path(QStringLiteral("a.txt"))) }, url(tree.path()), false);
+    pane.dropItems({ url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("Folder/sub"))), true);
+    EXPECT_FALSE(pane.errorMessage().has_value());
+    EXPECT_FALSE(pane.conflictPrompt().has_value());
+}
+
+TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 1);
+    pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
+    std::optional<bool> result;
+    pane.copySelectionTo(url(tree.path()), [&](bool success) { result = success; });
+    ASSERT_TRUE(pane.conflictPrompt().has_value());
+    EXPECT_EQ(pane.conflictPrompt()->names, QStringList { QStringLiteral("a.txt") });
+
+    pane.resolveConflict(FileConflictPolicy::keepBoth);
+    EXPECT_FALSE(pane.conflictPrompt().has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(tree.read(QStringLiteral("a 2.txt")), "a");
+
+    // Dismissing transfers nothing and calls no completion.
+    result.reset();
+    pane.copySelectionTo(url(tree.path()), [&](bool success) { result = success; });
+    pane.dismissConflictPrompt();
+    EXPECT_FALSE(pane.conflictPrompt().has_value());
+    EXPECT_FALSE(tree.exists(QStringLiteral("a 3.txt")));
+    EXPECT_FALSE(result.has_value());
+}

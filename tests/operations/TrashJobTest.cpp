@@ -1,0 +1,161 @@
+#include "operations/TrashJob.h"
+
+#include "OperationTestServices.h"
+#include "core/ProgressCenter.h"
+#include "pane/PaneViewModel.h"
+#include "platform/Trash.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace {
+
+struct TrashRun {
+    OperationTestServices services;
+    QList<QUrl> retried;
+
+    TrashOutcome run(const QList<FileItem> &items, bool uninstalling = false)
+    {
+        TrashHooks hooks;
+        hooks.reportUndoProblem = services.problemReporter();
+        hooks.retry = [this](const QList<QUrl> &failed) { retried = failed; };
+        return awaitTask(runTrashJob(
+            items, uninstalling, TrashServices { services.journal, services.progress, services.undo }, hooks));
+    }
+};
+
+QList<FileItem> itemsOf(const TempTree &tree, const QStringList &names)
+{
+    QList<FileItem> items;
+    for (const QString &name : names)
+        items << FileItem::local(tree.path(name));
+    return items;
+}
+
+} // namespace
+
+TEST(TrashJob, MovesItemsToTheTrashWithUndoAndRedo)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    tree.writeFile(QStringLiteral("Folder/inner"), "i");
+    tree.writeFile(QStringLiteral("c"), "c");
+    TrashRun job;
+    const auto items = itemsOf(tree, { QStringLiteral("a.txt"), QStringLiteral("Folder"), QStringLiteral("c") });
+
+    const auto outcome = job.run(items + QList<FileItem> { items.first() }); // given twice: trashed once
+    EXPECT_TRUE(outcome.errorLines.isEmpty());
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 3 items to Trash"));
+    EXPECT_EQ(job.services.lastActivity().title, QStringLiteral("Moving 3 item(s) to Trash…"));
+    EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+    EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("Folder"))).size(), 1);
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    ASSERT_EQ(job.services.undo.undoStack().size(), 1);
+    EXPECT_EQ(job.services.undo.undoStack().first().name, QStringLiteral("Delete"));
+
+    ASSERT_TRUE(job.services.undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("Folder/inner")), "i");
+    EXPECT_EQ(entryNames(tree.path()).size(), 3);
+    ASSERT_TRUE(job.services.undo.redo());
+    EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+    ASSERT_TRUE(job.services.undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("c")), "c");
+}
+
+TEST(TrashJob, UndoReportsWhatLeftTheTrashOrIsTakenAndKeepsTheStep)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("gone"), "g");
+    tree.writeFile(QStringLiteral("taken"), "t");
+    tree.writeFile(QStringLiteral("fine"), "f");
+    TrashRun job;
+    job.run(itemsOf(tree, { QStringLiteral("gone"), QStringLiteral("taken"), QStringLiteral("fine") }));
+
+    const auto trashed = Trash::entriesFor(tree.path(QStringLiteral("gone")));
+    ASSERT_EQ(trashed.size(), 1);
+    QFile::remove(trashed.first().trashPath);
+    tree.writeFile(QStringLiteral("taken"), "newer");
+
+    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_EQ(job.services.undoProblems.last(),
+        QStringLiteral("Undo could not restore all items:\ntaken: an item already exists at the original location.\n"
+                       "gone: it is no longer in Trash."));
+    EXPECT_EQ(tree.read(QStringLiteral("taken")), "newer");
+    EXPECT_EQ(tree.read(QStringLiteral("fine")), "f");
+    EXPECT_EQ(job.services.undo.undoStack().size(), 1);
+
+    // The repeat passes over what it restored and reports the rest again.
+    QFile::remove(tree.path(QStringLiteral("taken")));
+    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_EQ(job.services.undoProblems.last(), QStringLiteral("Undo could not restore all items:\ngone: it is no longer in Trash."));
+    EXPECT_EQ(tree.read(QStringLiteral("taken")), "t");
+}
+
+TEST(TrashJob, RedoThatCannotMoveEverythingLeavesNothingInTheTrash)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"), "a");
+    tree.writeFile(QStringLiteral("b"), "b");
+    TrashRun job;
+    job.run(itemsOf(tree, { QStringLiteral("a"), QStringLiteral("b") }));
+    ASSERT_TRUE(job.services.undo.undo());
+    QFile::remove(tree.path(QStringLiteral("b")));
+
+    EXPECT_FALSE(job.services.undo.redo());
+    EXPECT_EQ(job.services.undoProblems.last(),
+        QStringLiteral("Redo could not move all items to Trash:\nb: it is no longer at the original location."));
+    EXPECT_EQ(tree.read(QStringLiteral("a")), "a");
+    EXPECT_EQ(job.services.undo.redoStack().size(), 1);
+}
+
+TEST(TrashJob, FailedItemsAreReportedAndOfferedForRetry)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"), "a");
+    const auto items = itemsOf(tree, { QStringLiteral("a"), QStringLiteral("missing") });
+    TrashRun job;
+    const auto outcome = job.run(items);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 1 item to Trash"));
+    ASSERT_EQ(outcome.errorLines.size(), 1);
+    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("missing: ")));
+    EXPECT_EQ(job.services.lastActivity().failedCount, 1);
+    job.services.progress.retry(job.services.lastActivity().id);
+    EXPECT_EQ(job.retried, QList<QUrl> { QUrl::fromLocalFile(tree.path(QStringLiteral("missing"))) });
+
+    // Nothing moved: no undo step.
+    TrashRun none;
+    none.run(itemsOf(tree, { QStringLiteral("missing") }));
+    EXPECT_TRUE(none.services.undo.undoStack().isEmpty());
+    EXPECT_FALSE(none.services.lastActivity().canUndo);
+}
+
+TEST(TrashJob, PaneRefusesWhileAnOperationRunsAndAsksBeforeDeleting)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("a"), "a");
+    PaneViewModel pane;
+    pane.navigate(QUrl::fromLocalFile(tree.path()));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
+
+    pane.deleteSelection(); // nothing selected
+    EXPECT_FALSE(pane.deleteConfirmation().has_value());
+
+    pane.setSelection({ QUrl::fromLocalFile(a) });
+    pane.deleteSelection();
+    ASSERT_TRUE(pane.deleteConfirmation().has_value());
+    EXPECT_EQ(pane.deleteConfirmation()->location, DeleteLocation::local);
+    EXPECT_TRUE(tree.exists(QStringLiteral("a")));
+
+    const ProgressHandle other = ProgressCenter::shared().begin(QStringLiteral("other"), 1, std::nullopt);
+    pane.confirmDelete();
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_TRUE(tree.exists(QStringLiteral("a")));
+    ProgressCenter::shared().finish(other, QStringLiteral("done"), 1, 0);
+
+    pane.setSelection({ QUrl::fromLocalFile(a) });
+    pane.deleteSelection();
+    pane.confirmDelete();
+    EXPECT_TRUE(waitUntil([&] { return !tree.exists(QStringLiteral("a")) && !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Moved 1 item to Trash"));
+}
