@@ -4,6 +4,7 @@
 #include "core/UndoCenter.h"
 #include "operations/FallibleStep.h"
 #include "operations/TransferRecord.h"
+#include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "pane/DetachedTask.h"
 #include "platform/AppError.h"
@@ -64,21 +65,6 @@ QString displayName(const QUrl &folder)
 std::function<SourceSizes()> measureStep(QList<QUrl> sources)
 {
     return [sources] { return measure(sources); };
-}
-
-std::function<Trash::Reservation()> reserveStep(QString path)
-{
-    return [path] { return Trash::reserve(path); };
-}
-
-std::function<void()> trashStep(Trash::Reservation place, QString path)
-{
-    return [place, path] { Trash::moveInto(place, path); };
-}
-
-std::function<void()> releaseStep(Trash::Reservation place)
-{
-    return [place] { Trash::release(place); };
 }
 
 std::function<void()> copyStep(QString source, QString target)
@@ -209,7 +195,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             Trash::Reservation place;
             std::optional<QString> failure;
             try {
-                place = co_await awaitDetached(reserveStep(target.toLocalFile()));
+                place = co_await awaitDetached(trashReservationStep(target.toLocalFile()));
             } catch (const AppError &error) {
                 failure = error.message();
             }
@@ -220,13 +206,13 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             }
             const QUrl trashURL = QUrl::fromLocalFile(place.trashPath);
             if (!co_await journal.recordItemDestination(operation, source, target, true, trashURL)) {
-                co_await awaitDetached(releaseStep(place));
+                co_await awaitDetached(trashReleaseStep(place));
                 co_await journal.setItemState(operation, source, RecoverableItemState::failed);
                 fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not record the replaced item"));
                 continue;
             }
             try {
-                co_await awaitDetached(trashStep(place, target.toLocalFile()));
+                co_await awaitDetached(trashMoveStep(place, target.toLocalFile()));
             } catch (const AppError &error) {
                 failure = error.message();
             }

@@ -15,3 +15,18 @@ void trashItem(const QUrl &url)
     } catch (const AppError &) {
     }
 }
+
+std::function<Trash::Reservation()> trashReservationStep(QString path)
+{
+    return [path] { return Trash::reserve(path); };
+}
+
+std::function<void()> trashMoveStep(Trash::Reservation place, QString path)
+{
+    return [place, path] { Trash::moveInto(place, path); };
+}
+
+std::function<void()> trashReleaseStep(Trash::Reservation place)
+{
+    return [place] { Trash::release(place); };
+}

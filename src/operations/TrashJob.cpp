@@ -4,6 +4,7 @@
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
 #include "operations/FallibleStep.h"
+#include "operations/TrashHelpers.h"
 #include "operations/TrashRecord.h"
 #include "pane/DetachedTask.h"
 #include "pane/PromptTexts.h"
@@ -16,21 +17,6 @@
 
 namespace {
 
-
-std::function<Trash::Reservation()> reserveStep(QString path)
-{
-    return [path] { return Trash::reserve(path); };
-}
-
-std::function<void()> moveStep(Trash::Reservation place, QString path)
-{
-    return [place, path] { Trash::moveInto(place, path); };
-}
-
-std::function<void()> releaseStep(Trash::Reservation place)
-{
-    return [place] { Trash::release(place); };
-}
 
 std::function<bool()> recordAction(
     std::shared_ptr<TrashRecord> record, bool undo, std::function<void(const QString &)> report)
@@ -98,31 +84,27 @@ QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, 
         }
         progress.update(handle, i, count, item.name);
 
+        // The place in the Trash is reserved and journaled before the item moves there.
         Trash::Reservation place;
         std::optional<QString> failure;
         try {
-            place = co_await awaitDetached(reserveStep(url.toLocalFile()));
+            place = co_await awaitDetached(trashReservationStep(url.toLocalFile()));
         } catch (const AppError &error) {
             failure = error.message();
-        }
-        if (failure) {
-            co_await journal.setItemState(operation, url, RecoverableItemState::failed);
-            outcome.errorLines << item.name + QStringLiteral(": ") + *failure;
-            outcome.failedURLs << url;
-            progress.update(handle, i + 1, count, item.name, int(record->pairs.size()),
-                int(outcome.errorLines.size()), completedBytes);
-            continue;
         }
         const QUrl trashURL = QUrl::fromLocalFile(place.trashPath);
-        if (!co_await journal.markItemInProgress(operation, url, trashURL)) {
-            co_await awaitDetached(releaseStep(place));
-            outcome.errorLines << item.name + QCoreApplication::translate("TrashJob", ": recovery journal could not be updated");
-            continue;
-        }
-        try {
-            co_await awaitDetached(moveStep(place, url.toLocalFile()));
-        } catch (const AppError &error) {
-            failure = error.message();
+        if (!failure) {
+            if (!co_await journal.markItemInProgress(operation, url, trashURL)) {
+                co_await awaitDetached(trashReleaseStep(place));
+                outcome.errorLines
+                    << item.name + QCoreApplication::translate("TrashJob", ": recovery journal could not be updated");
+                continue;
+            }
+            try {
+                co_await awaitDetached(trashMoveStep(place, url.toLocalFile()));
+            } catch (const AppError &error) {
+                failure = error.message();
+            }
         }
         if (failure) {
             co_await journal.setItemState(operation, url, RecoverableItemState::failed);
