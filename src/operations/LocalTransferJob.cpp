@@ -7,6 +7,7 @@
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "pane/DetachedTask.h"
+#include "pane/PromptTexts.h"
 #include "platform/AppError.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
@@ -53,12 +54,6 @@ bool isSameItem(const QUrl &a, const QUrl &b)
 {
     const QString left = QFileInfo(a.toLocalFile()).canonicalFilePath();
     return !left.isEmpty() && left == QFileInfo(b.toLocalFile()).canonicalFilePath();
-}
-
-QString displayName(const QUrl &folder)
-{
-    const QString name = PathNames::lastComponent(folder.path());
-    return name.isEmpty() ? folder.path() : name;
 }
 
 // The detached steps, built outside the coroutine (see DetachedTask.h on lambda captures).
@@ -133,7 +128,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         hooks.start();
 
     const SourceSizes sizes = co_await awaitDetached(measureStep(sources));
-    const QString destinationName = displayName(request.destination);
+    const QString destinationName = PromptTexts::folderDisplayName(request.destination);
     const QString originName
         = sources.isEmpty() ? QString() : PathNames::lastComponent(PathNames::parent(sources.first().path()));
     const QString title = QCoreApplication::translate("LocalTransferJob", "%1 %n item(s) from %2 to %3…", nullptr, count)

@@ -8,20 +8,6 @@
 
 #include <optional>
 
-enum class FileOperationSafetyKind { move = 0, trash = 1 };
-
-// The prompt a pane shows before a large move or move to Trash.
-struct FileOperationSafetyPrompt {
-    QUuid id;
-    FileOperationSafetyKind kind = FileOperationSafetyKind::move;
-    int folderCount = 0; // selected folders (not links to folders)
-    int itemCount = 0; // entries found inside them
-    qint64 totalBytes = 0; // sizes of the regular files among those entries
-    std::optional<QUrl> destination; // none for the Trash
-
-    QString message() const;
-};
-
 struct OperationScope {
     int itemCount = 0;
     qint64 totalBytes = 0;
