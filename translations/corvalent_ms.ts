@@ -577,6 +577,13 @@
     </message>
 </context>
 <context>
+    <name>MenuCommands</name>
+    <message>
+        <source>Wait for the current file operation to finish.</source>
+        <translation>Tunggu sehingga operasi fail semasa selesai.</translation>
+    </message>
+</context>
+<context>
     <name>NoReplaceMove</name>
     <message>
         <source>%1: %2</source>

@@ -10,6 +10,7 @@
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "core/RecoveryManager.h"
+#include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
@@ -33,6 +34,8 @@ CorvalentApp::CorvalentApp(QApplication &application)
 void CorvalentApp::buildScenes()
 {
     RecoveryManager::shared();
+    // The tabs restore the last session and from now on give the recovery manager its snapshot.
+    TabsModel::shared();
     openMainWindow();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         QApplication::setQuitOnLastWindowClosed(true);

@@ -3,10 +3,15 @@
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/MenuCommands.h"
 #include "core/RecoveryManager.h"
+#include "platform/AppPaths.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTimer>
@@ -80,7 +85,7 @@ TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
     }
 }
 
-TEST(Quit, TheRealProgramEndsCleanlyOnSIGTERM)
+TEST(Quit, TheRealProgramSavesTheSessionAndEndsCleanlyOnSIGTERM)
 {
     QSettings settings = Settings::open();
     settings.setValue(cleanFlagKey, true);
@@ -114,4 +119,11 @@ TEST(Quit, TheRealProgramEndsCleanlyOnSIGTERM)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(storedFlag(), QStringLiteral("true"));
+    // The session of the run's tabs was written before the flag turned true.
+    QFile session(AppPaths::applicationFolder() + QStringLiteral("/session.json"));
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(session.readAll()).object();
+    const QJsonArray tabs = saved.value(QStringLiteral("tabs")).toArray();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(saved.value(QStringLiteral("selectedTabID")), tabs.at(0).toObject().value(QStringLiteral("id")));
 }
