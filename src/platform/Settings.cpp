@@ -8,7 +8,7 @@ void configureApplication()
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(organization));
     QCoreApplication::setApplicationName(QString::fromLatin1(application));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setDefaultFormat(QSettings::NativeFormat);
 }
 
 } // namespace Settings

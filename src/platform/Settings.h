@@ -16,7 +16,7 @@ void configureApplication();
 // A handle on the user's settings file.
 inline QSettings open()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, organization, application);
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, organization, application);
 }
 
 } // namespace Settings
