@@ -65,8 +65,10 @@ struct PaneViewModel::LocalLoadResult {
     QList<FileItem> sorted;
 };
 
-PaneViewModel::PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent)
+PaneViewModel::PaneViewModel(
+    const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent, SFTPConnectionManager *connections)
     : QObject(parent)
+    , m_connections(connections ? connections : &SFTPConnectionManager::shared())
     , m_gitStatus(new PaneGitStatus(
           [this] {
               return PaneGitStatus::Location { m_currentURL, isRemoteLocation(), m_showingThisPC };
@@ -307,8 +309,11 @@ void PaneViewModel::reload(const QSet<QUrl> &urlsToSelect)
     m_gitStatus->clearSnapshot();
     const qint64 token = ++m_loadToken;
     m_currentLoad->store(token);
-    if (isRemoteLocation())
-        return; // Remote folders are listed through the SFTP connection manager.
+    if (isRemoteLocation()) {
+        LoadRequest request { token, QString(), m_showHidden, m_sortOrder, urlsToSelect };
+        loadRemoteFolder(this, std::move(request), m_currentURL);
+        return;
+    }
     LoadRequest request { token, m_currentURL.toLocalFile(), m_showHidden, m_sortOrder, urlsToSelect };
     loadLocalFolder(this, std::move(request));
 }
@@ -364,6 +369,48 @@ std::optional<GitFileChange> PaneViewModel::gitChange(const FileItem &item) cons
 void PaneViewModel::refreshGitStatus()
 {
     m_gitStatus->refreshGitStatus();
+}
+
+QCoro::Task<> PaneViewModel::loadRemoteFolder(QPointer<PaneViewModel> pane, LoadRequest request, QUrl folder)
+{
+    std::optional<QList<FileItem>> items;
+    QString failure;
+    try {
+        QCoro::Task<QList<SFTPRemoteItem>> listing = pane->m_connections->listDirectory(folder, request.showHidden);
+        const QList<SFTPRemoteItem> entries = co_await std::move(listing);
+        QList<FileItem> converted;
+        converted.reserve(entries.size());
+        for (const SFTPRemoteItem &entry : entries)
+            converted.append(FileItem::remote(entry.url, entry.name, entry.isDirectory, entry.isSymbolicLink,
+                entry.size, entry.modificationDate, entry.permissions));
+        items = std::move(converted);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!pane || pane->m_loadToken != request.token)
+        co_return;
+    pane->applyRemoteListing(items, failure, request);
+}
+
+void PaneViewModel::applyRemoteListing(
+    const std::optional<QList<FileItem>> &items, const QString &failure, const LoadRequest &request)
+{
+    if (items) {
+        m_allItems = *items;
+        setErrorMessage(std::nullopt);
+        ++m_contentsRevision;
+        Q_EMIT contentsRevisionChanged();
+        applyFilters();
+        selectListedURLs(request.urlsToSelect);
+        return;
+    }
+    // The pane stays on the location with nothing listed and the reason shown; a later reload
+    // tries again.
+    m_allItems.clear();
+    publishItems({});
+    setErrorMessage(failure);
+    ++m_contentsRevision;
+    Q_EMIT contentsRevisionChanged();
 }
 
 void PaneViewModel::applyFilters()

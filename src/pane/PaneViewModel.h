@@ -27,6 +27,7 @@
 
 class GitRepositorySnapshot;
 class PaneGitStatus;
+class SFTPConnectionManager;
 
 // The state of one pane: the folder it shows, its listing in display order, the selection, the
 // view options and the back and forward history. Views hold no file state: they read these
@@ -62,8 +63,9 @@ class PaneViewModel final : public QObject {
 public:
     // Restores what `snapshot` holds (a folder that no longer exists gives the home folder; history
     // entries that no longer exist are dropped) and starts the first listing. Asks for no save.
-    explicit PaneViewModel(
-        const std::optional<PaneSessionSnapshot> &snapshot = std::nullopt, QObject *parent = nullptr);
+    // Remote folders are listed through `connections` (the shared manager when none is given).
+    explicit PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot = std::nullopt,
+        QObject *parent = nullptr, SFTPConnectionManager *connections = nullptr);
     ~PaneViewModel() override;
 
     const QUrl &currentURL() const { return m_currentURL; }
@@ -228,6 +230,9 @@ private:
         std::shared_ptr<std::atomic<qint64>> currentLoad, const LoadRequest &request);
     static QCoro::Task<> loadLocalFolder(QPointer<PaneViewModel> pane, LoadRequest request);
     void applyLocalListing(LocalLoadResult &&result, const LoadRequest &request);
+    static QCoro::Task<> loadRemoteFolder(QPointer<PaneViewModel> pane, LoadRequest request, QUrl folder);
+    void applyRemoteListing(
+        const std::optional<QList<FileItem>> &items, const QString &failure, const LoadRequest &request);
     void setCurrentURL(const QUrl &url);
     void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
     void resortItems();
@@ -243,6 +248,7 @@ private:
     static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> folders,
         FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed);
 
+    SFTPConnectionManager *m_connections;
     QUrl m_currentURL;
     QList<FileItem> m_items;
     QList<FileItem> m_allItems;

@@ -319,11 +319,10 @@ void SFTPConnectionManager::answerHostKeyPrompt(quint64 promptId, bool trust)
 }
 
 template<typename T>
-QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limit, std::optional<QString> invalidating,
-    QFuture<T> operation, std::weak_ptr<SSHConnection> client)
+QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds limit,
+    const std::optional<QString> &invalidating, QFuture<T> operation, const std::weak_ptr<SSHConnection> &client)
 {
     auto gate = std::make_shared<TimeoutGate<T>>();
-    QFuture<T> outcome = gate->promise.future();
     operation.then(this, [gate](QFuture<T> finished) {
         try {
             gate->resume(finished.result());
@@ -341,6 +340,16 @@ QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limi
         if (invalidating)
             invalidateSession(*invalidating);
     });
+    return gate->promise.future();
+}
+
+// The lambdas live in raceAgainstTimer(), an ordinary function: GCC 12 destroys a coroutine
+// parameter twice when a lambda inside the coroutine captures it by copy.
+template<typename T>
+QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limit, std::optional<QString> invalidating,
+    QFuture<T> operation, std::weak_ptr<SSHConnection> client)
+{
+    QFuture<T> outcome = raceAgainstTimer(limit, invalidating, operation, client);
     co_return co_await outcome;
 }
 

@@ -119,6 +119,9 @@ private:
     QCoro::Task<bool> askToTrust(HostKeyTrustPrompt prompt);
     QCoro::Task<void> keepAliveLoop(QString sessionKey, quint64 generation);
     template<typename T>
+    QFuture<T> raceAgainstTimer(std::chrono::milliseconds limit, const std::optional<QString> &invalidating,
+        QFuture<T> operation, const std::weak_ptr<SSHConnection> &client);
+    template<typename T>
     QCoro::Task<T> withTimeout(std::chrono::milliseconds limit, std::optional<QString> invalidating,
         QFuture<T> operation, std::weak_ptr<SSHConnection> client);
 

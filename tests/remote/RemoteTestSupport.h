@@ -6,6 +6,7 @@
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,7 +61,13 @@ protected:
     }
 
     // A folder in `home` that the server's user can read, removed after the test.
-    static std::unique_ptr<QTemporaryDir> readableFolder(const QString &home);
+    static std::unique_ptr<QTemporaryDir> readableFolder(const QString &home)
+    {
+        auto folder = std::make_unique<QTemporaryDir>(home + QStringLiteral("/test-XXXXXX"));
+        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        return folder;
+    }
 
     SFTPConnectionActivity activity;
     std::unique_ptr<SFTPConnectionManager> manager;

@@ -7,14 +7,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 
-std::unique_ptr<QTemporaryDir> RemoteTest::readableFolder(const QString &home)
-{
-    auto folder = std::make_unique<QTemporaryDir>(home + QStringLiteral("/test-XXXXXX"));
-    QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    return folder;
-}
-
 TEST_F(RemoteTest, PasswordAndKeyConnectionsReturnTheHomeLocation)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
