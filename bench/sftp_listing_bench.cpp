@@ -1,0 +1,68 @@
+// Connects to an SFTP server with an unencrypted private key, lists one folder and prints the
+// number of entries: the work of opening a remote folder in a pane, connection included.
+//
+//   sftp_listing_bench HOST PORT USER KEY-FILE FOLDER FINGERPRINT
+//
+// The host key is trusted only when its fingerprint equals FINGERPRINT. Run it with HOME and
+// XDG_CONFIG_HOME pointing at a scratch folder: the trust store is written there.
+#include "remote/SFTPConnectionManager.h"
+
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QCoro::Task<int> listOnce(SFTPConnectionManager &manager, SFTPConnectionRequest request, QString folder)
+{
+    try {
+        QCoro::Task<QUrl> connecting = manager.connect(request);
+        QUrl url = co_await std::move(connecting);
+        url.setPath(folder);
+        QCoro::Task<QList<SFTPRemoteItem>> listing = manager.listDirectory(url, true);
+        const QList<SFTPRemoteItem> items = co_await std::move(listing);
+        std::printf("%lld\n", static_cast<long long>(items.size()));
+        co_return 0;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "sftp_listing_bench: %s\n", error.what());
+        co_return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Settings::configureApplication();
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 7) {
+        std::fprintf(stderr, "usage: sftp_listing_bench HOST PORT USER KEY-FILE FOLDER FINGERPRINT\n");
+        return 2;
+    }
+    SFTPConnectionRequest request;
+    request.host = arguments[1];
+    request.port = arguments[2].toInt();
+    request.username = arguments[3];
+    request.privateKeyPath = arguments[4];
+    const QString folder = arguments[5];
+    const QString fingerprint = arguments[6];
+
+    SFTPConnectionManager manager;
+    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
+        [&manager, fingerprint](const HostKeyTrustPrompt &prompt) {
+            manager.answerHostKeyPrompt(prompt.id, prompt.fingerprint == fingerprint);
+        });
+    int status = 1;
+    QTimer::singleShot(0, &app, [&] {
+        QCoro::connect(listOnce(manager, request, folder), &app, [&](int result) {
+            status = result;
+            app.quit();
+        });
+    });
+    app.exec();
+    return status;
+}
