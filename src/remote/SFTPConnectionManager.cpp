@@ -1,6 +1,7 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include "core/SFTPConnectionActivity.h"
+#include "platform/NumberedName.h"
 #include "platform/SecretStore.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SSHConnection.h"
@@ -521,16 +522,10 @@ QCoro::Task<QUrl> SFTPConnectionManager::uniqueChildURL(QUrl folder, QString nam
     QCoro::Task<bool> first = itemExists(wanted);
     if (!co_await std::move(first))
         co_return wanted;
-    // The extension is what follows the last dot, unless the dot starts or ends the name.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > 0 && dot < name.size() - 1;
-    const QString base = hasExtension ? name.left(dot) : name;
-    const QString extension = hasExtension ? name.mid(dot) : QString();
     for (int number = 2;; ++number) {
-        const QUrl candidate = childURL(base + QLatin1Char(' ') + QString::number(number) + extension);
-        QCoro::Task<bool> asking = itemExists(candidate);
+        QCoro::Task<bool> asking = itemExists(childURL(numberedName(name, number)));
         if (!co_await std::move(asking))
-            co_return candidate;
+            co_return childURL(numberedName(name, number));
     }
 }
 

@@ -1,12 +1,8 @@
 #include "remote/SFTPRemoteItem.h"
 
-#include <limits>
+#include "core/FileItem.h"
 
-QDateTime distantPast()
-{
-    // The start of year 1 in UTC, as far back as any stored date goes.
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
+#include <limits>
 
 SFTPRemoteItem makeRemoteItem(const QUrl &url, const SFTPEntryAttributes &attributes)
 {
@@ -29,6 +25,6 @@ SFTPRemoteItem makeRemoteItem(const QUrl &url, const SFTPEntryAttributes &attrib
     }
     item.modificationDate = attributes.modificationTime
         ? QDateTime::fromSecsSinceEpoch(*attributes.modificationTime, Qt::UTC)
-        : distantPast();
+        : FileItem::distantPast();
     return item;
 }

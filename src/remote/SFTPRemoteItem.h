@@ -12,7 +12,7 @@ struct SFTPRemoteItem {
     bool isDirectory = false;
     bool isSymbolicLink = false;
     qint64 size = 0;
-    QDateTime modificationDate; // distantPast() when the server sent no times
+    QDateTime modificationDate; // FileItem::distantPast() when the server sent no times
     std::optional<quint32> permissions; // mode & 07777; absent when the server sent none
 
     bool operator==(const SFTPRemoteItem &) const = default;
@@ -26,9 +26,6 @@ struct SFTPEntryAttributes {
     std::optional<qint64> modificationTime; // seconds since the epoch
     std::optional<quint32> permissions; // with the file-type bits
 };
-
-// The date that stands for "no time known": earlier than any real file time.
-QDateTime distantPast();
 
 // The item for `attributes` at `url`. The type comes from the file-type bits when permissions
 // were sent, else from the first letter of the long name; a link is never a folder.

@@ -1,5 +1,6 @@
 #include "RemoteTestSupport.h"
 
+#include "core/FileItem.h"
 #include "remote/SFTPConnectionError.h"
 
 #include <QDir>
@@ -159,8 +160,7 @@ TEST(RemoteItems, TypeSizeAndTimeRules)
 
     const SFTPRemoteItem bare = make(std::nullopt);
     EXPECT_EQ(bare.size, 0);
-    EXPECT_EQ(bare.modificationDate, distantPast());
-    EXPECT_LT(distantPast(), QDateTime::fromSecsSinceEpoch(0));
+    EXPECT_EQ(bare.modificationDate, FileItem::distantPast());
     SFTPEntryAttributes huge;
     huge.size = std::numeric_limits<quint64>::max();
     huge.modificationTime = 1700000000;
