@@ -1,14 +1,19 @@
 #include "pane/ItemOrder.h"
 
+#include "pane/ParallelWork.h"
+
 #include "platform/LocalizedOrder.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
+
+constexpr qsizetype keyChunkSize = 2048;
 
 template<typename T> int threeWay(const T &a, const T &b)
 {
@@ -24,11 +29,9 @@ public:
     {
         const qsizetype count = items.size();
         m_folder.reserve(count);
-        m_nameKeys.reserve(count);
-        for (const FileItem &item : items) {
+        for (const FileItem &item : items)
             m_folder.push_back(item.isBrowsableFolder());
-            m_nameKeys.push_back(LocalizedOrder::sortKey(item.name));
-        }
+        computeNameKeys();
         const bool byKind = std::any_of(
             order.begin(), order.end(), [](const SortKey &key) { return key.field == SortField::kindDescription; });
         if (byKind)
@@ -44,7 +47,7 @@ public:
             if (result != 0)
                 return key.ascending ? result < 0 : result > 0;
         }
-        if (const int byName = m_nameKeys[a].compare(m_nameKeys[b]))
+        if (const int byName = m_nameKeys[a]->compare(*m_nameKeys[b]))
             return byName < 0;
         if (const int byCharacters = QString::compare(m_items[a].name, m_items[b].name))
             return byCharacters < 0;
@@ -56,7 +59,7 @@ private:
     {
         switch (field) {
         case SortField::name:
-            return m_nameKeys[a].compare(m_nameKeys[b]);
+            return m_nameKeys[a]->compare(*m_nameKeys[b]);
         case SortField::dateModified:
             return threeWay(m_items[a].dateModified, m_items[b].dateModified);
         case SortField::kindDescription:
@@ -65,6 +68,24 @@ private:
             return threeWay(m_items[a].size, m_items[b].size);
         }
         return 0;
+    }
+
+    // A collation key costs about a microsecond; long lists compute theirs on several threads.
+    void computeNameKeys()
+    {
+        m_nameKeys.resize(size_t(m_items.size()));
+        const auto computeRange = [this](qsizetype start) {
+            const qsizetype end = std::min(start + keyChunkSize, m_items.size());
+            for (qsizetype i = start; i < end; ++i)
+                m_nameKeys[size_t(i)].emplace(LocalizedOrder::sortKey(m_items[i].name));
+        };
+        std::vector<qsizetype> starts;
+        for (qsizetype start = 0; start < m_items.size(); start += keyChunkSize)
+            starts.push_back(start);
+        if (starts.size() > 1)
+            forEachInParallel(starts, computeRange);
+        else if (!starts.empty())
+            computeRange(0);
     }
 
     // A folder holds few distinct kinds: collate those once and compare their ranks.
@@ -94,7 +115,7 @@ private:
     const QList<FileItem> &m_items;
     const SortOrder &m_order;
     std::vector<bool> m_folder;
-    std::vector<QCollatorSortKey> m_nameKeys;
+    std::vector<std::optional<QCollatorSortKey>> m_nameKeys;
     std::vector<int> m_kindRanks;
 };
 

@@ -25,7 +25,8 @@ using SortOrder = QList<SortKey>;
 namespace ItemOrder {
 
 // Sorts a copy of `items`. Collation keys are computed once per name (and once per distinct kind
-// text), so the cost is O(n log n) memory comparisons plus n collations. Safe on any thread.
+// text), so the cost is O(n log n) memory comparisons plus n collations, the collations of long
+// lists spread over the parallel-work pool. Safe on any thread, pool threads included.
 QList<FileItem> sorted(const QList<FileItem> &items, const SortOrder &order);
 
 // Whether `a` sorts before `b`.

@@ -16,9 +16,12 @@ struct LocalFolderListing {
     std::optional<QString> errorText;
 
     // Reads `folder` (an absolute path). Hidden entries (names beginning with ".") are left out
-    // unless `includeHidden`. Blocking: one fstatat per entry, plus one extended-attribute probe
-    // and, for links, the link's resolution; run it off the GUI thread. `shouldStop`, asked
-    // every few hundred entries, ends the read early; the partial result is then meaningless.
+    // unless `includeHidden`. Blocking: the names are read first, then each entry costs one
+    // fstatat, one extended-attribute probe and, for links, the link's resolution; those calls
+    // run in parallel on the parallel-work pool (see ParallelWork.h), which any thread may wait
+    // on. Run it off the GUI thread. `shouldStop` is asked before each
+    // few hundred entries, possibly from several threads at once; once it answers true the read
+    // ends early with no items.
     static LocalFolderListing read(
         const QString &folder, bool includeHidden, const std::function<bool()> &shouldStop = {});
 };

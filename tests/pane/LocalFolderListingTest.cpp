@@ -5,6 +5,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -83,8 +84,12 @@ TEST(LocalFolderListing, StopsWhenAsked)
     TempTree tree;
     for (int i = 0; i < 2000; ++i)
         tree.writeFile(QStringLiteral("f%1").arg(i));
-    int asked = 0;
+    std::atomic<int> asked = 0;
     const LocalFolderListing listing = LocalFolderListing::read(tree.path(), false, [&] { return ++asked >= 2; });
-    EXPECT_EQ(asked, 2);
-    EXPECT_LT(listing.items.size(), 2000);
+    EXPECT_GE(asked, 2);
+    EXPECT_TRUE(listing.items.isEmpty());
+    EXPECT_FALSE(listing.errorText);
+
+    const LocalFolderListing complete = LocalFolderListing::read(tree.path(), false, [] { return false; });
+    EXPECT_EQ(complete.items.size(), 2000);
 }

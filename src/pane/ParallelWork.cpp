@@ -1,0 +1,9 @@
+#include "pane/ParallelWork.h"
+
+#include <QThreadPool>
+
+QThreadPool &parallelWorkPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
