@@ -1,0 +1,100 @@
+#include "views/window/TabStripView.h"
+
+#include "core/ExplorerTab.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+TabStripView::TabStripView(TabsModel &tabs, QWidget *parent)
+    : QTabBar(parent)
+    , m_tabs(tabs)
+{
+    setDocumentMode(true);
+    setExpanding(false);
+    setElideMode(Qt::ElideRight);
+    setMovable(false);
+    connect(&m_tabs, &TabsModel::tabsChanged, this, &TabStripView::rebuild);
+    connect(&m_tabs, &TabsModel::selectedIDChanged, this, &TabStripView::showSelection);
+    connect(&m_tabs, &TabsModel::tabChanged, this, [this](ExplorerTab *tab) {
+        refreshTab(int(m_tabs.tabs().indexOf(tab)));
+    });
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_rebuilding && index >= 0 && index < m_tabs.tabs().size())
+            m_tabs.setSelectedID(m_tabs.tabs().at(index)->id());
+    });
+    connect(this, &QTabBar::tabCloseRequested, this, [this](int index) {
+        if (index >= 0 && index < m_tabs.tabs().size())
+            m_tabs.closeTab(m_tabs.tabs().at(index));
+    });
+    rebuild();
+}
+
+QString TabStripView::title(const ExplorerTab &tab)
+{
+    const PaneViewModel *pane = tab.dualPane() && tab.activePane() == 1 ? tab.rightPane() : tab.leftPane();
+    return title(pane->showingThisPC(), pane->currentURL());
+}
+
+QString TabStripView::title(bool showingThisPC, const QUrl &url)
+{
+    if (showingThisPC)
+        return QCoreApplication::translate("TabStripView", "This PC");
+    const QString path = url.path();
+    if (path == QLatin1String("/") || path.isEmpty()) {
+        // A remote root is named after its server, never after a local disk.
+        if (!url.isLocalFile() && !url.scheme().isEmpty()) {
+            if (!url.userName().isEmpty() && !url.host().isEmpty())
+                return url.userName() + QLatin1Char('@') + url.host();
+            return QCoreApplication::translate("TabStripView", "SFTP Server");
+        }
+        return QCoreApplication::translate("TabStripView", "File System");
+    }
+    return QFileInfo(path).fileName();
+}
+
+void TabStripView::rebuild()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_paneConnections))
+        disconnect(connection);
+    m_paneConnections.clear();
+
+    m_rebuilding = true;
+    while (count() > 0)
+        removeTab(count() - 1);
+    const QList<ExplorerTab *> &tabs = m_tabs.tabs();
+    for (int index = 0; index < tabs.size(); ++index) {
+        addTab(QString());
+        refreshTab(index);
+        for (PaneViewModel *pane : tabs.at(index)->panes()) {
+            const auto refresh = [this, tab = tabs.at(index)] { refreshTab(int(m_tabs.tabs().indexOf(tab))); };
+            m_paneConnections << connect(pane, &PaneViewModel::currentURLChanged, this, refresh)
+                              << connect(pane, &PaneViewModel::showingThisPCChanged, this, refresh);
+        }
+    }
+    setTabsClosable(tabs.size() > 1);
+    m_rebuilding = false;
+    showSelection();
+}
+
+void TabStripView::refreshTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const ExplorerTab &tab = *m_tabs.tabs().at(index);
+    setTabText(index, title(tab));
+    setTabToolTip(index, title(tab));
+    setTabTextColor(index, QColor::fromHsvF(float(tabAccentHue(tab.id())), 0.76f, 0.98f));
+}
+
+void TabStripView::showSelection()
+{
+    const ExplorerTab *selected = m_tabs.selectedTab();
+    const int index = selected ? int(m_tabs.tabs().indexOf(selected)) : -1;
+    if (index >= 0 && index != currentIndex()) {
+        m_rebuilding = true;
+        setCurrentIndex(index);
+        m_rebuilding = false;
+    }
+}
