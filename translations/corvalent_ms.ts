@@ -76,6 +76,29 @@
     </message>
 </context>
 <context>
+    <name>BackgroundManager</name>
+    <message>
+        <source>Choose Background Image</source>
+        <translation>Pilih Imej Latar Belakang</translation>
+    </message>
+    <message>
+        <source>Use Image</source>
+        <translation>Guna Imej</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>Imej (%1)</translation>
+    </message>
+    <message>
+        <source>Choose Background Folder</source>
+        <translation>Pilih Folder Latar Belakang</translation>
+    </message>
+    <message>
+        <source>Use Folder</source>
+        <translation>Guna Folder</translation>
+    </message>
+</context>
+<context>
     <name>ByteCount</name>
     <message>
         <source>1 byte</source>
@@ -1047,6 +1070,36 @@
     <message>
         <source>%1 may execute code when opened. Corvalent flagged it because: %2. Opening it will hand the file to the selected application.</source>
         <translation>%1 mungkin melaksanakan kod apabila dibuka. Corvalent menandakannya kerana: %2. Membukanya akan menyerahkan fail kepada aplikasi yang dipilih.</translation>
+    </message>
+</context>
+<context>
+    <name>TabStripBar</name>
+    <message>
+        <source>New tab (Ctrl+T)</source>
+        <translation>Tab baharu (Ctrl+T)</translation>
+    </message>
+    <message>
+        <source>New tab</source>
+        <translation>Tab baharu</translation>
+    </message>
+</context>
+<context>
+    <name>TabStripView</name>
+    <message>
+        <source>This PC</source>
+        <translation>PC Ini</translation>
+    </message>
+    <message>
+        <source>SFTP Server</source>
+        <translation>Pelayan SFTP</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Sistem Fail</translation>
+    </message>
+    <message>
+        <source>Close tab (Ctrl+W)</source>
+        <translation>Tutup tab (Ctrl+W)</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "app/CorvalentMainWindow.h"
 
-#include "app/LanguageManager.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindowRegistry.h"
 #include "views/window/ContentView.h"
@@ -17,10 +16,6 @@ CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent
     resize(1200, 760);
     setMenuBar(MainMenuBar::create(commands, this));
     setCentralWidget(new ContentView);
-    LanguageManager &languages = LanguageManager::shared();
-    setLocale(languages.locale());
-    connect(&languages, &LanguageManager::languageChanged, this,
-            [this] { setLocale(LanguageManager::shared().locale()); });
 }
 
 CorvalentMainWindow::~CorvalentMainWindow()

@@ -1,13 +1,114 @@
 #pragma once
 
+#include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
-class TabsModel;
+#include <functional>
+#include <optional>
 
-// The content of the main window: the tab strip above the selected tab.
+class AppearanceSettings;
+class BackgroundManager;
+class CorvalentBackground;
+class DividerLine;
+class LanguageManager;
+class PaneRow;
+class ProgressCenter;
+class RecoveryManager;
+class SharedCommandBar;
+class TabStripBar;
+class TabsModel;
+class ThemeManager;
+class QVBoxLayout;
+
+// The root of the main window, from back to front: the window background; the column of the tab
+// strip, the shared command bar of the selected tab (while "commandBarVisible" is on) with its
+// divider, the row of sidebar and panes, and the operation status bar; over them the restore
+// notice. It holds the window-level state that toolbar, sidebar and sheets share, saves the
+// session at once when its window stops being active, and re-offers a waiting interrupted
+// operation when the window becomes active again. Holds no file state: actions go to the active
+// pane or to the shared models.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
+    using SidebarBuilder = std::function<QWidget *(ContentView &window, QWidget *parent)>;
+
+    // The shared objects, obtained in this order: tabs, progress, recovery, background, theme,
+    // language.
     explicit ContentView(QWidget *parent = nullptr);
-    explicit ContentView(TabsModel &tabs, QWidget *parent = nullptr);
+    ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryManager &recovery, BackgroundManager &background,
+        ThemeManager &theme, LanguageManager &language, AppearanceSettings &settings, QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    // The sidebar registers its builder once at start; windows built before that have none.
+    static void setSidebarBuilder(SidebarBuilder builder);
+
+    TabsModel &tabsModel() const { return m_tabs; }
+    ProgressCenter &progress() const { return m_progress; }
+    RecoveryManager &recovery() const { return m_recovery; }
+    ThemeManager &themeManager() const { return m_theme; }
+    AppearanceSettings &settings() const { return m_settings; }
+
+    TabStripBar *tabStrip() const { return m_tabStrip; }
+    SharedCommandBar *commandBar() const;
+    bool commandBarShown() const;
+    PaneRow *paneRow() const { return m_paneRow; }
+    CorvalentBackground *background() const { return m_background; }
+
+    // The sidebar's actions in the window.
+    void selectFolder(const QUrl &url);
+    void showThisPC();
+    void disconnectConnection(const QString &sessionKey);
+    void manageConnection(const std::optional<QUuid> &profileID);
+    void openSettings();
+    // The toolbar's "Connect to Server": the connect sheet opens blank.
+    void connectToServer();
+
+    // Window-level presentation state; the sheets present themselves from these.
+    bool showConnectSheet() const { return m_showConnectSheet; }
+    void setShowConnectSheet(bool show);
+    const std::optional<QUuid> &connectSheetInitialProfileID() const { return m_connectSheetInitialProfileID; }
+    const std::optional<QString> &connectSheetInitialAddress() const { return m_connectSheetInitialAddress; }
+    bool showSettings() const { return m_showSettings; }
+    void setShowSettings(bool show);
+    // Raised by a change of the interface language (the value at start is no change).
+    bool showRelaunchPrompt() const { return m_showRelaunchPrompt; }
+
+Q_SIGNALS:
+    void showConnectSheetChanged();
+    void showSettingsChanged();
+    void showRelaunchPromptChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshCommandBar();
+    void layOutLayers();
+    void windowActivationChanged(bool active);
+
+    TabsModel &m_tabs;
+    ProgressCenter &m_progress;
+    RecoveryManager &m_recovery;
+    BackgroundManager &m_backgroundManager;
+    ThemeManager &m_theme;
+    LanguageManager &m_language;
+    AppearanceSettings &m_settings;
+
+    CorvalentBackground *m_background;
+    QWidget *m_column;
+    QVBoxLayout *m_columnLayout;
+    TabStripBar *m_tabStrip;
+    QPointer<SharedCommandBar> m_commandBar;
+    DividerLine *m_commandBarDivider;
+    PaneRow *m_paneRow;
+
+    std::optional<bool> m_windowActive;
+    bool m_showConnectSheet = false;
+    std::optional<QUuid> m_connectSheetInitialProfileID;
+    std::optional<QString> m_connectSheetInitialAddress;
+    bool m_showSettings = false;
+    bool m_showRelaunchPrompt = false;
 };

@@ -1,5 +1,8 @@
 #include "views/window/TabStripView.h"
 
+#include "app/AppearanceSettings.h"
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
 #include "core/ExplorerTab.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
@@ -7,11 +10,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-TabStripView::TabStripView(TabsModel &tabs, QWidget *parent)
+TabStripView::TabStripView(TabsModel &tabs, AppearanceSettings &settings, QWidget *parent)
     : QTabBar(parent)
     , m_tabs(tabs)
+    , m_settings(settings)
 {
     setDocumentMode(true);
+    setDrawBase(false);
+    setUsesScrollButtons(true);
+    setIconSize(QSize(14, 14));
     setExpanding(false);
     setElideMode(Qt::ElideRight);
     setMovable(false);
@@ -28,12 +35,25 @@ TabStripView::TabStripView(TabsModel &tabs, QWidget *parent)
         if (index >= 0 && index < m_tabs.tabs().size())
             m_tabs.closeTab(m_tabs.tabs().at(index));
     });
+    connect(&m_settings, &AppearanceSettings::changed, this, [this](AppearanceSettings::Key key) {
+        if (key == AppearanceSettings::Key::TabAccentColorsEnabled) {
+            for (int index = 0; index < count(); ++index)
+                refreshTab(index);
+        }
+    });
     rebuild();
+}
+
+QColor TabStripView::accentColor(const QUuid &id, bool accentsEnabled, const QColor &fallback)
+{
+    if (!accentsEnabled)
+        return fallback;
+    return QColor::fromHsvF(float(tabAccentHue(id)), 0.76f, 0.98f);
 }
 
 QString TabStripView::title(const ExplorerTab &tab)
 {
-    const PaneViewModel *pane = tab.dualPane() && tab.activePane() == 1 ? tab.rightPane() : tab.leftPane();
+    const PaneViewModel *pane = tab.commandPane();
     return title(pane->showingThisPC(), pane->currentURL());
 }
 
@@ -74,6 +94,10 @@ void TabStripView::rebuild()
         }
     }
     setTabsClosable(tabs.size() > 1);
+    for (int index = 0; index < count(); ++index) {
+        if (QWidget *close = tabButton(index, QTabBar::RightSide))
+            close->setToolTip(QCoreApplication::translate("TabStripView", "Close tab (Ctrl+W)"));
+    }
     m_rebuilding = false;
     showSelection();
 }
@@ -85,7 +109,9 @@ void TabStripView::refreshTab(int index)
     const ExplorerTab &tab = *m_tabs.tabs().at(index);
     setTabText(index, title(tab));
     setTabToolTip(index, title(tab));
-    setTabTextColor(index, QColor::fromHsvF(float(tabAccentHue(tab.id())), 0.76f, 0.98f));
+    const QColor accent = accentColor(tab.id(), m_settings.tabAccentColorsEnabled(), ColorPalette::gold);
+    setTabIcon(index, Symbols::icon(QStringLiteral("folder.fill"), accent, 14));
+    setTabData(index, accent);
 }
 
 void TabStripView::showSelection()

@@ -1,29 +1,13 @@
+#include "WindowFixture.h"
+
+#include "app/BackgroundManager.h"
+#include "app/ColorPalette.h"
+#include "pane/PaneViewModel.h"
+#include "views/window/TabStripBar.h"
 #include "views/window/TabStripView.h"
 
-#include "core/ExplorerTab.h"
-#include "core/RecentLocationsStore.h"
-#include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
-#include "core/UndoCenter.h"
-#include "pane/PaneViewModel.h"
-#include "support/TestSupport.h"
-
+#include <QToolButton>
 #include <QUrl>
-#include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
-
-namespace {
-
-struct TabStripFixture : ::testing::Test {
-    TempTree folder;
-    UndoCenter undo;
-    RecentLocationsStore recents;
-    RecoveryManager recovery { folder.path(), RecoveryManager::Timings { 30ms, 30ms } };
-    TabsModel tabs { recovery, recents, undo, [](const QString &) {} };
-};
-
-} // namespace
 
 TEST(TabStripTitle, FollowsThePaneLocation)
 {
@@ -46,12 +30,16 @@ TEST(TabStripTitle, FollowsThePaneLocation)
 
 TEST(TabStripTitle, AccentHueComesFromTheUpperCaseIdentifier)
 {
-    EXPECT_NEAR(tabAccentHue(QUuid(QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"))), 0.3125208, 1e-7);
+    const QUuid id(QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"));
+    EXPECT_NEAR(tabAccentHue(id), 0.3125208, 1e-7);
+    EXPECT_EQ(TabStripView::accentColor(id, true, ColorPalette::gold), QColor::fromHsvF(0.3125208f, 0.76f, 0.98f));
+    EXPECT_EQ(TabStripView::accentColor(id, false, ColorPalette::gold), ColorPalette::gold)
+        << "with tab accents off every tab uses the fallback";
 }
 
-TEST_F(TabStripFixture, FollowsTheModelAndKeepsTheLastTab)
+TEST_F(WindowFixture, TabStripFollowsTheModelAndKeepsTheLastTab)
 {
-    TabStripView strip(tabs);
+    TabStripView strip(tabs, settings);
     ASSERT_EQ(strip.count(), 1);
     EXPECT_FALSE(strip.tabsClosable()) << "a single tab cannot be closed";
 
@@ -70,11 +58,62 @@ TEST_F(TabStripFixture, FollowsTheModelAndKeepsTheLastTab)
     EXPECT_EQ(strip.tabText(1), QStringLiteral("This PC")) << "the title follows the active pane";
     second->setActivePane(0);
     EXPECT_EQ(strip.tabText(1), TabStripView::title(false, second->leftPane()->currentURL()));
-    EXPECT_EQ(strip.tabTextColor(1),
-        QColor::fromHsvF(float(tabAccentHue(second->id())), 0.76f, 0.98f));
+    second->setDualPane(false);
+    second->setActivePane(1);
+    EXPECT_EQ(strip.tabText(1), TabStripView::title(false, second->leftPane()->currentURL()))
+        << "a one-pane tab is titled after its left pane whatever its active side";
 
     Q_EMIT strip.tabCloseRequested(0);
     EXPECT_EQ(tabs.tabs().size(), 1);
     EXPECT_EQ(strip.count(), 1);
     EXPECT_FALSE(strip.tabsClosable());
+}
+
+TEST_F(WindowFixture, NewTabButtonAppendsAndSelects)
+{
+    BackgroundManager background;
+    TabStripBar bar(tabs, theme, background, settings);
+    ExplorerTab *first = tabs.tabs().constFirst();
+    bar.newTabButton()->click();
+    ASSERT_EQ(tabs.tabs().size(), 2);
+    EXPECT_EQ(tabs.tabs().constFirst(), first);
+    EXPECT_EQ(tabs.selectedTab(), tabs.tabs().constLast());
+    EXPECT_EQ(bar.tabs()->currentIndex(), 1);
+}
+
+TEST(TabStripBackdrop, FirstMatchingRuleWins)
+{
+    using Fill = TabStripBar::Fill;
+    const struct {
+        bool glass, dark, customImage;
+        Fill fill;
+    } cases[] = {
+        { true, false, true, Fill::UltraThinMaterial },
+        { true, true, false, Fill::UltraThinMaterial },
+        { false, false, true, Fill::LightGray },
+        { false, true, true, Fill::OverImage },
+        { false, true, false, Fill::RegularMaterial },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TabStripBar::fill(c.glass, c.dark, c.customImage), c.fill) << c.glass << c.dark << c.customImage;
+}
+
+TEST_F(WindowFixture, StripOverAnImageIsBlackAtOneMinusTheTransparency)
+{
+    BackgroundManager background;
+    background.setMode(CorvalentBackgroundMode::CustomImage);
+    background.setSidebarTransparency(0.38);
+    theme.setTheme(AppTheme::Dark);
+    TabStripBar bar(tabs, theme, background, settings);
+    EXPECT_EQ(bar.fillColor().rgb(), QColor(Qt::black).rgb());
+    EXPECT_NEAR(bar.fillColor().alphaF(), 0.62, 0.01);
+}
+
+TEST(TabStripRail, LeavesAGapUnderTheSelectedTab)
+{
+    using Segments = QList<std::pair<int, int>>;
+    EXPECT_EQ(TabStripBar::railSegments(500, std::nullopt), (Segments { { 0, 500 } })) << "no selection: one line";
+    EXPECT_EQ(TabStripBar::railSegments(500, std::pair { 40, 200 }), (Segments { { 0, 40 }, { 200, 500 } }));
+    EXPECT_EQ(TabStripBar::railSegments(500, std::pair { 0, 200 }), (Segments { { 200, 500 } }));
+    EXPECT_EQ(TabStripBar::railSegments(500, std::pair { 300, 500 }), (Segments { { 0, 300 } }));
 }

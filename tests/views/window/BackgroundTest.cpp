@@ -1,0 +1,164 @@
+#include "WindowFixture.h"
+
+#include "app/BackgroundManager.h"
+#include "views/window/CorvalentBackground.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+
+namespace {
+
+struct BackgroundFixture : WindowFixture {
+    // A small real picture of one colour.
+    QString writeImage(const QString &relative, QColor color = Qt::red)
+    {
+        const QString path = pictures.writeFile(relative);
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(color);
+        const QByteArray format = QFileInfo(relative).suffix().toLower() == QLatin1String("jpg") ? "JPG" : "PNG";
+        EXPECT_TRUE(image.save(path, format.constData()));
+        return path;
+    }
+
+    static QStringList names(const QList<QUrl> &urls)
+    {
+        QStringList result;
+        for (const QUrl &url : urls)
+            result << url.fileName();
+        return result;
+    }
+
+    TempTree pictures;
+};
+
+} // namespace
+
+TEST_F(BackgroundFixture, AFreshHomeGivesTheAuroraAndWritesNothing)
+{
+    BackgroundManager manager;
+    EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::Aurora);
+    EXPECT_DOUBLE_EQ(manager.dimming(), 0.34);
+    EXPECT_DOUBLE_EQ(manager.sidebarTransparency(), 0.38);
+    EXPECT_FALSE(manager.selectedImageURL());
+    EXPECT_TRUE(Settings::open().allKeys().isEmpty());
+
+    manager.setDimming(1.7);
+    EXPECT_EQ(Settings::open().value(QStringLiteral("backgroundDimming")).toDouble(), 1.7) << "stored unchanged";
+    Settings::open().setValue(QStringLiteral("backgroundMode"), QStringLiteral("sunset"));
+    EXPECT_EQ(BackgroundManager().mode(), CorvalentBackgroundMode::Aurora);
+}
+
+TEST_F(BackgroundFixture, FolderImagesAreRegularImageFilesInNameOrder)
+{
+    writeImage(QStringLiteral("b10.png"));
+    writeImage(QStringLiteral("b9.png"));
+    writeImage(QStringLiteral("Alpha.JPG"));
+    writeImage(QStringLiteral(".hidden.png"));
+    pictures.writeFile(QStringLiteral("notes.bmp"), "BM");
+    pictures.makeFolder(QStringLiteral("holiday.jpg"));
+    writeImage(QStringLiteral("holiday.jpg/inside.png"));
+    EXPECT_EQ(names(BackgroundManager::imagesInFolder(pictures.path())),
+        (QStringList { QStringLiteral("Alpha.JPG"), QStringLiteral("b9.png"), QStringLiteral("b10.png") }));
+    EXPECT_TRUE(BackgroundManager::imagesInFolder(pictures.path(QStringLiteral("missing"))).isEmpty());
+}
+
+TEST_F(BackgroundFixture, ChoosingAFolderShowsItsFirstImage)
+{
+    writeImage(QStringLiteral("b.png"), Qt::blue);
+    const QString first = writeImage(QStringLiteral("a.png"), Qt::green);
+    TempTree empty;
+    BackgroundManager manager;
+
+    manager.useFolder(empty.path());
+    EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::Aurora) << "a folder without images changes nothing";
+    EXPECT_FALSE(manager.selectedImageURL());
+
+    manager.useFolder(pictures.path());
+    EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::CustomImage);
+    EXPECT_EQ(manager.selectedImageURL(), QUrl::fromLocalFile(first));
+    ASSERT_TRUE(waitUntil([&] { return !manager.selectedImage().isNull(); }));
+    EXPECT_EQ(manager.selectedImage().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(BackgroundFixture, ANewerChoiceWinsOverAnOlderLoad)
+{
+    const QString red = writeImage(QStringLiteral("red.png"), Qt::red);
+    const QString blue = writeImage(QStringLiteral("blue.png"), Qt::blue);
+    BackgroundManager manager;
+    QSignalSpy loaded(&manager, &BackgroundManager::selectedImageChanged);
+    manager.useImage(red);
+    manager.useImage(blue);
+    ASSERT_TRUE(waitUntil([&] { return !manager.selectedImage().isNull(); }));
+    EXPECT_EQ(manager.selectedImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(loaded.count(), 1) << "the red picture never shows";
+}
+
+TEST_F(BackgroundFixture, RestoresTheChoiceAtStart)
+{
+    writeImage(QStringLiteral("a.png"));
+    const QString second = writeImage(QStringLiteral("b.png"));
+    const QString single = writeImage(QStringLiteral("single/pic.png"));
+    {
+        BackgroundManager manager;
+        manager.useImage(single);
+        manager.useFolder(pictures.path());
+        manager.selectImage(QUrl::fromLocalFile(second));
+    }
+    EXPECT_EQ(BackgroundManager().selectedImageURL(), QUrl::fromLocalFile(second)) << "through the folder";
+
+    // Without the folder the image chosen on its own wins over the stored path.
+    Settings::open().setValue(QStringLiteral("backgroundFolderBookmark"), pictures.path(QStringLiteral("gone")));
+    EXPECT_EQ(BackgroundManager().selectedImageURL(), QUrl::fromLocalFile(single));
+    Settings::open().remove(QStringLiteral("backgroundImageBookmark"));
+    EXPECT_EQ(BackgroundManager().selectedImageURL(), QUrl::fromLocalFile(second)) << "then the stored path";
+}
+
+TEST_F(BackgroundFixture, AVanishedImageFallsBackToTheAuroraAndStoresIt)
+{
+    const QString path = writeImage(QStringLiteral("pic.png"));
+    {
+        BackgroundManager manager;
+        manager.useImage(path);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    QDir().mkdir(path); // a folder of that name is no picture either
+    BackgroundManager manager;
+    EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::Aurora);
+    EXPECT_FALSE(manager.selectedImageURL());
+    EXPECT_EQ(Settings::open().value(QStringLiteral("backgroundMode")).toString(), QStringLiteral("aurora"));
+}
+
+TEST(CorvalentBackgroundPicture, Rules)
+{
+    using Picture = CorvalentBackground::Picture;
+    const struct {
+        bool glassClear, fullScreen, desktopPicture, customImage, hasImage;
+        Picture picture;
+    } cases[] = {
+        { true, false, true, true, true, Picture::Clear },
+        { true, true, true, false, false, Picture::DesktopPicture },
+        { true, true, false, false, false, Picture::Clear },
+        { false, true, true, false, false, Picture::Aurora },
+        { false, false, false, true, true, Picture::AuroraWithImage },
+        { false, false, false, true, false, Picture::Aurora },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CorvalentBackground::picture(c.glassClear, c.fullScreen, c.desktopPicture, c.customImage, c.hasImage),
+            c.picture);
+}
+
+TEST_F(BackgroundFixture, GlassClearOnlyUnderTheGlassTheme)
+{
+    BackgroundManager manager;
+    CorvalentBackground view(manager, theme, settings);
+    QSignalSpy clearChanges(&view, &CorvalentBackground::wantsClearWindowChanged);
+    settings.setValue(AppearanceSettings::Key::GlassBackgroundClear, true);
+    theme.setTheme(AppTheme::Dark);
+    EXPECT_FALSE(view.wantsClearWindow());
+    theme.setTheme(AppTheme::Glass);
+    EXPECT_TRUE(view.wantsClearWindow());
+    EXPECT_EQ(clearChanges.count(), 1);
+    settings.setValue(AppearanceSettings::Key::GlassBackgroundClear, false);
+    EXPECT_FALSE(view.wantsClearWindow());
+}
