@@ -10,14 +10,6 @@
 
 namespace {
 
-QStringList namesOf(const QList<FileItem> &items)
-{
-    QStringList names;
-    for (const FileItem &item : items)
-        names << item.name;
-    return names;
-}
-
 // Sets the modification time of the entry itself (a link's own time, not its target's).
 void setModified(const QString &path, time_t seconds)
 {
@@ -71,7 +63,7 @@ TEST_F(ItemOrderTest, FoldersFirstThenTheKeys)
             { "A", "b", "toA", "broken", "a10.txt", "B.txt", "a9.txt" } },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(namesOf(ItemOrder::sorted(items, c.order)), c.expected);
+        EXPECT_EQ(itemNames(ItemOrder::sorted(items, c.order)), c.expected);
 }
 
 TEST_F(ItemOrderTest, PrecedesAgreesWithTheSortAndNeverCallsTwoItemsEqual)

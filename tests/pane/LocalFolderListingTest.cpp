@@ -12,9 +12,7 @@ namespace {
 
 QStringList sortedNames(const LocalFolderListing &listing)
 {
-    QStringList names;
-    for (const FileItem &item : listing.items)
-        names << item.name;
+    QStringList names = itemNames(listing.items);
     names.sort();
     return names;
 }

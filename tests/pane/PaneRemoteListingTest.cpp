@@ -7,14 +7,6 @@
 
 namespace {
 
-QStringList namesOf(const QList<FileItem> &items)
-{
-    QStringList names;
-    for (const FileItem &item : items)
-        names << item.name;
-    return names;
-}
-
 // The same entries in a local folder and in a folder on the server.
 void layOut(const QString &root)
 {
@@ -66,11 +58,11 @@ TEST_F(RemoteTest, ARemotePaneListsThroughTheManagerInTheLocalOrder)
     EXPECT_FALSE(pane.errorMessage());
     // Sorted as locally (folders first, natural order of numbers), except that a remote link
     // to a folder is no folder and sorts among the files.
-    QStringList localOrder = namesOf(localPane.items());
+    QStringList localOrder = itemNames(localPane.items());
     localOrder.removeOne(QStringLiteral("link"));
     localOrder.append(QStringLiteral("link"));
-    EXPECT_EQ(namesOf(pane.items()), localOrder);
-    EXPECT_EQ(namesOf(pane.items()), QStringList({"Alpha", "zeta", "A.txt", "b.txt", "file9", "file10", "link"}));
+    EXPECT_EQ(itemNames(pane.items()), localOrder);
+    EXPECT_EQ(itemNames(pane.items()), QStringList({"Alpha", "zeta", "A.txt", "b.txt", "file9", "file10", "link"}));
     for (const FileItem &item : pane.items()) {
         EXPECT_FALSE(item.isLocal());
         EXPECT_EQ(item.remotePermissions, item.isSymbolicLink ? 0777u : item.isDirectory ? 0755u : 0644u) << item.name.toStdString();
@@ -78,7 +70,7 @@ TEST_F(RemoteTest, ARemotePaneListsThroughTheManagerInTheLocalOrder)
 
     pane.setShowHidden(true);
     ASSERT_TRUE(listedAgain(pane, revision));
-    EXPECT_TRUE(namesOf(pane.items()).contains(QStringLiteral(".hidden")));
+    EXPECT_TRUE(itemNames(pane.items()).contains(QStringLiteral(".hidden")));
 
     // A folder the server refuses: the pane stays there, empty, with the reason.
     QUrl missing = remoteURL;

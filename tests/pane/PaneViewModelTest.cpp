@@ -15,10 +15,7 @@ namespace {
 // The names of the pane's shown items, in order.
 QStringList shownNames(const PaneViewModel &pane)
 {
-    QStringList names;
-    for (const FileItem &item : pane.items())
-        names << item.name;
-    return names;
+    return itemNames(pane.items());
 }
 
 // Waits until the pane has applied `revision` listings and no listing is in flight.

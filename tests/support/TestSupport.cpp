@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "core/FileItem.h"
+
 #include "platform/DownloadMark.h"
 
 #include <QDir>
@@ -97,6 +99,14 @@ unsigned permissionBits(const QString &path)
 QStringList entryNames(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList itemNames(const QList<FileItem> &items)
+{
+    QStringList names;
+    for (const FileItem &item : items)
+        names << item.name;
+    return names;
 }
 
 SocketFile::SocketFile(const QString &path)

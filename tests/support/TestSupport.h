@@ -14,6 +14,8 @@
 #include <optional>
 #include <type_traits>
 
+struct FileItem;
+
 // A temporary folder with helpers to lay out real files, folders and links for a test.
 class TempTree {
 public:
@@ -39,6 +41,9 @@ unsigned permissionBits(const QString &path);
 
 // The names in `folder`, hidden ones included, in name order.
 QStringList entryNames(const QString &folder);
+
+// The items' names in the list's order.
+QStringList itemNames(const QList<FileItem> &items);
 
 // A Unix socket bound at `path` while the object lives: a file that cannot be opened or read.
 class SocketFile {
