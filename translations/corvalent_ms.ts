@@ -600,6 +600,57 @@
     </message>
 </context>
 <context>
+    <name>MainWindowToolbar</name>
+    <message>
+        <source>Dual Pane</source>
+        <translation>Dwi Panel</translation>
+    </message>
+    <message>
+        <source>Toggle dual pane</source>
+        <translation>Togol dwi panel</translation>
+    </message>
+    <message>
+        <source>Swap Panes</source>
+        <translation>Tukar Panel</translation>
+    </message>
+    <message>
+        <source>Swap the left and right panes without moving files</source>
+        <translation>Tukar panel kiri dan kanan tanpa memindahkan fail</translation>
+    </message>
+    <message>
+        <source>Hide hidden files</source>
+        <translation>Sembunyikan fail tersembunyi</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Tunjukkan fail tersembunyi</translation>
+    </message>
+    <message>
+        <source>Hide hidden files in both panes</source>
+        <translation>Sembunyikan fail tersembunyi dalam kedua-dua panel</translation>
+    </message>
+    <message>
+        <source>Show hidden files in both panes</source>
+        <translation>Tunjukkan fail tersembunyi dalam kedua-dua panel</translation>
+    </message>
+    <message>
+        <source>Hide command bar</source>
+        <translation>Sembunyikan bar arahan</translation>
+    </message>
+    <message>
+        <source>Show command bar</source>
+        <translation>Tunjukkan bar arahan</translation>
+    </message>
+    <message>
+        <source>Hide shared command bar</source>
+        <translation>Sembunyikan bar arahan kongsi</translation>
+    </message>
+    <message>
+        <source>Show shared command bar</source>
+        <translation>Tunjukkan bar arahan kongsi</translation>
+    </message>
+</context>
+<context>
     <name>MenuCommands</name>
     <message>
         <source>Wait for the current file operation to finish.</source>
@@ -689,6 +740,27 @@
     <message>
         <source>%1: the previous destination may be in Trash but its exact location was not recorded; check Trash</source>
         <translation>%1: destinasi sebelumnya mungkin berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; semak Tong Sampah</translation>
+    </message>
+</context>
+<context>
+    <name>OperationStatusBar</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Buat Asal</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Tutup</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n gagal</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -795,6 +867,25 @@
     <message>
         <source>The session could not be saved to %1: %2</source>
         <translation>Sesi tidak dapat disimpan ke %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreNotice</name>
+    <message>
+        <source>An interrupted file operation needs attention</source>
+        <translation>Operasi fail yang terganggu memerlukan perhatian</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Semak</translation>
+    </message>
+    <message>
+        <source>Previous Corvalent session restored</source>
+        <translation>Sesi Corvalent sebelumnya dipulihkan</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Tutup</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,15 @@
 #include "app/CorvalentMainWindow.h"
 
+#include "app/AppearanceSettings.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindowRegistry.h"
+#include "platform/Compositor.h"
 #include "views/window/ContentView.h"
+#include "views/window/CorvalentBackground.h"
+#include "views/window/MainWindowToolbar.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 
 CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent)
     : QMainWindow(parent)
@@ -15,12 +20,37 @@ CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent
     setMinimumSize(minimumWidth, minimumHeight);
     resize(1200, 760);
     setMenuBar(MainMenuBar::create(commands, this));
-    setCentralWidget(new ContentView);
+    // A translucent window is made only where a compositor can show what lies behind it; the
+    // window then paints its own opaque backdrop unless the glass background asks to be clear.
+    if (Compositor::isRunning())
+        setAttribute(Qt::WA_TranslucentBackground);
+    auto *content = new ContentView;
+    m_background = content->background();
+    connect(m_background, &CorvalentBackground::wantsClearWindowChanged, this, qOverload<>(&QWidget::update));
+    setCentralWidget(content);
+    addToolBar(Qt::TopToolBarArea, new MainWindowToolbar(*content, this));
 }
 
 CorvalentMainWindow::~CorvalentMainWindow()
 {
     MainWindowRegistry::shared().unregister(this);
+}
+
+void CorvalentMainWindow::paintEvent(QPaintEvent *event)
+{
+    if (testAttribute(Qt::WA_TranslucentBackground) && !m_background->wantsClearWindow())
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+    QMainWindow::paintEvent(event);
+}
+
+void CorvalentMainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        AppearanceSettings &settings = AppearanceSettings::shared();
+        if (settings.fullScreen() != isFullScreen())
+            settings.setValue(AppearanceSettings::Key::FullScreen, isFullScreen());
+    }
 }
 
 void CorvalentMainWindow::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class CorvalentBackground;
 class MenuCommands;
 
 // A main window: the menu bar and `ContentView`, at least 940 × 600. It registers itself as the
@@ -17,5 +18,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Records "corvalentFullScreen" for the background.
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    CorvalentBackground *m_background;
 };

@@ -8,10 +8,13 @@
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
+#include "platform/Compositor.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/DividerLine.h"
+#include "views/window/OperationStatusBar.h"
 #include "views/window/PaneRow.h"
 #include "views/window/PaneSlotView.h"
+#include "views/window/RestoreNotice.h"
 #include "views/window/SharedCommandBar.h"
 #include "views/window/TabContentView.h"
 #include "views/window/TabStripBar.h"
@@ -46,7 +49,7 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
     , m_theme(theme)
     , m_language(language)
     , m_settings(settings)
-    , m_background(new CorvalentBackground(background, theme, settings, this))
+    , m_background(new CorvalentBackground(background, theme, settings, Compositor::isRunning(), this))
     , m_column(new QWidget(this))
     , m_columnLayout(new QVBoxLayout(m_column))
     , m_tabStrip(new TabStripBar(tabs, theme, background, settings, m_column))
@@ -62,7 +65,20 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
                 : PaneRow::SidebarBuilder(),
         m_column);
     m_columnLayout->addWidget(m_paneRow, 1);
+    m_statusBarDivider = new DividerLine(Qt::Horizontal, 0.45, theme, m_column);
+    m_columnLayout->addWidget(m_statusBarDivider);
+    m_statusBar = new OperationStatusBar(progress, m_column);
+    m_statusBar->setAutoFillBackground(true);
+    m_statusBar->setBackgroundRole(QPalette::Window);
+    m_columnLayout->addWidget(m_statusBar);
+    m_restoreNotice = new RestoreNotice(recovery, theme, this);
     m_background->lower();
+    m_restoreNotice->raise();
+
+    connect(&m_progress, &ProgressCenter::changed, this, &ContentView::refreshStatusBar);
+    connect(m_restoreNotice, &RestoreNotice::shouldShowChanged, this, &ContentView::refreshRestoreNotice);
+    refreshStatusBar();
+    refreshRestoreNotice();
 
     connect(&m_tabs, &TabsModel::selectedIDChanged, this, &ContentView::refreshCommandBar);
     connect(&m_tabs, &TabsModel::tabsChanged, this, &ContentView::refreshCommandBar);
@@ -112,10 +128,34 @@ void ContentView::refreshCommandBar()
     m_commandBarDivider->setVisible(shown);
 }
 
+bool ContentView::statusBarShown() const
+{
+    return m_statusBar->isVisibleTo(this);
+}
+
+void ContentView::refreshStatusBar()
+{
+    // An operation runs, or its result is still offered.
+    const bool shown = m_progress.isVisible();
+    m_statusBar->setVisible(shown);
+    m_statusBarDivider->setVisible(shown);
+}
+
+void ContentView::refreshRestoreNotice()
+{
+    m_restoreNotice->setVisible(m_restoreNotice->shouldShow());
+    layOutLayers();
+}
+
 void ContentView::layOutLayers()
 {
     m_background->setGeometry(rect());
     m_column->setGeometry(rect());
+    // Floats over the panes: 10 points from the top, 16 from each side.
+    const int noticeWidth = qMax(0, width() - 32);
+    m_restoreNotice->setGeometry(16, 10, noticeWidth, m_restoreNotice->heightForWidth(noticeWidth) > 0
+            ? m_restoreNotice->heightForWidth(noticeWidth)
+            : m_restoreNotice->sizeHint().height());
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)

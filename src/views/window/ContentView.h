@@ -12,9 +12,11 @@ class BackgroundManager;
 class CorvalentBackground;
 class DividerLine;
 class LanguageManager;
+class OperationStatusBar;
 class PaneRow;
 class ProgressCenter;
 class RecoveryManager;
+class RestoreNotice;
 class SharedCommandBar;
 class TabStripBar;
 class TabsModel;
@@ -54,6 +56,9 @@ public:
     bool commandBarShown() const;
     PaneRow *paneRow() const { return m_paneRow; }
     CorvalentBackground *background() const { return m_background; }
+    OperationStatusBar *statusBar() const { return m_statusBar; }
+    bool statusBarShown() const;
+    RestoreNotice *restoreNotice() const { return m_restoreNotice; }
 
     // The sidebar's actions in the window.
     void selectFolder(const QUrl &url);
@@ -86,6 +91,8 @@ protected:
 
 private:
     void refreshCommandBar();
+    void refreshStatusBar();
+    void refreshRestoreNotice();
     void layOutLayers();
     void windowActivationChanged(bool active);
 
@@ -104,6 +111,9 @@ private:
     QPointer<SharedCommandBar> m_commandBar;
     DividerLine *m_commandBarDivider;
     PaneRow *m_paneRow;
+    DividerLine *m_statusBarDivider;
+    OperationStatusBar *m_statusBar;
+    RestoreNotice *m_restoreNotice;
 
     std::optional<bool> m_windowActive;
     bool m_showConnectSheet = false;

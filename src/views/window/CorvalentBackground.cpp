@@ -6,6 +6,10 @@
 #include "app/Materials.h"
 #include "app/ThemeManager.h"
 
+#include "pane/DetachedTask.h"
+#include "platform/DesktopPicture.h"
+
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -33,11 +37,12 @@ QColor faint(QColor color)
 } // namespace
 
 CorvalentBackground::CorvalentBackground(
-    BackgroundManager &background, ThemeManager &theme, AppearanceSettings &settings, QWidget *parent)
+    BackgroundManager &background, ThemeManager &theme, AppearanceSettings &settings, bool clearPossible, QWidget *parent)
     : AuroraBackground(parent)
     , m_background(background)
     , m_theme(theme)
     , m_settings(settings)
+    , m_clearPossible(clearPossible)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (auto signal : { &BackgroundManager::modeChanged, &BackgroundManager::dimmingChanged,
@@ -46,6 +51,7 @@ CorvalentBackground::CorvalentBackground(
     connect(&m_theme, &ThemeManager::themeChanged, this, &CorvalentBackground::settingsChanged);
     connect(&m_settings, &AppearanceSettings::changed, this, &CorvalentBackground::settingsChanged);
     m_wantedClear = wantsClearWindow();
+    refreshDesktopPictureIfNeeded();
 }
 
 bool CorvalentBackground::glassClear() const
@@ -54,16 +60,18 @@ bool CorvalentBackground::glassClear() const
 }
 
 CorvalentBackground::Picture CorvalentBackground::picture(
-    bool glassClear, bool fullScreen, bool hasDesktopPicture, bool customImage, bool hasImage)
+    bool glassClear, bool clearPossible, bool fullScreen, bool hasDesktopPicture, bool customImage, bool hasImage)
 {
-    if (glassClear)
-        return fullScreen && hasDesktopPicture ? Picture::DesktopPicture : Picture::Clear;
+    if (glassClear && fullScreen && hasDesktopPicture)
+        return Picture::DesktopPicture;
+    if (glassClear && clearPossible)
+        return Picture::Clear;
     return customImage && hasImage ? Picture::AuroraWithImage : Picture::Aurora;
 }
 
 CorvalentBackground::Picture CorvalentBackground::picture() const
 {
-    return picture(glassClear(), m_settings.fullScreen(), !m_desktopPicture.isNull(),
+    return picture(glassClear(), m_clearPossible, m_settings.fullScreen(), !m_desktopPicture.isNull(),
         m_background.mode() == CorvalentBackgroundMode::CustomImage, !m_background.selectedImage().isNull());
 }
 
@@ -78,8 +86,39 @@ void CorvalentBackground::setDesktopPicture(const QImage &image)
     settingsChanged();
 }
 
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+struct DesktopPictureLoad {
+    static std::function<QImage()> work(bool dark)
+    {
+        return [dark] {
+            const std::optional<QString> path = DesktopPicture::currentPath(dark);
+            return path ? QImageReader(*path).read() : QImage();
+        };
+    }
+
+    static QCoro::Task<> run(QPointer<CorvalentBackground> view, bool dark)
+    {
+        auto read = work(dark);
+        QImage image = co_await awaitDetached(std::move(read));
+        // An unreadable or missing picture leaves the previous one.
+        if (view && !image.isNull())
+            view->setDesktopPicture(image);
+    }
+};
+
+void CorvalentBackground::refreshDesktopPictureIfNeeded()
+{
+    // Fetched each time the window enters full screen with the glass background on; leaving full
+    // screen keeps it.
+    const bool needed = glassClear() && m_settings.fullScreen();
+    if (needed && !m_neededDesktopPicture)
+        DesktopPictureLoad::run(this, m_theme.isDark());
+    m_neededDesktopPicture = needed;
+}
+
 void CorvalentBackground::settingsChanged()
 {
+    refreshDesktopPictureIfNeeded();
     const bool clear = wantsClearWindow();
     if (clear != m_wantedClear) {
         m_wantedClear = clear;

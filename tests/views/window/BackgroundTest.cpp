@@ -1,11 +1,13 @@
 #include "WindowFixture.h"
 
 #include "app/BackgroundManager.h"
+#include "platform/DesktopPicture.h"
 #include "views/window/CorvalentBackground.h"
 
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 namespace {
 
@@ -133,25 +135,70 @@ TEST(CorvalentBackgroundPicture, Rules)
 {
     using Picture = CorvalentBackground::Picture;
     const struct {
-        bool glassClear, fullScreen, desktopPicture, customImage, hasImage;
+        bool glassClear, compositor, fullScreen, desktopPicture, customImage, hasImage;
         Picture picture;
     } cases[] = {
-        { true, false, true, true, true, Picture::Clear },
-        { true, true, true, false, false, Picture::DesktopPicture },
-        { true, true, false, false, false, Picture::Clear },
-        { false, true, true, false, false, Picture::Aurora },
-        { false, false, false, true, true, Picture::AuroraWithImage },
-        { false, false, false, true, false, Picture::Aurora },
+        { true, true, false, true, true, true, Picture::Clear },
+        { true, true, true, true, false, false, Picture::DesktopPicture },
+        { true, true, true, false, false, false, Picture::Clear },
+        { true, false, false, false, true, true, Picture::AuroraWithImage },
+        { true, false, true, true, false, false, Picture::DesktopPicture },
+        { false, true, true, true, false, false, Picture::Aurora },
+        { false, true, false, false, true, true, Picture::AuroraWithImage },
+        { false, true, false, false, true, false, Picture::Aurora },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CorvalentBackground::picture(c.glassClear, c.fullScreen, c.desktopPicture, c.customImage, c.hasImage),
+        EXPECT_EQ(CorvalentBackground::picture(
+                      c.glassClear, c.compositor, c.fullScreen, c.desktopPicture, c.customImage, c.hasImage),
             c.picture);
+}
+
+TEST(DesktopPictureSetting, ReadsEachDesktopsOwnFormat)
+{
+    EXPECT_EQ(DesktopPicture::fromGSettingsOutput("'file:///usr/share/backgrounds/a%20b.jpg'\n"),
+        QStringLiteral("/usr/share/backgrounds/a b.jpg"));
+    EXPECT_EQ(DesktopPicture::fromGSettingsOutput("''\n"), std::nullopt);
+    EXPECT_EQ(DesktopPicture::fromPlasmaConfig("[Containments][1][General]\nImage=file:///not/this.png\n"
+                                               "[Containments][1][Wallpaper][org.kde.image][General]\n"
+                                               "Image=file:///home/u/wall.png\n"),
+        QStringLiteral("/home/u/wall.png"));
+    EXPECT_EQ(DesktopPicture::fromXfceChannel(
+                  "<?xml version=\"1.0\"?><channel name=\"xfce4-desktop\"><property name=\"backdrop\">"
+                  "<property name=\"last-image\" type=\"string\" value=\"/usr/share/xfce/w.svg\"/>"
+                  "</property></channel>"),
+        QStringLiteral("/usr/share/xfce/w.svg"));
+    EXPECT_EQ(DesktopPicture::fromXfceChannel("not xml"), std::nullopt);
+}
+
+TEST_F(BackgroundFixture, FullScreenGlassShowsTheDesktopsWallpaper)
+{
+    const QString wallpaper = writeImage(QStringLiteral("wall.png"), Qt::cyan);
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    pictures.writeFile(QStringLiteral("unused"));
+    const QString channel = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml");
+    QDir().mkpath(QFileInfo(channel).path());
+    QFile file(channel);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<channel><property name=\"last-image\" value=\"%1\"/></channel>").arg(wallpaper).toUtf8());
+    file.close();
+
+    BackgroundManager manager;
+    theme.setTheme(AppTheme::Glass);
+    settings.setValue(AppearanceSettings::Key::GlassBackgroundClear, true);
+    CorvalentBackground view(manager, theme, settings, false);
+    EXPECT_TRUE(view.desktopPicture().isNull()) << "not read outside full screen";
+    settings.setValue(AppearanceSettings::Key::FullScreen, true);
+    ASSERT_TRUE(waitUntil([&] { return !view.desktopPicture().isNull(); }));
+    EXPECT_EQ(view.picture(), CorvalentBackground::Picture::DesktopPicture);
+    EXPECT_EQ(view.desktopPicture().pixelColor(0, 0), QColor(Qt::cyan));
+    qunsetenv("XDG_CURRENT_DESKTOP");
 }
 
 TEST_F(BackgroundFixture, GlassClearOnlyUnderTheGlassTheme)
 {
     BackgroundManager manager;
-    CorvalentBackground view(manager, theme, settings);
+    CorvalentBackground view(manager, theme, settings, true);
     QSignalSpy clearChanges(&view, &CorvalentBackground::wantsClearWindowChanged);
     settings.setValue(AppearanceSettings::Key::GlassBackgroundClear, true);
     theme.setTheme(AppTheme::Dark);

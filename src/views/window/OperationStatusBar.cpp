@@ -1,0 +1,166 @@
+#include "views/window/OperationStatusBar.h"
+
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
+#include "core/ProgressCenter.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int indicatorWidth = 150;
+const QColor systemOrange(255, 149, 0);
+
+QLabel *captionLabel(QWidget *parent, bool monospacedDigits, bool secondary)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = monospacedDigits ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : label->font();
+    font.setPointSizeF(label->font().pointSizeF() * 0.85);
+    label->setFont(font);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+void showOptional(QLabel *label, const std::optional<QString> &text, bool allowed = true)
+{
+    label->setVisible(allowed && text.has_value());
+    label->setText(text.value_or(QString()));
+}
+
+QToolButton *borderlessButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+OperationStatusBar::OperationStatusBar(ProgressCenter &progress, QWidget *parent)
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_bar(new QProgressBar(this))
+    , m_spinner(new QProgressBar(this))
+    , m_symbol(new QLabel(this))
+    , m_title(captionLabel(this, false, false))
+    , m_count(captionLabel(this, true, true))
+    , m_detail(captionLabel(this, false, true))
+    , m_bytes(captionLabel(this, true, true))
+    , m_rate(captionLabel(this, true, true))
+    , m_remaining(captionLabel(this, false, true))
+    , m_failed(captionLabel(this, false, false))
+    , m_cancel(borderlessButton(this))
+    , m_undo(borderlessButton(this))
+    , m_dismiss(borderlessButton(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(10);
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedWidth(indicatorWidth);
+    // A busy bar stands in for the spinner: Qt Widgets has no small spinner of its own.
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(indicatorWidth / 3, 8);
+    m_symbol->setFixedSize(16, 16);
+    m_failed->setStyleSheet(QStringLiteral("color: %1;").arg(systemOrange.name()));
+    m_detail->setMinimumWidth(40);
+    m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_cancel->setText(tr("Cancel"));
+    QFont undoFont = m_undo->font();
+    undoFont.setWeight(QFont::DemiBold);
+    m_undo->setFont(undoFont);
+    m_undo->setText(tr("Undo"));
+    m_dismiss->setToolTip(tr("Dismiss"));
+    m_dismiss->setAccessibleName(tr("Dismiss"));
+
+    layout->addWidget(m_bar);
+    auto *spinnerFrame = new QWidget(this);
+    spinnerFrame->setFixedWidth(indicatorWidth);
+    auto *spinnerLayout = new QHBoxLayout(spinnerFrame);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(spinnerFrame);
+    layout->addWidget(m_symbol);
+    for (QLabel *label : { m_title, m_count, m_detail, m_bytes, m_rate, m_remaining, m_failed })
+        layout->addWidget(label);
+    layout->addStretch(1);
+    layout->addWidget(m_cancel);
+    layout->addWidget(m_undo);
+    layout->addWidget(m_dismiss);
+
+    connect(m_cancel, &QToolButton::clicked, &m_progress, qOverload<>(&ProgressCenter::requestCancellation));
+    connect(m_undo, &QToolButton::clicked, this, &OperationStatusBar::undo);
+    connect(m_dismiss, &QToolButton::clicked, &m_progress, &ProgressCenter::dismissCompletion);
+    connect(&m_progress, &ProgressCenter::changed, this, &OperationStatusBar::refresh);
+    refresh();
+}
+
+QString OperationStatusBar::titleText() const
+{
+    return m_title->text();
+}
+
+QStringList OperationStatusBar::secondaryTexts() const
+{
+    QStringList texts;
+    for (QLabel *label : { m_count, m_detail, m_bytes, m_rate, m_remaining }) {
+        if (label->isVisibleTo(this))
+            texts << label->text();
+    }
+    return texts;
+}
+
+QString OperationStatusBar::failedText() const
+{
+    return m_failed->isVisibleTo(this) ? m_failed->text() : QString();
+}
+
+void OperationStatusBar::undo()
+{
+    // Only a successful undo takes the result away; a failed one leaves it on screen.
+    if (m_progress.undoCompletion())
+        m_progress.dismissCompletion();
+}
+
+void OperationStatusBar::refresh()
+{
+    const bool running = m_progress.isRunning();
+    const std::optional<double> fraction = m_progress.fraction();
+    const int failed = m_progress.failedCount();
+    if (running)
+        m_indicator = fraction && *fraction > 0 ? Indicator::Bar : Indicator::Spinner;
+    else
+        m_indicator = failed != 0 ? Indicator::Warning : Indicator::Check;
+    m_bar->setVisible(m_indicator == Indicator::Bar);
+    m_bar->setValue(fraction ? int(*fraction * 1000) : 0);
+    m_spinner->parentWidget()->setVisible(m_indicator == Indicator::Spinner);
+    m_symbol->setVisible(!running);
+    if (!running) {
+        m_symbol->setPixmap(failed != 0
+                ? Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16, systemOrange, devicePixelRatioF())
+                : Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16, ColorPalette::green, devicePixelRatioF()));
+    }
+
+    m_title->setText(m_progress.label().value_or(m_progress.completionMessage().value_or(QString())));
+    showOptional(m_count, m_progress.countText());
+    showOptional(m_detail, m_progress.detail());
+    // Byte figures, rate and remaining time belong to a running operation only.
+    showOptional(m_bytes, m_progress.byteProgressText(), running);
+    showOptional(m_rate, m_progress.transferRateText(), running);
+    showOptional(m_remaining, m_progress.remainingTimeText(), running);
+    m_failed->setVisible(!running && failed >= 1);
+    m_failed->setText(tr("%n failed", nullptr, failed));
+
+    m_cancel->setVisible(running);
+    m_undo->setVisible(!running && m_progress.canUndoCompletion());
+    m_dismiss->setVisible(!running);
+    m_dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));
+}

@@ -1,0 +1,152 @@
+#include "WindowFixture.h"
+
+#include "app/BackgroundManager.h"
+#include "app/LanguageManager.h"
+#include "views/window/ContentView.h"
+#include "views/window/OperationStatusBar.h"
+#include "views/window/RestoreNotice.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using Indicator = OperationStatusBar::Indicator;
+
+struct StatusFixture : WindowFixture {
+    std::unique_ptr<ContentView> makeWindow()
+    {
+        return std::make_unique<ContentView>(tabs, progress, recovery, background, theme, language, settings);
+    }
+
+    // An interrupted operation found in the application folder, as at start.
+    void loadInterruptedOperation()
+    {
+        QFile journal(recovery.operations().legacyJournalPath());
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("{\"version\":1,\"id\":\"0C6F5A29-9E0B-4F3B-8D0A-0B6E5C1D2E3F\",\"kind\":\"trash\","
+                      "\"startedAt\":\"2024-01-02T03:04:05Z\",\"items\":[{\"id\":"
+                      "\"11111111-2222-3333-4444-555555555555\",\"sourcePath\":\"/s/a\","
+                      "\"replacingExistingDestination\":false,\"trashPath\":\"/t/a\",\"state\":\"completed\"}]}");
+        journal.close();
+        recovery.operations().loadInterruptedOperation();
+        ASSERT_TRUE(recovery.operations().hasPendingOperation());
+    }
+
+    BackgroundManager background;
+    LanguageManager language;
+};
+
+} // namespace
+
+TEST_F(StatusFixture, StatusBarComesWithAnOperationAndLeavesWithItsResult)
+{
+    auto window = makeWindow();
+    OperationStatusBar &bar = *window->statusBar();
+    EXPECT_FALSE(window->statusBarShown()) << "idle: no bar and no divider";
+
+    const ProgressHandle handle = progress.begin(QStringLiteral("Copying 4 items"), 4, 4000);
+    EXPECT_TRUE(window->statusBarShown());
+    EXPECT_EQ(bar.indicator(), Indicator::Spinner) << "no fraction yet: the spinner, not an empty bar";
+    EXPECT_EQ(bar.titleText(), QStringLiteral("Copying 4 items"));
+    EXPECT_TRUE(bar.cancelButton()->isVisibleTo(&bar));
+    EXPECT_FALSE(bar.dismissButton()->isVisibleTo(&bar));
+
+    progress.update(handle, 1, 4, QStringLiteral("a.txt"), 1, 0, 1000);
+    EXPECT_EQ(bar.indicator(), Indicator::Bar);
+    EXPECT_TRUE(bar.secondaryTexts().contains(QStringLiteral("a.txt")));
+    EXPECT_TRUE(bar.secondaryTexts().contains(*progress.byteProgressText()));
+
+    bar.cancelButton()->click();
+    EXPECT_TRUE(handle.isCancelled()) << "Cancel reaches the running operation";
+
+    progress.finish(handle, QStringLiteral("Copied 1 of 4 items"), 1, 3);
+    EXPECT_TRUE(window->statusBarShown()) << "the result alone keeps the bar";
+    EXPECT_EQ(bar.indicator(), Indicator::Warning);
+    EXPECT_EQ(bar.titleText(), QStringLiteral("Copied 1 of 4 items"));
+    EXPECT_EQ(bar.failedText(), QStringLiteral("3 failed"));
+    EXPECT_FALSE(bar.cancelButton()->isVisibleTo(&bar));
+    EXPECT_FALSE(bar.undoButton()->isVisibleTo(&bar));
+    for (const QString &text : bar.secondaryTexts())
+        EXPECT_NE(text, *progress.byteProgressText()) << "byte figures belong to a running operation";
+
+    bar.dismissButton()->click();
+    EXPECT_FALSE(window->statusBarShown());
+}
+
+TEST_F(StatusFixture, ACleanResultWithoutUndoShowsOnlyTheCheckAndDismiss)
+{
+    OperationStatusBar bar(progress);
+    const ProgressHandle handle = progress.begin(QStringLiteral("Moving"), 1, std::nullopt);
+    progress.finish(handle, QStringLiteral("Moved 1 item"), 1, 0);
+    EXPECT_EQ(bar.indicator(), Indicator::Check);
+    EXPECT_TRUE(bar.failedText().isEmpty());
+    EXPECT_FALSE(bar.undoButton()->isVisibleTo(&bar));
+    EXPECT_TRUE(bar.dismissButton()->isVisibleTo(&bar));
+}
+
+TEST_F(StatusFixture, UndoDismissesOnlyWhenItWorked)
+{
+    OperationStatusBar bar(progress);
+    bool undoWorks = false;
+    int undone = 0;
+    const quint64 step = undo.registerFallible(
+        QStringLiteral("Copy"), [&] { undone += undoWorks ? 1 : 0; return undoWorks; }, [] { return true; });
+    const ProgressHandle handle = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
+    progress.finish(handle, QStringLiteral("Copied 1 item"), 1, 0, step);
+    ASSERT_TRUE(bar.undoButton()->isVisibleTo(&bar));
+
+    bar.undoButton()->click();
+    EXPECT_TRUE(progress.completionMessage()) << "a failed undo leaves the result on screen";
+    EXPECT_TRUE(bar.undoButton()->isVisibleTo(&bar));
+
+    undoWorks = true;
+    bar.undoButton()->click();
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(progress.completionMessage());
+    EXPECT_FALSE(progress.isVisible());
+}
+
+TEST(RestoreNoticeRule, ShowsForTheSessionOrAWaitingOperationWhoseAlertIsClosed)
+{
+    EXPECT_FALSE(RestoreNotice::shouldShow(false, false, false));
+    EXPECT_TRUE(RestoreNotice::shouldShow(true, false, false));
+    EXPECT_TRUE(RestoreNotice::shouldShow(false, true, false));
+    EXPECT_FALSE(RestoreNotice::shouldShow(false, true, true));
+    EXPECT_TRUE(RestoreNotice::shouldShow(true, true, true));
+}
+
+TEST_F(StatusFixture, InterruptedOperationWinsOverTheRestoredSession)
+{
+    auto window = makeWindow();
+    RestoreNotice &notice = *window->restoreNotice();
+    EXPECT_FALSE(notice.isVisibleTo(window.get()));
+
+    recovery.setShowSessionRecoveredNotice(true);
+    EXPECT_TRUE(notice.isVisibleTo(window.get()));
+    EXPECT_EQ(notice.text(), QStringLiteral("Previous Corvalent session restored"));
+
+    loadInterruptedOperation();
+    recovery.operations().setShowOperationRecoveryPrompt(false);
+    recovery.setShowSessionRecoveredNotice(false);
+    EXPECT_TRUE(notice.isVisibleTo(window.get()));
+    EXPECT_EQ(notice.text(), QStringLiteral("An interrupted file operation needs attention"));
+    EXPECT_EQ(notice.button()->text(), QStringLiteral("Review"));
+
+    notice.button()->click();
+    EXPECT_TRUE(recovery.operations().showOperationRecoveryPrompt()) << "Review opens the alert";
+    EXPECT_FALSE(notice.isVisibleTo(window.get())) << "hidden while the alert shows";
+    recovery.operations().setShowOperationRecoveryPrompt(false);
+    EXPECT_TRUE(notice.isVisibleTo(window.get())) << "back when the alert closes with the operation pending";
+}
+
+TEST_F(StatusFixture, ClosingTheSessionNotice)
+{
+    RestoreNotice notice(recovery, theme);
+    recovery.setShowSessionRecoveredNotice(true);
+    ASSERT_TRUE(notice.shouldShow());
+    notice.button()->click();
+    EXPECT_FALSE(recovery.showSessionRecoveredNotice());
+    EXPECT_FALSE(notice.shouldShow());
+}
