@@ -799,6 +799,88 @@
         <source>Copy</source>
         <translation>Salin</translation>
     </message>
+    <message>
+        <source>The clipboard has nothing Corvalent can paste here.</source>
+        <translation>Papan keratan tidak mengandungi apa-apa yang boleh ditampal oleh Corvalent di sini.</translation>
+    </message>
+    <message>
+        <source>Cannot paste the image: </source>
+        <translation>Tidak dapat menampal imej: </translation>
+    </message>
+    <message>
+        <source>Paste Image</source>
+        <translation>Tampal Imej</translation>
+    </message>
+    <message>
+        <source>Downloading from %1…</source>
+        <translation>Memuat turun dari %1…</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Muat turun gagal</translation>
+    </message>
+    <message>
+        <source>Downloaded %1</source>
+        <translation>%1 dimuat turun</translation>
+    </message>
+    <message>
+        <source>ZIP contents can only be changed by editing an existing file with Open or Open With.</source>
+        <translation>Kandungan ZIP hanya boleh diubah dengan menyunting fail sedia ada melalui Buka atau Buka Dengan.</translation>
+    </message>
+    <message>
+        <source>Creating items on SFTP servers is not available yet.</source>
+        <translation>Mencipta item pada pelayan SFTP belum tersedia.</translation>
+    </message>
+    <message>
+        <source>The folder name is not valid.</source>
+        <translation>Nama folder tidak sah.</translation>
+    </message>
+    <message>
+        <source>Cannot create folder: </source>
+        <translation>Tidak dapat mencipta folder: </translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>Folder Baharu</translation>
+    </message>
+    <message>
+        <source>The file name is not valid.</source>
+        <translation>Nama fail tidak sah.</translation>
+    </message>
+    <message>
+        <source>Cannot create file: </source>
+        <translation>Tidak dapat mencipta fail: </translation>
+    </message>
+    <message>
+        <source>New File</source>
+        <translation>Fail Baharu</translation>
+    </message>
+    <message>
+        <source>Redo could not create the item again:
+</source>
+        <translation>Buat semula tidak dapat mencipta item itu sekali lagi:
+</translation>
+    </message>
+    <message>
+        <source>Renaming items on SFTP servers is not available yet.</source>
+        <translation>Menamakan semula item pada pelayan SFTP belum tersedia.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists.</source>
+        <translation>&quot;%1&quot; sudah wujud.</translation>
+    </message>
+    <message>
+        <source>Cannot rename: </source>
+        <translation>Tidak dapat menamakan semula: </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Namakan Semula</translation>
+    </message>
+    <message>
+        <source>Batch Rename</source>
+        <translation>Namakan Semula Berkelompok</translation>
+    </message>
 </context>
 <context>
     <name>ProgressCenter</name>
@@ -1073,6 +1155,10 @@
         <source>The new contents of “%1” could not be written: %2</source>
         <translation>Kandungan baharu “%1” tidak dapat ditulis: %2</translation>
     </message>
+    <message>
+        <source>“%1” could not be written: %2</source>
+        <translation>“%1” tidak dapat ditulis: %2</translation>
+    </message>
 </context>
 <context>
     <name>SingleInstance</name>
@@ -1263,6 +1349,17 @@
     <message>
         <source>it is no longer at the original location.</source>
         <translation>ia tiada lagi di lokasi asal.</translation>
+    </message>
+</context>
+<context>
+    <name>WebDownload</name>
+    <message>
+        <source>The download could not be saved: %1</source>
+        <translation>Muat turun tidak dapat disimpan: %1</translation>
+    </message>
+    <message>
+        <source>The server stopped sending data.</source>
+        <translation>Pelayan berhenti menghantar data.</translation>
     </message>
 </context>
 <context>

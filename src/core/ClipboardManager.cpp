@@ -32,16 +32,25 @@ void ClipboardManager::put(const QList<QUrl> &urls, bool isCut)
         return;
     const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
 
-    auto *data = new QMimeData;
-    data->setUrls(urls);
-    QByteArray gnome = isCut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
-    QStringList paths;
+    // Other programs only ever see local files: a server's items mean nothing to them, so copying
+    // only remote items leaves the clipboard empty but for the token.
+    QList<QUrl> local;
     for (const QUrl &url : urls) {
-        gnome += '\n' + url.toEncoded();
-        paths << (url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::RemovePassword));
+        if (url.isLocalFile())
+            local << url;
     }
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
-    data->setText(paths.join(QLatin1Char('\n')));
+    auto *data = new QMimeData;
+    if (!local.isEmpty()) {
+        data->setUrls(local);
+        QByteArray gnome = isCut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+        QStringList paths;
+        for (const QUrl &url : local) {
+            gnome += '\n' + url.toEncoded();
+            paths << url.toLocalFile();
+        }
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+        data->setText(paths.join(QLatin1Char('\n')));
+    }
     data->setData(QString::fromLatin1(tokenMimeType), token);
     QGuiApplication::clipboard()->setMimeData(data);
 

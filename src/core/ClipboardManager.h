@@ -19,8 +19,9 @@ public:
     explicit ClipboardManager(QObject *parent = nullptr);
     static ClipboardManager &shared();
 
-    // Puts the items on the system clipboard (text/uri-list, x-special/gnome-copied-files, their
-    // paths as text, and the token) and remembers them. An empty list changes nothing.
+    // Puts the items on the system clipboard (the local ones as text/uri-list,
+    // x-special/gnome-copied-files and their paths as text, remote ones not at all; always the
+    // token) and remembers them all. An empty list changes nothing.
     void copy(const QList<QUrl> &urls);
     void cut(const QList<QUrl> &urls);
     // After a paste of cut items: the items are gone from their place.

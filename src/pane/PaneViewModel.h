@@ -4,12 +4,15 @@
 #include "core/SessionSnapshot.h"
 #include "core/ViewMode.h"
 #include "git/GitFileChange.h"
+#include "operations/BatchRename.h"
+#include "pane/ArchiveEditSession.h"
 #include "pane/DeleteConfirmation.h"
 #include "pane/FileConflictPrompt.h"
 #include "pane/FileOperationSafetyPrompt.h"
 #include "pane/ItemOrder.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -195,6 +198,46 @@ public:
     void moveItemsTo(const QUrl &destination, std::function<void(bool)> completion);
     void dropItems(const QList<QUrl> &urls, const QUrl &destination, bool copy);
 
+    // Browsed ZIP archives by workspace URL. Inside a registered workspace the changing commands
+    // (cut, paste, new items, rename) refuse with archiveWorkspaceRefusal().
+    const QHash<QUrl, ArchiveEditSession> &archiveEditSessions() const { return m_archiveEditSessions; }
+    void registerArchiveEditSession(const ArchiveEditSession &session);
+    bool isArchiveWorkspace() const;
+    static QString archiveWorkspaceRefusal();
+
+    // Edit commands (PaneEditCommands.cpp), for the command bar, menus and shortcuts. Copy and cut
+    // fill the in-app clipboard and put the local items on the system clipboard; paste takes the
+    // in-app items while the system clipboard is still the app's own, else what another program
+    // put there: files (copied), an image (written as PNG), or an http(s) address (downloaded,
+    // then moved in). None of them waits: the transfers go through the dispatcher.
+    void copySelection();
+    void cutSelection();
+    void paste();
+    // The selected items' paths (the folder's own path when nothing is selected) as text, one per
+    // line; a remote item gives its path on the server.
+    void copySelectedPaths();
+    void pasteFromClipboard();
+    void pasteFromPasteboard();
+    void pasteFileURLs(const QList<QUrl> &urls, const QUrl &destination);
+    void pasteImageData(const QByteArray &png);
+    void pasteWebURL(const QUrl &address);
+
+    // New items (PaneNewItems.cpp), under the first free name in the folder the pane shows. An
+    // empty name gives "New folder" / "New File.txt"; a file name is trimmed, a folder name is not;
+    // names holding "/" and "." or ".." are refused. Local creations are undoable; their redo never
+    // replaces what took the name meanwhile.
+    void createNewFolder(const QString &name = {});
+    void createNewFile(const QString &name = {}, const QString &contents = {});
+
+    // Renaming (PaneRename.cpp). A name taken by a sibling is refused for one item and numbered in
+    // a batch; local renames are undoable. `beginRenameSelection` publishes `renameRequest` for the
+    // view's inline editor when exactly one item is selected.
+    void renameItem(const FileItem &item, const QString &newName);
+    void batchRename(const RenamePlan &plan);
+    void beginRenameSelection();
+    const std::optional<FileItem> &renameRequest() const { return m_renameRequest; }
+    void setRenameRequest(const std::optional<FileItem> &item);
+
 Q_SIGNALS:
     void currentURLChanged();
     void itemsChanged();
@@ -221,6 +264,7 @@ Q_SIGNALS:
     void deleteConfirmationChanged();
     void conflictPromptChanged();
     void operationSafetyPromptChanged();
+    void renameRequestChanged();
 
 private:
     struct LoadRequest;
@@ -245,6 +289,17 @@ private:
     void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
     void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
     void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
+    static QCoro::Task<> downloadWebURLTask(QPointer<PaneViewModel> pane, QUrl address, QUrl destination);
+    static QCoro::Task<> createRemoteFolderTask(QPointer<PaneViewModel> pane, QString name);
+    static QCoro::Task<> createRemoteFileTask(QPointer<PaneViewModel> pane, QString name, QByteArray bytes);
+    static QCoro::Task<> renameRemoteItemTask(
+        QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName);
+    static QCoro::Task<> batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan);
+    // Registers the undo step of a local creation: undo moves `target` to the Trash, redo runs
+    // `recreate` and reports its lines in the pane (the step then stays where it is).
+    void registerCreationStep(const QString &stepName, const QUrl &target, std::function<QStringList()> recreate);
+    // Selects `selection` and lists the folder again: how every command that changed it ends.
+    void selectAndReload(const QSet<QUrl> &selection);
     static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> folders,
         FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed);
 
@@ -271,6 +326,8 @@ private:
     std::optional<FileOperationSafetyPrompt> m_operationSafetyPrompt;
     std::function<void()> m_pendingOperationSafetyAction;
     quint64 m_operationSafetyToken = 0;
+    QHash<QUrl, ArchiveEditSession> m_archiveEditSessions;
+    std::optional<FileItem> m_renameRequest;
     // The newest request number, shared with the background reads so they can stop early once
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);

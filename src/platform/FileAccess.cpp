@@ -87,6 +87,24 @@ UniqueFd createExclusive(const QString &path)
     return file;
 }
 
+unsigned userFileMode()
+{
+    unsigned mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = value;
+                break;
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
 void syncFile(const UniqueFd &file, const QString &path)
 {
     if (::fsync(file.get()) != 0)

@@ -27,6 +27,11 @@ std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, cons
 // umask elsewhere, as for any new file the user makes.
 UniqueFd createExclusive(const QString &path);
 
+// The mode a new file of the user gets outside the private base: 0666 less the process umask (read
+// from /proc/self/status, since umask(2) cannot be read without changing it; 022 when unknown).
+// For files made privately and then handed over to the user's folders.
+unsigned userFileMode();
+
 // Flushes the data and metadata of the open file to the disk (fsync).
 void syncFile(const UniqueFd &file, const QString &path);
 

@@ -44,4 +44,18 @@ QString parent(QStringView path)
     return path.left(slash).toString();
 }
 
+QString child(QStringView folder, QStringView name)
+{
+    folder = withoutTrailingSlashes(folder);
+    if (folder == QLatin1String("/"))
+        folder = folder.left(0);
+    return folder.toString() + QLatin1Char('/') + name.toString();
+}
+
+bool isSingleComponent(QStringView name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
 } // namespace PathNames

@@ -18,4 +18,11 @@ QString extension(QStringView path);
 // `path` without its last component ("/a/b" gives "/a", "/a" gives "/"); "/" stays "/".
 QString parent(QStringView path);
 
+// `name` inside `folder`: "/a" and "b" give "/a/b", "/" and "b" give "/b".
+QString child(QStringView folder, QStringView name);
+
+// Whether `name` can stand as one entry of a folder: not empty, not "." or "..", and holding
+// neither "/" nor NUL (which would cut the path short at the system call).
+bool isSingleComponent(QStringView name);
+
 } // namespace PathNames

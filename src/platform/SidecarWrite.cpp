@@ -14,6 +14,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Writes every byte of `contents`; gives 0 or the errno of the failure.
+int writeAll(const UniqueFd &file, const QByteArray &contents)
+{
+    const char *data = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.get(), data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+} // namespace
+
 namespace SidecarWrite {
 
 QString sidecarPath(const QString &target, const QString &purpose, const QString &suffix)
@@ -77,19 +98,39 @@ void replaceContents(const QString &target, const QString &purpose, const QByteA
     struct stat created {};
     if (::fstat(file.get(), &created) != 0 || ::fchmod(file.get(), 0600) != 0)
         fail(errno);
-    const char *data = contents.constData();
-    qsizetype left = contents.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.get(), data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(written < 0 ? errno : EIO);
-        data += written;
-        left -= written;
-    }
+    if (const int error = writeAll(file, contents))
+        fail(error);
     file.reset();
     replaceWithSidecar(sidecar, target, permissions.value_or(created.st_mode & 07777));
+}
+
+void createNew(const QString &target, const QString &purpose, const QByteArray &contents)
+{
+    const QString name = QFileInfo(target).fileName();
+    const QString sidecar = sidecarPath(target, purpose);
+    UniqueFd file = FileAccess::createExclusive(sidecar);
+    const auto fail = [&](int error) {
+        removeQuietly(sidecar);
+        throw AppError(QCoreApplication::translate("SidecarWrite", "“%1” could not be written: %2")
+                           .arg(name, systemErrorText(error)));
+    };
+    if (const int error = writeAll(file, contents))
+        fail(error);
+    if (::fsync(file.get()) != 0)
+        fail(errno);
+    file.reset();
+    if (::renameat2(AT_FDCWD, QFile::encodeName(sidecar).constData(), AT_FDCWD,
+            QFile::encodeName(target).constData(), RENAME_NOREPLACE)
+        != 0) {
+        const int error = errno;
+        removeQuietly(sidecar);
+        throw AppError(systemErrorText(error));
+    }
+    try {
+        FileAccess::syncParentFolder(target);
+    } catch (const AppError &) {
+        // The file is complete under its name; only its durability across a power loss is less sure.
+    }
 }
 
 void removeQuietly(const QString &path)

@@ -1,0 +1,50 @@
+#include "operations/BatchRename.h"
+
+#include "operations/UniqueNames.h"
+#include "platform/AppError.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/PathNames.h"
+
+BatchRenameResult renameLocally(const RenamePlan &plan)
+{
+    BatchRenameResult result;
+    for (const RenamePlanEntry &entry : plan) {
+        const QString path = entry.url.toLocalFile();
+        const QString name = PathNames::lastComponent(path);
+        if (entry.newName == name)
+            continue;
+        if (!PathNames::isSingleComponent(entry.newName)) {
+            result.errorLines << name + QStringLiteral(": invalid file name");
+            continue;
+        }
+        const QUrl target
+            = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(PathNames::parent(path), entry.newName)));
+        try {
+            NoReplaceMove::move(path, target.toLocalFile());
+            result.pairs << RenamePair { entry.url, target };
+        } catch (const AppError &error) {
+            result.errorLines << name + QStringLiteral(": ") + error.message();
+        }
+    }
+    return result;
+}
+
+void moveItemIgnoringErrors(const QUrl &from, const QUrl &to)
+{
+    try {
+        NoReplaceMove::move(from.toLocalFile(), to.toLocalFile());
+    } catch (const AppError &) {
+    }
+}
+
+void undoBatchRename(const QList<RenamePair> &pairs)
+{
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
+        moveItemIgnoringErrors(pair->destination, pair->source);
+}
+
+void redoBatchRename(const QList<RenamePair> &pairs)
+{
+    for (const RenamePair &pair : pairs)
+        moveItemIgnoringErrors(pair.source, pair.destination);
+}

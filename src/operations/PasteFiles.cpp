@@ -1,0 +1,64 @@
+#include "operations/PasteFiles.h"
+
+#include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/PathNames.h"
+#include "platform/SidecarWrite.h"
+
+namespace {
+
+const QString pasteFolderName = QStringLiteral("Corvalent-Paste");
+
+} // namespace
+
+QString pastedImageName(const QDateTime &now)
+{
+    // QDateTime::toString with a pattern always uses the C locale: the name never depends on the
+    // interface language.
+    return QStringLiteral("Pasted Image ") + now.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"))
+        + QStringLiteral(".png");
+}
+
+QString downloadFileName(const QString &name, const QString &fallback)
+{
+    const QString trimmed = name.trimmed();
+    if (!PathNames::isSingleComponent(trimmed))
+        return fallback;
+    if (trimmed.toUtf8().size() <= maximumDownloadNameBytes)
+        return trimmed;
+    QString cut = trimmed.left(downloadNameCutCharacters);
+    if (cut.size() > 0 && cut.back().isHighSurrogate())
+        cut.chop(1); // never half a character
+    return cut;
+}
+
+QString makeTemporaryPasteFolder()
+{
+    return AppPaths::makeRequestFolder(AppPaths::namedTempFolder(pasteFolderName));
+}
+
+QUrl writeToTemporaryPasteFolder(const QByteArray &bytes, const QString &name)
+{
+    const QString folder = makeTemporaryPasteFolder();
+    const QString file = PathNames::child(folder, name);
+    try {
+        SidecarWrite::createNew(file, QStringLiteral("paste"), bytes);
+    } catch (const AppError &) {
+        removeTemporaryPasteFolder(QUrl::fromLocalFile(file));
+        throw;
+    }
+    return QUrl::fromLocalFile(file);
+}
+
+void removeTemporaryPasteFolder(const QUrl &file)
+{
+    const QString folder = PathNames::parent(file.toLocalFile());
+    // Only ever a request folder of ours: never a folder the file was moved or pasted into.
+    if (PathNames::parent(folder) != AppPaths::privateTempBaseLocation() + QLatin1Char('/') + pasteFolderName)
+        return;
+    try {
+        NoReplaceMove::removeTree(folder);
+    } catch (const AppError &) {
+    }
+}

@@ -1,0 +1,150 @@
+#include "operations/WebDownload.h"
+
+#include "operations/PasteFiles.h"
+#include "platform/AppError.h"
+#include "platform/FileAccess.h"
+#include "platform/PathNames.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+#include <QCoroSignal>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Hidden, and never a name downloadFileName gives for a real suggestion alone.
+const QString partialName = QStringLiteral(".corvalent-download-partial");
+
+struct Receiving {
+    UniqueFd file;
+    QString path;
+    int error = 0; // errno of the first failed write
+};
+
+void drainInto(QNetworkReply &reply, Receiving &state)
+{
+    if (!reply.isOpen())
+        return;
+    const QByteArray chunk = reply.readAll();
+    const char *data = chunk.constData();
+    qsizetype left = chunk.size();
+    while (left > 0 && state.error == 0) {
+        const ssize_t written = ::write(state.file.get(), data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            state.error = written < 0 ? errno : EIO;
+            reply.abort();
+            return;
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+// Built outside the coroutine: GCC 12 mishandles lambdas that capture a coroutine's locals.
+void receiveAsItArrives(QNetworkReply *reply, std::shared_ptr<Receiving> state)
+{
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state] { drainInto(*reply, *state); });
+}
+
+QString failureText(QNetworkReply &reply, const Receiving &state)
+{
+    if (state.error != 0)
+        return QCoreApplication::translate("WebDownload", "The download could not be saved: %1")
+            .arg(systemErrorText(state.error));
+    // Nothing here aborts a reply but a write failure, so a cancelled reply ran out of time.
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return QCoreApplication::translate("WebDownload", "The server stopped sending data.");
+    return reply.errorString();
+}
+
+void removeFolderOf(const QString &file)
+{
+    removeTemporaryPasteFolder(QUrl::fromLocalFile(file));
+}
+
+} // namespace
+
+std::optional<QString> suggestedFileName(const QByteArray &contentDisposition)
+{
+    const QString value = QString::fromLatin1(contentDisposition);
+    static const QRegularExpression extended(
+        QStringLiteral("filename\\*\\s*=\\s*([^']*)'[^']*'([^;\\s]+)"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = extended.match(value); match.hasMatch()) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(match.captured(2).toLatin1());
+        return match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+            ? QString::fromUtf8(bytes)
+            : QString::fromLatin1(bytes);
+    }
+    static const QRegularExpression quoted(
+        QStringLiteral("filename\\s*=\\s*\"((?:[^\"\\\\]|\\\\.)*)\""), QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = quoted.match(value); match.hasMatch()) {
+        QString name = match.captured(1);
+        static const QRegularExpression escape(QStringLiteral("\\\\(.)"));
+        // Header bytes are UTF-8 in practice, whatever the old rules said.
+        return QString::fromUtf8(name.replace(escape, QStringLiteral("\\1")).toLatin1());
+    }
+    static const QRegularExpression token(
+        QStringLiteral("filename\\s*=\\s*([^;\\s]+)"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = token.match(value); match.hasMatch())
+        return QString::fromUtf8(match.captured(1).toLatin1());
+    return std::nullopt;
+}
+
+QCoro::Task<QUrl> downloadToPasteFolder(QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds idleLimit)
+{
+    const QString folder = makeTemporaryPasteFolder();
+    auto state = std::make_shared<Receiving>();
+    state->path = PathNames::child(folder, partialName);
+    try {
+        state->file = FileAccess::createExclusive(state->path);
+    } catch (const AppError &) {
+        removeFolderOf(state->path);
+        throw;
+    }
+
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(int(idleLimit.count()));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        network.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    receiveAsItArrives(reply.get(), state);
+    co_await qCoro(reply.get(), &QNetworkReply::finished);
+    drainInto(*reply, *state);
+
+    if (reply->error() != QNetworkReply::NoError || state->error != 0) {
+        const QString message = failureText(*reply, *state);
+        removeFolderOf(state->path);
+        throw AppError(message);
+    }
+    const QString suggested
+        = suggestedFileName(reply->rawHeader("Content-Disposition")).value_or(address.fileName(QUrl::FullyDecoded));
+    const QString name = downloadFileName(suggested, QStringLiteral("Download"));
+    const QString file = PathNames::child(folder, name);
+    try {
+        if (::fchmod(state->file.get(), FileAccess::userFileMode()) != 0)
+            throw AppError(systemErrorText(errno));
+        FileAccess::syncFile(state->file, state->path);
+        state->file.reset();
+        if (name != partialName
+            && ::renameat2(AT_FDCWD, QFile::encodeName(state->path).constData(), AT_FDCWD,
+                   QFile::encodeName(file).constData(), RENAME_NOREPLACE)
+                != 0)
+            throw AppError(systemErrorText(errno));
+    } catch (const AppError &) {
+        removeFolderOf(state->path);
+        throw;
+    }
+    co_return QUrl::fromLocalFile(file);
+}

@@ -1,0 +1,91 @@
+#include "platform/ClipboardPaste.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+
+namespace {
+
+QList<QUrl> localFiles(const QList<QUrl> &urls)
+{
+    QList<QUrl> files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files << url;
+    }
+    return files;
+}
+
+// GNOME's own list: "copy" or "cut", then one URL per line.
+QList<QUrl> gnomeCopiedFiles(const QMimeData &data)
+{
+    const QList<QByteArray> lines = data.data(QStringLiteral("x-special/gnome-copied-files")).split('\n');
+    QList<QUrl> urls;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.isEmpty())
+            urls << QUrl::fromEncoded(line);
+    }
+    return localFiles(urls);
+}
+
+QByteArray encodedPNG(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
+QByteArray imageAsPNG(const QMimeData &data)
+{
+    const QByteArray png = data.data(QStringLiteral("image/png"));
+    if (!png.isEmpty())
+        return png;
+    for (const QString &format : data.formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        QImage image;
+        if (image.loadFromData(data.data(format))) {
+            if (QByteArray converted = encodedPNG(image); !converted.isEmpty())
+                return converted;
+        }
+    }
+    // An image another part of this process put there as a QImage.
+    if (data.hasImage())
+        return encodedPNG(qvariant_cast<QImage>(data.imageData()));
+    return {};
+}
+
+} // namespace
+
+ClipboardPaste ClipboardPaste::read(const QMimeData *data)
+{
+    ClipboardPaste paste;
+    if (!data)
+        return paste;
+    paste.files = localFiles(data->urls());
+    if (paste.files.isEmpty())
+        paste.files = gnomeCopiedFiles(*data);
+    if (!paste.files.isEmpty()) {
+        paste.kind = Kind::files;
+        return paste;
+    }
+    paste.png = imageAsPNG(*data);
+    if (!paste.png.isEmpty()) {
+        paste.kind = Kind::image;
+        return paste;
+    }
+    if (data->hasText()) {
+        const QUrl address(data->text().trimmed(), QUrl::StrictMode);
+        const QString scheme = address.scheme().toLower();
+        if (address.isValid() && !address.host().isEmpty()
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+            paste.kind = Kind::webAddress;
+            paste.address = address;
+        }
+    }
+    return paste;
+}

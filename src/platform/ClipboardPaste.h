@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+class QMimeData;
+
+// What a paste can take from what another program (or the app) put on the system clipboard, in
+// the order of preference: local files (text/uri-list, else x-special/gnome-copied-files), an
+// image (PNG bytes as they are, else any image format Qt decodes, converted to PNG), else text that
+// is an http or https address. Only the first kind found counts.
+struct ClipboardPaste {
+    enum class Kind { nothing, files, image, webAddress };
+
+    Kind kind = Kind::nothing;
+    QList<QUrl> files; // local file URLs, in clipboard order
+    QByteArray png;
+    QUrl address;
+
+    // Pure over `data` (none gives nothing); decoding a non-PNG image costs one decode and one
+    // PNG encode.
+    static ClipboardPaste read(const QMimeData *data);
+};

@@ -1,0 +1,132 @@
+#include "core/UndoCenter.h"
+#include "pane/PaneViewModel.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QUrl url(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+void showFolder(PaneViewModel &pane, const QString &folder, int expectedItems)
+{
+    pane.navigate(url(folder));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
+}
+
+QString message(const PaneViewModel &pane)
+{
+    return pane.errorMessage().value_or(QString());
+}
+
+QStringList selectedNames(const PaneViewModel &pane)
+{
+    QStringList names;
+    for (const QUrl &selected : pane.selection())
+        names << selected.fileName();
+    return names;
+}
+
+} // namespace
+
+TEST(PaneNewItems, FoldersAndFilesTakeTheFirstFreeName)
+{
+    TempTree tree;
+    tree.makeLink(QStringLiteral("New File.txt"), tree.path(QStringLiteral("missing")));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 1);
+
+    for (int i = 0; i < 3; ++i)
+        pane.createNewFolder();
+    pane.createNewFolder(QStringLiteral("  spaced  "));
+    pane.createNewFile(QString(), QStringLiteral("héllo"));
+    pane.createNewFile(QStringLiteral(" \tnotes.md \n"));
+    EXPECT_FALSE(pane.errorMessage().has_value()) << message(pane).toStdString();
+    EXPECT_EQ(selectedNames(pane), QStringList { QStringLiteral("notes.md") });
+    EXPECT_EQ(entryNames(tree.path()),
+        (QStringList { QStringLiteral("  spaced  "), QStringLiteral("New File 2.txt"), QStringLiteral("New File.txt"),
+            QStringLiteral("New folder"), QStringLiteral("New folder 2"), QStringLiteral("New folder 3"),
+            QStringLiteral("notes.md") }));
+    EXPECT_EQ(tree.read(QStringLiteral("New File 2.txt")), QByteArray("h\xc3\xa9llo"));
+    EXPECT_EQ(tree.read(QStringLiteral("notes.md")), QByteArray());
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("New folder 3"))).isDir());
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 7; }));
+    EXPECT_EQ(selectedNames(pane), QStringList { QStringLiteral("notes.md") }) << "the new item stays selected";
+}
+
+TEST(PaneNewItems, InvalidNamesAndArchiveWorkspacesAreRefused)
+{
+    TempTree tree;
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 0);
+    const auto steps = UndoCenter::shared().undoStack().size();
+    const struct {
+        QString name;
+        bool folder;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("a/b"), true, QStringLiteral("The folder name is not valid.") },
+        { QStringLiteral("."), true, QStringLiteral("The folder name is not valid.") },
+        { QStringLiteral(".."), true, QStringLiteral("The folder name is not valid.") },
+        { QStringLiteral("a/b"), false, QStringLiteral("The file name is not valid.") },
+        { QStringLiteral(" .. "), false, QStringLiteral("The file name is not valid.") },
+        { QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), false, QStringLiteral("The file name is not valid.") },
+    };
+    for (const auto &c : cases) {
+        pane.setErrorMessage(std::nullopt);
+        if (c.folder)
+            pane.createNewFolder(c.name);
+        else
+            pane.createNewFile(c.name);
+        EXPECT_EQ(message(pane), c.expected) << c.name.toStdString();
+    }
+    EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+    EXPECT_EQ(UndoCenter::shared().undoStack().size(), steps);
+
+    pane.registerArchiveEditSession({ url(tree.path(QStringLiteral("a.zip"))), url(tree.path()) });
+    pane.createNewFolder();
+    EXPECT_EQ(message(pane),
+        QStringLiteral("ZIP contents can only be changed by editing an existing file with Open or Open With."));
+    pane.setErrorMessage(std::nullopt);
+    pane.createNewFile();
+    EXPECT_FALSE(message(pane).isEmpty());
+    EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+}
+
+TEST(PaneNewItems, UndoTrashesAndRedoRecreatesWithoutOverwriting)
+{
+    TempTree tree;
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 0);
+    UndoCenter &undo = UndoCenter::shared();
+
+    pane.createNewFolder();
+    tree.writeFile(QStringLiteral("New folder/put inside"), "x");
+    ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("New Folder"));
+    ASSERT_TRUE(undo.undo());
+    EXPECT_FALSE(tree.exists(QStringLiteral("New folder"))) << "to the Trash, contents and all";
+    ASSERT_TRUE(undo.redo());
+    EXPECT_TRUE(entryNames(tree.path(QStringLiteral("New folder"))).isEmpty()) << "made again, empty";
+
+    pane.createNewFile(QStringLiteral("a.txt"), QStringLiteral("first"));
+    ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("New File"));
+    tree.writeFile(QStringLiteral("a.txt"), "edited later");
+    ASSERT_TRUE(undo.undo());
+    EXPECT_FALSE(tree.exists(QStringLiteral("a.txt")));
+    ASSERT_TRUE(undo.redo());
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "first") << "the bytes first written";
+
+    // The name is taken between undo and redo: the redo refuses, says so and keeps the step.
+    ASSERT_TRUE(undo.undo());
+    tree.writeFile(QStringLiteral("a.txt"), "someone else's");
+    pane.setErrorMessage(std::nullopt);
+    EXPECT_FALSE(undo.redo());
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "someone else's");
+    EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Redo could not create the item again:\na.txt: ")))
+        << message(pane).toStdString();
+    EXPECT_EQ(undo.redoStack().last().name, QStringLiteral("New File"));
+}

@@ -1,0 +1,145 @@
+#include "core/UndoCenter.h"
+#include "pane/PaneViewModel.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QUrl url(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+void showFolder(PaneViewModel &pane, const QString &folder, int expectedItems)
+{
+    pane.navigate(url(folder));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
+}
+
+QString message(const PaneViewModel &pane)
+{
+    return pane.errorMessage().value_or(QString());
+}
+
+FileItem listed(const PaneViewModel &pane, const QString &name)
+{
+    for (const FileItem &item : pane.items()) {
+        if (item.name == name)
+            return item;
+    }
+    ADD_FAILURE() << "not listed: " << name.toStdString();
+    return {};
+}
+
+} // namespace
+
+TEST(PaneRename, RefusalsChangeNothing)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    tree.writeFile(QStringLiteral("b.txt"), "b");
+    tree.makeLink(QStringLiteral("dangling"), tree.path(QStringLiteral("missing")));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 3);
+    const FileItem a = listed(pane, QStringLiteral("a.txt"));
+    const auto steps = UndoCenter::shared().undoStack().size();
+    const struct {
+        QString newName;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("a.txt"), QString() },
+        { QString(), QString() },
+        { QStringLiteral("b.txt"), QStringLiteral("\"b.txt\" already exists.") },
+        { QStringLiteral("dangling"), QStringLiteral("\"dangling\" already exists.") },
+        { QStringLiteral("x/y"), QStringLiteral("The file name is not valid.") },
+        { QStringLiteral(".."), QStringLiteral("The file name is not valid.") },
+    };
+    for (const auto &c : cases) {
+        pane.setErrorMessage(std::nullopt);
+        pane.renameItem(a, c.newName);
+        EXPECT_EQ(message(pane), c.expected) << c.newName.toStdString();
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
+    EXPECT_EQ(tree.read(QStringLiteral("b.txt")), "b");
+    EXPECT_EQ(UndoCenter::shared().undoStack().size(), steps);
+
+    pane.registerArchiveEditSession({ url(tree.path(QStringLiteral("x.zip"))), url(tree.path()) });
+    pane.renameItem(a, QStringLiteral("c.txt"));
+    EXPECT_EQ(message(pane),
+        QStringLiteral("ZIP contents can only be changed by editing an existing file with Open or Open With."));
+    EXPECT_TRUE(tree.exists(QStringLiteral("a.txt")));
+}
+
+TEST(PaneRename, RenameIsUndoneAndRedone)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 1);
+    pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
+    pane.renameItem(listed(pane, QStringLiteral("a.txt")), QStringLiteral(" c.txt"));
+    EXPECT_FALSE(pane.errorMessage().has_value());
+    EXPECT_TRUE(pane.selection().isEmpty());
+    EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "a") << "names are not trimmed";
+
+    UndoCenter &undo = UndoCenter::shared();
+    ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("Rename"));
+    ASSERT_TRUE(undo.undo());
+    EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("a.txt") });
+    // The old name taken meanwhile: the redo moves nothing and replaces nothing.
+    tree.writeFile(QStringLiteral(" c.txt"), "new");
+    ASSERT_TRUE(undo.redo());
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
+    EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "new");
+}
+
+TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"), "A");
+    tree.writeFile(QStringLiteral("b"), "B");
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 2);
+    UndoCenter &undo = UndoCenter::shared();
+    const auto steps = undo.undoStack().size();
+
+    // Every entry fails: no undo step, yet the selection is cleared and the lines are shown.
+    pane.setSelection({ url(tree.path(QStringLiteral("a"))) });
+    pane.batchRename({ { url(tree.path(QStringLiteral("a"))), QStringLiteral(".") },
+        { url(tree.path(QStringLiteral("b"))), QStringLiteral("x/y") } });
+    EXPECT_EQ(message(pane), QStringLiteral("a: invalid file name\nb: invalid file name"));
+    EXPECT_TRUE(pane.selection().isEmpty());
+    EXPECT_EQ(undo.undoStack().size(), steps);
+
+    pane.setErrorMessage(std::nullopt);
+    pane.batchRename({ { url(tree.path(QStringLiteral("a"))), QStringLiteral("b") },
+        { url(tree.path(QStringLiteral("b"))), QStringLiteral("a") } });
+    EXPECT_FALSE(pane.errorMessage().has_value());
+    EXPECT_EQ(tree.read(QStringLiteral("b 2")), "A");
+    EXPECT_EQ(tree.read(QStringLiteral("a")), "B");
+    ASSERT_EQ(undo.undoStack().size(), steps + 1);
+    EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Batch Rename"));
+    ASSERT_TRUE(undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("a")), "A");
+    EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
+}
+
+TEST(PaneRename, RenameRequestNeedsExactlyOneSelectedItem)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"));
+    tree.writeFile(QStringLiteral("b"));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 2);
+    pane.beginRenameSelection();
+    EXPECT_FALSE(pane.renameRequest().has_value());
+    pane.selectAll();
+    pane.beginRenameSelection();
+    EXPECT_FALSE(pane.renameRequest().has_value());
+    pane.setSelection({ url(tree.path(QStringLiteral("b"))) });
+    pane.beginRenameSelection();
+    ASSERT_TRUE(pane.renameRequest().has_value());
+    EXPECT_EQ(pane.renameRequest()->name, QStringLiteral("b"));
+}

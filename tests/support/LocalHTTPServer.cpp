@@ -1,0 +1,121 @@
+#include "support/LocalHTTPServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+void runOpenSSL(const QString &folder, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/usr/bin/openssl"), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        throw std::runtime_error("openssl failed: " + process.readAllStandardError().toStdString());
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+} // namespace
+
+LocalHTTPServer::LocalHTTPServer(bool tls)
+    : m_tls(tls)
+{
+    if (tls) {
+        QTemporaryDir folder;
+        const QString dir = folder.path();
+        const QStringList ec { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes") };
+        runOpenSSL(dir,
+            QStringList { QStringLiteral("req"), QStringLiteral("-x509") } + ec
+                + QStringList { QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                    QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Corvalent Test CA"), QStringLiteral("-addext"),
+                    QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign") });
+        runOpenSSL(dir,
+            QStringList { QStringLiteral("req") } + ec
+                + QStringList { QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                    QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
+        QFile extensions(dir + QStringLiteral("/ext"));
+        extensions.open(QIODevice::WriteOnly);
+        extensions.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+        extensions.close();
+        runOpenSSL(dir,
+            { QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
+                QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-extfile"), QStringLiteral("ext") });
+        m_certificate = QSslCertificate(readAll(dir + QStringLiteral("/server.pem")));
+        m_key = QSslKey(readAll(dir + QStringLiteral("/server.key")), QSsl::Ec);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificates(QSslCertificate::fromData(readAll(dir + QStringLiteral("/ca.pem"))));
+        QSslConfiguration::setDefaultConfiguration(configuration);
+    }
+    if (!listen(QHostAddress::LocalHost))
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+}
+
+QUrl LocalHTTPServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(serverPort())
+                    .arg(path));
+}
+
+void LocalHTTPServer::incomingConnection(qintptr descriptor)
+{
+    QTcpSocket *socket = nullptr;
+    if (m_tls) {
+        auto *secure = new QSslSocket(this);
+        secure->setSocketDescriptor(descriptor);
+        secure->setLocalCertificate(m_certificate);
+        secure->setPrivateKey(m_key);
+        secure->startServerEncryption();
+        socket = secure;
+    } else {
+        socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+    }
+    auto *request = new QByteArray;
+    connect(socket, &QObject::destroyed, socket, [request] { delete request; });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
+        request->append(socket->readAll());
+        if (request->contains("\r\n\r\n")) {
+            answer(socket, *request);
+            request->clear();
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void LocalHTTPServer::answer(QTcpSocket *socket, const QByteArray &request)
+{
+    ++m_requestCount;
+    const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
+    const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
+    Response response { "404 Not Found", {}, "not here", false };
+    if (m_responses.contains(path))
+        response = m_responses.value(path);
+    if (response.stall)
+        return;
+    QByteArray reply = "HTTP/1.1 " + response.status + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        reply += name + ": " + value + "\r\n";
+    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    reply += response.body;
+    socket->write(reply);
+    socket->disconnectFromHost();
+}
