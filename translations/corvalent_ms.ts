@@ -117,6 +117,168 @@
     </message>
 </context>
 <context>
+    <name>ConnectServerSheet</name>
+    <message>
+        <source>Connect to Server</source>
+        <translation>Sambung ke Pelayan</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Baharu</translation>
+    </message>
+    <message>
+        <source>Save Profile</source>
+        <translation>Simpan Profil</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Pengesahan</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Kata Laluan</translation>
+    </message>
+    <message>
+        <source>SSH Key</source>
+        <translation>Kunci SSH</translation>
+    </message>
+    <message>
+        <source>Choose from ~/.ssh…</source>
+        <translation>Pilih daripada ~/.ssh…</translation>
+    </message>
+    <message>
+        <source>Key passphrase (only if your key is encrypted)</source>
+        <translation>Frasa laluan kunci (hanya jika kunci anda disulitkan)</translation>
+    </message>
+    <message>
+        <source>OpenSSH Ed25519 and RSA private keys are supported. The key remains in its original location and its passphrase is never saved.</source>
+        <translation>Kunci peribadi OpenSSH Ed25519 dan RSA disokong. Kunci kekal di lokasi asalnya dan frasa laluannya tidak pernah disimpan.</translation>
+    </message>
+    <message>
+        <source>SSH password</source>
+        <translation>Kata laluan SSH</translation>
+    </message>
+    <message>
+        <source>Saved connection</source>
+        <translation>Sambungan disimpan</translation>
+    </message>
+    <message>
+        <source>Save connection profile</source>
+        <translation>Simpan profil sambungan</translation>
+    </message>
+    <message>
+        <source>Connection name (e.g. Production Server)</source>
+        <translation>Nama sambungan (cth. Pelayan Pengeluaran)</translation>
+    </message>
+    <message>
+        <source>Reconnect automatically when Corvalent starts</source>
+        <translation>Sambung semula secara automatik apabila Corvalent bermula</translation>
+    </message>
+    <message>
+        <source>Only the key path is saved; its passphrase is never saved.</source>
+        <translation>Hanya laluan kunci disimpan; frasa laluannya tidak pernah disimpan.</translation>
+    </message>
+    <message>
+        <source>Save password securely in the system keyring</source>
+        <translation>Simpan kata laluan dengan selamat dalam gelang kunci sistem</translation>
+    </message>
+    <message>
+        <source>Only server metadata is stored in settings. Passwords remain in the system keyring, and the SSH host fingerprint is verified separately.</source>
+        <translation>Hanya metadata pelayan disimpan dalam tetapan. Kata laluan kekal dalam gelang kunci sistem, dan cap jari hos SSH disahkan secara berasingan.</translation>
+    </message>
+    <message>
+        <source>Password (optional)</source>
+        <translation>Kata laluan (pilihan)</translation>
+    </message>
+    <message>
+        <source>Leave username/password empty for guest access.</source>
+        <translation>Biarkan nama pengguna/kata laluan kosong untuk akses tetamu.</translation>
+    </message>
+    <message>
+        <source>SSH username</source>
+        <translation>Nama pengguna SSH</translation>
+    </message>
+    <message>
+        <source>Username (optional)</source>
+        <translation>Nama pengguna (pilihan)</translation>
+    </message>
+    <message>
+        <source>No SSH key selected</source>
+        <translation>Tiada kunci SSH dipilih</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Menyambung…</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Sambung</translation>
+    </message>
+    <message>
+        <source>Choose SSH Private Key</source>
+        <translation>Pilih Kunci Peribadi SSH</translation>
+    </message>
+    <message>
+        <source>Choose Key</source>
+        <translation>Pilih Kunci</translation>
+    </message>
+    <message>
+        <source>Remove Saved Connection?</source>
+        <translation>Buang Sambungan Disimpan?</translation>
+    </message>
+    <message>
+        <source>The saved profile and its password in the system keyring will be removed. The trusted host fingerprint is retained for security.</source>
+        <translation>Profil yang disimpan dan kata laluannya dalam gelang kunci sistem akan dibuang. Cap jari hos yang dipercayai dikekalkan demi keselamatan.</translation>
+    </message>
+    <message>
+        <source>Remove Profile &amp; Password</source>
+        <translation>Buang Profil &amp; Kata Laluan</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectServerSheetModel</name>
+    <message>
+        <source>Edit SSH Connection</source>
+        <translation>Sunting Sambungan SSH</translation>
+    </message>
+    <message>
+        <source>Connect to Server</source>
+        <translation>Sambung ke Pelayan</translation>
+    </message>
+    <message>
+        <source>ftp:// (read-only)</source>
+        <translation>ftp:// (baca sahaja)</translation>
+    </message>
+    <message>
+        <source>https:// (WebDAV)</source>
+        <translation>https:// (WebDAV)</translation>
+    </message>
+    <message>
+        <source>Supported: %1</source>
+        <translation>Disokong: %1</translation>
+    </message>
+    <message>
+        <source>Invalid address. Example: sftp://user@server/home/user</source>
+        <translation>Alamat tidak sah. Contoh: sftp://user@server/home/user</translation>
+    </message>
+    <message>
+        <source>Enter a valid SFTP server name or IP address.</source>
+        <translation>Masukkan nama pelayan SFTP atau alamat IP yang sah.</translation>
+    </message>
+    <message>
+        <source>Failed to connect (code %1). Check the address, network, or credentials.</source>
+        <translation>Gagal menyambung (kod %1). Semak alamat, rangkaian atau butiran log masuk.</translation>
+    </message>
+    <message>
+        <source>Enter a valid SFTP host and SSH username before saving.</source>
+        <translation>Masukkan hos SFTP dan nama pengguna SSH yang sah sebelum menyimpan.</translation>
+    </message>
+</context>
+<context>
     <name>CorvalentApp</name>
     <message>
         <source>Corvalent</source>
@@ -1124,6 +1286,37 @@
     <message>
         <source>The passphrase is not correct.</source>
         <translation>Frasa laluan tidak betul.</translation>
+    </message>
+</context>
+<context>
+    <name>SavedServersList</name>
+    <message>
+        <source>Saved SSH</source>
+        <translation>SSH Disimpan</translation>
+    </message>
+    <message>
+        <source>New connection</source>
+        <translation>Sambungan baharu</translation>
+    </message>
+    <message>
+        <source>No Saved Servers</source>
+        <translation>Tiada Pelayan Disimpan</translation>
+    </message>
+    <message>
+        <source>Connect once and save the profile for one-click reconnect.</source>
+        <translation>Sambung sekali dan simpan profil untuk sambung semula dengan satu klik.</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Sambung Semula</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Sunting</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Buang…</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "platform/DesktopApplications.h"
 
 #include "platform/AppError.h"
+#include "platform/GLibPointers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,21 +18,6 @@
 #include <memory>
 
 namespace {
-
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template<typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
-
-struct GErrorDeleter {
-    void operator()(GError *error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
-
-struct GFreeDeleter {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
 QString fromUtf8(const char *text)
 {

@@ -1,0 +1,207 @@
+#include "ConnectionsTestSupport.h"
+
+#include "connections/ConnectServerSheet.h"
+#include "pane/PaneViewModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+template<typename T> T *child(QWidget &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+QList<QWidget *> rows(QWidget &sheet)
+{
+    // In list order: rows are made in that order, and old ones are deleted at once.
+    return sheet.findChildren<QWidget *>(QStringLiteral("savedServerRow"));
+}
+
+void typeInto(QWidget &sheet, const char *field, const QString &text)
+{
+    QLineEdit *edit = child<QLineEdit>(sheet, field);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Clicks the button of the open message box whose text is `button`.
+bool answerMessageBox(const QString &name, const QString &button)
+{
+    QMessageBox *box = nullptr;
+    if (!waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *found = top->findChild<QMessageBox *>(name); found && found->isVisible())
+                    box = found;
+            return box != nullptr;
+        }))
+        return false;
+    for (QAbstractButton *candidate : box->buttons())
+        if (candidate->text() == button) {
+            candidate->click();
+            return true;
+        }
+    return false;
+}
+
+struct SheetTest : ServerTest {
+    std::unique_ptr<ConnectServerSheet> makeSheet(
+        std::optional<QUuid> initialProfileID = std::nullopt, const QString &address = {})
+    {
+        auto sheet = std::make_unique<ConnectServerSheet>(initialProfileID, address, nullptr, store.get(), &manager);
+        sheet->show();
+        return sheet;
+    }
+};
+
+} // namespace
+
+TEST_F(SheetModelTest, TheFormShowsTheSectionsOfTheAddressAndMode)
+{
+    ConnectServerSheet sheet(std::nullopt, {}, nullptr, store.get(), &manager);
+    sheet.show();
+    EXPECT_EQ(child<QLineEdit>(sheet, "address")->text(), QStringLiteral("sftp://"));
+    EXPECT_EQ(child<QLabel>(sheet, "title")->text(), QStringLiteral("Connect to Server"));
+    EXPECT_FALSE(child<QPushButton>(sheet, "newButton")->isVisible());
+    EXPECT_TRUE(child<QWidget>(sheet, "sftpSection")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(sheet, "connectButton")->isEnabled());
+    EXPECT_TRUE(
+        child<QLabel>(sheet, "supportedSchemes")->text().startsWith(QStringLiteral("Supported: sftp://  ssh://")));
+
+    QTest::mouseClick(child<QToolButton>(sheet, "keyMode"), Qt::LeftButton);
+    EXPECT_TRUE(child<QWidget>(sheet, "keySection")->isVisible());
+    EXPECT_FALSE(child<QLineEdit>(sheet, "sftpPassword")->isVisible());
+    EXPECT_EQ(child<QLabel>(sheet, "keyPath")->text(), QStringLiteral("No SSH key selected"));
+    EXPECT_FALSE(child<QCheckBox>(sheet, "rememberPassword")->isVisible());
+
+    child<QCheckBox>(sheet, "saveConnection")->click();
+    EXPECT_FALSE(child<QLineEdit>(sheet, "profileName")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(sheet, "saveProfileButton")->isVisible());
+    child<QCheckBox>(sheet, "saveConnection")->click();
+
+    typeInto(sheet, "address", QStringLiteral("smb://nas/share"));
+    EXPECT_FALSE(child<QWidget>(sheet, "sftpSection")->isVisible());
+    EXPECT_TRUE(child<QLineEdit>(sheet, "mountPassword")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(sheet, "saveProfileButton")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(sheet, "username")->placeholderText(), QStringLiteral("Username (optional)"));
+
+    typeInto(sheet, "address", QStringLiteral("   "));
+    EXPECT_FALSE(child<QPushButton>(sheet, "connectButton")->isEnabled());
+}
+
+TEST_F(SheetModelTest, TheSavedListShowsProfilesTheirSymbolsAndTheSelection)
+{
+    ConnectServerSheet sheet(std::nullopt, {}, nullptr, store.get(), &manager);
+    sheet.show();
+    EXPECT_TRUE(child<QWidget>(sheet, "noSavedServers")->isVisible());
+
+    const SavedSSHConnection automatic = store->upsert(
+        std::nullopt, QStringLiteral("Auto"), QStringLiteral("a"), 2222, QStringLiteral("u"), {}, {}, true, true);
+    store->upsert(
+        std::nullopt, QStringLiteral("Plain"), QStringLiteral("b"), 22, QStringLiteral("u"), {}, {}, false, false);
+    QList<QWidget *> shown = rows(sheet);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_FALSE(child<QWidget>(sheet, "noSavedServers")->isVisible());
+    EXPECT_EQ(child<QLabel>(*shown[0], "profileAddress")->text(), QStringLiteral("u@a:2222"));
+    EXPECT_EQ(child<QLabel>(*shown[1], "profileAddress")->text(), QStringLiteral("u@b"));
+    EXPECT_EQ(child<QLabel>(*shown[0], "profileSymbol")->property("symbol").toString(),
+        QStringLiteral("bolt.horizontal.circle.fill"));
+    EXPECT_EQ(child<QLabel>(*shown[1], "profileSymbol")->property("symbol").toString(),
+        QStringLiteral("network.badge.shield.half.filled"));
+
+    // A click on a row loads it for editing; the plus button clears the form and the highlight.
+    child<QPushButton>(*shown[1], "loadProfileButton")->click();
+    EXPECT_EQ(child<QLabel>(sheet, "title")->text(), QStringLiteral("Edit SSH Connection"));
+    EXPECT_EQ(child<QLineEdit>(sheet, "address")->text(), QStringLiteral("sftp://u@b"));
+    shown = rows(sheet);
+    EXPECT_TRUE(shown[1]->property("selected").toBool());
+    EXPECT_FALSE(shown[0]->property("selected").toBool());
+    child<QToolButton>(sheet, "newConnectionButton")->click();
+    EXPECT_EQ(child<QLineEdit>(sheet, "address")->text(), QStringLiteral("sftp://"));
+    for (QWidget *row : rows(sheet))
+        EXPECT_FALSE(row->property("selected").toBool());
+
+    // Removal asks first; cancelling keeps the profile.
+    sheet.model().requestRemoval(automatic);
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("removeProfileAlert"), QStringLiteral("Cancel")));
+    EXPECT_EQ(rows(sheet).size(), 2);
+    sheet.model().requestRemoval(automatic);
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("removeProfileAlert"), QStringLiteral("Remove Profile & Password")));
+    EXPECT_EQ(rows(sheet).size(), 1);
+}
+
+TEST_F(SheetTest, FillTheFormConnectListTheHomeThenReconnectAfterARestart)
+{
+    PaneViewModel pane(std::nullopt, nullptr, &manager);
+    ASSERT_TRUE(waitUntil([&] { return pane.contentsRevision() > 0; }));
+    const qint64 listedBefore = pane.contentsRevision();
+    {
+        auto sheet = makeSheet();
+        QObject::connect(sheet.get(), &ConnectServerSheet::connected, &pane, &PaneViewModel::navigate);
+        typeInto(*sheet, "address", address());
+        typeInto(*sheet, "username", fixtures->passwordUser);
+        typeInto(*sheet, "sftpPassword", fixtures->password);
+        typeInto(*sheet, "profileName", QStringLiteral("Loopback"));
+        QTest::mouseClick(child<QPushButton>(*sheet, "connectButton"), Qt::LeftButton);
+        EXPECT_EQ(child<QPushButton>(*sheet, "connectButton")->text(), QStringLiteral("Connecting…"));
+        // The sheet asks about the unknown host key; trusting it lets the sign-in go on.
+        ASSERT_TRUE(answerMessageBox(QStringLiteral("hostKeyPrompt"), QStringLiteral("Trust & Connect")));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 30000)) << sheet->model().errorText().toStdString();
+        EXPECT_EQ(pane.currentURL().path(), fixtures->passwordUserHome);
+        ASSERT_TRUE(waitUntil([&] { return pane.contentsRevision() > listedBefore; }, 30000));
+        EXPECT_FALSE(pane.errorMessage());
+        EXPECT_TRUE(pane.isRemoteLocation());
+    }
+
+    // A new process: the store reads the settings again and a new manager has no session.
+    SFTPConnectionActivity newActivity;
+    SFTPConnectionManager newManager(&newActivity);
+    SavedSSHConnectionsStore reloaded;
+    ConnectServerSheet sheet(std::nullopt, {}, nullptr, &reloaded, &newManager);
+    sheet.show();
+    QSignalSpy connected(&sheet, &ConnectServerSheet::connected);
+    const QList<QWidget *> shown = rows(sheet);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(child<QLabel>(*shown[0], "profileName")->text(), QStringLiteral("Loopback"));
+    QTest::mouseClick(child<QToolButton>(*shown[0], "reconnectButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty() || !sheet.model().errorText().isEmpty(); }, 30000));
+    ASSERT_EQ(connected.size(), 1) << sheet.model().errorText().toStdString();
+    EXPECT_EQ(connected.first().first().toUrl().path(), fixtures->passwordUserHome);
+}
+
+TEST_F(SheetModelTest, APresentedSheetHandsOnTheMountAndReportsItsClosingOnce)
+{
+    QWidget window;
+    window.show();
+    QList<QUrl> opened;
+    int closed = 0;
+    const auto mountAtOnce = [](QUrl, QString, QString, NetworkMount::QuestionHandler) -> QCoro::Task<NetworkMount::Result> {
+        co_return NetworkMount::Result { QStringLiteral("/run/mounts/share"), 0 };
+    };
+    QPointer<ConnectServerSheet> sheet = ConnectServerSheet::present(&window, std::nullopt,
+        QStringLiteral("smb://nas/share"), [&opened](const QUrl &url) { opened << url; }, [&closed] { ++closed; },
+        store.get(), &manager, mountAtOnce);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(child<QPushButton>(*sheet, "connectButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_EQ(opened, QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/run/mounts/share")) });
+    EXPECT_EQ(closed, 1);
+
+    // Cancel closes without a location.
+    sheet = ConnectServerSheet::present(&window, std::nullopt, {}, [&opened](const QUrl &url) { opened << url; },
+        [&closed] { ++closed; }, store.get(), &manager);
+    QTest::mouseClick(child<QPushButton>(*sheet, "cancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(opened.size(), 1);
+}
