@@ -238,6 +238,10 @@
         <source>Remove Profile &amp; Password</source>
         <translation>Buang Profil &amp; Kata Laluan</translation>
     </message>
+    <message>
+        <source>Connect to server (SFTP / SSH / SMB / FTP / WebDAV / NFS)</source>
+        <translation>Sambung ke pelayan (SFTP / SSH / SMB / FTP / WebDAV / NFS)</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheetModel</name>

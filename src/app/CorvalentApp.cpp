@@ -9,6 +9,7 @@
 #include "app/MenuCommands.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "connections/ConnectServerSheet.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
@@ -28,6 +29,8 @@ CorvalentApp::CorvalentApp(QApplication &application)
     LanguageManager::installInterfaceTranslator(application);
     AutoUpdateManager::shared();
     TextEditorUndo::install(UndoCenter::shared());
+    // The toolbar's tools, in their order on the toolbar.
+    ConnectServerSheet::registerToolbarButton();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
 }
 

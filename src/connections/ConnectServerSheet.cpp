@@ -5,6 +5,8 @@
 #include "connections/SavedSSHConnectionsStore.h"
 #include "connections/SavedServersList.h"
 #include "remote/CorvalentHostKeyValidator.h"
+#include "views/window/ContentView.h"
+#include "views/window/MainWindowToolbar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -102,6 +104,13 @@ ConnectServerSheet *ConnectServerSheet::present(QWidget *window, std::optional<Q
     connect(sheet, &QDialog::finished, sheet, std::move(onClosed));
     sheet->open();
     return sheet;
+}
+
+void ConnectServerSheet::registerToolbarButton()
+{
+    MainWindowToolbar::registerTool({ tr("Connect to Server"), QStringLiteral("network"),
+        tr("Connect to server (SFTP / SSH / SMB / FTP / WebDAV / NFS)"), {},
+        [](ContentView &window) { window.connectToServer(); } });
 }
 
 QWidget *ConnectServerSheet::makeForm()

@@ -34,6 +34,9 @@ public:
 
     ConnectServerSheetModel &model() { return *m_model; }
 
+    // Puts "Connect to Server" on the main window's toolbar; call once at start.
+    static void registerToolbarButton();
+
     void reject() override;
 
 Q_SIGNALS:

@@ -4,6 +4,7 @@
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
 #include "app/ThemeManager.h"
+#include "connections/ConnectServerSheet.h"
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
@@ -87,6 +88,8 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
             refreshCommandBar();
     });
     refreshCommandBar();
+
+    connect(this, &ContentView::showConnectSheetChanged, this, &ContentView::presentConnectSheet);
 
     setLocale(m_language.locale());
     connect(&m_language, &LanguageManager::languageChanged, this, [this] {
@@ -215,6 +218,29 @@ void ContentView::connectToServer()
     m_connectSheetInitialProfileID.reset();
     m_connectSheetInitialAddress.reset();
     setShowConnectSheet(true);
+}
+
+ConnectServerSheet *ContentView::connectSheet() const
+{
+    return m_connectSheet;
+}
+
+// The sheet hands over the location it connected to; the active pane opens it.
+void ContentView::presentConnectSheet()
+{
+    if (!m_showConnectSheet || m_connectSheet)
+        return;
+    m_connectSheet = ConnectServerSheet::present(
+        window(), m_connectSheetInitialProfileID, m_connectSheetInitialAddress.value_or(QString()),
+        [this](const QUrl &location) {
+            m_tabs.activePane()->navigate(location);
+            m_connectSheetInitialProfileID.reset();
+            m_connectSheetInitialAddress.reset();
+        },
+        [this] {
+            m_connectSheet.clear(); // it deletes itself later
+            setShowConnectSheet(false);
+        });
 }
 
 void ContentView::openSettings()

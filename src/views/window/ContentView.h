@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppearanceSettings;
+class ConnectServerSheet;
 class BackgroundManager;
 class CorvalentBackground;
 class DividerLine;
@@ -71,6 +72,8 @@ public:
 
     // Window-level presentation state; the sheets present themselves from these.
     bool showConnectSheet() const { return m_showConnectSheet; }
+    // The connect sheet presented while showConnectSheet() is set, if any.
+    ConnectServerSheet *connectSheet() const;
     void setShowConnectSheet(bool show);
     const std::optional<QUuid> &connectSheetInitialProfileID() const { return m_connectSheetInitialProfileID; }
     const std::optional<QString> &connectSheetInitialAddress() const { return m_connectSheetInitialAddress; }
@@ -90,6 +93,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void presentConnectSheet();
     void refreshCommandBar();
     void refreshStatusBar();
     void refreshRestoreNotice();
@@ -119,6 +123,7 @@ private:
     bool m_showConnectSheet = false;
     std::optional<QUuid> m_connectSheetInitialProfileID;
     std::optional<QString> m_connectSheetInitialAddress;
+    QPointer<ConnectServerSheet> m_connectSheet;
     bool m_showSettings = false;
     bool m_showRelaunchPrompt = false;
 };
