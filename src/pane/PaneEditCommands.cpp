@@ -3,13 +3,11 @@
 
 #include "core/ClipboardManager.h"
 #include "core/ProgressCenter.h"
-#include "operations/NewItems.h"
 #include "operations/PasteFiles.h"
-#include "operations/UniqueNames.h"
 #include "operations/WebDownload.h"
+#include "pane/PaneTimeLimits.h"
 #include "platform/AppError.h"
 #include "platform/ClipboardPaste.h"
-#include "pane/PaneTimeLimits.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
@@ -172,15 +170,7 @@ void PaneViewModel::pasteImageData(const QByteArray &png)
         transferItems({ file }, m_currentURL, true, FileConflictPolicy::keepBoth, {}, temporaryFolderCleanup(file));
         return;
     }
-    const QUrl target = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(m_currentURL.toLocalFile(), name)));
-    try {
-        createFile(target, png);
-    } catch (const AppError &error) {
-        setErrorMessage(tr("Cannot paste the image: ") + error.message());
-        return;
-    }
-    registerCreationStep(tr("Paste Image"), target, [target, png] { return recreateFile(target, png); });
-    selectAndReload({ target });
+    createLocalFile(name, png, tr("Paste Image"), tr("Cannot paste the image: "));
 }
 
 void PaneViewModel::pasteWebURL(const QUrl &address)

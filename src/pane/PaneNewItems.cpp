@@ -71,14 +71,20 @@ void PaneViewModel::createNewFile(const QString &name, const QString &contents)
         createRemoteFileTask(this, wished, bytes);
         return;
     }
-    const QUrl target = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(m_currentURL.toLocalFile(), wished)));
+    createLocalFile(wished, bytes, tr("New File"), tr("Cannot create file: "));
+}
+
+void PaneViewModel::createLocalFile(
+    const QString &name, const QByteArray &bytes, const QString &stepName, const QString &failurePrefix)
+{
+    const QUrl target = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(m_currentURL.toLocalFile(), name)));
     try {
         createFile(target, bytes);
     } catch (const AppError &error) {
-        setErrorMessage(tr("Cannot create file: ") + error.message());
+        setErrorMessage(failurePrefix + error.message());
         return;
     }
-    registerCreationStep(tr("New File"), target, [target, bytes] { return recreateFile(target, bytes); });
+    registerCreationStep(stepName, target, [target, bytes] { return recreateFile(target, bytes); });
     selectAndReload({ target });
 }
 

@@ -295,6 +295,10 @@ private:
     static QCoro::Task<> renameRemoteItemTask(
         QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName);
     static QCoro::Task<> batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan);
+    // Writes `bytes` under the first free name for `name` in the shown (local) folder, registers the
+    // undo step `stepName` and selects the file; a failure goes to errorMessage after `failurePrefix`.
+    void createLocalFile(
+        const QString &name, const QByteArray &bytes, const QString &stepName, const QString &failurePrefix);
     // Registers the undo step of a local creation: undo moves `target` to the Trash, redo runs
     // `recreate` and reports its lines in the pane (the step then stays where it is).
     void registerCreationStep(const QString &stepName, const QUrl &target, std::function<QStringList()> recreate);

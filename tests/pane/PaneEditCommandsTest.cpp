@@ -6,11 +6,10 @@
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
 #include "operations/PasteFiles.h"
-#include "pane/PaneViewModel.h"
+#include "pane/PaneEditTestSupport.h"
 #include "platform/AppPaths.h"
 
 #include "support/LocalHTTPServer.h"
-#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -23,27 +22,11 @@
 
 namespace {
 
-QUrl url(const QString &path)
-{
-    return QUrl::fromLocalFile(path);
-}
-
-void showFolder(PaneViewModel &pane, const QString &folder, int expectedItems)
-{
-    pane.navigate(url(folder));
-    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
-}
-
 bool waitForIdleOperations()
 {
     return waitUntil([] {
         return FileOperationQueue::shared().operations().isEmpty() && !ProgressCenter::shared().isRunning();
     });
-}
-
-QString message(const PaneViewModel &pane)
-{
-    return pane.errorMessage().value_or(QString());
 }
 
 QByteArray pngBytes()

@@ -1,27 +1,9 @@
 #include "core/UndoCenter.h"
-#include "pane/PaneViewModel.h"
-
-#include "support/TestSupport.h"
+#include "pane/PaneEditTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QUrl url(const QString &path)
-{
-    return QUrl::fromLocalFile(path);
-}
-
-void showFolder(PaneViewModel &pane, const QString &folder, int expectedItems)
-{
-    pane.navigate(url(folder));
-    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
-}
-
-QString message(const PaneViewModel &pane)
-{
-    return pane.errorMessage().value_or(QString());
-}
 
 FileItem listed(const PaneViewModel &pane, const QString &name)
 {
