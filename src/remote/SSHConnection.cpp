@@ -8,6 +8,7 @@
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
+#include <openssl/crypto.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -52,7 +53,11 @@ void initialiseLibrary()
         ssh_init();
         // libssh's debug log can carry packet contents; nothing of it is ever written.
         ssh_set_log_level(SSH_LOG_NOLOG);
-        // Made after the library's own exit handlers, so that it is destroyed before them.
+        // The crypto library registers its exit handler on first use, which may come only with the
+        // first session; registered now, it runs after the wait for the workers below. (Options of
+        // zero would return at once without initialising anything.)
+        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+        // Made after the libraries' own exit handlers, so that it is destroyed before them.
         liveWorkers();
     });
 }
