@@ -33,6 +33,7 @@ struct OperationRecoveryPrompt {
 // whose line failed leaves the item as it was and returns false. Jobs await each call before the
 // file-system step it announces. GUI thread only.
 //
+// Jobs go over the items of the journal that beginOperation gives (duplicates already merged).
 // Order of a job's calls (each line before the step it announces):
 //  - Trash: Trash::reserve, markItemInProgress with the reserved place, move into the Trash,
 //    markItemCompleted with that place (or setItemState failed).

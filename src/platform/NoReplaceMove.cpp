@@ -193,13 +193,14 @@ private:
 
     void copyData(int input, int output, const QByteArray &from, const QByteArray &to)
     {
-        bool kernelCopy = true;
         for (;;) {
             ssize_t copied = -1;
-            if (kernelCopy) {
+            if (m_kernelCopy) {
                 copied = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
+                // The pair of file systems does not support it (EXDEV on older kernels): read and
+                // write for the rest of this copy instead of asking again for every file.
                 if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                    kernelCopy = false;
+                    m_kernelCopy = false;
                     continue;
                 }
             } else {
@@ -229,6 +230,7 @@ private:
     QByteArray m_top;
     const NoReplaceMove::StepHook &m_hook;
     QHash<QPair<quint64, quint64>, QByteArray> m_copiedInodes;
+    bool m_kernelCopy = true;
 };
 
 void syncFileSystemOf(const QByteArray &path)
