@@ -33,18 +33,19 @@ bool OperationJournalWriter::start(const JournalHeader &header)
         // The new name must survive a power loss as well as the lines in it.
         NoReplaceMove::syncParentFolder(m_path);
     }
-    return appendLine(OperationJournalFormat::encode(header));
+    return appendLine(OperationJournalFormat::encode(header), Sync::now);
 }
 
-bool OperationJournalWriter::appendUpdateLine(const JournalUpdate &update)
+bool OperationJournalWriter::appendUpdateLine(const JournalUpdate &update, Sync sync)
 {
-    return appendLine(OperationJournalFormat::encode(update));
+    return appendLine(OperationJournalFormat::encode(update), sync);
 }
 
-bool OperationJournalWriter::appendBatch(const QList<JournalUpdate> &updates)
+bool OperationJournalWriter::appendBatch(const QList<JournalUpdate> &updates, Sync sync)
 {
-    for (const JournalUpdate &update : updates) {
-        if (!appendUpdateLine(update))
+    for (qsizetype i = 0; i < updates.size(); ++i) {
+        // One sync for the whole batch, after its last line.
+        if (!appendUpdateLine(updates.at(i), i + 1 == updates.size() ? sync : Sync::withNextLine))
             return false;
     }
     return true;
@@ -61,10 +62,12 @@ void OperationJournalWriter::removeFile()
 void OperationJournalWriter::close()
 {
     QMutexLocker locker(&m_mutex);
+    if (m_fd >= 0)
+        ::fsync(m_fd);
     closeLocked();
 }
 
-bool OperationJournalWriter::appendLine(const QByteArray &line)
+bool OperationJournalWriter::appendLine(const QByteArray &line, Sync sync)
 {
     QMutexLocker locker(&m_mutex);
     if (m_fd < 0 || m_broken)
@@ -79,7 +82,7 @@ bool OperationJournalWriter::appendLine(const QByteArray &line)
             break;
         written += now;
     }
-    if (written == bytes.size() && ::fsync(m_fd) == 0) {
+    if (written == bytes.size() && (sync == Sync::withNextLine || ::fsync(m_fd) == 0)) {
         m_size += written;
         return true;
     }

@@ -6,8 +6,11 @@
 #include <QString>
 
 // Owns the open journal file and appends lines to it. Every call holds one mutex, so the writer
-// can be used from worker threads one call at a time (callers await it off the GUI thread). Each
-// line is on disk (fsync) before its call returns true. A line that fails halfway is cut off
+// can be used from worker threads one call at a time (callers await it off the GUI thread). A
+// synced line (one that announces a file-system step) is on disk (fsync) before its call returns
+// true; a line that only settles an item (completed, failed, skipped) is written without a sync of
+// its own and reaches the disk with the next synced line, or when the file is closed and kept
+// (a deleted journal needs none). A line that fails halfway is cut off
 // again, so a later line never joins a broken one; when even that fails, the writer refuses
 // further lines (the file still ends on a whole line or on the broken tail, which loading skips).
 class OperationJournalWriter {
@@ -20,18 +23,19 @@ public:
     // Replaces any file at the path by a new one holding the header line; syncs the file and its
     // folder. False when the file cannot be made or the header not written.
     bool start(const JournalHeader &header);
-    bool appendUpdateLine(const JournalUpdate &update);
+    enum class Sync { now, withNextLine };
+    bool appendUpdateLine(const JournalUpdate &update, Sync sync = Sync::now);
     // Writes the updates in order and stops at the first that fails.
-    bool appendBatch(const QList<JournalUpdate> &updates);
+    bool appendBatch(const QList<JournalUpdate> &updates, Sync sync = Sync::now);
     // Closes and deletes the file, then syncs its folder. Errors are ignored.
     void removeFile();
-    // Closes the file and keeps it.
+    // Syncs and closes the file and keeps it.
     void close();
 
     const QString &path() const { return m_path; }
 
 private:
-    bool appendLine(const QByteArray &line);
+    bool appendLine(const QByteArray &line, Sync sync);
     void closeLocked();
 
     QMutex m_mutex;

@@ -133,7 +133,7 @@ std::optional<int> OperationRecovery::activeIndex(const QUuid &operation, const 
     return *found;
 }
 
-QCoro::Task<bool> OperationRecovery::updateItem(QUuid operation, QUrl source, ItemChange change)
+QCoro::Task<bool> OperationRecovery::updateItem(QUuid operation, QUrl source, ItemChange change, Sync sync)
 {
     const std::optional<int> index = activeIndex(operation, source);
     if (!index)
@@ -142,9 +142,9 @@ QCoro::Task<bool> OperationRecovery::updateItem(QUuid operation, QUrl source, It
     change(item);
     const JournalUpdate update = JournalUpdate::of(*index, item);
     const auto writer = m_writer;
-    auto work = QtConcurrent::run([writer, update] { return writer->appendUpdateLine(update); });
+    auto work = QtConcurrent::run([writer, update, sync] { return writer->appendUpdateLine(update, sync); });
     const bool written = co_await work;
-    // Only a line that is on disk changes the journal in memory.
+    // Only a line that is in the file changes the journal in memory.
     if (written && m_activeOperation && m_activeOperation->id == operation)
         m_activeOperation->items[*index] = item;
     co_return written;
@@ -190,12 +190,14 @@ QCoro::Task<bool> OperationRecovery::markItemCompleted(QUuid operation, QUrl sou
                           if (trash)
                               item.trashPath = trash;
                           item.state = RecoverableItemState::completed;
-                      });
+                      },
+                      Sync::withNextLine);
 }
 
 QCoro::Task<bool> OperationRecovery::setItemState(QUuid operation, QUrl source, RecoverableItemState state)
 {
-    return updateItem(operation, source, [state](RecoverableOperationItem &item) { item.state = state; });
+    return updateItem(
+        operation, source, [state](RecoverableOperationItem &item) { item.state = state; }, Sync::withNextLine);
 }
 
 QCoro::Task<bool> OperationRecovery::markPendingItemsSkipped(QUuid operation, QList<QUrl> sources)
@@ -214,7 +216,7 @@ QCoro::Task<bool> OperationRecovery::markPendingItemsSkipped(QUuid operation, QL
     if (updates.isEmpty())
         co_return true;
     const auto writer = m_writer;
-    auto work = QtConcurrent::run([writer, updates] { return writer->appendBatch(updates); });
+    auto work = QtConcurrent::run([writer, updates] { return writer->appendBatch(updates, Sync::withNextLine); });
     const bool written = co_await work;
     if (written && m_activeOperation && m_activeOperation->id == operation) {
         for (const JournalUpdate &update : updates)

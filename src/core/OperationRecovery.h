@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OperationJournal.h"
+#include "core/OperationJournalWriter.h"
 #include "core/OperationRollback.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class OperationJournalWriter;
 class ProgressCenter;
 
 // The texts of the "Interrupted File Operation" alert, published while it is to be shown.
@@ -28,10 +28,13 @@ struct OperationRecoveryPrompt {
 // or is being rolled back, `beginOperation` gives none and the jobs refuse with
 // `interruptedOperationRefusal()`.
 //
-// Every journal call suspends until its line is on disk (the writer works on the thread pool) and
-// changes the in-memory journal only after that, so memory never runs ahead of the disk: a step
-// whose line failed leaves the item as it was and returns false. Jobs await each call before the
-// file-system step it announces. GUI thread only.
+// Every journal call suspends until its line is written (the writer works on the thread pool) and
+// changes the in-memory journal only after that, so memory never runs ahead of the file: a step
+// whose line failed leaves the item as it was and returns false. Lines that announce a step (the
+// header, in progress, destination, copy complete) are synced before the call returns; lines that
+// settle an item (completed, failed, skipped) reach the disk with the next synced line or when a
+// kept journal is closed, since a lost one only leaves the item in progress, which recovery
+// handles anyway. Jobs await each call before the file-system step it announces. GUI thread only.
 //
 // Jobs go over the items of the journal that beginOperation gives (duplicates already merged).
 // Order of a job's calls (each line before the step it announces):
@@ -116,7 +119,8 @@ Q_SIGNALS:
 
 private:
     using ItemChange = std::function<void(RecoverableOperationItem &)>;
-    QCoro::Task<bool> updateItem(QUuid operation, QUrl source, ItemChange change);
+    using Sync = OperationJournalWriter::Sync;
+    QCoro::Task<bool> updateItem(QUuid operation, QUrl source, ItemChange change, Sync sync = Sync::now);
     std::optional<int> activeIndex(const QUuid &operation, const QUrl &source) const;
     void setPendingOperation(std::optional<FileOperationJournal> journal);
     void setRecovering(bool recovering);

@@ -88,6 +88,41 @@ void applyOwnerModeAndTimes(int fd, const struct stat &info)
     ::futimens(fd, times);
 }
 
+struct ListedEntry {
+    QByteArray name;
+    bool isFolder;
+};
+
+// The entries of a folder with their kind, taken from the listing where the file system gives it,
+// so a removal needs no stat per entry. The folder is closed again before its entries are visited:
+// a deep tree holds no descriptor per level.
+std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &top)
+{
+    DIR *folder = ::opendir(path.constData());
+    if (!folder)
+        fail(errno, path, top);
+    std::vector<ListedEntry> entries;
+    errno = 0;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(info.st_mode);
+        }
+        entries.push_back({ name, isFolder });
+        errno = 0;
+    }
+    const int readError = errno;
+    ::closedir(folder);
+    if (readError != 0)
+        fail(readError, path, top);
+    return entries;
+}
+
 // One copy run: remembers the inodes it met so hard links inside the tree stay links.
 class TreeCopier {
 public:
@@ -126,22 +161,8 @@ private:
     {
         if (::mkdir(to.constData(), 0700) != 0)
             fail(errno, to, m_top);
-        DIR *folder = ::opendir(from.constData());
-        if (!folder)
-            fail(errno, from, m_top);
-        std::vector<QByteArray> names;
-        errno = 0;
-        while (const dirent *entry = ::readdir(folder)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        const int readError = errno;
-        ::closedir(folder);
-        if (readError != 0)
-            fail(readError, from, m_top);
-        for (const QByteArray &name : names)
-            copy(from + '/' + name, to + '/' + name);
+        for (const ListedEntry &entry : listEntries(from, m_top))
+            copy(from + '/' + entry.name, to + '/' + entry.name);
         Fd made(::open(to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (made.get() < 0)
             fail(errno, to, m_top);
@@ -240,15 +261,18 @@ void syncFileSystemOf(const QByteArray &path)
         fail(errno, path, path);
 }
 
-void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove::StepHook &hook)
+// `durable`: the copy is synced to disk before this returns (a move removes its source next).
+void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove::StepHook &hook, bool durable)
 {
     struct stat existing {};
     if (::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
     try {
         TreeCopier(to, hook).copy(from, to);
-        syncFileSystemOf(to);
-        NoReplaceMove::syncParentFolder(QFile::decodeName(to));
+        if (durable) {
+            syncFileSystemOf(to);
+            NoReplaceMove::syncParentFolder(QFile::decodeName(to));
+        }
     } catch (const AppError &) {
         // Only what this copy made is at `to` (it did not exist above): remove that partial copy.
         try {
@@ -259,29 +283,34 @@ void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove:
     }
 }
 
-void removeEntries(const QByteArray &path, const QByteArray &top, const NoReplaceMove::StepHook &hook)
+void removeFolder(const QByteArray &path, const QByteArray &top, const NoReplaceMove::StepHook &hook)
+{
+    for (const ListedEntry &entry : listEntries(path, top)) {
+        const QByteArray child = path + '/' + entry.name;
+        if (entry.isFolder)
+            removeFolder(child, top, hook);
+        else if (::unlink(child.constData()) != 0)
+            fail(errno, child, top);
+        else if (hook)
+            hook();
+    }
+    if (::rmdir(path.constData()) != 0)
+        fail(errno, path, top);
+    if (hook)
+        hook();
+}
+
+void removeEntries(const QByteArray &path, const NoReplaceMove::StepHook &hook)
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)
-        fail(errno, path, top);
+        fail(errno, path, path);
     if (S_ISDIR(info.st_mode)) {
-        DIR *folder = ::opendir(path.constData());
-        if (!folder)
-            fail(errno, path, top);
-        std::vector<QByteArray> names;
-        while (const dirent *entry = ::readdir(folder)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(folder);
-        for (const QByteArray &name : names)
-            removeEntries(path + '/' + name, top, hook);
-        if (::rmdir(path.constData()) != 0)
-            fail(errno, path, top);
-    } else if (::unlink(path.constData()) != 0) {
-        fail(errno, path, top);
+        removeFolder(path, path, hook);
+        return;
     }
+    if (::unlink(path.constData()) != 0)
+        fail(errno, path, path);
     if (hook)
         hook();
 }
@@ -302,19 +331,19 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     }
     if (errno != EXDEV)
         fail(errno, from, from);
-    copyTree(from, to, afterEachEntry);
+    copyTree(from, to, afterEachEntry, true);
     return Outcome::Copied;
 }
 
 void copy(const QString &source, const QString &target, const StepHook &afterEachEntry)
 {
-    copyTree(nativePath(source), nativePath(target), afterEachEntry);
+    copyTree(nativePath(source), nativePath(target), afterEachEntry, false);
 }
 
 void removeTree(const QString &path, const StepHook &afterEachEntry)
 {
     const QByteArray native = nativePath(path);
-    removeEntries(native, native, afterEachEntry);
+    removeEntries(native, afterEachEntry);
     syncParentFolder(path);
 }
 

@@ -13,7 +13,8 @@
 // copy is complete" in its journal before the source starts to disappear.
 //
 // Everything throws AppError with a message for the user. Calls block on the file system: run them
-// off the GUI thread. Cost: one syscall per entry copied or removed, plus one syncfs per copy.
+// off the GUI thread. Cost: a few syscalls per entry copied or removed, plus one syncfs per copy
+// made for a move.
 namespace NoReplaceMove {
 
 enum class Outcome {
@@ -30,6 +31,7 @@ using StepHook = std::function<void()>;
 Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {});
 
 // Copies `source` to the free path `target` the same way, without a rename attempt (a copy job).
+// Nothing is synced: the source stays, so a copy lost to a power cut loses no data.
 void copy(const QString &source, const QString &target, const StepHook &afterEachEntry = {});
 
 // Removes `path` and everything below it, without following links; the contents go first, so a
