@@ -1,7 +1,7 @@
-// Kills a process that copies, moves or trashes a small tree at every point where a crash can
-// fall (after each journal line, between file-system steps, inside copies and removals), then lets
-// a new recovery roll the operation back from the journal alone, and compares what is on disk
-// with what was there before.
+// Kills the real copy, move and Trash jobs, each running a small tree in a helper process, at every
+// point where a crash can fall (after each file-system call: journal lines, Trash reservations,
+// every entry a copy makes or a removal takes away), then lets a new recovery roll the operation
+// back from the journal alone, and compares what is on disk with what was there before.
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
@@ -87,6 +87,16 @@ void replaceItem(Manifest &manifest, const QString &item, const Manifest &entrie
     });
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         manifest.insert(item + it.key(), it.value());
+}
+
+QStringList topLevelItems(const Manifest &manifest)
+{
+    QStringList items;
+    for (auto it = manifest.cbegin(); it != manifest.cend(); ++it) {
+        if (it.key().count(QLatin1Char('/')) == 1)
+            items << it.key();
+    }
+    return items;
 }
 
 void layOutSources(TempTree &tree)
@@ -216,13 +226,21 @@ int killAtEveryPoint(Kind kind)
         RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
         OperationRecovery &recovery = manager.operations();
         if (!recovery.hasPendingOperation()) {
-            // Killed after the journal was resolved: the operation is complete.
-            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
-            if (kind == Kind::copy) {
-                EXPECT_EQ(text(manifestOf(source)), text(sourcesBefore));
-            } else {
-                EXPECT_TRUE(manifestOf(source).isEmpty());
+            // No journal: killed before its header was written (nothing touched; an empty file
+            // may be left, which the next operation replaces) or after it was resolved (the
+            // operation is complete, the replaced item in the Trash).
+            EXPECT_EQ(QFileInfo(folder + QStringLiteral("/operation-journal.jsonl")).size(), 0);
+            const Manifest sourcesAfter = manifestOf(source);
+            const Manifest destinationAfter = manifestOf(destination);
+            if (sourcesAfter == sourcesBefore && destinationAfter == destinationBefore)
+                continue;
+            EXPECT_EQ(text(sourcesAfter), text(kind == Kind::copy ? sourcesBefore : Manifest()));
+            Manifest complete = destinationBefore;
+            if (kind != Kind::trash) {
+                for (const QString &item : topLevelItems(sourcesBefore))
+                    replaceItem(complete, item, subManifest(sourcesBefore, item));
             }
+            EXPECT_EQ(text(destinationAfter), text(complete));
             continue;
         }
         const auto result = awaitTask(recovery.recoverInterruptedOperation());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -23,6 +24,9 @@ struct TransferRun {
     OperationTestServices services;
     QList<QUrl> retried;
     bool started = false;
+    // Each item's state in the journal file as the job registers its undo step, the moment before
+    // it finishes (and deletes) the journal: name -> state.
+    QMap<QString, QString> journalAtEnd;
 
     LocalTransferOutcome run(const QList<QUrl> &sources, const QString &destination, bool isMove,
         FileConflictPolicy policy = FileConflictPolicy::keepBoth)
@@ -31,10 +35,26 @@ struct TransferRun {
         hooks.start = [this] { started = true; };
         hooks.reportUndoProblem = services.problemReporter();
         hooks.retry = [this](const QList<QUrl> &failed) { retried = failed; };
-        return awaitTask(runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy },
+        const QMetaObject::Connection watch = QObject::connect(&services.undo, &UndoCenter::stacksChanged, [this] {
+            journalAtEnd.clear();
+            const auto journal = OperationRecovery::loadJournal(services.journal.journalPath());
+            for (const RecoverableOperationItem &item : journal ? journal->items : QList<RecoverableOperationItem>())
+                journalAtEnd.insert(QFileInfo(item.sourcePath).fileName(), stateText(item.state));
+        });
+        const LocalTransferOutcome outcome = awaitTask(runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy },
             LocalTransferServices { services.journal, services.progress, services.undo }, hooks));
+        QObject::disconnect(watch);
+        return outcome;
     }
 };
+
+QMap<QString, QString> states(const QStringList &names, const QString &state)
+{
+    QMap<QString, QString> map;
+    for (const QString &name : names)
+        map.insert(name, state);
+    return map;
+}
 
 } // namespace
 
@@ -123,6 +143,10 @@ TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
         EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 item(s) to dest — skipped 3"));
         EXPECT_EQ(five.read(QStringLiteral("dest/f1")), "kept");
         EXPECT_EQ(five.read(QStringLiteral("dest/f5")), "source");
+        QMap<QString, QString> expected
+            = states({ QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3") }, QStringLiteral("skipped"));
+        expected.insert(states({ QStringLiteral("f4"), QStringLiteral("f5") }, QStringLiteral("completed")));
+        EXPECT_EQ(job.journalAtEnd, expected);
         EXPECT_EQ(job.services.lastActivity().totalBytes.value_or(-1), qint64(5 * 6)); // files only: their sizes
     }
 }
@@ -194,6 +218,10 @@ TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))).size(), 4);
     EXPECT_TRUE(tree.exists(QStringLiteral("dest/item04")));
     EXPECT_FALSE(job.services.journal.hasPendingOperation()); // skipped items need no review
+    QMap<QString, QString> expected;
+    for (int i = 1; i <= 10; ++i)
+        expected.insert(QStringLiteral("item%1").arg(i, 2, 10, QLatin1Char('0')), i <= 4 ? QStringLiteral("completed") : QStringLiteral("skipped"));
+    EXPECT_EQ(job.journalAtEnd, expected);
 }
 
 TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
