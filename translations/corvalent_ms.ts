@@ -1047,6 +1047,10 @@
         <source>Batch Rename</source>
         <translation>Namakan Semula Berkelompok</translation>
     </message>
+    <message>
+        <source>: it is no longer an application file.</source>
+        <translation>: ia bukan lagi fail aplikasi.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressCenter</name>

@@ -10,6 +10,9 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +103,10 @@ void PaneViewModel::startTransferTask(const QList<QUrl> &sources, const QUrl &de
 
 void PaneViewModel::deleteSelection()
 {
+    if (isArchiveWorkspace()) {
+        setErrorMessage(archiveWorkspaceRefusal());
+        return;
+    }
     const QList<FileItem> targets = selectedItems();
     if (targets.isEmpty())
         return;
@@ -124,13 +131,61 @@ void PaneViewModel::confirmDelete()
     // Remote items are deleted permanently by the SFTP work, never moved to a local Trash.
     if (confirmation->location != DeleteLocation::local)
         return;
+    trashAfterSafetyCheck(confirmation->targets, false);
+}
+
+void PaneViewModel::requestAppUninstall()
+{
+    if (isArchiveWorkspace()) {
+        setErrorMessage(archiveWorkspaceRefusal());
+        return;
+    }
+    if (!canUninstallSelection())
+        return;
+    if (ProgressCenter::shared().isRunning()) {
+        setErrorMessage(waitText());
+        return;
+    }
+    setAppUninstallConfirmation(AppUninstallConfirmation { QUuid::createUuid(), selectedItems() });
+}
+
+void PaneViewModel::confirmAppUninstall()
+{
+    const std::optional<AppUninstallConfirmation> confirmation = m_appUninstallConfirmation;
+    if (!confirmation)
+        return;
+    setAppUninstallConfirmation(std::nullopt);
+    // The listing the question was built from may be old: only the application file itself goes to
+    // the Trash, never a folder or a link that has taken its name since.
+    QList<FileItem> targets;
+    QStringList refused;
+    for (const FileItem &item : confirmation->targets) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(item.url().toLocalFile()).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            refused << item.name + tr(": it is no longer an application file.");
+        else
+            targets << item;
+    }
+    reportErrors(refused);
+    if (!targets.isEmpty())
+        trashAfterSafetyCheck(targets, true);
+}
+
+void PaneViewModel::setAppUninstallConfirmation(const std::optional<AppUninstallConfirmation> &confirmation)
+{
+    m_appUninstallConfirmation = confirmation;
+    Q_EMIT appUninstallConfirmationChanged();
+}
+
+void PaneViewModel::trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling)
+{
     QList<QUrl> urls;
-    for (const FileItem &item : confirmation->targets)
+    for (const FileItem &item : targets)
         urls << item.url();
     QPointer<PaneViewModel> pane(this);
-    runOperationSafetyCheck(FileOperationSafetyKind::trash, urls, std::nullopt, [pane, targets = confirmation->targets] {
+    runOperationSafetyCheck(FileOperationSafetyKind::trash, urls, std::nullopt, [pane, targets, uninstalling] {
         if (pane)
-            pane->moveItemsToTrash(targets, false);
+            pane->moveItemsToTrash(targets, uninstalling);
     });
 }
 
@@ -145,11 +200,14 @@ void PaneViewModel::moveItemsToTrash(const QList<FileItem> &items, bool uninstal
     TrashHooks hooks;
     hooks.reportUndoProblem = errorReporter(pane);
     // A retry asks for confirmation again.
-    hooks.retry = [pane](const QList<QUrl> &failed) {
+    hooks.retry = [pane, uninstalling](const QList<QUrl> &failed) {
         if (!pane)
             return;
         pane->setSelection(QSet<QUrl>(failed.begin(), failed.end()));
-        pane->deleteSelection();
+        if (uninstalling)
+            pane->requestAppUninstall();
+        else
+            pane->deleteSelection();
     };
     runTrash(pane, items, uninstalling, std::move(hooks));
 }

@@ -276,17 +276,18 @@ QList<FileItem> PaneViewModel::selectedItems() const
     return selected;
 }
 
+bool PaneViewModel::isApplicationFile(const FileItem &item)
+{
+    return !item.isDirectory && !item.isSymbolicLink
+        && item.pathExtension().compare(QLatin1String("AppImage"), Qt::CaseInsensitive) == 0;
+}
+
 bool PaneViewModel::canUninstallSelection() const
 {
-    if (isRemoteLocation())
+    if (isRemoteLocation() || isArchiveWorkspace())
         return false;
     const QList<FileItem> selected = selectedItems();
-    if (selected.isEmpty())
-        return false;
-    return std::all_of(selected.begin(), selected.end(), [](const FileItem &item) {
-        return !item.isDirectory && !item.isSymbolicLink
-            && item.pathExtension().compare(QLatin1String("AppImage"), Qt::CaseInsensitive) == 0;
-    });
+    return !selected.isEmpty() && std::all_of(selected.begin(), selected.end(), isApplicationFile);
 }
 
 void PaneViewModel::selectAll()

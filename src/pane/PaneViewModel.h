@@ -6,6 +6,7 @@
 #include "git/GitFileChange.h"
 #include "operations/BatchRename.h"
 #include "pane/ArchiveEditSession.h"
+#include "pane/AppUninstallConfirmation.h"
 #include "pane/DeleteConfirmation.h"
 #include "pane/FileConflictPrompt.h"
 #include "pane/FileOperationSafetyPrompt.h"
@@ -112,9 +113,11 @@ public:
     bool canGoUp() const;
     bool isRemoteLocation() const;
     QList<FileItem> selectedItems() const;
-    // Whether every selected item is an application file (a regular file ending ".AppImage"),
-    // on a local folder.
+    // Whether every selected item is an application file, on a local folder that is not a browsed
+    // archive's workspace.
     bool canUninstallSelection() const;
+    // An application file: a regular file (not a link) whose name ends ".AppImage" in any case.
+    static bool isApplicationFile(const FileItem &item);
     void selectAll();
     // Shows one line per failed item; an empty list leaves the message as it is.
     void reportErrors(const QStringList &lines);
@@ -172,6 +175,17 @@ public:
     void deleteSelection();
     void confirmDelete();
     const std::optional<DeleteConfirmation> &deleteConfirmation() const { return m_deleteConfirmation; }
+    // Publishes the uninstall prompt when `canUninstallSelection`; nothing moves before
+    // `confirmAppUninstall`, which trashes only those targets that are still application files
+    // (a target replaced by a folder or a link since the listing is left alone and reported).
+    // A view dismisses the prompt by setting it to none.
+    void requestAppUninstall();
+    void confirmAppUninstall();
+    const std::optional<AppUninstallConfirmation> &appUninstallConfirmation() const
+    {
+        return m_appUninstallConfirmation;
+    }
+    void setAppUninstallConfirmation(const std::optional<AppUninstallConfirmation> &confirmation);
     void moveItemsToTrash(const QList<FileItem> &items, bool uninstalling);
 
     // The dispatcher (PaneTransferDispatch.cpp): local requests only; a local move passes the
@@ -262,6 +276,7 @@ Q_SIGNALS:
     void remoteArchiveBrowseRequested(const FileItem &item);
     void remoteItemOpenRequested(const FileItem &item, const std::optional<QString> &appID);
     void deleteConfirmationChanged();
+    void appUninstallConfirmationChanged();
     void conflictPromptChanged();
     void operationSafetyPromptChanged();
     void renameRequestChanged();
@@ -286,6 +301,8 @@ private:
     void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
     static QCoro::Task<> launchLocal(QPointer<PaneViewModel> pane, std::function<void()> launch);
     void setDeleteConfirmation(const std::optional<DeleteConfirmation> &confirmation);
+    // The local delete and the uninstall once confirmed: the safety check, then the Trash job.
+    void trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling);
     void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
     void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
     void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
@@ -325,6 +342,7 @@ private:
     std::optional<SuspiciousFileOpenPrompt> m_suspiciousFileOpenPrompt;
     std::optional<LastOpen> m_lastOpen;
     std::optional<DeleteConfirmation> m_deleteConfirmation;
+    std::optional<AppUninstallConfirmation> m_appUninstallConfirmation;
     std::optional<FileConflictPrompt> m_conflictPrompt;
     std::function<void(FileConflictPolicy)> m_pendingConflictAction;
     std::optional<FileOperationSafetyPrompt> m_operationSafetyPrompt;

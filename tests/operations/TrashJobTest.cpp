@@ -2,7 +2,9 @@
 
 #include "OperationTestServices.h"
 #include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "platform/PathNames.h"
 #include "platform/Trash.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +160,91 @@ TEST(TrashJob, PaneRefusesWhileAnOperationRunsAndAsksBeforeDeleting)
     pane.confirmDelete();
     EXPECT_TRUE(waitUntil([&] { return !tree.exists(QStringLiteral("a")) && !ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Moved 1 item to Trash"));
+}
+
+TEST(TrashJob, UninstallAsksForApplicationFilesAndMovesOnlyThemToTheTrash)
+{
+    TempTree tree;
+    const QString tool = tree.writeFile(QStringLiteral("Tool.AppImage"), "elf");
+    const QString other = tree.writeFile(QStringLiteral("other.appimage"), "elf");
+    const QString notes = tree.writeFile(QStringLiteral("notes.txt"), "mine");
+    const QString bundle = tree.writeFile(QStringLiteral("Bundle.AppImage/inside.txt"), "kept");
+    const QString link = tree.makeLink(QStringLiteral("Link.AppImage"), QStringLiteral("Tool.AppImage"));
+    tree.writeFile(QStringLiteral("Tool.AppImage.home/.config/settings"), "the app's own data");
+    PaneViewModel pane;
+    pane.navigate(QUrl::fromLocalFile(tree.path()));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 6; }));
+    const auto select = [&](const QStringList &paths) {
+        QSet<QUrl> urls;
+        for (const QString &path : paths)
+            urls << QUrl::fromLocalFile(path);
+        pane.setSelection(urls);
+    };
+
+    const struct {
+        QStringList selection;
+        bool uninstallable;
+    } cases[] = {
+        { {}, false },
+        { { tool, other }, true },
+        { { tool, notes }, false },
+        { { PathNames::parent(bundle) }, false }, // a folder is no application file
+        { { link }, false }, // nor is a link to one
+    };
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.selection.join(QLatin1Char(' ')).toStdString());
+        select(example.selection);
+        EXPECT_EQ(pane.canUninstallSelection(), example.uninstallable);
+        pane.requestAppUninstall();
+        EXPECT_EQ(pane.appUninstallConfirmation().has_value(), example.uninstallable);
+        EXPECT_FALSE(pane.errorMessage().has_value()); // refused without a word
+        pane.setAppUninstallConfirmation(std::nullopt);
+    }
+
+    select({ tool, other });
+    const ProgressHandle running = ProgressCenter::shared().begin(QStringLiteral("other"), 1, std::nullopt);
+    pane.requestAppUninstall();
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_FALSE(pane.appUninstallConfirmation().has_value());
+    ProgressCenter::shared().finish(running, QStringLiteral("done"), 1, 0);
+
+    pane.requestAppUninstall();
+    ASSERT_TRUE(pane.appUninstallConfirmation().has_value());
+    EXPECT_EQ(pane.appUninstallConfirmation()->title(), QStringLiteral("Uninstall 2 apps?"));
+    EXPECT_TRUE(tree.exists(QStringLiteral("Tool.AppImage")));
+    pane.confirmAppUninstall();
+    EXPECT_FALSE(pane.appUninstallConfirmation().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !tree.exists(QStringLiteral("other.appimage")) && !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Uninstalled 2 apps (moved to Trash)"));
+    EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("Bundle.AppImage"), QStringLiteral("Link.AppImage"),
+                                           QStringLiteral("Tool.AppImage.home"), QStringLiteral("notes.txt") }));
+    EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage.home/.config/settings")), "the app's own data");
+    EXPECT_EQ(Trash::entriesFor(tool).size(), 1);
+
+    ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Uninstall App"));
+    EXPECT_TRUE(UndoCenter::shared().undo());
+    EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage")), "elf");
+    EXPECT_EQ(tree.read(QStringLiteral("other.appimage")), "elf");
+}
+
+TEST(TrashJob, UninstallLeavesAloneWhatTookTheApplicationsNameSinceTheQuestion)
+{
+    TempTree tree;
+    const QString tool = tree.writeFile(QStringLiteral("Tool.AppImage"), "elf");
+    PaneViewModel pane;
+    pane.navigate(QUrl::fromLocalFile(tree.path()));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
+    pane.setSelection({ QUrl::fromLocalFile(tool) });
+    pane.requestAppUninstall();
+    ASSERT_TRUE(pane.appUninstallConfirmation().has_value());
+    EXPECT_EQ(pane.appUninstallConfirmation()->title(), QStringLiteral("Uninstall Tool.AppImage?"));
+
+    // While the question is open, a folder of documents takes the file's name.
+    ASSERT_TRUE(QFile::remove(tool));
+    tree.writeFile(QStringLiteral("Tool.AppImage/report.txt"), "work");
+    pane.confirmAppUninstall();
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("Tool.AppImage: it is no longer an application file."));
+    EXPECT_FALSE(ProgressCenter::shared().isRunning());
+    EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage/report.txt")), "work");
+    EXPECT_TRUE(Trash::entriesFor(tool).isEmpty());
 }
