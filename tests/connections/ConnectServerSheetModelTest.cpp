@@ -1,6 +1,7 @@
 #include "ConnectionsTestSupport.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
+#include <QPromise>
 
 namespace {
 
@@ -12,21 +13,23 @@ struct FakeMount {
         QString user, password;
     };
     QList<Call> calls;
-    std::optional<NetworkMount::Result> result;
+    std::shared_ptr<QPromise<NetworkMount::Result>> pending;
 
     ConnectServerSheetModel::MountFunction function()
     {
         return [this](QUrl address, QString user, QString password,
                    NetworkMount::QuestionHandler) -> QCoro::Task<NetworkMount::Result> {
             calls.append({ address, user, password });
-            co_await qCoro(QCoreApplication::instance(), &QObject::objectNameChanged);
-            co_return *result;
+            pending = std::make_shared<QPromise<NetworkMount::Result>>();
+            pending->start();
+            QFuture<NetworkMount::Result> result = pending->future();
+            co_return co_await result;
         };
     }
     void finish(NetworkMount::Result outcome)
     {
-        result = outcome;
-        QCoreApplication::instance()->setObjectName(QUuid::createUuid().toString());
+        pending->addResult(outcome);
+        pending->finish();
     }
 };
 
