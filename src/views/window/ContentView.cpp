@@ -34,8 +34,9 @@ ContentView::SidebarBuilder &registeredSidebar()
 } // namespace
 
 ContentView::ContentView(QWidget *parent)
-    : ContentView(TabsModel::shared(), ProgressCenter::shared(), RecoveryManager::shared(), BackgroundManager::shared(),
-          ThemeManager::shared(), LanguageManager::shared(), AppearanceSettings::shared(), parent)
+    // Braces: the shared objects are created in this order (a parenthesised call leaves the order open).
+    : ContentView { TabsModel::shared(), ProgressCenter::shared(), RecoveryManager::shared(), BackgroundManager::shared(),
+          ThemeManager::shared(), LanguageManager::shared(), AppearanceSettings::shared(), parent }
 {
 }
 
@@ -174,13 +175,21 @@ void ContentView::showEvent(QShowEvent *event)
     // The state at appearance is no change.
     if (!m_windowActive)
         m_windowActive = isActiveWindow();
+    // A stored mode that names neither mode counts as shown, and is written back as such.
+    if (!SidebarVisibilityModes::fromRawValue(m_settings.sidebarVisibilityModeRawValue()))
+        m_settings.setValue(AppearanceSettings::Key::SidebarVisibilityMode,
+            SidebarVisibilityModes::rawValue(SidebarVisibilityMode::Shown));
 }
 
-void ContentView::changeEvent(QEvent *event)
+bool ContentView::event(QEvent *event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && m_windowActive && *m_windowActive != isActiveWindow())
-        windowActivationChanged(isActiveWindow());
+    // Window (de)activation reaches every visible widget of the window, also when it is a child.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        const bool active = event->type() == QEvent::WindowActivate;
+        if (m_windowActive && *m_windowActive != active)
+            windowActivationChanged(active);
+    }
+    return QWidget::event(event);
 }
 
 void ContentView::windowActivationChanged(bool active)

@@ -88,29 +88,27 @@ void TabContentView::rebuild()
     const bool dual = m_tab.dualPane();
     layout()->setContentsMargins(QMargins() + (dual ? dualPanePadding : 0));
 
-    PaneViewOptions left;
-    left.vm = m_tab.leftPane();
-    left.isActive = leftIsActive();
-    left.usesRoundedChrome = dual;
-    left.onActivate = [this] { activate(0); };
-    m_leftView = PaneViewFactory::create(left, m_splitter);
-    m_leftView->setMinimumWidth(paneMinimumWidth);
-    m_splitter->addWidget(m_leftView);
-    m_shownLeft = left.vm;
+    m_leftView = addPaneView(m_tab.leftPane(), leftIsActive(), dual, 0);
+    m_shownLeft = m_tab.leftPane();
     m_shownRight = nullptr;
-
     if (dual) {
-        PaneViewOptions right;
-        right.vm = m_tab.rightPane();
-        right.isActive = rightIsActive();
-        right.usesRoundedChrome = true;
-        right.onActivate = [this] { activate(1); };
-        m_rightView = PaneViewFactory::create(right, m_splitter);
-        m_rightView->setMinimumWidth(paneMinimumWidth);
-        m_splitter->addWidget(m_rightView);
-        m_shownRight = right.vm;
+        m_rightView = addPaneView(m_tab.rightPane(), rightIsActive(), true, 1);
+        m_shownRight = m_tab.rightPane();
     }
     update();
+}
+
+PaneSlotView *TabContentView::addPaneView(PaneViewModel *pane, bool active, bool rounded, int side)
+{
+    PaneViewOptions options;
+    options.vm = pane;
+    options.isActive = active;
+    options.usesRoundedChrome = rounded;
+    options.onActivate = [this, side] { activate(side); };
+    PaneSlotView *view = PaneViewFactory::create(options, m_splitter);
+    view->setMinimumWidth(paneMinimumWidth);
+    m_splitter->addWidget(view);
+    return view;
 }
 
 PaneSlotView *TabContentView::leftView() const

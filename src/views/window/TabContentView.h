@@ -39,6 +39,7 @@ private:
     bool leftIsActive() const;
     bool rightIsActive() const;
     void activate(int side);
+    PaneSlotView *addPaneView(PaneViewModel *pane, bool active, bool rounded, int side);
 
     ExplorerTab &m_tab;
     ThemeManager &m_theme;

@@ -107,6 +107,15 @@ TEST_F(ContentViewFixture, SidebarVisibilityWidthAndDivider)
     }
 }
 
+TEST_F(ContentViewFixture, AnUnknownSidebarModeIsWrittenBackAsShownWhenTheWindowShows)
+{
+    settings.setValue(AppearanceSettings::Key::SidebarVisibilityMode, QStringLiteral("sideways"));
+    auto window = makeWindow();
+    EXPECT_EQ(settings.sidebarVisibilityModeRawValue(), QStringLiteral("sideways"));
+    window->show();
+    EXPECT_EQ(Settings::open().value(QStringLiteral("sidebarVisibilityMode")).toString(), QStringLiteral("shown"));
+}
+
 TEST_F(ContentViewFixture, ChangingTheSidebarSettingShowsOrHidesIt)
 {
     registerSidebar();
@@ -166,11 +175,14 @@ TEST_F(ContentViewFixture, ConnectSheetInputs)
 
 TEST_F(ContentViewFixture, LeavingTheWindowSavesAndComingBackReoffersThePrompt)
 {
+    QWidget host; // the root view is a child of the main window
     auto window = makeWindow();
-    QWidget other;
+    window->setParent(&host);
     window->show();
+    QWidget other;
+    host.show();
     other.show();
-    QApplication::setActiveWindow(window.get());
+    QApplication::setActiveWindow(&host);
     ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
 
     tabs.newTab(); // schedules a debounced save
@@ -184,17 +196,9 @@ TEST_F(ContentViewFixture, LeavingTheWindowSavesAndComingBackReoffersThePrompt)
     EXPECT_EQ(recovery.loadSession()->tabs.size(), 2);
 
     // An interrupted operation the user put off is offered again when the window comes back.
-    QFile journal(recovery.operations().legacyJournalPath());
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.write("{\"version\":1,\"id\":\"0C6F5A29-9E0B-4F3B-8D0A-0B6E5C1D2E3F\",\"kind\":\"trash\","
-                  "\"startedAt\":\"2024-01-02T03:04:05Z\",\"items\":[{\"id\":"
-                  "\"11111111-2222-3333-4444-555555555555\",\"sourcePath\":\"/s/a\","
-                  "\"replacingExistingDestination\":false,\"trashPath\":\"/t/a\",\"state\":\"completed\"}]}");
-    journal.close();
-    recovery.operations().loadInterruptedOperation();
-    ASSERT_TRUE(recovery.operations().hasPendingOperation());
+    loadInterruptedOperation();
     recovery.operations().setShowOperationRecoveryPrompt(false);
-    QApplication::setActiveWindow(window.get());
+    QApplication::setActiveWindow(&host);
     ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
     EXPECT_TRUE(recovery.operations().showOperationRecoveryPrompt());
 }
