@@ -443,6 +443,25 @@
     </message>
 </context>
 <context>
+    <name>FileListModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Nama</translation>
+    </message>
+    <message>
+        <source>Date modified</source>
+        <translation>Tarikh diubah suai</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Jenis</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Saiz</translation>
+    </message>
+</context>
+<context>
     <name>FileOperationSafetyPrompt</name>
     <message>
         <source>1 folder</source>
@@ -824,6 +843,41 @@
     </message>
 </context>
 <context>
+    <name>NewFileTemplate</name>
+    <message>
+        <source>Text File</source>
+        <translation>Fail Teks</translation>
+    </message>
+    <message>
+        <source>PHP File</source>
+        <translation>Fail PHP</translation>
+    </message>
+    <message>
+        <source>HTML File</source>
+        <translation>Fail HTML</translation>
+    </message>
+    <message>
+        <source>CSS File</source>
+        <translation>Fail CSS</translation>
+    </message>
+    <message>
+        <source>JavaScript File</source>
+        <translation>Fail JavaScript</translation>
+    </message>
+    <message>
+        <source>JSON File</source>
+        <translation>Fail JSON</translation>
+    </message>
+    <message>
+        <source>Markdown File</source>
+        <translation>Fail Markdown</translation>
+    </message>
+    <message>
+        <source>Empty File…</source>
+        <translation>Fail Kosong…</translation>
+    </message>
+</context>
+<context>
     <name>NoReplaceMove</name>
     <message>
         <source>%1: %2</source>
@@ -927,6 +981,127 @@
         <translation>
             <numerusform>%n gagal</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>PaneCommandBar</name>
+    <message>
+        <source>New</source>
+        <translation>Baharu</translation>
+    </message>
+    <message>
+        <source>New folder / tab</source>
+        <translation>Folder / tab baharu</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+    <message>
+        <source>Delete (move to Trash)</source>
+        <translation>Padam (pindahkan ke Tong Sampah)</translation>
+    </message>
+    <message>
+        <source>Copy Across</source>
+        <translation>Salin ke Seberang</translation>
+    </message>
+    <message>
+        <source>Copy the selection to the other pane</source>
+        <translation>Salin pilihan ke anak tetingkap yang satu lagi</translation>
+    </message>
+    <message>
+        <source>Move Across</source>
+        <translation>Alih ke Seberang</translation>
+    </message>
+    <message>
+        <source>Move the selection to the other pane</source>
+        <translation>Alihkan pilihan ke anak tetingkap yang satu lagi</translation>
+    </message>
+</context>
+<context>
+    <name>PaneConfirmationDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>Ralat</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Duplicates found — choose what to do</source>
+        <translation>Pendua ditemui — pilih tindakan</translation>
+    </message>
+    <message>
+        <source>Replace existing files</source>
+        <translation>Gantikan fail sedia ada</translation>
+    </message>
+    <message>
+        <source>Keep both (rename new copies)</source>
+        <translation>Simpan kedua-duanya (namakan semula salinan baharu)</translation>
+    </message>
+    <message>
+        <source>Skip duplicates</source>
+        <translation>Langkau pendua</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Review before moving to Trash</source>
+        <translation>Semak sebelum memindahkan ke Tong Sampah</translation>
+    </message>
+    <message>
+        <source>Review large folder move</source>
+        <translation>Semak pengalihan folder besar</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Pindahkan ke Tong Sampah</translation>
+    </message>
+    <message>
+        <source>Move items</source>
+        <translation>Alihkan item</translation>
+    </message>
+</context>
+<context>
+    <name>PaneNavigationRow</name>
+    <message>
+        <source>Back</source>
+        <translation>Kembali</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Ke Hadapan</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Ke Atas</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>Disconnect and return to local files</source>
+        <translation>Putuskan sambungan dan kembali ke fail tempatan</translation>
+    </message>
+    <message>
+        <source>Disconnect from SFTP / SSH and return to local files</source>
+        <translation>Putuskan sambungan SFTP / SSH dan kembali ke fail tempatan</translation>
+    </message>
+    <message>
+        <source>Add this folder to Favorites</source>
+        <translation>Tambah folder ini ke Kegemaran</translation>
+    </message>
+    <message>
+        <source>Remove this folder from Favorites</source>
+        <translation>Buang folder ini daripada Kegemaran</translation>
     </message>
 </context>
 <context>

@@ -186,6 +186,8 @@ public:
         return m_appUninstallConfirmation;
     }
     void setAppUninstallConfirmation(const std::optional<AppUninstallConfirmation> &confirmation);
+    // None cancels the question; nothing is deleted.
+    void setDeleteConfirmation(const std::optional<DeleteConfirmation> &confirmation);
     void moveItemsToTrash(const QList<FileItem> &items, bool uninstalling);
 
     // The dispatcher (PaneTransferDispatch.cpp): local requests only; a local move passes the
@@ -300,7 +302,6 @@ private:
     void openRemoteArchive(const FileItem &item);
     void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
     static QCoro::Task<> launchLocal(QPointer<PaneViewModel> pane, std::function<void()> launch);
-    void setDeleteConfirmation(const std::optional<DeleteConfirmation> &confirmation);
     // The local delete and the uninstall once confirmed: the safety check, then the Trash job.
     void trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling);
     void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);

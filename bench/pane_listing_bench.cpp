@@ -1,0 +1,116 @@
+// Time from `navigate` to the list view painting its first rows of a large folder, and the
+// memory of the process afterwards. Prints "<seconds> <rss-bytes> <rss-growth-bytes> <rows>" for
+// the fastest of the rounds; bench/run compares the time with `ls -l` of the same folder.
+//
+//   pane_listing_bench FOLDER ROUNDS
+#include "core/FileTagStore.h"
+#include "pane/PaneViewModel.h"
+#include "views/pane/FileListModel.h"
+#include "views/pane/PaneListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Notes when the viewport paints while the model holds rows.
+class FirstRowsPaint : public QObject {
+public:
+    FirstRowsPaint(PaneListView &view)
+        : m_view(view)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    // The paint itself runs right after this filter, before control returns to the wait loop.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_view.model()->rowCount() > 0)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    PaneListView &m_view;
+};
+
+bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: pane_listing_bench FOLDER ROUNDS\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int rounds = qMax(1, atoi(argv[2]));
+    QTemporaryDir empty;
+    FileTagStore tags;
+    std::optional<qint64> best;
+    qint64 rows = 0;
+    qint64 rss = 0;
+    qint64 growth = 0;
+    for (int round = 0; round < rounds; ++round) {
+        PaneSessionSnapshot start;
+        start.path = empty.path();
+        auto pane = std::make_unique<PaneViewModel>(start);
+        PaneListView view(*pane, tags);
+        view.resize(900, 700);
+        view.show();
+        if (!spinUntil([&] { return pane->contentsRevision() > 0; }))
+            return 1;
+        const qint64 before = residentBytes();
+        FirstRowsPaint paint(view);
+        QElapsedTimer timer;
+        timer.start();
+        pane->navigate(QUrl::fromLocalFile(folder));
+        if (!spinUntil([&] { return paint.painted; }))
+            return 1;
+        const qint64 elapsed = timer.nsecsElapsed();
+        if (!best || elapsed < *best) {
+            best = elapsed;
+            rows = view.model()->rowCount();
+            rss = residentBytes();
+            growth = rss - before;
+        }
+    }
+    std::printf("%.3f %lld %lld %lld\n", double(*best) / 1e9, static_cast<long long>(rss),
+        static_cast<long long>(growth), static_cast<long long>(rows));
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "views/pane/FilePaneView.h"
+
+#include "app/AppTheme.h"
+#include "app/ColorPalette.h"
+#include "app/ThemeManager.h"
+#include "core/FavoritesStore.h"
+#include "core/FileTagStore.h"
+#include "core/StoredLocation.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+#include "platform/Settings.h"
+#include "remote/SFTPConnectionManager.h"
+#include "views/pane/OtherPane.h"
+#include "views/pane/PaneCommandBar.h"
+#include "views/pane/PaneConfirmationDialogs.h"
+#include "views/pane/PaneListView.h"
+#include "views/pane/PaneNavigationRow.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr qreal dividerOpacity = 0.42;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+double glassEffectIntensity()
+{
+    return Settings::open().value(QStringLiteral("glassEffectIntensity"), 0.85).toDouble();
+}
+
+} // namespace
+
+FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBar, bool commandBarOnly,
+    bool usesRoundedChrome, std::function<void()> onActivate, QWidget *parent, TabsModel *tabs)
+    : QWidget(parent)
+    , m_vm(vm)
+    , m_tabs(tabs ? *tabs : TabsModel::shared())
+    , m_favorites(FavoritesStore::shared())
+    , m_tags(FileTagStore::shared())
+    , m_theme(ThemeManager::shared())
+    , m_isActive(isActive)
+    , m_showsCommandBar(showsCommandBar)
+    , m_commandBarOnly(commandBarOnly)
+    , m_usesRoundedChrome(usesRoundedChrome)
+    , m_onActivate(std::move(onActivate))
+    , m_activeness(isActive ? 1.0 : 0.0)
+    , m_activeAnimation(new QVariantAnimation(this))
+{
+    m_activeAnimation->setDuration(activeAnimationMs);
+    m_activeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_activeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_activeness = value.toReal();
+        update();
+    });
+    buildBody();
+
+    connect(&vm, &PaneViewModel::selectionChanged, this, [this] {
+        if (!m_vm.selection().isEmpty())
+            requestActivation();
+    });
+    connect(&vm, &PaneViewModel::viewModeChanged, this, [this] {
+        if (m_vm.viewMode() == ViewMode::gallery)
+            m_vm.setShowInfoPanel(true);
+    });
+    connect(&m_theme, &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_theme, &ThemeManager::darkChanged, this, qOverload<>(&QWidget::update));
+    if (!commandBarOnly)
+        m_dialogs = new PaneConfirmationDialogs(vm, this);
+}
+
+FilePaneView::~FilePaneView() = default;
+
+void FilePaneView::buildBody()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    const int margin = m_usesRoundedChrome && !m_commandBarOnly ? cardMargin : 0;
+    layout->setContentsMargins(margin, margin, margin, margin);
+
+    if (m_showsCommandBar || m_commandBarOnly) {
+        m_commandRow = new QWidget(this);
+        auto *rowLayout = new QVBoxLayout(m_commandRow);
+        rowLayout->setContentsMargins(14, 11, 14, 11);
+        m_commandBar = new PaneCommandBar(*this, m_tabs, m_commandRow);
+        rowLayout->addWidget(m_commandBar);
+        layout->addWidget(m_commandRow);
+    }
+    if (m_commandBarOnly) {
+        layout->addStretch(1);
+        watchPresses(this);
+        return;
+    }
+    if (m_commandRow)
+        layout->addSpacing(1);
+
+    setMinimumWidth(minimumPaneWidth);
+    m_navigationArea = new QWidget(this);
+    auto *navigationLayout = new QVBoxLayout(m_navigationArea);
+    navigationLayout->setContentsMargins(12, 7, 12, 7);
+    navigationLayout->setSpacing(7);
+    m_navigationRow = new PaneNavigationRow(m_vm, m_favorites, m_tabs, m_navigationArea);
+    navigationLayout->addWidget(m_navigationRow);
+    layout->addWidget(m_navigationArea);
+    layout->addSpacing(1);
+
+    m_listView = new PaneListView(m_vm, m_tags, this);
+    // The pane's surface shows through the list, so the card's rounded corners stay clean.
+    QPalette transparent = m_listView->palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    m_listView->setPalette(transparent);
+    m_listView->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_listView, 1);
+    // The This PC overview takes the content row when it exists; until then the row stays empty
+    // rather than showing a folder the pane is not on.
+    m_thisPCSlot = new QWidget(this);
+    layout->addWidget(m_thisPCSlot, 1);
+    const auto showPresentation = [this] {
+        m_listView->setVisible(!m_vm.showingThisPC());
+        m_thisPCSlot->setVisible(m_vm.showingThisPC());
+    };
+    connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showPresentation);
+    showPresentation();
+    watchPresses(this);
+}
+
+void FilePaneView::watchPresses(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+bool FilePaneView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        requestActivation();
+    else if (event->type() == QEvent::ChildAdded) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()); child && !child->isWindow())
+            watchPresses(child);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// After the current event, so the press or selection change that caused it completes first.
+void FilePaneView::requestActivation()
+{
+    if (m_isActive || !m_onActivate)
+        return;
+    QTimer::singleShot(0, this, [activate = m_onActivate] { activate(); });
+}
+
+void FilePaneView::setActive(bool active)
+{
+    if (active == m_isActive)
+        return;
+    m_isActive = active;
+    animateActiveness();
+}
+
+void FilePaneView::animateActiveness()
+{
+    m_activeAnimation->stop();
+    m_activeAnimation->setStartValue(m_activeness);
+    m_activeAnimation->setEndValue(m_isActive ? 1.0 : 0.0);
+    m_activeAnimation->start();
+}
+
+void FilePaneView::copyAcross()
+{
+    const std::optional<QUrl> destination = otherPaneDestination(m_tabs, m_vm);
+    if (!destination)
+        return;
+    QPointer<PaneViewModel> other(otherPane(m_tabs, m_vm));
+    m_vm.copySelectionTo(*destination, [other](bool) {
+        if (other)
+            other->reload({});
+    });
+}
+
+void FilePaneView::moveAcross()
+{
+    const std::optional<QUrl> destination = otherPaneDestination(m_tabs, m_vm);
+    QPointer<PaneViewModel> other(otherPane(m_tabs, m_vm));
+    if (!destination || !other)
+        return;
+    // Where the moved items will be, so the other pane can select them once they are there.
+    QSet<QUrl> moved;
+    const bool remote = SFTPConnectionManager::isSFTPURL(*destination);
+    for (const FileItem &item : m_vm.selectedItems()) {
+        QUrl target = *destination;
+        target.setPath(destination->path() + (destination->path().endsWith(QLatin1Char('/')) ? "" : "/") + item.name);
+        moved.insert(remote ? target : StoredLocation::standardized(target));
+    }
+    m_vm.moveItemsTo(*destination, [other, moved](bool succeeded) {
+        if (succeeded && other)
+            other->reload(moved);
+    });
+}
+
+void FilePaneView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = m_theme.isDark();
+    const bool glass = m_theme.theme() == AppTheme::Glass;
+    const bool card = m_usesRoundedChrome && !m_commandBarOnly;
+    const QRectF bounds = card ? QRectF(rect()).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin) : QRectF(rect());
+    QPainterPath shape;
+    if (card)
+        shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    else
+        shape.addRect(bounds);
+
+    const QColor accent = ColorPalette::indigo;
+    const QColor primary = palette().color(QPalette::WindowText);
+    const qreal t = m_activeness;
+    if (card) {
+        // A soft shadow: a few widening strokes of falling opacity, 2 px down.
+        const QColor activeShadow = glass ? withAlpha(Qt::white, 0.18) : withAlpha(accent, 0.24);
+        const QColor idleShadow = withAlpha(Qt::black, 0.08);
+        const qreal radius = 6 + (12 - 6) * t;
+        const int steps = 4;
+        for (int step = steps; step >= 1; --step) {
+            const qreal spread = radius * step / steps / 2;
+            QColor color = t >= 0.5 ? activeShadow : idleShadow;
+            color.setAlphaF(float(color.alphaF() * (1.0 - qreal(step - 1) / steps) / 2));
+            QPainterPath ring;
+            ring.addRoundedRect(bounds.adjusted(-spread, -spread + 2, spread, spread + 2), cornerRadius + spread,
+                cornerRadius + spread);
+            painter.fillPath(ring.subtracted(shape), color);
+        }
+    }
+
+    // The pane's surface.
+    std::optional<QColor> surface;
+    if (glass) {
+        if (!m_usesRoundedChrome || m_commandBarOnly)
+            surface = withAlpha(palette().color(QPalette::Window), 0.55 * glassEffectIntensity());
+    } else if (!dark) {
+        surface = m_commandBarOnly ? ColorPalette::lightGray : ColorPalette::white;
+    } else {
+        surface = withAlpha(palette().color(QPalette::Window), 0.92);
+    }
+    if (surface)
+        painter.fillPath(shape, *surface);
+
+    painter.save();
+    painter.setClipPath(shape);
+    if (m_navigationArea) {
+        const QColor fill = dark ? withAlpha(primary, 0.018) : ColorPalette::lightGray;
+        painter.fillRect(m_navigationArea->geometry(), fill);
+    }
+    // Dividers in the 1 px gaps below the command row and the navigation row.
+    const QColor divider = withAlpha(palette().color(QPalette::Mid), dividerOpacity);
+    for (const QWidget *row : { static_cast<QWidget *>(m_navigationArea), m_commandBarOnly ? nullptr : m_commandRow }) {
+        if (row)
+            painter.fillRect(QRectF(bounds.left(), row->geometry().bottom() + 1, bounds.width(), 1), divider);
+    }
+    painter.restore();
+
+    if (card) {
+        const QColor activeOutline = glass ? withAlpha(Qt::white, 0.58) : withAlpha(accent, 0.95);
+        const QColor idleOutline = withAlpha(primary, 0.15);
+        const QColor outline = QColor::fromRgbF(idleOutline.redF() + (activeOutline.redF() - idleOutline.redF()) * t,
+            idleOutline.greenF() + (activeOutline.greenF() - idleOutline.greenF()) * t,
+            idleOutline.blueF() + (activeOutline.blueF() - idleOutline.blueF()) * t,
+            idleOutline.alphaF() + (activeOutline.alphaF() - idleOutline.alphaF()) * t);
+        painter.setPen(QPen(outline, 1.0 + 0.8 * t));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+}
+
+void FilePaneView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        update();
+}

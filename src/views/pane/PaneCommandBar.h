@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+class CommandButton;
+class FilePaneView;
+class PaneViewModel;
+class QMenu;
+class TabsModel;
+
+// The row of labelled commands at the top of a pane, wrapped by a flow layout (10 px between
+// items, 6 px between rows). Every command acts on the pane that owns the bar, through that pane's
+// view (`FilePaneView`) and view model; the bar keeps no state. Shown and enabled states are
+// recomputed whenever the selection, the location, the tabs or the other pane's folder change.
+class PaneCommandBar : public QWidget {
+    Q_OBJECT
+public:
+    PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *parent = nullptr);
+
+    CommandButton *newButton() const { return m_new; }
+    QMenu *newMenu() const { return m_newMenu; }
+    CommandButton *deleteButton() const { return m_delete; }
+    CommandButton *copyAcrossButton() const { return m_copyAcross; }
+    CommandButton *moveAcrossButton() const { return m_moveAcross; }
+
+    // Recomputes what is shown and enabled.
+    void refresh();
+
+private:
+    CommandButton *addButton(const QString &title, const QString &systemImage, const QColor &color, const QString &help);
+    void addSeparator();
+    void followOtherPane();
+
+    FilePaneView &m_view;
+    TabsModel &m_tabs;
+    CommandButton *m_new = nullptr;
+    QMenu *m_newMenu = nullptr;
+    CommandButton *m_delete = nullptr;
+    CommandButton *m_copyAcross = nullptr;
+    CommandButton *m_moveAcross = nullptr;
+    QPointer<PaneViewModel> m_followedPane;
+    QList<QMetaObject::Connection> m_otherPaneConnections;
+};

@@ -1,0 +1,187 @@
+#include "views/pane/PaneConfirmationDialogs.h"
+
+#include "pane/PaneViewModel.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// QMessageBox guesses the format of its texts, and its informative text has no setting of its
+// own: make both labels plain so that a name such as "<b>x</b>" shows as written.
+void makePlain(QMessageBox *box)
+{
+    box->setTextFormat(Qt::PlainText);
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *host)
+    : QObject(host)
+    , m_pane(pane)
+    , m_host(host)
+{
+    connect(&pane, &PaneViewModel::errorMessageChanged, this, &PaneConfirmationDialogs::showError);
+    connect(&pane, &PaneViewModel::conflictPromptChanged, this, &PaneConfirmationDialogs::showConflict);
+    connect(&pane, &PaneViewModel::operationSafetyPromptChanged, this, &PaneConfirmationDialogs::showSafety);
+    connect(&pane, &PaneViewModel::deleteConfirmationChanged, this, &PaneConfirmationDialogs::showDelete);
+    showError();
+    showConflict();
+    showSafety();
+    showDelete();
+}
+
+PaneConfirmationDialogs::~PaneConfirmationDialogs()
+{
+    dismiss(m_error);
+    dismiss(m_conflict);
+    dismiss(m_safety);
+    dismiss(m_delete);
+}
+
+QMessageBox *PaneConfirmationDialogs::present(
+    const QString &title, const QString &message, const QList<Button> &buttons, int defaultButton)
+{
+    auto *box = new QMessageBox(m_host);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    QList<QAbstractButton *> added;
+    for (const Button &button : buttons)
+        added << box->addButton(button.title, QMessageBox::ButtonRole(button.role));
+    box->setEscapeButton(added.last());
+    if (auto *preferred = qobject_cast<QPushButton *>(added.value(defaultButton)))
+        box->setDefaultButton(preferred);
+    makePlain(box);
+    // Escape and the close button count as the cancel button (the escape button) being clicked.
+    connect(box, &QMessageBox::finished, this, [box, added, buttons] {
+        if (box->property("dismissed").toBool())
+            return;
+        const qsizetype chosen = added.indexOf(box->clickedButton());
+        const Button &button = buttons.at(chosen < 0 ? buttons.size() - 1 : chosen);
+        if (button.action)
+            button.action();
+    });
+    box->open();
+    return box;
+}
+
+// Closes a dialog whose prompt went away, without running any of its actions.
+void PaneConfirmationDialogs::dismiss(QPointer<QMessageBox> &dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setProperty("dismissed", true);
+    dialog->close();
+    dialog = nullptr;
+}
+
+void PaneConfirmationDialogs::showError()
+{
+    const std::optional<QString> &message = m_pane.errorMessage();
+    if (!message) {
+        dismiss(m_error);
+        return;
+    }
+    if (m_error) {
+        m_error->setInformativeText(*message);
+        makePlain(m_error);
+        return;
+    }
+    QPointer<PaneViewModel> pane(&m_pane);
+    m_error = present(tr("Error"), *message,
+        { { tr("OK"), QMessageBox::RejectRole, [pane] {
+               if (pane)
+                   pane->setErrorMessage(std::nullopt);
+           } } },
+        0);
+}
+
+void PaneConfirmationDialogs::showConflict()
+{
+    const std::optional<FileConflictPrompt> &prompt = m_pane.conflictPrompt();
+    if (!prompt) {
+        dismiss(m_conflict);
+        return;
+    }
+    if (m_conflict && m_conflictID == prompt->id)
+        return;
+    dismiss(m_conflict);
+    m_conflictID = prompt->id;
+    QPointer<PaneViewModel> pane(&m_pane);
+    const auto resolve = [pane](FileConflictPolicy policy) {
+        return [pane, policy] {
+            if (pane)
+                pane->resolveConflict(policy);
+        };
+    };
+    m_conflict = present(tr("Duplicates found — choose what to do"), prompt->message(),
+        { { tr("Replace existing files"), QMessageBox::DestructiveRole, resolve(FileConflictPolicy::replace) },
+            { tr("Keep both (rename new copies)"), QMessageBox::AcceptRole, resolve(FileConflictPolicy::keepBoth) },
+            { tr("Skip duplicates"), QMessageBox::ActionRole, resolve(FileConflictPolicy::skip) },
+            { tr("Cancel"), QMessageBox::RejectRole,
+                [pane] {
+                    if (pane && pane->conflictPrompt())
+                        pane->dismissConflictPrompt();
+                } } },
+        1);
+}
+
+void PaneConfirmationDialogs::showSafety()
+{
+    const std::optional<FileOperationSafetyPrompt> &prompt = m_pane.operationSafetyPrompt();
+    if (!prompt) {
+        dismiss(m_safety);
+        return;
+    }
+    if (m_safety && m_safetyID == prompt->id)
+        return;
+    dismiss(m_safety);
+    m_safetyID = prompt->id;
+    const bool trash = prompt->kind == FileOperationSafetyKind::trash;
+    QPointer<PaneViewModel> pane(&m_pane);
+    m_safety = present(trash ? tr("Review before moving to Trash") : tr("Review large folder move"), prompt->message(),
+        { { trash ? tr("Move to Trash") : tr("Move items"), QMessageBox::AcceptRole,
+              [pane] {
+                  if (pane)
+                      pane->confirmOperationSafetyPrompt();
+              } },
+            { tr("Cancel"), QMessageBox::RejectRole,
+                [pane] {
+                    if (pane && pane->operationSafetyPrompt())
+                        pane->dismissOperationSafetyPrompt();
+                } } },
+        1);
+}
+
+void PaneConfirmationDialogs::showDelete()
+{
+    const std::optional<DeleteConfirmation> &confirmation = m_pane.deleteConfirmation();
+    if (!confirmation) {
+        dismiss(m_delete);
+        return;
+    }
+    if (m_delete && m_deleteID == confirmation->id)
+        return;
+    dismiss(m_delete);
+    m_deleteID = confirmation->id;
+    QPointer<PaneViewModel> pane(&m_pane);
+    m_delete = present(confirmation->title(), confirmation->message(),
+        { { confirmation->confirmButtonTitle(), QMessageBox::DestructiveRole,
+              [pane] {
+                  if (pane)
+                      pane->confirmDelete();
+              } },
+            { tr("Cancel"), QMessageBox::RejectRole,
+                [pane] {
+                    if (pane && pane->deleteConfirmation())
+                        pane->setDeleteConfirmation(std::nullopt);
+                } } },
+        1);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+
+class PaneViewModel;
+class QAbstractButton;
+class QWidget;
+
+// The dialogs a content pane shows for what its view model publishes: the "Error" alert, the
+// duplicates dialog, the safety dialog before a large move or move to the Trash, and the delete
+// confirmation. Each is open exactly while its prompt is published: it opens when the prompt
+// appears, follows a replaced prompt, and closes without acting when the model clears it. Every
+// way of closing acts: a button runs its action, Escape or the window's close button runs the
+// cancel action. Titles, messages and names are plain text, never markup. The dialogs are
+// window-modal and return at once (`open`, no nested event loop).
+class PaneConfirmationDialogs : public QObject {
+    Q_OBJECT
+public:
+    PaneConfirmationDialogs(PaneViewModel &pane, QWidget *host);
+    ~PaneConfirmationDialogs() override;
+
+    // The dialogs open now, for tests and screenshots.
+    QMessageBox *errorDialog() const { return m_error; }
+    QMessageBox *conflictDialog() const { return m_conflict; }
+    QMessageBox *safetyDialog() const { return m_safety; }
+    QMessageBox *deleteDialog() const { return m_delete; }
+
+private:
+    struct Button {
+        QString title;
+        int role; // QMessageBox::ButtonRole
+        std::function<void()> action;
+    };
+    // Opens a dialog whose Escape runs the last button (the cancel button) and whose default is
+    // `defaultButton` (an index into `buttons`).
+    QMessageBox *present(const QString &title, const QString &message, const QList<Button> &buttons, int defaultButton);
+    static void dismiss(QPointer<QMessageBox> &dialog);
+
+    void showError();
+    void showConflict();
+    void showSafety();
+    void showDelete();
+
+    PaneViewModel &m_pane;
+    QWidget *m_host;
+    QPointer<QMessageBox> m_error;
+    QPointer<QMessageBox> m_conflict;
+    QUuid m_conflictID;
+    QPointer<QMessageBox> m_safety;
+    QUuid m_safetyID;
+    QPointer<QMessageBox> m_delete;
+    QUuid m_deleteID;
+};

@@ -1,0 +1,185 @@
+#include "views/pane/PaneListView.h"
+
+#include "pane/PaneViewModel.h"
+#include "views/pane/FileListDelegate.h"
+#include "views/pane/FileListModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace {
+
+int columnOf(SortField field)
+{
+    switch (field) {
+    case SortField::name:
+        return FileListModel::nameColumn;
+    case SortField::dateModified:
+        return FileListModel::dateModifiedColumn;
+    case SortField::kindDescription:
+        return FileListModel::typeColumn;
+    case SortField::size:
+        return FileListModel::sizeColumn;
+    }
+    return FileListModel::nameColumn;
+}
+
+} // namespace
+
+PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *parent)
+    : QTreeView(parent)
+    , m_pane(pane)
+    , m_model(new FileListModel(pane, this))
+{
+    setModel(m_model);
+    setItemDelegate(new FileListDelegate(*m_model, tags, this));
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+
+    QHeaderView *header = this->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(sizeMinimumWidth);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(FileListModel::nameColumn, QHeaderView::Stretch);
+    header->resizeSection(FileListModel::dateModifiedColumn, dateIdealWidth);
+    header->resizeSection(FileListModel::typeColumn, typeIdealWidth);
+    header->resizeSection(FileListModel::sizeColumn, sizeIdealWidth);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (column != FileListModel::nameColumn && width < minimumWidthOf(column))
+            this->header()->resizeSection(column, minimumWidthOf(column));
+    });
+    // The indicator first: enabling sorting sorts by it at once.
+    showPaneSortOrder();
+    setSortingEnabled(true);
+
+    connect(&pane, &PaneViewModel::sortOrderChanged, this, &PaneListView::showPaneSortOrder);
+    connect(&pane, &PaneViewModel::selectionChanged, this, &PaneListView::showPaneSelection);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &PaneListView::takeViewSelection);
+    // Row changes from the pane move the table's selection too; the pane's own selection, which
+    // it corrects after publishing the rows, is what the table shows afterwards.
+    connect(m_model, &FileListModel::updateStarted, this, [this] { m_syncingSelection = true; });
+    connect(m_model, &FileListModel::updateFinished, this, [this] {
+        m_syncingSelection = false;
+        showPaneSelection();
+    });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            m_pane.openSelection(m_pane.selection());
+    });
+    showPaneSelection();
+}
+
+QSet<QUrl> PaneListView::selectedURLs() const
+{
+    QSet<QUrl> urls;
+    const QModelIndexList rows = selectionModel()->selectedRows(FileListModel::nameColumn);
+    urls.reserve(rows.size());
+    for (const QModelIndex &index : rows)
+        urls.insert(m_model->item(index.row()).url());
+    return urls;
+}
+
+void PaneListView::showPaneSelection()
+{
+    if (m_syncingSelection)
+        return;
+    QSet<QString> wanted;
+    const QSet<QUrl> &selection = m_pane.selection();
+    wanted.reserve(selection.size());
+    for (const QUrl &url : selection)
+        wanted.insert(FileItem::locationOf(url));
+    // Contiguous runs of selected rows become one range each.
+    QItemSelection rows;
+    const QList<FileItem> &items = m_model->items();
+    const int last = FileListModel::columnCount_ - 1;
+    for (int row = 0; !wanted.isEmpty() && row < items.size();) {
+        if (!wanted.contains(items.at(row).location())) {
+            ++row;
+            continue;
+        }
+        int end = row;
+        while (end + 1 < items.size() && wanted.contains(items.at(end + 1).location()))
+            ++end;
+        rows.select(m_model->index(row, 0), m_model->index(end, last));
+        row = end + 1;
+    }
+    if (rows == selectionModel()->selection())
+        return;
+    m_syncingSelection = true;
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void PaneListView::takeViewSelection()
+{
+    if (m_syncingSelection)
+        return;
+    m_syncingSelection = true;
+    m_pane.setSelection(selectedURLs());
+    m_syncingSelection = false;
+}
+
+void PaneListView::showPaneSortOrder()
+{
+    const SortOrder &order = m_pane.sortOrder();
+    const SortKey key = order.isEmpty() ? SortKey {} : order.first();
+    // Only the indicator: the pane already sorts in that order.
+    QHeaderView *header = this->header();
+    const QSignalBlocker blocker(header);
+    header->setSortIndicator(columnOf(key.field), key.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void PaneListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        m_pane.openSelection(m_pane.selection());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void PaneListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    fitNameColumn();
+}
+
+// The name column fills the width left over, but never below its minimum: a narrower pane
+// scrolls sideways instead.
+void PaneListView::fitNameColumn()
+{
+    QHeaderView *header = this->header();
+    int others = 0;
+    for (int column = FileListModel::dateModifiedColumn; column < FileListModel::columnCount_; ++column)
+        others += header->sectionSize(column);
+    const bool roomy = viewport()->width() - others >= nameMinimumWidth;
+    const auto mode = roomy ? QHeaderView::Stretch : QHeaderView::Interactive;
+    if (header->sectionResizeMode(FileListModel::nameColumn) != mode)
+        header->setSectionResizeMode(FileListModel::nameColumn, mode);
+    if (!roomy)
+        header->resizeSection(FileListModel::nameColumn, nameMinimumWidth);
+}
+
+int PaneListView::minimumWidthOf(int column) const
+{
+    switch (column) {
+    case FileListModel::nameColumn:
+        return nameMinimumWidth;
+    case FileListModel::dateModifiedColumn:
+        return dateMinimumWidth;
+    case FileListModel::typeColumn:
+        return typeMinimumWidth;
+    default:
+        return sizeMinimumWidth;
+    }
+}

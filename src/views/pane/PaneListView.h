@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSet>
+#include <QTreeView>
+#include <QUrl>
+
+class FileListModel;
+class FileTagStore;
+class PaneViewModel;
+
+// The list presentation of a pane: a flat table over `FileListModel` with uniform rows and a
+// painting delegate, so a folder of 100,000 entries costs no widget per row. The table's selection
+// is the pane's `selection`, both ways: a click or key changes the pane's selection, and a
+// selection the pane sets (an operation, a reload) shows in the table. A header click asks the
+// pane for that column's order; the header shows the pane's first sort key. A double click or
+// Return opens the first selected item in listing order. Rows are never edited in place.
+class PaneListView : public QTreeView {
+    Q_OBJECT
+public:
+    // Column widths: minimum and ideal (the name column takes the rest, at least its minimum).
+    static constexpr int nameMinimumWidth = 180;
+    static constexpr int dateMinimumWidth = 130;
+    static constexpr int dateIdealWidth = 150;
+    static constexpr int typeMinimumWidth = 70;
+    static constexpr int typeIdealWidth = 90;
+    static constexpr int sizeMinimumWidth = 60;
+    static constexpr int sizeIdealWidth = 80;
+
+    PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *parent = nullptr);
+
+    FileListModel &listModel() const { return *m_model; }
+    // The URLs of the selected rows.
+    QSet<QUrl> selectedURLs() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showPaneSelection();
+    void takeViewSelection();
+    void showPaneSortOrder();
+    void fitNameColumn();
+    int minimumWidthOf(int column) const;
+
+    PaneViewModel &m_pane;
+    FileListModel *m_model;
+    bool m_syncingSelection = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class FavoritesStore;
+class PaneViewModel;
+class QLabel;
+class QToolButton;
+class TabsModel;
+
+// The pane's navigation row: Back, Forward, Up and Refresh, the frame of the path bar (showing
+// the location as plain text until the breadcrumbs arrive), and the location button: a star that
+// adds or removes the local folder from the favourites, or on an SFTP folder the pink button that
+// disconnects from the server. Enabled states, the star and its help text follow the pane and the
+// favourites at once. Every button uses `IconButtonStyle`.
+class PaneNavigationRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 8;
+
+    PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favorites, TabsModel &tabs, QWidget *parent = nullptr);
+
+    QToolButton *backButton() const { return m_back; }
+    QToolButton *forwardButton() const { return m_forward; }
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *refreshButton() const { return m_refresh; }
+    QToolButton *favoriteButton() const { return m_favorite; }
+    QToolButton *disconnectButton() const { return m_disconnect; }
+    QLabel *locationLabel() const { return m_location; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QToolButton *makeButton(const QString &title, const QString &help);
+    void refresh();
+    void applyFrameStyle();
+
+    PaneViewModel &m_pane;
+    FavoritesStore &m_favorites;
+    TabsModel &m_tabs;
+    QToolButton *m_back;
+    QToolButton *m_forward;
+    QToolButton *m_up;
+    QToolButton *m_refresh;
+    QWidget *m_pathFrame;
+    QLabel *m_location;
+    QToolButton *m_disconnect;
+    QToolButton *m_favorite;
+};

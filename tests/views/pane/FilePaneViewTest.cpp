@@ -1,0 +1,173 @@
+#include "views/pane/FilePaneView.h"
+
+#include "core/UndoCenter.h"
+#include "views/pane/CommandButton.h"
+#include "views/pane/FileListModel.h"
+#include "views/pane/PaneCommandBar.h"
+#include "views/pane/PaneConfirmationDialogs.h"
+#include "views/pane/PaneListView.h"
+#include "views/pane/PaneNavigationRow.h"
+
+#include "PaneViewFixture.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TwoPanes : TabsFixture {
+    TwoPanes()
+    {
+        tree.writeFile(QStringLiteral("left/report.txt"), "fresh");
+        tree.writeFile(QStringLiteral("right/report.txt"), "older");
+        EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("left")), 1));
+        EXPECT_TRUE(showFolder(right(), tree.path(QStringLiteral("right")), 1));
+        window.resize(1000, 600);
+        auto *layout = new QHBoxLayout(&window);
+        leftView = new FilePaneView(left(), true, true, false, true, [this] { tab().setActivePane(0); }, &window, &tabs);
+        rightView = new FilePaneView(right(), false, true, false, true, [this] { tab().setActivePane(1); }, &window, &tabs);
+        layout->addWidget(leftView);
+        layout->addWidget(rightView);
+        window.show();
+    }
+    QStringList rightRows() const
+    {
+        QStringList names;
+        const FileListModel &model = rightView->listView()->listModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.item(row).name;
+        return names;
+    }
+
+    QWidget window;
+    FilePaneView *leftView;
+    FilePaneView *rightView;
+};
+
+QString trashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+}
+
+} // namespace
+
+TEST(FilePaneView, CopyAcrossKeepBothShowsBothFilesInTheOtherPane)
+{
+    TwoPanes shell;
+    // The user clicks the row, then Copy Across.
+    PaneListView *list = shell.leftView->listView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_EQ(shell.left().selection().size(), 1);
+    CommandButton *copyAcross = shell.leftView->commandBar()->copyAcrossButton();
+    ASSERT_TRUE(copyAcross->isEnabled());
+    QTest::mouseClick(copyAcross, Qt::LeftButton);
+
+    QMessageBox *box = shell.leftView->dialogs()->conflictDialog();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Duplicates found")));
+    QTest::mouseClick(buttonTitled(box, QStringLiteral("Keep both (rename new copies)")), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return shell.rightRows().size() == 2; }));
+    EXPECT_EQ(shell.rightRows(), (QStringList { "report 2.txt", "report.txt" }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/report.txt")), "older");
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/report 2.txt")), "fresh");
+    EXPECT_EQ(shell.tree.read(QStringLiteral("left/report.txt")), "fresh");
+}
+
+TEST(FilePaneView, MoveAcrossSelectsTheMovedItemsInTheOtherPane)
+{
+    TwoPanes shell;
+    shell.tree.writeFile(QStringLiteral("left/plan.md"), "p");
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return shell.left().items().size() == 2; }));
+    shell.left().setSelection({ fileURL(shell.tree.path(QStringLiteral("left/plan.md"))) });
+    QTest::mouseClick(shell.leftView->commandBar()->moveAcrossButton(), Qt::LeftButton);
+    const QUrl moved = fileURL(shell.tree.path(QStringLiteral("right/plan.md")));
+    ASSERT_TRUE(waitUntil([&] { return shell.right().selection() == QSet<QUrl> { moved }; }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("left/plan.md")));
+    EXPECT_EQ(shell.rightView->listView()->selectedURLs(), QSet<QUrl> { moved });
+}
+
+TEST(FilePaneView, DeleteConfirmedGoesToTheTrashAndUndoBringsItBack)
+{
+    TwoPanes shell;
+    shell.left().setSelection({ fileURL(shell.tree.path(QStringLiteral("left/report.txt"))) });
+    QTest::mouseClick(shell.leftView->commandBar()->deleteButton(), Qt::LeftButton);
+    QMessageBox *box = shell.leftView->dialogs()->deleteDialog();
+    ASSERT_TRUE(box);
+    QTest::mouseClick(buttonTitled(box, QStringLiteral("Move to Trash")), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return shell.left().items().isEmpty(); }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("left/report.txt")));
+    EXPECT_EQ(entryNames(trashFolder()), QStringList { "report.txt" });
+    EXPECT_EQ(shell.leftView->listView()->model()->rowCount(), 0);
+
+    ASSERT_TRUE(waitUntil([] { return UndoCenter::shared().canUndo(); }));
+    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("left/report.txt")); }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("left/report.txt")), "fresh");
+    EXPECT_TRUE(entryNames(trashFolder()).isEmpty());
+}
+
+TEST(FilePaneView, PressOrSelectionInTheInactivePaneActivatesItOnceAfterTheEvent)
+{
+    TwoPanes shell;
+    int requests = 0;
+    FilePaneView inactive(shell.right(), false, false, false, true, [&] { ++requests; }, nullptr, &shell.tabs);
+    FilePaneView active(shell.left(), true, false, false, true, [&] { ++requests; }, nullptr, &shell.tabs);
+    inactive.resize(500, 400);
+    active.resize(500, 400);
+    inactive.show();
+    active.show();
+
+    // The press on a row of the inactive pane still selects the row; the request comes after it.
+    PaneListView *list = inactive.listView();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(shell.right().selection().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return requests >= 1; }));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QCoreApplication::processEvents();
+    const int afterPress = requests;
+
+    // A press in the navigation row of the active pane asks for nothing.
+    QTest::mouseClick(active.navigationRow()->refreshButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests, afterPress);
+
+    // Clearing the inactive pane's selection asks nothing; selecting by an operation asks.
+    requests = 0;
+    shell.right().setSelection({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests, 0);
+    shell.right().reload({ fileURL(shell.tree.path(QStringLiteral("right/report.txt"))) });
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+}
+
+TEST(FilePaneView, SharedCommandBarShowsOnlyTheBarAndTheCardFollowsActivation)
+{
+    TwoPanes shell;
+    FilePaneView bar(shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
+    EXPECT_TRUE(bar.commandBar());
+    EXPECT_FALSE(bar.navigationRow());
+    EXPECT_FALSE(bar.listView());
+    EXPECT_FALSE(bar.dialogs());
+
+    EXPECT_EQ(shell.leftView->activeness(), 1.0);
+    EXPECT_EQ(shell.rightView->activeness(), 0.0);
+    shell.leftView->setActive(false);
+    shell.rightView->setActive(true);
+    ASSERT_TRUE(waitUntil([&] { return shell.rightView->activeness() == 1.0 && shell.leftView->activeness() == 0.0; }));
+
+    // Switching to the gallery turns the info panel on; leaving it changes nothing.
+    shell.left().setShowInfoPanel(false);
+    shell.left().setViewMode(ViewMode::gallery);
+    EXPECT_TRUE(shell.left().showInfoPanel());
+    shell.left().setShowInfoPanel(false);
+    shell.left().setViewMode(ViewMode::list);
+    EXPECT_FALSE(shell.left().showInfoPanel());
+    EXPECT_GE(shell.leftView->minimumWidth(), FilePaneView::minimumPaneWidth);
+}

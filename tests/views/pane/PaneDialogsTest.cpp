@@ -1,0 +1,169 @@
+#include "views/pane/PaneConfirmationDialogs.h"
+
+#include "views/pane/FilePaneView.h"
+
+#include "PaneViewFixture.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DialogFixture : TabsFixture {
+    DialogFixture()
+    {
+        tree.writeFile(QStringLiteral("left/a.txt"), "new");
+        tree.writeFile(QStringLiteral("right/a.txt"), "old");
+        for (int index = 0; index < 30; ++index)
+            tree.writeFile(QStringLiteral("left/big/file%1").arg(index), "x");
+        EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("left")), 2));
+        EXPECT_TRUE(showFolder(right(), tree.path(QStringLiteral("right")), 1));
+        leftView = std::make_unique<FilePaneView>(left(), true, false, false, true, [] {}, nullptr, &tabs);
+        rightView = std::make_unique<FilePaneView>(right(), false, false, false, true, [] {}, nullptr, &tabs);
+        leftView->show();
+    }
+    QUrl leftItem(const QString &name) const { return fileURL(tree.path(QStringLiteral("left/") + name)); }
+    PaneConfirmationDialogs &dialogs() const { return *leftView->dialogs(); }
+
+    std::unique_ptr<FilePaneView> leftView;
+    std::unique_ptr<FilePaneView> rightView;
+};
+
+QString labelText(const QMessageBox *box, const char *name)
+{
+    const auto *label = box->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST(PaneDialogs, DuplicatesDialogOffersThePoliciesAndEscapeCancels)
+{
+    DialogFixture shell;
+    shell.left().setSelection({ shell.leftItem(QStringLiteral("a.txt")) });
+    shell.leftView->copyAcross();
+    ASSERT_TRUE(shell.left().conflictPrompt());
+    QMessageBox *box = shell.dialogs().conflictDialog();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Duplicates found — choose what to do"));
+    EXPECT_EQ(labelText(box, "qt_msgbox_informativelabel"), shell.left().conflictPrompt()->message());
+    const QStringList titles = buttonTitles(box);
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()),
+        (QSet<QString> { "Replace existing files", "Keep both (rename new copies)", "Skip duplicates", "Cancel" }));
+    EXPECT_EQ(box->buttonRole(buttonTitled(box, "Replace existing files")), QMessageBox::DestructiveRole);
+    EXPECT_EQ(box->buttonRole(buttonTitled(box, "Cancel")), QMessageBox::RejectRole);
+    // The other pane shows the same view model's prompts only once: it has its own view model.
+    EXPECT_FALSE(shell.rightView->dialogs()->conflictDialog());
+
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(shell.left().conflictPrompt());
+    EXPECT_FALSE(shell.dialogs().conflictDialog());
+    EXPECT_EQ(entryNames(shell.tree.path(QStringLiteral("right"))), QStringList { "a.txt" });
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/a.txt")), "old");
+}
+
+TEST(PaneDialogs, SkipAndReplaceContinueTheCopy)
+{
+    const struct {
+        const char *button;
+        QByteArray expected;
+    } cases[] = { { "Skip duplicates", "old" }, { "Replace existing files", "new" } };
+    for (const auto &c : cases) {
+        DialogFixture shell;
+        std::optional<bool> done;
+        shell.left().setSelection({ shell.leftItem(QStringLiteral("a.txt")) });
+        shell.left().copySelectionTo(fileURL(shell.tree.path(QStringLiteral("right"))), [&](bool ok) { done = ok; });
+        QMessageBox *box = shell.dialogs().conflictDialog();
+        ASSERT_TRUE(box);
+        buttonTitled(box, QString::fromLatin1(c.button))->click();
+        ASSERT_TRUE(waitUntil([&] { return done.has_value(); })) << c.button;
+        EXPECT_EQ(shell.tree.read(QStringLiteral("right/a.txt")), c.expected) << c.button;
+        EXPECT_FALSE(shell.tree.exists(QStringLiteral("right/a 2.txt"))) << c.button;
+    }
+}
+
+TEST(PaneDialogs, SafetyDialogTitlesFollowTheKind)
+{
+    // A large move: "Review large folder move"; Cancel moves nothing.
+    {
+        DialogFixture shell;
+        shell.left().setSelection({ shell.leftItem(QStringLiteral("big")) });
+        shell.leftView->moveAcross();
+        ASSERT_TRUE(waitUntil([&] { return shell.dialogs().safetyDialog() != nullptr; }));
+        QMessageBox *box = shell.dialogs().safetyDialog();
+        EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Review large folder move"));
+        EXPECT_EQ(labelText(box, "qt_msgbox_informativelabel"), shell.left().operationSafetyPrompt()->message());
+        EXPECT_TRUE(buttonTitled(box, QStringLiteral("Move items")));
+        buttonTitled(box, QStringLiteral("Cancel"))->click();
+        EXPECT_FALSE(shell.left().operationSafetyPrompt());
+        EXPECT_TRUE(shell.tree.exists(QStringLiteral("left/big/file0")));
+    }
+    // Delete, then the Trash check: "Review before moving to Trash"; Escape trashes nothing.
+    {
+        DialogFixture shell;
+        shell.left().setSelection({ shell.leftItem(QStringLiteral("big")) });
+        shell.left().deleteSelection();
+        QMessageBox *confirm = shell.dialogs().deleteDialog();
+        ASSERT_TRUE(confirm);
+        buttonTitled(confirm, QStringLiteral("Move to Trash"))->click();
+        ASSERT_TRUE(waitUntil([&] { return shell.dialogs().safetyDialog() != nullptr; }));
+        QMessageBox *box = shell.dialogs().safetyDialog();
+        EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Review before moving to Trash"));
+        EXPECT_TRUE(buttonTitled(box, QStringLiteral("Move to Trash")));
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(shell.left().operationSafetyPrompt());
+        EXPECT_TRUE(shell.tree.exists(QStringLiteral("left/big/file0")));
+    }
+}
+
+TEST(PaneDialogs, DeleteDialogShowsNamesAsPlainTextAndCancelDeletesNothing)
+{
+    DialogFixture shell;
+    shell.tree.writeFile(QStringLiteral("left/<b>x<i>y"), "");
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return shell.left().items().size() == 3; }));
+    shell.left().setSelection({ shell.leftItem(QStringLiteral("<b>x<i>y")) });
+    shell.left().deleteSelection();
+    QMessageBox *box = shell.dialogs().deleteDialog();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Move selected items to Trash?"));
+    EXPECT_EQ(box->buttonRole(buttonTitled(box, QStringLiteral("Move to Trash"))), QMessageBox::DestructiveRole);
+    for (const QLabel *label : box->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_TRUE(labelText(box, "qt_msgbox_informativelabel").contains(QStringLiteral("• <b>x<i>y")));
+
+    // Closing the window counts as Cancel.
+    box->close();
+    EXPECT_FALSE(shell.left().deleteConfirmation());
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("left/<b>x<i>y")));
+}
+
+TEST(PaneDialogs, ErrorAlertFollowsTheMessageAndOnlyContentPanesShowIt)
+{
+    DialogFixture shell;
+    FilePaneView sharedBar(shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
+    EXPECT_FALSE(sharedBar.dialogs());
+
+    shell.left().setErrorMessage(QStringLiteral("Cannot <i>copy</i>"));
+    QMessageBox *box = shell.dialogs().errorDialog();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Error"));
+    EXPECT_EQ(labelText(box, "qt_msgbox_informativelabel"), QStringLiteral("Cannot <i>copy</i>"));
+    // A newer message replaces the text of the open alert.
+    shell.left().setErrorMessage(QStringLiteral("Second"));
+    EXPECT_EQ(shell.dialogs().errorDialog(), box);
+    EXPECT_EQ(labelText(box, "qt_msgbox_informativelabel"), QStringLiteral("Second"));
+    buttonTitled(box, QStringLiteral("OK"))->click();
+    EXPECT_FALSE(shell.left().errorMessage());
+    EXPECT_FALSE(shell.dialogs().errorDialog());
+
+    // The model clearing the message closes the alert without anything else happening.
+    shell.left().setErrorMessage(QStringLiteral("Third"));
+    QPointer<QMessageBox> third = shell.dialogs().errorDialog();
+    ASSERT_TRUE(third);
+    shell.left().setErrorMessage(std::nullopt);
+    EXPECT_TRUE(!third || !third->isVisible());
+}

@@ -1,0 +1,122 @@
+#include "views/pane/PaneListView.h"
+
+#include "core/FileTagStore.h"
+#include "views/pane/FileListModel.h"
+
+#include "PaneViewFixture.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QPoint rowCentre(const PaneListView &view, int row)
+{
+    return view.visualRect(view.model()->index(row, 0)).center();
+}
+
+} // namespace
+
+TEST(PaneListView, SelectionFollowsThePaneAndThePaneFollowsTheTable)
+{
+    TempTree tree;
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+        tree.writeFile(QString::fromLatin1(name), "x");
+    PaneViewModel pane;
+    ASSERT_TRUE(showFolder(pane, tree.path(), 4));
+    FileTagStore tags;
+    PaneListView view(pane, tags);
+    view.resize(600, 400);
+    view.show();
+
+    // The pane selects (as an operation does): the table shows it.
+    pane.setSelection({ fileURL(tree.path("b.txt")), fileURL(tree.path("d.txt")) });
+    EXPECT_EQ(view.selectedURLs(), pane.selection());
+
+    // The user clicks and Ctrl-clicks rows: the pane's selection follows.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowCentre(view, 0));
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("a.txt")) });
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(view, 2));
+    EXPECT_EQ(pane.selection(), (QSet<QUrl> { fileURL(tree.path("a.txt")), fileURL(tree.path("c.txt")) }));
+
+    // A selected file that disappears leaves both selections; the others stay selected.
+    QFile::remove(tree.path("a.txt"));
+    pane.reload();
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("c.txt")) });
+    EXPECT_EQ(view.selectedURLs(), pane.selection());
+
+    // A re-sort keeps the same items selected at their new rows.
+    pane.setSortOrder({ SortKey { SortField::name, false } });
+    EXPECT_EQ(view.selectedURLs(), pane.selection());
+    pane.setSelection({});
+    EXPECT_TRUE(view.selectedURLs().isEmpty());
+}
+
+TEST(PaneListView, DoubleClickWithSeveralSelectedOpensTheFirstInListingOrder)
+{
+    TempTree tree;
+    tree.makeFolder(QStringLiteral("alpha"));
+    tree.makeFolder(QStringLiteral("beta"));
+    tree.makeFolder(QStringLiteral("gamma"));
+    PaneViewModel pane;
+    ASSERT_TRUE(showFolder(pane, tree.path(), 3));
+    FileTagStore tags;
+    PaneListView view(pane, tags);
+    view.resize(600, 400);
+    view.show();
+
+    // gamma, then beta with Ctrl: the selection holds both, the listing has beta first. Clicking
+    // twice on gamma would make it the only selection, so the view's double-click is raised on it.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowCentre(view, 2));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(view, 1));
+    ASSERT_EQ(pane.selection().size(), 2);
+    Q_EMIT view.doubleClicked(view.model()->index(2, 0));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("beta")); }));
+
+    // Return opens the same way.
+    pane.goBack();
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
+    pane.setSelection({ fileURL(tree.path("gamma")), fileURL(tree.path("alpha")) });
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("alpha")); }));
+}
+
+TEST(PaneListView, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
+{
+    TempTree tree;
+    tree.makeFolder(QStringLiteral("folder"));
+    tree.writeFile(QStringLiteral("a.bin"), QByteArray(9, 'x'));
+    tree.writeFile(QStringLiteral("b.bin"), QByteArray(90, 'x'));
+    PaneViewModel pane;
+    ASSERT_TRUE(showFolder(pane, tree.path(), 3));
+    FileTagStore tags;
+    PaneListView view(pane, tags);
+    view.resize(800, 400);
+    view.show();
+    QHeaderView *header = view.header();
+    EXPECT_EQ(header->sectionSize(FileListModel::dateModifiedColumn), PaneListView::dateIdealWidth);
+    EXPECT_EQ(header->sectionSize(FileListModel::typeColumn), PaneListView::typeIdealWidth);
+    EXPECT_EQ(header->sectionSize(FileListModel::sizeColumn), PaneListView::sizeIdealWidth);
+    EXPECT_GE(header->sectionSize(FileListModel::nameColumn), PaneListView::nameMinimumWidth);
+
+    // A click on "Size" sorts by size through the pane; folders stay first.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(FileListModel::sizeColumn) + 10, header->height() / 2));
+    ASSERT_FALSE(pane.sortOrder().isEmpty());
+    EXPECT_EQ(pane.sortOrder().first().field, SortField::size);
+    EXPECT_EQ(shownNames(pane).first(), QStringLiteral("folder"));
+    EXPECT_EQ(header->sortIndicatorSection(), FileListModel::sizeColumn);
+
+    // An order set by the pane shows in the header.
+    pane.setSortOrder({ SortKey { SortField::dateModified, false } });
+    EXPECT_EQ(header->sortIndicatorSection(), FileListModel::dateModifiedColumn);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Narrower than the minimums: the name column keeps 180 and the others cannot be squeezed.
+    view.resize(300, 400);
+    EXPECT_GE(header->sectionSize(FileListModel::nameColumn), PaneListView::nameMinimumWidth);
+    header->resizeSection(FileListModel::typeColumn, 20);
+    EXPECT_EQ(header->sectionSize(FileListModel::typeColumn), PaneListView::typeMinimumWidth);
+}
