@@ -13,6 +13,7 @@
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "views/pane/FilePaneView.h"
 #include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
 
@@ -29,6 +30,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     LanguageManager::installInterfaceTranslator(application);
     AutoUpdateManager::shared();
     TextEditorUndo::install(UndoCenter::shared());
+    FilePaneView::registerWithWindow();
     // The toolbar's tools, in their order on the toolbar.
     ConnectServerSheet::registerToolbarButton();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));

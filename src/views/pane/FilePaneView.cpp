@@ -42,7 +42,7 @@ double glassEffectIntensity()
 
 FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBar, bool commandBarOnly,
     bool usesRoundedChrome, std::function<void()> onActivate, QWidget *parent, TabsModel *tabs)
-    : QWidget(parent)
+    : PaneSlotView(parent)
     , m_vm(vm)
     , m_tabs(tabs ? *tabs : TabsModel::shared())
     , m_favorites(FavoritesStore::shared())
@@ -80,12 +80,19 @@ FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBa
 
 FilePaneView::~FilePaneView() = default;
 
+void FilePaneView::registerWithWindow()
+{
+    PaneViewFactory::setBuilder([](const PaneViewOptions &options, QWidget *parent) -> PaneSlotView * {
+        return new FilePaneView(*options.vm, options.isActive, options.showsCommandBar, options.commandBarOnly,
+            options.usesRoundedChrome, options.onActivate, parent);
+    });
+}
+
 void FilePaneView::buildBody()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
-    const int margin = m_usesRoundedChrome && !m_commandBarOnly ? cardMargin : 0;
-    layout->setContentsMargins(margin, margin, margin, margin);
+    applyCardMargins();
 
     if (m_showsCommandBar || m_commandBarOnly) {
         m_commandRow = new QWidget(this);
@@ -165,6 +172,21 @@ void FilePaneView::setActive(bool active)
         return;
     m_isActive = active;
     animateActiveness();
+}
+
+void FilePaneView::setUsesRoundedChrome(bool rounded)
+{
+    if (rounded == m_usesRoundedChrome)
+        return;
+    m_usesRoundedChrome = rounded;
+    applyCardMargins();
+    update();
+}
+
+void FilePaneView::applyCardMargins()
+{
+    const int margin = m_usesRoundedChrome && !m_commandBarOnly ? cardMargin : 0;
+    layout()->setContentsMargins(margin, margin, margin, margin);
 }
 
 void FilePaneView::animateActiveness()

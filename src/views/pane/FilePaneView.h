@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "views/window/PaneSlotView.h"
 
 #include <functional>
 
@@ -32,9 +32,10 @@ class ThemeManager;
 // reaches the row under it. A content pane presents the prompts its view model publishes
 // (`PaneConfirmationDialogs`); the command-bar-only instance never does, so each shows once.
 //
-// Qt keeps widgets alive across changes, so instead of rebuilding the pane the owner may call
-// `setActive` when only the active side changed; every other flag is fixed for the instance.
-class FilePaneView : public QWidget {
+// Qt keeps widgets alive across changes, so instead of rebuilding the pane the window calls
+// `setActive` or `setUsesRoundedChrome` when only those changed; the other flags are fixed.
+// `registerWithWindow` makes the window build its pane slots and shared command bars from this.
+class FilePaneView : public PaneSlotView {
     Q_OBJECT
 public:
     static constexpr int minimumPaneWidth = 340;
@@ -48,10 +49,13 @@ public:
         std::function<void()> onActivate, QWidget *parent = nullptr, TabsModel *tabs = nullptr);
     ~FilePaneView() override;
 
+    static void registerWithWindow();
+
     PaneViewModel &vm() const { return m_vm; }
     TabsModel &tabs() const { return m_tabs; }
     bool isActive() const { return m_isActive; }
-    void setActive(bool active);
+    void setActive(bool active) override;
+    void setUsesRoundedChrome(bool rounded) override;
     bool showsCommandBar() const { return m_showsCommandBar; }
     bool commandBarOnly() const { return m_commandBarOnly; }
     bool usesRoundedChrome() const { return m_usesRoundedChrome; }
@@ -78,6 +82,7 @@ private:
     void watchPresses(QWidget *widget);
     void requestActivation();
     void animateActiveness();
+    void applyCardMargins();
 
     PaneViewModel &m_vm;
     TabsModel &m_tabs;
@@ -87,7 +92,7 @@ private:
     bool m_isActive;
     const bool m_showsCommandBar;
     const bool m_commandBarOnly;
-    const bool m_usesRoundedChrome;
+    bool m_usesRoundedChrome;
     const std::function<void()> m_onActivate;
     qreal m_activeness;
     QVariantAnimation *m_activeAnimation;

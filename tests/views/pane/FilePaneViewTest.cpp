@@ -1,5 +1,8 @@
 #include "views/pane/FilePaneView.h"
 
+#include "app/AppearanceSettings.h"
+#include "app/ThemeManager.h"
+
 #include "core/UndoCenter.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
@@ -7,6 +10,8 @@
 #include "views/pane/PaneConfirmationDialogs.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneNavigationRow.h"
+#include "views/window/SharedCommandBar.h"
+#include "views/window/TabContentView.h"
 
 #include "PaneViewFixture.h"
 
@@ -170,4 +175,47 @@ TEST(FilePaneView, SharedCommandBarShowsOnlyTheBarAndTheCardFollowsActivation)
     shell.left().setViewMode(ViewMode::list);
     EXPECT_FALSE(shell.left().showInfoPanel());
     EXPECT_GE(shell.leftView->minimumWidth(), FilePaneView::minimumPaneWidth);
+}
+
+TEST(FilePaneView, TheWindowBuildsItsPaneSlotsAndCommandBarFromThePaneView)
+{
+    TwoPanes shell;
+    ThemeManager theme;
+    AppearanceSettings settings;
+    FilePaneView::registerWithWindow();
+    {
+        TabContentView content(shell.tab(), theme, settings);
+        SharedCommandBar bar(shell.tab());
+        auto *left = qobject_cast<FilePaneView *>(content.leftView());
+        auto *right = qobject_cast<FilePaneView *>(content.rightView());
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(&left->vm(), &shell.left());
+        EXPECT_TRUE(left->isActive() && left->usesRoundedChrome() && !left->showsCommandBar());
+        EXPECT_FALSE(right->isActive());
+        auto *commands = bar.findChild<FilePaneView *>();
+        ASSERT_TRUE(commands);
+        EXPECT_TRUE(commands->commandBarOnly());
+        EXPECT_EQ(&commands->vm(), &shell.left());
+
+        // A press in the right pane makes the right side active; the window updates the views in
+        // place and moves the shared command bar to the right pane.
+        content.resize(900, 500);
+        content.show();
+        QTest::mouseClick(right->navigationRow()->refreshButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return shell.tab().activePane() == 1; }));
+        EXPECT_EQ(content.rightView(), right);
+        EXPECT_TRUE(right->isActive());
+        EXPECT_FALSE(left->isActive());
+        ASSERT_TRUE(waitUntil([&] {
+            auto *now = bar.findChild<FilePaneView *>();
+            return now && &now->vm() == &shell.right();
+        }));
+
+        // One pane: square chrome.
+        shell.tab().setDualPane(false);
+        auto *single = qobject_cast<FilePaneView *>(content.leftView());
+        ASSERT_TRUE(single);
+        EXPECT_FALSE(single->usesRoundedChrome());
+    }
+    PaneViewFactory::setBuilder({});
 }
