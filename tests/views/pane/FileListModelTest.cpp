@@ -53,7 +53,7 @@ TEST(FileListModel, ColumnsShowNameDateTypeAndSizeWithADashForFoldersAndLinks)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date modified"));
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Type"));
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Size"));
-    ASSERT_EQ(rowNames(model), shownNames(pane));
+    ASSERT_EQ(rowNames(model), itemNames(pane.items()));
     EXPECT_EQ(rowNames(model).first(), QStringLiteral("docs")); // folders first
 
     const QString emDash = QString(QChar(0x2014));

@@ -106,7 +106,7 @@ TEST(PaneListView, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
         QPoint(header->sectionViewportPosition(FileListModel::sizeColumn) + 10, header->height() / 2));
     ASSERT_FALSE(pane.sortOrder().isEmpty());
     EXPECT_EQ(pane.sortOrder().first().field, SortField::size);
-    EXPECT_EQ(shownNames(pane).first(), QStringLiteral("folder"));
+    EXPECT_EQ(itemNames(pane.items()).first(), QStringLiteral("folder"));
     EXPECT_EQ(header->sortIndicatorSection(), FileListModel::sizeColumn);
 
     // An order set by the pane shows in the header.

@@ -37,14 +37,6 @@ inline bool showFolder(PaneViewModel &pane, const QString &folder, qsizetype cou
     return waitUntil([&] { return pane.currentURL() == fileURL(folder) && pane.items().size() == count; });
 }
 
-inline QStringList shownNames(const PaneViewModel &pane)
-{
-    QStringList names;
-    for (const FileItem &item : pane.items())
-        names << item.name;
-    return names;
-}
-
 // The button of `box` titled `text`, or null.
 inline QAbstractButton *buttonTitled(const QMessageBox *box, const QString &text)
 {
