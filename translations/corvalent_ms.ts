@@ -489,6 +489,41 @@
     </message>
 </context>
 <context>
+    <name>FilePaneView</name>
+    <message>
+        <source>New folder</source>
+        <translation>Folder baharu</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>Nama folder</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Cipta</translation>
+    </message>
+    <message>
+        <source>New file</source>
+        <translation>Fail baharu</translation>
+    </message>
+    <message>
+        <source>File name and extension</source>
+        <translation>Nama fail dan sambungan</translation>
+    </message>
+    <message>
+        <source>Enter a file name such as notes.txt, index.php or page.html.</source>
+        <translation>Masukkan nama fail seperti notes.txt, index.php atau page.html.</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Namakan Semula</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Nama baharu</translation>
+    </message>
+</context>
+<context>
     <name>FileTag</name>
     <message>
         <source>Work</source>
@@ -1021,6 +1056,30 @@
         <source>Move the selection to the other pane</source>
         <translation>Alihkan pilihan ke anak tetingkap yang satu lagi</translation>
     </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Potong</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Tampal</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Namakan Semula</translation>
+    </message>
 </context>
 <context>
     <name>PaneConfirmationDialogs</name>
@@ -1102,6 +1161,13 @@
     <message>
         <source>Remove this folder from Favorites</source>
         <translation>Buang folder ini daripada Kegemaran</translation>
+    </message>
+</context>
+<context>
+    <name>PanePrompt</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
     </message>
 </context>
 <context>

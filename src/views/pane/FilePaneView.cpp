@@ -10,11 +10,13 @@
 #include "pane/PaneViewModel.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
+#include "views/pane/NewFileTemplate.h"
 #include "views/pane/OtherPane.h"
 #include "views/pane/PaneCommandBar.h"
 #include "views/pane/PaneConfirmationDialogs.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneNavigationRow.h"
+#include "views/pane/PanePrompt.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -55,6 +57,8 @@ FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBa
     , m_onActivate(std::move(onActivate))
     , m_activeness(isActive ? 1.0 : 0.0)
     , m_activeAnimation(new QVariantAnimation(this))
+    , m_newFolderName(QStringLiteral("New folder"))
+    , m_newFileName(QStringLiteral("New File.txt"))
 {
     m_activeAnimation->setDuration(activeAnimationMs);
     m_activeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -74,8 +78,11 @@ FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBa
     });
     connect(&m_theme, &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
     connect(&m_theme, &ThemeManager::darkChanged, this, qOverload<>(&QWidget::update));
-    if (!commandBarOnly)
+    if (!commandBarOnly) {
         m_dialogs = new PaneConfirmationDialogs(vm, this);
+        // The shared command bar leaves rename requests to the content pane, so one prompt opens.
+        connect(&vm, &PaneViewModel::renameRequestChanged, this, &FilePaneView::takeRenameRequest);
+    }
 }
 
 FilePaneView::~FilePaneView() = default;
@@ -227,6 +234,94 @@ void FilePaneView::moveAcross()
         if (succeeded && other)
             other->reload(moved);
     });
+}
+
+void FilePaneView::beginNewFolder()
+{
+    m_newFolderName = QStringLiteral("New folder");
+    m_showNewFolder = true;
+    QPointer<PaneViewModel> pane(&m_vm);
+    present(tr("New folder"), tr("Folder name"), {}, tr("Create"), m_newFolderName,
+        [this, pane](const QString &name) {
+            m_newFolderName = name;
+            if (pane)
+                pane->createNewFolder(name);
+        },
+        [this] { m_showNewFolder = false; });
+}
+
+void FilePaneView::beginNewFile(NewFileTemplate kind)
+{
+    m_newFileName = NewFileTemplates::defaultFileName(kind);
+    m_newFileContents = NewFileTemplates::initialContents(kind);
+    m_showNewFile = true;
+    QPointer<PaneViewModel> pane(&m_vm);
+    present(tr("New file"), tr("File name and extension"),
+        tr("Enter a file name such as notes.txt, index.php or page.html."), tr("Create"), m_newFileName,
+        [this, pane](const QString &name) {
+            m_newFileName = name;
+            if (pane)
+                pane->createNewFile(name, m_newFileContents);
+        },
+        [this] { m_showNewFile = false; });
+}
+
+void FilePaneView::beginRename()
+{
+    const QList<FileItem> selected = m_vm.selectedItems();
+    if (!selected.isEmpty())
+        startRename(selected.first());
+}
+
+void FilePaneView::takeRenameRequest()
+{
+    const std::optional<FileItem> request = m_vm.renameRequest();
+    if (!request || request->url().isEmpty())
+        return;
+    m_vm.setRenameRequest(std::nullopt);
+    startRename(*request);
+}
+
+void FilePaneView::startRename(const FileItem &item)
+{
+    m_renameTarget = item;
+    m_renameText = item.name;
+    m_showRename = true;
+    QPointer<PaneViewModel> pane(&m_vm);
+    present(tr("Rename"), tr("New name"), {}, tr("Rename"), m_renameText,
+        [this, pane](const QString &name) {
+            m_renameText = name;
+            if (pane && m_renameTarget)
+                pane->renameItem(*m_renameTarget, name);
+        },
+        [this] {
+            m_renameTarget.reset();
+            m_showRename = false;
+        });
+}
+
+PanePrompt *FilePaneView::openPrompt() const
+{
+    return m_prompt && m_prompt->isVisible() ? m_prompt : nullptr;
+}
+
+void FilePaneView::present(const QString &title, const QString &placeholder, const QString &message,
+    const QString &confirmTitle, const QString &text, std::function<void(const QString &)> confirm,
+    std::function<void()> closed)
+{
+    // One prompt at a time: a new one replaces an open one, which closes as cancelled.
+    if (m_prompt)
+        m_prompt->reject();
+    auto *prompt = new PanePrompt(title, placeholder, message, confirmTitle, this);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    m_prompt = prompt;
+    connect(prompt, &PanePrompt::confirmed, this, [confirm](const QString &typed) { confirm(typed); });
+    connect(prompt, &QDialog::finished, this, [this, prompt, closed] {
+        if (m_prompt == prompt)
+            m_prompt = nullptr;
+        closed();
+    });
+    prompt->present(text);
 }
 
 void FilePaneView::paintEvent(QPaintEvent *)

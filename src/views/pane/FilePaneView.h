@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/FileItem.h"
 #include "views/window/PaneSlotView.h"
+
+#include <optional>
 
 #include <functional>
 
+enum class NewFileTemplate;
 class FavoritesStore;
 class FileTagStore;
 class PaneCommandBar;
 class PaneConfirmationDialogs;
 class PaneListView;
 class PaneNavigationRow;
+class PanePrompt;
 class PaneViewModel;
 class QVariantAnimation;
 class TabsModel;
@@ -71,6 +76,25 @@ public:
     // does nothing when what it needs is gone.
     void copyAcross();
     void moveAcross();
+    // Opens the new-folder prompt with "New folder".
+    void beginNewFolder();
+    // Opens the new-file prompt with the template's name; the file gets the template's contents.
+    void beginNewFile(NewFileTemplate kind);
+    // Opens the rename prompt for the first selected item in listing order.
+    void beginRename();
+
+    // The state of the prompts: whether each is open and what it holds. The texts stay after a
+    // prompt closes; whoever opens a prompt sets them first.
+    bool showNewFolder() const { return m_showNewFolder; }
+    const QString &newFolderName() const { return m_newFolderName; }
+    bool showNewFile() const { return m_showNewFile; }
+    const QString &newFileName() const { return m_newFileName; }
+    const QString &newFileContents() const { return m_newFileContents; }
+    bool showRename() const { return m_showRename; }
+    const QString &renameText() const { return m_renameText; }
+    const std::optional<FileItem> &renameTarget() const { return m_renameTarget; }
+    // The prompt open now, for tests and screenshots; null while closed.
+    PanePrompt *openPrompt() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -83,6 +107,13 @@ private:
     void requestActivation();
     void animateActiveness();
     void applyCardMargins();
+    void startRename(const FileItem &item);
+    void takeRenameRequest();
+    // Shows a prompt whose confirm runs `confirm` with the typed text; `closed` runs after either
+    // button, and once, also when the prompt is closed otherwise.
+    void present(const QString &title, const QString &placeholder, const QString &message,
+        const QString &confirmTitle, const QString &text, std::function<void(const QString &)> confirm,
+        std::function<void()> closed);
 
     PaneViewModel &m_vm;
     TabsModel &m_tabs;
@@ -103,4 +134,13 @@ private:
     PaneListView *m_listView = nullptr;
     QWidget *m_thisPCSlot = nullptr;
     PaneConfirmationDialogs *m_dialogs = nullptr;
+    PanePrompt *m_prompt = nullptr;
+    bool m_showNewFolder = false;
+    QString m_newFolderName;
+    bool m_showNewFile = false;
+    QString m_newFileName;
+    QString m_newFileContents;
+    bool m_showRename = false;
+    QString m_renameText;
+    std::optional<FileItem> m_renameTarget;
 };

@@ -7,6 +7,7 @@
 #include "pane/PaneViewModel.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/NewFileTemplate.h"
 #include "views/pane/OtherPane.h"
 #include "views/panels/FlowLayout.h"
 
@@ -30,12 +31,28 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
 
     m_new = addButton(tr("New"), QStringLiteral("plus"), ColorPalette::blue, tr("New folder / tab"));
     m_newMenu = new QMenu(m_new);
-    m_newMenu->addAction(Symbols::icon(QStringLiteral("plus"), palette().color(QPalette::WindowText)), tr("Tab"),
-        &tabs, &TabsModel::newTab);
+    const QColor menuSymbol = palette().color(QPalette::WindowText);
+    m_newMenu->addAction(Symbols::icon(QStringLiteral("folder.fill"), menuSymbol), tr("Folder"), &view,
+        &FilePaneView::beginNewFolder);
+    QMenu *files = m_newMenu->addMenu(Symbols::icon(QStringLiteral("doc"), menuSymbol), tr("File"));
+    for (NewFileTemplate kind : NewFileTemplates::allCases()) {
+        files->addAction(Symbols::icon(NewFileTemplates::systemImage(kind), menuSymbol), NewFileTemplates::title(kind),
+            &view, [&view, kind] { view.beginNewFile(kind); });
+    }
+    m_newMenu->addSeparator();
+    m_newMenu->addAction(Symbols::icon(QStringLiteral("plus"), menuSymbol), tr("Tab"), &tabs, &TabsModel::newTab);
     m_new->setMenu(m_newMenu);
     m_new->setPopupMode(QToolButton::InstantPopup);
     addSeparator();
 
+    m_cut = addButton(tr("Cut"), QStringLiteral("scissors"), ColorPalette::purple, tr("Cut"));
+    connect(m_cut, &CommandButton::clicked, &pane, &PaneViewModel::cutSelection);
+    m_copy = addButton(tr("Copy"), QStringLiteral("doc.on.doc"), ColorPalette::blue, tr("Copy"));
+    connect(m_copy, &CommandButton::clicked, &pane, &PaneViewModel::copySelection);
+    m_paste = addButton(tr("Paste"), QStringLiteral("doc.on.clipboard"), ColorPalette::green, tr("Paste"));
+    connect(m_paste, &CommandButton::clicked, &pane, &PaneViewModel::paste);
+    m_rename = addButton(tr("Rename"), QStringLiteral("pencil"), ColorPalette::amber, tr("Rename"));
+    connect(m_rename, &CommandButton::clicked, &view, &FilePaneView::beginRename);
     m_delete = addButton(tr("Delete"), QStringLiteral("trash"), ColorPalette::rose, tr("Delete (move to Trash)"));
     connect(m_delete, &CommandButton::clicked, &pane, &PaneViewModel::deleteSelection);
     m_copyAcross = addButton(tr("Copy Across"), QStringLiteral("doc.on.doc.fill"), ColorPalette::cyan,
@@ -80,6 +97,9 @@ void PaneCommandBar::refresh()
 {
     const PaneViewModel &pane = m_view.vm();
     const bool hasSelection = !pane.selection().isEmpty();
+    m_cut->setCommandEnabled(hasSelection);
+    m_copy->setCommandEnabled(hasSelection);
+    m_rename->setCommandEnabled(pane.selection().size() == 1);
     m_delete->setCommandEnabled(hasSelection);
 
     const ExplorerTab *tab = m_tabs.selectedTab();

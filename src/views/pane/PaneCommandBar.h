@@ -21,6 +21,10 @@ public:
 
     CommandButton *newButton() const { return m_new; }
     QMenu *newMenu() const { return m_newMenu; }
+    CommandButton *cutButton() const { return m_cut; }
+    CommandButton *copyButton() const { return m_copy; }
+    CommandButton *pasteButton() const { return m_paste; }
+    CommandButton *renameButton() const { return m_rename; }
     CommandButton *deleteButton() const { return m_delete; }
     CommandButton *copyAcrossButton() const { return m_copyAcross; }
     CommandButton *moveAcrossButton() const { return m_moveAcross; }
@@ -37,6 +41,10 @@ private:
     TabsModel &m_tabs;
     CommandButton *m_new = nullptr;
     QMenu *m_newMenu = nullptr;
+    CommandButton *m_cut = nullptr;
+    CommandButton *m_copy = nullptr;
+    CommandButton *m_paste = nullptr;
+    CommandButton *m_rename = nullptr;
     CommandButton *m_delete = nullptr;
     CommandButton *m_copyAcross = nullptr;
     CommandButton *m_moveAcross = nullptr;
