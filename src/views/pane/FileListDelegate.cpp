@@ -55,13 +55,16 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (tag)
         trailing += spacing + tagDotSize;
 
+    // Elide against the room left, then measure what is shown: a width taken from the full name's
+    // advance can be a pixel short of what elision needs and cut a name that fits.
     const QFontMetrics metrics(option.font);
-    const int nameWidth = qMin(metrics.horizontalAdvance(item.name), qMax(0, area.width() - trailing));
+    const int room = qMax(0, area.width() - trailing);
+    const QString shown = metrics.elidedText(item.name, Qt::ElideRight, room);
+    const int nameWidth = qMin(metrics.horizontalAdvance(shown), room);
     const bool selected = option.state & QStyle::State_Selected;
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QRect(area.left(), area.top(), nameWidth, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
-        metrics.elidedText(item.name, Qt::ElideRight, nameWidth));
+    painter->drawText(QRect(area.left(), area.top(), room, area.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     int x = area.left() + nameWidth;
     if (change) {
         x += spacing;
@@ -95,8 +98,9 @@ QRect FileListDelegate::badgeRect(const QStyleOptionViewItem &option, const QMod
     const QRect area = option.rect.adjusted(horizontalPadding + iconSize + spacing, 0, -horizontalPadding, 0);
     const QSize badgeSize = GitStatusBadge { *change, true }.sizeHint(option.font);
     const int trailing = spacing + badgeSize.width() + (m_tags.tag(item.url()) ? spacing + tagDotSize : 0);
-    const int nameWidth
-        = qMin(QFontMetrics(option.font).horizontalAdvance(item.name), qMax(0, area.width() - trailing));
+    const QFontMetrics metrics(option.font);
+    const int room = qMax(0, area.width() - trailing);
+    const int nameWidth = qMin(metrics.horizontalAdvance(metrics.elidedText(item.name, Qt::ElideRight, room)), room);
     return QRect(area.left() + nameWidth + spacing, area.top(), badgeSize.width(), area.height());
 }
 
