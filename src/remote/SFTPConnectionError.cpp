@@ -56,3 +56,16 @@ SFTPConnectionError::SFTPConnectionError(Kind kind, const QString &payload)
     , m_payload(payload)
 {
 }
+
+QString errorDescription(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &failure) {
+        return failure.message();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QString();
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "platform/AppError.h"
 
+#include <exception>
+
 // A failure that remote access detects itself. Each kind carries a complete sentence for the
 // user, which `message()` returns.
 class SFTPConnectionError : public AppError {
@@ -32,3 +34,6 @@ private:
     Kind m_kind;
     QString m_payload;
 };
+
+// The text a caught error shows the user: an AppError's message, else the exception's own text.
+QString errorDescription(std::exception_ptr error);

@@ -21,19 +21,6 @@ using Kind = SFTPConnectionError::Kind;
 
 const QString passwordService = QStringLiteral("net.tulvo.Corvalent.sftp");
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError &failure) {
-        return failure.message();
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 // Lets the first of an operation, its timer and a cancellation answer a waiting caller; later
 // ones are dropped. Used on the GUI thread only, so it needs no lock.
 template<typename T>
@@ -337,7 +324,7 @@ QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds lim
             return;
         // The worker may be blocked on the silent server: shutting the socket down frees it.
         if (auto connection = client.lock())
-            connection->abort();
+            connection->abort(true);
         if (invalidating)
             invalidateSession(*invalidating);
     });
@@ -394,7 +381,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::reconnect(QSt
         m_reconnects.remove(sessionKey);
     m_sessions.remove(sessionKey);
     attempt->outcome.fail(failure);
-    throw SFTPConnectionError(Kind::reconnectFailed, describe(failure));
+    throw SFTPConnectionError(Kind::reconnectFailed, errorDescription(failure));
 }
 
 void SFTPConnectionManager::startKeepAlive(const QString &sessionKey)

@@ -11,11 +11,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class SFTPConnectionActivity;
 class SSHConnection;
@@ -99,6 +102,57 @@ public:
     // The folder's location with the first free name: `name`, then "base 2.ext", "base 3.ext", ...
     QCoro::Task<QUrl> uniqueChildURL(QUrl folder, QString name);
 
+    // Changes on the server (SFTPRemoteChanges.cpp). None has a time limit of its own except
+    // the listings inside a tree; none is undoable. They throw their first failure unchanged.
+    QCoro::Task<void> createDirectory(QUrl location); // parents are not created
+    // A new file (write, create, exclusive) holding `content`; a failed write removes it again.
+    QCoro::Task<void> createFile(QUrl location, QByteArray content);
+    // A rename on one server; locations of two sessions fail with connectionExpired before
+    // anything is sent. Whether an existing destination is replaced is the server's decision
+    // (OpenSSH refuses).
+    QCoro::Task<void> moveItem(QUrl source, QUrl destination);
+    // Removes a file, a link (never what it points to) or a folder with everything in it.
+    QCoro::Task<void> removeItem(QUrl location);
+    QCoro::Task<void> removeTree(SFTPRemoteItem item, Session session);
+    // The same for a server path, judged with lstat: a link is removed as a link.
+    QCoro::Task<void> removeTreeAtPath(QString serverPath, Session session);
+    // Sets `mode & 07777` on each location (and, when `recursive`, everything in its folders,
+    // the item before its contents). Never throws: gives the number of items changed and one
+    // line per failure or skipped link ("<path>: symbolic links are skipped").
+    using PermissionChange = std::pair<int, QStringList>;
+    QCoro::Task<PermissionChange> setPermissions(QList<QUrl> locations, quint32 mode, bool recursive);
+
+    // Transfers (SFTPRemoteTransfers.cpp), chunked, one item after another. None has a time limit
+    // of its own: a silent server is noticed by the keep-alive, whose time-out ends them with
+    // timedOut. Nothing existing is ever overwritten except by replaceFile, and a target is only
+    // ever seen complete: content is written beside it under a hidden sidecar name first.
+    //
+    // A remote file or folder to a local target that must not exist (a dangling link counts as
+    // existing): fetched into ".<name>.corvalent-<UUID>.download", synced, then renamed. Links
+    // on the server, and names that are not single path components, fail the download with
+    // unsupportedRemoteItem; nothing is left locally. `fileMode` is the new files' mode before
+    // the umask.
+    QCoro::Task<void> downloadItem(QUrl remote, QUrl localTarget, unsigned fileMode = 0666);
+    QCoro::Task<void> downloadRemoteItem(SFTPRemoteItem item, QUrl localTarget, unsigned fileMode = 0666);
+    QCoro::Task<void> downloadFile(QString serverPath, Session session, QUrl localTarget, unsigned fileMode = 0666,
+        bool sync = true);
+    // A local file or folder (links refused) to a remote location that must not exist:
+    // uploaded as ".<name>.corvalent-upload-<UUID>" beside it and renamed into place when
+    // complete; whatever a failure leaves of the sidecar is removed.
+    QCoro::Task<void> uploadItem(QUrl localSource, QUrl remote);
+    // The recursive worker: writes straight to `remote`, and removes a folder it made when
+    // anything inside fails.
+    QCoro::Task<void> uploadLocalItem(QUrl localSource, QUrl remote);
+    QCoro::Task<void> uploadFile(QUrl localSource, Session session, QString serverPath);
+    // Overwrites an existing remote file (never a folder) through an upload sidecar and a backup,
+    // keeping its mode; the old file is put back when the final rename fails.
+    QCoro::Task<void> replaceFile(QUrl localSource, QUrl remote);
+    // A copy in a new private folder under the temporary "Corvalent-SFTP" folder; the caller
+    // removes the copy's folder when done.
+    QCoro::Task<QUrl> downloadToTemporaryLocation(QUrl remote);
+    // Tests only: runs before each rename of replaceFile with its source and target paths.
+    void setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer);
+
     // The interface's answer to a prompt; trusting stores the key even when the attempt that
     // asked has already timed out.
     void answerHostKeyPrompt(quint64 promptId, bool trust);
@@ -118,6 +172,8 @@ private:
         QString password, std::shared_ptr<ssh_key_struct> key);
     QCoro::Task<bool> askToTrust(HostKeyTrustPrompt prompt);
     QCoro::Task<void> keepAliveLoop(QString sessionKey, quint64 generation);
+    QCoro::Task<void> applyPermissions(SFTPRemoteItem item, quint32 mode, bool recursive,
+        std::shared_ptr<PermissionChange> result);
     template<typename T>
     QFuture<T> raceAgainstTimer(std::chrono::milliseconds limit, const std::optional<QString> &invalidating,
         QFuture<T> operation, const std::weak_ptr<SSHConnection> &client);
@@ -133,4 +189,5 @@ private:
     QHash<QString, std::shared_ptr<ReconnectAttempt>> m_reconnects;
     QHash<quint64, std::shared_ptr<PendingPrompt>> m_prompts;
     quint64 m_nextId = 0;
+    std::function<void(const QString &, const QString &)> m_replaceRenameObserver;
 };

@@ -1,7 +1,10 @@
 #include "remote/SSHConnection.h"
 
+#include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
+#include "remote/SFTPFileStreams.h"
+#include "remote/SFTPTimeLimits.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -117,6 +120,7 @@ struct SSHConnection::Worker {
     mutable std::mutex socketMutex;
     int socket = -1;
     std::atomic<bool> aborted{false};
+    std::atomic<bool> timedOut{false};
     std::atomic<bool> broken{false};
 
     void run()
@@ -167,6 +171,8 @@ struct SSHConnection::Worker {
     {
         if (session && !ssh_is_connected(session))
             broken = true;
+        if (timedOut)
+            throw SFTPConnectionError(SFTPConnectionError::Kind::timedOut);
         QString detail = session ? QString::fromUtf8(ssh_get_error(session)) : QString();
         if (aborted)
             detail = QCoreApplication::translate("SSHConnection", "The connection was closed.");
@@ -371,6 +377,63 @@ struct SSHConnection::Worker {
         sftp_attributes_free(attributes);
         return true;
     }
+
+    SFTPEntryAttributes attributes(const QString &path, bool followLinks)
+    {
+        requireSFTP();
+        const QByteArray name = path.toUtf8();
+        sftp_attributes found = followLinks ? sftp_stat(sftp, name.constData()) : sftp_lstat(sftp, name.constData());
+        if (!found)
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The item %1 could not be read:").arg(path));
+        SFTPEntryAttributes result;
+        if (found->flags & SSH_FILEXFER_ATTR_SIZE)
+            result.size = found->size;
+        if (found->flags & SSH_FILEXFER_ATTR_ACMODTIME)
+            result.modificationTime = found->mtime;
+        if (found->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+            result.permissions = found->permissions;
+        sftp_attributes_free(found);
+        return result;
+    }
+
+    // Runs one request that answers with a status; a failure is thrown with `what` in front.
+    bool change(int result, const QString &what)
+    {
+        if (result != SSH_OK)
+            failWithSFTPError(what);
+        return true;
+    }
+
+    bool createFile(const QString &path, const QByteArray &content)
+    {
+        requireSFTP();
+        const QByteArray name = path.toUtf8();
+        sftp_file file = sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (!file)
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The file %1 could not be created:").arg(path));
+        bool written = true;
+        for (qsizetype offset = 0; written && offset < content.size(); offset += sftpMaximumWriteChunk) {
+            const qsizetype piece = qMin<qsizetype>(sftpMaximumWriteChunk, content.size() - offset);
+            written = sftp_write(file, content.constData() + offset, size_t(piece)) == piece;
+        }
+        written = sftp_close(file) == SSH_OK && written;
+        if (!written) {
+            const QString what = QCoreApplication::translate("SSHConnection", "The file %1 could not be written:").arg(path);
+            try {
+                failWithSFTPError(what);
+            } catch (...) {
+                sftp_unlink(sftp, name.constData());
+                throw;
+            }
+        }
+        return true;
+    }
+
+    SFTPStreamContext streamContext()
+    {
+        requireSFTP();
+        return SFTPStreamContext { sftp, [this](const QString &what) { failWithSFTPError(what); } };
+    }
 };
 
 namespace {
@@ -390,6 +453,41 @@ QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
         }
         promise->finish();
     });
+    return future;
+}
+
+// Runs a stream one slice at a time, going to the back of the worker's queue after each, and
+// carries its end or failure back through a future. Copies share the stream.
+template<typename Stream>
+struct SliceRunner {
+    SSHConnection::Worker *worker;
+    std::shared_ptr<Stream> stream;
+    std::shared_ptr<QPromise<bool>> promise;
+
+    void operator()()
+    {
+        try {
+            if (!stream->runSlice(worker->streamContext())) {
+                worker->enqueue(*this);
+                return;
+            }
+            promise->addResult(true);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        // Handles close here, on the worker, while the channel is still open.
+        stream.reset();
+        promise->finish();
+    }
+};
+
+template<typename Stream>
+QFuture<bool> submitStream(const std::shared_ptr<SSHConnection::Worker> &worker, std::shared_ptr<Stream> stream)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    worker->enqueue(SliceRunner<Stream> { worker.get(), std::move(stream), promise });
     return future;
 }
 
@@ -469,6 +567,75 @@ QFuture<bool> SSHConnection::exists(const QString &path)
     return submit<bool>(m_worker, [w = m_worker.get(), path] { return w->exists(path); });
 }
 
+QFuture<SFTPEntryAttributes> SSHConnection::attributes(const QString &path, bool followLinks)
+{
+    return submit<SFTPEntryAttributes>(m_worker, [w = m_worker.get(), path, followLinks] { return w->attributes(path, followLinks); });
+}
+
+QFuture<bool> SSHConnection::makeDirectory(const QString &path)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path] {
+        w->requireSFTP();
+        // Permissions 0777 are what a request without attributes gets: the server's umask decides.
+        return w->change(sftp_mkdir(w->sftp, path.toUtf8().constData(), 0777),
+            QCoreApplication::translate("SSHConnection", "The folder %1 could not be created:").arg(path));
+    });
+}
+
+QFuture<bool> SSHConnection::removeFile(const QString &path)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path] {
+        w->requireSFTP();
+        return w->change(sftp_unlink(w->sftp, path.toUtf8().constData()),
+            QCoreApplication::translate("SSHConnection", "The item %1 could not be removed:").arg(path));
+    });
+}
+
+QFuture<bool> SSHConnection::removeDirectory(const QString &path)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path] {
+        w->requireSFTP();
+        return w->change(sftp_rmdir(w->sftp, path.toUtf8().constData()),
+            QCoreApplication::translate("SSHConnection", "The folder %1 could not be removed:").arg(path));
+    });
+}
+
+QFuture<bool> SSHConnection::rename(const QString &from, const QString &to)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), from, to] {
+        w->requireSFTP();
+        return w->change(sftp_rename(w->sftp, from.toUtf8().constData(), to.toUtf8().constData()),
+            QCoreApplication::translate("SSHConnection", "The item %1 could not be renamed:").arg(from));
+    });
+}
+
+QFuture<bool> SSHConnection::setPermissions(const QString &path, quint32 mode)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path, mode] {
+        w->requireSFTP();
+        sftp_attributes_struct attributes {};
+        attributes.flags = SSH_FILEXFER_ATTR_PERMISSIONS;
+        attributes.permissions = mode;
+        return w->change(sftp_setstat(w->sftp, path.toUtf8().constData(), &attributes),
+            QCoreApplication::translate("SSHConnection", "The permissions of %1 could not be set:").arg(path));
+    });
+}
+
+QFuture<bool> SSHConnection::createFile(const QString &path, const QByteArray &content)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path, content] { return w->createFile(path, content); });
+}
+
+QFuture<bool> SSHConnection::download(const QString &serverPath, const QString &localPath, unsigned localMode, bool sync)
+{
+    return submitStream(m_worker, std::make_shared<SFTPDownloadStream>(serverPath, localPath, mode_t(localMode), sync));
+}
+
+QFuture<bool> SSHConnection::upload(const QString &localPath, const QString &serverPath)
+{
+    return submitStream(m_worker, std::make_shared<SFTPUploadStream>(localPath, serverPath));
+}
+
 void SSHConnection::close()
 {
     std::lock_guard lock(m_worker->queueMutex);
@@ -476,8 +643,10 @@ void SSHConnection::close()
     m_worker->wake.notify_one();
 }
 
-void SSHConnection::abort()
+void SSHConnection::abort(bool timedOut)
 {
+    if (timedOut)
+        m_worker->timedOut = true;
     m_worker->aborted = true;
     std::lock_guard lock(m_worker->socketMutex);
     if (m_worker->socket >= 0)

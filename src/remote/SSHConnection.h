@@ -57,12 +57,28 @@ public:
         const QString &folderPath, bool includeHidden);
     // Whether the server returns attributes for `path`.
     QFuture<bool> exists(const QString &path);
+    // What the server says of `path`; with `followLinks` false, of a link itself. The name
+    // and long name stay empty.
+    QFuture<SFTPEntryAttributes> attributes(const QString &path, bool followLinks);
+    // Changes on the server; each yields true or fails with the client's error.
+    QFuture<bool> makeDirectory(const QString &path); // no attributes beyond the server's umask
+    QFuture<bool> removeFile(const QString &path);
+    QFuture<bool> removeDirectory(const QString &path);
+    QFuture<bool> rename(const QString &from, const QString &to); // no flags: never replaces on OpenSSH
+    QFuture<bool> setPermissions(const QString &path, quint32 mode); // the permissions attribute alone
+    // A new file (write, create, exclusive) holding `content`; removed again when a write fails.
+    QFuture<bool> createFile(const QString &path, const QByteArray &content);
+    // Chunked transfers (SFTPFileStreams), served in slices so that other calls take turns. A
+    // download with `sync` is on disk when it ends.
+    QFuture<bool> download(const QString &serverPath, const QString &localPath, unsigned localMode, bool sync);
+    QFuture<bool> upload(const QString &localPath, const QString &serverPath);
     // Closes the channel and the connection, after the calls already queued.
     void close();
 
     // Any thread: shuts the socket down so that a blocked call fails at once and later ones
-    // fail without waiting. The connection is unusable afterwards.
-    void abort();
+    // fail without waiting. The connection is unusable afterwards. After a time limit ran out,
+    // the calls that fail say so (SFTPConnectionError::timedOut).
+    void abort(bool timedOut = false);
     // Any thread, without waiting for the worker: false once the socket is shut down, closed
     // by the server, or a call found the connection or the channel gone.
     bool isAlive() const;

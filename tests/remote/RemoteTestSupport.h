@@ -6,11 +6,16 @@
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // A manager of the test's own, with its own activity model, whose host-key prompts are
 // recorded and answered as `trustAnswer` says (none: left open).
@@ -69,8 +74,81 @@ protected:
         return folder;
     }
 
+    // Hands `path` and everything under it to `user` (links themselves, never their targets), so
+    // that the server, signed in as that user, may change them.
+    static void giveToUser(const QString &path, const QString &user)
+    {
+        const passwd *account = ::getpwnam(user.toUtf8().constData());
+        ASSERT_NE(account, nullptr);
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), account->pw_uid, account->pw_gid), 0);
+        QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            ASSERT_EQ(::lchown(QFile::encodeName(entries.next()).constData(), account->pw_uid, account->pw_gid), 0);
+    }
+
+    // A folder in `home` that the server's user owns, removed after the test.
+    static std::unique_ptr<QTemporaryDir> writableFolder(const QString &home, const QString &user)
+    {
+        auto folder = readableFolder(home);
+        giveToUser(folder->path(), user);
+        return folder;
+    }
+
     SFTPConnectionActivity activity;
     std::unique_ptr<SFTPConnectionManager> manager;
     QList<HostKeyTrustPrompt> prompts;
     std::optional<bool> trustAnswer = true;
 };
+
+inline void writeTestFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// The file's contents, or "<missing>".
+inline QByteArray readTestFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A connected manager and a folder of the password user that the server may change.
+class RemoteFolderTest : public RemoteTest {
+protected:
+    // `port` and `limits` serve the tests that use a private server.
+    void connect(const SFTPFixtures &f, int port = 0, SFTPTimeLimits limits = {})
+    {
+        fixtures = f;
+        folder = writableFolder(f.passwordUserHome, f.passwordUser);
+        root = folder->path();
+        makeManager(limits);
+        request = passwordRequest(f, port);
+        awaitTask(manager->connect(request));
+    }
+
+    QUrl at(const QString &relative) const
+    {
+        return SFTPConnectionManager::remoteURL(request, relative.isEmpty() ? root : root + QLatin1Char('/') + relative);
+    }
+
+    // Lays out files and folders as root, then hands them to the server's user.
+    void layOut(const QStringList &folders, const QStringList &files, const QList<QPair<QString, QString>> &links = {})
+    {
+        for (const QString &name : folders)
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + name));
+        for (const QString &name : files)
+            writeTestFile(root + QLatin1Char('/') + name, name.toUtf8());
+        for (const auto &[name, target] : links)
+            ASSERT_TRUE(QFile::link(target, root + QLatin1Char('/') + name));
+        giveToUser(root, fixtures.passwordUser);
+    }
+
+    SFTPFixtures fixtures;
+    std::unique_ptr<QTemporaryDir> folder;
+    QString root;
+    SFTPConnectionRequest request;
+};
+

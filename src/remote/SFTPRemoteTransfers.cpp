@@ -1,0 +1,335 @@
+// File content between this computer and a server: downloads, uploads, the safe replacement of
+// a remote file and temporary copies.
+#include "remote/SFTPConnectionManager.h"
+
+#include "pane/DetachedTask.h"
+#include "platform/AppPaths.h"
+#include "platform/PathNames.h"
+#include "platform/UniqueFd.h"
+#include "remote/SFTPConnectionError.h"
+#include "remote/SSHConnection.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Kind = SFTPConnectionError::Kind;
+
+QString uuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool localItemExists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(encoded(path).constData(), &info) == 0;
+}
+
+[[noreturn]] void throwExists()
+{
+    throw AppError(systemErrorText(EEXIST));
+}
+
+QUrl withPath(QUrl url, const QString &path)
+{
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
+}
+
+// The names in a local folder, hidden ones included, in the file system's order; throws when the
+// folder cannot be read (an empty answer would upload an empty folder as if all was well).
+QStringList localFolderNames(const QString &path)
+{
+    struct Closer {
+        void operator()(DIR *folder) const { ::closedir(folder); }
+    };
+    const std::unique_ptr<DIR, Closer> folder(::opendir(encoded(path).constData()));
+    if (!folder)
+        throw AppError(path + QStringLiteral(": ") + systemErrorText(errno));
+    QStringList names;
+    errno = 0;
+    while (const dirent *entry = ::readdir(folder.get())) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+        errno = 0;
+    }
+    if (errno != 0)
+        throw AppError(path + QStringLiteral(": ") + systemErrorText(errno));
+    return names;
+}
+
+// Blocking local steps, run off the GUI thread.
+std::function<void()> removeLocalTree(QString path)
+{
+    return [path] {
+        std::error_code ignored;
+        std::filesystem::remove_all(encoded(path).toStdString(), ignored);
+    };
+}
+
+// Every file of a downloaded folder on disk at once, before the folder gets its final name.
+std::function<void()> syncFileSystemOf(QString path)
+{
+    return [path] {
+        const UniqueFd folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isValid() || ::syncfs(folder.get()) != 0)
+            throw AppError(path + QStringLiteral(": ") + systemErrorText(errno));
+    };
+}
+
+// Never replaces: whatever appeared at the target meanwhile wins, and the sidecar stays ours.
+std::function<void()> renameWithoutReplacing(QString from, QString to)
+{
+    return [from, to] {
+        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST)
+                throwExists();
+            throw AppError(to + QStringLiteral(": ") + systemErrorText(errno));
+        }
+    };
+}
+
+} // namespace
+
+void SFTPConnectionManager::setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer)
+{
+    m_replaceRenameObserver = std::move(observer);
+}
+
+QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTarget, unsigned fileMode)
+{
+    const QString target = QDir::cleanPath(localTarget.toLocalFile());
+    if (localItemExists(target))
+        throwExists();
+    const QString sidecar = PathNames::parent(target) + QStringLiteral("/.") + PathNames::lastComponent(target)
+        + QStringLiteral(".corvalent-") + uuidText() + QStringLiteral(".download");
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<SFTPRemoteItem> looking = remoteItem(remote);
+        const SFTPRemoteItem item = co_await std::move(looking);
+        if (item.isSymbolicLink)
+            throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
+        QCoro::Task<void> fetching = downloadRemoteItem(item, QUrl::fromLocalFile(sidecar), fileMode);
+        co_await std::move(fetching);
+        if (item.isDirectory)
+            co_await awaitDetached(syncFileSystemOf(sidecar));
+        co_await awaitDetached(renameWithoutReplacing(sidecar, target));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await awaitDetached(removeLocalTree(sidecar));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item, QUrl localTarget, unsigned fileMode)
+{
+    QCoro::Task<Session> finding = session(item.url);
+    const Session live = co_await std::move(finding);
+    const QString target = localTarget.toLocalFile();
+    if (!item.isDirectory) {
+        // A folder's files are synced together by the caller.
+        QCoro::Task<void> fetching = downloadFile(absolutePath(item.url.path()), live, localTarget, fileMode, false);
+        co_await std::move(fetching);
+        co_return;
+    }
+    if (!QDir().mkpath(target))
+        throw AppError(target + QStringLiteral(": ") + systemErrorText(errno));
+    QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
+    const QList<SFTPRemoteItem> children = co_await std::move(listing);
+    for (const SFTPRemoteItem &child : children) {
+        // A name from the server becomes a local name only as one plain component.
+        if (child.isSymbolicLink || !PathNames::isSingleComponent(child.name))
+            throw SFTPConnectionError(Kind::unsupportedRemoteItem, child.url.path());
+        QCoro::Task<void> fetching
+            = downloadRemoteItem(child, QUrl::fromLocalFile(target + QLatin1Char('/') + child.name), fileMode);
+        co_await std::move(fetching);
+    }
+}
+
+QCoro::Task<void> SFTPConnectionManager::downloadFile(
+    QString serverPath, Session session, QUrl localTarget, unsigned fileMode, bool sync)
+{
+    QFuture<bool> fetching = session.client->download(serverPath, localTarget.toLocalFile(), fileMode, sync);
+    co_await fetching;
+}
+
+QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remote)
+{
+    QCoro::Task<bool> asking = itemExists(remote);
+    if (co_await std::move(asking))
+        throwExists();
+    QCoro::Task<Session> finding = session(remote);
+    const Session live = co_await std::move(finding);
+    const QString target = absolutePath(remote.path());
+    const QString sidecar = childPath(PathNames::parent(target),
+        QLatin1Char('.') + PathNames::lastComponent(target) + QStringLiteral(".corvalent-upload-") + uuidText());
+    QCoro::Task<void> uploading = uploadLocalItem(localSource, withPath(remote, sidecar));
+    co_await std::move(uploading);
+    std::exception_ptr failure;
+    try {
+        QFuture<bool> renaming = live.client->rename(sidecar, target);
+        co_await renaming;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        QCoro::Task<void> cleaning = removeTreeAtPath(sidecar, live);
+        co_await std::move(cleaning);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl remote)
+{
+    QCoro::Task<Session> finding = session(remote);
+    const Session live = co_await std::move(finding);
+    const QString source = localSource.toLocalFile();
+    const QString target = absolutePath(remote.path());
+    struct stat info {};
+    if (::lstat(encoded(source).constData(), &info) != 0)
+        throw AppError(source + QStringLiteral(": ") + systemErrorText(errno));
+    // Links are refused; so are sockets, pipes and devices, which have no content to send.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        throw SFTPConnectionError(Kind::unsupportedRemoteItem, source);
+    if (S_ISREG(info.st_mode)) {
+        QCoro::Task<void> uploading = uploadFile(localSource, live, target);
+        co_await std::move(uploading);
+        co_return;
+    }
+    QFuture<bool> making = live.client->makeDirectory(target);
+    co_await making;
+    std::exception_ptr failure;
+    try {
+        const QStringList names = localFolderNames(source);
+        for (const QString &name : names) {
+            QCoro::Task<void> uploading = uploadLocalItem(
+                QUrl::fromLocalFile(source + QLatin1Char('/') + name), withPath(remote, childPath(target, name)));
+            co_await std::move(uploading);
+        }
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Every level removes what it made, so a failed folder upload leaves nothing behind.
+    try {
+        QCoro::Task<void> cleaning = removeTreeAtPath(target, live);
+        co_await std::move(cleaning);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SFTPConnectionManager::uploadFile(QUrl localSource, Session session, QString serverPath)
+{
+    QFuture<bool> uploading = session.client->upload(localSource.toLocalFile(), serverPath);
+    co_await uploading;
+}
+
+QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remote)
+{
+    QCoro::Task<Session> finding = session(remote);
+    const Session live = co_await std::move(finding);
+    const QString target = absolutePath(remote.path());
+    const QString folder = PathNames::parent(target);
+    const QString name = PathNames::lastComponent(target);
+    const QString uuid = uuidText();
+    const QString upload = childPath(folder, QLatin1Char('.') + name + QStringLiteral(".corvalent-upload-") + uuid);
+    const QString backup = childPath(folder, QLatin1Char('.') + name + QStringLiteral(".corvalent-backup-") + uuid);
+
+    QFuture<SFTPEntryAttributes> reading = live.client->attributes(target, true);
+    const SFTPEntryAttributes attributes = co_await reading;
+    // A folder would be moved aside under the backup name and never come back.
+    if (attributes.permissions && S_ISDIR(*attributes.permissions))
+        throw AppError(target + QStringLiteral(": ") + systemErrorText(EISDIR));
+
+    enum class Step { upload, permissions, backup, install } step = Step::upload;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> uploading = uploadFile(localSource, live, upload);
+        co_await std::move(uploading);
+        if (attributes.permissions) {
+            step = Step::permissions;
+            QFuture<bool> setting = live.client->setPermissions(upload, *attributes.permissions);
+            co_await setting;
+        }
+        step = Step::backup;
+        if (m_replaceRenameObserver)
+            m_replaceRenameObserver(target, backup);
+        QFuture<bool> saving = live.client->rename(target, backup);
+        co_await saving;
+        step = Step::install;
+        if (m_replaceRenameObserver)
+            m_replaceRenameObserver(upload, target);
+        QFuture<bool> installing = live.client->rename(upload, target);
+        co_await installing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        QFuture<bool> removing = live.client->removeFile(backup);
+        try {
+            co_await removing;
+        } catch (...) {
+            // The replacement stands; the backup stays beside it.
+        }
+        co_return;
+    }
+    if (step == Step::install) {
+        QFuture<bool> restoring = live.client->rename(backup, target);
+        try {
+            co_await restoring;
+        } catch (...) {
+        }
+    }
+    QFuture<bool> cleaning = live.client->removeFile(upload);
+    try {
+        co_await cleaning;
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QUrl> SFTPConnectionManager::downloadToTemporaryLocation(QUrl remote)
+{
+    const QString name = PathNames::lastComponent(remote.path());
+    if (!PathNames::isSingleComponent(name))
+        throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
+    const QString folder = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP")) + QLatin1Char('/') + uuidText();
+    if (::mkdir(encoded(folder).constData(), 0700) != 0)
+        throw AppError(folder + QStringLiteral(": ") + systemErrorText(errno));
+    const QString copy = folder + QLatin1Char('/') + name;
+    std::exception_ptr failure;
+    try {
+        // Private: only this user may read what lies in the temporary folder.
+        QCoro::Task<void> fetching = downloadItem(remote, QUrl::fromLocalFile(copy), 0600);
+        co_await std::move(fetching);
+        co_return QUrl::fromLocalFile(copy);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await awaitDetached(removeLocalTree(folder));
+    std::rethrow_exception(failure);
+}

@@ -1,0 +1,290 @@
+#include "RemoteTestSupport.h"
+
+#include "platform/AppPaths.h"
+#include "remote/SFTPConnectionError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString fileExistsText = QString::fromLocal8Bit(std::strerror(EEXIST));
+const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
+
+// Bytes that differ at every offset, so that a chunk written twice or skipped shows.
+QByteArray patterned(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 65'536) & 0xff);
+    return bytes;
+}
+
+// Writes `size` patterned bytes in pieces (for files too large to hold twice) and gives the digest.
+QByteArray writeLargeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray piece = patterned(8 * 1024 * 1024 + 13);
+    for (qint64 written = 0; written < size;) {
+        const qint64 length = qMin<qint64>(piece.size(), size - written);
+        file.write(piece.constData(), length);
+        hash.addData(QByteArrayView(piece.constData(), length));
+        written += length;
+    }
+    return hash.result();
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return "<unreadable>";
+    return hash.result();
+}
+
+qint64 sizeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+// The first entry of `folder` whose name contains `part`, or empty.
+QString entryContaining(const QString &folder, const QString &part)
+{
+    for (const QString &name : entryNames(folder))
+        if (name.contains(part))
+            return folder + QLatin1Char('/') + name;
+    return {};
+}
+
+} // namespace
+
+class RemoteTransfersTest : public RemoteFolderTest {
+protected:
+    QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
+
+    TempTree tree;
+};
+
+TEST_F(RemoteTransfersTest, FilesOfEdgeSizesRoundTripIntact)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    // Empty; one byte past OpenSSH's largest write; exactly one read request; several chunks
+    // with a ragged end.
+    for (const qint64 size : {qint64(0), qint64(261'121), qint64(262'144), qint64(3 * 262'144 + 5)}) {
+        SCOPED_TRACE(size);
+        const QString name = QStringLiteral("file-%1.bin").arg(size);
+        const QByteArray contents = patterned(size);
+        tree.writeFile(name, contents);
+
+        awaitTask(manager->uploadItem(local(name), at(name)));
+        EXPECT_EQ(readTestFile(root + "/" + name), contents);
+        awaitTask(manager->downloadItem(at(name), local("back-" + name)));
+        EXPECT_EQ(tree.read("back-" + name), contents);
+    }
+    // Nothing but the finished files, on either side: the sidecars were renamed into place.
+    EXPECT_EQ(entryNames(root).filter(QStringLiteral("corvalent")), QStringList());
+    EXPECT_EQ(entryNames(tree.path()).filter(QStringLiteral("corvalent")), QStringList());
+}
+
+TEST_F(RemoteTransfersTest, OneGibibyteGoesUpAndDownIntact)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    const QByteArray digest = writeLargeFile(tree.path("big.bin"), qint64(1) << 30);
+    awaitTask(manager->uploadItem(local("big.bin"), at("big.bin")));
+    EXPECT_EQ(digestOf(root + "/big.bin"), digest);
+    ASSERT_TRUE(QFile::remove(tree.path("big.bin")));
+    awaitTask(manager->downloadItem(at("big.bin"), local("big.bin")));
+    EXPECT_EQ(digestOf(tree.path("big.bin")), digest);
+}
+
+TEST_F(RemoteTransfersTest, FoldersTravelWholeOrNotAtAll)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    tree.writeFile("up/a.txt", "a");
+    tree.writeFile("up/.hidden", "h");
+    tree.writeFile("up/deep/b.txt", "b");
+    awaitTask(manager->uploadItem(local("up"), at("up")));
+    EXPECT_EQ(entryNames(root), QStringList{"up"});
+    EXPECT_EQ(readTestFile(root + "/up/deep/b.txt"), QByteArray("b"));
+    EXPECT_EQ(readTestFile(root + "/up/.hidden"), QByteArray("h"));
+
+    awaitTask(manager->downloadItem(at("up"), local("down")));
+    EXPECT_EQ(tree.read("down/deep/b.txt"), QByteArray("b"));
+    EXPECT_EQ(tree.read("down/.hidden"), QByteArray("h"));
+
+    // A local item without content (a socket) fails the folder: nothing stays on the server.
+    tree.writeFile("bad/one.txt", "1");
+    tree.writeFile("bad/two.txt", "2");
+    const SocketFile socket(tree.path("bad/socket"));
+    EXPECT_EQ(failureText(manager->uploadItem(local("bad"), at("bad"))),
+        SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, tree.path("bad/socket")).message());
+    EXPECT_EQ(entryNames(root), QStringList{"up"});
+
+    // A link on the server fails the download: no target and no sidecar.
+    layOut({"linked"}, {"linked/file.txt"}, {{"linked/link", "file.txt"}});
+    EXPECT_EQ(failureText(manager->downloadItem(at("linked"), local("out/linked"))),
+        SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, root + "/linked/link").message());
+    EXPECT_EQ(entryNames(tree.path("out")), QStringList());
+}
+
+TEST_F(RemoteTransfersTest, ExistingTargetsAreNeverOverwritten)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({}, {"remote.txt", "taken.txt"});
+    tree.writeFile("mine.txt", "mine");
+
+    // A dangling link counts as existing; it stays as it was.
+    tree.makeLink("dangling", "nowhere");
+    EXPECT_EQ(failureText(manager->downloadItem(at("remote.txt"), local("dangling"))), fileExistsText);
+    EXPECT_EQ(QFileInfo(tree.path("dangling")).symLinkTarget(), tree.path("nowhere"));
+    EXPECT_EQ(failureText(manager->downloadItem(at("remote.txt"), local("mine.txt"))), fileExistsText);
+    EXPECT_EQ(tree.read("mine.txt"), QByteArray("mine"));
+
+    EXPECT_EQ(failureText(manager->uploadItem(local("mine.txt"), at("taken.txt"))), fileExistsText);
+    EXPECT_EQ(readTestFile(root + "/taken.txt"), QByteArray("taken.txt"));
+    EXPECT_EQ(entryNames(tree.path()), QStringList({"dangling", "mine.txt"}));
+    EXPECT_EQ(entryNames(root), QStringList({"remote.txt", "taken.txt"}));
+}
+
+TEST_F(RemoteTransfersTest, ReplacingKeepsTheModeAndRestoresTheOldFileOnFailure)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({"folder"}, {"tool.sh", "kept.txt"});
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/tool.sh").constData(), 0755), 0);
+    tree.writeFile("new.txt", "new contents");
+
+    awaitTask(manager->replaceFile(local("new.txt"), at("tool.sh")));
+    EXPECT_EQ(readTestFile(root + "/tool.sh"), QByteArray("new contents"));
+    EXPECT_EQ(permissionBits(root + "/tool.sh"), 0755u);
+
+    EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("gone.txt"))).isEmpty());
+    // A folder is refused, not hidden under a backup name.
+    EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("folder"))).isEmpty());
+    EXPECT_TRUE(QFileInfo(root + "/folder").isDir());
+    EXPECT_EQ(entryNames(root), QStringList({"folder", "kept.txt", "tool.sh"}));
+
+    // The upload sidecar vanishes just before it would be renamed into place: the final rename
+    // fails on the server, and the old file comes back from its backup.
+    manager->setReplaceRenameObserver([](const QString &from, const QString &) {
+        if (from.contains(QStringLiteral(".corvalent-upload-")))
+            QFile::remove(from);
+    });
+    EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("kept.txt"))).isEmpty());
+    EXPECT_EQ(readTestFile(root + "/kept.txt"), QByteArray("kept.txt"));
+    EXPECT_EQ(entryNames(root), QStringList({"folder", "kept.txt", "tool.sh"}));
+}
+
+TEST_F(RemoteTransfersTest, TemporaryCopiesGetFoldersOfTheirOwn)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({}, {"report.pdf"});
+    const QUrl first = awaitTask(manager->downloadToTemporaryLocation(at("report.pdf")));
+    const QUrl second = awaitTask(manager->downloadToTemporaryLocation(at("report.pdf")));
+    const QString base = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP"));
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    for (const QUrl &copy : {first, second}) {
+        const QFileInfo info(copy.toLocalFile());
+        EXPECT_EQ(info.fileName(), QStringLiteral("report.pdf"));
+        EXPECT_EQ(QFileInfo(info.path()).path(), base);
+        EXPECT_TRUE(shape.match(QFileInfo(info.path()).fileName()).hasMatch()) << info.path().toStdString();
+        EXPECT_EQ(readTestFile(copy.toLocalFile()), QByteArray("report.pdf"));
+        EXPECT_EQ(permissionBits(copy.toLocalFile()), 0600u);
+    }
+    EXPECT_NE(QFileInfo(first.toLocalFile()).path(), QFileInfo(second.toLocalFile()).path());
+
+    // A failed fetch leaves no folder behind.
+    EXPECT_FALSE(failureText(manager->downloadToTemporaryLocation(at("missing.pdf"))).isEmpty());
+    EXPECT_EQ(entryNames(base).size(), 2);
+}
+
+class RemoteTransferFailureTest : public RemoteTransfersTest {
+protected:
+    void startPrivate(const SFTPFixtures &f, SFTPTimeLimits limits = {})
+    {
+        server = std::make_unique<PrivateSSHServer>(f);
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+        connect(f, server->port(), limits);
+    }
+
+    // Runs `transfer` until `started` holds, then does `interrupt`; gives the transfer's error.
+    QString interrupted(QCoro::Task<void> transfer, const std::function<bool()> &started,
+        const std::function<void()> &interrupt)
+    {
+        bool finished = false;
+        QString failure;
+        [](QCoro::Task<void> running, bool &done, QString &error) -> QCoro::Task<void> {
+            try {
+                co_await std::move(running);
+            } catch (const AppError &e) {
+                error = e.message();
+            }
+            done = true;
+        }(std::move(transfer), finished, failure);
+        EXPECT_TRUE(waitUntil([&] { return finished || started(); }, 30000));
+        EXPECT_FALSE(finished) << "the transfer ended before it could be interrupted";
+        interrupt();
+        EXPECT_TRUE(waitUntil([&] { return finished; }, 30000));
+        return failure;
+    }
+
+    std::unique_ptr<PrivateSSHServer> server;
+};
+
+TEST_F(RemoteTransferFailureTest, AKilledServerLeavesNothingUnderTheFinalNames)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    startPrivate(f);
+    writeLargeFile(root + "/big.bin", qint64(512) << 20);
+    giveToUser(root, f.passwordUser);
+
+    const QString down = interrupted(
+        manager->downloadItem(at("big.bin"), local("big.bin")),
+        [&] { return sizeOf(entryContaining(tree.path(), ".download")) > 0; }, [&] { server->killConnections(); });
+    EXPECT_FALSE(down.isEmpty());
+    EXPECT_EQ(entryNames(tree.path()), QStringList());
+
+    writeLargeFile(tree.path("up.bin"), qint64(512) << 20);
+    const QString up = interrupted(
+        manager->uploadItem(local("up.bin"), at("up.bin")),
+        [&] { return sizeOf(entryContaining(root, ".corvalent-upload-")) > 0; }, [&] { server->killConnections(); });
+    EXPECT_FALSE(up.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root + "/up.bin"));
+}
+
+TEST_F(RemoteTransferFailureTest, AStalledServerEndsTheTransferWithTheTimeOut)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    SFTPTimeLimits limits;
+    limits.keepAliveInterval = 500ms;
+    limits.keepAliveProbe = 1s;
+    startPrivate(f, limits);
+    writeLargeFile(root + "/big.bin", qint64(512) << 20);
+    giveToUser(root, f.passwordUser);
+
+    const QString failure = interrupted(
+        manager->downloadItem(at("big.bin"), local("big.bin")),
+        [&] { return sizeOf(entryContaining(tree.path(), ".download")) > 0; }, [&] { server->pauseConnections(); });
+    server->resumeConnections();
+    EXPECT_EQ(failure, timedOutText);
+    EXPECT_EQ(entryNames(tree.path()), QStringList());
+}
