@@ -98,8 +98,8 @@ void PaneViewModel::transferItems(const QList<QUrl> &sources, const QUrl &destin
     FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion)
 {
     if (involvesSFTP(sources, destination)) {
-        // Transfers with a server side are the SFTP jobs' work, which this build does not have yet.
-        setErrorMessage(tr("Copying and moving to or from SFTP servers is not available yet."));
+        // The SFTP job gives every item a free name: the policy does not apply.
+        enqueueSFTPTransfer(sources, destination, isMove, std::move(start), std::move(completion));
         return;
     }
     if (!isMove) {

@@ -128,9 +128,11 @@ void PaneViewModel::confirmDelete()
     if (!confirmation)
         return;
     setDeleteConfirmation(std::nullopt);
-    // Remote items are deleted permanently by the SFTP work, never moved to a local Trash.
-    if (confirmation->location != DeleteLocation::local)
+    // Servers have no Trash: remote items are deleted for good.
+    if (confirmation->location == DeleteLocation::sftp) {
+        deleteRemoteItems(confirmation->targets);
         return;
+    }
     trashAfterSafetyCheck(confirmation->targets, false);
 }
 

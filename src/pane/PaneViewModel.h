@@ -190,8 +190,24 @@ public:
     void setDeleteConfirmation(const std::optional<DeleteConfirmation> &confirmation);
     void moveItemsToTrash(const QList<FileItem> &items, bool uninstalling);
 
-    // The dispatcher (PaneTransferDispatch.cpp): local requests only; a local move passes the
-    // safety check first, a copy goes to the queue at once.
+    // Copies and moves with a server side (PaneSFTPTransfers.cpp): concurrent entries of the
+    // queue titled "Move 3 item(s) over SFTP". When the job starts, the items that cannot go
+    // (a move onto their own folder on the same server) are dropped; with none left the pane
+    // shows "Choose a different remote destination." and `completion` gets false. Otherwise
+    // `start` runs, the job reports through its own progress activity (finished even when the
+    // pane is gone meanwhile), `completion` gets whether everything went, and this pane shows
+    // the failures and reloads.
+    void enqueueSFTPTransfer(const QList<QUrl> &items, const QUrl &destination, bool isMove,
+        std::function<void()> start = {}, std::function<void(bool)> completion = {});
+    // The queue's starter; `done` hands the queue place back.
+    void performSFTPTransfer(const QList<QUrl> &items, const QUrl &destination, bool isMove,
+        std::function<void()> start, std::function<void(bool)> completion, std::function<void()> done);
+    // Deletes remote items for good, at once (not queued); refused while another operation runs.
+    void deleteRemoteItems(const QList<FileItem> &items);
+
+    // The dispatcher (PaneTransferDispatch.cpp): a request with a server side goes to the SFTP
+    // job unfiltered; a local move passes the safety check first, a local copy goes to the queue
+    // at once.
     void transferItems(const QList<QUrl> &sources, const QUrl &destination, bool isMove, FileConflictPolicy policy,
         std::function<void()> start = {}, std::function<void(bool)> completion = {});
     // Runs `then` with keepBoth when no source name exists in `destination`, else after the answer
