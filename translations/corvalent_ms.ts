@@ -1181,10 +1181,6 @@
         <translation>Tunggu sehingga operasi fail semasa selesai.</translation>
     </message>
     <message>
-        <source>Copying and moving to or from SFTP servers is not available yet.</source>
-        <translation>Menyalin dan mengalihkan ke atau dari pelayan SFTP belum tersedia.</translation>
-    </message>
-    <message>
         <source>Choose a folder outside the selected folder.</source>
         <translation>Pilih folder di luar folder yang dipilih.</translation>
     </message>
@@ -1292,6 +1288,10 @@
         <source>: it is no longer an application file.</source>
         <translation>: ia bukan lagi fail aplikasi.</translation>
     </message>
+    <message>
+        <source>Choose a different remote destination.</source>
+        <translation>Pilih destinasi jauh yang lain.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressCenter</name>
@@ -1363,6 +1363,21 @@
     </message>
 </context>
 <context>
+    <name>RemoteDeleteJob</name>
+    <message numerus="yes">
+        <source>Deleting %n remote item(s)…</source>
+        <translation>
+            <numerusform>Memadam %n item jauh…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n remote item(s)</source>
+        <translation>
+            <numerusform>%n item jauh dipadam</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>RestoreNotice</name>
     <message>
         <source>An interrupted file operation needs attention</source>
@@ -1421,6 +1436,72 @@
     <message>
         <source>Couldn’t connect to the SSH server. Check the server details and try again.</source>
         <translation>Tidak dapat menyambung ke pelayan SSH. Semak butiran pelayan dan cuba lagi.</translation>
+    </message>
+    <message>
+        <source>: symbolic links are skipped</source>
+        <translation>: pautan simbolik dilangkau</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPTransferJob</name>
+    <message numerus="yes">
+        <source>%1 %n item(s) over SFTP</source>
+        <translation>
+            <numerusform>%1 %n item melalui SFTP</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Alih</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 %n item(s) over SFTP…</source>
+        <translation>
+            <numerusform>%1 %n item melalui SFTP…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Moving</source>
+        <translation>Mengalihkan</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <translation>Menyalin</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n item(s)</source>
+        <translation>
+            <numerusform>%n item dialihkan</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n item(s)</source>
+        <translation>
+            <numerusform>%n item disalin</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SFTPTransfers</name>
+    <message>
+        <source>The file %1 could not be opened:</source>
+        <translation>Fail %1 tidak dapat dibuka:</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read:</source>
+        <translation>Fail %1 tidak dapat dibaca:</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be created:</source>
+        <translation>Fail %1 tidak dapat dicipta:</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written:</source>
+        <translation>Fail %1 tidak dapat ditulis:</translation>
     </message>
 </context>
 <context>
@@ -1512,6 +1593,38 @@
     <message>
         <source>The operation was cancelled.</source>
         <translation>Operasi telah dibatalkan.</translation>
+    </message>
+    <message>
+        <source>The item %1 could not be read:</source>
+        <translation>Item %1 tidak dapat dibaca:</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be created:</source>
+        <translation>Fail %1 tidak dapat dicipta:</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written:</source>
+        <translation>Fail %1 tidak dapat ditulis:</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created:</source>
+        <translation>Folder %1 tidak dapat dicipta:</translation>
+    </message>
+    <message>
+        <source>The item %1 could not be removed:</source>
+        <translation>Item %1 tidak dapat dibuang:</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be removed:</source>
+        <translation>Folder %1 tidak dapat dibuang:</translation>
+    </message>
+    <message>
+        <source>The item %1 could not be renamed:</source>
+        <translation>Item %1 tidak dapat dinamakan semula:</translation>
+    </message>
+    <message>
+        <source>The permissions of %1 could not be set:</source>
+        <translation>Kebenaran %1 tidak dapat ditetapkan:</translation>
     </message>
 </context>
 <context>
