@@ -5,12 +5,9 @@
 //
 // The host key is trusted only when its fingerprint equals FINGERPRINT. Run it with HOME and
 // XDG_CONFIG_HOME pointing at a scratch folder: the trust store is written there.
-#include "remote/SFTPConnectionManager.h"
+#include "SFTPBenchClient.h"
 
 #include "platform/Settings.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -43,26 +40,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: sftp_listing_bench HOST PORT USER KEY-FILE FOLDER FINGERPRINT\n");
         return 2;
     }
-    SFTPConnectionRequest request;
-    request.host = arguments[1];
-    request.port = arguments[2].toInt();
-    request.username = arguments[3];
-    request.privateKeyPath = arguments[4];
+    const SFTPConnectionRequest request = benchRequest(arguments);
     const QString folder = arguments[5];
-    const QString fingerprint = arguments[6];
-
     SFTPConnectionManager manager;
-    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
-        [&manager, fingerprint](const HostKeyTrustPrompt &prompt) {
-            manager.answerHostKeyPrompt(prompt.id, prompt.fingerprint == fingerprint);
-        });
-    int status = 1;
-    QTimer::singleShot(0, &app, [&] {
-        QCoro::connect(listOnce(manager, request, folder), &app, [&](int result) {
-            status = result;
-            app.quit();
-        });
-    });
-    app.exec();
-    return status;
+    trustOnly(manager, arguments[6]);
+    return runBench(app, [&] { return listOnce(manager, request, folder); });
 }

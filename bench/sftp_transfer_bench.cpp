@@ -6,12 +6,9 @@
 // FROM and TO are server paths or local paths as the direction says; TO must not exist. The
 // host key is trusted only when its fingerprint equals FINGERPRINT. Run it with HOME and
 // XDG_CONFIG_HOME pointing at a scratch folder: the trust store is written there.
-#include "remote/SFTPConnectionManager.h"
+#include "SFTPBenchClient.h"
 
 #include "platform/Settings.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -45,26 +42,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: sftp_transfer_bench HOST PORT USER KEY-FILE FINGERPRINT download|upload FROM TO\n");
         return 2;
     }
-    SFTPConnectionRequest request;
-    request.host = arguments[1];
-    request.port = arguments[2].toInt();
-    request.username = arguments[3];
-    request.privateKeyPath = arguments[4];
-    const QString fingerprint = arguments[5];
-
+    const SFTPConnectionRequest request = benchRequest(arguments);
+    const bool download = arguments[6] == QLatin1String("download");
     SFTPConnectionManager manager;
-    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
-        [&manager, fingerprint](const HostKeyTrustPrompt &prompt) {
-            manager.answerHostKeyPrompt(prompt.id, prompt.fingerprint == fingerprint);
-        });
-    int status = 1;
-    QTimer::singleShot(0, &app, [&] {
-        QCoro::connect(transferOnce(manager, request, arguments[6] == QLatin1String("download"), arguments[7], arguments[8]),
-            &app, [&](int result) {
-                status = result;
-                app.quit();
-            });
-    });
-    app.exec();
-    return status;
+    trustOnly(manager, arguments[5]);
+    return runBench(app, [&] { return transferOnce(manager, request, download, arguments[7], arguments[8]); });
 }

@@ -109,6 +109,19 @@ std::function<void()> renameWithoutReplacing(QString from, QString to)
     };
 }
 
+// Removes what a failed upload made on the server, then throws the upload's failure: that is
+// the one to report, never a failure of the clean-up.
+QCoro::Task<void> removeThenRethrow(SFTPConnectionManager &manager, QString serverPath,
+    SFTPConnectionManager::Session session, std::exception_ptr failure)
+{
+    try {
+        QCoro::Task<void> removing = manager.removeTreeAtPath(serverPath, session);
+        co_await std::move(removing);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
 } // namespace
 
 void SFTPConnectionManager::setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer)
@@ -194,12 +207,8 @@ QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remot
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        QCoro::Task<void> cleaning = removeTreeAtPath(sidecar, live);
-        co_await std::move(cleaning);
-    } catch (...) {
-    }
-    std::rethrow_exception(failure);
+    QCoro::Task<void> cleaning = removeThenRethrow(*this, sidecar, live, failure);
+    co_await std::move(cleaning);
 }
 
 QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl remote)
@@ -234,12 +243,8 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
         failure = std::current_exception();
     }
     // Every level removes what it made, so a failed folder upload leaves nothing behind.
-    try {
-        QCoro::Task<void> cleaning = removeTreeAtPath(target, live);
-        co_await std::move(cleaning);
-    } catch (...) {
-    }
-    std::rethrow_exception(failure);
+    QCoro::Task<void> cleaning = removeThenRethrow(*this, target, live, failure);
+    co_await std::move(cleaning);
 }
 
 QCoro::Task<void> SFTPConnectionManager::uploadFile(QUrl localSource, Session session, QString serverPath)

@@ -10,6 +10,7 @@
 #include <QPromise>
 
 #include <libssh/libssh.h>
+#include <openssl/crypto.h>
 #include <libssh/sftp.h>
 #include <openssl/crypto.h>
 
