@@ -63,14 +63,20 @@ TEST_F(RemoteUpkeepTest, ADroppedConnectionIsReopenedOnceForConcurrentCalls)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     Connected c = connectPrivate(f);
-    const QList<SFTPRemoteItem> before = awaitTask(manager->listDirectory(c.home, true));
+    // A folder of the test's own: other tests add and remove folders in the home meanwhile.
+    const auto folder = readableFolder(f.passwordUserHome);
+    QFile(folder->filePath(QStringLiteral("a.txt"))).open(QIODevice::WriteOnly);
+    QUrl url = c.home;
+    url.setPath(folder->path());
+    const QList<SFTPRemoteItem> before = awaitTask(manager->listDirectory(url, true));
+    ASSERT_EQ(before.size(), 1);
     c.server->killConnections();
     ASSERT_TRUE(waitUntil([&] { return c.server->connectionCount() == 0; }));
 
     QList<QList<SFTPRemoteItem>> results;
     int finished = 0;
     const auto list = [&]() -> QCoro::Task<void> {
-        QCoro::Task<QList<SFTPRemoteItem>> listing = manager->listDirectory(c.home, true);
+        QCoro::Task<QList<SFTPRemoteItem>> listing = manager->listDirectory(url, true);
         results.append(co_await std::move(listing));
         ++finished;
     };
