@@ -12,6 +12,7 @@
 #include <QCoroTimer>
 #include <QPointer>
 #include <QPromise>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -311,13 +312,18 @@ QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds lim
     const std::optional<QString> &invalidating, QFuture<T> operation, const std::weak_ptr<SSHConnection> &client)
 {
     auto gate = std::make_shared<TimeoutGate<T>>();
-    operation.then(this, [gate](QFuture<T> finished) {
+    // A watcher owned by the manager rather than a continuation with it as context: the manager may
+    // go while the worker still runs the call, and the watcher then goes with it.
+    auto *watcher = new QFutureWatcher<T>(this);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, this, [watcher, gate] {
         try {
-            gate->resume(finished.result());
+            gate->resume(watcher->future().result());
         } catch (...) {
             gate->fail(std::current_exception());
         }
+        watcher->deleteLater();
     });
+    watcher->setFuture(operation);
     // Precise: a coarse timer may fire up to 5 % before the limit.
     QTimer::singleShot(limit, Qt::PreciseTimer, this, [this, gate, invalidating, client] {
         if (!gate->fail(std::make_exception_ptr(SFTPConnectionError(Kind::timedOut))))
