@@ -219,7 +219,8 @@ TEST_F(PaneSFTPTest, AConfirmedDeleteOnAServerRemovesItemsForGood)
     const FileItem missing = FileItem::remote(at("gone.txt"), "gone.txt", false, false, 0, {}, std::nullopt);
     const FileItem present = FileItem::remote(at("c.txt"), "c.txt", false, false, 0, {}, std::nullopt);
     pane->deleteRemoteItems({missing, present});
-    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }, 30000));
+    // Not running also holds before the job starts: wait for its report.
+    ASSERT_TRUE(waitUntil([&] { return pane->errorMessage() && !ProgressCenter::shared().isRunning(); }, 30000));
     EXPECT_EQ(entryNames(root), QStringList());
     EXPECT_EQ(pane->errorMessage(), "gone.txt: "
             + SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, root + "/gone.txt").message());
