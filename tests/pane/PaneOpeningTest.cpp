@@ -25,7 +25,13 @@ FileItem remoteFile(const QString &url)
 
 class PaneOpeningTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestApplications::install(); }
+    void SetUp() override
+    {
+        TestApplications::install();
+        // The first listing writes the error line when it lands; let it land before anything
+        // the tests report there.
+        ASSERT_TRUE(waitUntil([this] { return pane.contentsRevision() > 0; }));
+    }
 
     FileItem itemAt(const QString &relative) const { return FileItem::local(tree.path(relative)); }
 
