@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // The registry is process-wide; each test starts with nothing registered.
@@ -73,12 +75,12 @@ TEST(MainWindowRegistry, RetryDropsTheFollowUpWhenNoWindowComes)
 {
     RegistryReset reset;
     bool ran = false;
-    int attemptsLeft = 0;
-    MainWindowRegistry::shared().raiseWithRetry(20, [&] { ran = true; });
-    // Twenty attempts 50 ms apart end after about one second; a window registered after that is
-    // too late for the follow-up.
-    QTimer::singleShot(20 * MainWindowRegistry::retryIntervalMs + 300, [&] { attemptsLeft = 1; });
-    ASSERT_TRUE(waitUntil([&] { return attemptsLeft == 1; }, 5000));
+    // The follow-up holds the only reference: it is gone once the last attempt has failed.
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> followUpAlive = token;
+    MainWindowRegistry::shared().raiseWithRetry(20, [&ran, token = std::move(token)] { ran = true; });
+    ASSERT_TRUE(waitUntil([&] { return followUpAlive.expired(); }, 20 * MainWindowRegistry::retryIntervalMs * 10));
+    // A window registered after that is too late for the follow-up.
     QWidget window;
     MainWindowRegistry::shared().setRegisteredWindow(&window);
     EXPECT_FALSE(waitUntil([&] { return ran; }, 300));
