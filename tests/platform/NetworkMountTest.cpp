@@ -70,11 +70,13 @@ TEST(NetworkMountTest, MountsThroughGVfsWithThePasswordOfTheMountOperation)
     QFile file(f.passwordUserHome + QLatin1Char('/') + marker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_TRUE(QFile::exists(*mounted.mountPath + f.passwordUserHome + QLatin1Char('/') + marker));
+    // gvfsd-fuse serves the share a moment after GIO reports the mount, later still under load.
+    const QString throughFuse = *mounted.mountPath + f.passwordUserHome + QLatin1Char('/') + marker;
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(throughFuse); }));
     // Mounting again finds the mount that is there.
     EXPECT_EQ(awaitTask(NetworkMount::mount(address, QString(), QString(), answerFirst)).mountPath, mounted.mountPath);
 
     EXPECT_EQ(awaitTask(NetworkMount::unmount(*mounted.mountPath)), 0);
     QFile::remove(file.fileName());
-    EXPECT_FALSE(QFile::exists(*mounted.mountPath + f.passwordUserHome + QLatin1Char('/') + marker));
+    EXPECT_FALSE(QFile::exists(throughFuse));
 }
