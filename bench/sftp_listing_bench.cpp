@@ -13,20 +13,12 @@
 
 namespace {
 
-QCoro::Task<int> listOnce(SFTPConnectionManager &manager, SFTPConnectionRequest request, QString folder)
+QCoro::Task<void> listOnce(SFTPConnectionManager &manager, QUrl url, QString folder)
 {
-    try {
-        QCoro::Task<QUrl> connecting = manager.connect(request);
-        QUrl url = co_await std::move(connecting);
-        url.setPath(folder);
-        QCoro::Task<QList<SFTPRemoteItem>> listing = manager.listDirectory(url, true);
-        const QList<SFTPRemoteItem> items = co_await std::move(listing);
-        std::printf("%lld\n", static_cast<long long>(items.size()));
-        co_return 0;
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "sftp_listing_bench: %s\n", error.what());
-        co_return 1;
-    }
+    url.setPath(folder);
+    QCoro::Task<QList<SFTPRemoteItem>> listing = manager.listDirectory(url, true);
+    const QList<SFTPRemoteItem> items = co_await std::move(listing);
+    std::printf("%lld\n", static_cast<long long>(items.size()));
 }
 
 } // namespace
@@ -44,5 +36,6 @@ int main(int argc, char **argv)
     const QString folder = arguments[5];
     SFTPConnectionManager manager;
     trustOnly(manager, arguments[6]);
-    return runBench(app, [&] { return listOnce(manager, request, folder); });
+    return runBench(app, manager, request, "sftp_listing_bench",
+        [&](QUrl url) { return listOnce(manager, url, folder); });
 }

@@ -14,21 +14,12 @@
 
 namespace {
 
-QCoro::Task<int> transferOnce(SFTPConnectionManager &manager, SFTPConnectionRequest request, bool download,
-    QString from, QString to)
+QCoro::Task<void> transferOnce(SFTPConnectionManager &manager, QUrl remote, bool download, QString from, QString to)
 {
-    try {
-        QCoro::Task<QUrl> connecting = manager.connect(request);
-        QUrl remote = co_await std::move(connecting);
-        remote.setPath(download ? from : to);
-        const QUrl local = QUrl::fromLocalFile(download ? to : from);
-        QCoro::Task<void> moving = download ? manager.downloadItem(remote, local) : manager.uploadItem(local, remote);
-        co_await std::move(moving);
-        co_return 0;
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "sftp_transfer_bench: %s\n", error.what());
-        co_return 1;
-    }
+    remote.setPath(download ? from : to);
+    const QUrl local = QUrl::fromLocalFile(download ? to : from);
+    QCoro::Task<void> moving = download ? manager.downloadItem(remote, local) : manager.uploadItem(local, remote);
+    co_await std::move(moving);
 }
 
 } // namespace
@@ -46,5 +37,6 @@ int main(int argc, char **argv)
     const bool download = arguments[6] == QLatin1String("download");
     SFTPConnectionManager manager;
     trustOnly(manager, arguments[5]);
-    return runBench(app, [&] { return transferOnce(manager, request, download, arguments[7], arguments[8]); });
+    return runBench(app, manager, request, "sftp_transfer_bench",
+        [&](QUrl remote) { return transferOnce(manager, remote, download, arguments[7], arguments[8]); });
 }

@@ -12,3 +12,8 @@ std::function<bool()> fallibleStep(
         return false;
     };
 }
+
+std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed)
+{
+    return [retry = std::move(retry), failed = std::move(failed)] { retry(failed); };
+}

@@ -92,11 +92,6 @@ std::function<bool()> recordAction(
         QCoreApplication::translate("LocalTransferJob", "Redo could not copy or move all items:\n"), std::move(report));
 }
 
-std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed)
-{
-    return [retry, failed] { retry(failed); };
-}
-
 QList<QUrl> urlsOf(const FileOperationJournal &journal)
 {
     QList<QUrl> urls;

@@ -1,39 +1,34 @@
 #include "operations/RemoteDeleteJob.h"
 
-#include "core/ProgressCenter.h"
-#include "remote/SFTPConnectionError.h"
+#include "operations/RemoteItemRun.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
 
+namespace {
+
+// Built outside the coroutine (see DetachedTask.h on lambda captures).
+std::function<QCoro::Task<void>(int)> removeStep(QList<FileItem> items, SFTPConnectionManager &connections)
+{
+    return [items, &connections](int i) { return connections.removeItem(items.at(i).url()); };
+}
+
+QString deletedMessage(int deleted)
+{
+    return QCoreApplication::translate("RemoteDeleteJob", "Deleted %n remote item(s)", nullptr, deleted);
+}
+
+} // namespace
+
 QCoro::Task<RemoteDeleteOutcome> runRemoteDeleteJob(
     QList<FileItem> items, SFTPConnectionManager &connections, ProgressCenter &progress)
 {
-    RemoteDeleteOutcome outcome;
-    const int count = int(items.size());
-    const ProgressHandle handle = progress.begin(
-        QCoreApplication::translate("RemoteDeleteJob", "Deleting %n remote item(s)…", nullptr, count), count,
-        std::nullopt);
-    for (int i = 0; i < count; ++i) {
-        if (handle.isCancelled())
-            break;
-        const FileItem &item = items.at(i);
-        progress.update(handle, i, count, item.name, outcome.deleted, int(outcome.errorLines.size()));
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<void> removing = connections.removeItem(item.url());
-            co_await std::move(removing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            outcome.errorLines << item.name + QStringLiteral(": ") + errorDescription(failure);
-        else
-            ++outcome.deleted;
-        progress.update(handle, i + 1, count, item.name, outcome.deleted, int(outcome.errorLines.size()));
-    }
-    progress.finish(handle,
-        QCoreApplication::translate("RemoteDeleteJob", "Deleted %n remote item(s)", nullptr, outcome.deleted),
-        outcome.deleted, int(outcome.errorLines.size()));
-    co_return outcome;
+    QStringList names;
+    for (const FileItem &item : std::as_const(items))
+        names << item.name;
+    QCoro::Task<RemoteItemTally> running = runRemoteItems(progress,
+        QCoreApplication::translate("RemoteDeleteJob", "Deleting %n remote item(s)…", nullptr, int(items.size())),
+        names, removeStep(items, connections), deletedMessage);
+    const RemoteItemTally tally = co_await std::move(running);
+    co_return RemoteDeleteOutcome { tally.succeeded, tally.errorLines };
 }

@@ -1,6 +1,6 @@
 #include "operations/SFTPTransferJob.h"
 
-#include "core/ProgressCenter.h"
+#include "operations/RemoteItemRun.h"
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "pane/DetachedTask.h"
@@ -59,6 +59,24 @@ QCoro::Task<void> copyBetweenServers(QUrl source, QUrl target, bool isMove, SFTP
     co_await awaitDetached(removeTemporaryDownloadFolder(copy));
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Built outside the coroutine (see DetachedTask.h on lambda captures).
+std::function<QCoro::Task<void>(int)> transferStep(SFTPTransferRequest request, SFTPConnectionManager &connections)
+{
+    return [request, &connections](int i) {
+        return transferSFTPItem(request.items.at(i), request.destination, request.isMove, connections);
+    };
+}
+
+QString movedMessage(int moved)
+{
+    return QCoreApplication::translate("SFTPTransferJob", "Moved %n item(s)", nullptr, moved);
+}
+
+QString copiedMessage(int copied)
+{
+    return QCoreApplication::translate("SFTPTransferJob", "Copied %n item(s)", nullptr, copied);
 }
 
 } // namespace
@@ -124,36 +142,15 @@ QCoro::Task<void> transferSFTPItem(QUrl source, QUrl destination, bool isMove, S
 QCoro::Task<SFTPTransferOutcome> runSFTPTransfer(
     SFTPTransferRequest request, SFTPConnectionManager &connections, ProgressCenter &progress)
 {
-    SFTPTransferOutcome outcome;
     const int count = int(request.items.size());
     const QString title = QCoreApplication::translate("SFTPTransferJob", "%1 %n item(s) over SFTP…", nullptr, count)
                               .arg(request.isMove ? QCoreApplication::translate("SFTPTransferJob", "Moving")
                                                   : QCoreApplication::translate("SFTPTransferJob", "Copying"));
-    const ProgressHandle handle = progress.begin(title, count, std::nullopt);
-    for (int i = 0; i < count; ++i) {
-        if (handle.isCancelled()) {
-            outcome.cancelled = true;
-            break;
-        }
-        const QUrl item = request.items.at(i);
-        const QString name = PathNames::lastComponent(item.path());
-        progress.update(handle, i, count, name, outcome.succeeded, int(outcome.errorLines.size()));
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<void> transferring = transferSFTPItem(item, request.destination, request.isMove, connections);
-            co_await std::move(transferring);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            outcome.errorLines << name + QStringLiteral(": ") + errorDescription(failure);
-        else
-            ++outcome.succeeded;
-        progress.update(handle, i + 1, count, name, outcome.succeeded, int(outcome.errorLines.size()));
-    }
-    const QString message = request.isMove
-        ? QCoreApplication::translate("SFTPTransferJob", "Moved %n item(s)", nullptr, outcome.succeeded)
-        : QCoreApplication::translate("SFTPTransferJob", "Copied %n item(s)", nullptr, outcome.succeeded);
-    progress.finish(handle, message, outcome.succeeded, int(outcome.errorLines.size()));
-    co_return outcome;
+    QStringList names;
+    for (const QUrl &item : std::as_const(request.items))
+        names << PathNames::lastComponent(item.path());
+    QCoro::Task<RemoteItemTally> running = runRemoteItems(progress, title, names,
+        transferStep(request, connections), request.isMove ? movedMessage : copiedMessage);
+    const RemoteItemTally tally = co_await std::move(running);
+    co_return SFTPTransferOutcome { tally.succeeded, tally.errorLines, tally.cancelled };
 }

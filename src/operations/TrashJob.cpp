@@ -12,11 +12,11 @@
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <memory>
 
 namespace {
-
 
 std::function<bool()> recordAction(
     std::shared_ptr<TrashRecord> record, bool undo, std::function<void(const QString &)> report)
@@ -26,11 +26,6 @@ std::function<bool()> recordAction(
             QCoreApplication::translate("TrashJob", "Undo could not restore all items:\n"), std::move(report));
     return fallibleStep([record] { return record->redo(); },
         QCoreApplication::translate("TrashJob", "Redo could not move all items to Trash:\n"), std::move(report));
-}
-
-std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed)
-{
-    return [retry, failed] { retry(failed); };
 }
 
 } // namespace
@@ -51,16 +46,15 @@ QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, 
     const QUuid operation = begun->id;
 
     // The journal merged sources given twice; keep the first record of each.
+    QHash<QUrl, qsizetype> firstIndex;
+    for (qsizetype i = urls.size() - 1; i >= 0; --i)
+        firstIndex.insert(urls.at(i), i);
     QList<FileItem> work;
-    QSet<QUrl> seen;
     for (const RecoverableOperationItem &entry : begun->items) {
-        const QUrl url = QUrl::fromLocalFile(entry.sourcePath);
-        for (const FileItem &item : std::as_const(items)) {
-            if (item.url() == url && !seen.contains(url)) {
-                seen.insert(url);
-                work << item;
-                break;
-            }
+        // Taken out once used, so an entry given twice still yields one item.
+        if (const auto found = firstIndex.constFind(QUrl::fromLocalFile(entry.sourcePath)); found != firstIndex.cend()) {
+            work << items.at(found.value());
+            firstIndex.erase(found);
         }
     }
     const int count = int(work.size());

@@ -516,9 +516,10 @@ QCoro::Task<QUrl> SFTPConnectionManager::uniqueChildURL(QUrl folder, QString nam
     if (!co_await std::move(first))
         co_return wanted;
     for (int number = 2;; ++number) {
-        QCoro::Task<bool> asking = itemExists(childURL(numberedName(name, number)));
+        const QUrl candidate = childURL(numberedName(name, number));
+        QCoro::Task<bool> asking = itemExists(candidate);
         if (!co_await std::move(asking))
-            co_return childURL(numberedName(name, number));
+            co_return candidate;
     }
 }
 

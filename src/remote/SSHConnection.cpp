@@ -10,7 +10,6 @@
 #include <QPromise>
 
 #include <libssh/libssh.h>
-#include <openssl/crypto.h>
 #include <libssh/sftp.h>
 #include <openssl/crypto.h>
 
