@@ -30,6 +30,12 @@ QString trimmedOfSpacesAndTabs(const QString &text)
     return text.mid(start, end - start);
 }
 
+// The folder an address opens: its path, the login folder when it has none.
+QString startPathOf(const QUrl &url)
+{
+    return url.path().isEmpty() ? QStringLiteral(".") : url.path();
+}
+
 std::optional<QUrl> parsedAddress(const QString &text)
 {
     const QUrl url(text);
@@ -141,8 +147,7 @@ std::optional<ConnectServerSheetModel::ProfileInput> ConnectServerSheetModel::pr
     const QString user = !m_username.isEmpty() ? m_username : url->userName();
     if (user.isEmpty())
         return std::nullopt;
-    return ProfileInput { *url, url->host(), url->port(22), user,
-        url->path().isEmpty() ? QStringLiteral(".") : url->path() };
+    return ProfileInput { *url, url->host(), url->port(22), user, startPathOf(*url) };
 }
 
 bool ConnectServerSheetModel::canConnect() const
@@ -198,38 +203,40 @@ void ConnectServerSheetModel::loadSupportedSchemes()
 
 void ConnectServerSheetModel::loadProfile(const SavedSSHConnection &profile)
 {
-    m_selectedProfileID = profile.id;
-    m_formProfileID = profile.id;
-    m_address = profile.sftpAddress();
-    m_username = profile.username;
-    m_password.clear();
-    m_authenticationMode = profile.privateKeyPath ? AuthenticationMode::privateKey : AuthenticationMode::password;
-    m_privateKeyPath = profile.privateKeyPath.value_or(QString());
-    m_privateKeyPassphrase.clear();
-    m_rememberPassword = true;
-    m_saveConnection = true;
-    m_profileName = profile.name;
-    m_connectsAutomatically = profile.connectsAutomatically;
-    m_errorText.clear();
-    Q_EMIT changed();
+    fillForm(profile.id, profile.sftpAddress(), profile.username, profile.privateKeyPath, profile.name,
+        profile.connectsAutomatically);
 }
 
 void ConnectServerSheetModel::startNewConnection()
 {
-    m_selectedProfileID.reset();
-    m_formProfileID.reset();
-    m_address = QStringLiteral("sftp://");
-    m_username.clear();
+    fillForm(std::nullopt, QStringLiteral("sftp://"), {}, std::nullopt, {}, false);
+}
+
+void ConnectServerSheetModel::fillForm(const std::optional<QUuid> &profileID, const QString &address,
+    const QString &username, const std::optional<QString> &keyPath, const QString &profileName,
+    bool connectsAutomatically)
+{
+    m_selectedProfileID = profileID;
+    m_formProfileID = profileID;
+    m_address = address;
+    m_username = username;
     m_password.clear();
+    m_authenticationMode = keyPath ? AuthenticationMode::privateKey : AuthenticationMode::password;
+    m_privateKeyPath = keyPath.value_or(QString());
     m_privateKeyPassphrase.clear();
-    m_profileName.clear();
-    m_authenticationMode = AuthenticationMode::password;
-    m_privateKeyPath.clear();
     m_rememberPassword = true;
     m_saveConnection = true;
-    m_connectsAutomatically = false;
+    m_profileName = profileName;
+    m_connectsAutomatically = connectsAutomatically;
     m_errorText.clear();
     Q_EMIT changed();
+}
+
+std::optional<QString> ConnectServerSheetModel::formPrivateKeyPath() const
+{
+    if (m_authenticationMode == AuthenticationMode::privateKey && !m_privateKeyPath.isEmpty())
+        return m_privateKeyPath;
+    return std::nullopt;
 }
 
 std::optional<QUuid> ConnectServerSheetModel::editingProfileID() const
@@ -258,10 +265,7 @@ void ConnectServerSheetModel::connect(const std::optional<SavedSSHConnection> &p
     attempt.url = *url;
     attempt.profile = profile;
     attempt.username = profile ? profile->username : m_username;
-    if (profile)
-        attempt.keyPath = profile->privateKeyPath;
-    else if (m_authenticationMode == AuthenticationMode::privateKey && !m_privateKeyPath.isEmpty())
-        attempt.keyPath = m_privateKeyPath;
+    attempt.keyPath = profile ? profile->privateKeyPath : formPrivateKeyPath();
     attempt.usesKey = attempt.keyPath && !attempt.keyPath->isEmpty();
     attempt.password = !profile && !attempt.usesKey ? m_password : QString();
     attempt.passphrase = attempt.usesKey ? m_privateKeyPassphrase : QString();
@@ -301,7 +305,7 @@ QCoro::Task<void> ConnectServerSheetModel::connectSFTP(Attempt attempt)
     if (attempt.profile)
         request.initialPath = attempt.profile->startPath();
     else
-        request.initialPath = attempt.url.path().isEmpty() ? QStringLiteral(".") : attempt.url.path();
+        request.initialPath = startPathOf(attempt.url);
     // The password is stored below, once the attempt is known not to have been abandoned.
     request.rememberPassword = false;
     request.privateKeyPath = attempt.keyPath;
@@ -399,11 +403,8 @@ void ConnectServerSheetModel::saveProfile()
         Q_EMIT changed();
         return;
     }
-    std::optional<QString> keyPath;
-    if (m_authenticationMode == AuthenticationMode::privateKey && !m_privateKeyPath.isEmpty())
-        keyPath = m_privateKeyPath;
     const SavedSSHConnection saved = m_store->upsert(editingProfileID(), m_profileName, input->host, input->port,
-        input->username, input->path, keyPath, m_connectsAutomatically, false);
+        input->username, input->path, formPrivateKeyPath(), m_connectsAutomatically, false);
     m_selectedProfileID = saved.id;
     m_formProfileID = saved.id;
     m_profileName = saved.name;

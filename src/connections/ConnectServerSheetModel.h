@@ -128,6 +128,11 @@ private:
     // reconnected and the form holds other data.
     std::optional<QUuid> editingProfileID() const;
     void loadSupportedSchemes();
+    // Sets every field of the form: those given, the rest to their defaults; clears the error line.
+    void fillForm(const std::optional<QUuid> &profileID, const QString &address, const QString &username,
+        const std::optional<QString> &keyPath, const QString &profileName, bool connectsAutomatically);
+    // The key file the form names: none unless key authentication is chosen with a file.
+    std::optional<QString> formPrivateKeyPath() const;
     template<typename T> void assign(T &field, const T &value);
 
     SavedSSHConnectionsStore *m_store;

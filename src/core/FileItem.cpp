@@ -205,6 +205,15 @@ size_t qHash(const FileItem &item, size_t seed) noexcept
     return seed;
 }
 
+QList<QUrl> urlsOf(const QList<FileItem> &items)
+{
+    QList<QUrl> urls;
+    urls.reserve(items.size());
+    for (const FileItem &item : items)
+        urls << item.url();
+    return urls;
+}
+
 QString posixPermissionString(quint32 mode)
 {
     static constexpr quint32 masks[9] = { 0400, 0200, 0100, 0040, 0020, 0010, 0004, 0002, 0001 };

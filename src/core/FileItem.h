@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -100,6 +101,9 @@ private:
 };
 
 size_t qHash(const FileItem &item, size_t seed = 0) noexcept;
+
+// The identities of `items`, in their order.
+QList<QUrl> urlsOf(const QList<FileItem> &items);
 
 // The nine-character permission text ("rwxr-xr-x"), setuid, setgid and sticky shown as s/S, s/S
 // and t/T in the execute places. Bits above 07777 are ignored.

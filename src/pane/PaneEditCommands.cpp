@@ -16,29 +16,12 @@
 #include <QNetworkAccessManager>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-
 namespace {
 
 QNetworkAccessManager &sharedNetwork()
 {
     static QNetworkAccessManager *network = new QNetworkAccessManager;
     return *network;
-}
-
-QList<QUrl> urlsOf(const QList<FileItem> &items)
-{
-    QList<QUrl> urls;
-    urls.reserve(items.size());
-    for (const FileItem &item : items)
-        urls << item.url();
-    return urls;
-}
-
-bool allLocal(const QList<QUrl> &urls, const QUrl &destination)
-{
-    return !SFTPConnectionManager::isSFTPURL(destination)
-        && std::none_of(urls.begin(), urls.end(), [](const QUrl &url) { return SFTPConnectionManager::isSFTPURL(url); });
 }
 
 // The start action of an in-app paste: cut items can be pasted once, copied ones any number of times.
@@ -72,10 +55,8 @@ void PaneViewModel::copySelection()
 
 void PaneViewModel::cutSelection()
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     const QList<QUrl> urls = urlsOf(selectedItems());
     if (urls.isEmpty())
         return;
@@ -84,10 +65,8 @@ void PaneViewModel::cutSelection()
 
 void PaneViewModel::paste()
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     if (ClipboardManager::shared().hasItems() && ClipboardManager::shared().isPasteboardCurrent())
         pasteFromClipboard();
     else
@@ -112,7 +91,7 @@ void PaneViewModel::pasteFromClipboard()
     const bool isCut = ClipboardManager::shared().isCut();
     const QUrl destination = m_currentURL;
     std::function<void()> start = clearCutClipboard(isCut, &ClipboardManager::shared());
-    if (!allLocal(urls, destination)) {
+    if (involvesSFTP(urls, destination)) {
         transferItems(urls, destination, isCut, FileConflictPolicy::keepBoth, std::move(start));
         return;
     }
@@ -175,10 +154,8 @@ void PaneViewModel::pasteImageData(const QByteArray &png)
 
 void PaneViewModel::pasteWebURL(const QUrl &address)
 {
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(tr("Wait for the current file operation to finish."));
+    if (refusedWhileOperationRuns())
         return;
-    }
     downloadWebURLTask(this, address, m_currentURL);
 }
 
@@ -227,6 +204,30 @@ bool PaneViewModel::isArchiveWorkspace() const
 QString PaneViewModel::archiveWorkspaceRefusal()
 {
     return tr("ZIP contents can only be changed by editing an existing file with Open or Open With.");
+}
+
+bool PaneViewModel::refusedInArchiveWorkspace()
+{
+    if (!isArchiveWorkspace())
+        return false;
+    setErrorMessage(archiveWorkspaceRefusal());
+    return true;
+}
+
+bool PaneViewModel::refusedWhileOperationRuns()
+{
+    if (!ProgressCenter::shared().isRunning())
+        return false;
+    setErrorMessage(tr("Wait for the current file operation to finish."));
+    return true;
+}
+
+std::function<void(const QString &)> PaneViewModel::errorReporter()
+{
+    return [pane = QPointer<PaneViewModel>(this)](const QString &message) {
+        if (pane)
+            pane->setErrorMessage(message);
+    };
 }
 
 void PaneViewModel::selectAndReload(const QSet<QUrl> &selection)

@@ -8,7 +8,6 @@
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
 #include "platform/PathNames.h"
-#include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
 
@@ -30,10 +29,8 @@ QString remoteCreationUnavailable()
 
 void PaneViewModel::createNewFolder(const QString &name)
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     const QString wished = name.isEmpty() ? QStringLiteral("New folder") : name;
     if (!isValidNewName(wished)) {
         setErrorMessage(tr("The folder name is not valid."));
@@ -56,10 +53,8 @@ void PaneViewModel::createNewFolder(const QString &name)
 
 void PaneViewModel::createNewFile(const QString &name, const QString &contents)
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     const QString trimmed = name.trimmed();
     const QString wished = trimmed.isEmpty() ? QStringLiteral("New File.txt") : trimmed;
     if (!isValidNewName(wished)) {
@@ -91,18 +86,13 @@ void PaneViewModel::createLocalFile(
 void PaneViewModel::registerCreationStep(
     const QString &stepName, const QUrl &target, std::function<QStringList()> recreate)
 {
-    QPointer<PaneViewModel> pane(this);
     UndoCenter::shared().registerFallible(
         stepName,
         [target] {
             trashItem(target);
             return true;
         },
-        fallibleStep(std::move(recreate), tr("Redo could not create the item again:\n"),
-            [pane](const QString &message) {
-                if (pane)
-                    pane->setErrorMessage(message);
-            }));
+        fallibleStep(std::move(recreate), tr("Redo could not create the item again:\n"), errorReporter()));
 }
 
 // The remote variants wait for the connection manager's create calls; until then they say so.

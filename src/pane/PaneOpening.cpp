@@ -2,7 +2,6 @@
 
 #include "pane/PaneViewModel.h"
 
-#include "core/ProgressCenter.h"
 #include "core/SuspiciousFileAssessment.h"
 #include "pane/DetachedTask.h"
 #include "pane/PaneTimeLimits.h"
@@ -105,19 +104,15 @@ void PaneViewModel::performOpen(const FileItem &item, const std::optional<QStrin
 
 void PaneViewModel::openRemoteArchive(const FileItem &item)
 {
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(tr("Wait for the current file operation to finish."));
+    if (refusedWhileOperationRuns())
         return;
-    }
     Q_EMIT remoteArchiveBrowseRequested(item);
 }
 
 void PaneViewModel::openRemoteItem(const FileItem &item, const std::optional<QString> &appID)
 {
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(tr("Wait for the current file operation to finish."));
+    if (refusedWhileOperationRuns())
         return;
-    }
     Q_EMIT remoteItemOpenRequested(item, appID);
 }
 

@@ -24,10 +24,8 @@ QString remoteRenameUnavailable()
 
 void PaneViewModel::renameItem(const FileItem &item, const QString &newName)
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     if (newName.isEmpty() || newName == item.name)
         return;
     if (!PathNames::isSingleComponent(newName)) {

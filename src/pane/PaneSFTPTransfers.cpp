@@ -83,10 +83,8 @@ void PaneViewModel::performSFTPTransfer(const QList<QUrl> &items, const QUrl &de
 
 void PaneViewModel::deleteRemoteItems(const QList<FileItem> &items)
 {
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(tr("Wait for the current file operation to finish."));
+    if (refusedWhileOperationRuns())
         return;
-    }
     setSelection({});
     runRemoteDelete(this, m_connections, items);
 }

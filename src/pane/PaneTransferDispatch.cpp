@@ -62,13 +62,6 @@ bool canDropIntoDestination(const QUrl &source, const QString &destination, bool
     return copy || prepared(PathNames::parent(path)) != destination;
 }
 
-bool involvesSFTP(const QList<QUrl> &sources, const QUrl &destination)
-{
-    if (SFTPConnectionManager::isSFTPURL(destination))
-        return true;
-    return std::any_of(sources.begin(), sources.end(), [](const QUrl &url) { return SFTPConnectionManager::isSFTPURL(url); });
-}
-
 QList<QUrl> filtered(const QList<QUrl> &sources, const std::function<bool(const QUrl &)> &keep)
 {
     QList<QUrl> kept;
@@ -79,20 +72,20 @@ QList<QUrl> filtered(const QList<QUrl> &sources, const std::function<bool(const 
     return kept;
 }
 
-QList<QUrl> urlsOf(const QList<FileItem> &items)
-{
-    QList<QUrl> urls;
-    for (const FileItem &item : items)
-        urls << item.url();
-    return urls;
-}
-
 std::function<OperationScope()> scanStep(QList<QUrl> folders)
 {
     return [folders] { return scanOperationScope(folders); };
 }
 
 } // namespace
+
+bool PaneViewModel::involvesSFTP(const QList<QUrl> &sources, const QUrl &destination)
+{
+    if (SFTPConnectionManager::isSFTPURL(destination))
+        return true;
+    return std::any_of(
+        sources.begin(), sources.end(), [](const QUrl &url) { return SFTPConnectionManager::isSFTPURL(url); });
+}
 
 void PaneViewModel::transferItems(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
     FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion)

@@ -9,25 +9,11 @@
 #include "operations/TrashJob.h"
 #include "remote/SFTPConnectionManager.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <sys/stat.h>
 
 namespace {
-
-QString waitText()
-{
-    return QCoreApplication::translate("PaneViewModel", "Wait for the current file operation to finish.");
-}
-
-std::function<void(const QString &)> errorReporter(QPointer<PaneViewModel> pane)
-{
-    return [pane](const QString &message) {
-        if (pane)
-            pane->setErrorMessage(message);
-    };
-}
 
 QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest request, LocalTransferHooks hooks,
     std::function<void(bool)> completion)
@@ -91,7 +77,7 @@ void PaneViewModel::startTransferTask(const QList<QUrl> &sources, const QUrl &de
     QPointer<PaneViewModel> pane(this);
     LocalTransferHooks hooks;
     hooks.start = std::move(start);
-    hooks.reportUndoProblem = errorReporter(pane);
+    hooks.reportUndoProblem = errorReporter();
     // Retry runs the failed sources again at once, outside the queue, with the first job's completion.
     hooks.retry = [pane, destination, isMove, policy, completion](const QList<QUrl> &failed) {
         if (pane)
@@ -103,17 +89,13 @@ void PaneViewModel::startTransferTask(const QList<QUrl> &sources, const QUrl &de
 
 void PaneViewModel::deleteSelection()
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     const QList<FileItem> targets = selectedItems();
     if (targets.isEmpty())
         return;
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(waitText());
+    if (refusedWhileOperationRuns())
         return;
-    }
     DeleteConfirmation confirmation { QUuid::createUuid(), targets, DeleteLocation::local };
     for (const FileItem &item : targets) {
         if (SFTPConnectionManager::isSFTPURL(item.url()))
@@ -138,16 +120,12 @@ void PaneViewModel::confirmDelete()
 
 void PaneViewModel::requestAppUninstall()
 {
-    if (isArchiveWorkspace()) {
-        setErrorMessage(archiveWorkspaceRefusal());
+    if (refusedInArchiveWorkspace())
         return;
-    }
     if (!canUninstallSelection())
         return;
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(waitText());
+    if (refusedWhileOperationRuns())
         return;
-    }
     setAppUninstallConfirmation(AppUninstallConfirmation { QUuid::createUuid(), selectedItems() });
 }
 
@@ -181,26 +159,22 @@ void PaneViewModel::setAppUninstallConfirmation(const std::optional<AppUninstall
 
 void PaneViewModel::trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling)
 {
-    QList<QUrl> urls;
-    for (const FileItem &item : targets)
-        urls << item.url();
     QPointer<PaneViewModel> pane(this);
-    runOperationSafetyCheck(FileOperationSafetyKind::trash, urls, std::nullopt, [pane, targets, uninstalling] {
-        if (pane)
-            pane->moveItemsToTrash(targets, uninstalling);
-    });
+    runOperationSafetyCheck(
+        FileOperationSafetyKind::trash, urlsOf(targets), std::nullopt, [pane, targets, uninstalling] {
+            if (pane)
+                pane->moveItemsToTrash(targets, uninstalling);
+        });
 }
 
 void PaneViewModel::moveItemsToTrash(const QList<FileItem> &items, bool uninstalling)
 {
-    if (ProgressCenter::shared().isRunning()) {
-        setErrorMessage(waitText());
+    if (refusedWhileOperationRuns())
         return;
-    }
     setSelection({});
     QPointer<PaneViewModel> pane(this);
     TrashHooks hooks;
-    hooks.reportUndoProblem = errorReporter(pane);
+    hooks.reportUndoProblem = errorReporter();
     // A retry asks for confirmation again.
     hooks.retry = [pane, uninstalling](const QList<QUrl> &failed) {
         if (!pane)

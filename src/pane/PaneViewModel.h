@@ -323,6 +323,8 @@ private:
     void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
     void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
     void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
+    // Whether a transfer of `sources` to `destination` has a server side.
+    static bool involvesSFTP(const QList<QUrl> &sources, const QUrl &destination);
     static QCoro::Task<> downloadWebURLTask(QPointer<PaneViewModel> pane, QUrl address, QUrl destination);
     static QCoro::Task<> createRemoteFolderTask(QPointer<PaneViewModel> pane, QString name);
     static QCoro::Task<> createRemoteFileTask(QPointer<PaneViewModel> pane, QString name, QByteArray bytes);
@@ -338,6 +340,12 @@ private:
     void registerCreationStep(const QString &stepName, const QUrl &target, std::function<QStringList()> recreate);
     // Selects `selection` and lists the folder again: how every command that changed it ends.
     void selectAndReload(const QSet<QUrl> &selection);
+    // Each shows its refusal in errorMessage and returns true when the command must not go on:
+    // inside a browsed archive's workspace, and while another file operation runs.
+    bool refusedInArchiveWorkspace();
+    bool refusedWhileOperationRuns();
+    // Shows a message in this pane while it exists; for jobs and undo steps that outlive it.
+    std::function<void(const QString &)> errorReporter();
     static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> folders,
         FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed);
 
