@@ -1231,10 +1231,6 @@
         <translation>Kandungan ZIP hanya boleh diubah dengan menyunting fail sedia ada melalui Buka atau Buka Dengan.</translation>
     </message>
     <message>
-        <source>Creating items on SFTP servers is not available yet.</source>
-        <translation>Mencipta item pada pelayan SFTP belum tersedia.</translation>
-    </message>
-    <message>
         <source>The folder name is not valid.</source>
         <translation>Nama folder tidak sah.</translation>
     </message>
@@ -1263,10 +1259,6 @@
 </source>
         <translation>Buat semula tidak dapat mencipta item itu sekali lagi:
 </translation>
-    </message>
-    <message>
-        <source>Renaming items on SFTP servers is not available yet.</source>
-        <translation>Menamakan semula item pada pelayan SFTP belum tersedia.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; already exists.</source>

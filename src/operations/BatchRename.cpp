@@ -11,12 +11,8 @@ BatchRenameResult renameLocally(const RenamePlan &plan)
     for (const RenamePlanEntry &entry : plan) {
         const QString path = entry.url.toLocalFile();
         const QString name = PathNames::lastComponent(path);
-        if (entry.newName == name)
+        if (!admitsRename(name, entry.newName, result.errorLines))
             continue;
-        if (!PathNames::isSingleComponent(entry.newName)) {
-            result.errorLines << name + QStringLiteral(": invalid file name");
-            continue;
-        }
         const QUrl target
             = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(PathNames::parent(path), entry.newName)));
         try {
@@ -27,6 +23,17 @@ BatchRenameResult renameLocally(const RenamePlan &plan)
         }
     }
     return result;
+}
+
+bool admitsRename(const QString &currentName, const QString &newName, QStringList &errorLines)
+{
+    if (newName == currentName)
+        return false;
+    if (!PathNames::isSingleComponent(newName)) {
+        errorLines << currentName + QStringLiteral(": invalid file name");
+        return false;
+    }
+    return true;
 }
 
 void moveItemIgnoringErrors(const QUrl &from, const QUrl &to)

@@ -31,6 +31,11 @@ struct BatchRenameResult {
 // Blocks on the file system: one lstat per candidate name and one rename per item.
 BatchRenameResult renameLocally(const RenamePlan &plan);
 
+// The rules every plan entry meets before it moves, local or remote: an entry that keeps its name
+// is passed over, one whose new name is no single component adds "<name>: invalid file name" to
+// `errorLines`. True when the entry is to be renamed.
+bool admitsRename(const QString &currentName, const QString &newName, QStringList &errorLines);
+
 // Moves an item without replacing anything; every failure is ignored (undo and redo of "Rename").
 void moveItemIgnoringErrors(const QUrl &from, const QUrl &to);
 

@@ -8,8 +8,8 @@
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
 #include "platform/PathNames.h"
-
-#include <QCoreApplication>
+#include "remote/SFTPConnectionError.h"
+#include "remote/SFTPConnectionManager.h"
 
 namespace {
 
@@ -18,11 +18,6 @@ namespace {
 bool isValidNewName(const QString &name)
 {
     return PathNames::isSingleComponent(name);
-}
-
-QString remoteCreationUnavailable()
-{
-    return QCoreApplication::translate("PaneViewModel", "Creating items on SFTP servers is not available yet.");
 }
 
 } // namespace
@@ -95,17 +90,43 @@ void PaneViewModel::registerCreationStep(
         fallibleStep(std::move(recreate), tr("Redo could not create the item again:\n"), errorReporter()));
 }
 
-// The remote variants wait for the connection manager's create calls; until then they say so.
-QCoro::Task<> PaneViewModel::createRemoteFolderTask(QPointer<PaneViewModel> pane, QString)
+QCoro::Task<> PaneViewModel::createRemoteFolderTask(QPointer<PaneViewModel> pane, QString name)
 {
-    if (pane)
-        pane->setErrorMessage(tr("Cannot create folder: ") + remoteCreationUnavailable());
-    co_return;
+    return createRemoteItemTask(std::move(pane), std::move(name), std::nullopt);
 }
 
-QCoro::Task<> PaneViewModel::createRemoteFileTask(QPointer<PaneViewModel> pane, QString, QByteArray)
+QCoro::Task<> PaneViewModel::createRemoteFileTask(QPointer<PaneViewModel> pane, QString name, QByteArray bytes)
 {
-    if (pane)
-        pane->setErrorMessage(tr("Cannot create file: ") + remoteCreationUnavailable());
-    co_return;
+    return createRemoteItemTask(std::move(pane), std::move(name), std::move(bytes));
+}
+
+// The free name is only looked up: the create calls are exclusive, so a name another client took
+// meanwhile fails the creation instead of replacing anything. The server work goes on when the pane
+// goes away; only its report is dropped.
+QCoro::Task<> PaneViewModel::createRemoteItemTask(
+    QPointer<PaneViewModel> pane, QString name, std::optional<QByteArray> fileBytes)
+{
+    if (!pane)
+        co_return;
+    SFTPConnectionManager *connections = pane->m_connections;
+    const QUrl folder = pane->m_currentURL;
+    QUrl target;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QUrl> naming = connections->uniqueChildURL(folder, name);
+        target = co_await std::move(naming);
+        QCoro::Task<void> creating
+            = fileBytes ? connections->createFile(target, *fileBytes) : connections->createDirectory(target);
+        co_await std::move(creating);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!pane)
+        co_return;
+    if (failure) {
+        const QString prefix = fileBytes ? tr("Cannot create file: ") : tr("Cannot create folder: ");
+        pane->setErrorMessage(prefix + errorDescription(failure));
+        co_return;
+    }
+    pane->selectAndReload({ target });
 }

@@ -7,20 +7,10 @@
 #include "platform/AppError.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
+#include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
-
-namespace {
-
-QString remoteRenameUnavailable()
-{
-    return QCoreApplication::translate("PaneViewModel", "Renaming items on SFTP servers is not available yet.");
-}
-
-} // namespace
 
 void PaneViewModel::renameItem(const FileItem &item, const QString &newName)
 {
@@ -89,17 +79,62 @@ void PaneViewModel::setRenameRequest(const std::optional<FileItem> &item)
     Q_EMIT renameRequestChanged();
 }
 
-// The remote variants wait for the connection manager's rename call; until then they say so.
-QCoro::Task<> PaneViewModel::renameRemoteItemTask(QPointer<PaneViewModel> pane, QUrl, QUrl, QString)
+// Remote renames are not undoable. The existence test only words the common refusal: the server
+// itself refuses a rename onto an existing name, so one taken in between is never replaced.
+QCoro::Task<> PaneViewModel::renameRemoteItemTask(
+    QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName)
 {
-    if (pane)
-        pane->setErrorMessage(tr("Cannot rename: ") + remoteRenameUnavailable());
-    co_return;
+    if (!pane)
+        co_return;
+    SFTPConnectionManager *connections = pane->m_connections;
+    QCoro::Task<bool> asking = connections->itemExists(destination);
+    const bool taken = co_await std::move(asking);
+    if (taken) {
+        if (pane)
+            pane->setErrorMessage(tr("\"%1\" already exists.").arg(newName));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> moving = connections->moveItem(source, destination);
+        co_await std::move(moving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!pane)
+        co_return;
+    if (failure) {
+        pane->setErrorMessage(tr("Cannot rename: ") + errorDescription(failure));
+        co_return;
+    }
+    pane->selectAndReload({});
 }
 
-QCoro::Task<> PaneViewModel::batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan)
+// One item at a time in plan order, so later entries see the names earlier ones took or freed.
+QCoro::Task<> PaneViewModel::batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan)
 {
-    if (pane)
-        pane->setErrorMessage(tr("Cannot rename: ") + remoteRenameUnavailable());
-    co_return;
+    if (!pane)
+        co_return;
+    SFTPConnectionManager *connections = pane->m_connections;
+    QStringList errorLines;
+    for (const RenamePlanEntry &entry : plan) {
+        const QString path = entry.url.path(QUrl::FullyDecoded);
+        const QString name = PathNames::lastComponent(path);
+        if (!admitsRename(name, entry.newName, errorLines))
+            continue;
+        QUrl folder = entry.url;
+        folder.setPath(PathNames::parent(path), QUrl::DecodedMode);
+        try {
+            QCoro::Task<QUrl> naming = connections->uniqueChildURL(folder, entry.newName);
+            const QUrl target = co_await std::move(naming);
+            QCoro::Task<void> moving = connections->moveItem(entry.url, target);
+            co_await std::move(moving);
+        } catch (...) {
+            errorLines << name + QStringLiteral(": ") + errorDescription(std::current_exception());
+        }
+    }
+    if (!pane)
+        co_return;
+    pane->reportErrors(errorLines);
+    pane->selectAndReload({});
 }

@@ -328,6 +328,10 @@ private:
     static QCoro::Task<> downloadWebURLTask(QPointer<PaneViewModel> pane, QUrl address, QUrl destination);
     static QCoro::Task<> createRemoteFolderTask(QPointer<PaneViewModel> pane, QString name);
     static QCoro::Task<> createRemoteFileTask(QPointer<PaneViewModel> pane, QString name, QByteArray bytes);
+    // Creates a folder, or a file holding `fileBytes`, under the first free name for `name` in the
+    // remote folder shown when it starts; selects it, or shows why it failed.
+    static QCoro::Task<> createRemoteItemTask(
+        QPointer<PaneViewModel> pane, QString name, std::optional<QByteArray> fileBytes);
     static QCoro::Task<> renameRemoteItemTask(
         QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName);
     static QCoro::Task<> batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan);
