@@ -16,6 +16,7 @@
 #include "views/pane/FilePaneView.h"
 #include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
+#include "settings/KeyboardShortcutManager.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -33,6 +34,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     FilePaneView::registerWithWindow();
     // The toolbar's tools, in their order on the toolbar.
     ConnectServerSheet::registerToolbarButton();
+    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::connectToServer);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
 }
 

@@ -4,8 +4,10 @@
 #include "app/MainMenuBar.h"
 #include "app/MainWindowRegistry.h"
 #include "platform/Compositor.h"
+#include "settings/KeyboardShortcutManager.h"
 #include "views/window/ContentView.h"
 #include "views/window/CorvalentBackground.h"
+#include "views/window/KeyMonitor.h"
 #include "views/window/MainWindowToolbar.h"
 
 #include <QCloseEvent>
@@ -24,16 +26,53 @@ CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent
     // window then paints its own opaque backdrop unless the glass background asks to be clear.
     if (Compositor::isRunning())
         setAttribute(Qt::WA_TranslucentBackground);
-    auto *content = new ContentView;
-    m_background = content->background();
+    m_content = new ContentView;
+    m_background = m_content->background();
     connect(m_background, &CorvalentBackground::wantsClearWindowChanged, this, qOverload<>(&QWidget::update));
-    setCentralWidget(content);
-    addToolBar(Qt::TopToolBarArea, new MainWindowToolbar(*content, this));
+    setCentralWidget(m_content);
+    addToolBar(Qt::TopToolBarArea, new MainWindowToolbar(*m_content, this));
+
+    KeyboardShortcutManager &shortcuts = KeyboardShortcutManager::shared();
+    new KeyMonitor(*m_content, m_content->tabsModel(), shortcuts);
+    // With several windows the shortcuts' requests go to the registered one.
+    connect(&shortcuts, &KeyboardShortcutManager::toolbarActionRequested, this, [this](ShortcutAction action) {
+        if (isRegistered())
+            Q_EMIT toolbarAction(action);
+    });
+    connect(&shortcuts, &KeyboardShortcutManager::openSettingsRequested, this, [this] {
+        if (isRegistered())
+            Q_EMIT openSettings();
+    });
+    connect(this, &CorvalentMainWindow::toolbarAction, this, &CorvalentMainWindow::handleToolbarAction);
+    connect(this, &CorvalentMainWindow::openSettings, m_content, &ContentView::openSettings);
 }
 
 CorvalentMainWindow::~CorvalentMainWindow()
 {
     MainWindowRegistry::shared().unregister(this);
+}
+
+CorvalentMainWindow *CorvalentMainWindow::registered()
+{
+    return qobject_cast<CorvalentMainWindow *>(MainWindowRegistry::shared().registeredWindow());
+}
+
+bool CorvalentMainWindow::isRegistered() const
+{
+    return MainWindowRegistry::shared().registeredWindow() == this;
+}
+
+void CorvalentMainWindow::handleToolbarAction(ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::connectToServer:
+        m_content->connectToServer();
+        break;
+    default:
+        // The operation centre, process viewer, network browser and SSH terminal have no view
+        // here yet; the shortcut manager does not offer them.
+        break;
+    }
 }
 
 void CorvalentMainWindow::paintEvent(QPaintEvent *event)

@@ -1,6 +1,6 @@
 #include "app/CorvalentMenuBarMenu.h"
 
-#include "app/AppNotifications.h"
+#include "app/CorvalentMainWindow.h"
 #include "app/MainWindowRegistry.h"
 #include "app/MenuCommands.h"
 
@@ -22,7 +22,10 @@ CorvalentMenuBarMenu::CorvalentMenuBarMenu(OpenWindow openWindow, MenuCommands &
     });
     addSeparator();
     connect(addAction(tr("Settings…")), &QAction::triggered, this,
-            [this] { showMainWindow([] { AppNotifications::shared().postOpenSettings(); }); });
+            [this] { showMainWindow([] {
+                if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
+                    Q_EMIT window->openSettings();
+            }); });
     connect(addAction(tr("Send Feedback…")), &QAction::triggered, this, [this] { m_commands.sendFeedback(); });
     addSeparator();
     QAction *quit = addAction(tr("Quit Corvalent"));

@@ -1,11 +1,13 @@
-#include "app/AppNotifications.h"
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindowRegistry.h"
 #include "app/MenuCommands.h"
+#include "connections/ConnectServerSheet.h"
 #include "platform/Settings.h"
+#include "settings/KeyboardShortcutManager.h"
+#include "views/window/ContentView.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -113,15 +115,16 @@ TEST(CorvalentMainWindow, IdentifierMinimumSizeAndRegistration)
 TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
 {
     RegistryReset reset;
-    QSignalSpy settings(&AppNotifications::shared(), &AppNotifications::openSettings);
-    std::unique_ptr<QWidget> opened;
+    std::unique_ptr<CorvalentMainWindow> opened;
+    int posted = 0;
     int opens = 0;
     // A window that takes a moment to come up, as a real one may.
     CorvalentMenuBarMenu menu(
         [&] {
             ++opens;
             QTimer::singleShot(150, [&] {
-                opened = std::make_unique<QWidget>();
+                opened = std::make_unique<CorvalentMainWindow>(MenuCommands::shared());
+                QObject::connect(opened.get(), &CorvalentMainWindow::openSettings, [&] { ++posted; });
                 MainWindowRegistry::shared().setRegisteredWindow(opened.get());
             });
         },
@@ -134,13 +137,46 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
     ASSERT_NE(settingsItem, nullptr);
     settingsItem->trigger();
     EXPECT_EQ(opens, 1);
-    EXPECT_EQ(settings.count(), 0);
-    ASSERT_TRUE(waitUntil([&] { return settings.count() == 1; }, 3000));
+    EXPECT_EQ(posted, 0);
+    ASSERT_TRUE(waitUntil([&] { return posted == 1; }, 3000));
+    EXPECT_TRUE(opened->content()->showSettings()) << "the window handles its own signal";
 
     // With the window already up it posts at once and opens nothing.
     settingsItem->trigger();
-    EXPECT_EQ(settings.count(), 2);
+    EXPECT_EQ(posted, 2);
     EXPECT_EQ(opens, 1);
+}
+
+TEST(CorvalentMainWindow, ShortcutRequestsReachTheRegisteredWindowOnly)
+{
+    RegistryReset reset;
+    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::connectToServer);
+    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::openSettings);
+    auto window = std::make_unique<CorvalentMainWindow>(MenuCommands::shared());
+    auto other = std::make_unique<CorvalentMainWindow>(MenuCommands::shared());
+    MainWindowRegistry::shared().setRegisteredWindow(window.get());
+    QSignalSpy requests(window.get(), &CorvalentMainWindow::toolbarAction);
+    QSignalSpy otherRequests(other.get(), &CorvalentMainWindow::toolbarAction);
+
+    KeyboardShortcutManager &shortcuts = KeyboardShortcutManager::shared();
+    shortcuts.perform(ShortcutAction::openSettings);
+    EXPECT_TRUE(window->content()->showSettings());
+    EXPECT_FALSE(other->content()->showSettings());
+
+    shortcuts.perform(ShortcutAction::connectToServer);
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.first().first().value<ShortcutAction>(), ShortcutAction::connectToServer);
+    EXPECT_EQ(otherRequests.count(), 0);
+    EXPECT_TRUE(window->content()->showConnectSheet()) << "the connect sheet opens blank";
+    EXPECT_FALSE(window->content()->connectSheetInitialProfileID());
+    EXPECT_FALSE(other->content()->showConnectSheet());
+    ASSERT_TRUE(window->content()->connectSheet());
+    window->content()->connectSheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window->content()->showConnectSheet(); }));
+
+    // Actions without a view of their own do nothing.
+    Q_EMIT window->toolbarAction(ShortcutAction::showProcessViewer);
+    EXPECT_FALSE(window->content()->showConnectSheet());
 }
 
 TEST(CorvalentAppDelegate, WithoutARelaunchOnlyTheLockIsReleased)

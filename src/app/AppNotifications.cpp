@@ -1,7 +1,0 @@
-#include "app/AppNotifications.h"
-
-AppNotifications &AppNotifications::shared()
-{
-    static AppNotifications *instance = new AppNotifications;
-    return *instance;
-}
