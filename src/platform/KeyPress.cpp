@@ -202,33 +202,32 @@ QString charactersOf(const QKeyEvent &event)
 
 namespace ModifierFlags {
 
+// Qt's modifiers and the bits that stand for them.
+constexpr std::pair<Qt::KeyboardModifier, quint64> qtModifiers[] = {
+    { Qt::ShiftModifier, shift },
+    { Qt::MetaModifier, control },
+    { Qt::AltModifier, option },
+    { Qt::ControlModifier, command },
+    { Qt::KeypadModifier, numericPad },
+};
+
 quint64 fromQt(Qt::KeyboardModifiers modifiers)
 {
     quint64 flags = 0;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= shift;
-    if (modifiers & Qt::MetaModifier)
-        flags |= control;
-    if (modifiers & Qt::AltModifier)
-        flags |= option;
-    if (modifiers & Qt::ControlModifier)
-        flags |= command;
-    if (modifiers & Qt::KeypadModifier)
-        flags |= numericPad;
+    for (const auto &[modifier, bit] : qtModifiers) {
+        if (modifiers & modifier)
+            flags |= bit;
+    }
     return flags;
 }
 
 Qt::KeyboardModifiers toQt(quint64 flags)
 {
     Qt::KeyboardModifiers modifiers;
-    if (flags & shift)
-        modifiers |= Qt::ShiftModifier;
-    if (flags & control)
-        modifiers |= Qt::MetaModifier;
-    if (flags & option)
-        modifiers |= Qt::AltModifier;
-    if (flags & command)
-        modifiers |= Qt::ControlModifier;
+    for (const auto &[modifier, bit] : qtModifiers) {
+        if (flags & bit)
+            modifiers |= modifier;
+    }
     return modifiers;
 }
 

@@ -22,6 +22,7 @@ inline constexpr quint64 function = 0x800000;
 inline constexpr quint64 mask = 0x1E0000;
 
 quint64 fromQt(Qt::KeyboardModifiers modifiers);
+// The keypad bit becomes Qt's keypad modifier; caps lock and function have none.
 Qt::KeyboardModifiers toQt(quint64 flags);
 
 } // namespace ModifierFlags

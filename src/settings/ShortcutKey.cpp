@@ -93,8 +93,8 @@ std::optional<ShortcutKey> ShortcutKey::fromLegacyString(const QString &text)
 QString ShortcutKey::modifierSymbols(quint64 flags)
 {
     // Qt names the modifiers, translated, in its own order; the key after them is dropped.
-    const QString withKey
-        = QKeySequence(QKeyCombination(ModifierFlags::toQt(flags), Qt::Key_A)).toString(QKeySequence::NativeText);
+    const QString withKey = QKeySequence(QKeyCombination(ModifierFlags::toQt(flags & ModifierFlags::mask), Qt::Key_A))
+                                .toString(QKeySequence::NativeText);
     return withKey.chopped(1);
 }
 

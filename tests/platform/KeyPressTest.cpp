@@ -84,7 +84,7 @@ TEST(KeyPress, ModifiersRepeatsAndTypedText)
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->modifierFlags, ModifierFlags::control | ModifierFlags::shift | ModifierFlags::numericPad);
     EXPECT_EQ(meta->deviceIndependentFlags(), ModifierFlags::control | ModifierFlags::shift);
-    EXPECT_EQ(ModifierFlags::toQt(meta->modifierFlags), Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ModifierFlags::toQt(meta->modifierFlags), Qt::MetaModifier | Qt::ShiftModifier | Qt::KeypadModifier);
 
     const std::optional<KeyPress> capital = pressOf(Qt::Key_H, Qt::ShiftModifier, QStringLiteral("H"));
     ASSERT_TRUE(capital);

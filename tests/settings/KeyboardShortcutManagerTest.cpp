@@ -103,6 +103,7 @@ TEST_F(ShortcutFixture, FirstStartStoresEveryDefaultAsJson)
         const std::optional<ShortcutKey> json = storedKey(action);
         ASSERT_TRUE(json) << ShortcutActions::rawValue(action).toStdString() << " holds JSON data";
         EXPECT_EQ(*json, KeyboardShortcutManager::defaultAssignments().value(action));
+        EXPECT_TRUE(KeyboardShortcutManager::canFire(*json, action));
         assigned += json->isAssigned();
     }
     EXPECT_EQ(assigned, 10);

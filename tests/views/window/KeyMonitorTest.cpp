@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "views/pane/PaneViewFixture.h"
 
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
@@ -48,11 +49,10 @@ struct KeyWindowFixture : WindowFixture {
     }
 
     PaneViewModel &pane() const { return *tabs.activePane(); }
-    QUrl item(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
+    QUrl item(const QString &relative) const { return fileURL(tree.path(relative)); }
     bool showFolder(const QString &relative, qsizetype count) const
     {
-        pane().navigate(item(relative));
-        return waitUntil([&] { return pane().currentURL() == item(relative) && pane().items().size() == count; });
+        return ::showFolder(pane(), tree.path(relative), count);
     }
     // The content pane's view (not the shared command bar's).
     FilePaneView *paneView() const
