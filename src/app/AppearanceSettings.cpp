@@ -54,7 +54,7 @@ QVariant AppearanceSettings::value(Key key) const
     const Entry &e = entry(key);
     const QVariant stored = Settings::open().value(QString::fromLatin1(e.name));
     // A value that does not convert (hand-edited text in a number) reads as the default.
-    if (!stored.isValid() || !stored.canConvert(e.defaultValue.metaType()))
+    if (!stored.isValid())
         return e.defaultValue;
     QVariant converted = stored;
     if (!converted.convert(e.defaultValue.metaType()))

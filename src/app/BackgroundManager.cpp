@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -27,8 +28,7 @@ const QStringList imageExtensions = { QStringLiteral("jpg"), QStringLiteral("jpe
 
 bool isRegularFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    return QFileInfo(path).isFile();
 }
 
 // A stored location stands for a bookmark: it resolves while something of the right kind is there.
@@ -38,7 +38,7 @@ std::optional<QString> resolveStoredPath(const QString &key, bool folder)
     if (path.isEmpty())
         return std::nullopt;
     const QFileInfo info(path);
-    if (!info.exists() || (folder ? !info.isDir() : !info.isFile()))
+    if (folder ? !info.isDir() : !info.isFile())
         return std::nullopt;
     return path;
 }
@@ -213,11 +213,8 @@ void BackgroundManager::chooseFolder(QWidget *parent)
 
 void BackgroundManager::useImage(const QString &path)
 {
-    setSelectedImageURL(QUrl::fromLocalFile(path));
-    setMode(CorvalentBackgroundMode::CustomImage);
-    QSettings settings = Settings::open();
-    settings.setValue(selectedPathKey, path);
-    settings.setValue(imageBookmarkKey, path);
+    selectImage(QUrl::fromLocalFile(path));
+    Settings::open().setValue(imageBookmarkKey, path);
 }
 
 void BackgroundManager::useFolder(const QString &path)

@@ -1,17 +1,11 @@
-#include "platform/AppError.h"
 #include "platform/ClipboardPaste.h"
-#include "platform/PathNames.h"
-#include "platform/SidecarWrite.h"
-#include "platform/FileAccess.h"
-
-#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
 
 namespace {
 
@@ -98,38 +92,4 @@ TEST(ClipboardPaste, TakesTheFirstKindInTheOrderOfPreference)
     QMimeData asIs;
     asIs.setData(QStringLiteral("image/png"), png + "trailing");
     EXPECT_EQ(ClipboardPaste::read(&asIs).png, png + "trailing");
-}
-
-TEST(PathNames, SingleComponentsAndChildren)
-{
-    for (const QString &name : { QStringLiteral("a"), QStringLiteral(" a "), QStringLiteral(".a"), QStringLiteral("...") })
-        EXPECT_TRUE(PathNames::isSingleComponent(name)) << name.toStdString();
-    for (const QString &name : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
-             QStringLiteral("/"), QStringLiteral("a") + QChar(u'\0') })
-        EXPECT_FALSE(PathNames::isSingleComponent(name)) << name.toStdString();
-    EXPECT_EQ(PathNames::child(u"/a", u"b"), QStringLiteral("/a/b"));
-    EXPECT_EQ(PathNames::child(u"/a/", u"b"), QStringLiteral("/a/b"));
-    EXPECT_EQ(PathNames::child(u"/", u"b"), QStringLiteral("/b"));
-}
-
-TEST(SidecarWrite, CreateNewNeverReplacesAndLeavesNoSidecar)
-{
-    TempTree tree;
-    const QString target = tree.path(QStringLiteral("image.png"));
-    SidecarWrite::createNew(target, QStringLiteral("new"), "contents");
-    EXPECT_EQ(tree.read(QStringLiteral("image.png")), "contents");
-    EXPECT_EQ(permissionBits(target), FileAccess::userFileMode());
-
-    tree.makeLink(QStringLiteral("link.png"), tree.path(QStringLiteral("elsewhere.png")));
-    for (const QString &taken : { target, tree.path(QStringLiteral("link.png")) }) {
-        try {
-            SidecarWrite::createNew(taken, QStringLiteral("new"), "other");
-            ADD_FAILURE() << "replaced " << taken.toStdString();
-        } catch (const AppError &error) {
-            EXPECT_EQ(error.message(), systemErrorText(EEXIST));
-        }
-    }
-    EXPECT_EQ(tree.read(QStringLiteral("image.png")), "contents");
-    EXPECT_FALSE(tree.exists(QStringLiteral("elsewhere.png")));
-    EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("image.png"), QStringLiteral("link.png") }));
 }

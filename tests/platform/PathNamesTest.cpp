@@ -35,3 +35,15 @@ TEST(PathNames, LastComponentAndParent)
     EXPECT_EQ(PathNames::parent(u"/a"), QStringLiteral("/"));
     EXPECT_EQ(PathNames::parent(u"/"), QStringLiteral("/"));
 }
+
+TEST(PathNames, SingleComponentsAndChildren)
+{
+    for (const QString &name : { QStringLiteral("a"), QStringLiteral(" a "), QStringLiteral(".a"), QStringLiteral("...") })
+        EXPECT_TRUE(PathNames::isSingleComponent(name)) << name.toStdString();
+    for (const QString &name : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
+             QStringLiteral("/"), QStringLiteral("a") + QChar(u'\0') })
+        EXPECT_FALSE(PathNames::isSingleComponent(name)) << name.toStdString();
+    EXPECT_EQ(PathNames::child(u"/a", u"b"), QStringLiteral("/a/b"));
+    EXPECT_EQ(PathNames::child(u"/a/", u"b"), QStringLiteral("/a/b"));
+    EXPECT_EQ(PathNames::child(u"/", u"b"), QStringLiteral("/b"));
+}

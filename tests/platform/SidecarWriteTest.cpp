@@ -1,5 +1,6 @@
 #include "platform/SidecarWrite.h"
 #include "platform/AppError.h"
+#include "platform/FileAccess.h"
 
 #include "support/TestSupport.h"
 
@@ -83,4 +84,26 @@ TEST(SidecarWrite, PermissionsOfAMissingTargetAreNone)
     EXPECT_EQ(SidecarWrite::permissionsOf(tree.path(QStringLiteral("missing"))), std::nullopt);
     EXPECT_THROW(
         SidecarWrite::permissionsOf(tree.writeFile(QStringLiteral("file")) + QStringLiteral("/below")), AppError);
+}
+
+TEST(SidecarWrite, CreateNewNeverReplacesAndLeavesNoSidecar)
+{
+    TempTree tree;
+    const QString target = tree.path(QStringLiteral("image.png"));
+    SidecarWrite::createNew(target, QStringLiteral("new"), "contents");
+    EXPECT_EQ(tree.read(QStringLiteral("image.png")), "contents");
+    EXPECT_EQ(permissionBits(target), FileAccess::userFileMode());
+
+    tree.makeLink(QStringLiteral("link.png"), tree.path(QStringLiteral("elsewhere.png")));
+    for (const QString &taken : { target, tree.path(QStringLiteral("link.png")) }) {
+        try {
+            SidecarWrite::createNew(taken, QStringLiteral("new"), "other");
+            ADD_FAILURE() << "replaced " << taken.toStdString();
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), systemErrorText(EEXIST));
+        }
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("image.png")), "contents");
+    EXPECT_FALSE(tree.exists(QStringLiteral("elsewhere.png")));
+    EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("image.png"), QStringLiteral("link.png") }));
 }

@@ -1,7 +1,5 @@
 #include "views/panels/FlowLayout.h"
 
-#include <QWidget>
-
 FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent)
     : QLayout(parent)
     , m_horizontalSpacing(horizontalSpacing)

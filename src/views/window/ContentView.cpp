@@ -47,7 +47,6 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
     , m_tabs(tabs)
     , m_progress(progress)
     , m_recovery(recovery)
-    , m_backgroundManager(background)
     , m_theme(theme)
     , m_language(language)
     , m_settings(settings)
@@ -157,9 +156,9 @@ void ContentView::layOutLayers()
     m_column->setGeometry(rect());
     // Floats over the panes: 10 points from the top, 16 from each side.
     const int noticeWidth = qMax(0, width() - 32);
-    m_restoreNotice->setGeometry(16, 10, noticeWidth, m_restoreNotice->heightForWidth(noticeWidth) > 0
-            ? m_restoreNotice->heightForWidth(noticeWidth)
-            : m_restoreNotice->sizeHint().height());
+    const int noticeHeight = m_restoreNotice->heightForWidth(noticeWidth);
+    m_restoreNotice->setGeometry(
+        16, 10, noticeWidth, noticeHeight > 0 ? noticeHeight : m_restoreNotice->sizeHint().height());
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)

@@ -103,7 +103,6 @@ private:
     TabsModel &m_tabs;
     ProgressCenter &m_progress;
     RecoveryManager &m_recovery;
-    BackgroundManager &m_backgroundManager;
     ThemeManager &m_theme;
     LanguageManager &m_language;
     AppearanceSettings &m_settings;

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 

@@ -143,10 +143,12 @@ void OperationStatusBar::refresh()
     m_bar->setValue(fraction ? int(*fraction * 1000) : 0);
     m_spinner->parentWidget()->setVisible(m_indicator == Indicator::Spinner);
     m_symbol->setVisible(!running);
+    // The symbols belong to a finished operation only: no SVG is rendered for each progress step.
     if (!running) {
         m_symbol->setPixmap(failed != 0
                 ? Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16, systemOrange, devicePixelRatioF())
                 : Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16, ColorPalette::green, devicePixelRatioF()));
+        m_dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));
     }
 
     m_title->setText(m_progress.label().value_or(m_progress.completionMessage().value_or(QString())));
@@ -162,5 +164,4 @@ void OperationStatusBar::refresh()
     m_cancel->setVisible(running);
     m_undo->setVisible(!running && m_progress.canUndoCompletion());
     m_dismiss->setVisible(!running);
-    m_dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));
 }

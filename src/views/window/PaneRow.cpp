@@ -27,8 +27,8 @@ PaneRow::PaneRow(TabsModel &tabs, ThemeManager &theme, AppearanceSettings &setti
     layout->addWidget(m_divider);
     connect(&m_tabs, &TabsModel::selectedIDChanged, this, &PaneRow::showSelectedTab);
     connect(&m_tabs, &TabsModel::tabsChanged, this, &PaneRow::showSelectedTab);
+    // Width and divider follow the theme only, not the colour scheme.
     connect(&m_theme, &ThemeManager::themeChanged, this, &PaneRow::refreshSidebar);
-    connect(&m_theme, &ThemeManager::darkChanged, this, &PaneRow::refreshSidebar);
     connect(&m_settings, &AppearanceSettings::changed, this, [this](AppearanceSettings::Key key) {
         if (key == AppearanceSettings::Key::SidebarVisibilityMode)
             refreshSidebar();

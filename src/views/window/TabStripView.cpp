@@ -107,8 +107,9 @@ void TabStripView::refreshTab(int index)
     if (index < 0 || index >= count())
         return;
     const ExplorerTab &tab = *m_tabs.tabs().at(index);
-    setTabText(index, title(tab));
-    setTabToolTip(index, title(tab));
+    const QString text = title(tab);
+    setTabText(index, text);
+    setTabToolTip(index, text);
     const QColor accent = accentColor(tab.id(), m_settings.tabAccentColorsEnabled(), ColorPalette::gold);
     setTabIcon(index, Symbols::icon(QStringLiteral("folder.fill"), accent, 14));
     setTabData(index, accent);
