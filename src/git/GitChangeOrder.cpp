@@ -12,15 +12,15 @@ void sortGitChangesByPath(QList<GitFileChange> &changes)
     if (changes.size() < 2)
         return;
     // Keys once per path: a collator comparison re-analyses both texts every time.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(changes.size());
+    LocalizedOrder::SortKeyTable keys;
+    keys.reserve(changes.size(), changes.first().path.size());
     for (const GitFileChange &change : std::as_const(changes))
-        keys.push_back(LocalizedOrder::sortKey(change.path));
+        keys.append(change.path);
 
     std::vector<qsizetype> order(changes.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int byLocale = keys[a].compare(keys[b]);
+        const int byLocale = LocalizedOrder::SortKeyTable::compareKeys(keys.key(a), keys.key(b));
         if (byLocale != 0)
             return byLocale < 0;
         return changes[a].path < changes[b].path;

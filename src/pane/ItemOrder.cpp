@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -47,7 +46,7 @@ public:
             if (result != 0)
                 return key.ascending ? result < 0 : result > 0;
         }
-        if (const int byName = m_nameKeys[a]->compare(*m_nameKeys[b]))
+        if (const int byName = LocalizedOrder::SortKeyTable::compareKeys(m_nameKeys[a], m_nameKeys[b]))
             return byName < 0;
         if (const int byCharacters = QString::compare(m_items[a].name, m_items[b].name))
             return byCharacters < 0;
@@ -59,7 +58,7 @@ private:
     {
         switch (field) {
         case SortField::name:
-            return m_nameKeys[a]->compare(*m_nameKeys[b]);
+            return LocalizedOrder::SortKeyTable::compareKeys(m_nameKeys[a], m_nameKeys[b]);
         case SortField::dateModified:
             return threeWay(m_items[a].dateModified, m_items[b].dateModified);
         case SortField::kindDescription:
@@ -70,22 +69,29 @@ private:
         return 0;
     }
 
-    // A collation key costs about a microsecond; long lists compute theirs on several threads.
+    // A collation key costs about a microsecond; long lists compute theirs on several threads,
+    // each chunk into a table of its own.
     void computeNameKeys()
     {
-        m_nameKeys.resize(size_t(m_items.size()));
-        const auto computeRange = [this](qsizetype start) {
-            const qsizetype end = std::min(start + keyChunkSize, m_items.size());
-            for (qsizetype i = start; i < end; ++i)
-                m_nameKeys[size_t(i)].emplace(LocalizedOrder::sortKey(m_items[i].name));
-        };
         std::vector<qsizetype> starts;
         for (qsizetype start = 0; start < m_items.size(); start += keyChunkSize)
             starts.push_back(start);
+        m_keyTables.resize(starts.size());
+        const auto computeRange = [this](qsizetype start) {
+            const qsizetype end = std::min(start + keyChunkSize, m_items.size());
+            LocalizedOrder::SortKeyTable &table = m_keyTables[size_t(start / keyChunkSize)];
+            table.reserve(end - start, m_items[start].name.size());
+            for (qsizetype i = start; i < end; ++i)
+                table.append(m_items[i].name);
+        };
         if (starts.size() > 1)
             forEachInParallel(starts, computeRange);
         else if (!starts.empty())
             computeRange(0);
+        // The tables are complete: their keys no longer move.
+        m_nameKeys.resize(size_t(m_items.size()));
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            m_nameKeys[size_t(i)] = m_keyTables[size_t(i / keyChunkSize)].key(i % keyChunkSize);
     }
 
     // A folder holds few distinct kinds: collate those once and compare their ranks.
@@ -115,7 +121,8 @@ private:
     const QList<FileItem> &m_items;
     const SortOrder &m_order;
     std::vector<bool> m_folder;
-    std::vector<std::optional<QCollatorSortKey>> m_nameKeys;
+    std::vector<LocalizedOrder::SortKeyTable> m_keyTables;
+    std::vector<const char *> m_nameKeys;
     std::vector<int> m_kindRanks;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCollatorSortKey>
 #include <QString>
+
+#include <vector>
 
 // The order file browsers use for names: letters without regard to case, runs of digits by their
 // numeric value ("a9" before "a10"), following the user's locale. Under the C or POSIX locale,
@@ -9,10 +12,30 @@
 //
 // Each thread keeps its own collator (QCollator is not safe to share), rebuilt when the default
 // locale changes. `compare` costs a collation per call; for sorting many names compute `sortKey`
-// once per name and compare the keys.
+// once per name and compare the keys, or for long lists use SortKeyTable.
 namespace LocalizedOrder {
 
 int compare(const QString &a, const QString &b);
 QCollatorSortKey sortKey(const QString &text);
+
+// The sort keys of many texts packed in one buffer: the same order as `compare`, at the cost of
+// one byte comparison per pair. A QCollatorSortKey costs two allocations and an indirection per
+// text; here a key costs neither, which counts in folders of 100,000 names. Filled by one thread;
+// once filled, `key` pointers stay valid and may be read from any thread.
+class SortKeyTable {
+public:
+    void reserve(qsizetype texts, qsizetype averageLength);
+    void append(QStringView text);
+    qsizetype size() const { return qsizetype(m_offsets.size()); }
+    // The key of the i-th text: bytes ending in a zero byte and holding no other.
+    const char *key(qsizetype i) const { return m_bytes.constData() + m_offsets[size_t(i)]; }
+
+    // Negative, zero or positive as the first key's text orders before, with or after the second's.
+    static int compareKeys(const char *a, const char *b);
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_offsets;
+};
 
 } // namespace LocalizedOrder
