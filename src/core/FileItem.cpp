@@ -38,10 +38,16 @@ std::optional<FileResourceValues> FileResourceValues::read(const QString &path)
 FileItem FileItem::local(
     const QString &path, const std::optional<FileResourceValues> &givenValues, const SymbolicLinks::KnownFolder &folder)
 {
-    const std::optional<FileResourceValues> values = givenValues ? givenValues : FileResourceValues::read(path);
+    return listed(path, PathNames::lastComponent(path), givenValues ? givenValues : FileResourceValues::read(path),
+        DownloadMark::isMarked(path), folder);
+}
+
+FileItem FileItem::listed(QString path, QString name, const std::optional<FileResourceValues> &values,
+    bool isDownloadedFromInternet, const SymbolicLinks::KnownFolder &folder)
+{
     FileItem item;
-    item.m_location = path;
-    item.name = PathNames::lastComponent(path);
+    item.m_location = std::move(path);
+    item.name = std::move(name);
     if (values) {
         item.isDirectory = values->isDirectory;
         item.isPackage = values->isPackage;
@@ -52,16 +58,15 @@ FileItem FileItem::local(
         item.posixPermissions = values->posixPermissions;
     }
     if (item.isSymbolicLink) {
-        if (const auto target = SymbolicLinks::resolveLink(path, folder)) {
+        if (const auto target = SymbolicLinks::resolveLink(item.m_location, folder)) {
             item.m_symlinkTarget = target->path;
             item.symlinkTargetExists = target->exists;
             item.symlinkTargetIsDirectory = target->isDirectory;
-            struct stat targetInfo {};
-            if (target->exists && ::stat(QFile::encodeName(path).constData(), &targetInfo) == 0)
-                item.symlinkTargetPermissions = quint16(targetInfo.st_mode & 07777);
+            if (target->exists)
+                item.symlinkTargetPermissions = target->permissions;
         }
     }
-    item.isDownloadedFromInternet = DownloadMark::isMarked(path);
+    item.isDownloadedFromInternet = isDownloadedFromInternet;
     return item;
 }
 

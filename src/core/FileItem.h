@@ -59,6 +59,11 @@ struct FileItem {
     // folder holding the item with its links resolved, when the caller knows it (listings do).
     static FileItem local(const QString &path, const std::optional<FileResourceValues> &values = std::nullopt,
         const SymbolicLinks::KnownFolder &folder = {});
+    // As local(), for an entry a listing has read itself: its name (the last component of `path`),
+    // its values (none when unreadable) and its download mark are given, so only a link costs
+    // further calls (its resolution).
+    static FileItem listed(QString path, QString name, const std::optional<FileResourceValues> &values,
+        bool isDownloadedFromInternet, const SymbolicLinks::KnownFolder &folder);
 
     // The record of an entry of a remote listing. A remote link always counts as having a target,
     // which is never a folder, and remote items carry neither POSIX permissions nor the mark.

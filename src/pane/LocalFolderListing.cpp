@@ -3,13 +3,16 @@
 #include "pane/ParallelWork.h"
 
 #include "platform/AppError.h"
+#include "platform/DownloadMark.h"
 #include "platform/SymbolicLinks.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -52,8 +55,10 @@ LocalFolderListing LocalFolderListing::read(
         return listing;
     }
 
-    // The names first (a few getdents calls), then the entries' own calls in parallel.
-    std::vector<QByteArray> names;
+    // The names first (a few getdents calls), packed in one buffer, then the entries' own calls in
+    // parallel.
+    QByteArray nameBytes;
+    std::vector<qsizetype> nameStarts;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(directory.get());
@@ -64,16 +69,19 @@ LocalFolderListing LocalFolderListing::read(
             }
             break;
         }
-        if (isListed(entry->d_name, includeHidden))
-            names.emplace_back(entry->d_name);
+        if (isListed(entry->d_name, includeHidden)) {
+            nameStarts.push_back(nameBytes.size());
+            nameBytes.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
+        }
     }
 
     const int descriptor = ::dirfd(directory.get());
     const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder) };
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    listing.items.resize(qsizetype(names.size()));
+    const qsizetype count = qsizetype(nameStarts.size());
+    listing.items.resize(count);
     std::vector<qsizetype> chunkStarts;
-    for (qsizetype start = 0; start < qsizetype(names.size()); start += chunkSize)
+    for (qsizetype start = 0; start < count; start += chunkSize)
         chunkStarts.push_back(start);
     std::atomic<bool> stopped = false;
     const auto buildChunk = [&](qsizetype start) {
@@ -83,14 +91,24 @@ LocalFolderListing LocalFolderListing::read(
             stopped = true;
             return;
         }
-        const qsizetype end = std::min(start + chunkSize, qsizetype(names.size()));
+        // As QFile::decodeName: every name on its own, a leading byte-order mark kept.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const qsizetype end = std::min(start + chunkSize, count);
         for (qsizetype i = start; i < end; ++i) {
-            const char *name = names[size_t(i)].constData();
+            const char *name = nameBytes.constData() + nameStarts[size_t(i)];
             struct stat info { };
             std::optional<FileResourceValues> values;
             if (::fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
                 values = FileResourceValues::fromStat(info);
-            listing.items[i] = FileItem::local(prefix + QFile::decodeName(name), values, known);
+            // The path in one allocation: a UTF-8 name never has more UTF-16 units than bytes.
+            const QByteArrayView nameView(name);
+            QString path(prefix.size() + nameView.size(), Qt::Uninitialized);
+            std::copy(prefix.cbegin(), prefix.cend(), path.data());
+            const QChar *pathEnd = decoder.appendToBuffer(path.data() + prefix.size(), nameView);
+            path.truncate(pathEnd - path.constData());
+            QString itemName(path.constData() + prefix.size(), path.size() - prefix.size());
+            const bool marked = DownloadMark::isMarkedAt(descriptor, name, path);
+            listing.items[i] = FileItem::listed(std::move(path), std::move(itemName), values, marked, known);
         }
     };
     forEachInParallel(chunkStarts, buildChunk);

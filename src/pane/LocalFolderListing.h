@@ -17,9 +17,11 @@ struct LocalFolderListing {
 
     // Reads `folder` (an absolute path). Hidden entries (names beginning with ".") are left out
     // unless `includeHidden`. Blocking: the names are read first, then each entry costs one
-    // fstatat, one extended-attribute probe and, for links, the link's resolution; those calls
-    // run in parallel on the parallel-work pool (see ParallelWork.h), which any thread may wait
-    // on. Run it off the GUI thread. `shouldStop` is asked before each
+    // fstatat and one extended-attribute probe (both from the open folder where the kernel allows)
+    // and, for links, the link's resolution; those calls run in parallel on the parallel-work pool
+    // (see ParallelWork.h), which any thread may wait on. Names are decoded as UTF-8 with a
+    // leading byte-order mark kept, so every item names its file. Run it off the GUI thread.
+    // `shouldStop` is asked before each
     // few hundred entries, possibly from several threads at once; once it answers true the read
     // ends early with no items.
     static LocalFolderListing read(

@@ -120,6 +120,7 @@ std::optional<Target> resolveLink(const QString &linkPath, const KnownFolder &kn
     if (::stat(QFile::encodeName(target.path).constData(), &info) == 0) {
         target.exists = true;
         target.isDirectory = S_ISDIR(info.st_mode);
+        target.permissions = quint16(info.st_mode & 07777);
     }
     return target;
 }

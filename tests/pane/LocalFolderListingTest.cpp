@@ -3,10 +3,15 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,48 @@ TEST(LocalFolderListing, ReadsOneLevelWithTheEntriesValues)
 
     const LocalFolderListing all = LocalFolderListing::read(tree.path(), true);
     EXPECT_EQ(sortedNames(all), QStringList({ ".hidden", "dangling", "notes.txt", "sub", "toSub" }));
+}
+
+TEST(LocalFolderListing, NamesMarksAndLinkTargetsMatchTheRecordsBuiltOneByOne)
+{
+    TempTree tree;
+    const QString runnable = tree.writeFile(QStringLiteral("setup.run"), "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(runnable).constData(), 0755), 0);
+    ASSERT_TRUE(markDownloaded(runnable));
+    tree.makeLink(QStringLiteral("toSetup"), QStringLiteral("setup.run"));
+    // Names as raw bytes: a leading byte-order mark, bytes that are not UTF-8, other scripts.
+    const QByteArray folder = QFile::encodeName(tree.path());
+    const QList<QByteArray> rawNames { "\xEF\xBB\xBF" "bom.txt", "bad\xFF.txt", "\xE5\x90\x8D\xE5\x89\x8D.txt" };
+    for (const QByteArray &raw : rawNames) {
+        const int file = ::open((folder + '/' + raw).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0) << raw.constData();
+        ::close(file);
+    }
+
+    const LocalFolderListing listing = LocalFolderListing::read(tree.path(), false);
+    ASSERT_EQ(listing.items.size(), 5);
+    for (const FileItem &item : listing.items) {
+        EXPECT_EQ(item.location(), tree.path() + QLatin1Char('/') + item.name);
+        if (item.name.contains(QChar::ReplacementCharacter))
+            continue; // not the same file once encoded again
+        EXPECT_EQ(item, FileItem::local(item.location())) << item.name.toStdString();
+    }
+    // A leading byte-order mark is part of the name: without it the item would point at no file.
+    QStringList expected { QStringLiteral("setup.run"), QStringLiteral("toSetup"), QStringLiteral("\uFEFFbom.txt"),
+        QStringLiteral("bad\uFFFD.txt"), QStringLiteral("名前.txt") };
+    expected.sort();
+    EXPECT_EQ(sortedNames(listing), expected);
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("\uFEFFbom.txt"))));
+
+    for (const FileItem &item : listing.items) {
+        if (item.name == QLatin1String("setup.run")) {
+            EXPECT_TRUE(item.isDownloadedFromInternet);
+        } else if (item.name == QLatin1String("toSetup")) {
+            EXPECT_EQ(item.symlinkTargetPermissions, quint16(0755));
+        }
+    }
+    // The folder cannot remove a name it cannot spell.
+    EXPECT_EQ(::unlink((folder + "/bad\xFF.txt").constData()), 0);
 }
 
 TEST(LocalFolderListing, LinksThroughALinkedFolderResolveFully)

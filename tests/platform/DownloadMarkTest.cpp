@@ -5,7 +5,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 TEST(DownloadMark, ReadsTheOriginAttributeThroughAFinalLink)
 {
@@ -23,4 +25,16 @@ TEST(DownloadMark, ReadsTheOriginAttributeThroughAFinalLink)
     EXPECT_FALSE(DownloadMark::isMarked(plain));
     EXPECT_FALSE(DownloadMark::isMarked(tree.path(QStringLiteral("missing"))));
     EXPECT_FALSE(DownloadMark::isMarked(QString()));
+
+    // The same answers for entries looked up from their open folder.
+    const int folder = ::open(QFile::encodeName(tree.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const struct {
+        const char *name;
+        bool marked;
+    } cases[] = { { "setup.run", true }, { "link", true }, { "notes.txt", false }, { "missing", false } };
+    for (const auto &test : cases)
+        EXPECT_EQ(DownloadMark::isMarkedAt(folder, test.name, tree.path(QLatin1String(test.name))), test.marked)
+            << test.name;
+    ::close(folder);
 }
