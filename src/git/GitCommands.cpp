@@ -1,12 +1,12 @@
 #include "git/GitCommands.h"
 
 #include "git/GitCommandError.h"
+#include "git/GitFilterDrivers.h"
 #include "pane/DetachedTask.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSet>
 
 #include <unistd.h>
 
@@ -118,6 +118,20 @@ QList<std::optional<QString>> GitCommands::gitPaths(const QStringList &names, co
 
 QList<GitConfigOverride> GitCommands::contentCommandOverrides(const QString &folder)
 {
+    const auto drivers = GitFilterDrivers::declaredFor(folder);
+    QList<GitConfigOverride> overrides;
+    for (const QString &driver : drivers ? *drivers : configuredFilterDrivers(folder)) {
+        const QString prefix = QStringLiteral("filter.") + driver;
+        overrides.append({ prefix + QStringLiteral(".clean"), QString() });
+        overrides.append({ prefix + QStringLiteral(".smudge"), QString() });
+        overrides.append({ prefix + QStringLiteral(".process"), QString() });
+        overrides.append({ prefix + QStringLiteral(".required"), QStringLiteral("false") });
+    }
+    return overrides;
+}
+
+QStringList GitCommands::configuredFilterDrivers(const QString &folder)
+{
     const Outcome outcome = execute({ QStringLiteral("-C"), folder, QStringLiteral("config"), QStringLiteral("-z"),
                                         QStringLiteral("--get-regexp"), QStringLiteral("^filter\\.") },
         Caller::Automatic);
@@ -128,9 +142,7 @@ QList<GitConfigOverride> GitCommands::contentCommandOverrides(const QString &fol
         const QString message = outcome.output.trimmed();
         throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
     }
-
-    QList<GitConfigOverride> overrides;
-    QSet<QString> drivers;
+    QStringList drivers;
     // With -z each entry is the key, then a line break and the value (absent for a bare key).
     for (const QString &entry : outcome.output.split(QChar(u'\0'), Qt::SkipEmptyParts)) {
         const QString key = entry.section(QChar(u'\n'), 0, 0);
@@ -139,16 +151,10 @@ QList<GitConfigOverride> GitCommands::contentCommandOverrides(const QString &fol
         if (lastDot <= firstDot)
             continue;
         const QString driver = key.mid(firstDot + 1, lastDot - firstDot - 1);
-        if (drivers.contains(driver))
-            continue;
-        drivers.insert(driver);
-        const QString prefix = QStringLiteral("filter.") + driver;
-        overrides.append({ prefix + QStringLiteral(".clean"), QString() });
-        overrides.append({ prefix + QStringLiteral(".smudge"), QString() });
-        overrides.append({ prefix + QStringLiteral(".process"), QString() });
-        overrides.append({ prefix + QStringLiteral(".required"), QStringLiteral("false") });
+        if (!drivers.contains(driver))
+            drivers << driver;
     }
-    return overrides;
+    return drivers;
 }
 
 QString withoutTrailingNewline(const QString &text)

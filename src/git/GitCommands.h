@@ -13,6 +13,7 @@
 struct GitConfigOverride {
     QString key;
     QString value;
+    bool operator==(const GitConfigOverride &) const = default;
 };
 
 // Runs /usr/bin/git as a child process with an argument list (never a shell): standard input on
@@ -57,10 +58,13 @@ public:
     static QList<std::optional<QString>> gitPaths(const QStringList &names, const QString &rootPath);
 
     // Overrides that blank every clean, smudge and process filter command known to the
-    // configuration of the repository at `folder`, and make those filters optional. Blocking; an
-    // automatic read. Throws when the configuration cannot be read, because then nothing is known
-    // about what a content read would start.
+    // configuration of the repository at `folder`, and make those filters optional. Blocking: the
+    // configuration files are read directly (see GitFilterDrivers.h), and only when they cannot be
+    // read with certainty is `git config` asked (an automatic read). Throws when git cannot list the
+    // configuration either, because then nothing is known about what a content read would start.
     static QList<GitConfigOverride> contentCommandOverrides(const QString &folder);
+    // The filter drivers `git config` lists for `folder`; throws as above.
+    static QStringList configuredFilterDrivers(const QString &folder);
 };
 
 // `text` without its one trailing line break, if it has one; git's path output keeps every other

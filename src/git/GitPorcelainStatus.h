@@ -1,11 +1,28 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
-class QString;
+#include <optional>
+
 struct GitFileChange;
 
 // The records of `git status --porcelain=v1 -z`, in path order (sortGitChangesByPath). Records that
 // are too short or lack the blank after the two status letters are skipped; a rename or copy takes
 // the record after it as its original path. Never fails.
 QList<GitFileChange> parsePorcelainStatus(const QString &output);
+
+// The first record of `git status --porcelain=v1 --branch`, which names HEAD's branch, its upstream
+// and the commits on either side, so that one status run answers what would otherwise take four
+// more git runs.
+struct GitBranchHeader {
+    enum class Head { branch, detached, unborn };
+    Head head = Head::branch;
+    QString branch; // empty when detached
+    std::optional<QString> upstream; // none without one, and when it no longer exists
+    int aheadCount = 0;
+    int behindCount = 0;
+
+    // None when `record` is not such a header (it does not begin with "## ").
+    static std::optional<GitBranchHeader> parse(const QString &record);
+};

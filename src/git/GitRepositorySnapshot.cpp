@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <future>
 
@@ -55,49 +54,81 @@ std::optional<QString> lineOf(const std::optional<QString> &output)
     return line;
 }
 
-struct HeadState {
-    QString branch;
-    std::optional<QString> upstream;
-    int aheadCount = 0;
-    int behindCount = 0;
+// The names in the git folder whose presence tells the operation in progress, in the order they
+// decide.
+const QStringList &operationMarkers()
+{
+    static const QStringList names = { QStringLiteral("MERGE_HEAD"), QStringLiteral("rebase-merge"),
+        QStringLiteral("rebase-apply"), QStringLiteral("CHERRY_PICK_HEAD") };
+    return names;
+}
+
+std::optional<GitRepositoryOperation> operationAt(const QList<std::optional<QString>> &markerLocations)
+{
+    static const GitRepositoryOperation operations[] = { GitRepositoryOperation::merge,
+        GitRepositoryOperation::rebase, GitRepositoryOperation::rebase, GitRepositoryOperation::cherryPick };
+    for (qsizetype i = 0; i < markerLocations.size(); ++i) {
+        if (!markerLocations[i])
+            continue;
+        const QFileInfo marker(*markerLocations[i]);
+        if (marker.exists() || marker.isSymLink())
+            return operations[i];
+    }
+    return std::nullopt;
+}
+
+// What one rev-parse run tells about the work tree holding a folder.
+struct WorkTreePlaces {
+    QString rootPath;
     std::optional<GitRepositoryOperation> operation;
+    std::optional<QString> shortHead; // none before the first commit
 };
 
-HeadState readHeadState(const QString &root)
+std::optional<WorkTreePlaces> readPlaces(const QString &folder)
 {
-    const QString dashC = QStringLiteral("-C");
-    HeadState state;
-    // An unborn branch still has a symbolic name; without a commit it is shown as "No commits".
-    const auto symbolic = lineOf(
-        tryRun({ dashC, root, QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
-    const auto commit = lineOf(
-        tryRun({ dashC, root, QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
-    if (!commit)
-        state.branch = QCoreApplication::translate("GitRepositorySnapshot", "No commits");
-    else
-        state.branch = symbolic ? *symbolic : *commit;
-
-    state.upstream = lineOf(tryRun({ dashC, root, QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
-        QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}") }));
-    if (state.upstream) {
-        // git prints the upstream-only count first, then the HEAD-only count.
-        const auto counts = tryRun({ dashC, root, QStringLiteral("rev-list"), QStringLiteral("--left-right"),
-            QStringLiteral("--count"), QStringLiteral("@{upstream}...HEAD") });
-        if (counts) {
-            QList<int> numbers;
-            static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-            for (const QString &piece : counts->split(whiteSpace, Qt::SkipEmptyParts)) {
-                bool isNumber = false;
-                const int value = piece.toInt(&isNumber);
-                if (isNumber)
-                    numbers.append(value);
-            }
-            state.behindCount = numbers.value(0, 0);
-            state.aheadCount = numbers.value(1, 0);
-        }
+    QStringList arguments
+        = { QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel"),
+              QStringLiteral("--path-format=absolute") };
+    for (const QString &name : operationMarkers())
+        arguments << QStringLiteral("--git-path") << name;
+    arguments << QStringLiteral("--verify") << QStringLiteral("-q") << QStringLiteral("--short")
+              << QStringLiteral("HEAD");
+    GitCommands::Outcome outcome;
+    try {
+        outcome = GitCommands::execute(arguments, Caller::Automatic);
+    } catch (const AppError &) {
+        return std::nullopt;
     }
-    state.operation = GitRepositorySnapshot::operationInProgress(root);
-    return state;
+    // Exit 1 is HEAD naming no commit yet, after the paths are printed; any other failure means no
+    // work tree.
+    if (outcome.exitCode != 0 && outcome.exitCode != 1)
+        return std::nullopt;
+    WorkTreePlaces places;
+    const QStringList lines = withoutTrailingNewline(outcome.output).split(QChar(u'\n'));
+    const qsizetype markerCount = operationMarkers().size();
+    if (lines.size() == 1 + markerCount + (outcome.exitCode == 0 ? 1 : 0)) {
+        if (lines.first().isEmpty())
+            return std::nullopt;
+        places.rootPath = QDir::cleanPath(lines.first());
+        QList<std::optional<QString>> markerLocations;
+        for (qsizetype i = 1; i <= markerCount; ++i)
+            markerLocations << (lines[i].isEmpty() ? std::nullopt : std::optional(QDir::cleanPath(lines[i])));
+        places.operation = operationAt(markerLocations);
+        if (outcome.exitCode == 0 && !lines.last().isEmpty())
+            places.shortHead = lines.last();
+        return places;
+    }
+    // A line break inside the work tree's or the git folder's path makes the lines ambiguous: ask
+    // one thing per run.
+    const auto topLevel = lineOf(
+        tryRun({ QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") }));
+    if (!topLevel)
+        return std::nullopt;
+    places.rootPath = QDir::cleanPath(*topLevel);
+    places.operation = GitRepositorySnapshot::operationInProgress(places.rootPath);
+    places.shortHead = lineOf(tryRun(
+        { QStringLiteral("-C"), places.rootPath, QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
+    return places;
 }
 
 // How items spelled through the folder the caller gave reach the canonical root. Prefers the root
@@ -160,45 +191,51 @@ QCoro::Task<std::optional<GitRepositorySnapshot>> GitRepositorySnapshot::load(co
 
 std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &folderPath)
 {
-    // Each git start costs milliseconds, so the long status run starts at once, beside the query
-    // for the top level and the small queries about HEAD. Porcelain status paths are relative to
-    // the root from any folder of the work tree.
+    // Each git start costs milliseconds (far more on a busy machine), so a snapshot takes two runs
+    // side by side: the status, whose branch header also gives the upstream and the counts, and one
+    // rev-parse for the root, the operation markers and HEAD's short hash. Porcelain status paths
+    // are relative to the root from any folder of the work tree.
     const QString folder = QDir::cleanPath(folderPath);
     std::future<QString> status = std::async(std::launch::async, [folder] {
         // Dirty submodules are not asked about: that would start git inside them under their own
         // configuration. A submodule at another commit still shows as changed.
         return GitCommands::run(
             { QStringLiteral("-C"), folder, QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
-                QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
-                QStringLiteral("--ignore-submodules=dirty") },
+                QStringLiteral("--branch"), QStringLiteral("--ahead-behind"), QStringLiteral("-z"),
+                QStringLiteral("--untracked-files=all"), QStringLiteral("--ignore-submodules=dirty") },
             Caller::Automatic, GitCommands::contentCommandOverrides(folder));
     });
-    const auto topLevel = lineOf(
-        tryRun({ QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel") }));
-    if (!topLevel)
+    const auto places = readPlaces(folder);
+    if (!places)
         return std::nullopt; // the status run fails too; its error means nothing here
-    const QString rootPath = QDir::cleanPath(*topLevel);
-    HeadState state = readHeadState(rootPath);
-    QList<GitFileChange> changes = parsePorcelainStatus(status.get());
-    return GitRepositorySnapshot(QUrl::fromLocalFile(rootPath), std::move(state.branch), std::move(changes),
-        std::move(state.upstream), state.aheadCount, state.behindCount, state.operation, aliasFor(folder, rootPath));
+
+    const QString output = status.get();
+    const qsizetype headerEnd = output.indexOf(QChar(u'\0'));
+    const auto header = GitBranchHeader::parse(output.left(headerEnd < 0 ? output.size() : headerEnd));
+    QString branch;
+    std::optional<QString> upstream;
+    int aheadCount = 0;
+    int behindCount = 0;
+    if (header && header->head == GitBranchHeader::Head::branch && places->shortHead) {
+        branch = header->branch;
+        upstream = header->upstream;
+        aheadCount = header->aheadCount;
+        behindCount = header->behindCount;
+    } else if (places->shortHead) {
+        branch = *places->shortHead; // a detached HEAD shows its abbreviated hash
+    } else {
+        // An unborn branch already has a name; without a commit it is shown as "No commits".
+        branch = QCoreApplication::translate("GitRepositorySnapshot", "No commits");
+    }
+    QList<GitFileChange> changes
+        = parsePorcelainStatus(header && headerEnd >= 0 ? output.mid(headerEnd + 1) : output);
+    return GitRepositorySnapshot(QUrl::fromLocalFile(places->rootPath), std::move(branch), std::move(changes),
+        std::move(upstream), aheadCount, behindCount, places->operation, aliasFor(folder, places->rootPath));
 }
 
 std::optional<GitRepositoryOperation> GitRepositorySnapshot::operationInProgress(const QString &rootPath)
 {
-    static const QStringList names = { QStringLiteral("MERGE_HEAD"), QStringLiteral("rebase-merge"),
-        QStringLiteral("rebase-apply"), QStringLiteral("CHERRY_PICK_HEAD") };
-    static const GitRepositoryOperation operations[] = { GitRepositoryOperation::merge, GitRepositoryOperation::rebase,
-        GitRepositoryOperation::rebase, GitRepositoryOperation::cherryPick };
-    const QList<std::optional<QString>> locations = GitCommands::gitPaths(names, rootPath);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!locations[i])
-            continue;
-        const QFileInfo marker(*locations[i]);
-        if (marker.exists() || marker.isSymLink())
-            return operations[i];
-    }
-    return std::nullopt;
+    return operationAt(GitCommands::gitPaths(operationMarkers(), rootPath));
 }
 
 bool GitRepositorySnapshot::hasStagedChanges() const

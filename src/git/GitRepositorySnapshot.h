@@ -34,7 +34,8 @@ public:
     // Reads the work tree that contains `folder` on the thread pool. None when the folder lies in no
     // work tree (or git cannot be started); throws when git cannot report the status.
     static QCoro::Task<std::optional<GitRepositorySnapshot>> load(const QUrl &folder);
-    // The blocking read behind load(); runs git several times. Worker threads only.
+    // The blocking read behind load(); runs git twice, side by side (more only when a path holds a
+    // line break). Worker threads only.
     static std::optional<GitRepositorySnapshot> read(const QString &folderPath);
     static std::optional<GitRepositoryOperation> operationInProgress(const QString &rootPath);
 

@@ -4,6 +4,7 @@
 #include "git/GitCommands.h"
 #include "git/GitRepositorySnapshot.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -97,38 +98,61 @@ TEST(GitCommands, GitPathResolvesInsideTheGitFolder)
 
 // A work tree whose own configuration names commands that would leave marker files behind: the
 // file system monitor, a clean/smudge/process filter, a textconv, a diff command and an external
-// diff. Automatic reads must start none of them.
+// diff. Automatic reads must start none of them, however the filter is declared: as `git config`
+// writes it, in the old dotted header form, or in a file the configuration includes.
 TEST(GitCommands, AutomaticReadsRunNothingTheRepositoryConfigurationNames)
 {
-    GitRepositoryFixture repository;
-    repository.write(QStringLiteral(".gitattributes"), "* filter=trap diff=trap\n");
-    repository.write(QStringLiteral("tracked.txt"), "hello\n");
-    repository.commitAll(QStringLiteral("first"));
-    const QString markers = repository.tree().makeFolder(QStringLiteral("markers"));
-    const auto marker = [&](const QString &name) { return QStringLiteral("touch '%1/%2'; cat").arg(markers, name); };
-    const auto setConfig = [&](const QString &key, const QString &value) {
-        repository.git({ QStringLiteral("config"), key, value });
-    };
-    setConfig(QStringLiteral("core.fsmonitor"), marker(QStringLiteral("fsmonitor")));
-    setConfig(QStringLiteral("filter.trap.clean"), marker(QStringLiteral("clean")));
-    setConfig(QStringLiteral("filter.trap.smudge"), marker(QStringLiteral("smudge")));
-    setConfig(QStringLiteral("filter.trap.process"), marker(QStringLiteral("process")));
-    setConfig(QStringLiteral("filter.trap.required"), QStringLiteral("true"));
-    setConfig(QStringLiteral("diff.trap.textconv"), marker(QStringLiteral("textconv")));
-    setConfig(QStringLiteral("diff.trap.command"), marker(QStringLiteral("diffcommand")));
-    setConfig(QStringLiteral("diff.external"), marker(QStringLiteral("external")));
-    // Same size, new time and content: git must read the file to tell, which is where filters run.
-    repository.write(QStringLiteral("tracked.txt"), "HELLO\n");
-    repository.write(QStringLiteral("new.txt"), "new\n");
+    enum class Declared { byGitConfig, dottedHeader, included };
+    for (const Declared declared : { Declared::byGitConfig, Declared::dottedHeader, Declared::included }) {
+        SCOPED_TRACE(int(declared));
+        GitRepositoryFixture repository;
+        repository.write(QStringLiteral(".gitattributes"), "* filter=trap diff=trap\n");
+        repository.write(QStringLiteral("tracked.txt"), "hello\n");
+        repository.commitAll(QStringLiteral("first"));
+        const QString markers = repository.tree().makeFolder(QStringLiteral("markers"));
+        const auto marker
+            = [&](const QString &name) { return QStringLiteral("touch '%1/%2'; cat").arg(markers, name); };
+        const auto setConfig = [&](const QString &key, const QString &value) {
+            repository.git({ QStringLiteral("config"), key, value });
+        };
+        setConfig(QStringLiteral("core.fsmonitor"), marker(QStringLiteral("fsmonitor")));
+        const QString filter = QStringLiteral("\tclean = %1\n\tsmudge = %2\n\tprocess = %3\n\trequired = true\n")
+                                   .arg(marker(QStringLiteral("clean")), marker(QStringLiteral("smudge")),
+                                       marker(QStringLiteral("process")));
+        switch (declared) {
+        case Declared::byGitConfig:
+            setConfig(QStringLiteral("filter.trap.clean"), marker(QStringLiteral("clean")));
+            setConfig(QStringLiteral("filter.trap.smudge"), marker(QStringLiteral("smudge")));
+            setConfig(QStringLiteral("filter.trap.process"), marker(QStringLiteral("process")));
+            setConfig(QStringLiteral("filter.trap.required"), QStringLiteral("true"));
+            break;
+        case Declared::dottedHeader: {
+            QFile config(repository.path(QStringLiteral(".git/config")));
+            ASSERT_TRUE(config.open(QIODevice::Append));
+            config.write(("[filter.TRAP]\n" + filter).toUtf8());
+            break;
+        }
+        case Declared::included:
+            repository.tree().writeFile(QStringLiteral("trap.inc"), ("[filter \"trap\"]\n" + filter).toUtf8());
+            setConfig(QStringLiteral("include.path"), repository.tree().path(QStringLiteral("trap.inc")));
+            break;
+        }
+        setConfig(QStringLiteral("diff.trap.textconv"), marker(QStringLiteral("textconv")));
+        setConfig(QStringLiteral("diff.trap.command"), marker(QStringLiteral("diffcommand")));
+        setConfig(QStringLiteral("diff.external"), marker(QStringLiteral("external")));
+        // Same size, new time and content: git must read the file to tell, which is where filters run.
+        repository.write(QStringLiteral("tracked.txt"), "HELLO\n");
+        repository.write(QStringLiteral("new.txt"), "new\n");
 
-    const auto snapshot = GitRepositorySnapshot::read(repository.root());
-    ASSERT_TRUE(snapshot.has_value());
-    EXPECT_TRUE(QDir(markers).isEmpty()) << QDir(markers).entryList(QDir::Files).join(' ').toStdString();
-    ASSERT_TRUE(snapshot->changeForPath(repository.path(QStringLiteral("new.txt"))).has_value());
-    ASSERT_TRUE(snapshot->changeForPath(repository.path(QStringLiteral("tracked.txt"))).has_value());
-    EXPECT_EQ(snapshot->changeForPath(repository.path(QStringLiteral("tracked.txt")))->workTreeStatus, u'M');
+        const auto snapshot = GitRepositorySnapshot::read(repository.root());
+        ASSERT_TRUE(snapshot.has_value());
+        EXPECT_TRUE(QDir(markers).isEmpty()) << QDir(markers).entryList(QDir::Files).join(' ').toStdString();
+        ASSERT_TRUE(snapshot->changeForPath(repository.path(QStringLiteral("new.txt"))).has_value());
+        ASSERT_TRUE(snapshot->changeForPath(repository.path(QStringLiteral("tracked.txt"))).has_value());
+        EXPECT_EQ(snapshot->changeForPath(repository.path(QStringLiteral("tracked.txt")))->workTreeStatus, u'M');
 
-    // The fixture is live: the same status without the protections does start them.
-    repository.git({ QStringLiteral("status"), QStringLiteral("--porcelain=v1") }, true);
-    EXPECT_FALSE(QDir(markers).isEmpty());
+        // The fixture is live: the same status without the protections does start them.
+        repository.git({ QStringLiteral("status"), QStringLiteral("--porcelain=v1") }, true);
+        EXPECT_FALSE(QDir(markers).isEmpty());
+    }
 }

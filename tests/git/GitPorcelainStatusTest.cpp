@@ -135,3 +135,35 @@ TEST(GitFileChange, StagedMeansAnIndexLetterOnATrackedPath)
     EXPECT_FALSE(withLetters(u' ', u'M').isStaged());
     EXPECT_FALSE(withLetters(u'?', u'?').isStaged());
 }
+
+TEST(GitBranchHeader, NamesTheBranchItsUpstreamAndTheCounts)
+{
+    using Head = GitBranchHeader::Head;
+    const struct {
+        const char *record;
+        Head head;
+        const char *branch;
+        std::optional<QString> upstream;
+        int ahead, behind;
+    } cases[] = {
+        { "## main", Head::branch, "main", std::nullopt, 0, 0 },
+        { "## main...origin/main", Head::branch, "main", QStringLiteral("origin/main"), 0, 0 },
+        { "## main...origin/main [ahead 2, behind 3]", Head::branch, "main", QStringLiteral("origin/main"), 2, 3 },
+        { "## fix/a.b...up/fix/a.b [behind 12]", Head::branch, "fix/a.b", QStringLiteral("up/fix/a.b"), 0, 12 },
+        { "## main...origin/main [ahead 1]", Head::branch, "main", QStringLiteral("origin/main"), 1, 0 },
+        { "## main...origin/gone [gone]", Head::branch, "main", std::nullopt, 0, 0 },
+        { "## HEAD (no branch)", Head::detached, "", std::nullopt, 0, 0 },
+        { "## No commits yet on trunk", Head::unborn, "trunk", std::nullopt, 0, 0 },
+    };
+    for (const auto &test : cases) {
+        const auto header = GitBranchHeader::parse(QString::fromUtf8(test.record));
+        ASSERT_TRUE(header.has_value()) << test.record;
+        EXPECT_EQ(header->head, test.head) << test.record;
+        EXPECT_EQ(header->branch, QString::fromUtf8(test.branch)) << test.record;
+        EXPECT_EQ(header->upstream, test.upstream) << test.record;
+        EXPECT_EQ(header->aheadCount, test.ahead) << test.record;
+        EXPECT_EQ(header->behindCount, test.behind) << test.record;
+    }
+    EXPECT_FALSE(GitBranchHeader::parse(QStringLiteral(" M ## main")).has_value());
+    EXPECT_FALSE(GitBranchHeader::parse(QString()).has_value());
+}

@@ -225,3 +225,21 @@ TEST(GitRepositorySnapshot, ItemsAnswerThroughTheLinkThePaneUsed)
         EXPECT_EQ(pathFor(*snapshot, test.item), test.expected) << test.item.toStdString();
     }
 }
+
+TEST(GitRepositorySnapshot, ALineBreakInTheRootStillGivesRootBranchAndOperation)
+{
+    GitRepositoryFixture repository(QStringLiteral("line\nbreak"));
+    prepareConflict(repository);
+    repository.write(QStringLiteral("new.txt"), "n");
+    const auto clean = GitRepositorySnapshot::read(repository.root());
+    ASSERT_TRUE(clean.has_value());
+    EXPECT_EQ(clean->rootPath(), repository.root());
+    EXPECT_EQ(clean->branch(), QStringLiteral("main"));
+    EXPECT_FALSE(clean->operation().has_value());
+    EXPECT_EQ(clean->changes(), (QList<GitFileChange> { change("new.txt", '?', '?') }));
+
+    repository.git({ QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("other") }, true);
+    const auto merging = GitRepositorySnapshot::read(repository.root());
+    ASSERT_TRUE(merging.has_value());
+    EXPECT_EQ(merging->operation(), GitRepositoryOperation::merge);
+}
