@@ -115,10 +115,19 @@ void PaneViewModel::setSortOrder(const SortOrder &order)
 
 void PaneViewModel::setErrorMessage(const std::optional<QString> &message)
 {
+    m_errorFromListing = false;
     if (message == m_errorMessage)
         return;
     m_errorMessage = message;
     Q_EMIT errorMessageChanged();
+}
+
+void PaneViewModel::setListingError(const std::optional<QString> &error)
+{
+    if (!error && !m_errorFromListing)
+        return;
+    setErrorMessage(error);
+    m_errorFromListing = error.has_value();
 }
 
 void PaneViewModel::setShowHidden(bool show)
@@ -345,7 +354,7 @@ QCoro::Task<> PaneViewModel::loadLocalFolder(QPointer<PaneViewModel> pane, LoadR
 void PaneViewModel::applyLocalListing(LocalLoadResult &&result, const LoadRequest &request)
 {
     m_allItems = std::move(result.listing.items);
-    setErrorMessage(result.listing.errorText);
+    setListingError(result.listing.errorText);
     ++m_contentsRevision;
     Q_EMIT contentsRevisionChanged();
     // The background sort is only good while the order it used is still the pane's.
@@ -398,7 +407,7 @@ void PaneViewModel::applyRemoteListing(
 {
     if (items) {
         m_allItems = *items;
-        setErrorMessage(std::nullopt);
+        setListingError(std::nullopt);
         ++m_contentsRevision;
         Q_EMIT contentsRevisionChanged();
         applyFilters();
@@ -409,7 +418,7 @@ void PaneViewModel::applyRemoteListing(
     // tries again.
     m_allItems.clear();
     publishItems({});
-    setErrorMessage(failure);
+    setListingError(failure);
     ++m_contentsRevision;
     Q_EMIT contentsRevisionChanged();
 }

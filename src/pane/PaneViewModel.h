@@ -42,7 +42,8 @@ class SFTPConnectionManager;
 // where the items are also sorted in the order asked for at the start. Back on the GUI thread the
 // result is applied only while the pane still exists and the request is still the newest; an
 // older request notices it was superseded and stops reading early. An applied listing replaces
-// `allItems`, writes `errorMessage` (none on success), increments `contentsRevision` and
+// `allItems`, shows its failure in `errorMessage` (a success clears only a listing's failure, never
+// a command's report), increments `contentsRevision` and
 // publishes the items; `items` is reassigned (and `itemsChanged` sent) only when the list really
 // differs, so relisting an unchanged folder disturbs no view.
 //
@@ -307,6 +308,9 @@ private:
         std::shared_ptr<std::atomic<qint64>> currentLoad, const LoadRequest &request);
     static QCoro::Task<> loadLocalFolder(QPointer<PaneViewModel> pane, LoadRequest request);
     void applyLocalListing(LocalLoadResult &&result, const LoadRequest &request);
+    // A listing replaces only a line a listing showed: a command's report, usually followed by the
+    // reload that shows its result, stays until it is dismissed or replaced.
+    void setListingError(const std::optional<QString> &error);
     static QCoro::Task<> loadRemoteFolder(QPointer<PaneViewModel> pane, LoadRequest request, QUrl folder);
     void applyRemoteListing(
         const std::optional<QList<FileItem>> &items, const QString &failure, const LoadRequest &request);
@@ -360,6 +364,7 @@ private:
     QSet<QUrl> m_selection;
     SortOrder m_sortOrder { SortKey { SortField::name, true } };
     std::optional<QString> m_errorMessage;
+    bool m_errorFromListing = false;
     bool m_showHidden = false;
     bool m_showInfoPanel = false;
     ViewMode m_viewMode = ViewMode::list;

@@ -160,6 +160,7 @@ TEST_F(PaneSFTPEditTest, ABatchRenamesInPlanOrderAndCollectsItsFailures)
     const QString goneReason = failureText(manager->moveItem(at("gone.txt"), at("g.txt")));
     ASSERT_FALSE(goneReason.isEmpty());
     EXPECT_EQ(message(), "x.txt: invalid file name\ngone.txt: " + goneReason);
+    EXPECT_EQ(pane->errorMessage(), message()); // still shown once the folder was listed again
     EXPECT_EQ(readTestFile(root + "/b 2.txt"), QByteArray("a.txt"));
     EXPECT_EQ(readTestFile(root + "/a.txt"), QByteArray("b.txt"));
     EXPECT_EQ(entryNames(root), QStringList({ "a.txt", "b 2.txt", "keep.txt", "x.txt" }));
