@@ -277,6 +277,13 @@ struct SSHConnection::Worker {
         // ~/.ssh/config must not redirect or reconfigure our connections.
         ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &off);
         ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &noLimit);
+        // libssh's own ciphers, with AES-GCM first: on processors with AES instructions it costs
+        // both ends a fraction of what ChaCha20-Poly1305 does, and both are authenticated ciphers
+        // of OpenSSH's default set.
+        static const char ciphers[] = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                                      "aes256-ctr,aes192-ctr,aes128-ctr";
+        ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, ciphers);
+        ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, ciphers);
         if (ssh_connect(session) != SSH_OK)
             failWithClientError(QCoreApplication::translate("SSHConnection", "The SSH connection could not be established."));
         ssh_key key = nullptr;
