@@ -349,23 +349,29 @@ struct SSHConnection::Worker {
         sftp_dir dir = sftp_opendir(sftp, folderPath.toUtf8().constData());
         if (!dir)
             failWithSFTPError(failure());
+        // The folder's location is built and checked once; each entry only gets its own path.
+        const QString folder = SFTPConnectionManager::absolutePath(folderPath);
+        const QUrl folderURL = SFTPConnectionManager::remoteURL(request, folder);
+        const QString pathPrefix = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
         QList<SFTPRemoteItem> items;
         while (sftp_attributes attributes = sftp_readdir(sftp, dir)) {
             std::unique_ptr<sftp_attributes_struct, decltype(&sftp_attributes_free)> owned(attributes, sftp_attributes_free);
-            const QString name = QString::fromUtf8(attributes->name);
-            if (name == QLatin1String(".") || name == QLatin1String("..")
-                || (!includeHidden && name.startsWith(QLatin1Char('.'))))
+            const char *rawName = attributes->name;
+            if (qstrcmp(rawName, ".") == 0 || qstrcmp(rawName, "..") == 0 || (!includeHidden && rawName[0] == '.'))
                 continue;
             SFTPEntryAttributes entry;
-            entry.name = name;
-            entry.longName = QString::fromUtf8(attributes->longname ? attributes->longname : "");
+            entry.name = QString::fromUtf8(rawName);
+            // The long name only tells the type when the permissions do not.
+            if (!(attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS))
+                entry.longName = QString::fromUtf8(attributes->longname ? attributes->longname : "");
             if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
                 entry.size = attributes->size;
             if (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME)
                 entry.modificationTime = attributes->mtime;
             if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
                 entry.permissions = attributes->permissions;
-            const QUrl url = SFTPConnectionManager::remoteURL(request, SFTPConnectionManager::childPath(folderPath, name));
+            QUrl url = folderURL;
+            url.setPath(pathPrefix + entry.name, QUrl::DecodedMode);
             items.append(makeRemoteItem(url, entry));
         }
         const bool complete = sftp_dir_eof(dir);
