@@ -242,12 +242,15 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
         futureOf(connectAndAuthenticate(client, request, password, privateKey)), client);
     co_await std::move(connecting);
     requireLive();
-    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, client->openSFTP(), client);
+    // Both queued at once, so the worker goes from one to the other without waiting for this
+    // thread; a channel that failed to open fails the second without a request.
+    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
+    QFuture<bool> channel = client->openSFTP();
+    QFuture<QString> start = client->canonicalPath(startPath);
+    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, channel, client);
     co_await std::move(opening);
     requireLive();
-    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
-    QCoro::Task<QString> resolving =
-        withTimeout(m_limits.resolveStartPath, invalidating, client->canonicalPath(startPath), client);
+    QCoro::Task<QString> resolving = withTimeout(m_limits.resolveStartPath, invalidating, start, client);
     const QString canonicalPath = co_await std::move(resolving);
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
