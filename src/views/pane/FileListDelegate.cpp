@@ -12,7 +12,50 @@
 #include <QPainter>
 
 namespace {
+
 constexpr int horizontalPadding = 4;
+
+// Where the parts of a name cell right of the icon go: the name, elided to the room that the
+// badge and the tag dot leave, then the badge.
+struct NameCellLayout {
+    QRect area;
+    std::optional<GitFileChange> change;
+    std::optional<FileTag> tag;
+    QString shownName;
+    int room = 0;
+    int nameWidth = 0;
+    QRect badge; // empty without a change
+};
+
+NameCellLayout layOutNameCell(
+    const QStyleOptionViewItem &option, const FileItem &item, const PaneViewModel &pane, const FileTagStore &tags)
+{
+    NameCellLayout layout;
+    layout.area = option.rect.adjusted(
+        horizontalPadding + FileListDelegate::iconSize + FileListDelegate::spacing, 0, -horizontalPadding, 0);
+    layout.change = pane.gitChange(item);
+    layout.tag = tags.tag(item.url());
+    int trailing = 0;
+    QSize badgeSize;
+    if (layout.change) {
+        badgeSize = GitStatusBadge { *layout.change, true }.sizeHint(option.font);
+        trailing += FileListDelegate::spacing + badgeSize.width();
+    }
+    if (layout.tag)
+        trailing += FileListDelegate::spacing + FileListDelegate::tagDotSize;
+    // Elide against the room left, then measure what is shown: a width taken from the full name's
+    // advance can be a pixel short of what elision needs and cut a name that fits.
+    const QFontMetrics metrics(option.font);
+    layout.room = qMax(0, layout.area.width() - trailing);
+    layout.shownName = metrics.elidedText(item.name, Qt::ElideRight, layout.room);
+    layout.nameWidth = qMin(metrics.horizontalAdvance(layout.shownName), layout.room);
+    if (layout.change) {
+        layout.badge = QRect(layout.area.left() + layout.nameWidth + FileListDelegate::spacing, layout.area.top(),
+            badgeSize.width(), layout.area.height());
+    }
+    return layout;
+}
+
 } // namespace
 
 FileListDelegate::FileListDelegate(FileListModel &model, FileTagStore &tags, QObject *parent)
@@ -38,45 +81,28 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     const FileItem &item = m_model.item(index.row());
-    QRect area = option.rect.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const NameCellLayout layout = layOutNameCell(option, item, m_model.pane(), m_tags);
+    const QRect &area = layout.area;
     painter->save();
-    WindowsFileIcon { item, iconSize }.paint(
-        painter, QRectF(area.left(), area.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), widget);
-    area.setLeft(area.left() + iconSize + spacing);
+    WindowsFileIcon { item, iconSize }.paint(painter,
+        QRectF(option.rect.left() + horizontalPadding, area.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize),
+        widget);
 
-    const std::optional<GitFileChange> change = m_model.pane().gitChange(item);
-    const std::optional<FileTag> tag = m_tags.tag(item.url());
-    int trailing = 0;
-    QSize badgeSize;
-    if (change) {
-        badgeSize = GitStatusBadge { *change, true }.sizeHint(option.font);
-        trailing += spacing + badgeSize.width();
-    }
-    if (tag)
-        trailing += spacing + tagDotSize;
-
-    // Elide against the room left, then measure what is shown: a width taken from the full name's
-    // advance can be a pixel short of what elision needs and cut a name that fits.
-    const QFontMetrics metrics(option.font);
-    const int room = qMax(0, area.width() - trailing);
-    const QString shown = metrics.elidedText(item.name, Qt::ElideRight, room);
-    const int nameWidth = qMin(metrics.horizontalAdvance(shown), room);
     const bool selected = option.state & QStyle::State_Selected;
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QRect(area.left(), area.top(), room, area.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-    int x = area.left() + nameWidth;
-    if (change) {
-        x += spacing;
-        GitStatusBadge { *change, true }.paint(
-            painter, QRect(x, area.top(), badgeSize.width(), area.height()), option.font);
-        x += badgeSize.width();
+    painter->drawText(
+        QRect(area.left(), area.top(), layout.room, area.height()), Qt::AlignVCenter | Qt::AlignLeft, layout.shownName);
+    int x = area.left() + layout.nameWidth;
+    if (layout.change) {
+        GitStatusBadge { *layout.change, true }.paint(painter, layout.badge, option.font);
+        x = layout.badge.left() + layout.badge.width();
     }
-    if (tag) {
+    if (layout.tag) {
         x += spacing;
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(FileTags::color(*tag));
+        painter->setBrush(FileTags::color(*layout.tag));
         painter->drawEllipse(QRectF(x, area.center().y() - tagDotSize / 2.0 + 0.5, tagDotSize, tagDotSize));
     }
     painter->restore();
@@ -89,31 +115,13 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return size;
 }
 
-QRect FileListDelegate::badgeRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const FileItem &item = m_model.item(index.row());
-    const std::optional<GitFileChange> change = m_model.pane().gitChange(item);
-    if (!change)
-        return {};
-    const QRect area = option.rect.adjusted(horizontalPadding + iconSize + spacing, 0, -horizontalPadding, 0);
-    const QSize badgeSize = GitStatusBadge { *change, true }.sizeHint(option.font);
-    const int trailing = spacing + badgeSize.width() + (m_tags.tag(item.url()) ? spacing + tagDotSize : 0);
-    const QFontMetrics metrics(option.font);
-    const int room = qMax(0, area.width() - trailing);
-    const int nameWidth = qMin(metrics.horizontalAdvance(metrics.elidedText(item.name, Qt::ElideRight, room)), room);
-    return QRect(area.left() + nameWidth + spacing, area.top(), badgeSize.width(), area.height());
-}
-
 bool FileListDelegate::helpEvent(
     QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (index.column() == FileListModel::nameColumn) {
-        const QRect badge = badgeRect(option, index);
-        if (!badge.isEmpty()) {
-            const FileItem &item = m_model.item(index.row());
-            if (GitStatusBadge { *m_model.pane().gitChange(item), true }.showToolTip(event, view, badge))
-                return true;
-        }
+        const NameCellLayout layout = layOutNameCell(option, m_model.item(index.row()), m_model.pane(), m_tags);
+        if (layout.change && GitStatusBadge { *layout.change, true }.showToolTip(event, view, layout.badge))
+            return true;
     }
     // No tooltip carries a name: a tooltip would read it as markup when it looks like some.
     return false;

@@ -24,9 +24,6 @@ public:
         const QModelIndex &index) override;
 
 private:
-    // Where the badge of the row's name cell lies, given the cell's rectangle; empty without one.
-    QRect badgeRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
-
     FileListModel &m_model;
     FileTagStore &m_tags;
 };

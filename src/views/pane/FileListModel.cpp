@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace {
 
@@ -158,28 +157,24 @@ void FileListModel::syncFromPane()
     if (kept == 0)
         reset(next);
     else if (sameOrder)
-        applyInPlaceChanges(next);
+        applyInPlaceChanges(next, nextRows);
     else if (kept == m_items.size() && kept == next.size())
-        applyReorder(next);
+        applyReorder(next, nextRows);
     else
         reset(next);
     Q_EMIT updateFinished();
 }
 
-void FileListModel::applyInPlaceChanges(const QList<FileItem> &next)
+void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash<QString, int> &nextRows)
 {
-    QSet<QString> nextLocations;
-    nextLocations.reserve(next.size());
-    for (const FileItem &item : next)
-        nextLocations.insert(item.location());
     // Removals from the end, one range at a time, so earlier row numbers stay valid.
     for (int row = int(m_items.size()) - 1; row >= 0;) {
-        if (nextLocations.contains(m_items.at(row).location())) {
+        if (nextRows.contains(m_items.at(row).location())) {
             --row;
             continue;
         }
         int first = row;
-        while (first > 0 && !nextLocations.contains(m_items.at(first - 1).location()))
+        while (first > 0 && !nextRows.contains(m_items.at(first - 1).location()))
             --first;
         beginRemoveRows({}, first, row);
         m_items.remove(first, row - first + 1);
@@ -187,17 +182,17 @@ void FileListModel::applyInPlaceChanges(const QList<FileItem> &next)
         row = first - 1;
     }
     // What is left is a subsequence of `next` in its order: insert the missing ranges front to back.
-    QSet<QString> present;
-    present.reserve(m_items.size());
-    for (const FileItem &item : std::as_const(m_items))
-        present.insert(item.location());
+    // Rows before `row` match `next` by then, so the next entry kept is the one at `row`.
     for (int row = 0; row < next.size();) {
-        if (present.contains(next.at(row).location())) {
+        const auto isKept = [&](int nextRow) {
+            return row < m_items.size() && m_items.at(row).location() == next.at(nextRow).location();
+        };
+        if (isKept(row)) {
             ++row;
             continue;
         }
         int last = row;
-        while (last + 1 < next.size() && !present.contains(next.at(last + 1).location()))
+        while (last + 1 < next.size() && !isKept(last + 1))
             ++last;
         beginInsertRows({}, row, last);
         m_items.insert(row, last - row + 1, FileItem());
@@ -206,30 +201,25 @@ void FileListModel::applyInPlaceChanges(const QList<FileItem> &next)
         endInsertRows();
         row = last + 1;
     }
-    // Records that changed in place (size, date, link state).
+    // Records that changed in place (size, date, link state): share the pane's storage, then
+    // announce the ranges that differ from before.
+    const QList<FileItem> previous = std::exchange(m_items, next);
     for (int row = 0; row < next.size();) {
-        if (m_items.at(row) == next.at(row)) {
+        if (previous.at(row) == next.at(row)) {
             ++row;
             continue;
         }
         int last = row;
-        while (last + 1 < next.size() && !(m_items.at(last + 1) == next.at(last + 1)))
+        while (last + 1 < next.size() && !(previous.at(last + 1) == next.at(last + 1)))
             ++last;
-        for (int index = row; index <= last; ++index)
-            m_items[index] = next.at(index);
         announceRowsChanged(row, last);
         row = last + 1;
     }
-    m_items = next; // equal by now; share the pane's storage
 }
 
-void FileListModel::applyReorder(const QList<FileItem> &next)
+void FileListModel::applyReorder(const QList<FileItem> &next, const QHash<QString, int> &nextRows)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QHash<QString, int> nextRows;
-    nextRows.reserve(next.size());
-    for (int row = 0; row < next.size(); ++row)
-        nextRows.insert(next.at(row).location(), row);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

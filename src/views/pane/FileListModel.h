@@ -3,6 +3,7 @@
 #include "core/FileItem.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 class PaneViewModel;
@@ -17,7 +18,7 @@ class PaneViewModel;
 // - the same entries in a new order (a re-sort): one layout change that carries the selection
 //   and the current row with their items;
 // - a new folder, or a re-sort together with new entries: one reset.
-// Finding which is which costs two hash tables over the locations, O(n). Sorting from the header
+// Finding which is which costs one hash table over the locations, O(n). Sorting from the header
 // (`sort`) only asks the pane for the order; the pane sorts and the change arrives as above.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -48,8 +49,9 @@ Q_SIGNALS:
 
 private:
     void syncFromPane();
-    void applyInPlaceChanges(const QList<FileItem> &next);
-    void applyReorder(const QList<FileItem> &next);
+    // `nextRows` maps each location in `next` to its row there.
+    void applyInPlaceChanges(const QList<FileItem> &next, const QHash<QString, int> &nextRows);
+    void applyReorder(const QList<FileItem> &next, const QHash<QString, int> &nextRows);
     void reset(const QList<FileItem> &next);
     void announceRowsChanged(int first, int last, const QList<int> &roles = {});
 

@@ -1,6 +1,7 @@
 #include "views/pane/FilePaneView.h"
 
 #include "app/AppTheme.h"
+#include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
 #include "app/ThemeManager.h"
 #include "core/FavoritesStore.h"
@@ -8,7 +9,6 @@
 #include "core/StoredLocation.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/OtherPane.h"
@@ -33,11 +33,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-double glassEffectIntensity()
-{
-    return Settings::open().value(QStringLiteral("glassEffectIntensity"), 0.85).toDouble();
 }
 
 } // namespace
@@ -361,8 +356,10 @@ void FilePaneView::paintEvent(QPaintEvent *)
     // The pane's surface.
     std::optional<QColor> surface;
     if (glass) {
-        if (!m_usesRoundedChrome || m_commandBarOnly)
-            surface = withAlpha(palette().color(QPalette::Window), 0.55 * glassEffectIntensity());
+        if (!m_usesRoundedChrome || m_commandBarOnly) {
+            const double intensity = AppearanceSettings::shared().glassEffectIntensity();
+            surface = withAlpha(palette().color(QPalette::Window), 0.55 * intensity);
+        }
     } else if (!dark) {
         surface = m_commandBarOnly ? ColorPalette::lightGray : ColorPalette::white;
     } else {

@@ -17,6 +17,12 @@ void makePlain(QMessageBox *box)
         label->setTextFormat(Qt::PlainText);
 }
 
+template<typename Prompt>
+std::optional<QUuid> idOf(const std::optional<Prompt> &prompt)
+{
+    return prompt ? std::optional(prompt->id) : std::nullopt;
+}
+
 } // namespace
 
 PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *host)
@@ -82,6 +88,17 @@ void PaneConfirmationDialogs::dismiss(QPointer<QMessageBox> &dialog)
     dialog = nullptr;
 }
 
+bool PaneConfirmationDialogs::opensFor(QPointer<QMessageBox> &dialog, QUuid &shownID, const std::optional<QUuid> &id)
+{
+    if (id && dialog && shownID == *id)
+        return false;
+    dismiss(dialog);
+    if (!id)
+        return false;
+    shownID = *id;
+    return true;
+}
+
 void PaneConfirmationDialogs::showError()
 {
     const std::optional<QString> &message = m_pane.errorMessage();
@@ -106,14 +123,8 @@ void PaneConfirmationDialogs::showError()
 void PaneConfirmationDialogs::showConflict()
 {
     const std::optional<FileConflictPrompt> &prompt = m_pane.conflictPrompt();
-    if (!prompt) {
-        dismiss(m_conflict);
+    if (!opensFor(m_conflict, m_conflictID, idOf(prompt)))
         return;
-    }
-    if (m_conflict && m_conflictID == prompt->id)
-        return;
-    dismiss(m_conflict);
-    m_conflictID = prompt->id;
     QPointer<PaneViewModel> pane(&m_pane);
     const auto resolve = [pane](FileConflictPolicy policy) {
         return [pane, policy] {
@@ -136,14 +147,8 @@ void PaneConfirmationDialogs::showConflict()
 void PaneConfirmationDialogs::showSafety()
 {
     const std::optional<FileOperationSafetyPrompt> &prompt = m_pane.operationSafetyPrompt();
-    if (!prompt) {
-        dismiss(m_safety);
+    if (!opensFor(m_safety, m_safetyID, idOf(prompt)))
         return;
-    }
-    if (m_safety && m_safetyID == prompt->id)
-        return;
-    dismiss(m_safety);
-    m_safetyID = prompt->id;
     const bool trash = prompt->kind == FileOperationSafetyKind::trash;
     QPointer<PaneViewModel> pane(&m_pane);
     m_safety = present(trash ? tr("Review before moving to Trash") : tr("Review large folder move"), prompt->message(),
@@ -163,14 +168,8 @@ void PaneConfirmationDialogs::showSafety()
 void PaneConfirmationDialogs::showDelete()
 {
     const std::optional<DeleteConfirmation> &confirmation = m_pane.deleteConfirmation();
-    if (!confirmation) {
-        dismiss(m_delete);
+    if (!opensFor(m_delete, m_deleteID, idOf(confirmation)))
         return;
-    }
-    if (m_delete && m_deleteID == confirmation->id)
-        return;
-    dismiss(m_delete);
-    m_deleteID = confirmation->id;
     QPointer<PaneViewModel> pane(&m_pane);
     m_delete = present(confirmation->title(), confirmation->message(),
         { { confirmation->confirmButtonTitle(), QMessageBox::DestructiveRole,

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 class PaneViewModel;
 class QAbstractButton;
@@ -40,6 +41,9 @@ private:
     // `defaultButton` (an index into `buttons`).
     QMessageBox *present(const QString &title, const QString &message, const QList<Button> &buttons, int defaultButton);
     static void dismiss(QPointer<QMessageBox> &dialog);
+    // Whether the dialog for the prompt `id` (none while no prompt is published) must open now. A
+    // dialog that shows that prompt stays; any other closes without acting.
+    static bool opensFor(QPointer<QMessageBox> &dialog, QUuid &shownID, const std::optional<QUuid> &id);
 
     void showError();
     void showConflict();

@@ -39,8 +39,6 @@ PanePrompt::PanePrompt(
     connect(this, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
             Q_EMIT confirmed(m_field->text());
-        else
-            Q_EMIT cancelled();
     });
 }
 

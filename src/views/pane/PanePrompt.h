@@ -9,7 +9,7 @@ class QPushButton;
 // A question with one text field: the new-folder, new-file and rename prompts. Window-modal and
 // non-blocking (`open`); it checks nothing, so an empty or invalid name reaches the model, which
 // explains the problem. `confirmed` carries the text as typed; any other way of closing is a
-// cancel (`cancelled`).
+// cancel.
 class PanePrompt : public QDialog {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
 
 Q_SIGNALS:
     void confirmed(const QString &text);
-    void cancelled();
 
 private:
     QLineEdit *m_field;

@@ -106,6 +106,12 @@ std::optional<SuspiciousFileRiskLevel> riskLevel(const FileItem &item)
     return assessment->level();
 }
 
+QString riskSymbol(SuspiciousFileRiskLevel level)
+{
+    return level == SuspiciousFileRiskLevel::caution ? QStringLiteral("exclamationmark.circle.fill")
+                                                     : QStringLiteral("exclamationmark.triangle.fill");
+}
+
 } // namespace
 
 FileTileStyle fileTileStyle(const QString &lowerExtension)
@@ -136,10 +142,7 @@ QString WindowsFileIcon::linkBadgeSymbol() const
 QString WindowsFileIcon::riskBadgeSymbol() const
 {
     const auto level = riskLevel(item);
-    if (!level)
-        return {};
-    return *level == SuspiciousFileRiskLevel::caution ? QStringLiteral("exclamationmark.circle.fill")
-                                                      : QStringLiteral("exclamationmark.triangle.fill");
+    return level ? riskSymbol(*level) : QString();
 }
 
 void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QWidget *) const
@@ -174,7 +177,7 @@ void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QWidget
         const QColor color = *level == SuspiciousFileRiskLevel::caution ? ColorPalette::amber
             : *level == SuspiciousFileRiskLevel::elevated                ? ColorPalette::rose
                                                                          : QColor(Qt::red);
-        paintBadge(painter, corner.translated(-0.23 * size, -0.23 * size), size, riskBadgeSymbol(), color);
+        paintBadge(painter, corner.translated(-0.23 * size, -0.23 * size), size, riskSymbol(*level), color);
     }
     painter->restore();
 }
