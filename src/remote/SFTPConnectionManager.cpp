@@ -242,15 +242,12 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
         futureOf(connectAndAuthenticate(client, request, password, privateKey)), client);
     co_await std::move(connecting);
     requireLive();
-    // Both queued at once, so the worker goes from one to the other without waiting for this
-    // thread; a channel that failed to open fails the second without a request.
-    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
-    QFuture<bool> channel = client->openSFTP();
-    QFuture<QString> start = client->canonicalPath(startPath);
-    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, channel, client);
+    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, client->openSFTP(), client);
     co_await std::move(opening);
     requireLive();
-    QCoro::Task<QString> resolving = withTimeout(m_limits.resolveStartPath, invalidating, start, client);
+    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
+    QCoro::Task<QString> resolving =
+        withTimeout(m_limits.resolveStartPath, invalidating, client->canonicalPath(startPath), client);
     const QString canonicalPath = co_await std::move(resolving);
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
