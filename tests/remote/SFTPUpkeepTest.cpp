@@ -73,17 +73,23 @@ TEST_F(RemoteUpkeepTest, ADroppedConnectionIsReopenedOnceForConcurrentCalls)
     c.server->killConnections();
     ASSERT_TRUE(waitUntil([&] { return c.server->connectionCount() == 0; }));
 
+    // A call that fails is counted as finished with its error: left out, it would only show as a
+    // wait that ran out, hiding what went wrong.
     QList<QList<SFTPRemoteItem>> results;
-    int finished = 0;
+    QStringList failures;
     const auto list = [&]() -> QCoro::Task<void> {
-        QCoro::Task<QList<SFTPRemoteItem>> listing = manager->listDirectory(url, true);
-        results.append(co_await std::move(listing));
-        ++finished;
+        try {
+            QCoro::Task<QList<SFTPRemoteItem>> listing = manager->listDirectory(url, true);
+            results.append(co_await std::move(listing));
+        } catch (const AppError &error) {
+            failures.append(error.message());
+        }
     };
     list();
     list();
     list();
-    ASSERT_TRUE(waitUntil([&] { return finished == 3; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return results.size() + failures.size() == 3; }, 20000));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     for (const QList<SFTPRemoteItem> &items : results)
         EXPECT_EQ(items, before);
     EXPECT_EQ(signIns(*c.server), 2);

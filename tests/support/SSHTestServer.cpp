@@ -54,15 +54,36 @@ int freePort()
     return probe.serverPort();
 }
 
-qint64 parentOf(qint64 pid)
+// The fields of /proc/PID/stat after the name (state, parent, ...); none once the process is gone.
+QList<QByteArray> statusFields(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray line = stat.readAll();
     // The name in parentheses may hold spaces; the fields after it are plain.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+qint64 parentOf(qint64 pid)
+{
+    const QList<QByteArray> fields = statusFields(pid);
     return fields.size() > 1 ? fields[1].toLongLong() : -1;
+}
+
+// Signals take effect some time after kill() returns, later still on a loaded machine. Waits
+// until every process is gone or shows one of `states` ("Z" for exited: a zombie has closed its
+// descriptors, and one orphaned to a PID 1 that does not reap stays a zombie).
+void waitForStates(const QList<qint64> &pids, const QByteArray &states)
+{
+    waitUntil([&] {
+        for (qint64 pid : pids) {
+            const QList<QByteArray> fields = statusFields(pid);
+            if (!fields.isEmpty() && !states.contains(fields.first()))
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace
@@ -161,10 +182,12 @@ QList<qint64> PrivateSSHServer::connectionProcesses() const
 
 void PrivateSSHServer::pauseConnections(bool listenerToo)
 {
-    for (qint64 pid : connectionProcesses())
-        ::kill(pid_t(pid), SIGSTOP);
+    QList<qint64> pids = connectionProcesses();
     if (listenerToo)
-        ::kill(pid_t(m_sshd.processId()), SIGSTOP);
+        pids.append(m_sshd.processId());
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGSTOP);
+    waitForStates(pids, "TZ");
 }
 
 void PrivateSSHServer::resumeConnections()
@@ -176,6 +199,10 @@ void PrivateSSHServer::resumeConnections()
 
 void PrivateSSHServer::killConnections()
 {
-    for (qint64 pid : connectionProcesses())
+    // Waiting for connectionCount() to fall is not enough: a process whose parent was killed
+    // first is no longer counted, and may still hold the connection open for a while.
+    const QList<qint64> pids = connectionProcesses();
+    for (qint64 pid : pids)
         ::kill(pid_t(pid), SIGKILL);
+    waitForStates(pids, "ZX");
 }

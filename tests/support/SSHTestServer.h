@@ -48,7 +48,8 @@ public:
     QString log() const;
 
     // The processes serving open connections: stopped, continued or killed. The listener is
-    // left alone unless `listenerToo` (then new connections stall as well).
+    // left alone unless `listenerToo` (then new connections stall as well). Pausing returns once
+    // they have stopped, killing once they have exited.
     void pauseConnections(bool listenerToo = false);
     void resumeConnections();
     void killConnections();
