@@ -1506,6 +1506,10 @@
         <source>The file %1 could not be written:</source>
         <translation>Fail %1 tidak dapat ditulis:</translation>
     </message>
+    <message>
+        <source>%1 changed while it was being uploaded.</source>
+        <translation>%1 berubah semasa sedang dimuat naik.</translation>
+    </message>
 </context>
 <context>
     <name>SSHConnection</name>

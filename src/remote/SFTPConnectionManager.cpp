@@ -215,21 +215,8 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
             throw RemoteCallCancelled();
     };
 
-    std::shared_ptr<ssh_key_struct> privateKey;
-    QString password;
-    if (request.usesPrivateKey()) {
-        QCoro::Task<std::shared_ptr<ssh_key_struct>> reading = makeAuthentication(request);
-        privateKey = co_await std::move(reading);
-    } else {
-        password = request.password.value_or(QString());
-        if (password.isEmpty()) {
-            QCoro::Task<std::optional<QString>> loading = loadSavedPassword(key);
-            const std::optional<QString> saved = co_await std::move(loading);
-            password = saved.value_or(QString());
-        }
-        if (password.isEmpty())
-            throw SFTPConnectionError(Kind::missingPassword);
-    }
+    QCoro::Task<Credentials> reading = credentialsFor(request);
+    const Credentials credentials = co_await std::move(reading);
     requireLive();
 
     // Dropping the last reference closes the connection, so every failure below closes it.
@@ -238,9 +225,10 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
         attempt->client = client;
     // Temporaries are kept out of co_await expressions: GCC 12 destroys some of them twice.
     const std::optional<QString> invalidating = key;
-    QCoro::Task<bool> connecting = withTimeout(m_limits.connect, invalidating,
-        futureOf(connectAndAuthenticate(client, request, password, privateKey)), client);
-    co_await std::move(connecting);
+    const std::optional<QString> anyTrustedKey;
+    QCoro::Task<QString> connecting = withTimeout(m_limits.connect, invalidating,
+        futureOf(connectAndAuthenticate(client, request, credentials, anyTrustedKey)), client);
+    const QString hostKey = co_await std::move(connecting);
     requireLive();
     QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, client->openSFTP(), client);
     co_await std::move(opening);
@@ -251,7 +239,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     const QString canonicalPath = co_await std::move(resolving);
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
-        QCoro::Task<void> saving = savePassword(password, key);
+        QCoro::Task<void> saving = savePassword(credentials.password, key);
         co_await std::move(saving);
     }
     requireLive();
@@ -261,6 +249,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     opened.request = request;
     opened.client = client;
     opened.canonicalPath = canonicalPath;
+    opened.hostKey = hostKey;
     const Session replaced = m_sessions.take(key);
     m_sessions.insert(key, opened);
     if (replaced.client)
@@ -269,21 +258,61 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     co_return opened;
 }
 
-QCoro::Task<bool> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
-    SFTPConnectionRequest request, QString password, std::shared_ptr<ssh_key_struct> key)
+QCoro::Task<void> SFTPConnectionManager::openLane(Session session, std::shared_ptr<SSHConnection> client)
+{
+    QCoro::Task<Credentials> reading = credentialsFor(session.request);
+    const Credentials credentials = co_await std::move(reading);
+    // A lane's time-out ends only the lane; the session has a keep-alive of its own.
+    const std::optional<QString> sessionStays;
+    const std::optional<QString> expectedHostKey = session.hostKey;
+    QCoro::Task<QString> connecting = withTimeout(m_limits.connect, sessionStays,
+        futureOf(connectAndAuthenticate(client, session.request, credentials, expectedHostKey)), client);
+    co_await std::move(connecting);
+    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, sessionStays, client->openSFTP(), client);
+    co_await std::move(opening);
+}
+
+QCoro::Task<SFTPConnectionManager::Credentials> SFTPConnectionManager::credentialsFor(SFTPConnectionRequest request)
+{
+    Credentials credentials;
+    if (request.usesPrivateKey()) {
+        QCoro::Task<std::shared_ptr<ssh_key_struct>> reading = makeAuthentication(request);
+        credentials.key = co_await std::move(reading);
+        co_return credentials;
+    }
+    credentials.password = request.password.value_or(QString());
+    if (credentials.password.isEmpty()) {
+        QCoro::Task<std::optional<QString>> loading = loadSavedPassword(request.sessionKey());
+        const std::optional<QString> saved = co_await std::move(loading);
+        credentials.password = saved.value_or(QString());
+    }
+    if (credentials.password.isEmpty())
+        throw SFTPConnectionError(Kind::missingPassword);
+    co_return credentials;
+}
+
+QCoro::Task<QString> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
+    SFTPConnectionRequest request, Credentials credentials, std::optional<QString> expectedHostKey)
 {
     QFuture<QString> handshake = client->handshake(request.host, request.port);
     const QString keyText = co_await handshake;
-    const CorvalentHostKeyValidator validator(request.host + QLatin1Char(':') + QString::number(request.port),
-        request.sessionKey());
-    if (const std::optional<HostKeyTrustPrompt> prompt = validator.validate(keyText)) {
-        QCoro::Task<bool> asking = askToTrust(*prompt);
-        if (!co_await std::move(asking))
-            throw SFTPConnectionError(Kind::hostKeyRejected, prompt->hostDisplayName);
+    const QString hostName = request.host + QLatin1Char(':') + QString::number(request.port);
+    if (expectedHostKey) {
+        // Nothing identifying the user goes to a server that shows another key.
+        if (keyText != *expectedHostKey)
+            throw SFTPConnectionError(Kind::hostKeyRejected, hostName);
+    } else {
+        const CorvalentHostKeyValidator validator(hostName, request.sessionKey());
+        if (const std::optional<HostKeyTrustPrompt> prompt = validator.validate(keyText)) {
+            QCoro::Task<bool> asking = askToTrust(*prompt);
+            if (!co_await std::move(asking))
+                throw SFTPConnectionError(Kind::hostKeyRejected, prompt->hostDisplayName);
+        }
     }
-    QFuture<bool> signingIn = key ? client->authenticateWithKey(request.username, key)
-                                  : client->authenticateWithPassword(request.username, password);
-    co_return co_await signingIn;
+    QFuture<bool> signingIn = credentials.key ? client->authenticateWithKey(request.username, credentials.key)
+                                              : client->authenticateWithPassword(request.username, credentials.password);
+    co_await signingIn;
+    co_return keyText;
 }
 
 QCoro::Task<bool> SFTPConnectionManager::askToTrust(HostKeyTrustPrompt prompt)
@@ -346,6 +375,10 @@ QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limi
     QFuture<T> outcome = raceAgainstTimer(limit, invalidating, operation, client);
     co_return co_await outcome;
 }
+
+// The lanes' keep-alive (SFTPTransferLanes.cpp) probes with it too.
+template QCoro::Task<QString> SFTPConnectionManager::withTimeout(std::chrono::milliseconds, std::optional<QString>,
+    QFuture<QString>, std::weak_ptr<SSHConnection>);
 
 QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::session(QUrl location)
 {
@@ -448,6 +481,7 @@ QCoro::Task<void> SFTPConnectionManager::checkConnection(QString sessionKey)
 QCoro::Task<void> SFTPConnectionManager::invalidateSession(QString sessionKey)
 {
     stopKeepAlive(sessionKey);
+    abortLanes(sessionKey);
     if (const std::shared_ptr<ReconnectAttempt> running = m_reconnects.take(sessionKey))
         running->cancel();
     const Session closed = m_sessions.take(sessionKey);

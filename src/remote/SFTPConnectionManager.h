@@ -4,6 +4,7 @@
 #include "remote/SFTPConnectionRequest.h"
 #include "remote/SFTPRemoteItem.h"
 #include "remote/SFTPTimeLimits.h"
+#include "remote/SFTPTransferRanges.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -22,6 +23,8 @@
 
 class SFTPConnectionActivity;
 class SSHConnection;
+struct SFTPDownloadShare;
+struct SFTPUploadShare;
 struct ssh_key_struct;
 
 // The one gateway to SSH and SFTP servers. It opens sessions from connection requests, keeps
@@ -46,6 +49,7 @@ public:
         SFTPConnectionRequest request; // as passed in; the password is not filled from the keyring
         std::shared_ptr<SSHConnection> client; // the SSH connection and its SFTP channel
         QString canonicalPath; // the start folder as the server resolved it
+        QString hostKey; // the key the server showed, in OpenSSH text form, as it was accepted
     };
 
     explicit SFTPConnectionManager(SFTPConnectionActivity *activity = nullptr, SFTPTimeLimits limits = {},
@@ -124,7 +128,8 @@ public:
 
     // Transfers (SFTPRemoteTransfers.cpp), chunked, one item after another. None has a time limit
     // of its own: a silent server is noticed by the keep-alive, whose time-out ends them with
-    // timedOut. Nothing existing is ever overwritten except by replaceFile, and a target is only
+    // timedOut. A file from the lane policy's threshold on also travels over extra connections
+    // (SFTPTransferLanes.cpp), each probed like the session and closed when the file is done. Nothing existing is ever overwritten except by replaceFile, and a target is only
     // ever seen complete: content is written beside it under a hidden sidecar name first.
     //
     // A remote file or folder to a local target that must not exist (a dangling link counts as
@@ -134,8 +139,10 @@ public:
     // the umask.
     QCoro::Task<void> downloadItem(QUrl remote, QUrl localTarget, unsigned fileMode = 0666);
     QCoro::Task<void> downloadRemoteItem(SFTPRemoteItem item, QUrl localTarget, unsigned fileMode = 0666);
-    QCoro::Task<void> downloadFile(QString serverPath, Session session, QUrl localTarget, unsigned fileMode = 0666,
-        bool sync = true);
+    // `expectedSize` only shapes the requests and decides on extra lanes; the file ends where
+    // the server says it does.
+    QCoro::Task<void> downloadFile(QString serverPath, Session session, QUrl localTarget, quint64 expectedSize,
+        unsigned fileMode = 0666, bool sync = true);
     // A local file or folder (links refused) to a remote location that must not exist:
     // uploaded as ".<name>.corvalent-upload-<UUID>" beside it and renamed into place when
     // complete; whatever a failure leaves of the sidecar is removed.
@@ -152,6 +159,9 @@ public:
     QCoro::Task<QUrl> downloadToTemporaryLocation(QUrl remote);
     // Tests only: runs before each rename of replaceFile with its source and target paths.
     void setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer);
+    void setLanePolicy(SFTPLanePolicy policy) { m_lanePolicy = policy; }
+    // Tests only: runs when an extra connection is signed in, just before it takes its part.
+    void setLaneObserver(std::function<void()> observer) { m_laneObserver = std::move(observer); }
 
     // The interface's answer to a prompt; trusting stores the key even when the attempt that
     // asked has already timed out.
@@ -165,11 +175,33 @@ Q_SIGNALS:
 private:
     struct ReconnectAttempt;
     struct PendingPrompt;
+    struct LaneGroup;
+    struct Credentials {
+        QString password;
+        std::shared_ptr<ssh_key_struct> key;
+    };
 
     QCoro::Task<Session> openSession(SFTPConnectionRequest request, bool rememberPassword,
         std::shared_ptr<ReconnectAttempt> attempt);
-    QCoro::Task<bool> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
-        QString password, std::shared_ptr<ssh_key_struct> key);
+    // The password or the key `request` signs in with, read as a new session reads them.
+    static QCoro::Task<Credentials> credentialsFor(SFTPConnectionRequest request);
+    // Gives the host key the server showed. With `expectedHostKey`, any other key ends the
+    // attempt at once, without a prompt.
+    QCoro::Task<QString> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
+        Credentials credentials, std::optional<QString> expectedHostKey);
+    // Lanes (SFTPTransferLanes.cpp): `start` begins one connection's part of the transfer.
+    using LaneStart = std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int lane)>;
+    // Runs the session's lane and, with `useExtraLanes`, the policy's extra ones (each once
+    // `ready` says true) until the ranges are done; throws the session lane's failure, else the
+    // first of an extra lane that had taken a range. Every lane has ended when it returns.
+    QCoro::Task<void> transferInLanes(Session session, bool useExtraLanes, std::shared_ptr<SFTPTransferRanges> ranges,
+        LaneStart start, QFuture<bool> ready);
+    QCoro::Task<void> runExtraLane(Session session, std::shared_ptr<LaneGroup> group, int lane, QFuture<bool> ready);
+    // Signs `client` in as `session` did and opens its channel; the server must show the
+    // session's host key.
+    QCoro::Task<void> openLane(Session session, std::shared_ptr<SSHConnection> client);
+    QCoro::Task<void> watchLane(std::shared_ptr<SSHConnection> lane, std::shared_ptr<LaneGroup> group);
+    void abortLanes(const QString &sessionKey);
     QCoro::Task<bool> askToTrust(HostKeyTrustPrompt prompt);
     QCoro::Task<void> keepAliveLoop(QString sessionKey, quint64 generation);
     QCoro::Task<void> applyPermissions(SFTPRemoteItem item, quint32 mode, bool recursive,
@@ -190,4 +222,7 @@ private:
     QHash<quint64, std::shared_ptr<PendingPrompt>> m_prompts;
     quint64 m_nextId = 0;
     std::function<void(const QString &, const QString &)> m_replaceRenameObserver;
+    SFTPLanePolicy m_lanePolicy;
+    std::function<void()> m_laneObserver;
+    QMultiHash<QString, std::shared_ptr<LaneGroup>> m_laneGroups; // running transfers by session key
 };

@@ -40,11 +40,65 @@ void writeAllAt(int fd, const char *data, qint64 size, quint64 offset, const QSt
 
 } // namespace
 
-SFTPDownloadStream::SFTPDownloadStream(QString serverPath, QString localPath, mode_t mode, bool sync)
-    : m_serverPath(std::move(serverPath))
-    , m_localPath(std::move(localPath))
-    , m_mode(mode)
-    , m_sync(sync)
+SFTPDownloadShare::SFTPDownloadShare(QString serverPath, QString localPath, quint64 expectedSize, quint64 rangeBytes)
+    : serverPath(std::move(serverPath))
+    , localPath(std::move(localPath))
+    , ranges(expectedSize, rangeBytes)
+{
+}
+
+void SFTPDownloadShare::openLocal(mode_t mode)
+{
+    const std::filesystem::path path(QFile::encodeName(localPath).toStdString());
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error)
+        throw AppError(localFailure(QFile::decodeName(path.parent_path().c_str()), error.value()));
+    // Exclusive and not through a link: whatever is at the name already, a dangling link
+    // included, stays untouched.
+    local = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!local.isValid()) {
+        if (errno == EEXIST)
+            throw AppError(systemErrorText(EEXIST));
+        throw AppError(localFailure(localPath, errno));
+    }
+}
+
+void SFTPDownloadShare::finishLocal(bool sync)
+{
+    // Lanes that fetched ranges beyond a shortened end wrote what the server had then.
+    if (const std::optional<quint64> end = ranges.shortenedEnd()) {
+        if (::ftruncate(local.get(), off_t(*end)) != 0)
+            throw AppError(localFailure(localPath, errno));
+    }
+    // On disk before anyone renames it to its final name.
+    if (sync && ::fsync(local.get()) != 0)
+        throw AppError(localFailure(localPath, errno));
+    local.reset();
+}
+
+SFTPUploadShare::SFTPUploadShare(QString localPath, QString serverPath)
+    : localPath(std::move(localPath))
+    , serverPath(std::move(serverPath))
+{
+    created.start();
+}
+
+void SFTPUploadShare::openLocal()
+{
+    local = UniqueFd(::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!local.isValid())
+        throw AppError(localFailure(localPath, errno));
+    struct stat info {};
+    if (::fstat(local.get(), &info) != 0)
+        throw AppError(localFailure(localPath, errno));
+    mode = info.st_mode & 0777;
+    m_size = quint64(info.st_size);
+}
+
+SFTPDownloadStream::SFTPDownloadStream(std::shared_ptr<SFTPDownloadShare> share, int lane)
+    : m_share(std::move(share))
+    , m_lane(lane)
     , m_requestLength(quint32(sftpReadChunk))
 {
 }
@@ -55,31 +109,15 @@ SFTPDownloadStream::~SFTPDownloadStream()
         sftp_close(m_remote);
 }
 
-void SFTPDownloadStream::open(const SFTPStreamContext &context)
+bool SFTPDownloadStream::takeRange()
 {
-    const std::filesystem::path local(QFile::encodeName(m_localPath).toStdString());
-    std::error_code error;
-    std::filesystem::create_directories(local.parent_path(), error);
-    if (error)
-        throw AppError(localFailure(QFile::decodeName(local.parent_path().c_str()), error.value()));
-    // Exclusive and not through a link: whatever is at the name already, a dangling link
-    // included, stays untouched.
-    m_local = UniqueFd(::open(local.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m_mode));
-    if (!m_local.isValid()) {
-        if (errno == EEXIST)
-            throw AppError(systemErrorText(EEXIST));
-        throw AppError(localFailure(m_localPath, errno));
-    }
-    m_remote = sftp_open(context.sftp, m_serverPath.toUtf8().constData(), O_RDONLY, 0);
-    if (!m_remote)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(m_serverPath));
-    // The size only shapes the requests; the end of the file is what the server says it is.
-    if (sftp_attributes attributes = sftp_fstat(m_remote)) {
-        if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
-            m_knownSize = attributes->size;
-        sftp_attributes_free(attributes);
-    }
-    m_buffer.resize(qsizetype(sftpReadChunk));
+    const std::optional<SFTPTransferRanges::Range> range = m_share->ranges.take(m_lane);
+    if (!range)
+        return false;
+    m_range = *range;
+    m_nextOffset = m_highWater = m_writtenBackUpTo = range->begin;
+    m_rangeEnded = false;
+    return true;
 }
 
 void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offset, quint32 length)
@@ -89,7 +127,7 @@ void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offse
     sftp_seek64(m_remote, offset);
     const int id = sftp_async_read_begin(m_remote, length);
     if (id < 0)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_serverPath));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_share->serverPath));
     m_window.push_back(Request { offset, length, quint32(id) });
 }
 
@@ -102,58 +140,75 @@ void SFTPDownloadStream::receiveOldest(const SFTPStreamContext &context)
     sftp_seek64(m_remote, oldest.offset);
     const int received = sftp_async_read(m_remote, m_buffer.data(), oldest.length, oldest.id);
     if (received < 0)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_serverPath));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_share->serverPath));
     if (received == 0) {
-        m_ended = true;
+        if (!m_rangeEnded && !m_range.last)
+            m_share->ranges.endedAt(oldest.offset);
+        m_rangeEnded = true;
         return;
     }
-    writeAllAt(m_local.get(), m_buffer.constData(), received, oldest.offset, m_localPath);
+    writeAllAt(m_share->local.get(), m_buffer.constData(), received, oldest.offset, m_share->localPath);
     m_highWater = qMax(m_highWater, oldest.offset + quint64(received));
     if (quint32(received) < oldest.length) {
         // Servers cap their answers (OpenSSH at 261,120 bytes): a short answer before the end
         // sets the size of later requests, and the missing part is asked for again.
-        if (oldest.offset + quint64(received) < m_knownSize)
+        if (oldest.offset + quint64(received) < m_range.end)
             m_requestLength = quint32(received);
         request(context, oldest.offset + quint64(received), oldest.length - quint32(received));
     }
 }
 
-bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
+void SFTPDownloadStream::startWriteBack()
 {
-    if (!m_remote)
-        open(context);
-    qint64 asked = 0;
-    for (;;) {
-        // Past the size the server gave, one request at a time finds the real end.
-        while (!m_ended && asked < sftpSliceBytes && int(m_window.size()) < sftpReadRequestsInFlight
-            && (m_nextOffset < m_knownSize || m_window.empty())) {
-            request(context, m_nextOffset, m_requestLength);
-            m_nextOffset += m_requestLength;
-            asked += m_requestLength;
-        }
-        if (m_window.empty())
-            break;
-        receiveOldest(context);
+    if (m_writtenBackUpTo < m_highWater) {
+        ::sync_file_range(m_share->local.get(), off64_t(m_writtenBackUpTo), off64_t(m_highWater - m_writtenBackUpTo),
+            SYNC_FILE_RANGE_WRITE);
+        m_writtenBackUpTo = m_highWater;
     }
-    if (!m_ended) {
-        // Starts writing this slice to disk now, so that the final sync has little left to wait for.
-        if (m_sync && m_syncedUpTo < m_highWater) {
-            ::sync_file_range(m_local.get(), off64_t(m_syncedUpTo), off64_t(m_highWater - m_syncedUpTo), SYNC_FILE_RANGE_WRITE);
-            m_syncedUpTo = m_highWater;
-        }
-        return false;
-    }
-    // On disk before anyone renames it to its final name.
-    if (m_sync && ::fsync(m_local.get()) != 0)
-        throw AppError(localFailure(m_localPath, errno));
-    m_local.reset();
-    sftp_close(std::exchange(m_remote, nullptr));
-    return true;
 }
 
-SFTPUploadStream::SFTPUploadStream(QString localPath, QString serverPath)
-    : m_localPath(std::move(localPath))
-    , m_serverPath(std::move(serverPath))
+bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
+{
+    if (!m_remote) {
+        // A lane that comes too late opens nothing.
+        if (!takeRange())
+            return true;
+        m_remote = sftp_open(context.sftp, m_share->serverPath.toUtf8().constData(), O_RDONLY, 0);
+        if (!m_remote)
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(m_share->serverPath));
+        m_buffer.resize(qsizetype(sftpReadChunk));
+    }
+    qint64 asked = 0;
+    for (;;) {
+        // Requests stay inside the range; past the expected end of the last one, one request
+        // at a time finds the real end.
+        while (!m_rangeEnded && asked < sftpSliceBytes && int(m_window.size()) < sftpReadRequestsInFlight
+            && (m_nextOffset < m_range.end || (m_range.last && m_window.empty()))) {
+            const quint32 length = m_range.last ? m_requestLength : quint32(qMin<quint64>(m_requestLength, m_range.end - m_nextOffset));
+            request(context, m_nextOffset, length);
+            m_nextOffset += length;
+            asked += length;
+        }
+        if (!m_window.empty()) {
+            receiveOldest(context);
+            continue;
+        }
+        startWriteBack();
+        const bool rangeDone = m_rangeEnded || (!m_range.last && m_nextOffset >= m_range.end);
+        if (!rangeDone)
+            return false; // this slice's share is moved
+        if (!takeRange()) {
+            sftp_close(std::exchange(m_remote, nullptr));
+            return true;
+        }
+        if (asked >= sftpSliceBytes)
+            return false;
+    }
+}
+
+SFTPUploadStream::SFTPUploadStream(std::shared_ptr<SFTPUploadShare> share, int lane)
+    : m_share(std::move(share))
+    , m_lane(lane)
 {
 }
 
@@ -161,22 +216,40 @@ SFTPUploadStream::~SFTPUploadStream()
 {
     if (m_remote)
         sftp_close(m_remote);
+    // Lanes waiting for the file learn that it will not come.
+    if (creates() && !m_share->created.future().isFinished()) {
+        m_share->created.addResult(false);
+        m_share->created.finish();
+    }
+}
+
+bool SFTPUploadStream::takeRange()
+{
+    const std::optional<SFTPTransferRanges::Range> range = m_share->ranges->take(m_lane);
+    m_hasRange = range.has_value();
+    if (m_hasRange) {
+        m_range = *range;
+        m_offset = range->begin;
+    }
+    return m_hasRange;
 }
 
 void SFTPUploadStream::open(const SFTPStreamContext &context)
 {
-    m_local = UniqueFd(::open(QFile::encodeName(m_localPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!m_local.isValid())
-        throw AppError(localFailure(m_localPath, errno));
-    struct stat info {};
-    if (::fstat(m_local.get(), &info) != 0)
-        throw AppError(localFailure(m_localPath, errno));
     m_sftp = context.sftp;
-    // Keeps the file's permission bits, as OpenSSH's own client does; the server's umask applies.
-    m_remote = sftp_open(context.sftp, m_serverPath.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL,
-        info.st_mode & 0777);
-    if (!m_remote)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:").arg(m_serverPath));
+    const QByteArray path = m_share->serverPath.toUtf8();
+    if (creates()) {
+        // Keeps the file's permission bits, as OpenSSH's own client does; the server's umask applies.
+        m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY | O_CREAT | O_EXCL, m_share->mode);
+        if (!m_remote)
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:").arg(m_share->serverPath));
+        m_share->created.addResult(true);
+        m_share->created.finish();
+    } else {
+        m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY, 0);
+        if (!m_remote)
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(m_share->serverPath));
+    }
     m_buffer.resize(qsizetype(sftpMaximumWriteChunk));
 }
 
@@ -188,41 +261,65 @@ void SFTPUploadStream::failAndRemove(const std::function<void()> &raise)
     } catch (...) {
         failure = std::current_exception();
     }
-    // A partly written file never stays behind under the name it was given.
     if (m_remote)
         sftp_close(std::exchange(m_remote, nullptr));
-    sftp_unlink(m_sftp, m_serverPath.toUtf8().constData());
+    // A partly written file never stays behind under the name it was given. Only its creator
+    // removes it: a lane that fails before it wrote anything is left out, and the transfer
+    // carries on without it.
+    if (creates())
+        sftp_unlink(m_sftp, m_share->serverPath.toUtf8().constData());
     std::rethrow_exception(failure);
 }
 
 bool SFTPUploadStream::runSlice(const SFTPStreamContext &context)
 {
-    if (!m_remote)
-        open(context);
-    for (qint64 sent = 0; sent < sftpSliceBytes;) {
-        const ssize_t read = ::read(m_local.get(), m_buffer.data(), size_t(m_buffer.size()));
-        if (read < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            failAndRemove([&] { throw AppError(localFailure(m_localPath, error)); });
+    if (!m_remote) {
+        // The creator opens even an empty file; a lane that comes too late opens nothing.
+        if (creates())
+            open(context);
+        if (!takeRange()) {
+            if (!creates())
+                return true;
+        } else if (!m_remote) {
+            open(context);
         }
-        if (read == 0) {
-            // The server may report a failed write only when the file is closed.
-            if (sftp_close(std::exchange(m_remote, nullptr)) != SSH_OK) {
+        sftp_seek64(m_remote, m_offset);
+    }
+    const auto writeFailure = [this, &context] {
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:").arg(m_share->serverPath));
+    };
+    for (qint64 sent = 0; sent < sftpSliceBytes;) {
+        if (m_hasRange && (m_range.last || m_offset < m_range.end)) {
+            const quint64 wanted = m_range.last ? quint64(sftpMaximumWriteChunk) : qMin<quint64>(sftpMaximumWriteChunk, m_range.end - m_offset);
+            const ssize_t read = ::pread(m_share->local.get(), m_buffer.data(), size_t(wanted), off_t(m_offset));
+            if (read < 0) {
+                if (errno == EINTR)
+                    continue;
+                const int error = errno;
+                failAndRemove([&] { throw AppError(localFailure(m_share->localPath, error)); });
+            }
+            if (read > 0) {
+                if (sftp_write(m_remote, m_buffer.constData(), size_t(read)) != read)
+                    failAndRemove(writeFailure);
+                m_offset += quint64(read);
+                sent += read;
+                continue;
+            }
+            // The end of the source: where it belongs only for the last range.
+            if (!m_range.last) {
                 failAndRemove([&] {
-                    context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:").arg(m_serverPath));
+                    throw AppError(QCoreApplication::translate("SFTPTransfers", "%1 changed while it was being uploaded.").arg(m_share->localPath));
                 });
             }
-            m_local.reset();
-            return true;
         }
-        if (sftp_write(m_remote, m_buffer.constData(), size_t(read)) != read) {
-            failAndRemove([&] {
-                context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:").arg(m_serverPath));
-            });
+        if (takeRange()) {
+            sftp_seek64(m_remote, m_offset);
+            continue;
         }
-        sent += read;
+        // The server may report a failed write only when the file is closed.
+        if (sftp_close(std::exchange(m_remote, nullptr)) != SSH_OK)
+            failAndRemove(writeFailure);
+        return true;
     }
     return false;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/UniqueFd.h"
+#include "remote/SFTPTransferRanges.h"
 
 #include <QByteArray>
+#include <QFuture>
+#include <QPromise>
 #include <QString>
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -20,23 +24,59 @@ struct SFTPStreamContext {
     std::function<void(const QString &)> fail; // never returns
 };
 
-// The chunk loops of one file transfer, run in slices on the connection's worker thread so that
-// other calls of the same session (listings, the keep-alive probe, other transfers) take turns
-// with a long transfer. A slice moves about `sliceBytes` and leaves no request in flight. Only
+// What every lane of one download shares: the local file, which they all write at their offsets
+// (one descriptor, never reopened by name), and the file's ranges.
+struct SFTPDownloadShare {
+    SFTPDownloadShare(QString serverPath, QString localPath, quint64 expectedSize, quint64 rangeBytes);
+
+    // Makes the local file (with `mode` before the umask, exclusively and without following a
+    // link: an existing name fails with the system's file-exists error). Blocking.
+    void openLocal(mode_t mode);
+    // After every lane ended well: cuts the file to where the server said it ended, and with
+    // `sync` puts it on disk. Blocking.
+    void finishLocal(bool sync);
+
+    const QString serverPath;
+    const QString localPath;
+    UniqueFd local;
+    SFTPTransferRanges ranges;
+};
+
+// What every lane of one upload shares: the local source, read at offsets through one
+// descriptor, and the file's ranges. Lane 0 creates the remote file; the others open it once
+// `created` has a result (true: it exists).
+struct SFTPUploadShare {
+    SFTPUploadShare(QString localPath, QString serverPath);
+
+    // Opens the source (a link is refused) and learns its size and mode. Blocking.
+    void openLocal();
+    quint64 size() const { return m_size; }
+    void useRanges(quint64 rangeBytes) { ranges.emplace(m_size, rangeBytes); }
+
+    const QString localPath;
+    const QString serverPath;
+    UniqueFd local;
+    mode_t mode = 0644;
+    std::optional<SFTPTransferRanges> ranges;
+    QPromise<bool> created;
+
+private:
+    quint64 m_size = 0;
+};
+
+// One lane's part of a file transfer, run in slices on its connection's worker thread so that
+// other calls of the same connection (listings, the keep-alive probe, other transfers) take turns
+// with a long transfer. A slice moves about `sftpSliceBytes` and leaves no request in flight. Only
 // one chunk window is held in memory; files of any size stream through. Not thread-safe: the
-// worker thread alone touches a stream, and destroys it (which closes its handles).
+// worker thread alone touches a stream, and destroys it (which closes its handle).
 class SFTPDownloadStream {
 public:
-    // Reads `serverPath` into a new local file at `localPath` (made with `mode` before the umask,
-    // exclusively and without following a link: an existing name fails with the system's
-    // file-exists error). With `sync`, the file is on disk before the stream reports that it is
-    // complete (a folder's files are synced together instead).
-    SFTPDownloadStream(QString serverPath, QString localPath, mode_t mode, bool sync);
+    SFTPDownloadStream(std::shared_ptr<SFTPDownloadShare> share, int lane);
     ~SFTPDownloadStream();
     SFTPDownloadStream(const SFTPDownloadStream &) = delete;
     SFTPDownloadStream &operator=(const SFTPDownloadStream &) = delete;
 
-    // True once the whole file is on disk; throws AppError on any failure.
+    // True once this lane has no range left; throws AppError on any failure.
     bool runSlice(const SFTPStreamContext &context);
 
 private:
@@ -45,33 +85,33 @@ private:
         quint32 length;
         quint32 id;
     };
-    void open(const SFTPStreamContext &context);
+    bool takeRange();
     void request(const SFTPStreamContext &context, quint64 offset, quint32 length);
     // Waits for the oldest request and writes its answer at its offset.
     void receiveOldest(const SFTPStreamContext &context);
+    // Starts writing what this lane wrote since the last call to disk, so that the final sync
+    // has little left to wait for.
+    void startWriteBack();
 
-    QString m_serverPath;
-    QString m_localPath;
-    mode_t m_mode;
-    bool m_sync;
-    UniqueFd m_local;
+    std::shared_ptr<SFTPDownloadShare> m_share;
+    int m_lane;
     sftp_file_struct *m_remote = nullptr;
     std::deque<Request> m_window;
-    quint64 m_knownSize = 0;
+    SFTPTransferRanges::Range m_range;
     quint64 m_nextOffset = 0;
-    quint64 m_highWater = 0; // the end of the data written so far
-    quint64 m_syncedUpTo = 0;
+    quint64 m_highWater = 0; // the end of the data of the current range written so far
+    quint64 m_writtenBackUpTo = 0;
     quint32 m_requestLength;
-    bool m_ended = false;
+    bool m_rangeEnded = false;
     QByteArray m_buffer;
 };
 
 class SFTPUploadStream {
 public:
-    // Writes the local file at `localPath` (a link is refused) to a new remote file at
-    // `serverPath`, opened with write, create and exclusive, so nothing existing is overwritten.
-    // On failure the remote file it created is removed.
-    SFTPUploadStream(QString localPath, QString serverPath);
+    // Lane 0 creates the remote file (write, create, exclusive: nothing existing is overwritten)
+    // with the source's permission bits, and removes it again when it fails; other lanes open it
+    // for writing only.
+    SFTPUploadStream(std::shared_ptr<SFTPUploadShare> share, int lane);
     ~SFTPUploadStream();
     SFTPUploadStream(const SFTPUploadStream &) = delete;
     SFTPUploadStream &operator=(const SFTPUploadStream &) = delete;
@@ -79,14 +119,18 @@ public:
     bool runSlice(const SFTPStreamContext &context);
 
 private:
+    bool creates() const { return m_lane == 0; }
+    bool takeRange();
     void open(const SFTPStreamContext &context);
     [[noreturn]] void failAndRemove(const std::function<void()> &raise);
 
-    QString m_localPath;
-    QString m_serverPath;
-    UniqueFd m_local;
+    std::shared_ptr<SFTPUploadShare> m_share;
+    int m_lane;
     sftp_file_struct *m_remote = nullptr;
     sftp_session_struct *m_sftp = nullptr;
+    SFTPTransferRanges::Range m_range;
+    quint64 m_offset = 0;
+    bool m_hasRange = false;
     QByteArray m_buffer;
 };
 

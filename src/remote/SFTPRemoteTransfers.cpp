@@ -7,6 +7,7 @@
 #include "platform/PathNames.h"
 #include "platform/UniqueFd.h"
 #include "remote/SFTPConnectionError.h"
+#include "remote/SFTPFileStreams.h"
 #include "remote/SSHConnection.h"
 
 #include <QCoroFuture>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include <dirent.h>
@@ -109,6 +111,31 @@ std::function<void()> renameWithoutReplacing(QString from, QString to)
     };
 }
 
+std::function<void()> openDownloadTarget(std::shared_ptr<SFTPDownloadShare> share, mode_t mode)
+{
+    return [share, mode] { share->openLocal(mode); };
+}
+
+std::function<void()> finishDownloadTarget(std::shared_ptr<SFTPDownloadShare> share, bool sync)
+{
+    return [share, sync] { share->finishLocal(sync); };
+}
+
+std::function<void()> openUploadSource(std::shared_ptr<SFTPUploadShare> share)
+{
+    return [share] { share->openLocal(); };
+}
+
+std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> downloadLanes(std::shared_ptr<SFTPDownloadShare> share)
+{
+    return [share](const std::shared_ptr<SSHConnection> &client, int lane) { return client->download(share, lane); };
+}
+
+std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> uploadLanes(std::shared_ptr<SFTPUploadShare> share)
+{
+    return [share](const std::shared_ptr<SSHConnection> &client, int lane) { return client->upload(share, lane); };
+}
+
 // Removes what a failed upload made on the server, then throws the upload's failure: that is
 // the one to report, never a failure of the clean-up.
 QCoro::Task<void> removeThenRethrow(SFTPConnectionManager &manager, QString serverPath,
@@ -162,7 +189,8 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
     const QString target = localTarget.toLocalFile();
     if (!item.isDirectory) {
         // A folder's files are synced together by the caller.
-        QCoro::Task<void> fetching = downloadFile(absolutePath(item.url.path()), live, localTarget, fileMode, false);
+        QCoro::Task<void> fetching
+            = downloadFile(absolutePath(item.url.path()), live, localTarget, quint64(qMax<qint64>(item.size, 0)), fileMode, false);
         co_await std::move(fetching);
         co_return;
     }
@@ -181,10 +209,16 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
 }
 
 QCoro::Task<void> SFTPConnectionManager::downloadFile(
-    QString serverPath, Session session, QUrl localTarget, unsigned fileMode, bool sync)
+    QString serverPath, Session session, QUrl localTarget, quint64 expectedSize, unsigned fileMode, bool sync)
 {
-    QFuture<bool> fetching = session.client->download(serverPath, localTarget.toLocalFile(), fileMode, sync);
-    co_await fetching;
+    const bool inLanes = m_lanePolicy.extraLanes > 0 && expectedSize >= quint64(m_lanePolicy.threshold);
+    const quint64 rangeBytes = inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max();
+    const auto share = std::make_shared<SFTPDownloadShare>(serverPath, localTarget.toLocalFile(), expectedSize, rangeBytes);
+    co_await awaitDetached(openDownloadTarget(share, mode_t(fileMode)));
+    QCoro::Task<void> fetching = transferInLanes(session, inLanes, std::shared_ptr<SFTPTransferRanges>(share, &share->ranges),
+        downloadLanes(share), QtFuture::makeReadyFuture(true));
+    co_await std::move(fetching);
+    co_await awaitDetached(finishDownloadTarget(share, sync));
 }
 
 QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remote)
@@ -249,8 +283,29 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
 
 QCoro::Task<void> SFTPConnectionManager::uploadFile(QUrl localSource, Session session, QString serverPath)
 {
-    QFuture<bool> uploading = session.client->upload(localSource.toLocalFile(), serverPath);
-    co_await uploading;
+    const auto share = std::make_shared<SFTPUploadShare>(localSource.toLocalFile(), serverPath);
+    co_await awaitDetached(openUploadSource(share));
+    const bool inLanes = m_lanePolicy.extraLanes > 0 && share->size() >= quint64(m_lanePolicy.threshold);
+    share->useRanges(inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> uploading = transferInLanes(session, inLanes,
+            std::shared_ptr<SFTPTransferRanges>(share, &*share->ranges), uploadLanes(share), share->created.future());
+        co_await std::move(uploading);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The session's lane removes the file when it fails itself; when another lane failed, the
+    // session's lane ended well and the file stays, written in part.
+    if (inLanes) {
+        QFuture<bool> removing = session.client->removeFile(serverPath);
+        try {
+            co_await removing;
+        } catch (...) {
+        }
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remote)

@@ -639,14 +639,14 @@ QFuture<bool> SSHConnection::createFile(const QString &path, const QByteArray &c
     return submit<bool>(m_worker, [w = m_worker.get(), path, content] { return w->createFile(path, content); });
 }
 
-QFuture<bool> SSHConnection::download(const QString &serverPath, const QString &localPath, unsigned localMode, bool sync)
+QFuture<bool> SSHConnection::download(std::shared_ptr<SFTPDownloadShare> share, int lane)
 {
-    return submitStream(m_worker, std::make_shared<SFTPDownloadStream>(serverPath, localPath, mode_t(localMode), sync));
+    return submitStream(m_worker, std::make_shared<SFTPDownloadStream>(std::move(share), lane));
 }
 
-QFuture<bool> SSHConnection::upload(const QString &localPath, const QString &serverPath)
+QFuture<bool> SSHConnection::upload(std::shared_ptr<SFTPUploadShare> share, int lane)
 {
-    return submitStream(m_worker, std::make_shared<SFTPUploadStream>(localPath, serverPath));
+    return submitStream(m_worker, std::make_shared<SFTPUploadStream>(std::move(share), lane));
 }
 
 void SSHConnection::close()

@@ -11,6 +11,8 @@
 
 struct ssh_key_struct;
 struct SFTPConnectionRequest;
+struct SFTPDownloadShare;
+struct SFTPUploadShare;
 
 // An error that the SSH client or the server reported (authentication, protocol, SFTP status).
 class SSHClientError : public AppError {
@@ -68,10 +70,10 @@ public:
     QFuture<bool> setPermissions(const QString &path, quint32 mode); // the permissions attribute alone
     // A new file (write, create, exclusive) holding `content`; removed again when a write fails.
     QFuture<bool> createFile(const QString &path, const QByteArray &content);
-    // Chunked transfers (SFTPFileStreams), served in slices so that other calls take turns. A
-    // download with `sync` is on disk when it ends.
-    QFuture<bool> download(const QString &serverPath, const QString &localPath, unsigned localMode, bool sync);
-    QFuture<bool> upload(const QString &localPath, const QString &serverPath);
+    // This connection's lane of a chunked transfer (SFTPFileStreams), served in slices so that
+    // other calls take turns. It ends when the lane finds no range left to take.
+    QFuture<bool> download(std::shared_ptr<SFTPDownloadShare> share, int lane);
+    QFuture<bool> upload(std::shared_ptr<SFTPUploadShare> share, int lane);
     // Closes the channel and the connection, after the calls already queued.
     void close();
 

@@ -127,6 +127,19 @@ bool PrivateSSHServer::start(int port)
                        m_fixtures.passwordUser, m_fixtures.keyUser)
                    .toUtf8());
     file.close();
+    return launch();
+}
+
+bool PrivateSSHServer::restartListener()
+{
+    m_sshd.kill();
+    m_sshd.waitForFinished(5000);
+    return launch();
+}
+
+bool PrivateSSHServer::launch()
+{
+    const QString config = m_dir.filePath(QStringLiteral("sshd_config"));
     m_sshd.setProcessChannelMode(QProcess::MergedChannels);
     m_sshd.setStandardOutputFile(m_dir.filePath(QStringLiteral("sshd.log")));
     m_sshd.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
@@ -159,12 +172,11 @@ QString PrivateSSHServer::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QList<qint64> PrivateSSHServer::connectionProcesses() const
+QList<qint64> PrivateSSHServer::descendantsOf(qint64 process)
 {
-    // Every descendant of the listener: the privileged monitor and the user's process of each
-    // connection.
+    // Below the listener: the privileged monitor and the user's process of each connection.
     QList<qint64> found;
-    QList<qint64> parents{m_sshd.processId()};
+    QList<qint64> parents{process};
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     while (!parents.isEmpty()) {
         const qint64 parent = parents.takeFirst();
@@ -205,4 +217,34 @@ void PrivateSSHServer::killConnections()
     for (qint64 pid : pids)
         ::kill(pid_t(pid), SIGKILL);
     waitForStates(pids, "ZX");
+}
+
+QList<qint64> PrivateSSHServer::oneConnectionProcesses(bool newest) const
+{
+    // Each connection is one child of the listener; process numbers grow with time here.
+    qint64 found = -1;
+    for (qint64 pid : connectionProcesses())
+        if (parentOf(pid) == m_sshd.processId() && (found < 0 || (newest ? pid > found : pid < found)))
+            found = pid;
+    if (found < 0)
+        return {};
+    return descendantsOf(found) << found;
+}
+
+void PrivateSSHServer::pauseOldestConnection()
+{
+    for (qint64 pid : oneConnectionProcesses(false))
+        ::kill(pid_t(pid), SIGSTOP);
+}
+
+void PrivateSSHServer::pauseNewestConnection()
+{
+    for (qint64 pid : oneConnectionProcesses(true))
+        ::kill(pid_t(pid), SIGSTOP);
+}
+
+void PrivateSSHServer::killNewestConnection()
+{
+    for (qint64 pid : oneConnectionProcesses(true))
+        ::kill(pid_t(pid), SIGKILL);
 }

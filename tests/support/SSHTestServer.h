@@ -42,6 +42,10 @@ public:
     void stop();
     // Makes a new host key; takes effect at the next start().
     void replaceHostKey();
+    // Starts a new listener on the same port with the current host key, leaving the connections
+    // it served open (they are no longer paused or killed by this object); false with the log on
+    // failure.
+    bool restartListener();
 
     int port() const { return m_port; }
     QString hostKeyFingerprint() const;
@@ -53,11 +57,18 @@ public:
     void pauseConnections(bool listenerToo = false);
     void resumeConnections();
     void killConnections();
+    // The same for the connection accepted first or last only.
+    void pauseOldestConnection();
+    void pauseNewestConnection();
+    void killNewestConnection();
     // The processes serving connections now (zombies included until sshd reaps them).
     int connectionCount() const { return int(connectionProcesses().size()); }
 
 private:
-    QList<qint64> connectionProcesses() const;
+    bool launch();
+    QList<qint64> connectionProcesses() const { return descendantsOf(m_sshd.processId()); }
+    QList<qint64> oneConnectionProcesses(bool newest) const;
+    static QList<qint64> descendantsOf(qint64 process);
 
     SFTPFixtures m_fixtures;
     QTemporaryDir m_dir;

@@ -1,0 +1,238 @@
+#include "RemoteTestSupport.h"
+
+#include "remote/SFTPTransferRanges.h"
+
+#include <QCryptographicHash>
+
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
+
+// Writes `size` bytes that differ from one mebibyte to the next (a range moved to the wrong
+// offset shows) and gives their digest.
+QByteArray writeVaryingFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray piece(1024 * 1024 + 7, Qt::Uninitialized);
+    for (qint64 written = 0, round = 0; written < size; ++round) {
+        for (qsizetype i = 0; i < piece.size(); ++i)
+            piece[i] = char((i * 7 + round * 13) & 0xff);
+        const qint64 length = qMin<qint64>(piece.size(), size - written);
+        file.write(piece.constData(), length);
+        hash.addData(QByteArrayView(piece.constData(), length));
+        written += length;
+    }
+    return hash.result();
+}
+
+// The first entry of `folder` whose name contains `part`, or empty.
+QString entryContaining(const QString &folder, const QString &part)
+{
+    for (const QString &name : entryNames(folder))
+        if (name.contains(part))
+            return folder + QLatin1Char('/') + name;
+    return {};
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return "<unreadable>";
+    return hash.result();
+}
+
+} // namespace
+
+TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)
+{
+    struct Case {
+        quint64 size, rangeBytes;
+        int ranges;
+    };
+    for (const Case &c : {Case {0, 10, 1}, Case {10, 10, 1}, Case {11, 10, 2}, Case {35, 10, 4}, Case {35, ~quint64(0), 1}}) {
+        SCOPED_TRACE(c.size);
+        SFTPTransferRanges ranges(c.size, c.rangeBytes);
+        quint64 next = 0;
+        int count = 0;
+        while (const std::optional<SFTPTransferRanges::Range> range = ranges.take(count % 3)) {
+            EXPECT_EQ(range->begin, next);
+            EXPECT_EQ(range->last, range->end == c.size);
+            next = range->end;
+            ++count;
+        }
+        EXPECT_EQ(count, c.ranges);
+        EXPECT_EQ(next, c.size);
+        EXPECT_TRUE(ranges.hasTaken(0));
+        EXPECT_EQ(ranges.hasTaken(1), c.ranges > 1);
+    }
+
+    // A file that ended early hands out nothing beyond its end; stop() ends all handing out.
+    SFTPTransferRanges shrunk(100, 10);
+    ASSERT_TRUE(shrunk.take(0));
+    ASSERT_TRUE(shrunk.take(1));
+    shrunk.endedAt(15);
+    EXPECT_FALSE(shrunk.take(0));
+    EXPECT_EQ(shrunk.shortenedEnd(), std::optional<quint64>(15));
+    SFTPTransferRanges stopped(100, 10);
+    stopped.stop();
+    EXPECT_FALSE(stopped.take(0));
+}
+
+// A private server, whose log tells how many connections signed in, and a lane policy that
+// sends files from 1 MiB on over `extraLanes` more connections. With one, the connection the
+// server accepted last is the lane's while it starts.
+class RemoteLanesTest : public RemoteFolderTest {
+protected:
+    void startPrivate(const SFTPFixtures &f, int extraLanes, SFTPTimeLimits limits = {})
+    {
+        server = std::make_unique<PrivateSSHServer>(f);
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+        connect(f, server->port(), limits);
+        SFTPLanePolicy policy;
+        policy.threshold = 1024 * 1024;
+        policy.extraLanes = extraLanes;
+        policy.rangeBytes = 1024 * 1024;
+        manager->setLanePolicy(policy);
+        manager->setLaneObserver([this] {
+            ++lanesStarted;
+            if (onLaneStart)
+                onLaneStart();
+        });
+        giveToUser(root, f.passwordUser);
+    }
+
+    int signIns() const { return int(server->log().count(QStringLiteral("Accepted password"))); }
+
+    // Runs `transfer`, stopping the session's own server process once `sidecar` shows that its
+    // lane has begun, until both extra lanes have started: they then certainly carry part of the
+    // file, however fast the session's lane is.
+    void transferWithSessionHeld(QCoro::Task<void> transfer, const std::function<QString()> &sidecar)
+    {
+        bool finished = false;
+        QString failure;
+        [](QCoro::Task<void> running, bool &done, QString &error) -> QCoro::Task<void> {
+            try {
+                co_await std::move(running);
+            } catch (const AppError &e) {
+                error = e.message();
+            }
+            done = true;
+        }(std::move(transfer), finished, failure);
+        EXPECT_TRUE(waitUntil([&] { return finished || !sidecar().isEmpty(); }, 30000));
+        server->pauseOldestConnection();
+        EXPECT_TRUE(waitUntil([&] { return finished || lanesStarted == 2; }, 30000));
+        server->resumeConnections();
+        EXPECT_TRUE(waitUntil([&] { return finished; }, 60000));
+        EXPECT_EQ(failure, QString());
+    }
+
+    QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
+
+    std::unique_ptr<PrivateSSHServer> server;
+    TempTree tree;
+    int lanesStarted = 0;
+    std::function<void()> onLaneStart;
+};
+
+TEST_F(RemoteLanesTest, LargeFilesGoUpAndDownIntactOverSeveralConnections)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    startPrivate(f, 2);
+    const qint64 size = (qint64(64) << 20) + 12'345;
+    const QByteArray digest = writeVaryingFile(tree.path("big.bin"), size);
+    ASSERT_EQ(signIns(), 1);
+
+    transferWithSessionHeld(manager->uploadItem(local("big.bin"), at("big.bin")),
+        [&] { return entryContaining(root, ".corvalent-upload-"); });
+    EXPECT_EQ(digestOf(root + "/big.bin"), digest);
+    EXPECT_EQ(lanesStarted, 2);
+    EXPECT_EQ(signIns(), 3);
+
+    lanesStarted = 0;
+    transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("back.bin")),
+        [&] { return entryContaining(tree.path(), ".download"); });
+    EXPECT_EQ(digestOf(tree.path("back.bin")), digest);
+    EXPECT_EQ(lanesStarted, 2);
+    EXPECT_EQ(signIns(), 5);
+
+    // Below the threshold the session's connection carries the file alone.
+    lanesStarted = 0;
+    tree.writeFile("small.bin", QByteArray(1024 * 1024 - 1, 's'));
+    const int beforeSmall = signIns();
+    awaitTask(manager->uploadItem(local("small.bin"), at("small.bin")));
+    awaitTask(manager->downloadItem(at("small.bin"), local("small-back.bin")));
+    EXPECT_EQ(tree.read("small-back.bin"), QByteArray(1024 * 1024 - 1, 's'));
+    EXPECT_EQ(lanesStarted, 0);
+    EXPECT_EQ(signIns(), beforeSmall);
+
+    // Only the finished files, on either side.
+    EXPECT_EQ(entryNames(root), QStringList({"big.bin", "small.bin"}));
+    EXPECT_EQ(entryNames(tree.path()), QStringList({"back.bin", "big.bin", "small-back.bin", "small.bin"}));
+}
+
+TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    startPrivate(f, 1);
+    writeVaryingFile(root + "/big.bin", qint64(128) << 20);
+    giveToUser(root, f.passwordUser);
+    // The lane's server process dies as the lane begins its part; the session's stays.
+    onLaneStart = [this] { server->killNewestConnection(); };
+
+    const QString down = failureText(manager->downloadItem(at("big.bin"), local("down.bin")));
+    EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
+    EXPECT_EQ(entryNames(tree.path()), QStringList());
+
+    writeVaryingFile(tree.path("up.bin"), qint64(128) << 20);
+    const QString up = failureText(manager->uploadItem(local("up.bin"), at("up.bin")));
+    EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
+    // The session is still there to remove the part that was written.
+    EXPECT_EQ(entryNames(root), QStringList({"big.bin"}));
+    EXPECT_EQ(entryNames(tree.path()), QStringList({"up.bin"}));
+}
+
+TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    SFTPTimeLimits limits;
+    limits.keepAliveInterval = 500ms;
+    limits.keepAliveProbe = 1s;
+    startPrivate(f, 1, limits);
+    writeVaryingFile(root + "/big.bin", qint64(128) << 20);
+    giveToUser(root, f.passwordUser);
+    onLaneStart = [this] {
+        onLaneStart = nullptr;
+        server->pauseNewestConnection();
+    };
+
+    EXPECT_EQ(failureText(manager->downloadItem(at("big.bin"), local("down.bin"))), timedOutText);
+    server->resumeConnections();
+    EXPECT_EQ(entryNames(tree.path()), QStringList());
+}
+
+TEST_F(RemoteLanesTest, ALaneIsLeftOutWhenTheServerShowsAnotherKey)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    startPrivate(f, 2);
+    const QByteArray digest = writeVaryingFile(root + "/big.bin", qint64(8) << 20);
+    giveToUser(root, f.passwordUser);
+    ASSERT_EQ(prompts.size(), 1);
+    // The session's connection stays with the old key; new connections meet a new one.
+    server->replaceHostKey();
+    ASSERT_TRUE(server->restartListener()) << server->log().toStdString();
+
+    awaitTask(manager->downloadItem(at("big.bin"), local("big.bin")));
+    EXPECT_EQ(digestOf(tree.path("big.bin")), digest);
+    EXPECT_EQ(lanesStarted, 0);
+    // Never asked about, and no password sent to it.
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(signIns(), 0);
+}
