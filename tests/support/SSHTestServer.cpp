@@ -86,6 +86,22 @@ void waitForStates(const QList<qint64> &pids, const QByteArray &states)
     });
 }
 
+void pauseAll(const QList<qint64> &pids)
+{
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGSTOP);
+    waitForStates(pids, "TZ");
+}
+
+// Waiting for connectionCount() to fall is not enough: a process whose parent was killed first is
+// no longer counted, and may still hold the connection open for a while.
+void killAll(const QList<qint64> &pids)
+{
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGKILL);
+    waitForStates(pids, "ZX");
+}
+
 } // namespace
 
 PrivateSSHServer::PrivateSSHServer(const SFTPFixtures &fixtures)
@@ -197,9 +213,7 @@ void PrivateSSHServer::pauseConnections(bool listenerToo)
     QList<qint64> pids = connectionProcesses();
     if (listenerToo)
         pids.append(m_sshd.processId());
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGSTOP);
-    waitForStates(pids, "TZ");
+    pauseAll(pids);
 }
 
 void PrivateSSHServer::resumeConnections()
@@ -211,12 +225,7 @@ void PrivateSSHServer::resumeConnections()
 
 void PrivateSSHServer::killConnections()
 {
-    // Waiting for connectionCount() to fall is not enough: a process whose parent was killed
-    // first is no longer counted, and may still hold the connection open for a while.
-    const QList<qint64> pids = connectionProcesses();
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGKILL);
-    waitForStates(pids, "ZX");
+    killAll(connectionProcesses());
 }
 
 QList<qint64> PrivateSSHServer::oneConnectionProcesses(bool newest) const
@@ -233,18 +242,15 @@ QList<qint64> PrivateSSHServer::oneConnectionProcesses(bool newest) const
 
 void PrivateSSHServer::pauseOldestConnection()
 {
-    for (qint64 pid : oneConnectionProcesses(false))
-        ::kill(pid_t(pid), SIGSTOP);
+    pauseAll(oneConnectionProcesses(false));
 }
 
 void PrivateSSHServer::pauseNewestConnection()
 {
-    for (qint64 pid : oneConnectionProcesses(true))
-        ::kill(pid_t(pid), SIGSTOP);
+    pauseAll(oneConnectionProcesses(true));
 }
 
 void PrivateSSHServer::killNewestConnection()
 {
-    for (qint64 pid : oneConnectionProcesses(true))
-        ::kill(pid_t(pid), SIGKILL);
+    killAll(oneConnectionProcesses(true));
 }
