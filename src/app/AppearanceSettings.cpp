@@ -112,3 +112,5 @@ bool AppearanceSettings::fullScreen() const
 {
     return value(Key::FullScreen).toBool();
 }
+
+#include "moc_AppearanceSettings.cpp"

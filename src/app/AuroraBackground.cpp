@@ -109,3 +109,5 @@ void AuroraBackground::changeEvent(QEvent *event)
     m_fade->stop();
     m_fade->start();
 }
+
+#include "moc_AuroraBackground.cpp"

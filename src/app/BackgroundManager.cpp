@@ -280,3 +280,5 @@ bool BackgroundManager::isInsideChosenFolder(const QUrl &url) const
     const QString path = QDir::cleanPath(url.toLocalFile());
     return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
+
+#include "moc_BackgroundManager.cpp"

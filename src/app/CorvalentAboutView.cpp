@@ -457,3 +457,5 @@ void CorvalentAboutView::changeEvent(QEvent *event)
     if (event->type() == QEvent::ApplicationPaletteChange)
         updateColors();
 }
+
+#include "moc_CorvalentAboutView.cpp"

@@ -42,3 +42,5 @@ void CorvalentAboutWindowController::closeWindow()
     if (m_window)
         m_window->close();
 }
+
+#include "moc_CorvalentAboutWindowController.cpp"

@@ -68,3 +68,5 @@ void CorvalentApp::openMainWindow()
     auto *window = new CorvalentMainWindow(MenuCommands::shared());
     window->show();
 }
+
+#include "moc_CorvalentApp.cpp"

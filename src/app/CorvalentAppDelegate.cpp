@@ -57,3 +57,5 @@ bool CorvalentAppDelegate::startDetached(const QString &program, const QStringLi
 {
     return QProcess::startDetached(program, arguments);
 }
+
+#include "moc_CorvalentAppDelegate.cpp"

@@ -104,3 +104,5 @@ void CorvalentMainWindow::closeEvent(QCloseEvent *event)
     if (event->isAccepted())
         MainWindowRegistry::shared().unregister(this);
 }
+
+#include "moc_CorvalentMainWindow.cpp"

@@ -57,3 +57,5 @@ void CorvalentMenuBarMenu::updateDetailsTitle()
 {
     m_details->setText(m_commands.activePaneShowsInfoPanel() ? tr("Hide Details") : tr("Show Details"));
 }
+
+#include "moc_CorvalentMenuBarMenu.cpp"

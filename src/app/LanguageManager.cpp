@@ -137,3 +137,5 @@ void LanguageManager::installInterfaceTranslator(QCoreApplication &application)
     else
         delete translator;
 }
+
+#include "moc_LanguageManager.cpp"

@@ -143,3 +143,5 @@ void MenuCommands::quit()
 {
     CorvalentAppDelegate::shared().requestQuit();
 }
+
+#include "moc_MenuCommands.cpp"

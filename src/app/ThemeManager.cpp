@@ -122,3 +122,5 @@ QPalette ThemeManager::darkPalette()
         palette.setColor(QPalette::Disabled, role, disabledText);
     return palette;
 }
+
+#include "moc_ThemeManager.cpp"

@@ -417,3 +417,5 @@ void ConnectServerSheet::confirmRemoval()
     });
     box->open();
 }
+
+#include "moc_ConnectServerSheet.cpp"

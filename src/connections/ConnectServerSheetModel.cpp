@@ -455,3 +455,5 @@ void ConnectServerSheetModel::answerMountQuestion(std::optional<int> choice)
     if (auto answer = std::exchange(m_mountAnswer, {}))
         answer(choice);
 }
+
+#include "moc_ConnectServerSheetModel.cpp"

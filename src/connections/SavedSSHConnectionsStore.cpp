@@ -186,3 +186,5 @@ void SavedSSHConnectionsStore::setProfiles(QList<SavedSSHConnection> profiles)
     m_profiles = std::move(profiles);
     Q_EMIT profilesChanged();
 }
+
+#include "moc_SavedSSHConnectionsStore.cpp"

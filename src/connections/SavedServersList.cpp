@@ -210,3 +210,5 @@ QWidget *SavedServersList::makeRow(int index)
     row->menu->addAction(tr("Remove…"), m_model, [model = m_model, profile] { model->requestRemoval(profile); });
     return row;
 }
+
+#include "moc_SavedServersList.cpp"

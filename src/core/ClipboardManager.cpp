@@ -72,3 +72,5 @@ bool ClipboardManager::isPasteboardCurrent() const
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     return data && data->data(QString::fromLatin1(tokenMimeType)) == m_token;
 }
+
+#include "moc_ClipboardManager.cpp"

@@ -84,3 +84,5 @@ double tabAccentHue(const QUuid &id)
     }
     return double(hash & 0xFFFFFFULL) / double(0xFFFFFF);
 }
+
+#include "moc_ExplorerTab.cpp"

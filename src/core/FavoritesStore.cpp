@@ -62,3 +62,5 @@ void FavoritesStore::save() const
         texts << StoredLocation::toText(favorite);
     Settings::open().setValue(QString::fromLatin1(key), texts);
 }
+
+#include "moc_FavoritesStore.cpp"

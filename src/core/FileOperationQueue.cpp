@@ -187,3 +187,5 @@ int FileOperationQueue::indexOf(const QUuid &id) const
     }
     return -1;
 }
+
+#include "moc_FileOperationQueue.cpp"

@@ -47,3 +47,5 @@ void FileTagStore::setTag(std::optional<FileTag> tag, const QList<QUrl> &urls)
     Settings::open().setValue(QString::fromLatin1(key), stored);
     Q_EMIT valuesChanged();
 }
+
+#include "moc_FileTagStore.cpp"

@@ -353,3 +353,5 @@ void OperationRecovery::removeJournalFiles()
             NoReplaceMove::syncParentFolder(path);
     }
 }
+
+#include "moc_OperationRecovery.cpp"

@@ -297,3 +297,5 @@ void ProgressCenter::showNewestRunning()
     m_startedAt = shown.startedAt;
     m_startedMonotonic = shown.startedMonotonic;
 }
+
+#include "moc_ProgressCenter.cpp"

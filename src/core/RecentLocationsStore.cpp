@@ -112,3 +112,5 @@ void RecentLocationsStore::save() const
     settings.setValue(QString::fromLatin1(key), texts);
     settings.setValue(QString::fromLatin1(countKey), counts);
 }
+
+#include "moc_RecentLocationsStore.cpp"

@@ -135,3 +135,5 @@ void RecoveryManager::writeCleanFlag(bool clean)
     // The flag must reach the disk now: a crash right after would otherwise leave the old value.
     settings.sync();
 }
+
+#include "moc_RecoveryManager.cpp"

@@ -46,3 +46,5 @@ void SFTPConnectionActivity::removeFromOnline(const QString &key)
     if (m_online.remove(key))
         Q_EMIT onlineIdentifiersChanged();
 }
+
+#include "moc_SFTPConnectionActivity.cpp"

@@ -169,3 +169,5 @@ void TabsModel::disconnectPanesForConnection(const QString &connectionKey)
     if (m_disconnectServer)
         m_disconnectServer(connectionKey);
 }
+
+#include "moc_TabsModel.cpp"

@@ -93,3 +93,5 @@ void UndoCenter::performMenuRedo()
     if (!forwardToTextEditor(true))
         redo();
 }
+
+#include "moc_UndoCenter.cpp"

@@ -76,3 +76,5 @@ QCoro::Task<> PaneGitStatus::runRefresh(QPointer<PaneGitStatus> self, std::share
     self->m_gitStatusTask.reset();
     self->setGitSnapshot(std::move(snapshot));
 }
+
+#include "moc_PaneGitStatus.cpp"

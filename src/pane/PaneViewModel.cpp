@@ -473,3 +473,5 @@ void PaneViewModel::resortItems()
 {
     publishItems(sortedItems(m_allItems));
 }
+
+#include "moc_PaneViewModel.cpp"

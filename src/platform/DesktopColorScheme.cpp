@@ -76,3 +76,5 @@ void DesktopColorScheme::portalSettingChanged(const QDBusMessage &message)
     const uint number = unwrap(arguments.at(2)).toUInt(&ok);
     setPreference(ok ? fromPortalValue(number) : Preference::None);
 }
+
+#include "moc_DesktopColorScheme.cpp"

@@ -124,3 +124,5 @@ bool SingleInstance::askRunningInstanceToShow()
     }
     return false;
 }
+
+#include "moc_SingleInstance.cpp"

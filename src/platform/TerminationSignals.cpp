@@ -64,3 +64,5 @@ void TerminationSignals::readPending()
     while (::read(m_sockets[1], &byte, 1) == 1)
         Q_EMIT terminationRequested(byte);
 }
+
+#include "moc_TerminationSignals.cpp"

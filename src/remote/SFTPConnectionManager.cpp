@@ -561,3 +561,5 @@ QStringList SFTPConnectionManager::sessionKeys() const
 {
     return m_sessions.keys();
 }
+
+#include "moc_SFTPConnectionManager.cpp"

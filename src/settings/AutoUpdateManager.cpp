@@ -22,3 +22,5 @@ void AutoUpdateManager::checkForUpdates()
     if (canCheckForUpdates())
         QDesktopServices::openUrl(m_feed);
 }
+
+#include "moc_AutoUpdateManager.cpp"

@@ -377,3 +377,5 @@ void KeyboardShortcutManager::moveSelectionChoosingFolder(PaneViewModel &pane)
             target->moveSelectionTo(folder);
     });
 }
+
+#include "moc_KeyboardShortcutManager.cpp"

@@ -55,3 +55,5 @@ void FeedbackWindowController::show()
     m_window = window;
     WindowPlacement::showCentered(window);
 }
+
+#include "moc_FeedbackWindowController.cpp"

@@ -88,3 +88,5 @@ void CommandButton::leaveEvent(QEvent *event)
     update();
     QToolButton::leaveEvent(event);
 }
+
+#include "moc_CommandButton.cpp"

@@ -32,3 +32,5 @@ void CommandPressStyle::animateTo(qreal target)
     m_animation->setEndValue(target);
     m_animation->start();
 }
+
+#include "moc_CommandPressStyle.cpp"

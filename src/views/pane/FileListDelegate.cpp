@@ -126,3 +126,5 @@ bool FileListDelegate::helpEvent(
     // No tooltip carries a name: a tooltip would read it as markup when it looks like some.
     return false;
 }
+
+#include "moc_FileListDelegate.cpp"

@@ -243,3 +243,5 @@ void FileListModel::announceRowsChanged(int first, int last, const QList<int> &r
 {
     Q_EMIT dataChanged(index(first, 0), index(last, columnCount_ - 1), roles);
 }
+
+#include "moc_FileListModel.cpp"

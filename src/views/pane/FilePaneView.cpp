@@ -401,3 +401,5 @@ void FilePaneView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         update();
 }
+
+#include "moc_FilePaneView.cpp"

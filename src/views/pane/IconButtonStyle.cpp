@@ -65,3 +65,5 @@ QSize IconButtonStyle::sizeFromContents(
         result = result.expandedTo(QSize(minimumSide, minimumSide));
     return result;
 }
+
+#include "moc_IconButtonStyle.cpp"

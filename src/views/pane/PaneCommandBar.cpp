@@ -130,3 +130,5 @@ void PaneCommandBar::followOtherPane()
              &PaneViewModel::contentsRevisionChanged })
         m_otherPaneConnections << connect(other, signal, this, &PaneCommandBar::refresh);
 }
+
+#include "moc_PaneCommandBar.cpp"

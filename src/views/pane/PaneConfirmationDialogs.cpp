@@ -184,3 +184,5 @@ void PaneConfirmationDialogs::showDelete()
                 } } },
         1);
 }
+
+#include "moc_PaneConfirmationDialogs.cpp"

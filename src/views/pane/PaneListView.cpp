@@ -183,3 +183,5 @@ int PaneListView::minimumWidthOf(int column) const
         return sizeMinimumWidth;
     }
 }
+
+#include "moc_PaneListView.cpp"

@@ -145,3 +145,5 @@ void PaneNavigationRow::changeEvent(QEvent *event)
         refresh();
     }
 }
+
+#include "moc_PaneNavigationRow.cpp"

@@ -49,3 +49,5 @@ void PanePrompt::present(const QString &text)
     m_field->setFocus();
     open();
 }
+
+#include "moc_PanePrompt.cpp"

@@ -281,3 +281,5 @@ SharedCommandBar *ContentView::commandBar() const
 {
     return m_commandBar;
 }
+
+#include "moc_ContentView.cpp"

@@ -154,3 +154,5 @@ void CorvalentBackground::paintEvent(QPaintEvent *event)
     wash.setColorAt(1, faint(ColorPalette::teal));
     painter.fillRect(rect(), wash);
 }
+
+#include "moc_CorvalentBackground.cpp"

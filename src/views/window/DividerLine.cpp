@@ -21,3 +21,5 @@ void DividerLine::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Materials::divider(m_theme.isDark(), m_opacity));
 }
+
+#include "moc_DividerLine.cpp"

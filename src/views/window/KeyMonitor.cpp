@@ -133,3 +133,5 @@ bool KeyMonitor::handle(const KeyPress &press, bool perform)
         return false;
     return perform ? m_shortcuts.handleKeyEvent(press) : m_shortcuts.matchKeyEvent(press).has_value();
 }
+
+#include "moc_KeyMonitor.cpp"

@@ -126,3 +126,5 @@ void MainWindowToolbar::refreshIcons()
     m_dualPane->setIcon(symbolIcon(QStringLiteral("rectangle.split.2x1"), *this));
     m_swapPanes->setIcon(symbolIcon(QStringLiteral("arrow.left.arrow.right"), *this));
 }
+
+#include "moc_MainWindowToolbar.cpp"

@@ -165,3 +165,5 @@ void OperationStatusBar::refresh()
     m_undo->setVisible(!running && m_progress.canUndoCompletion());
     m_dismiss->setVisible(!running);
 }
+
+#include "moc_OperationStatusBar.cpp"

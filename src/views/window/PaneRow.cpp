@@ -76,3 +76,5 @@ TabContentView *PaneRow::tabContent() const
 {
     return m_content;
 }
+
+#include "moc_PaneRow.cpp"

@@ -110,3 +110,5 @@ void PlainPaneListView::openRow(int row)
     else
         m_vm->open(item);
 }
+
+#include "moc_PlainPaneListView.cpp"

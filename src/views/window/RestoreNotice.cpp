@@ -112,3 +112,5 @@ void RestoreNotice::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Materials::primary(dark, 0.14), 1));
     painter.drawPath(card);
 }
+
+#include "moc_RestoreNotice.cpp"

@@ -36,3 +36,5 @@ void SharedCommandBar::rebuildIfNeeded()
         layout()->addWidget(m_view);
     Q_EMIT contentChanged();
 }
+
+#include "moc_SharedCommandBar.cpp"

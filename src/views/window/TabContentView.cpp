@@ -120,3 +120,5 @@ PaneSlotView *TabContentView::rightView() const
 {
     return m_rightView;
 }
+
+#include "moc_TabContentView.cpp"

@@ -109,3 +109,5 @@ void TabStripBar::paintEvent(QPaintEvent *)
     for (const auto &[from, to] : railSegments(width(), selectedTabSpan()))
         painter.drawLine(QPointF(from, y), QPointF(to, y));
 }
+
+#include "moc_TabStripBar.cpp"

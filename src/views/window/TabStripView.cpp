@@ -125,3 +125,5 @@ void TabStripView::showSelection()
         m_rebuilding = false;
     }
 }
+
+#include "moc_TabStripView.cpp"
