@@ -17,6 +17,8 @@ struct SFTPRemoteItem {
 
     bool operator==(const SFTPRemoteItem &) const = default;
 };
+// Every member may be moved in memory as it is, so a growing list reallocates in place.
+Q_DECLARE_TYPEINFO(SFTPRemoteItem, Q_RELOCATABLE_TYPE);
 
 // What the server said about one name, before it becomes an item.
 struct SFTPEntryAttributes {

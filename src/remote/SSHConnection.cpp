@@ -4,6 +4,7 @@
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
 #include "remote/SFTPFileStreams.h"
+#include "remote/SFTPListingAssembler.h"
 #include "remote/SFTPTimeLimits.h"
 
 #include <QCoreApplication>
@@ -346,39 +347,18 @@ struct SSHConnection::Worker {
     {
         requireSFTP();
         const auto failure = [&] { return QCoreApplication::translate("SSHConnection", "The folder %1 could not be read:").arg(folderPath); };
+        // Checks the folder's location before anything is sent.
+        SFTPListingAssembler assembler(request, folderPath, includeHidden);
         sftp_dir dir = sftp_opendir(sftp, folderPath.toUtf8().constData());
         if (!dir)
             failWithSFTPError(failure());
-        // The folder's location is built and checked once; each entry only gets its own path.
-        const QString folder = SFTPConnectionManager::absolutePath(folderPath);
-        const QUrl folderURL = SFTPConnectionManager::remoteURL(request, folder);
-        const QString pathPrefix = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
-        QList<SFTPRemoteItem> items;
-        while (sftp_attributes attributes = sftp_readdir(sftp, dir)) {
-            std::unique_ptr<sftp_attributes_struct, decltype(&sftp_attributes_free)> owned(attributes, sftp_attributes_free);
-            const char *rawName = attributes->name;
-            if (qstrcmp(rawName, ".") == 0 || qstrcmp(rawName, "..") == 0 || (!includeHidden && rawName[0] == '.'))
-                continue;
-            SFTPEntryAttributes entry;
-            entry.name = QString::fromUtf8(rawName);
-            // The long name only tells the type when the permissions do not.
-            if (!(attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS))
-                entry.longName = QString::fromUtf8(attributes->longname ? attributes->longname : "");
-            if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
-                entry.size = attributes->size;
-            if (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME)
-                entry.modificationTime = attributes->mtime;
-            if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
-                entry.permissions = attributes->permissions;
-            QUrl url = folderURL;
-            url.setPath(pathPrefix + entry.name, QUrl::DecodedMode);
-            items.append(makeRemoteItem(url, entry));
-        }
+        while (sftp_attributes attributes = sftp_readdir(sftp, dir))
+            assembler.add(attributes);
         const bool complete = sftp_dir_eof(dir);
         sftp_closedir(dir);
         if (!complete)
             failWithSFTPError(failure());
-        return items;
+        return assembler.finish();
     }
 
     bool exists(const QString &path)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -94,6 +95,45 @@ TEST_F(RemoteTest, ListingReportsEntriesAsTheServerDescribesThem)
     QUrl missingFolder = url;
     missingFolder.setPath(root + QStringLiteral("/missing"));
     EXPECT_TRUE(failureText(manager->listDirectory(missingFolder, false)).contains(QLatin1String("No such file or folder.")));
+}
+
+// Many answers of the server, each built into items apart: every entry arrives once, in the
+// server's own order (the order readdir gives here, on the same folder), with its own
+// attributes, and the hidden ones are left out throughout.
+TEST_F(RemoteTest, ALargeListingKeepsTheServersOrderAcrossItsBatches)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto folder = readableFolder(f.passwordUserHome);
+    const QString root = folder->path();
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = (i % 7 == 3 ? QStringLiteral(".hidden-%1") : QStringLiteral("file-%1")).arg(i, 4, 10, QLatin1Char('0'));
+        writeFile(root + QLatin1Char('/') + name, QByteArray(i % 50, 'x'), 0644);
+    }
+    QStringList serverOrder;
+    DIR *dir = ::opendir(QFile::encodeName(root).constData());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent *entry = ::readdir(dir))
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            serverOrder.append(QFile::decodeName(entry->d_name));
+    ::closedir(dir);
+    QStringList visibleOrder = serverOrder;
+    visibleOrder.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+
+    makeManager();
+    const SFTPConnectionRequest request = passwordRequest(f);
+    awaitTask(manager->connect(request));
+    const QUrl url = SFTPConnectionManager::remoteURL(request, root);
+    for (const bool includeHidden : {true, false}) {
+        const QList<SFTPRemoteItem> items = awaitTask(manager->listDirectory(url, includeHidden));
+        QStringList names;
+        for (const SFTPRemoteItem &item : items) {
+            names.append(item.name);
+            EXPECT_EQ(item.url, SFTPConnectionManager::remoteURL(request, root + QLatin1Char('/') + item.name));
+            EXPECT_EQ(item.size, item.name.right(4).toInt() % 50) << item.name.toStdString();
+            EXPECT_EQ(item.permissions, 0644u);
+        }
+        EXPECT_EQ(names, includeHidden ? serverOrder : visibleOrder);
+    }
 }
 
 TEST_F(RemoteTest, UniqueChildNamesCountPastTakenOnes)
