@@ -23,8 +23,7 @@
 
 class SFTPConnectionActivity;
 class SSHConnection;
-struct SFTPDownloadShare;
-struct SFTPUploadShare;
+struct SFTPTransferShare;
 struct ssh_key_struct;
 
 // The one gateway to SSH and SFTP servers. It opens sessions from connection requests, keeps
@@ -129,8 +128,9 @@ public:
     // Transfers (SFTPRemoteTransfers.cpp), chunked, one item after another. None has a time limit
     // of its own: a silent server is noticed by the keep-alive, whose time-out ends them with
     // timedOut. A file from the lane policy's threshold on also travels over extra connections
-    // (SFTPTransferLanes.cpp), each probed like the session and closed when the file is done. Nothing existing is ever overwritten except by replaceFile, and a target is only
-    // ever seen complete: content is written beside it under a hidden sidecar name first.
+    // (SFTPTransferLanes.cpp), each probed like the session and closed when the file is done.
+    // Nothing existing is ever overwritten except by replaceFile, and a target is only ever seen
+    // complete: content is written beside it under a hidden sidecar name first.
     //
     // A remote file or folder to a local target that must not exist (a dangling link counts as
     // existing): fetched into ".<name>.corvalent-<UUID>.download", synced, then renamed. Links
@@ -150,7 +150,8 @@ public:
     // The recursive worker: writes straight to `remote`, and removes a folder it made when
     // anything inside fails.
     QCoro::Task<void> uploadLocalItem(QUrl localSource, QUrl remote);
-    QCoro::Task<void> uploadFile(QUrl localSource, Session session, QString serverPath);
+    // `expectedSize` only shapes the ranges and decides on extra lanes.
+    QCoro::Task<void> uploadFile(QUrl localSource, Session session, QString serverPath, quint64 expectedSize);
     // Overwrites an existing remote file (never a folder) through an upload sidecar and a backup,
     // keeping its mode; the old file is put back when the final rename fails.
     QCoro::Task<void> replaceFile(QUrl localSource, QUrl remote);
@@ -159,6 +160,7 @@ public:
     QCoro::Task<QUrl> downloadToTemporaryLocation(QUrl remote);
     // Tests only: runs before each rename of replaceFile with its source and target paths.
     void setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer);
+    // Tests pass a lower threshold.
     void setLanePolicy(SFTPLanePolicy policy) { m_lanePolicy = policy; }
     // Tests only: runs when an extra connection is signed in, just before it takes its part.
     void setLaneObserver(std::function<void()> observer) { m_laneObserver = std::move(observer); }
@@ -189,14 +191,14 @@ private:
     // attempt at once, without a prompt.
     QCoro::Task<QString> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
         Credentials credentials, std::optional<QString> expectedHostKey);
+    bool usesLanes(quint64 size) const;
     // Lanes (SFTPTransferLanes.cpp): `start` begins one connection's part of the transfer.
     using LaneStart = std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int lane)>;
-    // Runs the session's lane and, with `useExtraLanes`, the policy's extra ones (each once
-    // `ready` says true) until the ranges are done; throws the session lane's failure, else the
-    // first of an extra lane that had taken a range. Every lane has ended when it returns.
-    QCoro::Task<void> transferInLanes(Session session, bool useExtraLanes, std::shared_ptr<SFTPTransferRanges> ranges,
-        LaneStart start, QFuture<bool> ready);
-    QCoro::Task<void> runExtraLane(Session session, std::shared_ptr<LaneGroup> group, int lane, QFuture<bool> ready);
+    // Runs the session's lane and, when the share is `inLanes`, the policy's extra ones (each
+    // once the share is ready) until its ranges are done; throws the session lane's failure, else
+    // the first of an extra lane that had taken a range. Every lane has ended when it returns.
+    QCoro::Task<void> transferInLanes(Session session, std::shared_ptr<SFTPTransferShare> share, LaneStart start);
+    QCoro::Task<void> runExtraLane(Session session, std::shared_ptr<LaneGroup> group, int lane);
     // Signs `client` in as `session` did and opens its channel; the server must show the
     // session's host key.
     QCoro::Task<void> openLane(Session session, std::shared_ptr<SSHConnection> client);

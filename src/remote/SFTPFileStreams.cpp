@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,14 +41,37 @@ void writeAllAt(int fd, const char *data, qint64 size, quint64 offset, const QSt
 
 } // namespace
 
-SFTPDownloadShare::SFTPDownloadShare(QString serverPath, QString localPath, quint64 expectedSize, quint64 rangeBytes)
-    : serverPath(std::move(serverPath))
+SFTPTransferShare::SFTPTransferShare(quint64 expectedSize, quint64 rangeBytes)
+    : ranges(expectedSize, rangeBytes)
+{
+    m_ready.start();
+}
+
+SFTPTransferShare::~SFTPTransferShare()
+{
+    announce(false);
+}
+
+void SFTPTransferShare::announce(bool ready)
+{
+    std::lock_guard lock(m_announcing);
+    if (m_ready.future().isFinished())
+        return;
+    m_ready.addResult(ready);
+    m_ready.finish();
+}
+
+SFTPDownloadShare::SFTPDownloadShare(QString serverPath, QString localPath, mode_t mode, bool sync,
+    quint64 expectedSize, quint64 rangeBytes)
+    : SFTPTransferShare(expectedSize, rangeBytes)
+    , serverPath(std::move(serverPath))
     , localPath(std::move(localPath))
-    , ranges(expectedSize, rangeBytes)
+    , mode(mode)
+    , sync(sync)
 {
 }
 
-void SFTPDownloadShare::openLocal(mode_t mode)
+void SFTPDownloadShare::openLocal()
 {
     const std::filesystem::path path(QFile::encodeName(localPath).toStdString());
     std::error_code error;
@@ -64,7 +88,7 @@ void SFTPDownloadShare::openLocal(mode_t mode)
     }
 }
 
-void SFTPDownloadShare::finishLocal(bool sync)
+void SFTPDownloadShare::finishLocal()
 {
     // Lanes that fetched ranges beyond a shortened end wrote what the server had then.
     if (const std::optional<quint64> end = ranges.shortenedEnd()) {
@@ -77,11 +101,11 @@ void SFTPDownloadShare::finishLocal(bool sync)
     local.reset();
 }
 
-SFTPUploadShare::SFTPUploadShare(QString localPath, QString serverPath)
-    : localPath(std::move(localPath))
+SFTPUploadShare::SFTPUploadShare(QString localPath, QString serverPath, quint64 expectedSize, quint64 rangeBytes)
+    : SFTPTransferShare(expectedSize, rangeBytes)
+    , localPath(std::move(localPath))
     , serverPath(std::move(serverPath))
 {
-    created.start();
 }
 
 void SFTPUploadShare::openLocal()
@@ -93,7 +117,6 @@ void SFTPUploadShare::openLocal()
     if (::fstat(local.get(), &info) != 0)
         throw AppError(localFailure(localPath, errno));
     mode = info.st_mode & 0777;
-    m_size = quint64(info.st_size);
 }
 
 SFTPDownloadStream::SFTPDownloadStream(std::shared_ptr<SFTPDownloadShare> share, int lane)
@@ -107,6 +130,9 @@ SFTPDownloadStream::~SFTPDownloadStream()
 {
     if (m_remote)
         sftp_close(m_remote);
+    // Lanes waiting for the local file learn that it will not come.
+    if (m_lane == 0)
+        m_share->announce(false);
 }
 
 bool SFTPDownloadStream::takeRange()
@@ -115,12 +141,11 @@ bool SFTPDownloadStream::takeRange()
     if (!range)
         return false;
     m_range = *range;
-    m_nextOffset = m_highWater = m_writtenBackUpTo = range->begin;
-    m_rangeEnded = false;
+    m_nextOffset = range->begin;
     return true;
 }
 
-void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offset, quint32 length)
+void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offset, quint32 length, bool last)
 {
     // The client reads at the handle's own offset and would skip answers after it met the end
     // of the file; seeking sets both.
@@ -128,7 +153,7 @@ void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offse
     const int id = sftp_async_read_begin(m_remote, length);
     if (id < 0)
         context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_share->serverPath));
-    m_window.push_back(Request { offset, length, quint32(id) });
+    m_window.push_back(Request { offset, length, quint32(id), last });
 }
 
 // Answers are awaited strictly in the order asked: libssh 0.10 reads one more packet before it
@@ -142,37 +167,44 @@ void SFTPDownloadStream::receiveOldest(const SFTPStreamContext &context)
     if (received < 0)
         context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_share->serverPath));
     if (received == 0) {
-        if (!m_rangeEnded && !m_range.last)
+        // Before the last range, the file shrank since its size was taken.
+        if (!m_ended && !oldest.last)
             m_share->ranges.endedAt(oldest.offset);
-        m_rangeEnded = true;
+        m_ended = true;
         return;
     }
     writeAllAt(m_share->local.get(), m_buffer.constData(), received, oldest.offset, m_share->localPath);
-    m_highWater = qMax(m_highWater, oldest.offset + quint64(received));
+    m_dirtyFrom = qMin(m_dirtyFrom, oldest.offset);
+    m_dirtyTo = qMax(m_dirtyTo, oldest.offset + quint64(received));
     if (quint32(received) < oldest.length) {
         // Servers cap their answers (OpenSSH at 261,120 bytes): a short answer before the end
-        // sets the size of later requests, and the missing part is asked for again.
-        if (oldest.offset + quint64(received) < m_range.end)
+        // sets the size of later requests, and the missing part is asked for again. (A lane
+        // that holds the last range takes no other.)
+        if (!oldest.last || oldest.offset + quint64(received) < m_range.end)
             m_requestLength = quint32(received);
-        request(context, oldest.offset + quint64(received), oldest.length - quint32(received));
+        request(context, oldest.offset + quint64(received), oldest.length - quint32(received), oldest.last);
     }
 }
 
 void SFTPDownloadStream::startWriteBack()
 {
-    if (m_writtenBackUpTo < m_highWater) {
-        ::sync_file_range(m_share->local.get(), off64_t(m_writtenBackUpTo), off64_t(m_highWater - m_writtenBackUpTo),
-            SYNC_FILE_RANGE_WRITE);
-        m_writtenBackUpTo = m_highWater;
+    if (m_dirtyFrom < m_dirtyTo) {
+        ::sync_file_range(m_share->local.get(), off64_t(m_dirtyFrom), off64_t(m_dirtyTo - m_dirtyFrom), SYNC_FILE_RANGE_WRITE);
+        m_dirtyFrom = std::numeric_limits<quint64>::max();
+        m_dirtyTo = 0;
     }
 }
 
 bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
 {
     if (!m_remote) {
+        if (m_lane == 0) {
+            m_share->openLocal();
+            m_share->announce(true);
+        }
         // A lane that comes too late opens nothing.
         if (!takeRange())
-            return true;
+            return finish();
         m_remote = sftp_open(context.sftp, m_share->serverPath.toUtf8().constData(), O_RDONLY, 0);
         if (!m_remote)
             context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(m_share->serverPath));
@@ -180,12 +212,18 @@ bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
     }
     qint64 asked = 0;
     for (;;) {
-        // Requests stay inside the range; past the expected end of the last one, one request
-        // at a time finds the real end.
-        while (!m_rangeEnded && asked < sftpSliceBytes && int(m_window.size()) < sftpReadRequestsInFlight
-            && (m_nextOffset < m_range.end || (m_range.last && m_window.empty()))) {
+        // The next range is asked for while answers of the last one still arrive, so the
+        // pipeline never runs dry between ranges. Past the expected end of the last range, one
+        // request at a time finds the real end.
+        while (!m_ended && !m_rangesDone && asked < sftpSliceBytes && int(m_window.size()) < sftpReadRequestsInFlight) {
+            if (!m_range.last && m_nextOffset >= m_range.end) {
+                m_rangesDone = !takeRange();
+                continue;
+            }
+            if (m_range.last && m_nextOffset >= m_range.end && !m_window.empty())
+                break;
             const quint32 length = m_range.last ? m_requestLength : quint32(qMin<quint64>(m_requestLength, m_range.end - m_nextOffset));
-            request(context, m_nextOffset, length);
+            request(context, m_nextOffset, length, m_range.last);
             m_nextOffset += length;
             asked += length;
         }
@@ -194,16 +232,18 @@ bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
             continue;
         }
         startWriteBack();
-        const bool rangeDone = m_rangeEnded || (!m_range.last && m_nextOffset >= m_range.end);
-        if (!rangeDone)
+        if (!m_ended && !m_rangesDone)
             return false; // this slice's share is moved
-        if (!takeRange()) {
-            sftp_close(std::exchange(m_remote, nullptr));
-            return true;
-        }
-        if (asked >= sftpSliceBytes)
-            return false;
+        sftp_close(std::exchange(m_remote, nullptr));
+        return finish();
     }
+}
+
+bool SFTPDownloadStream::finish()
+{
+    if (m_lane == 0 && !m_share->inLanes)
+        m_share->finishLocal();
+    return true;
 }
 
 SFTPUploadStream::SFTPUploadStream(std::shared_ptr<SFTPUploadShare> share, int lane)
@@ -217,15 +257,13 @@ SFTPUploadStream::~SFTPUploadStream()
     if (m_remote)
         sftp_close(m_remote);
     // Lanes waiting for the file learn that it will not come.
-    if (creates() && !m_share->created.future().isFinished()) {
-        m_share->created.addResult(false);
-        m_share->created.finish();
-    }
+    if (creates())
+        m_share->announce(false);
 }
 
 bool SFTPUploadStream::takeRange()
 {
-    const std::optional<SFTPTransferRanges::Range> range = m_share->ranges->take(m_lane);
+    const std::optional<SFTPTransferRanges::Range> range = m_share->ranges.take(m_lane);
     m_hasRange = range.has_value();
     if (m_hasRange) {
         m_range = *range;
@@ -239,12 +277,12 @@ void SFTPUploadStream::open(const SFTPStreamContext &context)
     m_sftp = context.sftp;
     const QByteArray path = m_share->serverPath.toUtf8();
     if (creates()) {
+        m_share->openLocal();
         // Keeps the file's permission bits, as OpenSSH's own client does; the server's umask applies.
         m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY | O_CREAT | O_EXCL, m_share->mode);
         if (!m_remote)
             context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:").arg(m_share->serverPath));
-        m_share->created.addResult(true);
-        m_share->created.finish();
+        m_share->announce(true);
     } else {
         m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY, 0);
         if (!m_remote)
@@ -274,15 +312,13 @@ void SFTPUploadStream::failAndRemove(const std::function<void()> &raise)
 bool SFTPUploadStream::runSlice(const SFTPStreamContext &context)
 {
     if (!m_remote) {
-        // The creator opens even an empty file; a lane that comes too late opens nothing.
+        // The creator makes even an empty file; a lane that comes too late opens nothing.
         if (creates())
             open(context);
-        if (!takeRange()) {
-            if (!creates())
-                return true;
-        } else if (!m_remote) {
+        if (!takeRange() && !creates())
+            return true;
+        if (!m_remote)
             open(context);
-        }
         sftp_seek64(m_remote, m_offset);
     }
     const auto writeFailure = [this, &context] {

@@ -10,7 +10,9 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 #include <sys/types.h>
 
@@ -24,44 +26,60 @@ struct SFTPStreamContext {
     std::function<void(const QString &)> fail; // never returns
 };
 
-// What every lane of one download shares: the local file, which they all write at their offsets
-// (one descriptor, never reopened by name), and the file's ranges.
-struct SFTPDownloadShare {
-    SFTPDownloadShare(QString serverPath, QString localPath, quint64 expectedSize, quint64 rangeBytes);
+// What every lane of one transfer shares: the file's ranges, and whether the other lanes may
+// start, which lane 0 tells once the files it opens first are open (true) or cannot be (false).
+struct SFTPTransferShare {
+    SFTPTransferShare(quint64 expectedSize, quint64 rangeBytes);
+    virtual ~SFTPTransferShare();
+    SFTPTransferShare(const SFTPTransferShare &) = delete;
+    SFTPTransferShare &operator=(const SFTPTransferShare &) = delete;
+
+    QFuture<bool> ready() { return m_ready.future(); }
+    // Any thread; only the first call counts.
+    void announce(bool ready);
+
+    SFTPTransferRanges ranges;
+    // With extra lanes the caller finishes the local side once all have ended; alone, lane 0
+    // does as it ends.
+    bool inLanes = false;
+
+private:
+    std::mutex m_announcing;
+    QPromise<bool> m_ready;
+};
+
+// A download: the local file, which every lane writes at its offsets (one descriptor, never
+// reopened by name).
+struct SFTPDownloadShare : SFTPTransferShare {
+    SFTPDownloadShare(QString serverPath, QString localPath, mode_t mode, bool sync, quint64 expectedSize,
+        quint64 rangeBytes);
 
     // Makes the local file (with `mode` before the umask, exclusively and without following a
     // link: an existing name fails with the system's file-exists error). Blocking.
-    void openLocal(mode_t mode);
+    void openLocal();
     // After every lane ended well: cuts the file to where the server said it ended, and with
     // `sync` puts it on disk. Blocking.
-    void finishLocal(bool sync);
+    void finishLocal();
 
     const QString serverPath;
     const QString localPath;
+    const mode_t mode;
+    const bool sync;
     UniqueFd local;
-    SFTPTransferRanges ranges;
 };
 
-// What every lane of one upload shares: the local source, read at offsets through one
-// descriptor, and the file's ranges. Lane 0 creates the remote file; the others open it once
-// `created` has a result (true: it exists).
-struct SFTPUploadShare {
-    SFTPUploadShare(QString localPath, QString serverPath);
+// An upload: the local source, read at offsets through one descriptor. Lane 0 creates the
+// remote file; the other lanes open it.
+struct SFTPUploadShare : SFTPTransferShare {
+    SFTPUploadShare(QString localPath, QString serverPath, quint64 expectedSize, quint64 rangeBytes);
 
-    // Opens the source (a link is refused) and learns its size and mode. Blocking.
+    // Opens the source (a link is refused) and learns its mode. Blocking.
     void openLocal();
-    quint64 size() const { return m_size; }
-    void useRanges(quint64 rangeBytes) { ranges.emplace(m_size, rangeBytes); }
 
     const QString localPath;
     const QString serverPath;
     UniqueFd local;
     mode_t mode = 0644;
-    std::optional<SFTPTransferRanges> ranges;
-    QPromise<bool> created;
-
-private:
-    quint64 m_size = 0;
 };
 
 // One lane's part of a file transfer, run in slices on its connection's worker thread so that
@@ -84,14 +102,17 @@ private:
         quint64 offset;
         quint32 length;
         quint32 id;
+        bool last; // of the last range
     };
     bool takeRange();
-    void request(const SFTPStreamContext &context, quint64 offset, quint32 length);
+    void request(const SFTPStreamContext &context, quint64 offset, quint32 length, bool last);
     // Waits for the oldest request and writes its answer at its offset.
     void receiveOldest(const SFTPStreamContext &context);
-    // Starts writing what this lane wrote since the last call to disk, so that the final sync
-    // has little left to wait for.
+    // Starts writing what this lane wrote since the last call to disk (other lanes' parts
+    // between included), so that the final sync has little left to wait for.
     void startWriteBack();
+    // This lane is done; lane 0 alone finishes the local file as well.
+    bool finish();
 
     std::shared_ptr<SFTPDownloadShare> m_share;
     int m_lane;
@@ -99,10 +120,11 @@ private:
     std::deque<Request> m_window;
     SFTPTransferRanges::Range m_range;
     quint64 m_nextOffset = 0;
-    quint64 m_highWater = 0; // the end of the data of the current range written so far
-    quint64 m_writtenBackUpTo = 0;
+    quint64 m_dirtyFrom = std::numeric_limits<quint64>::max();
+    quint64 m_dirtyTo = 0;
     quint32 m_requestLength;
-    bool m_rangeEnded = false;
+    bool m_ended = false; // the server reported the end of the file
+    bool m_rangesDone = false;
     QByteArray m_buffer;
 };
 

@@ -111,19 +111,16 @@ std::function<void()> renameWithoutReplacing(QString from, QString to)
     };
 }
 
-std::function<void()> openDownloadTarget(std::shared_ptr<SFTPDownloadShare> share, mode_t mode)
+// Zero when unknown: the upload itself then reports what is wrong with the file.
+quint64 localFileSize(const QString &path)
 {
-    return [share, mode] { share->openLocal(mode); };
+    struct stat info {};
+    return ::lstat(encoded(path).constData(), &info) == 0 ? quint64(info.st_size) : 0;
 }
 
-std::function<void()> finishDownloadTarget(std::shared_ptr<SFTPDownloadShare> share, bool sync)
+std::function<void()> finishDownloadTarget(std::shared_ptr<SFTPDownloadShare> share)
 {
-    return [share, sync] { share->finishLocal(sync); };
-}
-
-std::function<void()> openUploadSource(std::shared_ptr<SFTPUploadShare> share)
-{
-    return [share] { share->openLocal(); };
+    return [share] { share->finishLocal(); };
 }
 
 std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> downloadLanes(std::shared_ptr<SFTPDownloadShare> share)
@@ -150,6 +147,11 @@ QCoro::Task<void> removeThenRethrow(SFTPConnectionManager &manager, QString serv
 }
 
 } // namespace
+
+bool SFTPConnectionManager::usesLanes(quint64 size) const
+{
+    return m_lanePolicy.extraLanes > 0 && size >= quint64(m_lanePolicy.threshold);
+}
 
 void SFTPConnectionManager::setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer)
 {
@@ -211,14 +213,15 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
 QCoro::Task<void> SFTPConnectionManager::downloadFile(
     QString serverPath, Session session, QUrl localTarget, quint64 expectedSize, unsigned fileMode, bool sync)
 {
-    const bool inLanes = m_lanePolicy.extraLanes > 0 && expectedSize >= quint64(m_lanePolicy.threshold);
-    const quint64 rangeBytes = inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max();
-    const auto share = std::make_shared<SFTPDownloadShare>(serverPath, localTarget.toLocalFile(), expectedSize, rangeBytes);
-    co_await awaitDetached(openDownloadTarget(share, mode_t(fileMode)));
-    QCoro::Task<void> fetching = transferInLanes(session, inLanes, std::shared_ptr<SFTPTransferRanges>(share, &share->ranges),
-        downloadLanes(share), QtFuture::makeReadyFuture(true));
+    const bool inLanes = usesLanes(expectedSize);
+    const auto share = std::make_shared<SFTPDownloadShare>(serverPath, localTarget.toLocalFile(), mode_t(fileMode), sync,
+        expectedSize, inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
+    share->inLanes = inLanes;
+    QCoro::Task<void> fetching = transferInLanes(session, share, downloadLanes(share));
     co_await std::move(fetching);
-    co_await awaitDetached(finishDownloadTarget(share, sync));
+    // Alone, the session's lane finished the file itself, without a trip to another thread.
+    if (inLanes)
+        co_await awaitDetached(finishDownloadTarget(share));
 }
 
 QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remote)
@@ -258,7 +261,7 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, source);
     if (S_ISREG(info.st_mode)) {
-        QCoro::Task<void> uploading = uploadFile(localSource, live, target);
+        QCoro::Task<void> uploading = uploadFile(localSource, live, target, quint64(info.st_size));
         co_await std::move(uploading);
         co_return;
     }
@@ -281,16 +284,15 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     co_await std::move(cleaning);
 }
 
-QCoro::Task<void> SFTPConnectionManager::uploadFile(QUrl localSource, Session session, QString serverPath)
+QCoro::Task<void> SFTPConnectionManager::uploadFile(QUrl localSource, Session session, QString serverPath, quint64 expectedSize)
 {
-    const auto share = std::make_shared<SFTPUploadShare>(localSource.toLocalFile(), serverPath);
-    co_await awaitDetached(openUploadSource(share));
-    const bool inLanes = m_lanePolicy.extraLanes > 0 && share->size() >= quint64(m_lanePolicy.threshold);
-    share->useRanges(inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
+    const bool inLanes = usesLanes(expectedSize);
+    const auto share = std::make_shared<SFTPUploadShare>(localSource.toLocalFile(), serverPath, expectedSize,
+        inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
+    share->inLanes = inLanes;
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> uploading = transferInLanes(session, inLanes,
-            std::shared_ptr<SFTPTransferRanges>(share, &*share->ranges), uploadLanes(share), share->created.future());
+        QCoro::Task<void> uploading = transferInLanes(session, share, uploadLanes(share));
         co_await std::move(uploading);
         co_return;
     } catch (...) {
@@ -328,7 +330,7 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
     enum class Step { upload, permissions, backup, install } step = Step::upload;
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> uploading = uploadFile(localSource, live, upload);
+        QCoro::Task<void> uploading = uploadFile(localSource, live, upload, localFileSize(localSource.toLocalFile()));
         co_await std::move(uploading);
         if (attributes.permissions) {
             step = Step::permissions;

@@ -3,6 +3,7 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include "remote/SFTPConnectionError.h"
+#include "remote/SFTPFileStreams.h"
 #include "remote/SSHConnection.h"
 
 #include <QCoroFuture>
@@ -20,7 +21,7 @@ struct SFTPConnectionManager::LaneGroup {
     };
 
     QString sessionKey;
-    std::shared_ptr<SFTPTransferRanges> ranges;
+    std::shared_ptr<SFTPTransferShare> share;
     LaneStart start;
     std::vector<Lane> lanes;
     bool sessionLaneEnded = false;
@@ -55,22 +56,22 @@ struct SFTPConnectionManager::LaneGroup {
     {
         if (!laneFailure)
             laneFailure = failure;
-        ranges->stop();
+        share->ranges.stop();
         abort(true);
     }
 };
 
-QCoro::Task<void> SFTPConnectionManager::transferInLanes(Session session, bool useExtraLanes,
-    std::shared_ptr<SFTPTransferRanges> ranges, LaneStart start, QFuture<bool> ready)
+QCoro::Task<void> SFTPConnectionManager::transferInLanes(Session session, std::shared_ptr<SFTPTransferShare> share,
+    LaneStart start)
 {
     auto group = std::make_shared<LaneGroup>();
     group->sessionKey = session.request.sessionKey();
-    group->ranges = ranges;
+    group->share = share;
     group->start = start;
     m_laneGroups.insert(group->sessionKey, group);
     std::vector<QCoro::Task<void>> extraLanes;
-    for (int lane = 1; useExtraLanes && lane <= qMin(m_lanePolicy.extraLanes, 63); ++lane)
-        extraLanes.push_back(runExtraLane(session, group, lane, ready));
+    for (int lane = 1; share->inLanes && lane <= qMin(m_lanePolicy.extraLanes, 63); ++lane)
+        extraLanes.push_back(runExtraLane(session, group, lane));
 
     std::exception_ptr failure;
     QFuture<bool> moving = start(session.client, 0);
@@ -78,7 +79,7 @@ QCoro::Task<void> SFTPConnectionManager::transferInLanes(Session session, bool u
         co_await moving;
     } catch (...) {
         failure = std::current_exception();
-        ranges->stop();
+        share->ranges.stop();
     }
     // With the session's lane done, every range is taken: lanes still signing in are not needed.
     group->sessionLaneEnded = true;
@@ -92,8 +93,7 @@ QCoro::Task<void> SFTPConnectionManager::transferInLanes(Session session, bool u
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> SFTPConnectionManager::runExtraLane(Session session, std::shared_ptr<LaneGroup> group, int lane,
-    QFuture<bool> ready)
+QCoro::Task<void> SFTPConnectionManager::runExtraLane(Session session, std::shared_ptr<LaneGroup> group, int lane)
 {
     auto client = std::make_shared<SSHConnection>();
     group->lanes.push_back(LaneGroup::Lane { client, LaneGroup::State::connecting });
@@ -101,6 +101,7 @@ QCoro::Task<void> SFTPConnectionManager::runExtraLane(Session session, std::shar
     try {
         QCoro::Task<void> opening = openLane(session, client);
         co_await std::move(opening);
+        QFuture<bool> ready = group->share->ready();
         usable = co_await ready;
     } catch (...) {
         // A lane that cannot start is left out; the transfer goes on without it.
@@ -119,7 +120,7 @@ QCoro::Task<void> SFTPConnectionManager::runExtraLane(Session session, std::shar
         co_await moving;
     } catch (...) {
         // Failing before it took a range, it took nothing from the others.
-        if (group->ranges->hasTaken(lane))
+        if (group->share->ranges.hasTaken(lane))
             group->fail(std::current_exception());
     }
     group->setState(client, LaneGroup::State::done);
