@@ -6,6 +6,7 @@
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A manager of the test's own, with its own activity model, whose host-key prompts are
@@ -152,3 +154,72 @@ protected:
     SFTPConnectionRequest request;
 };
 
+// Bytes that differ at every offset, so that a chunk written twice or skipped shows.
+inline QByteArray patterned(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 65'536) & 0xff);
+    return bytes;
+}
+
+// Writes `size` patterned bytes in pieces (for files too large to hold twice) and gives the digest.
+inline QByteArray writeLargeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray piece = patterned(8 * 1024 * 1024 + 13);
+    for (qint64 written = 0; written < size;) {
+        const qint64 length = qMin<qint64>(piece.size(), size - written);
+        file.write(piece.constData(), length);
+        hash.addData(QByteArrayView(piece.constData(), length));
+        written += length;
+    }
+    return hash.result();
+}
+
+inline QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return "<unreadable>";
+    return hash.result();
+}
+
+inline qint64 sizeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+// The first entry of `folder` whose name contains `part`, or empty.
+inline QString entryContaining(const QString &folder, const QString &part)
+{
+    for (const QString &name : entryNames(folder))
+        if (name.contains(part))
+            return folder + QLatin1Char('/') + name;
+    return {};
+}
+
+// A transfer that runs on while the test waits for conditions; it must outlive the transfer.
+struct BackgroundTransfer {
+    explicit BackgroundTransfer(QCoro::Task<void> transfer)
+    {
+        [](QCoro::Task<void> running, bool &done, QString &error) -> QCoro::Task<void> {
+            try {
+                co_await std::move(running);
+            } catch (const AppError &e) {
+                error = e.message();
+            }
+            done = true;
+        }(std::move(transfer), finished, failure);
+    }
+    BackgroundTransfer(const BackgroundTransfer &) = delete;
+    BackgroundTransfer &operator=(const BackgroundTransfer &) = delete;
+
+    bool finished = false;
+    QString failure; // empty when it succeeded
+};

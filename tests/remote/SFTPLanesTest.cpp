@@ -2,52 +2,11 @@
 
 #include "remote/SFTPTransferRanges.h"
 
-#include <QCryptographicHash>
-
-
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
-
-// Writes `size` bytes that differ from one mebibyte to the next (a range moved to the wrong
-// offset shows) and gives their digest.
-QByteArray writeVaryingFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray piece(1024 * 1024 + 7, Qt::Uninitialized);
-    for (qint64 written = 0, round = 0; written < size; ++round) {
-        for (qsizetype i = 0; i < piece.size(); ++i)
-            piece[i] = char((i * 7 + round * 13) & 0xff);
-        const qint64 length = qMin<qint64>(piece.size(), size - written);
-        file.write(piece.constData(), length);
-        hash.addData(QByteArrayView(piece.constData(), length));
-        written += length;
-    }
-    return hash.result();
-}
-
-// The first entry of `folder` whose name contains `part`, or empty.
-QString entryContaining(const QString &folder, const QString &part)
-{
-    for (const QString &name : entryNames(folder))
-        if (name.contains(part))
-            return folder + QLatin1Char('/') + name;
-    return {};
-}
-
-QByteArray digestOf(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return "<unreadable>";
-    return hash.result();
-}
 
 } // namespace
 
@@ -116,22 +75,13 @@ protected:
     // file, however fast the session's lane is.
     void transferWithSessionHeld(QCoro::Task<void> transfer, const std::function<QString()> &sidecar)
     {
-        bool finished = false;
-        QString failure;
-        [](QCoro::Task<void> running, bool &done, QString &error) -> QCoro::Task<void> {
-            try {
-                co_await std::move(running);
-            } catch (const AppError &e) {
-                error = e.message();
-            }
-            done = true;
-        }(std::move(transfer), finished, failure);
-        EXPECT_TRUE(waitUntil([&] { return finished || !sidecar().isEmpty(); }, 30000));
+        const BackgroundTransfer running(std::move(transfer));
+        EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
         server->pauseOldestConnection();
-        EXPECT_TRUE(waitUntil([&] { return finished || lanesStarted == 2; }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return running.finished || lanesStarted == 2; }, 30000));
         server->resumeConnections();
-        EXPECT_TRUE(waitUntil([&] { return finished; }, 60000));
-        EXPECT_EQ(failure, QString());
+        EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
+        EXPECT_EQ(running.failure, QString());
     }
 
     QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
@@ -147,7 +97,7 @@ TEST_F(RemoteLanesTest, LargeFilesGoUpAndDownIntactOverSeveralConnections)
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     startPrivate(f, 2);
     const qint64 size = (qint64(64) << 20) + 12'345;
-    const QByteArray digest = writeVaryingFile(tree.path("big.bin"), size);
+    const QByteArray digest = writeLargeFile(tree.path("big.bin"), size);
     ASSERT_EQ(signIns(), 1);
 
     transferWithSessionHeld(manager->uploadItem(local("big.bin"), at("big.bin")),
@@ -182,7 +132,7 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     startPrivate(f, 1);
-    writeVaryingFile(root + "/big.bin", qint64(128) << 20);
+    writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
     // The lane's server process dies as the lane begins its part; the session's stays.
     onLaneStart = [this] { server->killNewestConnection(); };
@@ -191,7 +141,7 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
-    writeVaryingFile(tree.path("up.bin"), qint64(128) << 20);
+    writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
     const QString up = failureText(manager->uploadItem(local("up.bin"), at("up.bin")));
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
@@ -206,7 +156,7 @@ TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
     limits.keepAliveInterval = 500ms;
     limits.keepAliveProbe = 1s;
     startPrivate(f, 1, limits);
-    writeVaryingFile(root + "/big.bin", qint64(128) << 20);
+    writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
     onLaneStart = [this] {
         onLaneStart = nullptr;
@@ -222,7 +172,7 @@ TEST_F(RemoteLanesTest, ALaneIsLeftOutWhenTheServerShowsAnotherKey)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     startPrivate(f, 2);
-    const QByteArray digest = writeVaryingFile(root + "/big.bin", qint64(8) << 20);
+    const QByteArray digest = writeLargeFile(root + "/big.bin", qint64(8) << 20);
     giveToUser(root, f.passwordUser);
     ASSERT_EQ(prompts.size(), 1);
     // The session's connection stays with the old key; new connections meet a new one.

@@ -3,7 +3,6 @@
 #include "platform/AppPaths.h"
 #include "remote/SFTPConnectionError.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,56 +18,6 @@ namespace {
 
 const QString fileExistsText = QString::fromLocal8Bit(std::strerror(EEXIST));
 const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
-
-// Bytes that differ at every offset, so that a chunk written twice or skipped shows.
-QByteArray patterned(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 65'536) & 0xff);
-    return bytes;
-}
-
-// Writes `size` patterned bytes in pieces (for files too large to hold twice) and gives the digest.
-QByteArray writeLargeFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QByteArray piece = patterned(8 * 1024 * 1024 + 13);
-    for (qint64 written = 0; written < size;) {
-        const qint64 length = qMin<qint64>(piece.size(), size - written);
-        file.write(piece.constData(), length);
-        hash.addData(QByteArrayView(piece.constData(), length));
-        written += length;
-    }
-    return hash.result();
-}
-
-QByteArray digestOf(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return "<unreadable>";
-    return hash.result();
-}
-
-qint64 sizeOf(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
-}
-
-// The first entry of `folder` whose name contains `part`, or empty.
-QString entryContaining(const QString &folder, const QString &part)
-{
-    for (const QString &name : entryNames(folder))
-        if (name.contains(part))
-            return folder + QLatin1Char('/') + name;
-    return {};
-}
 
 } // namespace
 
@@ -230,21 +179,12 @@ protected:
     QString interrupted(QCoro::Task<void> transfer, const std::function<bool()> &started,
         const std::function<void()> &interrupt)
     {
-        bool finished = false;
-        QString failure;
-        [](QCoro::Task<void> running, bool &done, QString &error) -> QCoro::Task<void> {
-            try {
-                co_await std::move(running);
-            } catch (const AppError &e) {
-                error = e.message();
-            }
-            done = true;
-        }(std::move(transfer), finished, failure);
-        EXPECT_TRUE(waitUntil([&] { return finished || started(); }, 30000));
-        EXPECT_FALSE(finished) << "the transfer ended before it could be interrupted";
+        const BackgroundTransfer running(std::move(transfer));
+        EXPECT_TRUE(waitUntil([&] { return running.finished || started(); }, 30000));
+        EXPECT_FALSE(running.finished) << "the transfer ended before it could be interrupted";
         interrupt();
-        EXPECT_TRUE(waitUntil([&] { return finished; }, 30000));
-        return failure;
+        EXPECT_TRUE(waitUntil([&] { return running.finished; }, 30000));
+        return running.failure;
     }
 
     std::unique_ptr<PrivateSSHServer> server;
