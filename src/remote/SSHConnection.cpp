@@ -501,6 +501,10 @@ SSHConnection::SSHConnection()
     }
     std::thread([worker = m_worker] {
         worker->run();
+        // This thread's crypto state (random generators, error queue) is freed now, while the
+        // process is known to wait: left to the thread's exit, it could be freed at the same time
+        // as the library itself and corrupt the heap.
+        OPENSSL_thread_stop();
         LiveWorkers &workers = liveWorkers();
         std::lock_guard lock(workers.mutex);
         --workers.count;

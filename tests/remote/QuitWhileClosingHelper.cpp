@@ -1,7 +1,8 @@
 // Connects with a key, lists a folder and returns from main at once, so the session
 // is still being closed on its worker while the process exits.
 //   remote_quit_helper HOST PORT USER KEY-FILE PASSPHRASE FOLDER
-// Exits 0 after a listing, 1 when the connection failed.
+// Exits 0 after a listing, 1 when the connection failed, 3 when the exit order was wrong
+// (ExitOrderProbe.cpp).
 #include "remote/SFTPConnectionManager.h"
 
 #include "platform/Settings.h"

@@ -3,7 +3,8 @@
 #include <QProcess>
 
 // A process that ends right after its last call, while the session is still closing, exits in
-// order: the crypto library is not torn down under the worker.
+// order: the crypto library is not torn down under the worker, nor under the worker's own
+// clean-up after it let the process go (the helper holds both up; see ExitOrderProbe.cpp).
 TEST_F(RemoteTest, AProcessQuitsCleanlyWhileItsSessionCloses)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
