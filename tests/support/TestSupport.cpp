@@ -88,6 +88,13 @@ bool runningInCI()
     return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
+void layOutWorkAndOther(TempTree &tree)
+{
+    tree.writeFile(QStringLiteral("work/a.txt"), "a");
+    tree.writeFile(QStringLiteral("work/b.txt"), "b");
+    tree.makeFolder(QStringLiteral("other"));
+}
+
 unsigned permissionBits(const QString &path)
 {
     struct stat info {};

@@ -36,6 +36,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The folders the edit and key tests work in: "work" holding a.txt ("a") and b.txt ("b"), and an
+// empty "other".
+void layOutWorkAndOther(TempTree &tree);
+
 // The permission bits (07777) of `path` itself, a final link not followed; 0 when it is missing.
 unsigned permissionBits(const QString &path);
 

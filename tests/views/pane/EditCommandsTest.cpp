@@ -16,9 +16,7 @@ namespace {
 struct EditFixture : TabsFixture {
     EditFixture()
     {
-        tree.writeFile(QStringLiteral("work/a.txt"), "a");
-        tree.writeFile(QStringLiteral("work/b.txt"), "b");
-        tree.makeFolder(QStringLiteral("other"));
+        layOutWorkAndOther(tree);
         EXPECT_TRUE(showFolder(left(), folder(), 2));
         EXPECT_TRUE(showFolder(right(), tree.path(QStringLiteral("other")), 0));
         view = std::make_unique<FilePaneView>(left(), true, true, false, true, [] {}, nullptr, &tabs);

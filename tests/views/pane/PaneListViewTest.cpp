@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QPoint rowCentre(const PaneListView &view, int row)
@@ -18,26 +20,40 @@ QPoint rowCentre(const PaneListView &view, int row)
 
 } // namespace
 
-TEST(PaneListView, SelectionFollowsThePaneAndThePaneFollowsTheTable)
-{
+// A pane over a folder of the test's own, and a list view of it shown once the folder is listed.
+class PaneListViewTest : public ::testing::Test {
+protected:
+    // Waits until the pane lists `count` items of the tree, then shows the view `width` wide.
+    bool showView(qsizetype count, int width = 600)
+    {
+        if (!showFolder(pane, tree.path(), count))
+            return false;
+        view = std::make_unique<PaneListView>(pane, tags);
+        view->resize(width, 400);
+        view->show();
+        return true;
+    }
+
     TempTree tree;
+    PaneViewModel pane;
+    FileTagStore tags;
+    std::unique_ptr<PaneListView> view;
+};
+
+TEST_F(PaneListViewTest, SelectionFollowsThePaneAndThePaneFollowsTheTable)
+{
     for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
         tree.writeFile(QString::fromLatin1(name), "x");
-    PaneViewModel pane;
-    ASSERT_TRUE(showFolder(pane, tree.path(), 4));
-    FileTagStore tags;
-    PaneListView view(pane, tags);
-    view.resize(600, 400);
-    view.show();
+    ASSERT_TRUE(showView(4));
 
     // The pane selects (as an operation does): the table shows it.
     pane.setSelection({ fileURL(tree.path("b.txt")), fileURL(tree.path("d.txt")) });
-    EXPECT_EQ(view.selectedURLs(), pane.selection());
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
 
     // The user clicks and Ctrl-clicks rows: the pane's selection follows.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowCentre(view, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(*view, 0));
     EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("a.txt")) });
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(view, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 2));
     EXPECT_EQ(pane.selection(), (QSet<QUrl> { fileURL(tree.path("a.txt")), fileURL(tree.path("c.txt")) }));
 
     // A selected file that disappears leaves both selections; the others stay selected.
@@ -45,57 +61,45 @@ TEST(PaneListView, SelectionFollowsThePaneAndThePaneFollowsTheTable)
     pane.reload();
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
     EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("c.txt")) });
-    EXPECT_EQ(view.selectedURLs(), pane.selection());
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
 
     // A re-sort keeps the same items selected at their new rows.
     pane.setSortOrder({ SortKey { SortField::name, false } });
-    EXPECT_EQ(view.selectedURLs(), pane.selection());
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
     pane.setSelection({});
-    EXPECT_TRUE(view.selectedURLs().isEmpty());
+    EXPECT_TRUE(view->selectedURLs().isEmpty());
 }
 
-TEST(PaneListView, DoubleClickWithSeveralSelectedOpensTheFirstInListingOrder)
+TEST_F(PaneListViewTest, DoubleClickWithSeveralSelectedOpensTheFirstInListingOrder)
 {
-    TempTree tree;
     tree.makeFolder(QStringLiteral("alpha"));
     tree.makeFolder(QStringLiteral("beta"));
     tree.makeFolder(QStringLiteral("gamma"));
-    PaneViewModel pane;
-    ASSERT_TRUE(showFolder(pane, tree.path(), 3));
-    FileTagStore tags;
-    PaneListView view(pane, tags);
-    view.resize(600, 400);
-    view.show();
+    ASSERT_TRUE(showView(3));
 
     // gamma, then beta with Ctrl: the selection holds both, the listing has beta first. Clicking
     // twice on gamma would make it the only selection, so the view's double-click is raised on it.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowCentre(view, 2));
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(view, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(*view, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 1));
     ASSERT_EQ(pane.selection().size(), 2);
-    Q_EMIT view.doubleClicked(view.model()->index(2, 0));
+    Q_EMIT view->doubleClicked(view->model()->index(2, 0));
     ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("beta")); }));
 
     // Return opens the same way.
     pane.goBack();
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
     pane.setSelection({ fileURL(tree.path("gamma")), fileURL(tree.path("alpha")) });
-    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("alpha")); }));
 }
 
-TEST(PaneListView, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
+TEST_F(PaneListViewTest, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
 {
-    TempTree tree;
     tree.makeFolder(QStringLiteral("folder"));
     tree.writeFile(QStringLiteral("a.bin"), QByteArray(9, 'x'));
     tree.writeFile(QStringLiteral("b.bin"), QByteArray(90, 'x'));
-    PaneViewModel pane;
-    ASSERT_TRUE(showFolder(pane, tree.path(), 3));
-    FileTagStore tags;
-    PaneListView view(pane, tags);
-    view.resize(800, 400);
-    view.show();
-    QHeaderView *header = view.header();
+    ASSERT_TRUE(showView(3, 800));
+    QHeaderView *header = view->header();
     EXPECT_EQ(header->sectionSize(FileListModel::dateModifiedColumn), PaneListView::dateIdealWidth);
     EXPECT_EQ(header->sectionSize(FileListModel::typeColumn), PaneListView::typeIdealWidth);
     EXPECT_EQ(header->sectionSize(FileListModel::sizeColumn), PaneListView::sizeIdealWidth);
@@ -115,7 +119,7 @@ TEST(PaneListView, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // Narrower than the minimums: the name column keeps 180 and the others cannot be squeezed.
-    view.resize(300, 400);
+    view->resize(300, 400);
     EXPECT_GE(header->sectionSize(FileListModel::nameColumn), PaneListView::nameMinimumWidth);
     header->resizeSection(FileListModel::typeColumn, 20);
     EXPECT_EQ(header->sectionSize(FileListModel::typeColumn), PaneListView::typeMinimumWidth);

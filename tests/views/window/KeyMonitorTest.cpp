@@ -30,9 +30,7 @@ namespace {
 struct KeyWindowFixture : WindowFixture {
     KeyWindowFixture()
     {
-        tree.writeFile(QStringLiteral("work/a.txt"), "a");
-        tree.writeFile(QStringLiteral("work/b.txt"), "b");
-        tree.makeFolder(QStringLiteral("other"));
+        layOutWorkAndOther(tree);
         PaneViewFactory::setBuilder([this](const PaneViewOptions &options, QWidget *parent) -> PaneSlotView * {
             return new FilePaneView(*options.vm, options.isActive, options.showsCommandBar, options.commandBarOnly,
                 options.usesRoundedChrome, options.onActivate, parent, &tabs);
