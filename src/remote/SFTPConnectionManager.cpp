@@ -226,16 +226,18 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     // Temporaries are kept out of co_await expressions: GCC 12 destroys some of them twice.
     const std::optional<QString> invalidating = key;
     const std::optional<QString> anyTrustedKey;
-    QCoro::Task<QString> connecting = withTimeout(m_limits.connect, invalidating,
+    QCoro::Task<SignedIn> connecting = withTimeout(m_limits.connect, invalidating,
         futureOf(connectAndAuthenticate(client, request, credentials, anyTrustedKey)), client);
-    const QString hostKey = co_await std::move(connecting);
+    const SignedIn signedIn = co_await std::move(connecting);
     requireLive();
-    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, client->openSFTP(), client);
+    // Queued while the worker still opens the channel, so that it goes on to it at once; a
+    // channel that failed to open fails it without a request.
+    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
+    QFuture<QString> start = client->canonicalPath(startPath);
+    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, signedIn.channel, client);
     co_await std::move(opening);
     requireLive();
-    const QString startPath = request.initialPath.isEmpty() ? QStringLiteral(".") : request.initialPath;
-    QCoro::Task<QString> resolving =
-        withTimeout(m_limits.resolveStartPath, invalidating, client->canonicalPath(startPath), client);
+    QCoro::Task<QString> resolving = withTimeout(m_limits.resolveStartPath, invalidating, start, client);
     const QString canonicalPath = co_await std::move(resolving);
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
@@ -249,7 +251,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     opened.request = request;
     opened.client = client;
     opened.canonicalPath = canonicalPath;
-    opened.hostKey = hostKey;
+    opened.hostKey = signedIn.hostKey;
     const Session replaced = m_sessions.take(key);
     m_sessions.insert(key, opened);
     if (replaced.client)
@@ -265,10 +267,10 @@ QCoro::Task<void> SFTPConnectionManager::openLane(Session session, std::shared_p
     // A lane's time-out ends only the lane; the session has a keep-alive of its own.
     const std::optional<QString> sessionStays;
     const std::optional<QString> expectedHostKey = session.hostKey;
-    QCoro::Task<QString> connecting = withTimeout(m_limits.connect, sessionStays,
+    QCoro::Task<SignedIn> connecting = withTimeout(m_limits.connect, sessionStays,
         futureOf(connectAndAuthenticate(client, session.request, credentials, expectedHostKey)), client);
-    co_await std::move(connecting);
-    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, sessionStays, client->openSFTP(), client);
+    const SignedIn signedIn = co_await std::move(connecting);
+    QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, sessionStays, signedIn.channel, client);
     co_await std::move(opening);
 }
 
@@ -291,7 +293,7 @@ QCoro::Task<SFTPConnectionManager::Credentials> SFTPConnectionManager::credentia
     co_return credentials;
 }
 
-QCoro::Task<QString> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
+QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
     SFTPConnectionRequest request, Credentials credentials, std::optional<QString> expectedHostKey)
 {
     QFuture<QString> handshake = client->handshake(request.host, request.port);
@@ -311,8 +313,11 @@ QCoro::Task<QString> SFTPConnectionManager::connectAndAuthenticate(std::shared_p
     }
     QFuture<bool> signingIn = credentials.key ? client->authenticateWithKey(request.username, credentials.key)
                                               : client->authenticateWithPassword(request.username, credentials.password);
+    SignedIn signedIn;
+    signedIn.hostKey = keyText;
+    signedIn.channel = client->openSFTP();
     co_await signingIn;
-    co_return keyText;
+    co_return signedIn;
 }
 
 QCoro::Task<bool> SFTPConnectionManager::askToTrust(HostKeyTrustPrompt prompt)

@@ -187,9 +187,14 @@ private:
         std::shared_ptr<ReconnectAttempt> attempt);
     // The password or the key `request` signs in with, read as a new session reads them.
     static QCoro::Task<Credentials> credentialsFor(SFTPConnectionRequest request);
-    // Gives the host key the server showed. With `expectedHostKey`, any other key ends the
-    // attempt at once, without a prompt.
-    QCoro::Task<QString> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
+    struct SignedIn {
+        QString hostKey; // as the server showed it
+        QFuture<bool> channel; // the SFTP channel, queued right behind the sign-in
+    };
+    // With `expectedHostKey`, any other key ends the attempt at once, without a prompt. The
+    // channel is queued with the sign-in so that the worker goes on to it at once; it fails
+    // without a request when the sign-in did.
+    QCoro::Task<SignedIn> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
         Credentials credentials, std::optional<QString> expectedHostKey);
     bool usesLanes(quint64 size) const;
     // Lanes (SFTPTransferLanes.cpp): `start` begins one connection's part of the transfer.

@@ -115,6 +115,7 @@ struct SSHConnection::Worker {
     // Touched only on the worker thread.
     ssh_session session = nullptr;
     sftp_session sftp = nullptr;
+    bool signedIn = false;
 
     // Our own descriptor of the socket (libssh owns a duplicate): shutting it down from any
     // thread wakes a blocked call, and it is never closed while another thread may use it.
@@ -313,8 +314,10 @@ struct SSHConnection::Worker {
 
     bool authenticated(int result)
     {
-        if (result == SSH_AUTH_SUCCESS)
+        if (result == SSH_AUTH_SUCCESS) {
+            signedIn = true;
             return true;
+        }
         if (result == SSH_AUTH_ERROR)
             failWithClientError(QCoreApplication::translate("SSHConnection", "Authentication failed:"));
         throw SSHClientError(QCoreApplication::translate("SSHConnection", "Authentication failed: the server did not accept the sign-in."));
@@ -322,6 +325,8 @@ struct SSHConnection::Worker {
 
     void openSFTP()
     {
+        if (!signedIn)
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
         sftp = sftp_new(session);
         if (!sftp)
             failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));

@@ -50,6 +50,7 @@ public:
     QFuture<QString> handshake(const QString &host, int port);
     QFuture<bool> authenticateWithPassword(const QString &username, const QString &password);
     QFuture<bool> authenticateWithKey(const QString &username, std::shared_ptr<ssh_key_struct> key);
+    // Fails without a request unless a sign-in succeeded first.
     QFuture<bool> openSFTP();
     // The server's absolute form of `path` (realpath).
     QFuture<QString> canonicalPath(const QString &path);
