@@ -215,8 +215,11 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
             throw RemoteCallCancelled();
     };
 
-    QCoro::Task<Credentials> reading = credentialsFor(request);
-    const Credentials credentials = co_await std::move(reading);
+    // A key is read while the connection is made (connectAndAuthenticate); a password is settled
+    // first, so that a missing one fails without connecting.
+    QFuture<Credentials> credentials = futureOf(credentialsFor(request));
+    if (!request.usesPrivateKey())
+        co_await credentials;
     requireLive();
 
     // Dropping the last reference closes the connection, so every failure below closes it.
@@ -241,7 +244,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     const QString canonicalPath = co_await std::move(resolving);
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
-        QCoro::Task<void> saving = savePassword(credentials.password, key);
+        QCoro::Task<void> saving = savePassword(credentials.result().password, key);
         co_await std::move(saving);
     }
     requireLive();
@@ -262,8 +265,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
 
 QCoro::Task<void> SFTPConnectionManager::openLane(Session session, std::shared_ptr<SSHConnection> client)
 {
-    QCoro::Task<Credentials> reading = credentialsFor(session.request);
-    const Credentials credentials = co_await std::move(reading);
+    QFuture<Credentials> credentials = futureOf(credentialsFor(session.request));
     // A lane's time-out ends only the lane; the session has a keep-alive of its own.
     const std::optional<QString> sessionStays;
     const std::optional<QString> expectedHostKey = session.hostKey;
@@ -294,9 +296,12 @@ QCoro::Task<SFTPConnectionManager::Credentials> SFTPConnectionManager::credentia
 }
 
 QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
-    SFTPConnectionRequest request, Credentials credentials, std::optional<QString> expectedHostKey)
+    SFTPConnectionRequest request, QFuture<Credentials> credentials, std::optional<QString> expectedHostKey)
 {
     QFuture<QString> handshake = client->handshake(request.host, request.port);
+    // The key file is read and a passphrase's key derived while the connection and the key
+    // exchange go on. Its failure still comes first, before the connection's own.
+    const Credentials signIn = co_await credentials;
     const QString keyText = co_await handshake;
     const QString hostName = request.host + QLatin1Char(':') + QString::number(request.port);
     if (expectedHostKey) {
@@ -311,8 +316,8 @@ QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAu
                 throw SFTPConnectionError(Kind::hostKeyRejected, prompt->hostDisplayName);
         }
     }
-    QFuture<bool> signingIn = credentials.key ? client->authenticateWithKey(request.username, credentials.key)
-                                              : client->authenticateWithPassword(request.username, credentials.password);
+    QFuture<bool> signingIn = signIn.key ? client->authenticateWithKey(request.username, signIn.key)
+                                         : client->authenticateWithPassword(request.username, signIn.password);
     SignedIn signedIn;
     signedIn.hostKey = keyText;
     signedIn.channel = client->openSFTP();

@@ -195,7 +195,7 @@ private:
     // channel is queued with the sign-in so that the worker goes on to it at once; it fails
     // without a request when the sign-in did.
     QCoro::Task<SignedIn> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
-        Credentials credentials, std::optional<QString> expectedHostKey);
+        QFuture<Credentials> credentials, std::optional<QString> expectedHostKey);
     bool usesLanes(quint64 size) const;
     // Lanes (SFTPTransferLanes.cpp): `start` begins one connection's part of the transfer.
     using LaneStart = std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int lane)>;

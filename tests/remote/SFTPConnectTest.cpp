@@ -53,7 +53,7 @@ TEST_F(RemoteTest, PasswordAndKeyConnectionsReturnTheHomeLocation)
     EXPECT_EQ(manager->sessionKeys().size(), 2);
 }
 
-TEST_F(RemoteTest, RequestsThatCannotConnectFailBeforeTheNetwork)
+TEST_F(RemoteTest, RequestsThatCannotSignInFailBeforeTheHostKeyCheck)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     makeManager();
@@ -81,6 +81,9 @@ TEST_F(RemoteTest, RequestsThatCannotConnectFailBeforeTheNetwork)
     noPassphrase.privateKeyPassphrase.reset();
     SFTPConnectionRequest textFile = keyRequest(f);
     textFile.privateKeyPath = notAKey;
+    // A key that cannot be used is reported before a server that cannot be reached.
+    SFTPConnectionRequest ecdsaClosedPort = ecdsaKey;
+    ecdsaClosedPort.port = 1;
 
     // Appended one by one: GCC 12 destroys some temporaries of a braced array of such records twice.
     QList<std::pair<SFTPConnectionRequest, QString>> cases;
@@ -93,6 +96,8 @@ TEST_F(RemoteTest, RequestsThatCannotConnectFailBeforeTheNetwork)
     cases.append({noPassphrase, QStringLiteral("The SSH private key could not be used: The key is protected by a "
                                                "passphrase. Enter its passphrase.")});
     cases.append({textFile, QStringLiteral("The SSH private key could not be used: The file is not an OpenSSH private key.")});
+    cases.append({ecdsaClosedPort, QStringLiteral("The SSH private key could not be used: This key type is not supported "
+                                                   "yet. Use an OpenSSH Ed25519 or RSA private key.")});
     for (const auto &c : cases) {
         QStringList marks;
         QObject context;
@@ -103,7 +108,8 @@ TEST_F(RemoteTest, RequestsThatCannotConnectFailBeforeTheNetwork)
         EXPECT_EQ(failureText(manager->connect(c.first)), c.second);
         EXPECT_EQ(marks, QStringList({QStringLiteral("connecting"), QStringLiteral("offline")}));
     }
-    EXPECT_TRUE(prompts.isEmpty()); // none of them reached the server
+    // None of them got as far as the host-key check, let alone sent anything of the user's.
+    EXPECT_TRUE(prompts.isEmpty());
     EXPECT_TRUE(manager->sessionKeys().isEmpty());
 }
 
