@@ -21,17 +21,11 @@ QList<SFTPRemoteItem> buildItems(const QUrl &folderURL, const QString &pathPrefi
     QList<SFTPRemoteItem> items;
     items.reserve(qsizetype(entries.size()));
     for (const SFTPListingAssembler::Entry &attributes : entries) {
-        SFTPEntryAttributes entry;
+        SFTPEntryAttributes entry = entryAttributes(*attributes);
         entry.name = QString::fromUtf8(attributes->name);
         // The long name only tells the type when the permissions do not.
         if (!(attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS))
             entry.longName = QString::fromUtf8(attributes->longname ? attributes->longname : "");
-        if (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
-            entry.size = attributes->size;
-        if (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME)
-            entry.modificationTime = attributes->mtime;
-        if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
-            entry.permissions = attributes->permissions;
         QUrl url = folderURL;
         url.setPath(pathPrefix + entry.name, QUrl::DecodedMode);
         items.append(makeRemoteItem(url, entry));
@@ -40,6 +34,18 @@ QList<SFTPRemoteItem> buildItems(const QUrl &folderURL, const QString &pathPrefi
 }
 
 } // namespace
+
+SFTPEntryAttributes entryAttributes(const sftp_attributes_struct &found)
+{
+    SFTPEntryAttributes result;
+    if (found.flags & SSH_FILEXFER_ATTR_SIZE)
+        result.size = found.size;
+    if (found.flags & SSH_FILEXFER_ATTR_ACMODTIME)
+        result.modificationTime = found.mtime;
+    if (found.flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+        result.permissions = found.permissions;
+    return result;
+}
 
 void SFTPListingAssembler::EntryRelease::operator()(sftp_attributes_struct *entry) const
 {

@@ -13,6 +13,9 @@
 struct SFTPConnectionRequest;
 struct sftp_attributes_struct;
 
+// The size, modification time and permissions of an entry, each only when the server sent it.
+SFTPEntryAttributes entryAttributes(const sftp_attributes_struct &found);
+
 // Turns the entries of a folder listing into SFTPRemoteItems, in the server's order, without
 // "." and ".." and, unless `includeHidden`, without names starting with ".".
 //

@@ -383,13 +383,7 @@ struct SSHConnection::Worker {
         sftp_attributes found = followLinks ? sftp_stat(sftp, name.constData()) : sftp_lstat(sftp, name.constData());
         if (!found)
             failWithSFTPError(QCoreApplication::translate("SSHConnection", "The item %1 could not be read:").arg(path));
-        SFTPEntryAttributes result;
-        if (found->flags & SSH_FILEXFER_ATTR_SIZE)
-            result.size = found->size;
-        if (found->flags & SSH_FILEXFER_ATTR_ACMODTIME)
-            result.modificationTime = found->mtime;
-        if (found->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
-            result.permissions = found->permissions;
+        const SFTPEntryAttributes result = entryAttributes(*found);
         sftp_attributes_free(found);
         return result;
     }
