@@ -25,6 +25,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -221,6 +223,11 @@ struct SSHConnection::Worker {
             error = waitForConnection(fd, address);
             if (error == 0) {
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                // libssh sets no socket option on a socket it is handed. Under Nagle's
+                // algorithm a message sent right behind another waits for the peer's delayed
+                // acknowledgement, 40 ms on Linux, several times in every sign-in.
+                const int on = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 return fd;
             }
             std::lock_guard lock(socketMutex);
@@ -265,7 +272,7 @@ struct SSHConnection::Worker {
         }
         const QByteArray hostBytes = host.toUtf8();
         const unsigned int portNumber = unsigned(port);
-        const int off = 0, on = 1, quiet = SSH_LOG_NOLOG;
+        const int off = 0, quiet = SSH_LOG_NOLOG;
         // Our own time limits govern; libssh's own ten-second default would end slow calls
         // with an error of its own first.
         const long noLimit = 24L * 3600;
@@ -274,8 +281,6 @@ struct SSHConnection::Worker {
         ssh_options_set(session, SSH_OPTIONS_PORT, &portNumber);
         ssh_options_set(session, SSH_OPTIONS_FD, &socketOption);
         ssh_options_set(session, SSH_OPTIONS_LOG_VERBOSITY, &quiet);
-        // Request and answer traffic stalls under Nagle's algorithm.
-        ssh_options_set(session, SSH_OPTIONS_NODELAY, &on);
         // ~/.ssh/config must not redirect or reconfigure our connections.
         ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &off);
         ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &noLimit);
@@ -286,7 +291,7 @@ struct SSHConnection::Worker {
                                       "aes256-ctr,aes192-ctr,aes128-ctr";
         ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, ciphers);
         ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, ciphers);
-        if (ssh_connect(session) != SSH_OK)
+        if (promptly([this] { return ssh_connect(session); }, SSH_AGAIN) != SSH_OK)
             failWithClientError(QCoreApplication::translate("SSHConnection", "The SSH connection could not be established."));
         ssh_key key = nullptr;
         if (ssh_get_server_publickey(session, &key) != SSH_OK)
@@ -302,6 +307,28 @@ struct SSHConnection::Worker {
         qsizetype offset = 0;
         const QByteArray type = readWireString(QByteArray::fromBase64(blobText), offset);
         return QString::fromLatin1(type) + QLatin1Char(' ') + QString::fromLatin1(blobText);
+    }
+
+    // Runs a step of the sign-in in libssh's non-blocking mode and acknowledges every arrival at
+    // once. OpenSSH's server sends its sign-in messages under Nagle's algorithm: one sent right
+    // behind another waits for our acknowledgement, which Linux would otherwise delay by 40 ms.
+    template<typename Step>
+    int promptly(Step step, int again)
+    {
+        ssh_set_blocking(session, 0);
+        int result = step();
+        while (result == again) {
+            const bool writing = ssh_get_poll_flags(session) & SSH_WRITE_PENDING;
+            pollfd waiting{socket, short(POLLIN | (writing ? POLLOUT : 0)), 0};
+            // A shut-down socket (abort or time-out) wakes the wait; libssh's next step reports it.
+            if (::poll(&waiting, 1, -1) < 0 && errno != EINTR)
+                break;
+            const int on = 1;
+            ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+            result = step();
+        }
+        ssh_set_blocking(session, 1);
+        return result;
     }
 
     // Credentials are never sent on a connection given up (for example while its host key
@@ -327,9 +354,20 @@ struct SSHConnection::Worker {
     {
         if (!signedIn)
             failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
-        sftp = sftp_new(session);
-        if (!sftp)
+        ssh_channel channel = ssh_channel_new(session);
+        if (!channel)
             failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
+        // The server's first messages after the sign-in come under Nagle's algorithm too.
+        if (promptly([channel] { return ssh_channel_open_session(channel); }, SSH_AGAIN) != SSH_OK
+            || promptly([channel] { return ssh_channel_request_sftp(channel); }, SSH_AGAIN) != SSH_OK) {
+            ssh_channel_free(channel);
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
+        }
+        sftp = sftp_new_channel(session, channel);
+        if (!sftp) {
+            ssh_channel_free(channel);
+            failWithClientError(QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened."));
+        }
         if (sftp_init(sftp) != SSH_OK) {
             sftp_free(sftp);
             sftp = nullptr;
@@ -525,7 +563,8 @@ QFuture<bool> SSHConnection::authenticateWithPassword(const QString &username, c
 {
     return submit<bool>(m_worker, [w = m_worker.get(), username, password] {
         w->requireNotAborted();
-        return w->authenticated(ssh_userauth_password(w->session, username.toUtf8().constData(), password.toUtf8().constData()));
+        const QByteArray name = username.toUtf8(), secret = password.toUtf8();
+        return w->authenticated(w->promptly([&] { return ssh_userauth_password(w->session, name.constData(), secret.constData()); }, SSH_AUTH_AGAIN));
     });
 }
 
@@ -533,7 +572,8 @@ QFuture<bool> SSHConnection::authenticateWithKey(const QString &username, std::s
 {
     return submit<bool>(m_worker, [w = m_worker.get(), username, key] {
         w->requireNotAborted();
-        return w->authenticated(ssh_userauth_publickey(w->session, username.toUtf8().constData(), key.get()));
+        const QByteArray name = username.toUtf8();
+        return w->authenticated(w->promptly([&] { return ssh_userauth_publickey(w->session, name.constData(), key.get()); }, SSH_AUTH_AGAIN));
     });
 }
 

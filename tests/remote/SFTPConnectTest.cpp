@@ -4,8 +4,14 @@
 #include "remote/SFTPConnectionError.h"
 #include "remote/SSHConnection.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 TEST_F(RemoteTest, PasswordAndKeyConnectionsReturnTheHomeLocation)
 {
@@ -137,6 +143,45 @@ TEST_F(RemoteTest, WrongPasswordAndClosedPortGiveTheSignInAndConnectTexts)
             QStringLiteral("Couldn’t connect to the SSH server. Check the server address, port, firewall, and "
                            "network connection, then try again."));
     }
+}
+
+namespace {
+
+// The TCP_NODELAY state of every socket of this process connected to the given port.
+QList<int> noDelayOfSocketsTo(quint16 port)
+{
+    QList<int> found;
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    for (const QString &name : descriptors) {
+        const int fd = name.toInt();
+        sockaddr_storage peer {};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+            continue;
+        const quint16 peerPort = peer.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in &>(peer).sin_port)
+            : peer.ss_family == AF_INET6                   ? ntohs(reinterpret_cast<sockaddr_in6 &>(peer).sin6_port)
+                                                           : 0;
+        int noDelay = -1;
+        socklen_t optionLength = sizeof noDelay;
+        if (peerPort == port && ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &optionLength) == 0)
+            found.append(noDelay);
+    }
+    return found;
+}
+
+} // namespace
+
+// A message sent right behind another must not wait for the server's delayed acknowledgement:
+// every sign-in and every run of requests would stall for it.
+TEST_F(RemoteTest, SessionSocketsSendEachMessageAtOnce)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    makeManager();
+    awaitTask(manager->connect(keyRequest(f)));
+    const QList<int> noDelay = noDelayOfSocketsTo(quint16(f.port));
+    ASSERT_FALSE(noDelay.isEmpty());
+    for (const int state : noDelay)
+        EXPECT_NE(state, 0);
 }
 
 TEST(RemoteMessages, UserFacingMessageOfOtherErrors)

@@ -154,16 +154,31 @@ TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     SFTPTimeLimits limits;
     limits.keepAliveInterval = 500ms;
-    limits.keepAliveProbe = 1s;
+    // Long enough for the session to outlast its hold below on a loaded machine.
+    limits.keepAliveProbe = 4s;
     startPrivate(f, 1, limits);
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
-    onLaneStart = [this] {
+    // The session's own server process is held until the lane begins, so that the lane certainly
+    // has part of the file left to move; then the lane's is held and the session's goes on.
+    bool sessionHeld = false;
+    onLaneStart = [&] {
         onLaneStart = nullptr;
         server->pauseNewestConnection();
+        if (std::exchange(sessionHeld, false))
+            server->resumeOldestConnection();
     };
 
-    EXPECT_EQ(failureText(manager->downloadItem(at("big.bin"), local("down.bin"))), timedOutText);
+    const BackgroundTransfer running(manager->downloadItem(at("big.bin"), local("down.bin")));
+    EXPECT_TRUE(waitUntil([&] { return running.finished || !entryContaining(tree.path(), ".download").isEmpty(); }, 30000));
+    if (lanesStarted == 0) {
+        server->pauseOldestConnection();
+        sessionHeld = true;
+    }
+    EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
+    EXPECT_EQ(running.failure, timedOutText);
+    // Only the lane stalled: the session itself is still there.
+    EXPECT_TRUE(activity.onlineIdentifiers().contains(request.sessionKey()));
     server->resumeConnections();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 }

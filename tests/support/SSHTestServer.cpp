@@ -250,6 +250,12 @@ void PrivateSSHServer::pauseNewestConnection()
     pauseAll(oneConnectionProcesses(true));
 }
 
+void PrivateSSHServer::resumeOldestConnection()
+{
+    for (qint64 pid : oneConnectionProcesses(false))
+        ::kill(pid_t(pid), SIGCONT);
+}
+
 void PrivateSSHServer::killNewestConnection()
 {
     killAll(oneConnectionProcesses(true));

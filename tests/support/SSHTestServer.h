@@ -60,6 +60,7 @@ public:
     // The same for the connection accepted first or last only.
     void pauseOldestConnection();
     void pauseNewestConnection();
+    void resumeOldestConnection();
     void killNewestConnection();
     // The processes serving connections now (zombies included until sshd reaps them).
     int connectionCount() const { return int(connectionProcesses().size()); }
