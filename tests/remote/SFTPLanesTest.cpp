@@ -70,19 +70,37 @@ protected:
 
     int signIns() const { return int(server->log().count(QStringLiteral("Accepted password"))); }
 
-    // Runs `transfer`, stopping the session's own server process once `sidecar` shows that its
-    // lane has begun, until both extra lanes have started: they then certainly carry part of the
-    // file, however fast the session's lane is.
-    void transferWithSessionHeld(QCoro::Task<void> transfer, const std::function<QString()> &sidecar)
+    // Runs `transfer`, holding the session's own server process from the moment `sidecar` shows
+    // that its lane began until `lanes` extra lanes have started: they then certainly have part of
+    // the file left to move, however fast the session's lane is. `atLaneStart` runs as each lane
+    // starts, before the session goes on. Returns the transfer's failure text, empty on success.
+    QString transferWithSessionHeld(QCoro::Task<void> transfer, const std::function<QString()> &sidecar, int lanes,
+        const std::function<void()> &atLaneStart = {})
     {
+        bool held = false;
+        onLaneStart = [&] {
+            if (atLaneStart)
+                atLaneStart();
+            if (held && lanesStarted == lanes) {
+                server->resumeOldestConnection();
+                held = false;
+            }
+        };
         const BackgroundTransfer running(std::move(transfer));
         EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
-        server->pauseOldestConnection();
-        EXPECT_TRUE(waitUntil([&] { return running.finished || lanesStarted == 2; }, 30000));
-        server->resumeConnections();
+        if (lanesStarted < lanes) {
+            server->pauseOldestConnection();
+            held = true;
+        }
         EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
-        EXPECT_EQ(running.failure, QString());
+        onLaneStart = nullptr;
+        if (held)
+            server->resumeOldestConnection();
+        return running.failure;
     }
+
+    static QString uploadSidecar(const QString &folder) { return entryContaining(folder, ".corvalent-upload-"); }
+    static QString downloadSidecar(const QString &folder) { return entryContaining(folder, ".download"); }
 
     QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
 
@@ -100,15 +118,16 @@ TEST_F(RemoteLanesTest, LargeFilesGoUpAndDownIntactOverSeveralConnections)
     const QByteArray digest = writeLargeFile(tree.path("big.bin"), size);
     ASSERT_EQ(signIns(), 1);
 
-    transferWithSessionHeld(manager->uploadItem(local("big.bin"), at("big.bin")),
-        [&] { return entryContaining(root, ".corvalent-upload-"); });
+    EXPECT_EQ(transferWithSessionHeld(manager->uploadItem(local("big.bin"), at("big.bin")), [&] { return uploadSidecar(root); }, 2),
+        QString());
     EXPECT_EQ(digestOf(root + "/big.bin"), digest);
     EXPECT_EQ(lanesStarted, 2);
     EXPECT_EQ(signIns(), 3);
 
     lanesStarted = 0;
-    transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("back.bin")),
-        [&] { return entryContaining(tree.path(), ".download"); });
+    EXPECT_EQ(transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("back.bin")),
+                  [&] { return downloadSidecar(tree.path()); }, 2),
+        QString());
     EXPECT_EQ(digestOf(tree.path("back.bin")), digest);
     EXPECT_EQ(lanesStarted, 2);
     EXPECT_EQ(signIns(), 5);
@@ -135,14 +154,16 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
     // The lane's server process dies as the lane begins its part; the session's stays.
-    onLaneStart = [this] { server->killNewestConnection(); };
+    const auto killLane = [this] { server->killNewestConnection(); };
 
-    const QString down = failureText(manager->downloadItem(at("big.bin"), local("down.bin")));
+    const QString down = transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("down.bin")),
+        [&] { return downloadSidecar(tree.path()); }, 1, killLane);
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
     writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
-    const QString up = failureText(manager->uploadItem(local("up.bin"), at("up.bin")));
+    const QString up = transferWithSessionHeld(manager->uploadItem(local("up.bin"), at("up.bin")),
+        [&] { return uploadSidecar(root); }, 1, killLane);
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
     EXPECT_EQ(entryNames(root), QStringList({"big.bin"}));
@@ -159,24 +180,10 @@ TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
     startPrivate(f, 1, limits);
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
-    // The session's own server process is held until the lane begins, so that the lane certainly
-    // has part of the file left to move; then the lane's is held and the session's goes on.
-    bool sessionHeld = false;
-    onLaneStart = [&] {
-        onLaneStart = nullptr;
-        server->pauseNewestConnection();
-        if (std::exchange(sessionHeld, false))
-            server->resumeOldestConnection();
-    };
-
-    const BackgroundTransfer running(manager->downloadItem(at("big.bin"), local("down.bin")));
-    EXPECT_TRUE(waitUntil([&] { return running.finished || !entryContaining(tree.path(), ".download").isEmpty(); }, 30000));
-    if (lanesStarted == 0) {
-        server->pauseOldestConnection();
-        sessionHeld = true;
-    }
-    EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
-    EXPECT_EQ(running.failure, timedOutText);
+    // The lane's server process stops as the lane begins its part; the session's goes on.
+    EXPECT_EQ(transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("down.bin")),
+                  [&] { return downloadSidecar(tree.path()); }, 1, [this] { server->pauseNewestConnection(); }),
+        timedOutText);
     // Only the lane stalled: the session itself is still there.
     EXPECT_TRUE(activity.onlineIdentifiers().contains(request.sessionKey()));
     server->resumeConnections();
