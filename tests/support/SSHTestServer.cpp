@@ -93,6 +93,12 @@ void pauseAll(const QList<qint64> &pids)
     waitForStates(pids, "TZ");
 }
 
+void resumeAll(const QList<qint64> &pids)
+{
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGCONT);
+}
+
 // Waiting for connectionCount() to fall is not enough: a process whose parent was killed first is
 // no longer counted, and may still hold the connection open for a while.
 void killAll(const QList<qint64> &pids)
@@ -218,9 +224,7 @@ void PrivateSSHServer::pauseConnections(bool listenerToo)
 
 void PrivateSSHServer::resumeConnections()
 {
-    ::kill(pid_t(m_sshd.processId()), SIGCONT);
-    for (qint64 pid : connectionProcesses())
-        ::kill(pid_t(pid), SIGCONT);
+    resumeAll(QList<qint64>{m_sshd.processId()} + connectionProcesses());
 }
 
 void PrivateSSHServer::killConnections()
@@ -252,8 +256,7 @@ void PrivateSSHServer::pauseNewestConnection()
 
 void PrivateSSHServer::resumeOldestConnection()
 {
-    for (qint64 pid : oneConnectionProcesses(false))
-        ::kill(pid_t(pid), SIGCONT);
+    resumeAll(oneConnectionProcesses(false));
 }
 
 void PrivateSSHServer::killNewestConnection()
