@@ -1,7 +1,7 @@
 #include "app/BackgroundManager.h"
 
-#include "pane/DetachedTask.h"
 #include "platform/DesktopApplications.h"
+#include "platform/DetachedTask.h"
 #include "platform/LocalizedOrder.h"
 #include "platform/Settings.h"
 

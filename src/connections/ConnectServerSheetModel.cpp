@@ -1,8 +1,8 @@
 #include "connections/ConnectServerSheetModel.h"
 
 #include "connections/SavedSSHConnectionsStore.h"
-#include "pane/DetachedTask.h"
 #include "platform/AppError.h"
+#include "platform/DetachedTask.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/StoredLocation.h"
 
-#include "remote/SFTPConnectionManager.h"
+#include "core/SFTPAddress.h"
 
 #include <QDir>
 
@@ -8,7 +8,7 @@ namespace StoredLocation {
 
 bool isRemote(const QUrl &url)
 {
-    return SFTPConnectionManager::isSFTPURL(url);
+    return SFTPAddress::isSFTPURL(url);
 }
 
 QUrl standardized(const QUrl &url)

@@ -1,9 +1,9 @@
 #include "core/SuspiciousFileAssessment.h"
 
 #include "core/FileItem.h"
+#include "core/SFTPAddress.h"
 #include "platform/AppPaths.h"
 #include "platform/PathNames.h"
-#include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,7 +137,7 @@ std::optional<SuspiciousFileAssessment> suspiciousFileAssessment(const FileItem 
         assessment.riskSignals.append({ QCoreApplication::translate(textContext, signal.title),
             QCoreApplication::translate(textContext, signal.detail), signal.weight });
     };
-    if (!item.isLocal() && SFTPConnectionManager::isSFTPURL(item.url()))
+    if (!item.isLocal() && SFTPAddress::isSFTPURL(item.url()))
         add(remoteSignal);
     if (item.isDownloadedFromInternet)
         add(downloadedSignal);

@@ -3,6 +3,7 @@
 #include "core/ExplorerTab.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
+#include "core/SFTPAddress.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
 #include "remote/SFTPConnectionManager.h"
@@ -149,7 +150,7 @@ void TabsModel::reloadAllPanes()
 
 void TabsModel::disconnectPanesForURL(const QUrl &url)
 {
-    if (const auto key = SFTPConnectionManager::sessionKey(url))
+    if (const auto key = SFTPAddress::sessionKey(url))
         disconnectPanesForConnection(*key);
 }
 
@@ -158,7 +159,7 @@ void TabsModel::disconnectPanesForConnection(const QString &connectionKey)
     QList<PaneViewModel *> onServer;
     for (const ExplorerTab *tab : m_tabs) {
         for (PaneViewModel *pane : tab->panes()) {
-            if (SFTPConnectionManager::sessionKey(pane->currentURL()) == connectionKey)
+            if (SFTPAddress::sessionKey(pane->currentURL()) == connectionKey)
                 onServer << pane;
         }
     }

@@ -2,7 +2,7 @@
 
 #include "git/GitCommandError.h"
 #include "git/GitFilterDrivers.h"
-#include "pane/DetachedTask.h"
+#include "platform/DetachedTask.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,7 +3,7 @@
 #include "git/GitCommandError.h"
 #include "git/GitCommands.h"
 #include "git/GitPorcelainStatus.h"
-#include "pane/DetachedTask.h"
+#include "platform/DetachedTask.h"
 
 #include <QCoreApplication>
 #include <QDir>

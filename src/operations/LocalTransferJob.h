@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ProgressCenter.h"
-#include "pane/FileConflictPrompt.h"
+#include "operations/FileConflictPrompt.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pane/FileOperationSafetyPrompt.h"
+#include "operations/FileOperationSafetyPrompt.h"
 
 #include <QList>
 #include <QUrl>

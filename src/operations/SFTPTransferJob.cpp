@@ -3,7 +3,7 @@
 #include "operations/RemoteItemRun.h"
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
-#include "pane/DetachedTask.h"
+#include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"

@@ -4,11 +4,11 @@
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
 #include "operations/FallibleStep.h"
+#include "operations/PromptTexts.h"
 #include "operations/TrashHelpers.h"
 #include "operations/TrashRecord.h"
-#include "pane/DetachedTask.h"
-#include "pane/PromptTexts.h"
 #include "platform/AppError.h"
+#include "platform/DetachedTask.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "pane/AppUninstallConfirmation.h"
 
-#include "pane/PromptTexts.h"
+#include "operations/PromptTexts.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "pane/ItemOrder.h"
 
-#include "pane/ParallelWork.h"
+#include "platform/ParallelWork.h"
 
 #include "platform/LocalizedOrder.h"
 

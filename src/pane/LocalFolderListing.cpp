@@ -1,6 +1,6 @@
 #include "pane/LocalFolderListing.h"
 
-#include "pane/ParallelWork.h"
+#include "platform/ParallelWork.h"
 
 #include "platform/AppError.h"
 #include "platform/DownloadMark.h"

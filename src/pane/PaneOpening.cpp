@@ -3,10 +3,10 @@
 #include "pane/PaneViewModel.h"
 
 #include "core/SuspiciousFileAssessment.h"
-#include "pane/DetachedTask.h"
 #include "pane/PaneTimeLimits.h"
 #include "platform/AppError.h"
 #include "platform/DesktopApplications.h"
+#include "platform/DetachedTask.h"
 #include "remote/SFTPConnectionManager.h"
 
 namespace {

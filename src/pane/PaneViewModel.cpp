@@ -2,8 +2,8 @@
 
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
-#include "pane/DetachedTask.h"
 #include "pane/LocalFolderListing.h"
+#include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SFTPAddress.h"
 #include "remote/CorvalentHostKeyValidator.h"
 #include "remote/SFTPConnectionRequest.h"
 #include "remote/SFTPRemoteItem.h"
@@ -56,18 +57,17 @@ public:
     ~SFTPConnectionManager() override;
     static SFTPConnectionManager &shared();
 
-    // True when the URL's scheme, in any case, is "sftp".
-    static bool isSFTPURL(const QUrl &url);
-    // user + "@" + lower-cased host + ":" + port (22 when absent); none unless the URL is an
-    // SFTP location with both a user and a host.
-    static std::optional<QString> sessionKey(const QUrl &url);
+    // The address helpers of SFTPAddress, kept here for the many callers that also use the manager.
+    static bool isSFTPURL(const QUrl &url) { return SFTPAddress::isSFTPURL(url); }
+    static std::optional<QString> sessionKey(const QUrl &url) { return SFTPAddress::sessionKey(url); }
+    static QString absolutePath(const QString &path) { return SFTPAddress::absolutePath(path); }
+    static QString childPath(const QString &folderPath, const QString &name)
+    {
+        return SFTPAddress::childPath(folderPath, name);
+    }
     // The "sftp" location of `path` on the request's server; port 22 is left out so that
     // sessionKey() of the result gives the request's own key. Throws invalidAddress.
     static QUrl remoteURL(const SFTPConnectionRequest &request, const QString &path);
-    // "/" for an empty path, otherwise the path with a leading "/".
-    static QString absolutePath(const QString &path);
-    // Joins a folder path and a name; neither is normalised beyond absolutePath().
-    static QString childPath(const QString &folderPath, const QString &name);
 
     // One of a few fixed sentences for any error a connection attempt can raise.
     static QString userFacingMessage(std::exception_ptr error);

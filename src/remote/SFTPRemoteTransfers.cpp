@@ -2,8 +2,8 @@
 // a remote file and temporary copies.
 #include "remote/SFTPConnectionManager.h"
 
-#include "pane/DetachedTask.h"
 #include "platform/AppPaths.h"
+#include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
 #include "platform/UniqueFd.h"
 #include "remote/SFTPConnectionError.h"

@@ -3,12 +3,12 @@
 #include "app/AppTheme.h"
 #include "app/AppearanceSettings.h"
 #include "core/ExplorerTab.h"
+#include "core/SFTPAddress.h"
 #include "core/StoredSettingsValue.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "platform/KeyPress.h"
 #include "platform/Settings.h"
-#include "remote/SFTPConnectionManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -286,7 +286,7 @@ bool KeyboardShortcutManager::isAvailable(ShortcutAction action) const
         return windowTargets().contains(action);
     case ShortcutAction::openSFTPTerminal: {
         const PaneViewModel *pane = tabs().activePane();
-        return windowTargets().contains(action) && pane && SFTPConnectionManager::isSFTPURL(pane->currentURL());
+        return windowTargets().contains(action) && pane && SFTPAddress::isSFTPURL(pane->currentURL());
     }
     default:
         return true;

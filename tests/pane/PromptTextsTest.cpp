@@ -1,8 +1,8 @@
-#include "pane/PromptTexts.h"
+#include "operations/PromptTexts.h"
+#include "operations/FileConflictPrompt.h"
+#include "operations/FileOperationSafetyPrompt.h"
 #include "pane/AppUninstallConfirmation.h"
 #include "pane/DeleteConfirmation.h"
-#include "pane/FileConflictPrompt.h"
-#include "pane/FileOperationSafetyPrompt.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/SFTPAddress.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
@@ -21,11 +22,11 @@ SFTPConnectionRequest request(const QString &user, const QString &host, int port
 
 TEST(RemotePaths, SchemeDecidesWhetherALocationIsRemote)
 {
-    EXPECT_TRUE(Manager::isSFTPURL(QUrl(QStringLiteral("sftp://h/x"))));
-    EXPECT_TRUE(Manager::isSFTPURL(QUrl(QStringLiteral("SFTP://h/x"))));
-    EXPECT_FALSE(Manager::isSFTPURL(QUrl(QStringLiteral("ssh://u@h/x"))));
-    EXPECT_FALSE(Manager::isSFTPURL(QUrl::fromLocalFile(QStringLiteral("/tmp"))));
-    EXPECT_FALSE(Manager::isSFTPURL(QUrl(QStringLiteral("relative/path"))));
+    EXPECT_TRUE(SFTPAddress::isSFTPURL(QUrl(QStringLiteral("sftp://h/x"))));
+    EXPECT_TRUE(SFTPAddress::isSFTPURL(QUrl(QStringLiteral("SFTP://h/x"))));
+    EXPECT_FALSE(SFTPAddress::isSFTPURL(QUrl(QStringLiteral("ssh://u@h/x"))));
+    EXPECT_FALSE(SFTPAddress::isSFTPURL(QUrl::fromLocalFile(QStringLiteral("/tmp"))));
+    EXPECT_FALSE(SFTPAddress::isSFTPURL(QUrl(QStringLiteral("relative/path"))));
 }
 
 TEST(RemotePaths, SessionKeyOfURLs)
@@ -44,7 +45,7 @@ TEST(RemotePaths, SessionKeyOfURLs)
         {"ssh://ann@example.com/", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Manager::sessionKey(QUrl(QString::fromUtf8(c.url))), c.key) << c.url;
+        EXPECT_EQ(SFTPAddress::sessionKey(QUrl(QString::fromUtf8(c.url))), c.key) << c.url;
 }
 
 TEST(RemotePaths, RequestKeyKeepsUserCaseAndLowersHost)
@@ -57,9 +58,9 @@ TEST(RemotePaths, RequestKeyKeepsUserCaseAndLowersHost)
 
 TEST(RemotePaths, AbsoluteAndChildPaths)
 {
-    EXPECT_EQ(Manager::absolutePath(QString()), QStringLiteral("/"));
-    EXPECT_EQ(Manager::absolutePath(QStringLiteral("a/b")), QStringLiteral("/a/b"));
-    EXPECT_EQ(Manager::absolutePath(QStringLiteral("/a")), QStringLiteral("/a"));
+    EXPECT_EQ(SFTPAddress::absolutePath(QString()), QStringLiteral("/"));
+    EXPECT_EQ(SFTPAddress::absolutePath(QStringLiteral("a/b")), QStringLiteral("/a/b"));
+    EXPECT_EQ(SFTPAddress::absolutePath(QStringLiteral("/a")), QStringLiteral("/a"));
 
     const struct {
         const char *folder, *name, *path;
@@ -67,7 +68,7 @@ TEST(RemotePaths, AbsoluteAndChildPaths)
         {"", "x", "/x"}, {"/", "x", "/x"}, {"a", "x", "/a/x"}, {"/a/", "x", "/a//x"}, {"/a", "b c", "/a/b c"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Manager::childPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
+        EXPECT_EQ(SFTPAddress::childPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
             QString::fromUtf8(c.path))
             << c.folder << " + " << c.name;
 }
@@ -79,7 +80,7 @@ TEST(RemotePaths, RemoteURLRoundTripsToTheRequestKey)
         const QUrl url = Manager::remoteURL(r, QStringLiteral("home/ann/a #1?%.txt"));
         EXPECT_EQ(url.port(), port == 22 ? -1 : port);
         EXPECT_EQ(url.path(), QStringLiteral("/home/ann/a #1?%.txt"));
-        EXPECT_EQ(Manager::sessionKey(url), r.sessionKey());
+        EXPECT_EQ(SFTPAddress::sessionKey(url), r.sessionKey());
         // What is shown or stored as text comes back as the same location.
         EXPECT_EQ(QUrl(url.toString()), url);
     }

@@ -6,10 +6,10 @@
 #include "app/ThemeManager.h"
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
+#include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "remote/SFTPConnectionManager.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/OtherPane.h"
 #include "views/pane/PaneCommandBar.h"
@@ -219,7 +219,7 @@ void FilePaneView::moveAcross()
         return;
     // Where the moved items will be, so the other pane can select them once they are there.
     QSet<QUrl> moved;
-    const bool remote = SFTPConnectionManager::isSFTPURL(*destination);
+    const bool remote = SFTPAddress::isSFTPURL(*destination);
     for (const FileItem &item : m_vm.selectedItems()) {
         QUrl target = *destination;
         target.setPath(destination->path() + (destination->path().endsWith(QLatin1Char('/')) ? "" : "/") + item.name);

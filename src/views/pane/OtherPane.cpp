@@ -1,10 +1,10 @@
 #include "views/pane/OtherPane.h"
 
 #include "core/ExplorerTab.h"
+#include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "remote/SFTPConnectionManager.h"
 
 #include <QFileInfo>
 
@@ -26,7 +26,7 @@ std::optional<QUrl> otherPaneDestination(const TabsModel &tabs, const PaneViewMo
     if (!other || other->showingThisPC())
         return std::nullopt;
     const QUrl &folder = other->currentURL();
-    if (SFTPConnectionManager::isSFTPURL(folder)) {
+    if (SFTPAddress::isSFTPURL(folder)) {
         if (folder == pane.currentURL())
             return std::nullopt;
         return folder;

@@ -6,8 +6,8 @@
 #include "app/Materials.h"
 #include "app/ThemeManager.h"
 
-#include "pane/DetachedTask.h"
 #include "platform/DesktopPicture.h"
+#include "platform/DetachedTask.h"
 
 #include <QImageReader>
 #include <QLinearGradient>

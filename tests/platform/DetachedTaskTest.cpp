@@ -1,4 +1,4 @@
-#include "pane/DetachedTask.h"
+#include "platform/DetachedTask.h"
 
 #include "platform/AppError.h"
 #include "support/TestSupport.h"

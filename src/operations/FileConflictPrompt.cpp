@@ -1,6 +1,6 @@
-#include "pane/FileConflictPrompt.h"
+#include "operations/FileConflictPrompt.h"
 
-#include "pane/PromptTexts.h"
+#include "operations/PromptTexts.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "pane/ParallelWork.h"
+#include "platform/ParallelWork.h"
 
 #include <QThreadPool>
 

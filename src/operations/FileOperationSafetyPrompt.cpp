@@ -1,4 +1,4 @@
-#include "pane/FileOperationSafetyPrompt.h"
+#include "operations/FileOperationSafetyPrompt.h"
 
 #include "platform/ByteCount.h"
 #include "platform/PathNames.h"

@@ -1,4 +1,4 @@
-#include "pane/PromptTexts.h"
+#include "operations/PromptTexts.h"
 
 #include "core/FileItem.h"
 #include "platform/PathNames.h"
