@@ -81,12 +81,27 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
 
 QSet<QUrl> PaneListView::selectedURLs() const
 {
+    // Rows are selected whole, so the ranges' rows are the selected rows; no index per row.
+    const QItemSelection selection = selectionModel()->selection();
+    qsizetype count = 0;
+    for (const QItemSelectionRange &range : selection)
+        count += range.height();
     QSet<QUrl> urls;
-    const QModelIndexList rows = selectionModel()->selectedRows(FileListModel::nameColumn);
-    urls.reserve(rows.size());
-    for (const QModelIndex &index : rows)
-        urls.insert(m_model->item(index.row()).url());
+    urls.reserve(count);
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            urls.insert(m_model->item(row).url());
+    }
     return urls;
+}
+
+void PaneListView::selectAll()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QItemSelection all(m_model->index(0, 0), m_model->index(rows - 1, FileListModel::columnCount_ - 1));
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void PaneListView::showPaneSelection()

@@ -31,6 +31,8 @@ public:
     FileListModel &listModel() const { return *m_model; }
     // The URLs of the selected rows.
     QSet<QUrl> selectedURLs() const;
+    // Every row as one selection range (the base class builds it row by row).
+    void selectAll() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -70,6 +70,34 @@ TEST_F(PaneListViewTest, SelectionFollowsThePaneAndThePaneFollowsTheTable)
     EXPECT_TRUE(view->selectedURLs().isEmpty());
 }
 
+// Select all from the list (the Edit menu's slot) and from the pane (the key): one range in the
+// table either way, every item in the pane; a Ctrl-click then takes one row out of both.
+TEST_F(PaneListViewTest, SelectAllIsOneRangeAndReachesThePane)
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt" })
+        tree.writeFile(QString::fromLatin1(name), "x");
+    ASSERT_TRUE(showView(5));
+    QSet<QUrl> all;
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt" })
+        all.insert(fileURL(tree.path(QString::fromLatin1(name))));
+
+    view->selectAll();
+    EXPECT_EQ(pane.selection(), all);
+    EXPECT_EQ(view->selectionModel()->selection().size(), 1);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 5);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 2));
+    all.remove(fileURL(tree.path("c.txt")));
+    EXPECT_EQ(pane.selection(), all);
+    EXPECT_EQ(view->selectedURLs(), all);
+
+    pane.setSelection({});
+    pane.selectAll();
+    EXPECT_EQ(view->selectionModel()->selection().size(), 1);
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
+    EXPECT_EQ(pane.selection().size(), 5);
+}
+
 TEST_F(PaneListViewTest, DoubleClickWithSeveralSelectedOpensTheFirstInListingOrder)
 {
     tree.makeFolder(QStringLiteral("alpha"));
