@@ -1,6 +1,7 @@
 // Time from `navigate` to the list view painting its first rows of a large folder, and the
-// memory of the process afterwards. Prints "<seconds> <rss-bytes> <rss-growth-bytes> <rows>" for
-// the fastest of the rounds; bench/run compares the time with `ls -l` of the same folder.
+// memory of the process afterwards. Prints "<seconds> <rss-bytes> <rss-growth-bytes> <rows>": the
+// fastest round's time and the memory after it, and what the first round added to the process (a
+// later round may reuse what an earlier one freed); bench/run compares the time with `ls -l`.
 //
 //   pane_listing_bench FOLDER ROUNDS
 #include "core/FileTagStore.h"
@@ -103,11 +104,12 @@ int main(int argc, char **argv)
         if (!spinUntil([&] { return paint.painted; }))
             return 1;
         const qint64 elapsed = timer.nsecsElapsed();
+        if (round == 0)
+            growth = residentBytes() - before;
         if (!best || elapsed < *best) {
             best = elapsed;
             rows = view.model()->rowCount();
             rss = residentBytes();
-            growth = rss - before;
         }
     }
     std::printf("%.3f %lld %lld %lld\n", double(*best) / 1e9, static_cast<long long>(rss),

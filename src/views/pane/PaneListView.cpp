@@ -7,6 +7,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
 namespace {
 
 int columnOf(SortField field)
@@ -22,6 +27,28 @@ int columnOf(SortField field)
         return FileListModel::sizeColumn;
     }
     return FileListModel::nameColumn;
+}
+
+// For bench/run, which times the app from its start to the first rows a user sees: with
+// CORVALENT_EXIT_AT_FIRST_ROWS set, the first paint of a list with rows prints
+// "first-rows <CLOCK_REALTIME ns> <rows> <resident bytes>" and ends the process at once, saving nothing.
+void exitIfFirstRowsAwaited(int rows)
+{
+    static const bool awaited = qEnvironmentVariableIsSet("CORVALENT_EXIT_AT_FIRST_ROWS");
+    if (!awaited || rows == 0)
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    long long residentPages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%*d %lld", &residentPages) != 1)
+            residentPages = 0;
+        std::fclose(statm);
+    }
+    std::printf("first-rows %lld %d %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows,
+        residentPages * ::sysconf(_SC_PAGESIZE));
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 } // namespace
@@ -161,6 +188,12 @@ void PaneListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void PaneListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    exitIfFirstRowsAwaited(m_model->rowCount());
 }
 
 void PaneListView::resizeEvent(QResizeEvent *event)

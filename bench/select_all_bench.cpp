@@ -1,0 +1,110 @@
+// Select all in a pane listing a large folder, timed from the command until the list view has
+// repainted with every row selected; then the selection is cleared and the round repeats. Prints
+// "<rows> <round>...". Two ways in: the pane's command (the key and the menus in
+// a pane), and the list's own select-all slot (what the Edit menu calls on the focused list). Each
+// round prints "<wall seconds>/<processor seconds>", the processor time of every thread of the
+// process: on a busy machine the wall-clock time also holds the waits for a core.
+//
+//   select_all_bench FOLDER ROUNDS [pane|list]
+#include "core/FileTagStore.h"
+#include "pane/PaneViewModel.h"
+#include "views/pane/FileListModel.h"
+#include "views/pane/PaneListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// Counts the viewport's paints.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget &viewport) { viewport.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double processorSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: select_all_bench FOLDER ROUNDS [pane|list]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int rounds = qMax(1, atoi(argv[2]));
+    const bool throughList = argc > 3 && std::strcmp(argv[3], "list") == 0;
+    FileTagStore tags;
+    PaneSessionSnapshot start;
+    start.path = folder;
+    PaneViewModel pane(start);
+    PaneListView view(pane, tags);
+    view.resize(900, 700);
+    view.show();
+    PaintCounter counter(*view.viewport());
+    const qsizetype rows = [&] {
+        spinUntil([&] { return view.model()->rowCount() > 0 && counter.paints > 0; });
+        return view.model()->rowCount();
+    }();
+    std::printf("%lld", static_cast<long long>(rows));
+    for (int round = 0; round < rounds; ++round) {
+        const int paintsBefore = counter.paints;
+        const double processorBefore = processorSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        if (throughList)
+            view.selectAll();
+        else
+            pane.selectAll();
+        if (!spinUntil([&] { return counter.paints > paintsBefore; }))
+            return 1;
+        const qint64 elapsed = timer.nsecsElapsed();
+        const double processor = processorSeconds() - processorBefore;
+        if (pane.selection().size() != rows || view.selectionModel()->selectedRows().size() != rows) {
+            std::fprintf(stderr, "select all selected %lld of %lld rows\n",
+                static_cast<long long>(pane.selection().size()), static_cast<long long>(rows));
+            return 1;
+        }
+        std::printf(" %.3f/%.3f", double(elapsed) / 1e9, processor);
+        pane.setSelection({});
+        spinUntil([&] { return view.selectionModel()->selection().isEmpty(); });
+    }
+    std::printf("\n");
+    return 0;
+}
