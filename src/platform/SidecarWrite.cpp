@@ -37,12 +37,39 @@ int writeAll(const UniqueFd &file, const QByteArray &contents)
 
 namespace SidecarWrite {
 
+QByteArray hiddenName(QByteArrayView name, QByteArrayView tail)
+{
+    qsizetype kept = qMin(name.size(), qMax<qsizetype>(0, maximumNameBytes - 1 - tail.size()));
+    // Never inside a character: back to the lead byte of one that the cut would split. Bytes that
+    // are no UTF-8 are units of their own.
+    if (kept < name.size()) {
+        qsizetype lead = kept;
+        while (lead > 0 && kept - lead < 3 && (uchar(name[lead]) & 0xC0) == 0x80)
+            --lead;
+        const uchar first = uchar(name[lead]);
+        const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (lead < kept && lead + length > kept)
+            kept = lead;
+    }
+    return '.' + name.first(kept).toByteArray() + tail.toByteArray();
+}
+
+QByteArray sidecarName(QByteArrayView name, QStringView purpose, QStringView suffix)
+{
+    QString tail = QStringLiteral(".corvalent-");
+    if (!purpose.isEmpty()) {
+        tail += purpose;
+        tail += QLatin1Char('-');
+    }
+    tail += QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    tail += suffix;
+    return hiddenName(name, tail.toUtf8());
+}
+
 QString sidecarPath(const QString &target, const QString &purpose, const QString &suffix)
 {
     const QFileInfo info(target);
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".corvalent-") + purpose
-        + QLatin1Char('-') + uuid + suffix;
+    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName(sidecarName(QFile::encodeName(info.fileName()), purpose, suffix));
 }
 
 std::optional<mode_t> permissionsOf(const QString &target)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <sys/types.h>
@@ -16,9 +18,22 @@ class QByteArray;
 // failure (replaceWithSidecar does so itself).
 namespace SidecarWrite {
 
-// The hidden sidecar path beside `target`: its folder, "/.", its file name, ".corvalent-",
-// `purpose`, "-", a new upper-case UUID, then `suffix`. For "Photos.zip", purpose "edit" and
-// suffix ".zip": ".Photos.zip.corvalent-edit-<UUID>.zip". Every call gives a new name.
+// The longest name of one folder entry, in bytes, that Linux file systems (and so SFTP servers on
+// them) accept.
+inline constexpr qsizetype maximumNameBytes = 255;
+
+// "." + `name` + `tail`, for an entry called `name` (the file system's bytes). When the whole would
+// pass maximumNameBytes, the name part is cut short, never inside a UTF-8 character: the tail,
+// which makes a sidecar unique and recognisable, is always kept whole.
+QByteArray hiddenName(QByteArrayView name, QByteArrayView tail);
+
+// The hidden sidecar name for an entry called `name`: hiddenName() with the tail ".corvalent-",
+// `purpose`, "-", a new upper-case UUID, then `suffix`; an empty `purpose` leaves out its part and
+// its "-" (".<name>.corvalent-<UUID><suffix>"). Every call gives a new name.
+QByteArray sidecarName(QByteArrayView name, QStringView purpose, QStringView suffix = {});
+
+// The hidden sidecar path beside `target`: its folder, "/", and sidecarName() of its file name.
+// For "Photos.zip", purpose "edit" and suffix ".zip": ".Photos.zip.corvalent-edit-<UUID>.zip".
 QString sidecarPath(const QString &target, const QString &purpose, const QString &suffix = {});
 
 // The POSIX permission bits (07777) of `target`, links followed; none when nothing exists there.

@@ -107,3 +107,55 @@ TEST(SidecarWrite, CreateNewNeverReplacesAndLeavesNoSidecar)
     EXPECT_FALSE(tree.exists(QStringLiteral("elsewhere.png")));
     EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("image.png"), QStringLiteral("link.png") }));
 }
+
+TEST(SidecarWrite, SidecarNamesOfLongNamesStayWithinTheLimitAndKeepTheirUniquePart)
+{
+    const QByteArray eAcute = QStringLiteral("é").toUtf8();
+    const QByteArray smile = QStringLiteral("😀").toUtf8();
+    struct Case {
+        const char *what;
+        QByteArray name;
+        bool validUtf8;
+    };
+    const Case cases[] = {
+        { "short", "notes.txt", true },
+        { "255 ASCII bytes", QByteArray(255, 'a'), true },
+        { "two-byte characters", eAcute.repeated(127) + 'a', true },
+        { "two-byte characters, cut between", 'a' + eAcute.repeated(127), true },
+        { "four-byte characters", smile.repeated(63) + "abc", true },
+        { "no UTF-8", QByteArray(255, '\xff'), false },
+        { "stray continuation bytes", QByteArray(255, '\x80'), false },
+    };
+    static const QRegularExpression tail(
+        QStringLiteral("\\.corvalent-upload-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.part$"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray sidecar = SidecarWrite::sidecarName(c.name, u"upload", u".part");
+        EXPECT_LE(sidecar.size(), 255);
+        ASSERT_TRUE(sidecar.startsWith('.'));
+        const qsizetype tailStart = sidecar.indexOf(".corvalent-upload-");
+        ASSERT_GT(tailStart, 0);
+        EXPECT_TRUE(tail.match(QString::fromLatin1(sidecar.mid(tailStart))).hasMatch()) << sidecar.constData();
+        const QByteArray kept = sidecar.mid(1, tailStart - 1);
+        EXPECT_TRUE(c.name.startsWith(kept));
+        // Only what the limit needs is cut, at most a character's worth more.
+        EXPECT_GE(kept.size(), qMin<qsizetype>(c.name.size(), 255 - 1 - (sidecar.size() - tailStart) - 3));
+        if (c.validUtf8) {
+            EXPECT_TRUE(QUtf8StringView(kept).isValidUtf8());
+        }
+    }
+    EXPECT_EQ(SidecarWrite::sidecarName("a", {}, u".download").size(), 1 + 1 + 11 + 36 + 9);
+}
+
+TEST(SidecarWrite, FilesWithNamesOfTheFullLengthAreWritten)
+{
+    TempTree tree;
+    const QString longest = QString(127, QChar(0xE9)) + QLatin1Char('z');
+    ASSERT_EQ(QFile::encodeName(longest).size(), 255);
+    const QString target = tree.path(longest);
+    SidecarWrite::createNew(target, QStringLiteral("new"), "new file");
+    EXPECT_EQ(tree.read(longest), "new file");
+    SidecarWrite::replaceContents(target, QStringLiteral("hex"), "replaced");
+    EXPECT_EQ(tree.read(longest), "replaced");
+    EXPECT_EQ(entryNames(tree.path()), QStringList { longest });
+}
