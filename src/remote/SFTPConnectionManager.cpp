@@ -4,12 +4,14 @@
 #include "platform/NumberedName.h"
 #include "platform/SecretStore.h"
 #include "remote/SFTPConnectionError.h"
+#include "remote/SFTPUploadSidecars.h"
 #include "remote/SSHConnection.h"
 #include "remote/SSHPrivateKey.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPromise>
 #include <QFutureWatcher>
@@ -92,6 +94,7 @@ SFTPConnectionManager::SFTPConnectionManager(SFTPConnectionActivity *activity, S
     : QObject(parent)
     , m_activity(activity ? activity : &SFTPConnectionActivity::shared())
     , m_limits(limits)
+    , m_uploadSidecars(std::make_shared<SFTPUploadSidecars>())
 {
 }
 
@@ -260,6 +263,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     if (replaced.client)
         replaced.client->close();
     startKeepAlive(key);
+    removeLeftoverSidecars(key);
     co_return opened;
 }
 
@@ -346,6 +350,41 @@ void SFTPConnectionManager::answerHostKeyPrompt(quint64 promptId, bool trust)
     pending->answer.resume(trust);
 }
 
+namespace {
+
+// How a timed call's link has been heard from: the limit runs only while it is silent, so a call
+// that waits its turn behind a transfer on a slow but working link is not given up.
+struct Silence {
+    std::weak_ptr<SSHConnection> client;
+    quint64 traffic = 0;
+    QElapsedTimer since; // the last change of the traffic
+
+    explicit Silence(std::weak_ptr<SSHConnection> connection)
+        : client(std::move(connection))
+    {
+        if (const auto live = client.lock())
+            traffic = live->traffic();
+        since.start();
+    }
+    // How long the link has been silent now.
+    std::chrono::milliseconds silentFor()
+    {
+        if (const auto live = client.lock()) {
+            const quint64 now = live->traffic();
+            if (now != traffic) {
+                traffic = now;
+                since.restart();
+            }
+        }
+        return std::chrono::milliseconds(since.elapsed());
+    }
+};
+
+// Often enough that a limit ends close to its time, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds silenceCheckInterval{1000};
+
+} // namespace
+
 template<typename T>
 QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds limit,
     const std::optional<QString> &invalidating, QFuture<T> operation, const std::weak_ptr<SSHConnection> &client)
@@ -363,8 +402,18 @@ QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds lim
         watcher->deleteLater();
     });
     watcher->setFuture(operation);
+    auto silence = std::make_shared<Silence>(client);
+    auto check = std::make_shared<std::function<void()>>();
     // Precise: a coarse timer may fire up to 5 % before the limit.
-    QTimer::singleShot(limit, Qt::PreciseTimer, this, [this, gate, invalidating, client] {
+    *check = [this, gate, invalidating, client, limit, silence, weakCheck = std::weak_ptr(check)] {
+        if (gate->hasResumed)
+            return;
+        const std::chrono::milliseconds silent = silence->silentFor();
+        if (silent < limit) {
+            if (const auto again = weakCheck.lock())
+                QTimer::singleShot(qMin(limit - silent, silenceCheckInterval), Qt::PreciseTimer, this, [again] { (*again)(); });
+            return;
+        }
         if (!gate->fail(std::make_exception_ptr(SFTPConnectionError(Kind::timedOut))))
             return;
         // The worker may be blocked on the silent server: shutting the socket down frees it.
@@ -372,7 +421,8 @@ QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds lim
             connection->abort(true);
         if (invalidating)
             invalidateSession(*invalidating);
-    });
+    };
+    QTimer::singleShot(qMin(limit, silenceCheckInterval), Qt::PreciseTimer, this, [check] { (*check)(); });
     return gate->promise.future();
 }
 
@@ -385,10 +435,6 @@ QCoro::Task<T> SFTPConnectionManager::withTimeout(std::chrono::milliseconds limi
     QFuture<T> outcome = raceAgainstTimer(limit, invalidating, operation, client);
     co_return co_await outcome;
 }
-
-// The lanes' keep-alive (SFTPTransferLanes.cpp) probes with it too.
-template QCoro::Task<QString> SFTPConnectionManager::withTimeout(std::chrono::milliseconds, std::optional<QString>,
-    QFuture<QString>, std::weak_ptr<SSHConnection>);
 
 QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::session(QUrl location)
 {
@@ -438,12 +484,32 @@ void SFTPConnectionManager::startKeepAlive(const QString &sessionKey)
     stopKeepAlive(sessionKey);
     const quint64 generation = ++m_nextId;
     m_keepAlive.insert(sessionKey, generation);
+    if (const auto stored = m_sessions.constFind(sessionKey); stored != m_sessions.constEnd())
+        m_trafficHeard.insert(sessionKey, stored->client->traffic());
     keepAliveLoop(sessionKey, generation);
 }
 
 void SFTPConnectionManager::stopKeepAlive(const QString &sessionKey)
 {
     m_keepAlive.remove(sessionKey);
+    m_trafficHeard.remove(sessionKey);
+}
+
+QCoro::Task<std::optional<quint64>> SFTPConnectionManager::stillAnswers(std::shared_ptr<SSHConnection> client,
+    quint64 heard, std::optional<QString> invalidating)
+{
+    // A transfer that moves on needs no probe, which would only wait behind it.
+    const quint64 now = client->traffic();
+    if (now != heard)
+        co_return now;
+    try {
+        QCoro::Task<QString> probing
+            = withTimeout(m_limits.keepAliveProbe, invalidating, client->canonicalPath(QStringLiteral(".")), client);
+        co_await std::move(probing);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    co_return client->traffic();
 }
 
 QCoro::Task<void> SFTPConnectionManager::keepAliveLoop(QString sessionKey, quint64 generation)
@@ -471,14 +537,13 @@ QCoro::Task<void> SFTPConnectionManager::checkConnection(QString sessionKey)
     const Session probed = *stored;
     bool alive = probed.client->isAlive();
     if (alive) {
-        try {
-            const std::optional<QString> invalidating = sessionKey;
-            QCoro::Task<QString> probing = withTimeout(m_limits.keepAliveProbe, invalidating,
-                probed.client->canonicalPath(QStringLiteral(".")), probed.client);
-            co_await std::move(probing);
-        } catch (...) {
-            alive = false;
-        }
+        const std::optional<QString> invalidating = sessionKey;
+        QCoro::Task<std::optional<quint64>> checking
+            = stillAnswers(probed.client, m_trafficHeard.value(sessionKey), invalidating);
+        const std::optional<quint64> heard = co_await std::move(checking);
+        alive = heard.has_value();
+        if (heard && m_sessions.value(sessionKey).client == probed.client && m_trafficHeard.contains(sessionKey))
+            m_trafficHeard.insert(sessionKey, *heard);
     }
     // The last request stays, so the next operation reconnects. A session that replaced the
     // probed one meanwhile is left alone.

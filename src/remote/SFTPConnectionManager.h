@@ -23,6 +23,7 @@
 #include <utility>
 
 class SFTPConnectionActivity;
+class SFTPUploadSidecars;
 class SSHConnection;
 struct SFTPTransferShare;
 struct ssh_key_struct;
@@ -130,7 +131,9 @@ public:
     // timedOut. A file from the lane policy's threshold on also travels over extra connections
     // (SFTPTransferLanes.cpp), each probed like the session and closed when the file is done.
     // Nothing existing is ever overwritten except by replaceFile, and a target is only ever seen
-    // complete: content is written beside it under a hidden sidecar name first.
+    // complete: content is written beside it under a hidden sidecar name first. Upload sidecars
+    // are recorded (SFTPUploadSidecars) until they are gone; one that a failure could not remove
+    // is removed at the next session with the server.
     //
     // A remote file or folder to a local target that must not exist (a dangling link counts as
     // existing): fetched into ".<name>.corvalent-<UUID>.download", synced, then renamed. Links
@@ -158,7 +161,8 @@ public:
     // A copy in a new private folder under the temporary "Corvalent-SFTP" folder; the caller
     // removes the copy's folder when done.
     QCoro::Task<QUrl> downloadToTemporaryLocation(QUrl remote);
-    // Tests only: runs before each rename of replaceFile with its source and target paths.
+    // Tests only: runs before each rename of replaceFile and the final rename of uploadItem, with
+    // its source and target paths.
     void setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer);
     // Tests pass a lower threshold.
     void setLanePolicy(SFTPLanePolicy policy) { m_lanePolicy = policy; }
@@ -197,6 +201,12 @@ private:
     QCoro::Task<SignedIn> connectAndAuthenticate(std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request,
         QFuture<Credentials> credentials, std::optional<QString> expectedHostKey);
     bool usesLanes(quint64 size) const;
+    // Removes a failed upload's sidecar; true when it is gone (removed, or found missing on a
+    // live connection), false when it may still be there.
+    QCoro::Task<bool> removeUploadSidecar(Session session, QString serverPath);
+    // Removes the upload sidecars that earlier sessions with the server left behind, where they
+    // are still the sidecars that were made (SFTPUploadSidecars::stillOurs).
+    QCoro::Task<void> removeLeftoverSidecars(QString sessionKey);
     // Lanes (SFTPTransferLanes.cpp): `start` begins one connection's part of the transfer.
     using LaneStart = std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int lane)>;
     // Runs the session's lane and, when the share is `inLanes`, the policy's extra ones (each
@@ -211,6 +221,11 @@ private:
     void abortLanes(const QString &sessionKey);
     QCoro::Task<bool> askToTrust(HostKeyTrustPrompt prompt);
     QCoro::Task<void> keepAliveLoop(QString sessionKey, quint64 generation);
+    // One keep-alive check of `client`: bytes heard from it since the traffic count `heard` prove
+    // it alive without a request; a silent link gets a probe under the probe limit, whose time-out
+    // invalidates `invalidating`. Gives the traffic count now, or none when the check failed.
+    QCoro::Task<std::optional<quint64>> stillAnswers(std::shared_ptr<SSHConnection> client, quint64 heard,
+        std::optional<QString> invalidating);
     QCoro::Task<void> applyPermissions(SFTPRemoteItem item, quint32 mode, bool recursive,
         std::shared_ptr<PermissionChange> result);
     template<typename T>
@@ -225,6 +240,7 @@ private:
     QHash<QString, Session> m_sessions;
     QHash<QString, SFTPConnectionRequest> m_lastRequests;
     QHash<QString, quint64> m_keepAlive; // generation of each key's running loop
+    QHash<QString, quint64> m_trafficHeard; // each kept-alive session's traffic at its last check
     QHash<QString, std::shared_ptr<ReconnectAttempt>> m_reconnects;
     QHash<quint64, std::shared_ptr<PendingPrompt>> m_prompts;
     quint64 m_nextId = 0;
@@ -232,4 +248,6 @@ private:
     SFTPLanePolicy m_lanePolicy;
     std::function<void()> m_laneObserver;
     QMultiHash<QString, std::shared_ptr<LaneGroup>> m_laneGroups; // running transfers by session key
+    // Shared with the transfers that use it, which may end after the manager.
+    std::shared_ptr<SFTPUploadSidecars> m_uploadSidecars;
 };

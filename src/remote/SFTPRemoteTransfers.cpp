@@ -5,14 +5,17 @@
 #include "platform/AppPaths.h"
 #include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
+#include "platform/SidecarWrite.h"
 #include "platform/UniqueFd.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPFileStreams.h"
+#include "remote/SFTPUploadSidecars.h"
 #include "remote/SSHConnection.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QUuid>
 
 #include <cerrno>
@@ -163,8 +166,8 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
     const QString target = QDir::cleanPath(localTarget.toLocalFile());
     if (localItemExists(target))
         throwExists();
-    const QString sidecar = PathNames::parent(target) + QStringLiteral("/.") + PathNames::lastComponent(target)
-        + QStringLiteral(".corvalent-") + uuidText() + QStringLiteral(".download");
+    const QString sidecar = PathNames::parent(target) + QLatin1Char('/')
+        + QFile::decodeName(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
     std::exception_ptr failure;
     try {
         QCoro::Task<SFTPRemoteItem> looking = remoteItem(remote);
@@ -233,19 +236,81 @@ QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remot
     const Session live = co_await std::move(finding);
     const QString target = absolutePath(remote.path());
     const QString sidecar = childPath(PathNames::parent(target),
-        QLatin1Char('.') + PathNames::lastComponent(target) + QStringLiteral(".corvalent-upload-") + uuidText());
-    QCoro::Task<void> uploading = uploadLocalItem(localSource, withPath(remote, sidecar));
-    co_await std::move(uploading);
+        QString::fromUtf8(SidecarWrite::sidecarName(PathNames::lastComponent(target).toUtf8(), u"upload")));
+    const QString source = localSource.toLocalFile();
+    struct stat info {};
+    const bool folder = ::lstat(encoded(source).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
+    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), sidecar, folder, quint64(qMax<off_t>(info.st_size, 0)) };
+    QCoro::Task<void> remembering = records->remember(record);
+    co_await std::move(remembering);
     std::exception_ptr failure;
     try {
+        QCoro::Task<void> uploading = uploadLocalItem(localSource, withPath(remote, sidecar));
+        co_await std::move(uploading);
+        if (m_replaceRenameObserver)
+            m_replaceRenameObserver(sidecar, target);
         QFuture<bool> renaming = live.client->rename(sidecar, target);
         co_await renaming;
-        co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    QCoro::Task<void> cleaning = removeThenRethrow(*this, sidecar, live, failure);
-    co_await std::move(cleaning);
+    bool gone = true;
+    if (failure) {
+        QCoro::Task<bool> removing = removeUploadSidecar(live, sidecar);
+        gone = co_await std::move(removing);
+    }
+    QCoro::Task<void> releasing = records->release(record.server, sidecar, gone);
+    co_await std::move(releasing);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> SFTPConnectionManager::removeUploadSidecar(Session session, QString serverPath)
+{
+    try {
+        QCoro::Task<void> removing = removeTreeAtPath(serverPath, session);
+        co_await std::move(removing);
+        co_return true;
+    } catch (...) {
+    }
+    // The failed upload may have removed it itself; only a live connection can tell.
+    try {
+        QFuture<SFTPEntryAttributes> reading = session.client->attributes(serverPath, false);
+        co_await reading;
+        co_return false;
+    } catch (...) {
+        co_return session.client->isAlive();
+    }
+}
+
+QCoro::Task<void> SFTPConnectionManager::removeLeftoverSidecars(QString sessionKey)
+{
+    QPointer<SFTPConnectionManager> self(this);
+    const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
+    QCoro::Task<QList<SFTPUploadSidecars::Entry>> finding = records->leftOver(sessionKey);
+    const QList<SFTPUploadSidecars::Entry> leftOver = co_await std::move(finding);
+    for (const SFTPUploadSidecars::Entry &entry : leftOver) {
+        if (!self || !self->m_sessions.contains(sessionKey))
+            co_return;
+        const Session live = self->m_sessions.value(sessionKey);
+        bool gone = false;
+        try {
+            // lstat: a link in its place is never followed, and never ours.
+            QFuture<SFTPEntryAttributes> reading = live.client->attributes(entry.path, false);
+            const SFTPEntryAttributes found = co_await reading;
+            if (SFTPUploadSidecars::stillOurs(entry, found) && self) {
+                QCoro::Task<void> removing = self->removeTreeAtPath(entry.path, live);
+                co_await std::move(removing);
+            }
+            // Removed, or something else that is not ours to remove has the name now.
+            gone = true;
+        } catch (...) {
+            gone = live.client->isAlive();
+        }
+        QCoro::Task<void> releasing = records->release(entry.server, entry.path, gone);
+        co_await std::move(releasing);
+    }
 }
 
 QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl remote)
@@ -318,8 +383,12 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
     const QString folder = PathNames::parent(target);
     const QString name = PathNames::lastComponent(target);
     const QString uuid = uuidText();
-    const QString upload = childPath(folder, QLatin1Char('.') + name + QStringLiteral(".corvalent-upload-") + uuid);
-    const QString backup = childPath(folder, QLatin1Char('.') + name + QStringLiteral(".corvalent-backup-") + uuid);
+    const auto sidecar = [&](const char *purpose) {
+        return childPath(folder,
+            QString::fromUtf8(SidecarWrite::hiddenName(name.toUtf8(), (QStringLiteral(".corvalent-%1-").arg(QLatin1String(purpose)) + uuid).toUtf8())));
+    };
+    const QString upload = sidecar("upload");
+    const QString backup = sidecar("backup");
 
     QFuture<SFTPEntryAttributes> reading = live.client->attributes(target, true);
     const SFTPEntryAttributes attributes = co_await reading;
@@ -327,10 +396,15 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
     if (attributes.permissions && S_ISDIR(*attributes.permissions))
         throw AppError(target + QStringLiteral(": ") + systemErrorText(EISDIR));
 
+    const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
+    const quint64 sourceSize = localFileSize(localSource.toLocalFile());
+    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), upload, false, sourceSize };
+    QCoro::Task<void> remembering = records->remember(record);
+    co_await std::move(remembering);
     enum class Step { upload, permissions, backup, install } step = Step::upload;
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> uploading = uploadFile(localSource, live, upload, localFileSize(localSource.toLocalFile()));
+        QCoro::Task<void> uploading = uploadFile(localSource, live, upload, sourceSize);
         co_await std::move(uploading);
         if (attributes.permissions) {
             step = Step::permissions;
@@ -351,6 +425,8 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
         failure = std::current_exception();
     }
     if (!failure) {
+        QCoro::Task<void> releasing = records->release(record.server, upload, true);
+        co_await std::move(releasing);
         QFuture<bool> removing = live.client->removeFile(backup);
         try {
             co_await removing;
@@ -366,11 +442,10 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
         } catch (...) {
         }
     }
-    QFuture<bool> cleaning = live.client->removeFile(upload);
-    try {
-        co_await cleaning;
-    } catch (...) {
-    }
+    QCoro::Task<bool> cleaning = removeUploadSidecar(live, upload);
+    const bool gone = co_await std::move(cleaning);
+    QCoro::Task<void> releasing = records->release(record.server, upload, gone);
+    co_await std::move(releasing);
     std::rethrow_exception(failure);
 }
 

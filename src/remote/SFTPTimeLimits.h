@@ -5,7 +5,9 @@
 // Every time limit of remote access, in one place. Calls without a limit here (stat, make
 // folder, rename, remove, reading and writing chunks, commands) may wait as long as the server
 // takes; a stalled server is noticed by the keep-alive probe, whose time-out closes the socket
-// and so ends them as well. Tests pass shorter limits to the manager.
+// and so ends them as well. A limit counts the time the link stays silent: bytes arriving from the
+// server, or acknowledged by it, start it again (SSHConnection::traffic), so a call waiting behind a
+// transfer on a slow but working link is not given up. Tests pass shorter limits to the manager.
 struct SFTPTimeLimits {
     // Connecting includes the host-key prompt: an unanswered prompt ends the attempt.
     std::chrono::milliseconds connect{20'000};

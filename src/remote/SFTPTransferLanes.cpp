@@ -133,21 +133,18 @@ QCoro::Task<void> SFTPConnectionManager::watchLane(std::shared_ptr<SSHConnection
 {
     QPointer<SFTPConnectionManager> self(this);
     const std::chrono::milliseconds interval = m_limits.keepAliveInterval;
-    const std::chrono::milliseconds probeLimit = m_limits.keepAliveProbe;
     const std::optional<QString> sessionStays;
+    std::optional<quint64> heard = lane->traffic();
     for (;;) {
         QCoro::Task<> sleeping = QCoro::sleepFor(interval);
         co_await std::move(sleeping);
         if (!self || !group->isMoving(lane))
             co_return;
-        try {
-            QCoro::Task<QString> probing = self->withTimeout(probeLimit, sessionStays,
-                lane->canonicalPath(QStringLiteral(".")), std::weak_ptr<SSHConnection>(lane));
-            co_await std::move(probing);
-        } catch (...) {
-            // A probe that timed out shut the lane down; one that failed found it gone.
+        // A probe that timed out shut the lane down; one that failed found it gone.
+        QCoro::Task<std::optional<quint64>> checking = self->stillAnswers(lane, *heard, sessionStays);
+        heard = co_await std::move(checking);
+        if (!heard)
             co_return;
-        }
     }
 }
 

@@ -25,7 +25,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <linux/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,10 +109,15 @@ QByteArray readWireString(const QByteArray &data, qsizetype &offset)
 } // namespace
 
 struct SSHConnection::Worker {
+    // A call on the queue; run on the worker with no refusal, or refused (on any thread) with the
+    // error that ended the connection.
+    using Job = std::function<void(std::exception_ptr refused)>;
+
     std::mutex queueMutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
+    std::deque<Job> queue;
     bool stopping = false;
+    bool ended = false; // the thread has left its loop: nothing queued now would ever run
 
     // Touched only on the worker thread.
     ssh_session session = nullptr;
@@ -130,27 +135,42 @@ struct SSHConnection::Worker {
     void run()
     {
         for (;;) {
-            std::function<void()> job;
+            Job job;
             {
                 std::unique_lock lock(queueMutex);
                 wake.wait(lock, [this] { return stopping || !queue.empty(); });
-                if (queue.empty())
+                if (queue.empty()) {
+                    ended = true;
                     break;
+                }
                 job = std::move(queue.front());
                 queue.pop_front();
             }
-            job();
+            job(nullptr);
         }
         freeSession();
     }
 
-    void enqueue(std::function<void()> job)
+    // A call made once the connection is shut down or its thread has ended fails at once: it would
+    // otherwise wait for a server that is gone, or for ever.
+    void enqueue(Job job)
     {
         {
             std::lock_guard lock(queueMutex);
-            queue.push_back(std::move(job));
+            if (!ended && !aborted) {
+                queue.push_back(std::move(job));
+                wake.notify_one();
+                return;
+            }
         }
-        wake.notify_one();
+        job(endingError());
+    }
+
+    std::exception_ptr endingError() const
+    {
+        if (timedOut)
+            return std::make_exception_ptr(SFTPConnectionError(SFTPConnectionError::Kind::timedOut));
+        return std::make_exception_ptr(SSHClientError(QCoreApplication::translate("SSHConnection", "The connection was closed.")));
     }
 
     void freeSession()
@@ -475,11 +495,15 @@ QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    worker->enqueue([promise, call = std::move(call)]() mutable {
-        try {
-            promise->addResult(call());
-        } catch (...) {
-            promise->setException(std::current_exception());
+    worker->enqueue([promise, call = std::move(call)](std::exception_ptr refused) mutable {
+        if (refused) {
+            promise->setException(refused);
+        } else {
+            try {
+                promise->addResult(call());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
         }
         promise->finish();
     });
@@ -494,9 +518,11 @@ struct SliceRunner {
     std::shared_ptr<Stream> stream;
     std::shared_ptr<QPromise<bool>> promise;
 
-    void operator()()
+    void operator()(std::exception_ptr refused)
     {
         try {
+            if (refused)
+                std::rethrow_exception(refused);
             if (!stream->runSlice(worker->streamContext())) {
                 worker->enqueue(*this);
                 return;
@@ -505,7 +531,8 @@ struct SliceRunner {
         } catch (...) {
             promise->setException(std::current_exception());
         }
-        // Handles close here, on the worker, while the channel is still open.
+        // Handles close here, on the worker, while the channel is still open (a stream refused
+        // before it ran holds none).
         stream.reset();
         promise->finish();
     }
@@ -687,6 +714,16 @@ void SSHConnection::abort(bool timedOut)
     std::lock_guard lock(m_worker->socketMutex);
     if (m_worker->socket >= 0)
         ::shutdown(m_worker->socket, SHUT_RDWR);
+}
+
+quint64 SSHConnection::traffic() const
+{
+    std::lock_guard lock(m_worker->socketMutex);
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    if (m_worker->socket < 0 || ::getsockopt(m_worker->socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return 0;
+    return info.tcpi_bytes_received + info.tcpi_bytes_acked;
 }
 
 bool SSHConnection::isAlive() const

@@ -35,7 +35,9 @@ public:
 // One SSH connection with its SFTP channel, owned by a worker thread of its own: libssh must
 // never use a session from two threads, so every call is queued to that thread and answered
 // through a QFuture. Calls run one at a time in the order given; a call that blocks (a silent
-// server) holds up the ones behind it until abort() shuts the socket down.
+// server) holds up the ones behind it until abort() shuts the socket down. Every call ends: one
+// made after abort(), or after close() once the calls before it have run, fails at once with the
+// connection's error.
 //
 // Dropping the last reference never waits: the worker closes the session and ends by itself.
 class SSHConnection {
@@ -85,6 +87,9 @@ public:
     // Any thread, without waiting for the worker: false once the socket is shut down, closed
     // by the server, or a call found the connection or the channel gone.
     bool isAlive() const;
+    // Any thread: a count that grows whenever bytes arrive from the server or the server
+    // acknowledges bytes sent to it; a change shows that the link lives, whatever the calls wait for.
+    quint64 traffic() const;
 
     struct Worker; // the thread's state; defined in the source file only
 

@@ -62,6 +62,26 @@ TEST_F(RemoteTransfersTest, OneGibibyteGoesUpAndDownIntact)
     EXPECT_EQ(digestOf(tree.path("big.bin")), digest);
 }
 
+TEST_F(RemoteTransfersTest, NamesOfTheFullLengthTravelBothWays)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    // 255 bytes: the sidecars beside them must shorten the name part to stay valid names.
+    const QString name = QString(127, QChar(0xE9)) + QLatin1Char('z');
+    ASSERT_EQ(name.toUtf8().size(), 255);
+    tree.writeFile(name, "long name");
+    awaitTask(manager->uploadItem(local(name), at(name)));
+    EXPECT_EQ(readTestFile(root + "/" + name), QByteArray("long name"));
+    tree.writeFile("replacement", "replaced");
+    awaitTask(manager->replaceFile(local("replacement"), at(name)));
+    EXPECT_EQ(readTestFile(root + "/" + name), QByteArray("replaced"));
+    ASSERT_TRUE(QFile::remove(tree.path(name)));
+    awaitTask(manager->downloadItem(at(name), local(name)));
+    EXPECT_EQ(tree.read(name), QByteArray("replaced"));
+    EXPECT_EQ(entryNames(root), QStringList{name});
+    EXPECT_EQ(entryNames(tree.path()), QStringList({"replacement", name}));
+}
+
 TEST_F(RemoteTransfersTest, FoldersTravelWholeOrNotAtAll)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
