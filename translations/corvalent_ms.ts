@@ -117,6 +117,257 @@
     </message>
 </context>
 <context>
+    <name>Commands</name>
+    <message>
+        <source>About Corvalent</source>
+        <translation>Perihal Corvalent</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Semak Kemas Kini…</translation>
+    </message>
+    <message>
+        <source>Send Feedback…</source>
+        <translation>Hantar Maklum Balas…</translation>
+    </message>
+    <message>
+        <source>Grant File System Access…</source>
+        <translation>Beri Akses Sistem Fail…</translation>
+    </message>
+    <message>
+        <source>Quit Corvalent</source>
+        <translation>Keluar dari Corvalent</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>Buka Tetapan</translation>
+    </message>
+    <message>
+        <source>Open Corvalent settings</source>
+        <translation>Buka tetapan Corvalent</translation>
+    </message>
+    <message>
+        <source>Show Operation Center</source>
+        <translation>Tunjukkan Pusat Operasi</translation>
+    </message>
+    <message>
+        <source>Show the file-operation queue and history</source>
+        <translation>Tunjukkan baris gilir dan sejarah operasi fail</translation>
+    </message>
+    <message>
+        <source>Show Process Viewer</source>
+        <translation>Tunjukkan Pemapar Proses</translation>
+    </message>
+    <message>
+        <source>Show running processes and their resource use</source>
+        <translation>Tunjukkan proses yang berjalan dan penggunaan sumbernya</translation>
+    </message>
+    <message>
+        <source>Connect to Server</source>
+        <translation>Sambung ke Pelayan</translation>
+    </message>
+    <message>
+        <source>Open the server connection sheet</source>
+        <translation>Buka helaian sambungan pelayan</translation>
+    </message>
+    <message>
+        <source>Show Network Locations</source>
+        <translation>Tunjukkan Lokasi Rangkaian</translation>
+    </message>
+    <message>
+        <source>Browse mounted network drives and shared computers</source>
+        <translation>Layari pemacu rangkaian yang dilekapkan dan komputer yang dikongsi</translation>
+    </message>
+    <message>
+        <source>Open SFTP Terminal</source>
+        <translation>Buka Terminal SFTP</translation>
+    </message>
+    <message>
+        <source>Open an SSH terminal for the active SFTP folder (available only while connected)</source>
+        <translation>Buka terminal SSH untuk folder SFTP aktif (hanya tersedia semasa bersambung)</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Tab Baharu</translation>
+    </message>
+    <message>
+        <source>Close Tab</source>
+        <translation>Tutup Tab</translation>
+    </message>
+    <message>
+        <source>Toggle Dual Pane</source>
+        <translation>Togol Dwi Panel</translation>
+    </message>
+    <message>
+        <source>Show or hide the second file pane</source>
+        <translation>Tunjukkan atau sembunyikan panel fail kedua</translation>
+    </message>
+    <message>
+        <source>Swap Panes</source>
+        <translation>Tukar Panel</translation>
+    </message>
+    <message>
+        <source>Swap the left and right file panes</source>
+        <translation>Tukar panel fail kiri dan kanan</translation>
+    </message>
+    <message>
+        <source>Toggle Sidebar</source>
+        <translation>Togol Bar Sisi</translation>
+    </message>
+    <message>
+        <source>Show or hide the navigation sidebar</source>
+        <translation>Tunjukkan atau sembunyikan bar sisi navigasi</translation>
+    </message>
+    <message>
+        <source>Toggle Command Bar</source>
+        <translation>Togol Bar Arahan</translation>
+    </message>
+    <message>
+        <source>Show or hide the shared command bar</source>
+        <translation>Tunjukkan atau sembunyikan bar arahan kongsi</translation>
+    </message>
+    <message>
+        <source>Toggle Hidden Files</source>
+        <translation>Togol Fail Tersembunyi</translation>
+    </message>
+    <message>
+        <source>Show or hide hidden files</source>
+        <translation>Tunjukkan atau sembunyikan fail tersembunyi</translation>
+    </message>
+    <message>
+        <source>Undo File Operation</source>
+        <translation>Buat Asal Operasi Fail</translation>
+    </message>
+    <message>
+        <source>Redo File Operation</source>
+        <translation>Buat Semula Operasi Fail</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Potong</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Tampal</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Pilih Semua</translation>
+    </message>
+    <message>
+        <source>Copy selected files to the clipboard</source>
+        <translation>Salin fail yang dipilih ke papan keratan</translation>
+    </message>
+    <message>
+        <source>Cut selected files for moving</source>
+        <translation>Potong fail yang dipilih untuk dialihkan</translation>
+    </message>
+    <message>
+        <source>Paste files into the active folder</source>
+        <translation>Tampal fail ke dalam folder aktif</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+    <message>
+        <source>Move selected files to Trash</source>
+        <translation>Alihkan fail yang dipilih ke Tong Sampah</translation>
+    </message>
+    <message>
+        <source>Copy Path</source>
+        <translation>Salin Laluan</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Alih</translation>
+    </message>
+    <message>
+        <source>Choose a folder and move the selected items</source>
+        <translation>Pilih folder dan alihkan item yang dipilih</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Namakan Semula</translation>
+    </message>
+    <message>
+        <source>Rename the selected file or folder</source>
+        <translation>Namakan semula fail atau folder yang dipilih</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>Folder Baharu</translation>
+    </message>
+    <message>
+        <source>Create a new folder immediately</source>
+        <translation>Cipta folder baharu dengan segera</translation>
+    </message>
+    <message>
+        <source>New Text File</source>
+        <translation>Fail Teks Baharu</translation>
+    </message>
+    <message>
+        <source>Create a new UTF-8 text file</source>
+        <translation>Cipta fail teks UTF-8 baharu</translation>
+    </message>
+    <message>
+        <source>Copy Across</source>
+        <translation>Salin ke Seberang</translation>
+    </message>
+    <message>
+        <source>Copy the selection to the other pane</source>
+        <translation>Salin pilihan ke anak tetingkap yang satu lagi</translation>
+    </message>
+    <message>
+        <source>Move Across</source>
+        <translation>Alih ke Seberang</translation>
+    </message>
+    <message>
+        <source>Move the selection to the other pane</source>
+        <translation>Alihkan pilihan ke anak tetingkap yang satu lagi</translation>
+    </message>
+    <message>
+        <source>Toggle Info Panel</source>
+        <translation>Togol Panel Maklumat</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Kembali</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Ke Hadapan</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Ke Atas</translation>
+    </message>
+    <message>
+        <source>Open Selection</source>
+        <translation>Buka Pilihan</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>Reload the active pane</source>
+        <translation>Muat semula panel aktif</translation>
+    </message>
+    <message>
+        <source>Quick Look</source>
+        <translation>Lihat Pantas</translation>
+    </message>
+    <message>
+        <source>Preview the current selection</source>
+        <translation>Pratonton pilihan semasa</translation>
+    </message>
+</context>
+<context>
     <name>ConnectServerSheet</name>
     <message>
         <source>Connect to Server</source>
@@ -300,20 +551,8 @@
         <translation>Buka Corvalent</translation>
     </message>
     <message>
-        <source>New Tab</source>
-        <translation>Tab Baharu</translation>
-    </message>
-    <message>
         <source>Settings…</source>
         <translation>Tetapan…</translation>
-    </message>
-    <message>
-        <source>Send Feedback…</source>
-        <translation>Hantar Maklum Balas…</translation>
-    </message>
-    <message>
-        <source>Quit Corvalent</source>
-        <translation>Keluar dari Corvalent</translation>
     </message>
     <message>
         <source>Hide Details</source>
@@ -543,6 +782,17 @@
     </message>
 </context>
 <context>
+    <name>FolderChooser</name>
+    <message>
+        <source>Move Here</source>
+        <translation>Alih ke Sini</translation>
+    </message>
+    <message>
+        <source>Choose the destination folder to move the items</source>
+        <translation>Pilih folder destinasi untuk mengalihkan item</translation>
+    </message>
+</context>
+<context>
     <name>GitCommands</name>
     <message>
         <source>Git could not be started: %1</source>
@@ -608,17 +858,6 @@
     <message>
         <source>No commits</source>
         <translation>Tiada komit</translation>
-    </message>
-</context>
-<context>
-    <name>KeyboardShortcutManager</name>
-    <message>
-        <source>Move Here</source>
-        <translation>Alih ke Sini</translation>
-    </message>
-    <message>
-        <source>Choose the destination folder to move the items</source>
-        <translation>Pilih folder destinasi untuk mengalihkan item</translation>
     </message>
 </context>
 <context>
@@ -718,116 +957,20 @@
         <translation>Corvalent</translation>
     </message>
     <message>
-        <source>About Corvalent</source>
-        <translation>Perihal Corvalent</translation>
-    </message>
-    <message>
-        <source>Check for Updates…</source>
-        <translation>Semak Kemas Kini…</translation>
-    </message>
-    <message>
-        <source>Send Feedback…</source>
-        <translation>Hantar Maklum Balas…</translation>
-    </message>
-    <message>
-        <source>Quit Corvalent</source>
-        <translation>Keluar dari Corvalent</translation>
-    </message>
-    <message>
         <source>File</source>
         <translation>Fail</translation>
-    </message>
-    <message>
-        <source>New Tab</source>
-        <translation>Tab Baharu</translation>
-    </message>
-    <message>
-        <source>Close Tab</source>
-        <translation>Tutup Tab</translation>
-    </message>
-    <message>
-        <source>New Folder</source>
-        <translation>Folder Baharu</translation>
     </message>
     <message>
         <source>Edit</source>
         <translation>Sunting</translation>
     </message>
     <message>
-        <source>Undo File Operation</source>
-        <translation>Buat Asal Operasi Fail</translation>
-    </message>
-    <message>
-        <source>Redo File Operation</source>
-        <translation>Buat Semula Operasi Fail</translation>
-    </message>
-    <message>
-        <source>Cut</source>
-        <translation>Potong</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Salin</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Tampal</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Pilih Semua</translation>
-    </message>
-    <message>
         <source>File Ops</source>
         <translation>Operasi Fail</translation>
     </message>
     <message>
-        <source>Delete</source>
-        <translation>Padam</translation>
-    </message>
-    <message>
-        <source>Copy Path</source>
-        <translation>Salin Laluan</translation>
-    </message>
-    <message>
-        <source>Toggle Hidden Files</source>
-        <translation>Togol Fail Tersembunyi</translation>
-    </message>
-    <message>
-        <source>Toggle Info Panel</source>
-        <translation>Togol Panel Maklumat</translation>
-    </message>
-    <message>
         <source>Go</source>
         <translation>Pergi</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Kembali</translation>
-    </message>
-    <message>
-        <source>Forward</source>
-        <translation>Ke Hadapan</translation>
-    </message>
-    <message>
-        <source>Up</source>
-        <translation>Ke Atas</translation>
-    </message>
-    <message>
-        <source>Open Selection</source>
-        <translation>Buka Pilihan</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>Muat Semula</translation>
-    </message>
-    <message>
-        <source>Quick Look</source>
-        <translation>Lihat Pantas</translation>
-    </message>
-    <message>
-        <source>Grant File System Access…</source>
-        <translation>Beri Akses Sistem Fail…</translation>
     </message>
 </context>
 <context>
@@ -879,13 +1022,6 @@
     <message>
         <source>Show shared command bar</source>
         <translation>Tunjukkan bar arahan kongsi</translation>
-    </message>
-</context>
-<context>
-    <name>MenuCommands</name>
-    <message>
-        <source>Wait for the current file operation to finish.</source>
-        <translation>Tunggu sehingga operasi fail semasa selesai.</translation>
     </message>
 </context>
 <context>
@@ -1044,24 +1180,12 @@
         <translation>Tab</translation>
     </message>
     <message>
-        <source>Delete</source>
-        <translation>Padam</translation>
-    </message>
-    <message>
         <source>Delete (move to Trash)</source>
         <translation>Padam (pindahkan ke Tong Sampah)</translation>
     </message>
     <message>
-        <source>Copy Across</source>
-        <translation>Salin ke Seberang</translation>
-    </message>
-    <message>
         <source>Copy the selection to the other pane</source>
         <translation>Salin pilihan ke anak tetingkap yang satu lagi</translation>
-    </message>
-    <message>
-        <source>Move Across</source>
-        <translation>Alih ke Seberang</translation>
     </message>
     <message>
         <source>Move the selection to the other pane</source>
@@ -1693,177 +1817,6 @@
     <message>
         <source>The password could not be saved in the system keyring: %1</source>
         <translation>Kata laluan tidak dapat disimpan dalam gelang kunci sistem: %1</translation>
-    </message>
-</context>
-<context>
-    <name>ShortcutAction</name>
-    <message>
-        <source>Copy</source>
-        <translation>Salin</translation>
-    </message>
-    <message>
-        <source>Copy selected files to the clipboard</source>
-        <translation>Salin fail yang dipilih ke papan keratan</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Tampal</translation>
-    </message>
-    <message>
-        <source>Paste files into the active folder</source>
-        <translation>Tampal fail ke dalam folder aktif</translation>
-    </message>
-    <message>
-        <source>Move</source>
-        <translation>Alih</translation>
-    </message>
-    <message>
-        <source>Choose a folder and move the selected items</source>
-        <translation>Pilih folder dan alihkan item yang dipilih</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Padam</translation>
-    </message>
-    <message>
-        <source>Move selected files to Trash</source>
-        <translation>Alihkan fail yang dipilih ke Tong Sampah</translation>
-    </message>
-    <message>
-        <source>Cut</source>
-        <translation>Potong</translation>
-    </message>
-    <message>
-        <source>Cut selected files for moving</source>
-        <translation>Potong fail yang dipilih untuk dialihkan</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Namakan Semula</translation>
-    </message>
-    <message>
-        <source>Rename the selected file or folder</source>
-        <translation>Namakan semula fail atau folder yang dipilih</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>Muat Semula</translation>
-    </message>
-    <message>
-        <source>Reload the active pane</source>
-        <translation>Muat semula panel aktif</translation>
-    </message>
-    <message>
-        <source>New Folder</source>
-        <translation>Folder Baharu</translation>
-    </message>
-    <message>
-        <source>Create a new folder immediately</source>
-        <translation>Cipta folder baharu dengan segera</translation>
-    </message>
-    <message>
-        <source>New Text File</source>
-        <translation>Fail Teks Baharu</translation>
-    </message>
-    <message>
-        <source>Create a new UTF-8 text file</source>
-        <translation>Cipta fail teks UTF-8 baharu</translation>
-    </message>
-    <message>
-        <source>Show Operation Center</source>
-        <translation>Tunjukkan Pusat Operasi</translation>
-    </message>
-    <message>
-        <source>Show the file-operation queue and history</source>
-        <translation>Tunjukkan baris gilir dan sejarah operasi fail</translation>
-    </message>
-    <message>
-        <source>Show Process Viewer</source>
-        <translation>Tunjukkan Pemapar Proses</translation>
-    </message>
-    <message>
-        <source>Show running processes and their resource use</source>
-        <translation>Tunjukkan proses yang berjalan dan penggunaan sumbernya</translation>
-    </message>
-    <message>
-        <source>Connect to Server</source>
-        <translation>Sambung ke Pelayan</translation>
-    </message>
-    <message>
-        <source>Open the server connection sheet</source>
-        <translation>Buka helaian sambungan pelayan</translation>
-    </message>
-    <message>
-        <source>Show Network Locations</source>
-        <translation>Tunjukkan Lokasi Rangkaian</translation>
-    </message>
-    <message>
-        <source>Browse mounted network drives and shared computers</source>
-        <translation>Layari pemacu rangkaian yang dilekapkan dan komputer yang dikongsi</translation>
-    </message>
-    <message>
-        <source>Toggle Hidden Files</source>
-        <translation>Togol Fail Tersembunyi</translation>
-    </message>
-    <message>
-        <source>Show or hide hidden files</source>
-        <translation>Tunjukkan atau sembunyikan fail tersembunyi</translation>
-    </message>
-    <message>
-        <source>Toggle Sidebar</source>
-        <translation>Togol Bar Sisi</translation>
-    </message>
-    <message>
-        <source>Show or hide the navigation sidebar</source>
-        <translation>Tunjukkan atau sembunyikan bar sisi navigasi</translation>
-    </message>
-    <message>
-        <source>Toggle Command Bar</source>
-        <translation>Togol Bar Arahan</translation>
-    </message>
-    <message>
-        <source>Show or hide the shared command bar</source>
-        <translation>Tunjukkan atau sembunyikan bar arahan kongsi</translation>
-    </message>
-    <message>
-        <source>Open Settings</source>
-        <translation>Buka Tetapan</translation>
-    </message>
-    <message>
-        <source>Open Corvalent settings</source>
-        <translation>Buka tetapan Corvalent</translation>
-    </message>
-    <message>
-        <source>Toggle Dual Pane</source>
-        <translation>Togol Dwi Panel</translation>
-    </message>
-    <message>
-        <source>Show or hide the second file pane</source>
-        <translation>Tunjukkan atau sembunyikan panel fail kedua</translation>
-    </message>
-    <message>
-        <source>Swap Panes</source>
-        <translation>Tukar Panel</translation>
-    </message>
-    <message>
-        <source>Swap the left and right file panes</source>
-        <translation>Tukar panel fail kiri dan kanan</translation>
-    </message>
-    <message>
-        <source>Quick Look</source>
-        <translation>Lihat Pantas</translation>
-    </message>
-    <message>
-        <source>Preview the current selection</source>
-        <translation>Pratonton pilihan semasa</translation>
-    </message>
-    <message>
-        <source>Open SFTP Terminal</source>
-        <translation>Buka Terminal SFTP</translation>
-    </message>
-    <message>
-        <source>Open an SSH terminal for the active SFTP folder (available only while connected)</source>
-        <translation>Buka terminal SSH untuk folder SFTP aktif (hanya tersedia semasa bersambung)</translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,12 @@
 #include "app/CorvalentApp.h"
 
+#include "app/AppCommands.h"
 #include "app/ColorPalette.h"
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindowRegistry.h"
-#include "app/MenuCommands.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "connections/ConnectServerSheet.h"
@@ -16,7 +16,6 @@
 #include "views/pane/FilePaneView.h"
 #include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
-#include "settings/KeyboardShortcutManager.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -34,7 +33,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     FilePaneView::registerWithWindow();
     // The toolbar's tools, in their order on the toolbar.
     ConnectServerSheet::registerToolbarButton();
-    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::connectToServer);
+    AppCommands::install();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
 }
 
@@ -50,7 +49,7 @@ void CorvalentApp::buildScenes()
     }
     // With a tray the application outlives its windows; the tray's items open a new one.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_trayMenu = new CorvalentMenuBarMenu([this] { openMainWindow(); }, MenuCommands::shared());
+    m_trayMenu = new CorvalentMenuBarMenu([this] { openMainWindow(); }, TabsModel::shared());
     m_tray = new QSystemTrayIcon(Symbols::icon(QStringLiteral("folder.fill"), ColorPalette::indigo, 22), this);
     m_tray->setToolTip(tr("Corvalent"));
     m_tray->setContextMenu(m_trayMenu);
@@ -65,7 +64,7 @@ void CorvalentApp::showMainWindow()
 
 void CorvalentApp::openMainWindow()
 {
-    auto *window = new CorvalentMainWindow(MenuCommands::shared());
+    auto *window = new CorvalentMainWindow;
     window->show();
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppearanceSettings.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindowRegistry.h"
+#include "commands/CommandActions.h"
 #include "platform/Compositor.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "views/window/ContentView.h"
@@ -13,7 +14,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 
-CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent)
+CorvalentMainWindow::CorvalentMainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("corvalent-main-window"));
@@ -21,7 +22,6 @@ CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent
     setWindowTitle(QStringLiteral("Corvalent"));
     setMinimumSize(minimumWidth, minimumHeight);
     resize(1200, 760);
-    setMenuBar(MainMenuBar::create(commands, this));
     // A translucent window is made only where a compositor can show what lies behind it; the
     // window then paints its own opaque backdrop unless the glass background asks to be clear.
     if (Compositor::isRunning())
@@ -30,21 +30,11 @@ CorvalentMainWindow::CorvalentMainWindow(MenuCommands &commands, QWidget *parent
     m_background = m_content->background();
     connect(m_background, &CorvalentBackground::wantsClearWindowChanged, this, qOverload<>(&QWidget::update));
     setCentralWidget(m_content);
+    m_commands = new CommandActions(m_content->tabsModel(), *this);
+    setMenuBar(MainMenuBar::create(*m_commands, this));
     addToolBar(Qt::TopToolBarArea, new MainWindowToolbar(*m_content, this));
 
-    KeyboardShortcutManager &shortcuts = KeyboardShortcutManager::shared();
-    new KeyMonitor(*m_content, m_content->tabsModel(), shortcuts);
-    // With several windows the shortcuts' requests go to the registered one.
-    connect(&shortcuts, &KeyboardShortcutManager::toolbarActionRequested, this, [this](ShortcutAction action) {
-        if (isRegistered())
-            Q_EMIT toolbarAction(action);
-    });
-    connect(&shortcuts, &KeyboardShortcutManager::openSettingsRequested, this, [this] {
-        if (isRegistered())
-            Q_EMIT openSettings();
-    });
-    connect(this, &CorvalentMainWindow::toolbarAction, this, &CorvalentMainWindow::handleToolbarAction);
-    connect(this, &CorvalentMainWindow::openSettings, m_content, &ContentView::openSettings);
+    new KeyMonitor(*m_content, m_content->tabsModel(), KeyboardShortcutManager::shared());
 }
 
 CorvalentMainWindow::~CorvalentMainWindow()
@@ -57,20 +47,16 @@ CorvalentMainWindow *CorvalentMainWindow::registered()
     return qobject_cast<CorvalentMainWindow *>(MainWindowRegistry::shared().registeredWindow());
 }
 
-bool CorvalentMainWindow::isRegistered() const
+void CorvalentMainWindow::runWindowCommand(CommandID id)
 {
-    return MainWindowRegistry::shared().registeredWindow() == this;
-}
-
-void CorvalentMainWindow::handleToolbarAction(ShortcutAction action)
-{
-    switch (action) {
-    case ShortcutAction::connectToServer:
+    switch (id) {
+    case CommandID::openSettings:
+        m_content->openSettings();
+        break;
+    case CommandID::connectToServer:
         m_content->connectToServer();
         break;
     default:
-        // The operation centre, process viewer, network browser and SSH terminal have no view
-        // here yet; the shortcut manager does not offer them.
         break;
     }
 }

@@ -1,36 +1,36 @@
 #include "app/CorvalentMenuBarMenu.h"
 
-#include "app/CorvalentMainWindow.h"
 #include "app/MainWindowRegistry.h"
-#include "app/MenuCommands.h"
+#include "commands/Commands.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
 
-CorvalentMenuBarMenu::CorvalentMenuBarMenu(OpenWindow openWindow, MenuCommands &commands, QWidget *parent)
+CorvalentMenuBarMenu::CorvalentMenuBarMenu(OpenWindow openWindow, TabsModel &tabs, QWidget *parent)
     : QMenu(tr("Corvalent"), parent)
     , m_openWindow(std::move(openWindow))
-    , m_commands(commands)
+    , m_tabs(tabs)
 {
+    const auto run = [this](CommandID id) { Commands::run(id, { m_tabs }); };
     connect(addAction(tr("Open Corvalent")), &QAction::triggered, this, [this] { showMainWindow(); });
     addSeparator();
-    connect(addAction(tr("New Tab")), &QAction::triggered, this, [this] {
+    connect(addAction(Commands::title(CommandID::newTab)), &QAction::triggered, this, [this, run] {
         showMainWindow();
-        m_commands.newTab();
+        run(CommandID::newTab);
     });
     m_details = addAction(QString());
-    connect(m_details, &QAction::triggered, this, [this] {
-        m_commands.perform(MenuCommands::PaneCommand::ToggleInfoPanel);
+    connect(m_details, &QAction::triggered, this, [this, run] {
+        run(CommandID::toggleInfoPanel);
         showMainWindow();
     });
     addSeparator();
     connect(addAction(tr("Settings…")), &QAction::triggered, this,
-            [this] { showMainWindow([] {
-                if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
-                    Q_EMIT window->openSettings();
-            }); });
-    connect(addAction(tr("Send Feedback…")), &QAction::triggered, this, [this] { m_commands.sendFeedback(); });
+        [this, run] { showMainWindow([run] { run(CommandID::openSettings); }); });
+    connect(addAction(Commands::title(CommandID::sendFeedback)), &QAction::triggered, this,
+        [run] { run(CommandID::sendFeedback); });
     addSeparator();
-    QAction *quit = addAction(tr("Quit Corvalent"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, [this] { m_commands.quit(); });
+    QAction *quit = addAction(Commands::title(CommandID::quit));
+    quit->setShortcut(Commands::command(CommandID::quit).menuKey);
+    connect(quit, &QAction::triggered, this, [run] { run(CommandID::quit); });
     connect(this, &QMenu::aboutToShow, this, &CorvalentMenuBarMenu::updateDetailsTitle);
     updateDetailsTitle();
 }
@@ -55,7 +55,8 @@ void CorvalentMenuBarMenu::showMainWindow(std::function<void()> followUp)
 
 void CorvalentMenuBarMenu::updateDetailsTitle()
 {
-    m_details->setText(m_commands.activePaneShowsInfoPanel() ? tr("Hide Details") : tr("Show Details"));
+    const PaneViewModel *pane = m_tabs.activePane();
+    m_details->setText(pane && pane->showInfoPanel() ? tr("Hide Details") : tr("Show Details"));
 }
 
 #include "moc_CorvalentMenuBarMenu.cpp"

@@ -4,10 +4,11 @@
 
 #include <functional>
 
-class MenuCommands;
+class TabsModel;
 
 // The tray icon's menu: open the window, a new tab, the details panel, settings, feedback, quit.
-// Items that need the window bring it forward first, opening a new one when none is left.
+// Items that need the window bring it forward first, opening a new one when none is left. Its
+// commands come from the command table and act on `tabs`.
 class CorvalentMenuBarMenu : public QMenu {
     Q_OBJECT
 public:
@@ -16,7 +17,7 @@ public:
 
     using OpenWindow = std::function<void()>;
 
-    CorvalentMenuBarMenu(OpenWindow openWindow, MenuCommands &commands, QWidget *parent = nullptr);
+    CorvalentMenuBarMenu(OpenWindow openWindow, TabsModel &tabs, QWidget *parent = nullptr);
 
     // Raises the main window (opening one when none is registered) and runs `followUp` once it is
     // up; the follow-up is dropped when no window appears within the retry period.
@@ -28,6 +29,6 @@ public:
 
 private:
     OpenWindow m_openWindow;
-    MenuCommands &m_commands;
+    TabsModel &m_tabs;
     QAction *m_details;
 };

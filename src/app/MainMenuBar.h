@@ -1,15 +1,14 @@
 #pragma once
 
-class MenuCommands;
+class CommandActions;
 class QMenuBar;
 class QWidget;
 
 // The main window's menu bar: "Corvalent" (About, updates, feedback, theme, language, quit),
-// "File", "Edit", "File Ops" and "Go". Shortcuts use Ctrl where the design says Command, Alt for
-// Option and Meta for Control; the file commands take Shift+Ctrl+C/X/V so that Ctrl+C/X/V stay
-// with text editing.
+// "File", "Edit", "File Ops" and "Go": the window's command actions, with their titles and keys
+// from the command table, and the theme and language pickers.
 namespace MainMenuBar {
 
-QMenuBar *create(MenuCommands &commands, QWidget *parent);
+QMenuBar *create(CommandActions &actions, QWidget *parent);
 
 } // namespace MainMenuBar

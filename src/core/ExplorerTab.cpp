@@ -3,7 +3,12 @@
 #include "connections/SavedSSHConnectionsStore.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
+#include "core/SFTPAddress.h"
+#include "core/StoredLocation.h"
 #include "pane/PaneViewModel.h"
+
+#include <QFileInfo>
+#include <QPointer>
 
 ExplorerTab::ExplorerTab(const std::optional<TabSessionSnapshot> &snapshot, RecoveryManager &recovery,
     RecentLocationsStore &recents, QObject *parent)
@@ -56,6 +61,67 @@ void ExplorerTab::swapPanes()
     didChange();
     didChange();
     setActivePane(m_activePane == 0 ? 1 : 0);
+}
+
+PaneViewModel *ExplorerTab::otherPane(const PaneViewModel &pane) const
+{
+    if (!m_dualPane)
+        return nullptr;
+    if (m_leftPane == &pane)
+        return m_rightPane;
+    if (m_rightPane == &pane)
+        return m_leftPane;
+    return nullptr;
+}
+
+std::optional<QUrl> ExplorerTab::otherPaneDestination(const PaneViewModel &pane) const
+{
+    const PaneViewModel *other = otherPane(pane);
+    if (!other || other->showingThisPC())
+        return std::nullopt;
+    const QUrl &folder = other->currentURL();
+    if (SFTPAddress::isSFTPURL(folder)) {
+        if (folder == pane.currentURL())
+            return std::nullopt;
+        return folder;
+    }
+    if (!folder.isLocalFile() || !QFileInfo(folder.toLocalFile()).isDir())
+        return std::nullopt;
+    if (StoredLocation::standardized(folder) == StoredLocation::standardized(pane.currentURL()))
+        return std::nullopt;
+    return folder;
+}
+
+void ExplorerTab::copyAcross(PaneViewModel &pane)
+{
+    const std::optional<QUrl> destination = otherPaneDestination(pane);
+    if (!destination)
+        return;
+    QPointer<PaneViewModel> other(otherPane(pane));
+    pane.copySelectionTo(*destination, [other](bool) {
+        if (other)
+            other->reload({});
+    });
+}
+
+void ExplorerTab::moveAcross(PaneViewModel &pane)
+{
+    const std::optional<QUrl> destination = otherPaneDestination(pane);
+    QPointer<PaneViewModel> other(otherPane(pane));
+    if (!destination || !other)
+        return;
+    // Where the moved items will be, so the other pane can select them once they are there.
+    QSet<QUrl> moved;
+    const bool remote = SFTPAddress::isSFTPURL(*destination);
+    for (const FileItem &item : pane.selectedItems()) {
+        QUrl target = *destination;
+        target.setPath(destination->path() + (destination->path().endsWith(QLatin1Char('/')) ? "" : "/") + item.name);
+        moved.insert(remote ? target : StoredLocation::standardized(target));
+    }
+    pane.moveItemsTo(*destination, [other, moved](bool succeeded) {
+        if (succeeded && other)
+            other->reload(moved);
+    });
 }
 
 TabSessionSnapshot ExplorerTab::sessionSnapshot() const

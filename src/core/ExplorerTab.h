@@ -3,6 +3,7 @@
 #include "core/SessionSnapshot.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -40,6 +41,18 @@ public:
 
     // In dual-pane mode: the panes change sides and the active side follows its pane.
     void swapPanes();
+
+    // The pane opposite `pane` while both are shown and `pane` is one of them; none otherwise.
+    PaneViewModel *otherPane(const PaneViewModel &pane) const;
+    // The other pane's folder when it is a usable destination for `pane`'s items: not while it
+    // shows This PC; a remote folder that differs from `pane`'s; a local folder that exists and
+    // differs from `pane`'s once both are standardized. Computed afresh at each call.
+    std::optional<QUrl> otherPaneDestination(const PaneViewModel &pane) const;
+    // Copy or move `pane`'s selection into the other pane's folder; that pane reloads when the
+    // copy ends, or when the move succeeded, with the moved items selected. Nothing without a
+    // usable destination. The selection and the other pane are read when called.
+    void copyAcross(PaneViewModel &pane);
+    void moveAcross(PaneViewModel &pane);
     TabSessionSnapshot sessionSnapshot() const;
 
 Q_SIGNALS:

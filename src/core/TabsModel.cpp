@@ -83,6 +83,15 @@ PaneViewModel *TabsModel::activePane() const
     return selectedTab()->commandPane();
 }
 
+ExplorerTab *TabsModel::tabOf(const PaneViewModel &pane) const
+{
+    for (ExplorerTab *tab : m_tabs) {
+        if (tab->leftPane() == &pane || tab->rightPane() == &pane)
+            return tab;
+    }
+    return nullptr;
+}
+
 void TabsModel::newTab()
 {
     ExplorerTab *tab = makeTab(std::nullopt);

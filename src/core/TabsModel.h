@@ -41,6 +41,8 @@ public:
     ExplorerTab *selectedTab() const;
     // The pane commands act on.
     PaneViewModel *activePane() const;
+    // The tab holding `pane`, if any.
+    ExplorerTab *tabOf(const PaneViewModel &pane) const;
 
     void newTab();
     // Removes the tab unless it is the only one; when it was selected, the last remaining tab is.

@@ -1,33 +1,14 @@
 #include "settings/KeyboardShortcutManager.h"
 
-#include "app/AppTheme.h"
 #include "app/AppearanceSettings.h"
-#include "core/ExplorerTab.h"
-#include "core/SFTPAddress.h"
 #include "core/StoredSettingsValue.h"
 #include "core/TabsModel.h"
-#include "pane/PaneViewModel.h"
 #include "platform/KeyPress.h"
 #include "platform/Settings.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QPointer>
 #include <QSet>
 
 namespace {
-
-QSet<ShortcutAction> &windowTargets()
-{
-    static QSet<ShortcutAction> targets;
-    return targets;
-}
-
-ShortcutKey functionKey(quint16 code, int number)
-{
-    return { code, 0, QStringLiteral("F%1").arg(number) };
-}
 
 bool isFunctionKey(quint16 code)
 {
@@ -48,30 +29,12 @@ bool isDesktopKey(quint16 code, quint64 flags)
     return false;
 }
 
-// The window's folder dialog, window-modal over the active window.
-void chooseFolderInDialog(const QUrl &start, std::function<void(const QUrl &)> chosen)
-{
-    auto *dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, KeyboardShortcutManager::tr("Move Here"));
-    dialog->setWindowTitle(KeyboardShortcutManager::tr("Choose the destination folder to move the items"));
-    dialog->setDirectory(start.isLocalFile() ? start.toLocalFile() : QDir::homePath());
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-        [chosen = std::move(chosen)](const QString &folder) { chosen(QUrl::fromLocalFile(folder)); });
-    dialog->open();
-}
-
 } // namespace
 
 KeyboardShortcutManager::KeyboardShortcutManager(TabsModel *tabs, AppearanceSettings *appearance, QObject *parent)
     : QObject(parent)
     , m_tabs(tabs)
     , m_appearance(appearance)
-    , m_chooseFolder(&chooseFolderInDialog)
 {
     m_assignments = defaultAssignments();
     QSettings settings = Settings::open();
@@ -80,7 +43,7 @@ KeyboardShortcutManager::KeyboardShortcutManager(TabsModel *tabs, AppearanceSett
             m_assignments[action] = *stored;
     }
     removeDuplicateAssignments();
-    saveAll();
+    saveAll(settings);
 }
 
 KeyboardShortcutManager &KeyboardShortcutManager::shared()
@@ -105,17 +68,11 @@ const QHash<ShortcutAction, ShortcutKey> &KeyboardShortcutManager::defaultAssign
         QHash<ShortcutAction, ShortcutKey> table;
         for (ShortcutAction action : ShortcutActions::allCases)
             table.insert(action, ShortcutKey::unassigned());
-        table[ShortcutAction::copy] = functionKey(96, 5);
-        table[ShortcutAction::paste] = functionKey(97, 6);
-        table[ShortcutAction::move] = functionKey(98, 7);
-        table[ShortcutAction::delete_] = functionKey(100, 8);
-        table[ShortcutAction::rename] = functionKey(120, 2);
-        table[ShortcutAction::newTextFile] = functionKey(99, 3);
-        table[ShortcutAction::toggleHiddenFiles] = functionKey(118, 4);
-        table[ShortcutAction::toggleSidebar]
-            = ShortcutKey { KeyCodes::s, ModifierFlags::option | ModifierFlags::command, QStringLiteral("S") };
-        table[ShortcutAction::dualPane] = functionKey(109, 10);
-        table[ShortcutAction::quickLook] = functionKey(101, 9);
+        for (ShortcutAction action : ShortcutActions::allCases) {
+            const CommandKey &key = Commands::command(ShortcutActions::command(action)).defaultKey;
+            if (key.keyCode)
+                table[action] = { key.keyCode, key.modifierFlags, QString::fromLatin1(key.label) };
+        }
         return table;
     }();
     return defaults;
@@ -146,11 +103,6 @@ bool KeyboardShortcutManager::canFire(const ShortcutKey &key, ShortcutAction act
     return true;
 }
 
-void KeyboardShortcutManager::registerWindowTarget(ShortcutAction action)
-{
-    windowTargets().insert(action);
-}
-
 ShortcutKey KeyboardShortcutManager::shortcut(ShortcutAction action) const
 {
     return m_assignments.value(action, ShortcutKey::unassigned());
@@ -162,14 +114,13 @@ bool KeyboardShortcutManager::assign(const ShortcutKey &key, ShortcutAction acti
         return false;
     if (key.keyCode) {
         for (ShortcutAction other : ShortcutActions::allCases) {
-            if (other != action && shortcut(other) == key) {
+            if (other != action && shortcut(other) == key)
                 m_assignments[other] = ShortcutKey::unassigned();
-                save(m_assignments[other], other);
-            }
         }
     }
     m_assignments[action] = key;
-    save(key, action);
+    QSettings settings = Settings::open();
+    saveAll(settings);
     Q_EMIT assignmentsChanged();
     return true;
 }
@@ -177,7 +128,8 @@ bool KeyboardShortcutManager::assign(const ShortcutKey &key, ShortcutAction acti
 void KeyboardShortcutManager::resetToDefaults()
 {
     m_assignments = defaultAssignments();
-    saveAll();
+    QSettings settings = Settings::open();
+    saveAll(settings);
     Q_EMIT assignmentsChanged();
 }
 
@@ -220,15 +172,16 @@ void KeyboardShortcutManager::removeDuplicateAssignments()
     }
 }
 
-void KeyboardShortcutManager::saveAll()
+void KeyboardShortcutManager::saveAll(QSettings &settings)
 {
-    for (ShortcutAction action : ShortcutActions::allCases)
-        save(shortcut(action), action);
-}
-
-void KeyboardShortcutManager::save(const ShortcutKey &key, ShortcutAction action)
-{
-    Settings::open().setValue(defaultsKey(action), key.toJson());
+    // Only what differs is written, through one handle: a start with nothing to change leaves
+    // the file alone, and any other writes it once.
+    for (ShortcutAction action : ShortcutActions::allCases) {
+        const QByteArray json = shortcut(action).toJson();
+        const QVariant stored = settings.value(defaultsKey(action));
+        if (stored.typeId() != QMetaType::QByteArray || stored.toByteArray() != json)
+            settings.setValue(defaultsKey(action), json);
+    }
 }
 
 template<typename Candidates>
@@ -274,108 +227,19 @@ bool KeyboardShortcutManager::handleKeyEvent(const KeyPress &press)
     return action.has_value();
 }
 
+CommandContext KeyboardShortcutManager::commandContext() const
+{
+    return { tabs(), nullptr, &appearance(), m_chooseFolder };
+}
+
 bool KeyboardShortcutManager::isAvailable(ShortcutAction action) const
 {
-    switch (action) {
-    case ShortcutAction::showOperationCenter:
-    case ShortcutAction::showProcessViewer:
-    case ShortcutAction::connectToServer:
-    case ShortcutAction::showNetworkLocations:
-    case ShortcutAction::openSettings:
-    case ShortcutAction::quickLook:
-        return windowTargets().contains(action);
-    case ShortcutAction::openSFTPTerminal: {
-        const PaneViewModel *pane = tabs().activePane();
-        return windowTargets().contains(action) && pane && SFTPAddress::isSFTPURL(pane->currentURL());
-    }
-    default:
-        return true;
-    }
+    return Commands::isAvailable(ShortcutActions::command(action), commandContext());
 }
 
 void KeyboardShortcutManager::perform(ShortcutAction action)
 {
-    if (!isAvailable(action))
-        return;
-    TabsModel &tabs = this->tabs();
-    PaneViewModel *pane = tabs.activePane();
-    ExplorerTab *tab = tabs.selectedTab();
-    switch (action) {
-    case ShortcutAction::copy:
-        pane->copySelection();
-        break;
-    case ShortcutAction::paste:
-        pane->paste();
-        break;
-    case ShortcutAction::move:
-        moveSelectionChoosingFolder(*pane);
-        break;
-    case ShortcutAction::delete_:
-        pane->deleteSelection();
-        break;
-    case ShortcutAction::cut:
-        pane->cutSelection();
-        break;
-    case ShortcutAction::rename:
-        pane->beginRenameSelection();
-        break;
-    case ShortcutAction::refresh:
-        pane->reload({});
-        break;
-    case ShortcutAction::newFolder:
-        pane->createNewFolder(QStringLiteral("New folder"));
-        break;
-    case ShortcutAction::newTextFile:
-        pane->createNewFile(QStringLiteral("New File.txt"), QString());
-        break;
-    case ShortcutAction::showOperationCenter:
-    case ShortcutAction::showProcessViewer:
-    case ShortcutAction::connectToServer:
-    case ShortcutAction::showNetworkLocations:
-    case ShortcutAction::openSFTPTerminal:
-        Q_EMIT toolbarActionRequested(action);
-        break;
-    case ShortcutAction::toggleHiddenFiles:
-        tabs.setShowHidden(!tabs.selectedTabShowsHidden());
-        break;
-    case ShortcutAction::toggleSidebar: {
-        const bool hidden = appearance().sidebarVisibilityModeRawValue()
-            == SidebarVisibilityModes::rawValue(SidebarVisibilityMode::Hidden);
-        appearance().setValue(AppearanceSettings::Key::SidebarVisibilityMode,
-            SidebarVisibilityModes::rawValue(hidden ? SidebarVisibilityMode::Shown : SidebarVisibilityMode::Hidden));
-        break;
-    }
-    case ShortcutAction::toggleCommandBar:
-        // Only a stored false shows the bar; true, nothing or anything else hides it.
-        appearance().setCommandBarVisible(
-            appearance().value(AppearanceSettings::Key::CommandBarVisible).toString() == QLatin1String("false"));
-        break;
-    case ShortcutAction::openSettings:
-        Q_EMIT openSettingsRequested();
-        break;
-    case ShortcutAction::dualPane:
-        tab->setDualPane(!tab->dualPane());
-        if (!tab->dualPane())
-            tab->setActivePane(0);
-        break;
-    case ShortcutAction::swapPanes:
-        tab->swapPanes();
-        break;
-    case ShortcutAction::quickLook:
-        // The preview window registers this action when it exists; the pane has no preview yet.
-        break;
-    }
-}
-
-void KeyboardShortcutManager::moveSelectionChoosingFolder(PaneViewModel &pane)
-{
-    if (pane.selection().isEmpty())
-        return;
-    QPointer<PaneViewModel> target(&pane);
-    m_chooseFolder(pane.currentURL(), [target](const QUrl &folder) {
-        if (target)
-            target->moveSelectionTo(folder);
-    });
+    Commands::run(ShortcutActions::command(action), commandContext());
 }
 
 #include "moc_KeyboardShortcutManager.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/Commands.h"
 #include "settings/ShortcutAction.h"
 #include "settings/ShortcutKey.h"
 
@@ -12,7 +13,6 @@
 #include <optional>
 
 class AppearanceSettings;
-class PaneViewModel;
 class QSettings;
 class TabsModel;
 struct KeyPress;
@@ -20,15 +20,15 @@ struct KeyPress;
 // The keys of the 21 shortcut actions: loaded from the settings at construction ("shortcut." and
 // the action's raw value, JSON of one key; older plain texts are read and rewritten), kept unique
 // (the earlier action in case order keeps a shared key), stored at every change, matched against
-// key presses and performed on the active pane or the window. Matching is a scan of at most 21
-// entries that reads no settings.
+// key presses and performed through the command table on the active pane or the window. Matching
+// is a scan of at most 21 entries that reads no settings. The settings file is written only where
+// a stored entry differs, through one handle, so a start that changes nothing leaves it alone.
 //
 // A key that can never fire (see `canFire`) is refused: as a stored value it counts as not
 // stored, and `assign` leaves everything as it was.
 //
-// Window-level actions reach the window through `toolbarActionRequested` and
-// `openSettingsRequested`. Such an action counts as available only once its view exists
-// (`registerWindowTarget`); until then its key does nothing and is passed on.
+// An action whose command is not available (its view does not exist yet, the SSH terminal
+// outside an SFTP folder) does nothing, and its key is passed on.
 class KeyboardShortcutManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -49,10 +49,6 @@ public:
         ShortcutAction::openSFTPTerminal,
     };
 
-    // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled. Must
-    // not block: the default is a window-modal folder dialog.
-    using FolderChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
-
     // Default collaborators: the shared ones.
     explicit KeyboardShortcutManager(
         TabsModel *tabs = nullptr, AppearanceSettings *appearance = nullptr, QObject *parent = nullptr);
@@ -67,12 +63,9 @@ public:
     // Ctrl+Alt+Delete, Ctrl+Alt+F1 to F12). A key without code always can.
     static bool canFire(const ShortcutKey &key, ShortcutAction action);
 
-    // The view of a window-level action (or Quick Look) exists from now on.
-    static void registerWindowTarget(ShortcutAction action);
-
     const QHash<ShortcutAction, ShortcutKey> &assignments() const { return m_assignments; }
     ShortcutKey shortcut(ShortcutAction action) const;
-    // Gives the key to the action, taking it from any other action first; stores every change.
+    // Gives the key to the action, taking it from any other action first; stores the change.
     // False, changing nothing, when the key can never fire for the action.
     bool assign(const ShortcutKey &key, ShortcutAction action);
     void resetToDefaults();
@@ -91,23 +84,21 @@ public:
     bool isAvailable(ShortcutAction action) const;
     void perform(ShortcutAction action);
 
+    // The folder "move" asks for; the window's folder dialog unless set.
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
 
 Q_SIGNALS:
     void assignmentsChanged();
     void isRecordingShortcutChanged();
-    // For the main window: a tool to open, or the settings.
-    void toolbarActionRequested(ShortcutAction action);
-    void openSettingsRequested();
 
 private:
     template<typename Candidates>
     std::optional<ShortcutAction> match(const KeyPress &press, const Candidates &candidates) const;
     std::optional<ShortcutKey> loadStoredShortcut(QSettings &settings, ShortcutAction action) const;
     void removeDuplicateAssignments();
-    void saveAll();
-    void save(const ShortcutKey &key, ShortcutAction action);
-    void moveSelectionChoosingFolder(PaneViewModel &pane);
+    // Writes the entries that differ from the assignments.
+    void saveAll(QSettings &settings);
+    CommandContext commandContext() const;
     TabsModel &tabs() const;
     AppearanceSettings &appearance() const;
 

@@ -6,7 +6,10 @@
 #include <array>
 #include <optional>
 
-// The commands the user can give a key of their own. The order of `allCases` is binding: keys are
+enum class CommandID;
+
+// The commands the user can give a key of their own; each is a command of the command table of
+// the same name, which gives its title, detail, symbol and default key. The order of `allCases` is binding: keys are
 // matched in it, the earlier action keeps a key two actions share, and lists show it.
 enum class ShortcutAction {
     copy,
@@ -63,6 +66,7 @@ inline constexpr std::array<ShortcutAction, 21> allCases {
 QString rawValue(ShortcutAction action);
 // Exactly one of the 21 case names (case-sensitive); anything else names no action.
 std::optional<ShortcutAction> fromRawValue(const QString &text);
+CommandID command(ShortcutAction action);
 // Translated.
 QString title(ShortcutAction action);
 QString detail(ShortcutAction action);

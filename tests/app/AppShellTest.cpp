@@ -1,10 +1,12 @@
+#include "app/AppCommands.h"
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindowRegistry.h"
-#include "app/MenuCommands.h"
+#include "commands/Commands.h"
 #include "connections/ConnectServerSheet.h"
+#include "core/TabsModel.h"
 #include "platform/Settings.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "views/window/ContentView.h"
@@ -91,7 +93,7 @@ TEST(MainWindowRegistry, RetryDropsTheFollowUpWhenNoWindowComes)
 TEST(CorvalentMainWindow, IdentifierMinimumSizeAndRegistration)
 {
     RegistryReset reset;
-    auto *window = new CorvalentMainWindow(MenuCommands::shared());
+    auto *window = new CorvalentMainWindow;
     QPointer<CorvalentMainWindow> guard(window);
     EXPECT_EQ(window->objectName(), QStringLiteral("corvalent-main-window"));
     EXPECT_EQ(window->minimumSize(), QSize(940, 600));
@@ -102,7 +104,7 @@ TEST(CorvalentMainWindow, IdentifierMinimumSizeAndRegistration)
     EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), window);
 
     // With two windows the one shown last is registered; closing the other leaves it.
-    auto *second = new CorvalentMainWindow(MenuCommands::shared());
+    auto *second = new CorvalentMainWindow;
     second->show();
     EXPECT_EQ(MainWindowRegistry::shared().registeredWindow(), second);
     window->close();
@@ -115,6 +117,7 @@ TEST(CorvalentMainWindow, IdentifierMinimumSizeAndRegistration)
 TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
 {
     RegistryReset reset;
+    AppCommands::install();
     std::unique_ptr<CorvalentMainWindow> opened;
     int posted = 0;
     int opens = 0;
@@ -123,12 +126,15 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
         [&] {
             ++opens;
             QTimer::singleShot(150, [&] {
-                opened = std::make_unique<CorvalentMainWindow>(MenuCommands::shared());
-                QObject::connect(opened.get(), &CorvalentMainWindow::openSettings, [&] { ++posted; });
+                opened = std::make_unique<CorvalentMainWindow>();
+                QObject::connect(opened->content(), &ContentView::showSettingsChanged, [&] {
+                    if (opened->content()->showSettings())
+                        ++posted;
+                });
                 MainWindowRegistry::shared().setRegisteredWindow(opened.get());
             });
         },
-        MenuCommands::shared());
+        TabsModel::shared());
     QAction *settingsItem = nullptr;
     for (QAction *action : menu.actions()) {
         if (action->text() == QStringLiteral("Settings…"))
@@ -142,6 +148,7 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
     EXPECT_TRUE(opened->content()->showSettings()) << "the window handles its own signal";
 
     // With the window already up it posts at once and opens nothing.
+    opened->content()->setShowSettings(false);
     settingsItem->trigger();
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(opens, 1);
@@ -150,13 +157,10 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
 TEST(CorvalentMainWindow, ShortcutRequestsReachTheRegisteredWindowOnly)
 {
     RegistryReset reset;
-    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::connectToServer);
-    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::openSettings);
-    auto window = std::make_unique<CorvalentMainWindow>(MenuCommands::shared());
-    auto other = std::make_unique<CorvalentMainWindow>(MenuCommands::shared());
+    AppCommands::install();
+    auto window = std::make_unique<CorvalentMainWindow>();
+    auto other = std::make_unique<CorvalentMainWindow>();
     MainWindowRegistry::shared().setRegisteredWindow(window.get());
-    QSignalSpy requests(window.get(), &CorvalentMainWindow::toolbarAction);
-    QSignalSpy otherRequests(other.get(), &CorvalentMainWindow::toolbarAction);
 
     KeyboardShortcutManager &shortcuts = KeyboardShortcutManager::shared();
     shortcuts.perform(ShortcutAction::openSettings);
@@ -164,9 +168,6 @@ TEST(CorvalentMainWindow, ShortcutRequestsReachTheRegisteredWindowOnly)
     EXPECT_FALSE(other->content()->showSettings());
 
     shortcuts.perform(ShortcutAction::connectToServer);
-    ASSERT_EQ(requests.count(), 1);
-    EXPECT_EQ(requests.first().first().value<ShortcutAction>(), ShortcutAction::connectToServer);
-    EXPECT_EQ(otherRequests.count(), 0);
     EXPECT_TRUE(window->content()->showConnectSheet()) << "the connect sheet opens blank";
     EXPECT_FALSE(window->content()->connectSheetInitialProfileID());
     EXPECT_FALSE(other->content()->showConnectSheet());
@@ -174,8 +175,9 @@ TEST(CorvalentMainWindow, ShortcutRequestsReachTheRegisteredWindowOnly)
     window->content()->connectSheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return !window->content()->showConnectSheet(); }));
 
-    // Actions without a view of their own do nothing.
-    Q_EMIT window->toolbarAction(ShortcutAction::showProcessViewer);
+    // Actions without a view of their own are not available and do nothing.
+    EXPECT_FALSE(shortcuts.isAvailable(ShortcutAction::showProcessViewer));
+    window->runWindowCommand(CommandID::showProcessViewer);
     EXPECT_FALSE(window->content()->showConnectSheet());
 }
 

@@ -1,8 +1,9 @@
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
 #include "app/MainMenuBar.h"
-#include "app/MenuCommands.h"
 #include "app/ThemeManager.h"
+#include "commands/CommandActions.h"
+#include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "platform/Settings.h"
 #include "views/window/TextEditorUndo.h"
@@ -59,7 +60,8 @@ std::vector<Item> menuBarItems(const QMenuBar *bar)
 TEST(MainMenuBar, ItemsAndShortcutsInOrder)
 {
     QWidget window;
-    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    CommandActions actions(TabsModel::shared(), window);
+    QMenuBar *bar = MainMenuBar::create(actions, &window);
     QStringList titles;
     for (QAction *top : bar->actions())
         titles << top->text();
@@ -116,7 +118,8 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
 TEST(MainMenuBar, EveryShortcutIsUnique)
 {
     QWidget window;
-    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    CommandActions actions(TabsModel::shared(), window);
+    QMenuBar *bar = MainMenuBar::create(actions, &window);
     QHash<QKeySequence, QString> owners;
     for (const Item &item : menuBarItems(bar)) {
         if (item.shortcut.isEmpty())
@@ -131,7 +134,8 @@ TEST(MainMenuBar, EveryShortcutIsUnique)
 TEST(MainMenuBar, ThemeAndLanguagePickersChangeTheSharedManagers)
 {
     QWidget window;
-    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    CommandActions actions(TabsModel::shared(), window);
+    QMenuBar *bar = MainMenuBar::create(actions, &window);
     QMenu *application = bar->actions().constFirst()->menu();
     const auto submenu = [&](const QString &title) {
         for (QAction *action : application->actions()) {
@@ -159,7 +163,7 @@ TEST(MainMenuBar, ThemeAndLanguagePickersChangeTheSharedManagers)
     EXPECT_EQ(Settings::open().value(QStringLiteral("appLanguage")).toString(), QStringLiteral("ms"));
 }
 
-TEST(MenuCommands, CloseTabClosesTheActiveWindowButNeverASheet)
+TEST(Commands, CloseTabClosesTheActiveWindowButNeverASheet)
 {
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -170,18 +174,18 @@ TEST(MenuCommands, CloseTabClosesTheActiveWindowButNeverASheet)
     sheet->show();
     sheet->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
-    MenuCommands::shared().closeTab();
+    Commands::run(CommandID::closeTab, { TabsModel::shared() });
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(window->isVisible());
 
     sheet->hide();
     window->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
-    MenuCommands::shared().closeTab();
+    Commands::run(CommandID::closeTab, { TabsModel::shared() });
     EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
 }
 
-TEST(MenuCommands, TextEditingItemsActOnTheFocusedField)
+TEST(Commands, TextEditingItemsActOnTheFocusedField)
 {
     QWidget window;
     auto *field = new QLineEdit(QStringLiteral("hello there"), &window);
@@ -190,25 +194,25 @@ TEST(MenuCommands, TextEditingItemsActOnTheFocusedField)
     window.activateWindow();
     field->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
-    MenuCommands &commands = MenuCommands::shared();
-    commands.performText(MenuCommands::TextCommand::SelectAll);
-    commands.performText(MenuCommands::TextCommand::Copy);
+    const auto run = [](CommandID id) { Commands::run(id, { TabsModel::shared() }); };
+    run(CommandID::selectAllText);
+    run(CommandID::copyText);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello there"));
-    commands.performText(MenuCommands::TextCommand::Cut);
+    run(CommandID::cutText);
     EXPECT_TRUE(field->text().isEmpty());
-    commands.performText(MenuCommands::TextCommand::Paste);
+    run(CommandID::pasteText);
     EXPECT_EQ(field->text(), QStringLiteral("hello there"));
 
     // A focused widget without text editing is left alone.
     button->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == button; }));
-    commands.performText(MenuCommands::TextCommand::Paste);
+    run(CommandID::pasteText);
     EXPECT_EQ(field->text(), QStringLiteral("hello there"));
 }
 
 TEST(CorvalentMenuBarMenu, ItemsInOrderAndOnlyQuitHasAShortcut)
 {
-    CorvalentMenuBarMenu menu({}, MenuCommands::shared());
+    CorvalentMenuBarMenu menu({}, TabsModel::shared());
     QStringList texts;
     QStringList shortcuts;
     for (QAction *action : menu.actions()) {
@@ -229,7 +233,8 @@ TEST(MainMenuBar, UndoFileOperationUndoesTheFocusedFieldsTextFirst)
     int fileUndos = 0;
     UndoCenter::shared().registerOperation(QStringLiteral("New Folder"), [&] { ++fileUndos; }, [] {});
     QWidget window;
-    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    CommandActions actions(TabsModel::shared(), window);
+    QMenuBar *bar = MainMenuBar::create(actions, &window);
     auto *field = new QLineEdit(&window);
     window.show();
     window.activateWindow();

@@ -1,5 +1,7 @@
+#include "app/AppCommands.h"
+#include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
-#include "app/MenuCommands.h"
+#include "commands/Commands.h"
 #include "core/ExplorerTab.h"
 #include "core/ProgressCenter.h"
 #include "core/RecentLocationsStore.h"
@@ -7,10 +9,20 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "views/pane/FilePaneView.h"
+#include "views/window/ContentView.h"
+#include "settings/ShortcutAction.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
-#include <QWidget>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,32 +30,104 @@ namespace {
 // Real tabs and panes over a folder of the test's own, with the services they need.
 struct Shell {
     TempTree tree;
-    RecoveryManager recovery{tree.makeFolder(QStringLiteral("app"))};
+    RecoveryManager recovery { tree.makeFolder(QStringLiteral("app")) };
     RecentLocationsStore recents;
     UndoCenter undo;
-    ProgressCenter progress{undo, std::chrono::seconds(10)};
-    TabsModel tabs{recovery, recents, undo, [](const QString &) {}};
-    MenuCommands commands{&tabs, &progress};
+    TabsModel tabs { recovery, recents, undo, [](const QString &) {} };
+
+    void run(CommandID id) { Commands::run(id, { tabs }); }
 };
+
+// A real main window on the shared tabs, with its menus; each test works in a new tab of its
+// own whose panes show folders of the test.
+struct WindowShell {
+    WindowShell()
+    {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        tabs().newTab();
+    }
+
+    TabsModel &tabs() const { return window.content()->tabsModel(); }
+    ExplorerTab &tab() const { return *tabs().selectedTab(); }
+
+    // Opens the menu `menuTitle` of the window's menu bar as a user does (so it rereads what is
+    // available) and chooses its item `text`, which must be enabled.
+    void choose(const QString &menuTitle, const QString &text) const
+    {
+        QAction *chosen = nullptr;
+        for (QAction *top : window.menuBar()->actions()) {
+            if (top->text() != menuTitle)
+                continue;
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction *action : top->menu()->actions()) {
+                if (action->text() == text)
+                    chosen = action;
+            }
+        }
+        ASSERT_TRUE(chosen) << menuTitle.toStdString() << " / " << text.toStdString();
+        ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
+        chosen->trigger();
+    }
+
+    // As the application does at start, before its first window.
+    bool installed = (AppCommands::install(), FilePaneView::registerWithWindow(), true);
+    TempTree tree;
+    CorvalentMainWindow window;
+};
+
+bool showFolder(PaneViewModel &pane, const QString &folder, qsizetype count)
+{
+    pane.navigate(QUrl::fromLocalFile(folder));
+    return waitUntil([&] { return pane.currentURL() == QUrl::fromLocalFile(folder) && pane.items().size() == count; });
+}
+
+QMessageBox *visibleMessageBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
 
 } // namespace
 
-TEST(MenuCommands, NewTabAndCloseTabActOnTheTabsBeforeTheWindow)
+TEST(Commands, EveryCommandHasOneEntryAndTheShortcutActionsNameTheirs)
+{
+    QSet<QString> names;
+    QSet<QKeyCombination> menuKeys;
+    for (const Command &command : Commands::all()) {
+        EXPECT_EQ(&Commands::command(command.id), &command) << command.name;
+        EXPECT_FALSE(names.contains(QLatin1String(command.name))) << command.name;
+        names.insert(QLatin1String(command.name));
+        EXPECT_FALSE(Commands::title(command.id).isEmpty()) << command.name;
+        if (command.menuKey != QKeyCombination()) {
+            EXPECT_FALSE(menuKeys.contains(command.menuKey)) << command.name;
+            menuKeys.insert(command.menuKey);
+        }
+    }
+    for (ShortcutAction action : ShortcutActions::allCases)
+        EXPECT_EQ(Commands::name(ShortcutActions::command(action)), ShortcutActions::rawValue(action));
+}
+
+TEST(Commands, NewTabAndCloseTabActOnTheTabsBeforeTheWindow)
 {
     Shell shell;
     QWidget window;
     window.show();
     window.activateWindow();
     ASSERT_EQ(shell.tabs.tabs().size(), 1);
-    shell.commands.newTab();
-    shell.commands.newTab();
+    shell.run(CommandID::newTab);
+    shell.run(CommandID::newTab);
     ASSERT_EQ(shell.tabs.tabs().size(), 3);
     EXPECT_EQ(shell.tabs.selectedID(), shell.tabs.tabs().last()->id());
 
     // Closing the selected middle tab selects the last remaining one, and the window stays.
     shell.tabs.setSelectedID(shell.tabs.tabs().at(1)->id());
     const QUuid closed = shell.tabs.tabs().at(1)->id();
-    shell.commands.closeTab();
+    shell.run(CommandID::closeTab);
     ASSERT_EQ(shell.tabs.tabs().size(), 2);
     EXPECT_NE(shell.tabs.tabs().at(0)->id(), closed);
     EXPECT_NE(shell.tabs.tabs().at(1)->id(), closed);
@@ -51,7 +135,7 @@ TEST(MenuCommands, NewTabAndCloseTabActOnTheTabsBeforeTheWindow)
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST(MenuCommands, PaneCommandsActOnTheActivePaneOfTheSelectedTab)
+TEST(Commands, PaneCommandsActOnTheActivePaneOfTheSelectedTab)
 {
     Shell shell;
     ExplorerTab *tab = shell.tabs.selectedTab();
@@ -59,75 +143,219 @@ TEST(MenuCommands, PaneCommandsActOnTheActivePaneOfTheSelectedTab)
         bool dualPane;
         int activePane;
         bool rightActs;
-    } cases[] = {{true, 0, false}, {true, 1, true}, {false, 1, false}, {false, 0, false}};
+    } cases[] = { { true, 0, false }, { true, 1, true }, { false, 1, false }, { false, 0, false } };
     for (const auto &c : cases) {
         tab->leftPane()->setShowInfoPanel(false);
         tab->rightPane()->setShowInfoPanel(false);
         tab->setDualPane(c.dualPane);
         tab->setActivePane(c.activePane);
-        shell.commands.perform(MenuCommands::PaneCommand::ToggleInfoPanel);
+        shell.run(CommandID::toggleInfoPanel);
         EXPECT_EQ(tab->rightPane()->showInfoPanel(), c.rightActs) << c.dualPane << c.activePane;
         EXPECT_EQ(tab->leftPane()->showInfoPanel(), !c.rightActs) << c.dualPane << c.activePane;
-        EXPECT_TRUE(shell.commands.activePaneShowsInfoPanel());
     }
 }
 
-TEST(MenuCommands, ToggleHiddenFilesMakesBothPanesAlike)
+TEST(Commands, ToggleHiddenFilesMakesBothPanesAlike)
 {
     Shell shell;
     ExplorerTab *tab = shell.tabs.selectedTab();
     tab->leftPane()->setShowHidden(true);
     tab->rightPane()->setShowHidden(false);
-    shell.commands.perform(MenuCommands::PaneCommand::ToggleHiddenFiles);
+    shell.run(CommandID::toggleHiddenFiles);
     EXPECT_TRUE(tab->leftPane()->showHidden());
     EXPECT_TRUE(tab->rightPane()->showHidden());
-    shell.commands.perform(MenuCommands::PaneCommand::ToggleHiddenFiles);
+    shell.run(CommandID::toggleHiddenFiles);
     EXPECT_FALSE(tab->leftPane()->showHidden());
     EXPECT_FALSE(tab->rightPane()->showHidden());
 }
 
-TEST(MenuCommands, GoItemsMoveThroughThePanesHistory)
+TEST(Commands, GoItemsMoveThroughThePanesHistory)
 {
     Shell shell;
     const QString inner = shell.tree.makeFolder(QStringLiteral("a/b"));
     PaneViewModel *pane = shell.tabs.activePane();
     const QUrl start = pane->currentURL();
     pane->navigate(QUrl::fromLocalFile(inner));
-    shell.commands.perform(MenuCommands::PaneCommand::Up);
+    shell.run(CommandID::up);
     EXPECT_EQ(pane->currentURL(), QUrl::fromLocalFile(shell.tree.path(QStringLiteral("a"))));
-    shell.commands.perform(MenuCommands::PaneCommand::Back);
+    shell.run(CommandID::back);
     EXPECT_EQ(pane->currentURL(), QUrl::fromLocalFile(inner));
-    shell.commands.perform(MenuCommands::PaneCommand::Back);
+    shell.run(CommandID::back);
     EXPECT_EQ(pane->currentURL(), start);
-    shell.commands.perform(MenuCommands::PaneCommand::Forward);
+    shell.run(CommandID::forward);
     EXPECT_EQ(pane->currentURL(), QUrl::fromLocalFile(inner));
     // Back with an empty history does nothing.
     PaneViewModel *fresh = shell.tabs.selectedTab()->rightPane();
     shell.tabs.selectedTab()->setActivePane(1);
     const QUrl freshURL = fresh->currentURL();
-    shell.commands.perform(MenuCommands::PaneCommand::Back);
+    shell.run(CommandID::back);
     EXPECT_EQ(fresh->currentURL(), freshURL);
 }
 
-TEST(MenuCommands, DeleteWhileAnOperationRunsAsksToWait)
+TEST(Commands, DeleteWhileAnOperationRunsAsksToWait)
 {
     Shell shell;
+    shell.tree.writeFile(QStringLiteral("work/a.txt"), "a");
     PaneViewModel *pane = shell.tabs.activePane();
-    shell.commands.perform(MenuCommands::PaneCommand::Delete);
-    EXPECT_FALSE(pane->errorMessage().has_value());
-    const ProgressHandle running = shell.progress.begin(QStringLiteral("Copying"), 3, std::nullopt);
-    shell.commands.perform(MenuCommands::PaneCommand::Delete);
-    EXPECT_EQ(pane->errorMessage().value_or(QString()), QStringLiteral("Wait for the current file operation to finish."));
+    ASSERT_TRUE(showFolder(*pane, shell.tree.path(QStringLiteral("work")), 1));
+    pane->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/a.txt"))) });
+    ProgressCenter &progress = ProgressCenter::shared();
+    const ProgressHandle running = progress.begin(QStringLiteral("Copying"), 3, std::nullopt);
+    shell.run(CommandID::delete_);
+    EXPECT_EQ(
+        pane->errorMessage().value_or(QString()), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_FALSE(pane->deleteConfirmation());
+    progress.finish(running, QString(), 3, 0);
+
+    pane->setErrorMessage(std::nullopt);
+    shell.run(CommandID::delete_);
+    EXPECT_TRUE(pane->deleteConfirmation()) << "with nothing running, Delete asks";
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("work/a.txt")));
+}
+
+TEST(Commands, CopyAndMoveAcrossAreTheTabsOwn)
+{
+    Shell shell;
+    shell.tree.writeFile(QStringLiteral("left/a.txt"), "a");
+    shell.tree.writeFile(QStringLiteral("left/b.txt"), "b");
+    ExplorerTab &tab = *shell.tabs.selectedTab();
+    ASSERT_TRUE(showFolder(*tab.leftPane(), shell.tree.path(QStringLiteral("left")), 2));
+    ASSERT_TRUE(showFolder(*tab.rightPane(), shell.tree.makeFolder(QStringLiteral("right")), 0));
+    tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left/a.txt"))) });
+
+    shell.run(CommandID::copyAcross);
+    ASSERT_TRUE(waitUntil([&] { return tab.rightPane()->items().size() == 1; })) << "the other pane reloads";
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/a.txt")), QByteArray("a"));
+
+    tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left/b.txt"))) });
+    shell.run(CommandID::moveAcross);
+    const QUrl moved = QUrl::fromLocalFile(shell.tree.path(QStringLiteral("right/b.txt")));
+    ASSERT_TRUE(waitUntil([&] { return tab.rightPane()->selection() == QSet<QUrl> { moved }; }))
+        << "the moved item is selected in the other pane";
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("left/b.txt")));
+
+    // One pane shown: nothing to cross to.
+    tab.setDualPane(false);
+    EXPECT_FALSE(Commands::isAvailable(CommandID::copyAcross, { shell.tabs }));
 }
 
 TEST(CorvalentMenuBarMenu, DetailsItemNamesTheActivePanesInfoPanel)
 {
     Shell shell;
-    CorvalentMenuBarMenu menu({}, shell.commands);
+    CorvalentMenuBarMenu menu({}, shell.tabs);
     menu.updateDetailsTitle();
     EXPECT_EQ(menu.detailsAction()->text(), QStringLiteral("Show Details"));
     menu.detailsAction()->trigger();
     EXPECT_TRUE(shell.tabs.activePane()->showInfoPanel());
     menu.updateDetailsTitle();
     EXPECT_EQ(menu.detailsAction()->text(), QStringLiteral("Hide Details"));
+}
+
+TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndOnlyQuickLookWaitsForItsView)
+{
+    WindowShell shell;
+    int items = 0;
+    for (QAction *top : shell.window.menuBar()->actions()) {
+        Q_EMIT top->menu()->aboutToShow();
+        for (QAction *action : top->menu()->actions()) {
+            // Check for Updates follows the update feed, which this machine does not have.
+            if (action->isSeparator() || action->menu() || !action->isVisible()
+                || action->text() == QStringLiteral("Check for Updates…"))
+                continue;
+            EXPECT_EQ(action->isEnabled(), action->text() != QLatin1String("Quick Look"))
+                << action->text().toStdString();
+            ++items;
+        }
+    }
+    EXPECT_EQ(items, 25);
+}
+
+TEST(MainWindowMenus, CopyThenPasteCopiesAFile)
+{
+    WindowShell shell;
+    shell.tree.writeFile(QStringLiteral("from/report.txt"), "quarterly");
+    ExplorerTab &tab = shell.tab();
+    ASSERT_TRUE(showFolder(*tab.leftPane(), shell.tree.path(QStringLiteral("from")), 1));
+    ASSERT_TRUE(showFolder(*tab.rightPane(), shell.tree.makeFolder(QStringLiteral("to")), 0));
+    tab.setActivePane(0);
+    tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("from/report.txt"))) });
+    shell.choose(QStringLiteral("File Ops"), QStringLiteral("Copy"));
+
+    tab.setActivePane(1);
+    shell.choose(QStringLiteral("File Ops"), QStringLiteral("Paste"));
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("to/report.txt")); }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("to/report.txt")), QByteArray("quarterly"));
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("from/report.txt")));
+}
+
+TEST(MainWindowMenus, DeleteAsksThenMovesToTheTrash)
+{
+    WindowShell shell;
+    shell.tree.writeFile(QStringLiteral("work/old notes.txt"), "old");
+    PaneViewModel &pane = *shell.tab().leftPane();
+    shell.tab().setActivePane(0);
+    ASSERT_TRUE(showFolder(pane, shell.tree.path(QStringLiteral("work")), 1));
+    pane.setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/old notes.txt"))) });
+
+    shell.choose(QStringLiteral("File Ops"), QStringLiteral("Delete"));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = visibleMessageBox()) != nullptr; })) << "Delete asks first";
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("work/old notes.txt")));
+    QAbstractButton *trash = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QLatin1String("Move to Trash"))
+            trash = button;
+    }
+    ASSERT_TRUE(trash);
+    trash->click();
+    const QString trashed
+        = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("Trash/files/old notes.txt"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(trashed); }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/old notes.txt")));
+}
+
+TEST(MainWindowMenus, NewFolderCopyPathAndOpenSelectionActOnTheActivePane)
+{
+    WindowShell shell;
+    const QString work = shell.tree.makeFolder(QStringLiteral("work"));
+    shell.tree.makeFolder(QStringLiteral("work/inner"));
+    PaneViewModel &pane = *shell.tab().rightPane();
+    shell.tab().setActivePane(1);
+    ASSERT_TRUE(showFolder(pane, work, 1));
+
+    shell.choose(QStringLiteral("File"), QStringLiteral("New Folder"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(work + QStringLiteral("/New folder")).isDir(); }));
+
+    const QUrl inner = QUrl::fromLocalFile(work + QStringLiteral("/inner"));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 2; }));
+    pane.setSelection({ inner });
+    shell.choose(QStringLiteral("File Ops"), QStringLiteral("Copy Path"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), work + QStringLiteral("/inner"));
+
+    shell.choose(QStringLiteral("Go"), QStringLiteral("Open Selection"));
+    EXPECT_TRUE(waitUntil([&] { return pane.currentURL() == inner; }));
+}
+
+TEST(MainWindowMenus, MenusAndKeysActOnTheSelectedTabNotTheFirst)
+{
+    WindowShell shell;
+    TabsModel &tabs = shell.tabs();
+    ExplorerTab &first = *tabs.tabs().constFirst();
+    ASSERT_NE(&first, &shell.tab());
+    const QString firstFolder = shell.tree.makeFolder(QStringLiteral("first"));
+    const QString selected = shell.tree.makeFolder(QStringLiteral("selected"));
+    ASSERT_TRUE(showFolder(*first.leftPane(), firstFolder, 0));
+    ASSERT_TRUE(showFolder(*first.rightPane(), firstFolder, 0));
+    ASSERT_TRUE(showFolder(*shell.tab().rightPane(), selected, 0));
+    shell.tab().setDualPane(true);
+    shell.tab().setActivePane(1);
+
+    // The menu item, its menu key and a reassignable key (New Text File: F3).
+    shell.choose(QStringLiteral("File"), QStringLiteral("New Folder"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(selected + QStringLiteral("/New folder")).isDir(); }));
+    QTest::keyClick(&shell.window, Qt::Key_N, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(selected + QStringLiteral("/New folder 2")).isDir(); }));
+    QTest::keyClick(&shell.window, Qt::Key_F3);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(selected + QStringLiteral("/New File.txt")).isFile(); }));
+    EXPECT_TRUE(entryNames(firstFolder).isEmpty());
 }

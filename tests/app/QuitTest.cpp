@@ -1,8 +1,9 @@
+#include "app/AppCommands.h"
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
-#include "app/MenuCommands.h"
 #include "core/RecoveryManager.h"
+#include "core/TabsModel.h"
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
@@ -53,6 +54,7 @@ int runAndQuit(const std::function<void()> &quit)
 TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
 {
     CorvalentAppDelegate::shared().attach();
+    AppCommands::install();
     RecoveryManager::shared();
     const struct {
         const char *name;
@@ -64,7 +66,7 @@ TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
          }},
         {"tray",
          [](CorvalentMainWindow &) {
-             CorvalentMenuBarMenu tray({}, MenuCommands::shared());
+             CorvalentMenuBarMenu tray({}, TabsModel::shared());
              findItem(tray.actions(), QStringLiteral("Quit Corvalent"))->trigger();
          }},
         {"Ctrl+Q", [](CorvalentMainWindow &window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
@@ -74,7 +76,7 @@ TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
     QApplication::setQuitOnLastWindowClosed(true);
     for (const auto &c : cases) {
         Settings::open().setValue(cleanFlagKey, false);
-        auto *window = new CorvalentMainWindow(MenuCommands::shared());
+        auto *window = new CorvalentMainWindow;
         QPointer<CorvalentMainWindow> guard(window);
         window->show();
         window->activateWindow();

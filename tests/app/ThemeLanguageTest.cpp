@@ -1,6 +1,7 @@
 #include "app/LanguageManager.h"
 #include "app/MainMenuBar.h"
-#include "app/MenuCommands.h"
+#include "commands/CommandActions.h"
+#include "core/TabsModel.h"
 #include "app/ThemeManager.h"
 #include "platform/Settings.h"
 
@@ -151,7 +152,7 @@ TEST(LanguageManager, SwitchingStoresAtOnceAndOnlyTheLocaleFollowsInThisProcess)
     EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).toStringList(), QStringList{QStringLiteral("ms")});
     EXPECT_EQ(manager.locale().name().left(2), QStringLiteral("ms"));
     // The interface keeps the language this process started with; the next one starts in Malay.
-    EXPECT_EQ(QCoreApplication::translate("MainMenuBar", "Quit Corvalent"), QStringLiteral("Quit Corvalent"));
+    EXPECT_EQ(QCoreApplication::translate("Commands", "Quit Corvalent"), QStringLiteral("Quit Corvalent"));
     EXPECT_EQ(LanguageManager::startupInterfaceLanguage(), QStringLiteral("ms"));
 
     manager.setLanguage(AppLanguage::System);
@@ -189,7 +190,8 @@ TEST(LanguageManager, AProcessStartedInMalayShowsMalayMenus)
     LanguageManager manager;
     LanguageManager::installInterfaceTranslator(*qApp);
     QWidget window;
-    QMenuBar *bar = MainMenuBar::create(MenuCommands::shared(), &window);
+    CommandActions actions(TabsModel::shared(), window);
+    QMenuBar *bar = MainMenuBar::create(actions, &window);
     QStringList titles;
     for (QAction *action : bar->actions())
         titles << action->text();

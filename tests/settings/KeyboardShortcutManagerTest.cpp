@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 // Real tabs over a folder of the test's own, with the settings emptied first.
@@ -69,6 +72,29 @@ KeyPress press(quint16 code, quint64 flags = 0, bool repeat = false)
 
 constexpr quint16 f4 = 118, f5 = 96, f6 = 97, f11 = 103, f12 = 111;
 
+// How many times the settings file is written while `action` runs: Qt writes a new file and moves
+// it over the old one (or links it in place when there is none).
+int settingsFileWrites(const std::function<void()> &action)
+{
+    Settings::open().sync();
+    const QFileInfo file(Settings::open().fileName());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(inotify_add_watch(watch, QFile::encodeName(file.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    action();
+    int writes = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len && QFile::decodeName(event->name) == file.fileName())
+                ++writes;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return writes;
+}
+
 } // namespace
 
 TEST_F(ShortcutFixture, FirstStartStoresEveryDefaultAsJson)
@@ -109,6 +135,24 @@ TEST_F(ShortcutFixture, FirstStartStoresEveryDefaultAsJson)
     EXPECT_EQ(assigned, 10);
     EXPECT_EQ(stored(ShortcutAction::copy).toByteArray(),
         QByteArray(R"({"keyCode":96,"modifierFlagsRawValue":0,"keyLabel":"F5"})"));
+}
+
+TEST_F(ShortcutFixture, AStartWritesTheSettingsOnceAndOnlyWhenSomethingChanged)
+{
+    EXPECT_EQ(settingsFileWrites([&] { KeyboardShortcutManager first(&tabs, &appearance); }), 1);
+    const QByteArray written = [] {
+        QFile file(Settings::open().fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(written.contains("shortcut.openSFTPTerminal"));
+
+    EXPECT_EQ(settingsFileWrites([&] { KeyboardShortcutManager again(&tabs, &appearance); }), 0);
+
+    store(ShortcutAction::dualPane, QStringLiteral("f12"));
+    store(ShortcutAction::paste, key(f5).toJson()); // copy keeps F5
+    EXPECT_EQ(settingsFileWrites([&] { KeyboardShortcutManager changed(&tabs, &appearance); }), 1);
+    EXPECT_EQ(storedKey(ShortcutAction::dualPane), key(f12));
+    EXPECT_EQ(storedKey(ShortcutAction::paste), ShortcutKey::unassigned());
 }
 
 TEST_F(ShortcutFixture, StoredKeysWinAndAreRewrittenAsJson)
@@ -225,7 +269,8 @@ TEST_F(ShortcutFixture, TheFirstMatchDecidesEvenWhenItCannotRun)
     // caps-lock bit, so both match F11.
     ASSERT_TRUE(shortcuts.assign(key(f11), ShortcutAction::showProcessViewer));
     ASSERT_TRUE(shortcuts.assign(key(f11, ModifierFlags::capsLock), ShortcutAction::toggleHiddenFiles));
-    QSignalSpy requests(&shortcuts, &KeyboardShortcutManager::toolbarActionRequested);
+    QList<CommandID> requests;
+    const auto handle = [&](CommandID id) { Commands::setHandler(id, { [&requests, id] { requests << id; } }); };
     EXPECT_FALSE(shortcuts.isAvailable(ShortcutAction::showProcessViewer));
     EXPECT_FALSE(shortcuts.handleGlobalKeyEvent(press(f11)));
     EXPECT_FALSE(shortcuts.handleKeyEvent(press(f11)));
@@ -233,17 +278,18 @@ TEST_F(ShortcutFixture, TheFirstMatchDecidesEvenWhenItCannotRun)
     EXPECT_EQ(requests.count(), 0);
 
     // The SSH terminal needs an SFTP folder even once its view exists.
-    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::openSFTPTerminal);
+    handle(CommandID::openSFTPTerminal);
     ASSERT_TRUE(shortcuts.assign(key(f12), ShortcutAction::openSFTPTerminal));
     tabs.activePane()->navigate(QUrl::fromLocalFile(tree.path()));
     EXPECT_FALSE(shortcuts.handleGlobalKeyEvent(press(f12)));
     EXPECT_EQ(requests.count(), 0);
 
-    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::connectToServer);
+    handle(CommandID::connectToServer);
     ASSERT_TRUE(shortcuts.assign(key(f11), ShortcutAction::connectToServer));
     EXPECT_TRUE(shortcuts.handleGlobalKeyEvent(press(f11)));
-    ASSERT_EQ(requests.count(), 1);
-    EXPECT_EQ(requests.first().first().value<ShortcutAction>(), ShortcutAction::connectToServer);
+    Commands::clearHandler(CommandID::openSFTPTerminal);
+    Commands::clearHandler(CommandID::connectToServer);
+    EXPECT_EQ(requests, QList<CommandID> { CommandID::connectToServer });
 }
 
 TEST_F(ShortcutFixture, WindowTogglesFollowTheirSettings)

@@ -6,12 +6,9 @@
 #include "app/ThemeManager.h"
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
-#include "core/SFTPAddress.h"
-#include "core/StoredLocation.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/NewFileTemplate.h"
-#include "views/pane/OtherPane.h"
 #include "views/pane/PaneCommandBar.h"
 #include "views/pane/PaneConfirmationDialogs.h"
 #include "views/pane/PaneListView.h"
@@ -199,38 +196,6 @@ void FilePaneView::animateActiveness()
     m_activeAnimation->start();
 }
 
-void FilePaneView::copyAcross()
-{
-    const std::optional<QUrl> destination = otherPaneDestination(m_tabs, m_vm);
-    if (!destination)
-        return;
-    QPointer<PaneViewModel> other(otherPane(m_tabs, m_vm));
-    m_vm.copySelectionTo(*destination, [other](bool) {
-        if (other)
-            other->reload({});
-    });
-}
-
-void FilePaneView::moveAcross()
-{
-    const std::optional<QUrl> destination = otherPaneDestination(m_tabs, m_vm);
-    QPointer<PaneViewModel> other(otherPane(m_tabs, m_vm));
-    if (!destination || !other)
-        return;
-    // Where the moved items will be, so the other pane can select them once they are there.
-    QSet<QUrl> moved;
-    const bool remote = SFTPAddress::isSFTPURL(*destination);
-    for (const FileItem &item : m_vm.selectedItems()) {
-        QUrl target = *destination;
-        target.setPath(destination->path() + (destination->path().endsWith(QLatin1Char('/')) ? "" : "/") + item.name);
-        moved.insert(remote ? target : StoredLocation::standardized(target));
-    }
-    m_vm.moveItemsTo(*destination, [other, moved](bool succeeded) {
-        if (succeeded && other)
-            other->reload(moved);
-    });
-}
-
 void FilePaneView::beginNewFolder()
 {
     m_newFolderName = QStringLiteral("New folder");
@@ -259,13 +224,6 @@ void FilePaneView::beginNewFile(NewFileTemplate kind)
                 pane->createNewFile(name, m_newFileContents);
         },
         [this] { m_showNewFile = false; });
-}
-
-void FilePaneView::beginRename()
-{
-    const QList<FileItem> selected = m_vm.selectedItems();
-    if (!selected.isEmpty())
-        startRename(selected.first());
 }
 
 void FilePaneView::takeRenameRequest()

@@ -72,16 +72,10 @@ public:
     PaneListView *listView() const { return m_listView; }
     PaneConfirmationDialogs *dialogs() const { return m_dialogs; }
 
-    // Commands of the command bar; each reads the selection and the other pane when it runs and
-    // does nothing when what it needs is gone.
-    void copyAcross();
-    void moveAcross();
     // Opens the new-folder prompt with "New folder".
     void beginNewFolder();
     // Opens the new-file prompt with the template's name; the file gets the template's contents.
     void beginNewFile(NewFileTemplate kind);
-    // Opens the rename prompt for the first selected item in listing order.
-    void beginRename();
 
     // The state of the prompts: whether each is open and what it holds. The texts stay after a
     // prompt closes; whoever opens a prompt sets them first.

@@ -2,13 +2,13 @@
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
+#include "commands/Commands.h"
 #include "core/ExplorerTab.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/NewFileTemplate.h"
-#include "views/pane/OtherPane.h"
 #include "views/panels/FlowLayout.h"
 
 #include <QFrame>
@@ -32,35 +32,29 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     m_new = addButton(tr("New"), QStringLiteral("plus"), ColorPalette::blue, tr("New folder / tab"));
     m_newMenu = new QMenu(m_new);
     const QColor menuSymbol = palette().color(QPalette::WindowText);
-    m_newMenu->addAction(Symbols::icon(QStringLiteral("folder.fill"), menuSymbol), tr("Folder"), &view,
-        &FilePaneView::beginNewFolder);
+    m_newMenu->addAction(
+        Symbols::icon(QStringLiteral("folder.fill"), menuSymbol), tr("Folder"), &view, &FilePaneView::beginNewFolder);
     QMenu *files = m_newMenu->addMenu(Symbols::icon(QStringLiteral("doc"), menuSymbol), tr("File"));
     for (NewFileTemplate kind : NewFileTemplates::allCases()) {
         files->addAction(Symbols::icon(NewFileTemplates::systemImage(kind), menuSymbol), NewFileTemplates::title(kind),
             &view, [&view, kind] { view.beginNewFile(kind); });
     }
     m_newMenu->addSeparator();
-    m_newMenu->addAction(Symbols::icon(QStringLiteral("plus"), menuSymbol), tr("Tab"), &tabs, &TabsModel::newTab);
+    m_newMenu->addAction(Symbols::icon(QStringLiteral("plus"), menuSymbol), tr("Tab"), this,
+        [this] { Commands::run(CommandID::newTab, commandContext()); });
     m_new->setMenu(m_newMenu);
     m_new->setPopupMode(QToolButton::InstantPopup);
     addSeparator();
 
-    m_cut = addButton(tr("Cut"), QStringLiteral("scissors"), ColorPalette::purple, tr("Cut"));
-    connect(m_cut, &CommandButton::clicked, &pane, &PaneViewModel::cutSelection);
-    m_copy = addButton(tr("Copy"), QStringLiteral("doc.on.doc"), ColorPalette::blue, tr("Copy"));
-    connect(m_copy, &CommandButton::clicked, &pane, &PaneViewModel::copySelection);
-    m_paste = addButton(tr("Paste"), QStringLiteral("doc.on.clipboard"), ColorPalette::green, tr("Paste"));
-    connect(m_paste, &CommandButton::clicked, &pane, &PaneViewModel::paste);
-    m_rename = addButton(tr("Rename"), QStringLiteral("pencil"), ColorPalette::amber, tr("Rename"));
-    connect(m_rename, &CommandButton::clicked, &view, &FilePaneView::beginRename);
-    m_delete = addButton(tr("Delete"), QStringLiteral("trash"), ColorPalette::rose, tr("Delete (move to Trash)"));
-    connect(m_delete, &CommandButton::clicked, &pane, &PaneViewModel::deleteSelection);
-    m_copyAcross = addButton(tr("Copy Across"), QStringLiteral("doc.on.doc.fill"), ColorPalette::cyan,
-        tr("Copy the selection to the other pane"));
-    connect(m_copyAcross, &CommandButton::clicked, &view, &FilePaneView::copyAcross);
-    m_moveAcross = addButton(tr("Move Across"), QStringLiteral("arrow.right.square"), ColorPalette::teal,
-        tr("Move the selection to the other pane"));
-    connect(m_moveAcross, &CommandButton::clicked, &view, &FilePaneView::moveAcross);
+    m_cut = addCommandButton(CommandID::cut, ColorPalette::purple, tr("Cut"));
+    m_copy = addCommandButton(CommandID::copy, ColorPalette::blue, tr("Copy"));
+    m_paste = addCommandButton(CommandID::paste, ColorPalette::green, tr("Paste"));
+    m_rename = addCommandButton(CommandID::rename, ColorPalette::amber, tr("Rename"));
+    m_delete = addCommandButton(CommandID::delete_, ColorPalette::rose, tr("Delete (move to Trash)"));
+    m_copyAcross
+        = addCommandButton(CommandID::copyAcross, ColorPalette::cyan, tr("Copy the selection to the other pane"));
+    m_moveAcross
+        = addCommandButton(CommandID::moveAcross, ColorPalette::teal, tr("Move the selection to the other pane"));
     addSeparator();
 
     for (auto signal : { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged,
@@ -70,6 +64,19 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     connect(&tabs, &TabsModel::selectedIDChanged, this, &PaneCommandBar::refresh);
     connect(&tabs, &TabsModel::tabsChanged, this, &PaneCommandBar::refresh);
     refresh();
+}
+
+CommandButton *PaneCommandBar::addCommandButton(CommandID id, const QColor &color, const QString &help)
+{
+    CommandButton *button = addButton(Commands::title(id), Commands::symbol(id), color, help);
+    connect(button, &CommandButton::clicked, this, [this, id] { Commands::run(id, commandContext()); });
+    m_commandButtons.append({ id, button });
+    return button;
+}
+
+CommandContext PaneCommandBar::commandContext() const
+{
+    return { m_tabs, &m_view.vm() };
 }
 
 CommandButton *PaneCommandBar::addButton(
@@ -86,30 +93,20 @@ void PaneCommandBar::addSeparator()
     auto *separator = new QFrame(this);
     separator->setFixedSize(1, separatorHeight);
     QColor line = palette().color(QPalette::WindowText);
-    separator->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 0.16);")
-                                 .arg(line.red())
-                                 .arg(line.green())
-                                 .arg(line.blue()));
+    separator->setStyleSheet(
+        QStringLiteral("background: rgba(%1, %2, %3, 0.16);").arg(line.red()).arg(line.green()).arg(line.blue()));
     layout()->addWidget(separator);
 }
 
 void PaneCommandBar::refresh()
 {
-    const PaneViewModel &pane = m_view.vm();
-    const bool hasSelection = !pane.selection().isEmpty();
-    m_cut->setCommandEnabled(hasSelection);
-    m_copy->setCommandEnabled(hasSelection);
-    m_rename->setCommandEnabled(pane.selection().size() == 1);
-    m_delete->setCommandEnabled(hasSelection);
-
-    const ExplorerTab *tab = m_tabs.selectedTab();
-    const bool dual = tab && tab->dualPane();
-    const bool canCross = hasSelection && otherPaneDestination(m_tabs, pane).has_value();
-    m_copyAcross->setVisible(dual);
-    m_moveAcross->setVisible(dual);
-    m_copyAcross->setCommandEnabled(canCross);
-    m_moveAcross->setCommandEnabled(canCross);
-    const bool isLeft = tab && tab->leftPane() == &pane;
+    const CommandContext context = commandContext();
+    for (const auto &[id, button] : std::as_const(m_commandButtons)) {
+        button->setVisible(Commands::isAvailable(id, context));
+        button->setCommandEnabled(Commands::isEnabled(id, context));
+    }
+    const ExplorerTab *tab = m_tabs.tabOf(m_view.vm());
+    const bool isLeft = tab && tab->leftPane() == &m_view.vm();
     m_moveAcross->setSystemImage(isLeft ? QStringLiteral("arrow.right.square") : QStringLiteral("arrow.left.square"));
     followOtherPane();
 }
@@ -117,7 +114,8 @@ void PaneCommandBar::refresh()
 // The other pane's folder decides whether Copy Across and Move Across can act: follow it.
 void PaneCommandBar::followOtherPane()
 {
-    PaneViewModel *other = otherPane(m_tabs, m_view.vm());
+    const ExplorerTab *tab = m_tabs.tabOf(m_view.vm());
+    PaneViewModel *other = tab ? tab->otherPane(m_view.vm()) : nullptr;
     if (other == m_followedPane)
         return;
     for (const QMetaObject::Connection &connection : std::as_const(m_otherPaneConnections))

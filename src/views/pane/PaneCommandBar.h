@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/Commands.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -11,9 +13,10 @@ class QMenu;
 class TabsModel;
 
 // The row of labelled commands at the top of a pane, wrapped by a flow layout (10 px between
-// items, 6 px between rows). Every command acts on the pane that owns the bar, through that pane's
-// view (`FilePaneView`) and view model; the bar keeps no state. Shown and enabled states are
-// recomputed whenever the selection, the location, the tabs or the other pane's folder change.
+// items, 6 px between rows). Its buttons run the command table's commands on the pane that owns
+// the bar (the New menu's prompts open in the pane's view); the bar keeps no state. A button is
+// shown while its command is available and enabled as the command says; both are recomputed
+// whenever the selection, the location, the tabs or the other pane's folder change.
 class PaneCommandBar : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +36,10 @@ public:
     void refresh();
 
 private:
-    CommandButton *addButton(const QString &title, const QString &systemImage, const QColor &color, const QString &help);
+    CommandButton *addCommandButton(CommandID id, const QColor &color, const QString &help);
+    CommandContext commandContext() const;
+    CommandButton *addButton(
+        const QString &title, const QString &systemImage, const QColor &color, const QString &help);
     void addSeparator();
     void followOtherPane();
 
@@ -48,6 +54,7 @@ private:
     CommandButton *m_delete = nullptr;
     CommandButton *m_copyAcross = nullptr;
     CommandButton *m_moveAcross = nullptr;
+    QList<std::pair<CommandID, CommandButton *>> m_commandButtons;
     QPointer<PaneViewModel> m_followedPane;
     QList<QMetaObject::Connection> m_otherPaneConnections;
 };

@@ -2,7 +2,6 @@
 
 #include "views/pane/CommandButton.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/OtherPane.h"
 
 #include "PaneViewFixture.h"
 
@@ -69,7 +68,7 @@ TEST(PaneCommandBar, AcrossCommandsNeedAUsableOtherPane)
     shell.tab().setDualPane(false);
     EXPECT_FALSE(bar.copyAcrossButton()->isVisibleTo(&view));
     EXPECT_FALSE(bar.moveAcrossButton()->isVisibleTo(&view));
-    EXPECT_FALSE(otherPane(shell.tabs, shell.left()));
+    EXPECT_FALSE(shell.tab().otherPane(shell.left()));
 }
 
 TEST(PaneCommandBar, MoveAcrossPointsTowardsTheOtherPane)
@@ -89,17 +88,16 @@ TEST(PaneCommandBar, OtherPaneDestinationIsAnExistingDifferentFolder)
 {
     CommandBarFixture shell;
     const QString right = shell.tree.path(QStringLiteral("right"));
-    ASSERT_EQ(otherPaneDestination(shell.tabs, shell.left()), fileURL(right));
-    EXPECT_EQ(otherPaneDestination(shell.tabs, shell.right()), fileURL(shell.tree.path(QStringLiteral("left"))));
+    ASSERT_EQ(shell.tab().otherPaneDestination(shell.left()), fileURL(right));
+    EXPECT_EQ(shell.tab().otherPaneDestination(shell.right()), fileURL(shell.tree.path(QStringLiteral("left"))));
     // A pane of another tab has no other pane here.
     PaneViewModel stranger;
-    EXPECT_FALSE(otherPaneDestination(shell.tabs, stranger));
+    EXPECT_FALSE(shell.tab().otherPaneDestination(stranger));
     // The other pane's folder deleted meanwhile: no destination, and Copy Across does nothing.
     ASSERT_TRUE(QDir(right).removeRecursively());
-    EXPECT_FALSE(otherPaneDestination(shell.tabs, shell.left()));
-    FilePaneView view(shell.left(), true, true, false, true, {}, nullptr, &shell.tabs);
+    EXPECT_FALSE(shell.tab().otherPaneDestination(shell.left()));
     shell.left().setSelection({ shell.leftFile("a.txt") });
-    view.copyAcross();
+    shell.tab().copyAcross(shell.left());
     EXPECT_FALSE(shell.left().conflictPrompt());
     EXPECT_FALSE(QFileInfo::exists(right));
 }

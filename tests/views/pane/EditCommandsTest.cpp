@@ -103,7 +103,7 @@ TEST(PaneEditCommands, RenamePromptRenamesOrLeavesTheItemAlone)
     EXPECT_FALSE(shell.view->renameTarget());
     EXPECT_TRUE(shell.tree.exists(QStringLiteral("work/b.txt")));
 
-    shell.view->beginRename();
+    shell.view->commandBar()->renameButton()->click();
     shell.answer(QStringLiteral("c.txt"));
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/c.txt")); }));
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/b.txt")));

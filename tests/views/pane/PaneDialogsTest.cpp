@@ -42,7 +42,7 @@ TEST(PaneDialogs, DuplicatesDialogOffersThePoliciesAndEscapeCancels)
 {
     DialogFixture shell;
     shell.left().setSelection({ shell.leftItem(QStringLiteral("a.txt")) });
-    shell.leftView->copyAcross();
+    shell.tab().copyAcross(shell.left());
     ASSERT_TRUE(shell.left().conflictPrompt());
     QMessageBox *box = shell.dialogs().conflictDialog();
     ASSERT_TRUE(box);
@@ -91,7 +91,7 @@ TEST(PaneDialogs, SafetyDialogTitlesFollowTheKind)
     {
         DialogFixture shell;
         shell.left().setSelection({ shell.leftItem(QStringLiteral("big")) });
-        shell.leftView->moveAcross();
+        shell.tab().moveAcross(shell.left());
         ASSERT_TRUE(waitUntil([&] { return shell.dialogs().safetyDialog() != nullptr; }));
         QMessageBox *box = shell.dialogs().safetyDialog();
         EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Review large folder move"));

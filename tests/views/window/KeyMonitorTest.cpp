@@ -3,6 +3,7 @@
 
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
+#include "commands/Commands.h"
 #include "core/ClipboardManager.h"
 #include "pane/PaneViewModel.h"
 #include "platform/KeyPress.h"
@@ -190,11 +191,12 @@ TEST_F(KeyWindowFixture, ShortcutsWinOverMenuKeysAndUnusableOnesArePassedOn)
     EXPECT_EQ(menuRefreshes, 0);
 
     // The SSH terminal on a local folder does not apply: its key reaches the window.
-    KeyboardShortcutManager::registerWindowTarget(ShortcutAction::openSFTPTerminal);
-    QSignalSpy requests(&shortcuts, &KeyboardShortcutManager::toolbarActionRequested);
+    int terminals = 0;
+    Commands::setHandler(CommandID::openSFTPTerminal, { [&] { ++terminals; } });
     ASSERT_TRUE(shortcuts.assign({ 103, 0, QStringLiteral("F11") }, ShortcutAction::openSFTPTerminal));
     press(list(), Qt::Key_F11);
-    EXPECT_EQ(requests.count(), 0);
+    Commands::clearHandler(CommandID::openSFTPTerminal);
+    EXPECT_EQ(terminals, 0);
     EXPECT_EQ(menuTerminals, 1);
 
     // Ctrl+A selects every item of the active pane.

@@ -1,0 +1,32 @@
+#include "commands/CommandActions.h"
+
+#include "core/ExplorerTab.h"
+#include "core/TabsModel.h"
+
+#include <QAction>
+#include <QWidget>
+
+CommandActions::CommandActions(TabsModel &tabs, QWidget &window)
+    : QObject(&window)
+    , m_tabs(tabs)
+{
+    for (const Command &command : Commands::all()) {
+        auto *action = new QAction(Commands::title(command.id), &window);
+        action->setObjectName(QString::fromLatin1(command.name));
+        if (command.menuKey != QKeyCombination())
+            action->setShortcut(command.menuKey);
+        connect(action, &QAction::triggered, this, [this, id = command.id] { Commands::run(id, { m_tabs }); });
+        m_actions.insert(command.id, action);
+    }
+    connect(&tabs, &TabsModel::selectedIDChanged, this, &CommandActions::refresh);
+    connect(&tabs, &TabsModel::tabChanged, this, &CommandActions::refresh);
+    refresh();
+}
+
+void CommandActions::refresh()
+{
+    for (auto entry = m_actions.cbegin(); entry != m_actions.cend(); ++entry)
+        entry.value()->setEnabled(Commands::isAvailable(entry.key(), { m_tabs }));
+}
+
+#include "moc_CommandActions.cpp"

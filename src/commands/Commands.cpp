@@ -1,0 +1,522 @@
+#include "commands/Commands.h"
+
+#include "app/AppearanceSettings.h"
+#include "commands/FolderChooser.h"
+#include "core/ExplorerTab.h"
+#include "core/SFTPAddress.h"
+#include "core/TabsModel.h"
+#include "core/UndoCenter.h"
+#include "pane/PaneViewModel.h"
+#include "platform/KeyPress.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+constexpr CommandKey functionKey(quint16 code, const char *label)
+{
+    return { code, 0, label };
+}
+
+bool hasSelection(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && !pane->selection().isEmpty();
+}
+
+bool hasOneSelected(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && pane->selection().size() == 1;
+}
+
+bool showsBothPanes(const CommandContext &context)
+{
+    const ExplorerTab *tab = context.targetTab();
+    return tab && tab->dualPane();
+}
+
+bool canCrossPanes(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    const ExplorerTab *tab = context.targetTab();
+    return hasSelection(context) && tab && tab->otherPaneDestination(*pane).has_value();
+}
+
+bool isOnSFTPFolder(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && SFTPAddress::isSFTPURL(pane->currentURL());
+}
+
+bool notBuiltYet(const CommandContext &)
+{
+    return false;
+}
+
+// Runs `action` on the pane the command acts on, when there is one.
+template<auto action> void onPane(const CommandContext &context)
+{
+    if (PaneViewModel *pane = context.targetPane())
+        action(*pane);
+}
+
+template<auto action> void onTab(const CommandContext &context)
+{
+    if (ExplorerTab *tab = context.targetTab())
+        action(*tab, context);
+}
+
+AppearanceSettings &appearance(const CommandContext &context)
+{
+    return context.appearance ? *context.appearance : AppearanceSettings::shared();
+}
+
+// Closes the selected tab when there are several (the last remaining one is then selected);
+// otherwise closes the active window unless it is a sheet (a window-modal dialog).
+void closeTab(const CommandContext &context)
+{
+    if (context.tabs.tabs().size() >= 2) {
+        context.tabs.closeTab(context.tabs.selectedTab());
+        return;
+    }
+    QWidget *key = QApplication::activeWindow();
+    if (!key)
+        return;
+    const bool isSheet = key->parentWidget() && key->windowModality() == Qt::WindowModal;
+    if (!isSheet)
+        key->close();
+}
+
+// Standard text editing, forwarded to the focused field: QLineEdit, QTextEdit and QPlainTextEdit
+// share these slots; other widgets have no text to edit.
+template<const char *slot> void onFocusedText(const CommandContext &)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->metaObject()->indexOfSlot(QByteArray(slot).append("()").constData()) >= 0)
+        QMetaObject::invokeMethod(focus, slot);
+}
+constexpr char cutSlot[] = "cut";
+constexpr char copySlot[] = "copy";
+constexpr char pasteSlot[] = "paste";
+constexpr char selectAllSlot[] = "selectAll";
+
+void moveChoosingFolder(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    if (!pane || pane->selection().isEmpty())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    const FolderChooser &choose = context.chooseFolder ? context.chooseFolder : FolderDialog::choose;
+    choose(pane->currentURL(), [target](const QUrl &folder) {
+        if (target)
+            target->moveSelectionTo(folder);
+    });
+}
+
+void toggleSidebar(const CommandContext &context)
+{
+    AppearanceSettings &settings = appearance(context);
+    const bool hidden
+        = settings.sidebarVisibilityModeRawValue() == SidebarVisibilityModes::rawValue(SidebarVisibilityMode::Hidden);
+    settings.setValue(AppearanceSettings::Key::SidebarVisibilityMode,
+        SidebarVisibilityModes::rawValue(hidden ? SidebarVisibilityMode::Shown : SidebarVisibilityMode::Hidden));
+}
+
+void toggleCommandBar(const CommandContext &context)
+{
+    AppearanceSettings &settings = appearance(context);
+    // Only a stored false shows the bar; true, nothing or anything else hides it.
+    settings.setCommandBarVisible(
+        settings.value(AppearanceSettings::Key::CommandBarVisible).toString() == QLatin1String("false"));
+}
+
+void toggleDualPane(ExplorerTab &tab, const CommandContext &)
+{
+    tab.setDualPane(!tab.dualPane());
+    if (!tab.dualPane())
+        tab.setActivePane(0);
+}
+
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers altCtrl = Qt::AltModifier | Qt::ControlModifier;
+
+// One entry per command, in the order of CommandID. Menu keys use Ctrl where the design says
+// Command, Alt for Option; the file commands take Shift+Ctrl+C/X/V so that Ctrl+C/X/V stay with
+// text editing.
+const Command table[] = {
+    { .id = CommandID::about,
+        .name = "about",
+        .title = QT_TRANSLATE_NOOP("Commands", "About Corvalent"),
+        .symbol = "info.circle" },
+    { .id = CommandID::checkForUpdates,
+        .name = "checkForUpdates",
+        .title = QT_TRANSLATE_NOOP("Commands", "Check for Updates…"),
+        .symbol = "arrow.triangle.2.circlepath" },
+    { .id = CommandID::sendFeedback,
+        .name = "sendFeedback",
+        .title = QT_TRANSLATE_NOOP("Commands", "Send Feedback…"),
+        .symbol = "bubble.left" },
+    { .id = CommandID::grantFileSystemAccess,
+        .name = "grantFileSystemAccess",
+        .title = QT_TRANSLATE_NOOP("Commands", "Grant File System Access…"),
+        .symbol = "lock.shield" },
+    { .id = CommandID::quit,
+        .name = "quit",
+        .title = QT_TRANSLATE_NOOP("Commands", "Quit Corvalent"),
+        .symbol = "power",
+        .menuKey = ctrl | Qt::Key_Q },
+    { .id = CommandID::openSettings,
+        .name = "openSettings",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open Settings"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Open Corvalent settings"),
+        .symbol = "gearshape.fill" },
+    { .id = CommandID::showOperationCenter,
+        .name = "showOperationCenter",
+        .title = QT_TRANSLATE_NOOP("Commands", "Show Operation Center"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show the file-operation queue and history"),
+        .symbol = "list.bullet.rectangle.portrait" },
+    { .id = CommandID::showProcessViewer,
+        .name = "showProcessViewer",
+        .title = QT_TRANSLATE_NOOP("Commands", "Show Process Viewer"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show running processes and their resource use"),
+        .symbol = "waveform.path.ecg" },
+    { .id = CommandID::connectToServer,
+        .name = "connectToServer",
+        .title = QT_TRANSLATE_NOOP("Commands", "Connect to Server"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Open the server connection sheet"),
+        .symbol = "network" },
+    { .id = CommandID::showNetworkLocations,
+        .name = "showNetworkLocations",
+        .title = QT_TRANSLATE_NOOP("Commands", "Show Network Locations"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Browse mounted network drives and shared computers"),
+        .symbol = "server.rack" },
+    { .id = CommandID::openSFTPTerminal,
+        .name = "openSFTPTerminal",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open SFTP Terminal"),
+        .detail = QT_TRANSLATE_NOOP(
+            "Commands", "Open an SSH terminal for the active SFTP folder (available only while connected)"),
+        .symbol = "terminal.fill",
+        .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::newTab,
+        .name = "newTab",
+        .title = QT_TRANSLATE_NOOP("Commands", "New Tab"),
+        .symbol = "plus",
+        .menuKey = ctrl | Qt::Key_T,
+        .run = [](const CommandContext &context) { context.tabs.newTab(); } },
+    { .id = CommandID::closeTab,
+        .name = "closeTab",
+        .title = QT_TRANSLATE_NOOP("Commands", "Close Tab"),
+        .symbol = "xmark",
+        .menuKey = ctrl | Qt::Key_W,
+        .run = closeTab },
+    { .id = CommandID::dualPane,
+        .name = "dualPane",
+        .title = QT_TRANSLATE_NOOP("Commands", "Toggle Dual Pane"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show or hide the second file pane"),
+        .symbol = "rectangle.split.2x1",
+        .defaultKey = functionKey(109, "F10"),
+        .run = onTab<toggleDualPane> },
+    { .id = CommandID::swapPanes,
+        .name = "swapPanes",
+        .title = QT_TRANSLATE_NOOP("Commands", "Swap Panes"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Swap the left and right file panes"),
+        .symbol = "arrow.left.arrow.right",
+        .run = onTab<[](ExplorerTab &tab, const CommandContext &) { tab.swapPanes(); }> },
+    { .id = CommandID::toggleSidebar,
+        .name = "toggleSidebar",
+        .title = QT_TRANSLATE_NOOP("Commands", "Toggle Sidebar"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show or hide the navigation sidebar"),
+        .symbol = "sidebar.left",
+        .defaultKey = { KeyCodes::s, ModifierFlags::option | ModifierFlags::command, "S" },
+        .run = toggleSidebar },
+    { .id = CommandID::toggleCommandBar,
+        .name = "toggleCommandBar",
+        .title = QT_TRANSLATE_NOOP("Commands", "Toggle Command Bar"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show or hide the shared command bar"),
+        .symbol = "rectangle.3.group.fill",
+        .run = toggleCommandBar },
+    { .id = CommandID::toggleHiddenFiles,
+        .name = "toggleHiddenFiles",
+        .title = QT_TRANSLATE_NOOP("Commands", "Toggle Hidden Files"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show or hide hidden files"),
+        .symbol = "eye.slash",
+        .menuKey = shiftCtrl | Qt::Key_Period,
+        .defaultKey = functionKey(118, "F4"),
+        .run
+        = [](const CommandContext &context) { context.tabs.setShowHidden(!context.tabs.selectedTabShowsHidden()); } },
+    { .id = CommandID::undoFileOperation,
+        .name = "undoFileOperation",
+        .title = QT_TRANSLATE_NOOP("Commands", "Undo File Operation"),
+        .symbol = "arrow.uturn.backward",
+        .menuKey = ctrl | Qt::Key_Z,
+        .run = [](const CommandContext &) { UndoCenter::shared().performMenuUndo(); } },
+    { .id = CommandID::redoFileOperation,
+        .name = "redoFileOperation",
+        .title = QT_TRANSLATE_NOOP("Commands", "Redo File Operation"),
+        .symbol = "arrow.uturn.forward",
+        .menuKey = shiftCtrl | Qt::Key_Z,
+        .run = [](const CommandContext &) { UndoCenter::shared().performMenuRedo(); } },
+    { .id = CommandID::cutText,
+        .name = "cutText",
+        .title = QT_TRANSLATE_NOOP("Commands", "Cut"),
+        .symbol = "scissors",
+        .menuKey = ctrl | Qt::Key_X,
+        .run = onFocusedText<cutSlot> },
+    { .id = CommandID::copyText,
+        .name = "copyText",
+        .title = QT_TRANSLATE_NOOP("Commands", "Copy"),
+        .symbol = "doc.on.doc",
+        .menuKey = ctrl | Qt::Key_C,
+        .run = onFocusedText<copySlot> },
+    { .id = CommandID::pasteText,
+        .name = "pasteText",
+        .title = QT_TRANSLATE_NOOP("Commands", "Paste"),
+        .symbol = "doc.on.clipboard",
+        .menuKey = ctrl | Qt::Key_V,
+        .run = onFocusedText<pasteSlot> },
+    { .id = CommandID::selectAllText,
+        .name = "selectAllText",
+        .title = QT_TRANSLATE_NOOP("Commands", "Select All"),
+        .symbol = "checkmark.circle",
+        .menuKey = ctrl | Qt::Key_A,
+        .run = onFocusedText<selectAllSlot> },
+    { .id = CommandID::copy,
+        .name = "copy",
+        .title = QT_TRANSLATE_NOOP("Commands", "Copy"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Copy selected files to the clipboard"),
+        .symbol = "doc.on.doc",
+        .menuKey = shiftCtrl | Qt::Key_C,
+        .defaultKey = functionKey(96, "F5"),
+        .isEnabled = hasSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.copySelection(); }> },
+    { .id = CommandID::cut,
+        .name = "cut",
+        .title = QT_TRANSLATE_NOOP("Commands", "Cut"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Cut selected files for moving"),
+        .symbol = "scissors",
+        .menuKey = shiftCtrl | Qt::Key_X,
+        .isEnabled = hasSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.cutSelection(); }> },
+    { .id = CommandID::paste,
+        .name = "paste",
+        .title = QT_TRANSLATE_NOOP("Commands", "Paste"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Paste files into the active folder"),
+        .symbol = "doc.on.clipboard",
+        .menuKey = shiftCtrl | Qt::Key_V,
+        .defaultKey = functionKey(97, "F6"),
+        .run = onPane<[](PaneViewModel &pane) { pane.paste(); }> },
+    { .id = CommandID::delete_,
+        .name = "delete",
+        .title = QT_TRANSLATE_NOOP("Commands", "Delete"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Move selected files to Trash"),
+        .symbol = "trash",
+        .menuKey = ctrl | Qt::Key_Backspace,
+        .defaultKey = functionKey(100, "F8"),
+        .isEnabled = hasSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.deleteSelection(); }> },
+    { .id = CommandID::copyPath,
+        .name = "copyPath",
+        .title = QT_TRANSLATE_NOOP("Commands", "Copy Path"),
+        .symbol = "link",
+        .menuKey = altCtrl | Qt::Key_C,
+        .run = onPane<[](PaneViewModel &pane) { pane.copySelectedPaths(); }> },
+    { .id = CommandID::move,
+        .name = "move",
+        .title = QT_TRANSLATE_NOOP("Commands", "Move"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Choose a folder and move the selected items"),
+        .symbol = "arrow.right.folder",
+        .defaultKey = functionKey(98, "F7"),
+        .isEnabled = hasSelection,
+        .run = moveChoosingFolder },
+    { .id = CommandID::rename,
+        .name = "rename",
+        .title = QT_TRANSLATE_NOOP("Commands", "Rename"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Rename the selected file or folder"),
+        .symbol = "pencil",
+        .defaultKey = functionKey(120, "F2"),
+        .isEnabled = hasOneSelected,
+        .run = onPane<[](PaneViewModel &pane) { pane.beginRenameSelection(); }> },
+    { .id = CommandID::newFolder,
+        .name = "newFolder",
+        .title = QT_TRANSLATE_NOOP("Commands", "New Folder"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Create a new folder immediately"),
+        .symbol = "folder.badge.plus",
+        .menuKey = shiftCtrl | Qt::Key_N,
+        .run = onPane<[](PaneViewModel &pane) { pane.createNewFolder(QStringLiteral("New folder")); }> },
+    { .id = CommandID::newTextFile,
+        .name = "newTextFile",
+        .title = QT_TRANSLATE_NOOP("Commands", "New Text File"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Create a new UTF-8 text file"),
+        .symbol = "doc.badge.plus",
+        .defaultKey = functionKey(99, "F3"),
+        .run = onPane<[](PaneViewModel &pane) { pane.createNewFile(QStringLiteral("New File.txt"), QString()); }> },
+    { .id = CommandID::copyAcross,
+        .name = "copyAcross",
+        .title = QT_TRANSLATE_NOOP("Commands", "Copy Across"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Copy the selection to the other pane"),
+        .symbol = "doc.on.doc.fill",
+        .isAvailable = showsBothPanes,
+        .isEnabled = canCrossPanes,
+        .run = onTab<[](ExplorerTab &tab, const CommandContext &context) { tab.copyAcross(*context.targetPane()); }> },
+    { .id = CommandID::moveAcross,
+        .name = "moveAcross",
+        .title = QT_TRANSLATE_NOOP("Commands", "Move Across"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Move the selection to the other pane"),
+        .symbol = "arrow.right.square",
+        .isAvailable = showsBothPanes,
+        .isEnabled = canCrossPanes,
+        .run = onTab<[](ExplorerTab &tab, const CommandContext &context) { tab.moveAcross(*context.targetPane()); }> },
+    { .id = CommandID::toggleInfoPanel,
+        .name = "toggleInfoPanel",
+        .title = QT_TRANSLATE_NOOP("Commands", "Toggle Info Panel"),
+        .symbol = "info.circle",
+        .menuKey = ctrl | Qt::Key_I,
+        .run = onPane<[](PaneViewModel &pane) { pane.setShowInfoPanel(!pane.showInfoPanel()); }> },
+    { .id = CommandID::back,
+        .name = "back",
+        .title = QT_TRANSLATE_NOOP("Commands", "Back"),
+        .symbol = "chevron.left",
+        .menuKey = ctrl | Qt::Key_BracketLeft,
+        .run = onPane<[](PaneViewModel &pane) { pane.goBack(); }> },
+    { .id = CommandID::forward,
+        .name = "forward",
+        .title = QT_TRANSLATE_NOOP("Commands", "Forward"),
+        .symbol = "chevron.right",
+        .menuKey = ctrl | Qt::Key_BracketRight,
+        .run = onPane<[](PaneViewModel &pane) { pane.goForward(); }> },
+    { .id = CommandID::up,
+        .name = "up",
+        .title = QT_TRANSLATE_NOOP("Commands", "Up"),
+        .symbol = "arrow.up",
+        .menuKey = ctrl | Qt::Key_Up,
+        .run = onPane<[](PaneViewModel &pane) { pane.goUp(); }> },
+    { .id = CommandID::openSelection,
+        .name = "openSelection",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open Selection"),
+        .symbol = "arrow.up.forward.app",
+        .menuKey = ctrl | Qt::Key_Down,
+        .run = onPane<[](PaneViewModel &pane) { pane.openSelection(pane.selection()); }> },
+    { .id = CommandID::refresh,
+        .name = "refresh",
+        .title = QT_TRANSLATE_NOOP("Commands", "Refresh"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Reload the active pane"),
+        .symbol = "arrow.clockwise",
+        .menuKey = ctrl | Qt::Key_R,
+        .run = onPane<[](PaneViewModel &pane) { pane.reload({}); }> },
+    // The preview window makes this available when it exists.
+    { .id = CommandID::quickLook,
+        .name = "quickLook",
+        .title = QT_TRANSLATE_NOOP("Commands", "Quick Look"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Preview the current selection"),
+        .symbol = "eye",
+        .menuKey = ctrl | Qt::Key_Y,
+        .defaultKey = functionKey(101, "F9"),
+        .isAvailable = notBuiltYet },
+};
+static_assert(std::size(table) == std::size_t(CommandID::quickLook) + 1);
+
+QHash<CommandID, Commands::Handler> &handlers()
+{
+    static QHash<CommandID, Commands::Handler> registered;
+    return registered;
+}
+
+} // namespace
+
+PaneViewModel *CommandContext::targetPane() const
+{
+    return pane ? pane : tabs.activePane();
+}
+
+ExplorerTab *CommandContext::targetTab() const
+{
+    return pane ? tabs.tabOf(*pane) : tabs.selectedTab();
+}
+
+namespace Commands {
+
+std::span<const Command> all()
+{
+    return table;
+}
+
+const Command &command(CommandID id)
+{
+    return table[std::size_t(id)];
+}
+
+std::optional<CommandID> fromName(const QString &name)
+{
+    for (const Command &entry : table) {
+        if (name == QLatin1String(entry.name))
+            return entry.id;
+    }
+    return std::nullopt;
+}
+
+QString name(CommandID id)
+{
+    return QString::fromLatin1(command(id).name);
+}
+
+QString title(CommandID id)
+{
+    return QCoreApplication::translate("Commands", command(id).title);
+}
+
+QString detail(CommandID id)
+{
+    const char *text = command(id).detail;
+    return *text ? QCoreApplication::translate("Commands", text) : QString();
+}
+
+QString symbol(CommandID id)
+{
+    return QString::fromLatin1(command(id).symbol);
+}
+
+bool isAvailable(CommandID id, const CommandContext &context)
+{
+    const Command &entry = command(id);
+    if (entry.isAvailable && !entry.isAvailable(context))
+        return false;
+    if (entry.run)
+        return true;
+    const auto handler = handlers().constFind(id);
+    return handler != handlers().cend() && (!handler->isAvailable || handler->isAvailable());
+}
+
+bool isEnabled(CommandID id, const CommandContext &context)
+{
+    const Command &entry = command(id);
+    return isAvailable(id, context) && (!entry.isEnabled || entry.isEnabled(context));
+}
+
+bool run(CommandID id, const CommandContext &context)
+{
+    if (!isAvailable(id, context))
+        return false;
+    const Command &entry = command(id);
+    if (entry.run)
+        entry.run(context);
+    else
+        handlers().value(id).run();
+    return true;
+}
+
+void setHandler(CommandID id, Handler handler)
+{
+    handlers().insert(id, std::move(handler));
+}
+
+void clearHandler(CommandID id)
+{
+    handlers().remove(id);
+}
+
+} // namespace Commands

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+class AppearanceSettings;
+class ExplorerTab;
+class PaneViewModel;
+class QUrl;
+class TabsModel;
+
+// Every command of the application, once. Menus, keys, the command bar and the tray run commands
+// through this table, so what a command is called, which keys it has, when it can run and what it
+// does live in one entry. A new command is a case here and its entry in Commands.cpp (every
+// window then has its QAction); a menu or bar lists its id where it should appear; a command
+// whose work lies above the models registers a handler (app/AppCommands.cpp); one the user may
+// give a key is also a ShortcutAction of the same name.
+enum class CommandID {
+    about,
+    checkForUpdates,
+    sendFeedback,
+    grantFileSystemAccess,
+    quit,
+    openSettings,
+    showOperationCenter,
+    showProcessViewer,
+    connectToServer,
+    showNetworkLocations,
+    openSFTPTerminal,
+    newTab,
+    closeTab,
+    dualPane,
+    swapPanes,
+    toggleSidebar,
+    toggleCommandBar,
+    toggleHiddenFiles,
+    undoFileOperation,
+    redoFileOperation,
+    cutText,
+    copyText,
+    pasteText,
+    selectAllText,
+    copy,
+    cut,
+    paste,
+    delete_,
+    copyPath,
+    move,
+    rename,
+    newFolder,
+    newTextFile,
+    copyAcross,
+    moveAcross,
+    toggleInfoPanel,
+    back,
+    forward,
+    up,
+    openSelection,
+    refresh,
+    quickLook,
+};
+
+// Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not
+// block.
+using FolderChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
+
+// What a command runs on. Commands on a pane act on `pane` when given (a pane's own command bar),
+// else on the active pane of the selected tab at the moment they run.
+struct CommandContext {
+    TabsModel &tabs;
+    PaneViewModel *pane = nullptr;
+    // The shared appearance settings and the window's folder dialog when not given.
+    AppearanceSettings *appearance = nullptr;
+    FolderChooser chooseFolder = {};
+
+    PaneViewModel *targetPane() const;
+    ExplorerTab *targetTab() const;
+};
+
+// A key given as in stored shortcuts: key code, modifier word and label (no code: no key).
+struct CommandKey {
+    std::optional<quint16> keyCode;
+    quint64 modifierFlags = 0;
+    const char *label = "None";
+};
+
+struct Command {
+    CommandID id;
+    // The command's identifier; for the commands a user can give a key, also that key's name in
+    // the settings.
+    const char *name;
+    // Translation keys (context "Commands"); the detail may be empty.
+    const char *title;
+    const char *detail = "";
+    // A symbol name of the app's symbol set.
+    const char *symbol = "";
+    // The fixed key of its menu item; none when empty.
+    QKeyCombination menuKey = {};
+    // The default of the key a user can reassign.
+    CommandKey defaultKey = {};
+    // Whether the command can run at all (its view exists, its feature is there); a menu item
+    // shows it, a key that cannot run is passed on. Always when null.
+    bool (*isAvailable)(const CommandContext &) = nullptr;
+    // Whether the pane's state gives the command something to act on (a selection, a usable
+    // other pane). Command bars dim by it; menus and keys leave the decision to the command, so
+    // they ignore it. Always when null.
+    bool (*isEnabled)(const CommandContext &) = nullptr;
+    // Runs the command; null for a command whose work lies above this table (the application
+    // shell, a window), which registers a handler for it.
+    void (*run)(const CommandContext &) = nullptr;
+};
+
+namespace Commands {
+
+std::span<const Command> all();
+const Command &command(CommandID id);
+std::optional<CommandID> fromName(const QString &name);
+QString name(CommandID id);
+// Translated.
+QString title(CommandID id);
+QString detail(CommandID id);
+QString symbol(CommandID id);
+
+bool isAvailable(CommandID id, const CommandContext &context);
+// Available and enabled.
+bool isEnabled(CommandID id, const CommandContext &context);
+// Runs the command when it is available; returns whether it ran.
+bool run(CommandID id, const CommandContext &context);
+
+// The work of a command that lies above the table: the application shell or the main window
+// registers it. Until then the command is not available. `isAvailable` may narrow that further.
+struct Handler {
+    std::function<void()> run;
+    std::function<bool()> isAvailable = {};
+};
+void setHandler(CommandID id, Handler handler);
+void clearHandler(CommandID id);
+
+} // namespace Commands
