@@ -2,9 +2,9 @@
 
 #include "platform/ByteCount.h"
 #include "platform/DownloadMark.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 
-#include <QFile>
 #include <QHashFunctions>
 
 #include <sys/stat.h>
@@ -30,7 +30,7 @@ FileResourceValues FileResourceValues::fromStat(const struct stat &info)
 std::optional<FileResourceValues> FileResourceValues::read(const QString &path)
 {
     struct stat info { };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(NativeNames::encode(path).constData(), &info) != 0)
         return std::nullopt;
     return fromStat(info);
 }
@@ -47,7 +47,12 @@ FileItem FileItem::listed(QString path, QString name, const std::optional<FileRe
 {
     FileItem item;
     item.m_location = std::move(path);
-    item.name = std::move(name);
+    if (NativeNames::hasEscapes(name)) {
+        item.m_nameBytes = NativeNames::encode(name);
+        item.name = NativeNames::displayed(name);
+    } else {
+        item.name = std::move(name);
+    }
     if (values) {
         item.isDirectory = values->isDirectory;
         item.isPackage = values->isPackage;
@@ -71,11 +76,13 @@ FileItem FileItem::listed(QString path, QString name, const std::optional<FileRe
 }
 
 FileItem FileItem::remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
-    const QDateTime &dateModified, std::optional<quint32> permissions)
+    const QDateTime &dateModified, std::optional<quint32> permissions, const QByteArray &nameBytes)
 {
     FileItem item;
     item.m_location = locationOf(url);
     item.name = name;
+    if (!nameBytes.isEmpty() && nameBytes != name.toUtf8())
+        item.m_nameBytes = nameBytes;
     item.isDirectory = isDirectory;
     item.isSymbolicLink = isSymbolicLink;
     item.symlinkTargetExists = isSymbolicLink;

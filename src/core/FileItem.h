@@ -35,7 +35,9 @@ struct FileResourceValues {
 // shared): the location is stored as text (the absolute path of a local item, the full URL text
 // of a remote one) and turned into a QUrl only when asked.
 struct FileItem {
-    QString name; // the last path component
+    // The last path component as the user reads it: bytes that are not UTF-8 show as U+FFFD (the
+    // path and `nameBytes()` keep them; see platform/NativeNames.h).
+    QString name;
     bool isDirectory = false; // the entry itself; a link to a folder is not
     bool isPackage = false;
     bool isSymbolicLink = false;
@@ -59,7 +61,8 @@ struct FileItem {
     // folder holding the item with its links resolved, when the caller knows it (listings do).
     static FileItem local(const QString &path, const std::optional<FileResourceValues> &values = std::nullopt,
         const SymbolicLinks::KnownFolder &folder = {});
-    // As local(), for an entry a listing has read itself: its name (the last component of `path`),
+    // As local(), for an entry a listing has read itself: its name (the last component of `path`,
+    // in the path's exact form),
     // its values (none when unreadable) and its download mark are given, so only a link costs
     // further calls (its resolution).
     static FileItem listed(QString path, QString name, const std::optional<FileResourceValues> &values,
@@ -67,8 +70,9 @@ struct FileItem {
 
     // The record of an entry of a remote listing. A remote link always counts as having a target,
     // which is never a folder, and remote items carry neither POSIX permissions nor the mark.
+    // `nameBytes`, when given, are the name as the server gave it and `name` their decoded text.
     static FileItem remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
-        const QDateTime &dateModified, std::optional<quint32> permissions);
+        const QDateTime &dateModified, std::optional<quint32> permissions, const QByteArray &nameBytes = {});
 
     // The identity: a file URL for local items, the "sftp://" URL for remote ones.
     QUrl url() const;
@@ -77,8 +81,11 @@ struct FileItem {
     // encoded URL of a remote one. Equal locations mean equal identities.
     const QString &location() const { return m_location; }
     bool isLocal() const { return m_location.startsWith(QLatin1Char('/')); }
-    // The path of the location (for a remote item, the URL's path).
+    // The path of the location (for a remote item, the URL's path). A local path names the file
+    // exactly: encoded with NativeNames::encode it gives the bytes of every file-system call.
     QString path() const;
+    // The last path component as the file system gave it.
+    QByteArray nameBytes() const { return m_nameBytes.isEmpty() ? name.toUtf8() : m_nameBytes; }
 
     // For a link whose destination could be read, the fully resolved target.
     std::optional<QUrl> symlinkTargetURL() const;
@@ -103,6 +110,7 @@ struct FileItem {
 private:
     QString m_location;
     QString m_symlinkTarget;
+    QByteArray m_nameBytes; // only for a name that is not UTF-8: `name` then shows U+FFFD
 };
 
 size_t qHash(const FileItem &item, size_t seed = 0) noexcept;

@@ -2,6 +2,7 @@
 
 #include "core/OperationJournalWriter.h"
 #include "core/ProgressCenter.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 
 #include <QDir>
@@ -79,8 +80,8 @@ void OperationRecovery::moveAside(const QString &path) const
         QString aside = path + QStringLiteral(".rejected-") + stamp;
         if (number > 1)
             aside += QLatin1Char('-') + QString::number(number);
-        if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
-                        QFile::encodeName(aside).constData(), RENAME_NOREPLACE)
+        if (::renameat2(AT_FDCWD, NativeNames::encode(path).constData(), AT_FDCWD,
+                        NativeNames::encode(aside).constData(), RENAME_NOREPLACE)
                 == 0
             || errno != EEXIST)
             return;

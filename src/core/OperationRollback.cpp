@@ -1,12 +1,12 @@
 #include "core/OperationRollback.h"
 
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <functional>
 #include <sys/stat.h>
@@ -170,5 +170,5 @@ RecoveryResult OperationRollback::rollBack(const FileOperationJournal &journal)
 bool OperationRollback::itemExists(const QString &path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativeNames::encode(path).constData(), &info) == 0;
 }

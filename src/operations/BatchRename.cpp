@@ -2,6 +2,7 @@
 
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 
@@ -10,7 +11,8 @@ BatchRenameResult renameLocally(const RenamePlan &plan)
     BatchRenameResult result;
     for (const RenamePlanEntry &entry : plan) {
         const QString path = entry.url.toLocalFile();
-        const QString name = PathNames::lastComponent(path);
+        // Compared as shown: an entry whose name is not UTF-8 keeps it unless the sheet changed it.
+        const QString name = NativeNames::displayed(PathNames::lastComponent(path));
         if (!admitsRename(name, entry.newName, result.errorLines))
             continue;
         const QUrl target

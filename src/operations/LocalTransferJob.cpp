@@ -9,12 +9,12 @@
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -22,7 +22,6 @@
 #include <memory>
 
 namespace {
-
 
 struct SourceSizes {
     QList<qint64> sizes;
@@ -38,7 +37,7 @@ SourceSizes measure(const QList<QUrl> &sources)
     for (const QUrl &source : sources) {
         struct stat info {};
         qint64 size = 0;
-        if (::lstat(QFile::encodeName(source.toLocalFile()).constData(), &info) == 0) {
+        if (::lstat(NativeNames::encode(source.toLocalFile()).constData(), &info) == 0) {
             anyFolder = anyFolder || S_ISDIR(info.st_mode);
             size = qMax<qint64>(0, info.st_size);
         }
@@ -145,14 +144,15 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             co_await journal.markPendingItemsSkipped(operation, sources.mid(i));
             break;
         }
-        const QString name = PathNames::lastComponent(source.path());
+        const QString entryName = PathNames::lastComponent(source.toLocalFile());
+        const QString name = NativeNames::displayed(entryName);
         const auto report = [&](int done) {
             progress.update(handle, done, count, name, int(record->pairs.size()), int(outcome.errorLines.size()),
                 completedBytes);
         };
         report(i);
 
-        QUrl target = QUrl::fromLocalFile(request.destination.toLocalFile() + QLatin1Char('/') + name);
+        QUrl target = QUrl::fromLocalFile(request.destination.toLocalFile() + QLatin1Char('/') + entryName);
         bool replacing = false;
         if (fileOrLinkExists(target)) {
             const bool same = isSameItem(source, target);

@@ -1,10 +1,9 @@
 #include "operations/NewItems.h"
 
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -20,7 +19,7 @@ QStringList failureLine(const QUrl &url, const AppError &error)
 
 void createFolder(const QUrl &folder)
 {
-    if (::mkdir(QFile::encodeName(folder.toLocalFile()).constData(), 0777) != 0)
+    if (::mkdir(NativeNames::encode(folder.toLocalFile()).constData(), 0777) != 0)
         throw AppError(systemErrorText(errno));
 }
 

@@ -1,6 +1,6 @@
 #include "operations/OperationScope.h"
 
-#include <QFile>
+#include "platform/NativeNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,14 +41,14 @@ void scanFolder(int folderFd, OperationScope &scope)
 bool isFolderNotLink(const QUrl &url)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::lstat(NativeNames::encode(url.toLocalFile()).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 OperationScope scanOperationScope(const QList<QUrl> &folders)
 {
     OperationScope scope;
     for (const QUrl &folder : folders) {
-        const int fd = ::open(QFile::encodeName(folder.toLocalFile()).constData(),
+        const int fd = ::open(NativeNames::encode(folder.toLocalFile()).constData(),
             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0)
             scanFolder(fd, scope);

@@ -2,6 +2,7 @@
 
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
@@ -14,7 +15,7 @@ namespace {
 
 QString line(const QUrl &url, const QString &reason)
 {
-    return PathNames::lastComponent(url.path()) + QStringLiteral(": ") + reason;
+    return NativeNames::displayed(PathNames::lastComponent(url.toLocalFile())) + QStringLiteral(": ") + reason;
 }
 
 QString goneText()

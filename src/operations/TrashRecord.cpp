@@ -3,6 +3,7 @@
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 QString line(const QUrl &url, const QString &reason)
 {
-    return PathNames::lastComponent(url.path()) + QStringLiteral(": ") + reason;
+    return NativeNames::displayed(PathNames::lastComponent(url.toLocalFile())) + QStringLiteral(": ") + reason;
 }
 
 } // namespace

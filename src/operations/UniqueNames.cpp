@@ -1,16 +1,15 @@
 #include "operations/UniqueNames.h"
 
+#include "platform/NativeNames.h"
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
 bool fileOrLinkExists(const QUrl &url)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0;
+    return ::lstat(NativeNames::encode(url.toLocalFile()).constData(), &info) == 0;
 }
 
 QUrl uniqueDestinationURL(const QUrl &url, const QSet<QString> &reservedPaths)

@@ -3,10 +3,10 @@
 #include "operations/PasteFiles.h"
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -138,8 +138,8 @@ QCoro::Task<QUrl> downloadToPasteFolder(QNetworkAccessManager &network, QUrl add
         FileAccess::syncFile(state->file, state->path);
         state->file.reset();
         if (name != partialName
-            && ::renameat2(AT_FDCWD, QFile::encodeName(state->path).constData(), AT_FDCWD,
-                   QFile::encodeName(file).constData(), RENAME_NOREPLACE)
+            && ::renameat2(AT_FDCWD, NativeNames::encode(state->path).constData(), AT_FDCWD,
+                   NativeNames::encode(file).constData(), RENAME_NOREPLACE)
                 != 0)
             throw AppError(systemErrorText(errno));
     } catch (const AppError &) {

@@ -4,10 +4,10 @@
 
 #include "platform/AppError.h"
 #include "platform/DownloadMark.h"
+#include "platform/NativeNames.h"
 #include "platform/SymbolicLinks.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <atomic>
@@ -49,7 +49,7 @@ LocalFolderListing LocalFolderListing::read(
     const QString &folder, bool includeHidden, const std::function<bool()> &shouldStop)
 {
     LocalFolderListing listing;
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(QFile::encodeName(folder).constData()));
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(NativeNames::encode(folder).constData()));
     if (!directory) {
         listing.errorText = failureText(folder, errno);
         return listing;
@@ -91,7 +91,7 @@ LocalFolderListing LocalFolderListing::read(
             stopped = true;
             return;
         }
-        // As QFile::decodeName: every name on its own, a leading byte-order mark kept.
+        // Every name on its own, a leading byte-order mark kept.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const qsizetype end = std::min(start + chunkSize, count);
         for (qsizetype i = start; i < end; ++i) {
@@ -106,6 +106,11 @@ LocalFolderListing LocalFolderListing::read(
             std::copy(prefix.cbegin(), prefix.cend(), path.data());
             const QChar *pathEnd = decoder.appendToBuffer(path.data() + prefix.size(), nameView);
             path.truncate(pathEnd - path.constData());
+            if (decoder.hasError()) {
+                // Not UTF-8: the path keeps the bytes (see NativeNames.h), or it would name no file.
+                decoder.resetState();
+                path = prefix + NativeNames::decode(nameView);
+            }
             QString itemName(path.constData() + prefix.size(), path.size() - prefix.size());
             const bool marked = DownloadMark::isMarkedAt(descriptor, name, path);
             listing.items[i] = FileItem::listed(std::move(path), std::move(itemName), values, marked, known);

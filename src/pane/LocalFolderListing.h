@@ -20,7 +20,8 @@ struct LocalFolderListing {
     // fstatat and one extended-attribute probe (both from the open folder where the kernel allows)
     // and, for links, the link's resolution; those calls run in parallel on the parallel-work pool
     // (see ParallelWork.h), which any thread may wait on. Names are decoded as UTF-8 with a
-    // leading byte-order mark kept, so every item names its file. Run it off the GUI thread.
+    // leading byte-order mark kept; a name that is not UTF-8 keeps its bytes in the item's path
+    // (see platform/NativeNames.h), so every item names its file. Run it off the GUI thread.
     // `shouldStop` is asked before each
     // few hundred entries, possibly from several threads at once; once it answers true the read
     // ends early with no items.

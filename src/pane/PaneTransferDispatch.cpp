@@ -4,6 +4,7 @@
 #include "operations/OperationScope.h"
 #include "operations/UniqueNames.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
@@ -31,7 +32,7 @@ bool isInsideOrSame(const QString &folder, const QString &destination)
 bool isLink(const QString &path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    return ::lstat(NativeNames::encode(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool canCopyIntoDestination(const QUrl &source, const QString &destination)

@@ -7,9 +7,8 @@
 #include "core/UndoCenter.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
+#include "platform/NativeNames.h"
 #include "remote/SFTPConnectionManager.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -141,7 +140,7 @@ void PaneViewModel::confirmAppUninstall()
     QStringList refused;
     for (const FileItem &item : confirmation->targets) {
         struct stat info {};
-        if (::lstat(QFile::encodeName(item.url().toLocalFile()).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        if (::lstat(NativeNames::encode(item.url().toLocalFile()).constData(), &info) == 0 && !S_ISREG(info.st_mode))
             refused << item.name + tr(": it is no longer an application file.");
         else
             targets << item;

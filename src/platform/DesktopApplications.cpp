@@ -9,9 +9,9 @@
 
 #include "platform/AppError.h"
 #include "platform/GLibPointers.h"
+#include "platform/NativeNames.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -26,7 +26,7 @@ QString fromUtf8(const char *text)
 
 GObjectPtr<GFile> fileFor(const QString &path)
 {
-    return GObjectPtr<GFile>(g_file_new_for_path(QFile::encodeName(path).constData()));
+    return GObjectPtr<GFile>(g_file_new_for_path(NativeNames::encode(path).constData()));
 }
 
 [[noreturn]] void throwGError(GError *raw, const QString &fallback)

@@ -1,6 +1,6 @@
 #include "platform/DownloadMark.h"
 
-#include <QFile>
+#include "platform/NativeNames.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,7 +35,7 @@ bool isMarked(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    return ::getxattr(QFile::encodeName(path).constData(), attributeName, nullptr, 0) >= 0;
+    return ::getxattr(NativeNames::encode(path).constData(), attributeName, nullptr, 0) >= 0;
 }
 
 bool isMarkedAt(int folderDescriptor, const char *name, const QString &path)

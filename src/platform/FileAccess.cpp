@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/NativeNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ namespace FileAccess {
 
 UniqueFd openForReading(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeNames::encode(path);
     const auto throwNotRegular = [&] {
         throw AppError(QCoreApplication::translate(
             "FileAccess", "“%1” is not a regular file (it is a pipe, a device or a socket) and cannot be read.")
@@ -79,7 +80,7 @@ std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, cons
 UniqueFd createExclusive(const QString &path)
 {
     const mode_t mode = isInsidePrivateTempBase(path) ? 0600 : 0666;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeNames::encode(path);
     UniqueFd file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!file.isValid())
         throw AppError(QCoreApplication::translate("FileAccess", "The file “%1” could not be created: %2")
@@ -115,7 +116,7 @@ void syncFile(const UniqueFd &file, const QString &path)
 void syncParentFolder(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    UniqueFd handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd handle(::open(NativeNames::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!handle.isValid() || ::fsync(handle.get()) != 0)
         throw AppError(QCoreApplication::translate("FileAccess", "The folder “%1” could not be written to the disk: %2")
                            .arg(nameOf(folder), systemErrorText(errno)));

@@ -1,9 +1,9 @@
 #include "platform/NoReplaceMove.h"
 
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 
 #include <cerrno>
@@ -40,12 +40,12 @@ private:
     if (entry == top)
         throw AppError(text);
     // A failure deep inside a folder names the entry, so the user can find it.
-    throw AppError(QCoreApplication::translate("NoReplaceMove", "%1: %2").arg(QFile::decodeName(entry), text));
+    throw AppError(QCoreApplication::translate("NoReplaceMove", "%1: %2").arg(NativeNames::displayed(NativeNames::decode(entry)), text));
 }
 
 QByteArray nativePath(const QString &path)
 {
-    return QFile::encodeName(path);
+    return NativeNames::encode(path);
 }
 
 QByteArray parentOf(const QByteArray &path)
@@ -271,12 +271,12 @@ void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove:
         TreeCopier(to, hook).copy(from, to);
         if (durable) {
             syncFileSystemOf(to);
-            NoReplaceMove::syncParentFolder(QFile::decodeName(to));
+            NoReplaceMove::syncParentFolder(NativeNames::decode(to));
         }
     } catch (const AppError &) {
         // Only what this copy made is at `to` (it did not exist above): remove that partial copy.
         try {
-            NoReplaceMove::removeTree(QFile::decodeName(to));
+            NoReplaceMove::removeTree(NativeNames::decode(to));
         } catch (const AppError &) {
         }
         throw;

@@ -2,9 +2,9 @@
 
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/NativeNames.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -75,7 +75,7 @@ QString sidecarPath(const QString &target, const QString &purpose, const QString
 std::optional<mode_t> permissionsOf(const QString &target)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(target).constData(), &info) == 0)
+    if (::stat(NativeNames::encode(target).constData(), &info) == 0)
         return info.st_mode & 07777;
     if (errno == ENOENT)
         return std::nullopt;
@@ -90,7 +90,7 @@ void replaceWithSidecar(const QString &sidecar, const QString &target, std::opti
         removeQuietly(sidecar);
         throw AppError(message);
     };
-    const QByteArray sidecarNative = QFile::encodeName(sidecar);
+    const QByteArray sidecarNative = NativeNames::encode(sidecar);
     UniqueFd file(::open(sidecarNative.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.isValid() || ::fsync(file.get()) != 0)
         fail(
@@ -100,7 +100,7 @@ void replaceWithSidecar(const QString &sidecar, const QString &target, std::opti
         fail(QCoreApplication::translate("SidecarWrite", "The permissions of “%1” could not be kept: %2")
                  .arg(targetName, systemErrorText(errno)));
     file.reset();
-    if (::rename(sidecarNative.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(sidecarNative.constData(), NativeNames::encode(target).constData()) != 0)
         fail(QCoreApplication::translate("SidecarWrite", "“%1” could not be replaced: %2")
                  .arg(targetName, systemErrorText(errno)));
     try {
@@ -146,8 +146,8 @@ void createNew(const QString &target, const QString &purpose, const QByteArray &
     if (::fsync(file.get()) != 0)
         fail(errno);
     file.reset();
-    if (::renameat2(AT_FDCWD, QFile::encodeName(sidecar).constData(), AT_FDCWD,
-            QFile::encodeName(target).constData(), RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, NativeNames::encode(sidecar).constData(), AT_FDCWD,
+            NativeNames::encode(target).constData(), RENAME_NOREPLACE)
         != 0) {
         const int error = errno;
         removeQuietly(sidecar);
@@ -162,7 +162,7 @@ void createNew(const QString &target, const QString &purpose, const QByteArray &
 
 void removeQuietly(const QString &path)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(NativeNames::encode(path).constData());
 }
 
 } // namespace SidecarWrite

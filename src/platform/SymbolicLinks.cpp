@@ -1,9 +1,9 @@
 #include "platform/SymbolicLinks.h"
 
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <climits>
 #include <sys/stat.h>
@@ -73,7 +73,7 @@ QString resolvedPath(const QString &path, const KnownFolder &known)
             resolved = candidate;
             continue;
         }
-        const QByteArray native = QFile::encodeName(candidate);
+        const QByteArray native = NativeNames::encode(candidate);
         struct stat info { };
         if (::lstat(native.constData(), &info) != 0) {
             missing = true;
@@ -83,7 +83,7 @@ QString resolvedPath(const QString &path, const KnownFolder &known)
         if (S_ISLNK(info.st_mode) && linksLeft > 0) {
             --linksLeft;
             if (const auto destination = readNativeDestination(native)) {
-                const QString text = QFile::decodeName(*destination);
+                const QString text = NativeNames::decode(*destination);
                 if (text.startsWith(QLatin1Char('/')))
                     resolved.clear();
                 pushComponents(pending, text);
@@ -100,10 +100,10 @@ QString resolvedPath(const QString &path, const KnownFolder &known)
 
 std::optional<QString> readDestination(const QString &path)
 {
-    const auto destination = readNativeDestination(QFile::encodeName(path));
+    const auto destination = readNativeDestination(NativeNames::encode(path));
     if (!destination)
         return std::nullopt;
-    return QFile::decodeName(*destination);
+    return NativeNames::decode(*destination);
 }
 
 std::optional<Target> resolveLink(const QString &linkPath, const KnownFolder &known)
@@ -117,7 +117,7 @@ std::optional<Target> resolveLink(const QString &linkPath, const KnownFolder &kn
     Target target;
     target.path = resolvedPath(QDir::cleanPath(joined), known);
     struct stat info { };
-    if (::stat(QFile::encodeName(target.path).constData(), &info) == 0) {
+    if (::stat(NativeNames::encode(target.path).constData(), &info) == 0) {
         target.exists = true;
         target.isDirectory = S_ISDIR(info.st_mode);
         target.permissions = quint16(info.st_mode & 07777);

@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
@@ -11,11 +12,11 @@
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ const QString infoSuffix = QStringLiteral(".trashinfo");
 
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return NativeNames::encode(path);
 }
 
 // The item's path with its folder's links resolved (the item itself is not followed): the form
@@ -37,7 +38,7 @@ QString resolvedPath(const QString &path)
     char buffer[PATH_MAX];
     if (::realpath(native(PathNames::parent(clean)).constData(), buffer) == nullptr)
         return clean;
-    const QString folder = QFile::decodeName(buffer);
+    const QString folder = NativeNames::decode(buffer);
     return (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + PathNames::lastComponent(clean);
 }
 
@@ -124,7 +125,7 @@ QByteArray infoText(const QString &trash, const QString &resolved)
         recorded = resolved.mid(top.size() + 1);
     else if (top == QLatin1String("/"))
         recorded = resolved.mid(1);
-    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate="
+    return "[Trash Info]\nPath=" + native(recorded).toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }
 
@@ -161,12 +162,16 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
     entry.trashPath = trash + QStringLiteral("/files/") + name;
     struct stat info {};
     entry.itemPresent = ::lstat(native(entry.trashPath).constData(), &info) == 0;
-    QFile file(infoPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = ::open(native(infoPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return entry;
+    }
     for (const QByteArray &line : file.readAll().split('\n')) {
         if (line.startsWith("Path=")) {
-            const QString recorded = QUrl::fromPercentEncoding(line.mid(5));
+            const QString recorded = NativeNames::decode(QByteArray::fromPercentEncoding(line.mid(5)));
             const QString top = topDirectoryForTrash(trash);
             entry.originalPath = recorded.startsWith(QLatin1Char('/')) || top.isEmpty()
                 ? recorded
@@ -181,10 +186,16 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
 QList<Trash::Entry> entriesIn(const QString &trash)
 {
     QList<Trash::Entry> entries;
-    const QDir info(trash + QStringLiteral("/info"));
-    const QStringList names = info.entryList({ QLatin1Char('*') + infoSuffix }, QDir::Files | QDir::Hidden);
-    for (const QString &name : names)
-        entries.append(readEntry(trash, info.filePath(name)));
+    const QString info = trash + QStringLiteral("/info");
+    DIR *folder = ::opendir(native(info).constData());
+    if (!folder)
+        return entries;
+    while (const dirent *found = ::readdir(folder)) {
+        const QString name = NativeNames::decode(found->d_name);
+        if (name.size() > infoSuffix.size() && name.endsWith(infoSuffix))
+            entries.append(readEntry(trash, info + QLatin1Char('/') + name));
+    }
+    ::closedir(folder);
     return entries;
 }
 
@@ -214,13 +225,18 @@ Reservation reserve(const QString &path)
     const QString trash = folderFor(resolved);
     const QByteArray text = infoText(trash, resolved);
     const QString name = PathNames::lastComponent(resolved);
+    // "<name>.trashinfo" must fit in a name too: a long name is shortened in the trash (leaving
+    // room for a number); the .trashinfo keeps the whole original path.
+    const qsizetype room = NativeNames::maximumNameBytes - QByteArray(".trashinfo").size();
+    const QString base
+        = NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
     for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? name : numberedName(name, number);
+        const QString candidate = number == 1 ? base : numberedName(base, number);
         const QString infoPath = trash + QStringLiteral("/info/") + candidate + infoSuffix;
         if (!writeNewFile(infoPath, text)) {
             if (errno == EEXIST)
                 continue;
-            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2").arg(name, systemErrorText(errno)));
+            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2").arg(NativeNames::displayed(name), systemErrorText(errno)));
         }
         const QString trashPath = trash + QStringLiteral("/files/") + candidate;
         struct stat info {};
@@ -274,7 +290,8 @@ QString infoPathFor(const QString &trashPath)
     if (PathNames::lastComponent(files) != QLatin1String("files"))
         return {};
     const QString infoPath = PathNames::parent(files) + QStringLiteral("/info/") + PathNames::lastComponent(trashPath) + infoSuffix;
-    return QFile::exists(infoPath) ? infoPath : QString();
+    struct stat info {};
+    return ::lstat(native(infoPath).constData(), &info) == 0 ? infoPath : QString();
 }
 
 QList<Entry> entriesFor(const QString &originalPath)

@@ -1,5 +1,7 @@
 #include "pane/LocalFolderListing.h"
 
+#include "platform/NativeNames.h"
+
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -64,9 +66,9 @@ TEST(LocalFolderListing, NamesMarksAndLinkTargetsMatchTheRecordsBuiltOneByOne)
     const LocalFolderListing listing = LocalFolderListing::read(tree.path(), false);
     ASSERT_EQ(listing.items.size(), 5);
     for (const FileItem &item : listing.items) {
-        EXPECT_EQ(item.location(), tree.path() + QLatin1Char('/') + item.name);
-        if (item.name.contains(QChar::ReplacementCharacter))
-            continue; // not the same file once encoded again
+        // The path names the very file, bytes that are not UTF-8 included; the name shows them as U+FFFD.
+        EXPECT_EQ(NativeNames::encode(item.location()), folder + '/' + item.nameBytes());
+        EXPECT_EQ(item.name.contains(QChar::ReplacementCharacter), item.nameBytes() == "bad\xFF.txt");
         EXPECT_EQ(item, FileItem::local(item.location())) << item.name.toStdString();
     }
     // A leading byte-order mark is part of the name: without it the item would point at no file.

@@ -1,5 +1,7 @@
 #include "support/TestApplications.h"
 
+#include "platform/NativeNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,7 +89,8 @@ QList<QStringList> readCalls(const QString &logPath)
     QList<QStringList> calls;
     if (!file.open(QIODevice::ReadOnly))
         return calls;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Byte-exact: an argument that is not UTF-8 reads as the path text that names it.
+    const QString text = NativeNames::decode(file.readAll());
     // Only complete calls count: the program may still be writing the last one.
     QStringList current;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
