@@ -15,7 +15,6 @@
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -49,10 +48,15 @@ SourceSizes measure(const QList<QUrl> &sources)
     return result;
 }
 
+// The entries themselves, never what a link leads to: a link moved beside its target is not its
+// target.
 bool isSameItem(const QUrl &a, const QUrl &b)
 {
-    const QString left = QFileInfo(a.toLocalFile()).canonicalFilePath();
-    return !left.isEmpty() && left == QFileInfo(b.toLocalFile()).canonicalFilePath();
+    struct stat left {};
+    struct stat right {};
+    return ::lstat(NativeNames::encode(a.toLocalFile()).constData(), &left) == 0
+        && ::lstat(NativeNames::encode(b.toLocalFile()).constData(), &right) == 0 && left.st_dev == right.st_dev
+        && left.st_ino == right.st_ino;
 }
 
 // The detached steps, built outside the coroutine (see DetachedTask.h on lambda captures).
@@ -61,14 +65,16 @@ std::function<SourceSizes()> measureStep(QList<QUrl> sources)
     return [sources] { return measure(sources); };
 }
 
-std::function<void()> copyStep(QString source, QString target)
+using MadeIdentity = std::shared_ptr<std::optional<NoReplaceMove::EntryIdentity>>;
+
+std::function<void()> copyStep(QString source, QString target, MadeIdentity made)
 {
-    return [source, target] { NoReplaceMove::copy(source, target); };
+    return [source, target, made] { NoReplaceMove::copy(source, target, {}, made.get()); };
 }
 
-std::function<NoReplaceMove::Outcome()> renameOrCopyStep(QString source, QString target)
+std::function<NoReplaceMove::Outcome()> renameOrCopyStep(QString source, QString target, MadeIdentity made)
 {
-    return [source, target] { return NoReplaceMove::renameOrCopy(source, target); };
+    return [source, target, made] { return NoReplaceMove::renameOrCopy(source, target, {}, made.get()); };
 }
 
 std::function<void()> removeStep(QString path)
@@ -76,9 +82,10 @@ std::function<void()> removeStep(QString path)
     return [path] { NoReplaceMove::removeTree(path); };
 }
 
-std::function<QStringList()> rollBackStep(QUrl source, QUrl target, std::optional<QUrl> replaced, bool isMove)
+std::function<QStringList()> rollBackStep(
+    QUrl source, QUrl target, std::optional<NoReplaceMove::EntryIdentity> made, std::optional<QUrl> replaced, bool isMove)
 {
-    return [=] { return TransferRecord::rollBack(source, target, replaced, isMove); };
+    return [=] { return TransferRecord::rollBack(source, target, made, replaced, isMove); };
 }
 
 std::function<bool()> recordAction(
@@ -217,10 +224,11 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
 
         std::optional<QString> failure;
         bool copyIsWhole = false;
+        const auto made = std::make_shared<std::optional<NoReplaceMove::EntryIdentity>>();
         try {
             if (!isMove) {
-                co_await awaitDetached(copyStep(source.toLocalFile(), target.toLocalFile()));
-            } else if (co_await awaitDetached(renameOrCopyStep(source.toLocalFile(), target.toLocalFile()))
+                co_await awaitDetached(copyStep(source.toLocalFile(), target.toLocalFile(), made));
+            } else if (co_await awaitDetached(renameOrCopyStep(source.toLocalFile(), target.toLocalFile(), made))
                 == NoReplaceMove::Outcome::Copied) {
                 // Across file systems the source goes only once the journal knows the copy is whole.
                 if (!co_await journal.markItemCopied(operation, source))
@@ -240,7 +248,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         }
         if (failure) {
             const QStringList problems
-                = co_await awaitDetached(rollBackStep(source, target, replacedTrash, isMove));
+                = co_await awaitDetached(rollBackStep(source, target, *made, replacedTrash, isMove));
             QString line = name + QStringLiteral(": ") + *failure;
             if (problems.isEmpty())
                 co_await journal.setItemState(operation, source, RecoverableItemState::failed);

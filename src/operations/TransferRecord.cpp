@@ -104,12 +104,12 @@ QStringList TransferRecord::redo()
     return lines;
 }
 
-QStringList TransferRecord::rollBack(
-    const QUrl &source, const QUrl &target, const std::optional<QUrl> &replacedTrash, bool isMove)
+QStringList TransferRecord::rollBack(const QUrl &source, const QUrl &target,
+    const std::optional<NoReplaceMove::EntryIdentity> &made, const std::optional<QUrl> &replacedTrash, bool isMove)
 {
     QStringList problems;
     try {
-        if (fileOrLinkExists(target)) {
+        if (made && NoReplaceMove::identityOf(target.toLocalFile()) == made) {
             if (!isMove || fileOrLinkExists(source))
                 Trash::moveToTrash(target.toLocalFile());
             else

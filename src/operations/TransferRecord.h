@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NoReplaceMove.h"
+
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -29,7 +31,10 @@ struct TransferRecord {
 
     // Leaves the target and the Trash as they were before one item whose copy or move failed:
     // a partial result goes to the Trash (or back to the source of a move whose source is gone),
-    // then the replaced item comes back. Returns what it could not put back; never throws.
-    static QStringList rollBack(
-        const QUrl &source, const QUrl &target, const std::optional<QUrl> &replacedTrash, bool isMove);
+    // then the replaced item comes back. Only the job's own result moves: the entry at the target
+    // must have the identity `made` recorded when the job created it; whatever else is there is
+    // left alone. Returns what it could not put back; never throws.
+    static QStringList rollBack(const QUrl &source, const QUrl &target,
+        const std::optional<NoReplaceMove::EntryIdentity> &made, const std::optional<QUrl> &replacedTrash,
+        bool isMove);
 };

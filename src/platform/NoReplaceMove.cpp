@@ -141,7 +141,21 @@ public:
             m_hook();
     }
 
+    // The identity of the top entry once this copy has made it; none before (or when another
+    // program's entry took the name first).
+    const std::optional<NoReplaceMove::EntryIdentity> &madeTop() const { return m_madeTop; }
+
 private:
+    // Called right after each entry is created: the top one's identity is kept.
+    void created(const QByteArray &to)
+    {
+        if (to == m_top && !m_madeTop) {
+            struct stat info {};
+            if (::lstat(to.constData(), &info) == 0)
+                m_madeTop = NoReplaceMove::EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
+        }
+    }
+
     bool linkToEarlierCopy(const QByteArray &to, const struct stat &info)
     {
         if (info.st_nlink < 2)
@@ -154,6 +168,7 @@ private:
         }
         if (::link(found->constData(), to.constData()) != 0)
             fail(errno, to, m_top);
+        created(to);
         return true;
     }
 
@@ -161,6 +176,7 @@ private:
     {
         if (::mkdir(to.constData(), 0700) != 0)
             fail(errno, to, m_top);
+        created(to);
         for (const ListedEntry &entry : listEntries(from, m_top))
             copy(from + '/' + entry.name, to + '/' + entry.name);
         Fd made(::open(to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -187,6 +203,7 @@ private:
             target[static_cast<size_t>(length)] = '\0';
             if (::symlink(target.data(), to.constData()) != 0)
                 fail(errno, to, m_top);
+            created(to);
             ::lchown(to.constData(), info.st_uid, info.st_gid);
             const struct timespec times[2] = { info.st_atim, info.st_mtim };
             ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
@@ -195,6 +212,7 @@ private:
         // Pipes, sockets and device nodes are made anew; they carry no data.
         if (::mknod(to.constData(), info.st_mode, info.st_rdev) != 0)
             fail(errno, to, m_top);
+        created(to);
         const struct timespec times[2] = { info.st_atim, info.st_mtim };
         ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
     }
@@ -207,6 +225,7 @@ private:
         Fd output(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (output.get() < 0)
             fail(errno, to, m_top);
+        created(to);
         copyData(input.get(), output.get(), from, to);
         copyExtendedAttributes(input.get(), output.get());
         applyOwnerModeAndTimes(output.get(), info);
@@ -252,6 +271,7 @@ private:
     const NoReplaceMove::StepHook &m_hook;
     QHash<QPair<quint64, quint64>, QByteArray> m_copiedInodes;
     bool m_kernelCopy = true;
+    std::optional<NoReplaceMove::EntryIdentity> m_madeTop;
 };
 
 void syncFileSystemOf(const QByteArray &path)
@@ -262,22 +282,31 @@ void syncFileSystemOf(const QByteArray &path)
 }
 
 // `durable`: the copy is synced to disk before this returns (a move removes its source next).
-void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove::StepHook &hook, bool durable)
+void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove::StepHook &hook, bool durable,
+    std::optional<NoReplaceMove::EntryIdentity> *made)
 {
     struct stat existing {};
     if (::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
+    TreeCopier copier(to, hook);
     try {
-        TreeCopier(to, hook).copy(from, to);
+        copier.copy(from, to);
+        if (made)
+            *made = copier.madeTop();
         if (durable) {
             syncFileSystemOf(to);
             NoReplaceMove::syncParentFolder(NativeNames::decode(to));
         }
     } catch (const AppError &) {
-        // Only what this copy made is at `to` (it did not exist above): remove that partial copy.
-        try {
-            NoReplaceMove::removeTree(NativeNames::decode(to));
-        } catch (const AppError &) {
+        if (made)
+            *made = copier.madeTop();
+        // Only this copy's own partial result is removed: an entry another program made at `to`
+        // after the check above is not ours.
+        if (copier.madeTop() && NoReplaceMove::identityOf(NativeNames::decode(to)) == copier.madeTop()) {
+            try {
+                NoReplaceMove::removeTree(NativeNames::decode(to));
+            } catch (const AppError &) {
+            }
         }
         throw;
     }
@@ -319,7 +348,16 @@ void removeEntries(const QByteArray &path, const NoReplaceMove::StepHook &hook)
 
 namespace NoReplaceMove {
 
-Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry)
+std::optional<EntryIdentity> identityOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(nativePath(path).constData(), &info) != 0)
+        return std::nullopt;
+    return EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
+}
+
+Outcome renameOrCopy(
+    const QString &source, const QString &target, const StepHook &afterEachEntry, std::optional<EntryIdentity> *made)
 {
     const QByteArray from = nativePath(source);
     const QByteArray to = nativePath(target);
@@ -331,13 +369,14 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     }
     if (errno != EXDEV)
         fail(errno, from, from);
-    copyTree(from, to, afterEachEntry, true);
+    copyTree(from, to, afterEachEntry, true, made);
     return Outcome::Copied;
 }
 
-void copy(const QString &source, const QString &target, const StepHook &afterEachEntry)
+void copy(
+    const QString &source, const QString &target, const StepHook &afterEachEntry, std::optional<EntryIdentity> *made)
 {
-    copyTree(nativePath(source), nativePath(target), afterEachEntry, false);
+    copyTree(nativePath(source), nativePath(target), afterEachEntry, false, made);
 }
 
 void removeTree(const QString &path, const StepHook &afterEachEntry)

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QtGlobal>
+
 #include <functional>
+#include <optional>
 
 // Moving items without ever replacing what lies at the target.
 //
@@ -25,14 +28,28 @@ enum class Outcome {
 // Called after each entry has been copied or removed: progress, cancellation points, tests.
 using StepHook = std::function<void()>;
 
+// Which entry a path names: its device and inode, from lstat (a link is itself, not its target).
+struct EntryIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const EntryIdentity &) const = default;
+};
+// The identity of the entry at `path`; none when nothing is there.
+std::optional<EntryIdentity> identityOf(const QString &path);
+
 // Renames `source` to `target`; across file systems copies it instead and leaves the source in
 // place. Fails with EEXIST when anything, even a dangling link, is at `target`. A copy that fails
-// halfway removes what it had made of the target (our own partial data) before it throws.
-Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {});
+// halfway removes what it had made of the target (our own partial data, known by the identity it
+// had when made, never an entry another program put there) before it throws. `made`, when
+// given, gets the identity of the copy's top entry as soon as it exists, so a caller can later
+// tell its own result from another's.
+Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
+    std::optional<EntryIdentity> *made = nullptr);
 
 // Copies `source` to the free path `target` the same way, without a rename attempt (a copy job).
 // Nothing is synced: the source stays, so a copy lost to a power cut loses no data.
-void copy(const QString &source, const QString &target, const StepHook &afterEachEntry = {});
+void copy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
+    std::optional<EntryIdentity> *made = nullptr);
 
 // Removes `path` and everything below it, without following links; the contents go first, so a
 // removal cut short leaves a smaller tree, never an entry whose folder is gone.

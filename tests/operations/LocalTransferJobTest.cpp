@@ -292,3 +292,45 @@ TEST(LocalTransferJob, PaneQueuesTheCopyAndReportsThroughItsCompletion)
     EXPECT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }));
     EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Copied 1 item(s) to dest"));
 }
+
+TEST(LocalTransferJob, ALinkMovedBesideItsTargetIsAnItemOfItsOwn)
+{
+    // The link has its target's name: the items are compared themselves, not through the link.
+    TempTree tree;
+    const QString target = tree.writeFile(QStringLiteral("dest/notes.txt"), "target");
+    const QString link = tree.makeLink(QStringLiteral("src/notes.txt"), target);
+    const QString dest = tree.path(QStringLiteral("dest"));
+    {
+        TransferRun job;
+        const auto outcome = job.run({ url(link) }, dest, true, FileConflictPolicy::skip);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 item(s) to dest — skipped 1"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    TransferRun job;
+    const auto outcome = job.run({ url(link) }, dest, true, FileConflictPolicy::keepBoth);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 1 item(s) to dest"));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(tree.path(QStringLiteral("dest/notes 2.txt"))).symLinkTarget(), target);
+    EXPECT_EQ(tree.read(QStringLiteral("dest/notes.txt")), "target");
+}
+
+TEST(LocalTransferJob, AnItemAlreadyInTheDestinationIsPassedOver)
+{
+    // A move onto the folder that holds the item (a drop or Retry onto its own folder), also
+    // through another path to the same folder: nothing moves, nothing is renamed, no line.
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("dest/a.txt"), "a");
+    tree.makeLink(QStringLiteral("alias"), tree.path(QStringLiteral("dest")));
+    for (const QString &folder : { tree.path(QStringLiteral("dest")), tree.path(QStringLiteral("alias")) }) {
+        TransferRun job;
+        const auto outcome = job.run({ url(a) }, folder, true, FileConflictPolicy::keepBoth);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_TRUE(outcome.errorLines.isEmpty());
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 item(s) to ") + QFileInfo(folder).fileName());
+        EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("a.txt") });
+        EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
+        EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    }
+}
