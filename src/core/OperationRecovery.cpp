@@ -52,6 +52,13 @@ QString OperationRecovery::interruptedOperationRefusal()
     return tr("Resolve the interrupted file operation before starting another one.");
 }
 
+QString OperationRecovery::beginRefusal() const
+{
+    if (m_pendingOperation || m_isRecovering)
+        return interruptedOperationRefusal();
+    return tr("Wait for the current file operation to finish.");
+}
+
 std::optional<FileOperationJournal> OperationRecovery::loadJournal(const QString &path)
 {
     return OperationJournalFormat::decodeLines(readFile(path));

@@ -59,6 +59,9 @@ public:
     ~OperationRecovery() override;
 
     static QString interruptedOperationRefusal();
+    // Why `beginOperation` gives none now: an interrupted operation to resolve, or another one
+    // that is running.
+    QString beginRefusal() const;
 
     // Start-up: makes an interrupted operation found on disk the pending one. A journal file that
     // is not empty but cannot be read is renamed aside ("<name>.rejected-<time>"), never deleted

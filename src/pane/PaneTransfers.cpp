@@ -22,7 +22,7 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
     const LocalTransferOutcome outcome = co_await runLocalTransfer(request, services, hooks);
     if (!outcome.began) {
         if (pane)
-            pane->setErrorMessage(OperationRecovery::interruptedOperationRefusal());
+            pane->setErrorMessage(services.journal.beginRefusal());
         if (completion)
             completion(false);
         co_return;
@@ -42,7 +42,7 @@ QCoro::Task<> runTrash(QPointer<PaneViewModel> pane, QList<FileItem> items, bool
     if (!pane)
         co_return;
     if (!outcome.began) {
-        pane->setErrorMessage(OperationRecovery::interruptedOperationRefusal());
+        pane->setErrorMessage(services.journal.beginRefusal());
         co_return;
     }
     pane->reportErrors(outcome.errorLines);
@@ -77,10 +77,10 @@ void PaneViewModel::startTransferTask(const QList<QUrl> &sources, const QUrl &de
     LocalTransferHooks hooks;
     hooks.start = std::move(start);
     hooks.reportUndoProblem = errorReporter();
-    // Retry runs the failed sources again at once, outside the queue, with the first job's completion.
-    hooks.retry = [pane, destination, isMove, policy, completion](const QList<QUrl> &failed) {
+    // Retry waits in the queue like the first run; the first run's completion has already run.
+    hooks.retry = [pane, destination, isMove, policy](const QList<QUrl> &failed) {
         if (pane)
-            pane->startTransferTask(failed, destination, isMove, policy, {}, completion);
+            pane->enqueueLocalTransfer(failed, destination, isMove, policy);
     };
     runTransfer(pane, LocalTransferRequest { sources, destination, isMove, policy }, std::move(hooks),
         std::move(completion));

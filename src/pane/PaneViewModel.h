@@ -168,7 +168,7 @@ public:
     // once and is refused while another operation runs.
     void enqueueLocalTransfer(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
         FileConflictPolicy policy, std::function<void(bool)> completion = {}, std::function<void()> start = {});
-    // Runs the job now, outside the queue (the queue's starter and Retry). `start` runs once the
+    // Runs the job now, outside the queue (the queue's starter). `start` runs once the
     // journal has begun.
     void startTransferTask(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
         FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion);

@@ -2,6 +2,7 @@
 
 #include "OperationTestServices.h"
 #include "core/FileOperationQueue.h"
+#include "core/RecoveryManager.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Trash.h"
 
@@ -333,4 +334,62 @@ TEST(LocalTransferJob, AnItemAlreadyInTheDestinationIsPassedOver)
         EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
         EXPECT_FALSE(job.services.journal.hasPendingOperation());
     }
+}
+
+TEST(LocalTransferJob, RetryWaitsInTheQueueAndTheFirstCompletionRunsOnce)
+{
+    TempTree tree;
+    const QString late = tree.path(QStringLiteral("src/late.txt")); // missing on the first run
+    tree.makeFolder(QStringLiteral("src"));
+    tree.makeFolder(QStringLiteral("dest"));
+    PaneViewModel pane;
+    int completions = 0;
+    pane.enqueueLocalTransfer({ url(late) }, url(tree.path(QStringLiteral("dest"))), false,
+        FileConflictPolicy::keepBoth, [&](bool) { ++completions; });
+    ASSERT_TRUE(waitUntil([&] { return completions == 1 && FileOperationQueue::shared().operations().isEmpty(); }));
+    ProgressCenter &progress = ProgressCenter::shared();
+    const auto failed = std::find_if(progress.activities().begin(), progress.activities().end(),
+        [](const FileOperationActivity &activity) { return activity.canRetry; });
+    ASSERT_NE(failed, progress.activities().end());
+    const QUuid activity = failed->id;
+
+    // Another exclusive operation holds the queue: the retry waits behind it.
+    FileOperationCompletion hold;
+    bool holding = false;
+    FileOperationQueue::shared().enqueue(QStringLiteral("Other"), false, [&](FileOperationCompletion done) {
+        hold = done;
+        holding = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return holding; }));
+    tree.writeFile(QStringLiteral("src/late.txt"), "late");
+    progress.retry(activity);
+    EXPECT_EQ(FileOperationQueue::shared().operations().size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tree.exists(QStringLiteral("dest/late.txt")));
+
+    hold();
+    ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("dest/late.txt")); }));
+    ASSERT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }));
+    EXPECT_EQ(tree.read(QStringLiteral("dest/late.txt")), "late");
+    EXPECT_EQ(completions, 1);
+}
+
+TEST(LocalTransferJob, ACopyRefusedBesideARunningOperationSaysToWait)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.makeFolder(QStringLiteral("dest"));
+    // A Trash runs outside the queue: its journal is open when the queued copy starts.
+    OperationRecovery &journal = RecoveryManager::shared().operations();
+    const auto trash = awaitTask(journal.beginOperation(RecoverableOperationKind::trash, { url(a) }));
+    ASSERT_TRUE(trash.has_value());
+    PaneViewModel pane;
+    std::optional<bool> result;
+    pane.enqueueLocalTransfer({ url(a) }, url(tree.path(QStringLiteral("dest"))), false, FileConflictPolicy::keepBoth,
+        [&](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(pane.errorMessage().value_or(QString()), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_FALSE(tree.exists(QStringLiteral("dest/a.txt")));
+    awaitTask(journal.finishOperation(trash->id));
 }
