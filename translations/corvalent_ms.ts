@@ -99,6 +99,21 @@
     </message>
 </context>
 <context>
+    <name>BatchRename</name>
+    <message>
+        <source>Undo could not rename all items back:
+</source>
+        <translation>Buat asal tidak dapat menamakan semula semua item kembali:
+</translation>
+    </message>
+    <message>
+        <source>Redo could not rename all items:
+</source>
+        <translation>Buat semula tidak dapat menamakan semula semua item:
+</translation>
+    </message>
+</context>
+<context>
     <name>ByteCount</name>
     <message>
         <source>1 byte</source>

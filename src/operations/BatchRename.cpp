@@ -1,10 +1,13 @@
 #include "operations/BatchRename.h"
 
+#include "operations/FallibleStep.h"
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
+
+#include <QCoreApplication>
 
 BatchRenameResult renameLocally(const RenamePlan &plan)
 {
@@ -38,22 +41,55 @@ bool admitsRename(const QString &currentName, const QString &newName, QStringLis
     return true;
 }
 
-void moveItemIgnoringErrors(const QUrl &from, const QUrl &to)
+RenameRecord::RenameRecord(const QList<RenamePair> &moved)
+{
+    for (const RenamePair &pair : moved)
+        pairs << Pair { pair, true };
+}
+
+namespace {
+
+// Moves `from` to `to`; false with a line naming the item when it could not.
+bool moveBack(const QUrl &from, const QUrl &to, QStringList &lines)
 {
     try {
         NoReplaceMove::move(from.toLocalFile(), to.toLocalFile());
-    } catch (const AppError &) {
+        return true;
+    } catch (const AppError &error) {
+        lines << NativeNames::displayed(PathNames::lastComponent(from.toLocalFile())) + QStringLiteral(": ")
+                + error.message();
+        return false;
     }
 }
 
-void undoBatchRename(const QList<RenamePair> &pairs)
+} // namespace
+
+QStringList RenameRecord::undo()
 {
-    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
-        moveItemIgnoringErrors(pair->destination, pair->source);
+    QStringList lines;
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+        if (pair->renamed && moveBack(pair->names.destination, pair->names.source, lines))
+            pair->renamed = false;
+    }
+    return lines;
 }
 
-void redoBatchRename(const QList<RenamePair> &pairs)
+QStringList RenameRecord::redo()
 {
-    for (const RenamePair &pair : pairs)
-        moveItemIgnoringErrors(pair.source, pair.destination);
+    QStringList lines;
+    for (Pair &pair : pairs) {
+        if (!pair.renamed && moveBack(pair.names.source, pair.names.destination, lines))
+            pair.renamed = true;
+    }
+    return lines;
+}
+
+std::function<bool()> renameUndoAction(
+    std::shared_ptr<RenameRecord> record, bool undo, std::function<void(const QString &)> report)
+{
+    if (undo)
+        return fallibleStep([record] { return record->undo(); },
+            QCoreApplication::translate("BatchRename", "Undo could not rename all items back:\n"), std::move(report));
+    return fallibleStep([record] { return record->redo(); },
+        QCoreApplication::translate("BatchRename", "Redo could not rename all items:\n"), std::move(report));
 }

@@ -23,7 +23,7 @@ void PaneViewModel::renameItem(const FileItem &item, const QString &newName)
         return;
     }
     const QUrl source = item.url();
-    const QString destinationPath = PathNames::child(PathNames::parent(source.path()), newName);
+    const QString destinationPath = PathNames::child(PathNames::parent(item.path()), newName);
     QUrl destination = source;
     if (source.isLocalFile())
         destination = QUrl::fromLocalFile(destinationPath);
@@ -43,9 +43,7 @@ void PaneViewModel::renameItem(const FileItem &item, const QString &newName)
         setErrorMessage(tr("Cannot rename: ") + error.message());
         return;
     }
-    UndoCenter::shared().registerOperation(
-        tr("Rename"), [source, destination] { moveItemIgnoringErrors(destination, source); },
-        [source, destination] { moveItemIgnoringErrors(source, destination); });
+    registerRenameUndo(tr("Rename"), { RenamePair { source, destination } });
     selectAndReload({});
 }
 
@@ -58,12 +56,17 @@ void PaneViewModel::batchRename(const RenamePlan &plan)
     }
     const BatchRenameResult result = renameLocally(plan);
     if (!result.pairs.isEmpty()) {
-        const QList<RenamePair> pairs = result.pairs;
-        UndoCenter::shared().registerOperation(
-            tr("Batch Rename"), [pairs] { undoBatchRename(pairs); }, [pairs] { redoBatchRename(pairs); });
+        registerRenameUndo(tr("Batch Rename"), result.pairs);
     }
     reportErrors(result.errorLines);
     selectAndReload({});
+}
+
+void PaneViewModel::registerRenameUndo(const QString &name, const QList<RenamePair> &pairs)
+{
+    const auto record = std::make_shared<RenameRecord>(pairs);
+    UndoCenter::shared().registerFallible(
+        name, renameUndoAction(record, true, errorReporter()), renameUndoAction(record, false, errorReporter()));
 }
 
 void PaneViewModel::beginRenameSelection()

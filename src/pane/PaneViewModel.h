@@ -339,6 +339,8 @@ private:
     static QCoro::Task<> renameRemoteItemTask(
         QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName);
     static QCoro::Task<> batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan);
+    // The fallible undo step `name` of a local rename that moved `pairs`.
+    void registerRenameUndo(const QString &name, const QList<RenamePair> &pairs);
     // Writes `bytes` under the first free name for `name` in the shown (local) folder, registers the
     // undo step `stepName` and selects the file; a failure goes to errorMessage after `failurePrefix`.
     void createLocalFile(

@@ -145,11 +145,12 @@ TEST(BatchRename, SwapTakesNumberedNamesAndUndoRunsInReverse)
     EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("a"), QStringLiteral("b 2") }));
 
     // Forwards, "b 2" → "a" would be refused: only the reverse order restores both.
-    undoBatchRename(result.pairs);
+    RenameRecord record(result.pairs);
+    EXPECT_TRUE(record.undo().isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("a")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
     EXPECT_EQ(entryNames(tree.path()).size(), 2);
-    redoBatchRename(result.pairs);
+    EXPECT_TRUE(record.redo().isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("b 2")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("a")), "B");
 }

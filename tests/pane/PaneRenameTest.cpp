@@ -1,6 +1,7 @@
 #include "core/UndoCenter.h"
 #include "pane/PaneEditTestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,11 +71,22 @@ TEST(PaneRename, RenameIsUndoneAndRedone)
     ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("Rename"));
     ASSERT_TRUE(undo.undo());
     EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("a.txt") });
-    // The old name taken meanwhile: the redo moves nothing and replaces nothing.
+    // The new name taken meanwhile: the redo moves nothing, replaces nothing, says so and stays.
     tree.writeFile(QStringLiteral(" c.txt"), "new");
-    ASSERT_TRUE(undo.redo());
+    const auto redoSteps = undo.redoStack().size();
+    EXPECT_FALSE(undo.redo());
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
     EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "new");
+    EXPECT_EQ(undo.redoStack().size(), redoSteps);
+    EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Redo could not rename all items:\na.txt: ")))
+        << message(pane).toStdString();
+
+    // Once the name is free again the same step goes through.
+    QFile::remove(tree.path(QStringLiteral(" c.txt")));
+    pane.setErrorMessage(std::nullopt);
+    EXPECT_TRUE(undo.redo());
+    EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "a");
+    EXPECT_FALSE(pane.errorMessage().has_value());
 }
 
 TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
@@ -103,9 +115,23 @@ TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
     EXPECT_EQ(tree.read(QStringLiteral("a")), "B");
     ASSERT_EQ(undo.undoStack().size(), steps + 1);
     EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Batch Rename"));
-    ASSERT_TRUE(undo.undo());
+
+    // One renamed item gone: the undo brings back what it can, names what it cannot, and the
+    // step stays on top; the repeat passes over what already went back.
+    QFile::rename(tree.path(QStringLiteral("b 2")), tree.path(QStringLiteral("elsewhere")));
+    EXPECT_FALSE(undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
+    EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Undo could not rename all items back:\nb 2: ")))
+        << message(pane).toStdString();
+    ASSERT_EQ(undo.undoStack().size(), steps + 1);
+    EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Batch Rename"));
+    QFile::rename(tree.path(QStringLiteral("elsewhere")), tree.path(QStringLiteral("b 2")));
+    pane.setErrorMessage(std::nullopt);
+    EXPECT_TRUE(undo.undo());
     EXPECT_EQ(tree.read(QStringLiteral("a")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
+    EXPECT_FALSE(pane.errorMessage().has_value());
+    EXPECT_EQ(undo.undoStack().size(), steps);
 }
 
 TEST(PaneRename, RenameRequestNeedsExactlyOneSelectedItem)
