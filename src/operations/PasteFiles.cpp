@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
@@ -25,12 +26,7 @@ QString downloadFileName(const QString &name, const QString &fallback)
     const QString trimmed = name.trimmed();
     if (!PathNames::isSingleComponent(trimmed))
         return fallback;
-    if (trimmed.toUtf8().size() <= maximumDownloadNameBytes)
-        return trimmed;
-    QString cut = trimmed.left(downloadNameCutCharacters);
-    if (cut.size() > 0 && cut.back().isHighSurrogate())
-        cut.chop(1); // never half a character
-    return cut;
+    return NativeNames::cutToBytes(trimmed, NativeNames::maximumNameBytes);
 }
 
 QString makeTemporaryPasteFolder()

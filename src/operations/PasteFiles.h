@@ -14,10 +14,8 @@
 QString pastedImageName(const QDateTime &now = QDateTime::currentDateTime());
 
 // The name a downloaded file gets: `name` trimmed; `fallback` when that is empty, ".", "..", or
-// holds "/" or NUL (a server's suggestion never picks a folder); a name longer than
-// maximumDownloadNameBytes UTF-8 bytes is cut to its first downloadNameCutCharacters characters.
-inline constexpr int maximumDownloadNameBytes = 240;
-inline constexpr int downloadNameCutCharacters = 120;
+// holds "/" or NUL (a server's suggestion never picks a folder); a name longer than a file system
+// takes (255 UTF-8 bytes) is cut to at most that many, never inside a character.
 QString downloadFileName(const QString &name, const QString &fallback);
 
 // A new, empty request folder inside "Corvalent-Paste" (mkdtemp). Throws AppError.

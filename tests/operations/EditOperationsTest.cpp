@@ -45,6 +45,10 @@ TEST(PasteNames, DownloadNamesAreSingleComponentsOfBoundedLength)
     const QString long300 = QString(300, QLatin1Char('x'));
     const QString wide = QString(100, QChar(0x00E9)); // 200 UTF-8 bytes: kept
     const QString wider = QString(130, QChar(0x00E9)); // 260 UTF-8 bytes: cut
+    const QString cjk = QString(100, QChar(0x65E5)); // 300 UTF-8 bytes in 100 characters
+    QString faces; // 70 four-byte characters, 280 UTF-8 bytes
+    for (int i = 0; i < 70; ++i)
+        faces += QString::fromUtf8("\xF0\x9F\x98\x80");
     const struct {
         QString name;
         QString expected;
@@ -57,12 +61,25 @@ TEST(PasteNames, DownloadNamesAreSingleComponentsOfBoundedLength)
         { QStringLiteral("../../etc/passwd"), QStringLiteral("Download") },
         { QStringLiteral("a/"), QStringLiteral("Download") },
         { QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), QStringLiteral("Download") },
-        { long300, long300.left(120) },
+        { long300, long300.left(255) },
         { wide, wide },
-        { wider, wider.left(120) },
+        { wider, wider.left(127) }, // 254 bytes: a 128th character would be cut in half
+        { cjk, cjk.left(85) }, // 255 bytes
+        { faces, faces.left(2 * 63) }, // 252 bytes, no half surrogate pair
+        { QStringLiteral("x") + cjk, QStringLiteral("x") + cjk.left(84) }, // 253 bytes
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(downloadFileName(c.name, QStringLiteral("Download")), c.expected) << c.name.toStdString();
+    for (const auto &c : cases) {
+        const QString name = downloadFileName(c.name, QStringLiteral("Download"));
+        EXPECT_EQ(name, c.expected) << c.name.toStdString();
+        EXPECT_LE(name.toUtf8().size(), 255);
+    }
+
+    // The cut name is one a real file system takes.
+    TempTree tree;
+    for (const auto &c : cases) {
+        const QString name = downloadFileName(c.name, QStringLiteral("Download"));
+        EXPECT_TRUE(QFile(tree.path(name)).open(QIODevice::WriteOnly)) << name.toStdString();
+    }
 }
 
 TEST(PasteNames, ContentDispositionSuggestions)
