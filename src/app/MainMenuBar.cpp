@@ -78,7 +78,8 @@ QMenuBar *create(CommandActions &actions, QWidget *parent)
     addCommands(bar->addMenu(MenuText::tr("Edit")), actions,
         { undoFileOperation, redoFileOperation, separator, cutText, copyText, pasteText, selectAllText });
     addCommands(bar->addMenu(MenuText::tr("File Ops")), actions,
-        { copy, cut, paste, separator, delete_, copyPath, separator, toggleHiddenFiles, toggleInfoPanel });
+        { copy, cut, paste, separator, delete_, quarantine, secureDelete, copyPath, separator, toggleHiddenFiles,
+            toggleInfoPanel });
     addCommands(bar->addMenu(MenuText::tr("Go")), actions,
         { back, forward, up, separator, openSelection, refresh, separator, quickLook });
     return bar;

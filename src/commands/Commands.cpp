@@ -4,6 +4,7 @@
 #include "commands/FolderChooser.h"
 #include "core/ExplorerTab.h"
 #include "core/SFTPAddress.h"
+#include "core/SuspiciousFileAssessment.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
@@ -13,6 +14,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,16 @@ bool hasSelection(const CommandContext &context)
 {
     const PaneViewModel *pane = context.targetPane();
     return pane && !pane->selection().isEmpty();
+}
+
+bool hasFlaggedLocalItem(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    if (!pane)
+        return false;
+    const QList<FileItem> selected = pane->selectedItems();
+    return std::any_of(selected.cbegin(), selected.cend(),
+        [](const FileItem &item) { return item.isLocal() && suspiciousFileAssessment(item).has_value(); });
 }
 
 bool hasOneSelected(const CommandContext &context)
@@ -319,6 +332,20 @@ const Command table[] = {
         .defaultKey = functionKey(100, "F8"),
         .isEnabled = hasSelection,
         .run = onPane<[](PaneViewModel &pane) { pane.deleteSelection(); }> },
+    { .id = CommandID::quarantine,
+        .name = "quarantine",
+        .title = QT_TRANSLATE_NOOP("Commands", "Move to Corvalent Quarantine…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Isolate the selected risky items in a private folder"),
+        .symbol = "lock.shield.fill",
+        .isEnabled = hasFlaggedLocalItem,
+        .run = onPane<[](PaneViewModel &pane) { pane.quarantineItems(pane.selection()); }> },
+    { .id = CommandID::secureDelete,
+        .name = "secureDelete",
+        .title = QT_TRANSLATE_NOOP("Commands", "Secure Delete…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Overwrite the selected files, then remove them permanently"),
+        .symbol = "trash",
+        .isEnabled = hasSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.beginSecureDeleteSelection(); }> },
     { .id = CommandID::copyPath,
         .name = "copyPath",
         .title = QT_TRANSLATE_NOOP("Commands", "Copy Path"),

@@ -49,6 +49,8 @@ enum class CommandID {
     cut,
     paste,
     delete_,
+    quarantine,
+    secureDelete,
     copyPath,
     move,
     rename,

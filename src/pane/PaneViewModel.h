@@ -10,6 +10,7 @@
 #include "pane/AppUninstallConfirmation.h"
 #include "pane/ArchiveEditSession.h"
 #include "pane/DeleteConfirmation.h"
+#include "pane/SecureDeleteRequest.h"
 #include "pane/ItemOrder.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
 
@@ -271,6 +272,22 @@ public:
     const std::optional<FileItem> &renameRequest() const { return m_renameRequest; }
     void setRenameRequest(const std::optional<FileItem> &item);
 
+    // Quarantine (PaneQuarantine.cpp): moves the listed local items of `urls` that the risk
+    // assessment flags into the private quarantine folder; nothing when none is flagged. Refused
+    // while another operation runs; no undo.
+    void quarantineItems(const QSet<QUrl> &urls);
+    // Secure Delete (PaneSecureDelete.cpp). The availability is none when the listed items of
+    // `urls` may be erased, else the reason why not; computed off the GUI thread. The selection
+    // checks it again, then erases the items one by one (cancellable between items).
+    QCoro::Task<std::optional<QString>> secureDeleteAvailability(const QSet<QUrl> &urls);
+    void secureDeleteSelection(const QSet<QUrl> &urls);
+    // The command: judges the selection, then publishes `secureDeleteRequest` (a refusal leaves
+    // the selection alone). A view answers with `secureDeleteSelection` of its targets, and
+    // dismisses it by setting it to none.
+    void beginSecureDeleteSelection();
+    const std::optional<SecureDeleteRequest> &secureDeleteRequest() const { return m_secureDeleteRequest; }
+    void setSecureDeleteRequest(const std::optional<SecureDeleteRequest> &request);
+
 Q_SIGNALS:
     void currentURLChanged();
     void itemsChanged();
@@ -299,6 +316,7 @@ Q_SIGNALS:
     void conflictPromptChanged();
     void operationSafetyPromptChanged();
     void renameRequestChanged();
+    void secureDeleteRequestChanged();
 
 private:
     struct LoadRequest;
@@ -348,6 +366,11 @@ private:
     // Registers the undo step of a local creation: undo moves `target` to the Trash, redo runs
     // `recreate` and reports its lines in the pane (the step then stays where it is).
     void registerCreationStep(const QString &stepName, const QUrl &target, std::function<QStringList()> recreate);
+    // The listed items whose URLs are in `urls`, in listing order.
+    QList<FileItem> listedItemsIn(const QSet<QUrl> &urls) const;
+    static QCoro::Task<> quarantineTask(QPointer<PaneViewModel> pane, QList<FileItem> targets);
+    static QCoro::Task<> secureDeleteTask(QPointer<PaneViewModel> pane, QList<FileItem> targets, QSet<QUrl> urls);
+    static QCoro::Task<> publishSecureDeleteRequest(QPointer<PaneViewModel> pane, QSet<QUrl> urls);
     // Selects `selection` and lists the folder again: how every command that changed it ends.
     void selectAndReload(const QSet<QUrl> &selection);
     // Each shows its refusal in errorMessage and returns true when the command must not go on:
@@ -386,6 +409,7 @@ private:
     quint64 m_operationSafetyToken = 0;
     QHash<QUrl, ArchiveEditSession> m_archiveEditSessions;
     std::optional<FileItem> m_renameRequest;
+    std::optional<SecureDeleteRequest> m_secureDeleteRequest;
     // The newest request number, shared with the background reads so they can stop early once
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);

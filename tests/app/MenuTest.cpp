@@ -99,6 +99,8 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
         item("File Ops", "Cut", "Ctrl+Shift+X"),
         item("File Ops", "Paste", "Ctrl+Shift+V"),
         item("File Ops", "Delete", "Ctrl+Backspace"),
+        item("File Ops", "Move to Corvalent Quarantine…"),
+        item("File Ops", "Secure Delete…"),
         item("File Ops", "Copy Path", "Ctrl+Alt+C"),
         item("File Ops", "Toggle Hidden Files", "Ctrl+Shift+."),
         item("File Ops", "Toggle Info Panel", "Ctrl+I"),

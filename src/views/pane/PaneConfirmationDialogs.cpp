@@ -34,10 +34,12 @@ PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *h
     connect(&pane, &PaneViewModel::conflictPromptChanged, this, &PaneConfirmationDialogs::showConflict);
     connect(&pane, &PaneViewModel::operationSafetyPromptChanged, this, &PaneConfirmationDialogs::showSafety);
     connect(&pane, &PaneViewModel::deleteConfirmationChanged, this, &PaneConfirmationDialogs::showDelete);
+    connect(&pane, &PaneViewModel::secureDeleteRequestChanged, this, &PaneConfirmationDialogs::showSecureDelete);
     showError();
     showConflict();
     showSafety();
     showDelete();
+    showSecureDelete();
 }
 
 PaneConfirmationDialogs::~PaneConfirmationDialogs()
@@ -46,6 +48,7 @@ PaneConfirmationDialogs::~PaneConfirmationDialogs()
     dismiss(m_conflict);
     dismiss(m_safety);
     dismiss(m_delete);
+    dismiss(m_secureDelete);
 }
 
 QMessageBox *PaneConfirmationDialogs::present(
@@ -186,3 +189,33 @@ void PaneConfirmationDialogs::showDelete()
 }
 
 #include "moc_PaneConfirmationDialogs.cpp"
+
+void PaneConfirmationDialogs::showSecureDelete()
+{
+    const std::optional<SecureDeleteRequest> &request = m_pane.secureDeleteRequest();
+    if (!opensFor(m_secureDelete, m_secureDeleteID, idOf(request)))
+        return;
+    QPointer<PaneViewModel> pane(&m_pane);
+    const auto answer = [pane](bool erase) {
+        return [pane, erase] {
+            if (!pane || !pane->secureDeleteRequest())
+                return;
+            // The items the dialog was opened for, whatever the selection did meanwhile.
+            const QSet<QUrl> targets = pane->secureDeleteRequest()->targets;
+            pane->setSecureDeleteRequest(std::nullopt);
+            if (erase)
+                pane->secureDeleteSelection(targets);
+        };
+    };
+    if (request->refusal) {
+        m_secureDelete = present(
+            tr("Secure Delete unavailable"), *request->refusal, { { tr("OK"), QMessageBox::RejectRole, answer(false) } }, 0);
+        return;
+    }
+    m_secureDelete = present(tr("Secure Delete"),
+        tr("This overwrites the selected data with random data and zeros, then removes it permanently. It bypasses "
+           "Trash and cannot be undone."),
+        { { tr("Secure Delete"), QMessageBox::DestructiveRole, answer(true) },
+            { tr("Cancel"), QMessageBox::RejectRole, answer(false) } },
+        1);
+}

@@ -13,8 +13,8 @@ class QAbstractButton;
 class QWidget;
 
 // The dialogs a content pane shows for what its view model publishes: the "Error" alert, the
-// duplicates dialog, the safety dialog before a large move or move to the Trash, and the delete
-// confirmation. Each is open exactly while its prompt is published: it opens when the prompt
+// duplicates dialog, the safety dialog before a large move or move to the Trash, the delete
+// confirmation and the Secure Delete confirmation or refusal. Each is open exactly while its prompt is published: it opens when the prompt
 // appears, follows a replaced prompt, and closes without acting when the model clears it. Every
 // way of closing acts: a button runs its action, Escape or the window's close button runs the
 // cancel action. Titles, messages and names are plain text, never markup. The dialogs are
@@ -30,6 +30,8 @@ public:
     QMessageBox *conflictDialog() const { return m_conflict; }
     QMessageBox *safetyDialog() const { return m_safety; }
     QMessageBox *deleteDialog() const { return m_delete; }
+    // "Secure Delete" or "Secure Delete unavailable", whichever the pane's request asks for.
+    QMessageBox *secureDeleteDialog() const { return m_secureDelete; }
 
 private:
     struct Button {
@@ -49,6 +51,7 @@ private:
     void showConflict();
     void showSafety();
     void showDelete();
+    void showSecureDelete();
 
     PaneViewModel &m_pane;
     QWidget *m_host;
@@ -59,4 +62,6 @@ private:
     QUuid m_safetyID;
     QPointer<QMessageBox> m_delete;
     QUuid m_deleteID;
+    QPointer<QMessageBox> m_secureDelete;
+    QUuid m_secureDeleteID;
 };

@@ -1,0 +1,345 @@
+#include "operations/SecureErase.h"
+
+#include "operations/OperationErrors.h"
+#include "platform/MountTable.h"
+#include "platform/NativeNames.h"
+#include "platform/UniqueFd.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <openssl/rand.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct SecureEraseText {
+    Q_DECLARE_TR_FUNCTIONS(SecureErase)
+};
+
+QString tr(const char *text)
+{
+    return SecureEraseText::tr(text);
+}
+
+// Large enough to keep the disk busy, small enough to bound memory for any file size.
+constexpr qint64 chunkSize = 1'048'576;
+
+bool isInPlaceFileSystem(const MountEntry &mount)
+{
+    static const QSet<QString> types { QStringLiteral("ext2"), QStringLiteral("ext3"), QStringLiteral("ext4") };
+    // data=journal writes file data to the journal first, leaving copies there.
+    return types.contains(mount.fileSystemType.toLower()) && !mount.superOptions.contains(QStringLiteral("data=journal"))
+        && !mount.mountOptions.contains(QStringLiteral("data=journal"));
+}
+
+QString readFirstLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readLine()).trimmed();
+}
+
+} // namespace
+
+SecureEraseMediaCache &SecureEraseMediaCache::shared()
+{
+    static SecureEraseMediaCache cache;
+    return cache;
+}
+
+SecureEraseMediaKind SecureEraseMediaCache::kind(
+    const QByteArray &mountPoint, const std::function<SecureEraseMediaKind()> &probe)
+{
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_values.constFind(mountPoint);
+        if (found != m_values.cend())
+            return *found;
+    }
+    const SecureEraseMediaKind probed = probe();
+    std::lock_guard lock(m_lock);
+    m_values.insert(mountPoint, probed);
+    return probed;
+}
+
+SecureEraseMediaKind probeBlockDeviceMedia(const QString &sysfsRoot, unsigned int major, unsigned int minor)
+{
+    const QString link = sysfsRoot + QStringLiteral("/dev/block/%1:%2").arg(major).arg(minor);
+    QString device = QFileInfo(link).canonicalFilePath();
+    if (device.isEmpty())
+        return SecureEraseMediaKind::unknown;
+    // A partition has no queue of its own: its disk is the folder above it.
+    if (QFileInfo::exists(device + QStringLiteral("/partition")))
+        device = QFileInfo(device).path();
+    const QString rotational = readFirstLine(device + QStringLiteral("/queue/rotational"));
+    if (rotational == QLatin1String("1"))
+        return SecureEraseMediaKind::rotational;
+    if (rotational == QLatin1String("0"))
+        return SecureEraseMediaKind::solidState;
+    return SecureEraseMediaKind::unknown;
+}
+
+std::optional<QString> secureEraseEligibilityMessage(
+    const QList<FileItem> &items, const SecureEraseSystem &system, SecureEraseMediaCache &cache)
+{
+    if (items.isEmpty())
+        return tr("Select one or more local files first.");
+    for (const FileItem &item : items)
+        if (!item.isLocal())
+            return tr("Secure Delete is not available for SFTP files.");
+    const MountTable mounts = MountTable::read(system.mountTablePath);
+    QSet<QByteArray> seenMounts;
+    for (const FileItem &item : items) {
+        const QByteArray path = NativeNames::encode(item.location());
+        struct stat info {};
+        std::optional<MountEntry> mount;
+        if (::lstat(path.constData(), &info) == 0)
+            mount = mounts.mountHolding(path, info.st_dev);
+        if (!mount)
+            return tr("The selected volume could not be identified.");
+        if (seenMounts.contains(mount->mountPoint))
+            continue;
+        seenMounts.insert(mount->mountPoint);
+        if (mount->isNetworkOrFuse())
+            return tr("Secure Delete is only available on a local volume.");
+        if (mount->isReadOnly())
+            return tr("The selected volume is read-only.");
+        if (!isInPlaceFileSystem(*mount))
+            return tr("Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
+                      "storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk "
+                      "encryption and erase the whole volume for cryptographic erasure.")
+                .arg(mount->fileSystemType.toUpper());
+        const unsigned int major = mount->major;
+        const unsigned int minor = mount->minor;
+        const SecureEraseMediaKind kind = cache.kind(mount->mountPoint, [&] {
+            return system.probe ? system.probe(major, minor) : probeBlockDeviceMedia(system.sysfsRoot, major, minor);
+        });
+        if (kind == SecureEraseMediaKind::solidState)
+            return tr("Secure Delete is not available on solid-state storage because wear levelling prevents a "
+                      "reliable per-file overwrite.");
+        if (kind == SecureEraseMediaKind::unknown)
+            return tr("Secure Delete is unavailable because Corvalent could not confirm that this volume is stored "
+                      "on a rotational disk.");
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Who a file is: the inode number alone can be handed to a new file as soon as the old one is
+// removed, so the inode's generation (ext4 draws a new one per file) and change time go with it.
+struct FileIdentity {
+    ino_t inode = 0;
+    unsigned int generation = 0;
+    struct timespec changed {};
+
+    bool operator==(const FileIdentity &other) const
+    {
+        return inode == other.inode && generation == other.generation && changed.tv_sec == other.changed.tv_sec
+            && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileIdentity identityOf(int file, const struct stat &info)
+{
+    FileIdentity identity { info.st_ino, 0, info.st_ctim };
+    ::ioctl(file, FS_IOC_GETVERSION, &identity.generation);
+    return identity;
+}
+
+// One erase: the device of the chosen item and who every regular file the check saw was, by path
+// relative to the item.
+struct EraseScope {
+    dev_t device = 0;
+    std::unordered_map<std::string, FileIdentity> checkedFiles;
+};
+
+QString display(const char *name)
+{
+    return NativeNames::displayed(NativeNames::decode(name));
+}
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw SecureEraseError(message);
+}
+
+[[noreturn]] void failWithErrno(const char *name)
+{
+    throw AppError(display(name) + QStringLiteral(": ") + systemErrorText(errno));
+}
+
+struct stat inspect(int folder, const char *name)
+{
+    struct stat info {};
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        throw AppError(tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
+    return info;
+}
+
+UniqueFd openFolder(int parent, const char *name)
+{
+    UniqueFd folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isValid())
+        refuse(tr("Could not enumerate %1.").arg(display(name)));
+    return folder;
+}
+
+std::vector<std::string> entryNames(int folder, const char *name)
+{
+    const int reader = ::dup(folder);
+    DIR *stream = reader >= 0 ? ::fdopendir(reader) : nullptr;
+    if (!stream) {
+        if (reader >= 0)
+            ::close(reader);
+        refuse(tr("Could not enumerate %1.").arg(display(name)));
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(stream)) {
+        const std::string entryName = entry->d_name;
+        if (entryName != "." && entryName != "..")
+            names.push_back(entryName);
+    }
+    ::closedir(stream);
+    return names;
+}
+
+std::string childPath(const std::string &relative, const std::string &name)
+{
+    return relative.empty() ? name : relative + '/' + name;
+}
+
+void check(int parent, const char *name, const std::string &relative, EraseScope &scope)
+{
+    const struct stat info = inspect(parent, name);
+    if (info.st_dev != scope.device)
+        refuse(tr("%1 is on another mounted volume.").arg(display(name)));
+    if (S_ISREG(info.st_mode)) {
+        if (info.st_nlink > 1)
+            refuse(tr("%1 has other hard links. Secure Delete cannot safely overwrite it.").arg(display(name)));
+        const UniqueFd file(::openat(parent, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (!file.isValid() || ::fstat(file.get(), &opened) != 0)
+            throw AppError(tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
+        if (opened.st_ino != info.st_ino || !S_ISREG(opened.st_mode))
+            refuse(tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
+        scope.checkedFiles.emplace(relative, identityOf(file.get(), opened));
+    } else if (S_ISDIR(info.st_mode)) {
+        const UniqueFd folder = openFolder(parent, name);
+        for (const std::string &child : entryNames(folder.get(), name))
+            check(folder.get(), child.c_str(), childPath(relative, child), scope);
+    }
+}
+
+void writeAll(int file, const unsigned char *bytes, qint64 count, off_t offset, const char *name)
+{
+    while (count > 0) {
+        const ssize_t written = ::pwrite(file, bytes, size_t(count), offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failWithErrno(name);
+        }
+        bytes += written;
+        count -= written;
+        offset += written;
+    }
+}
+
+void overwritePass(int file, qint64 size, bool random, const char *name)
+{
+    std::vector<unsigned char> chunk(size_t(std::min(size, chunkSize)), 0);
+    for (off_t offset = 0; offset < size;) {
+        const qint64 length = std::min(size - qint64(offset), chunkSize);
+        if (random && RAND_bytes(chunk.data(), int(length)) != 1)
+            refuse(tr("Could not generate random data for Secure Delete."));
+        writeAll(file, chunk.data(), length, offset, name);
+        offset += off_t(length);
+    }
+    if (::fsync(file) != 0)
+        failWithErrno(name);
+}
+
+void overwriteAndRemove(int parent, const char *name, const std::string &relative, const EraseScope &scope)
+{
+    // O_NONBLOCK: a FIFO swapped in meanwhile fails to open instead of blocking the erase.
+    UniqueFd file(::openat(parent, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isValid())
+        failWithErrno(name);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        failWithErrno(name);
+    const auto checked = scope.checkedFiles.find(relative);
+    if (!S_ISREG(info.st_mode) || info.st_dev != scope.device || checked == scope.checkedFiles.end()
+        || !(checked->second == identityOf(file.get(), info)))
+        refuse(tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
+    if (info.st_nlink > 1)
+        refuse(tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.").arg(display(name)));
+    if (info.st_size > 0) {
+        overwritePass(file.get(), info.st_size, true, name);
+        overwritePass(file.get(), info.st_size, false, name);
+    }
+    if (::close(file.release()) != 0)
+        failWithErrno(name);
+    if (::unlinkat(parent, name, 0) != 0)
+        failWithErrno(name);
+    ::fsync(parent);
+}
+
+void erase(int parent, const char *name, const std::string &relative, const EraseScope &scope)
+{
+    const struct stat info = inspect(parent, name);
+    if (info.st_dev != scope.device)
+        refuse(tr("Secure Delete stopped at a mounted volume inside %1.").arg(display(name)));
+    if (S_ISDIR(info.st_mode)) {
+        {
+            const UniqueFd folder = openFolder(parent, name);
+            for (const std::string &child : entryNames(folder.get(), name))
+                erase(folder.get(), child.c_str(), childPath(relative, child), scope);
+        }
+        if (::unlinkat(parent, name, AT_REMOVEDIR) != 0)
+            failWithErrno(name);
+    } else if (S_ISREG(info.st_mode)) {
+        if (info.st_nlink > 1)
+            refuse(tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.")
+                       .arg(display(name)));
+        overwriteAndRemove(parent, name, relative, scope);
+    } else if (::unlinkat(parent, name, 0) != 0) {
+        // Links, sockets, FIFOs and device nodes hold no file data of their own: removed as they are.
+        failWithErrno(name);
+    }
+}
+
+} // namespace
+
+void secureDeleteItem(const QByteArray &path, const std::function<void()> &afterCheck)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parentPath = slash <= 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty())
+        throw AppError(tr("Could not inspect %1: %2").arg(display(path.constData()), systemErrorText(EINVAL)));
+    UniqueFd parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isValid())
+        throw AppError(tr("Could not inspect %1: %2").arg(display(name.constData()), systemErrorText(errno)));
+    EraseScope scope;
+    scope.device = inspect(parent.get(), name.constData()).st_dev;
+    check(parent.get(), name.constData(), {}, scope);
+    if (afterCheck)
+        afterCheck();
+    erase(parent.get(), name.constData(), {}, scope);
+}
