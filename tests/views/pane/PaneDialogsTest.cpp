@@ -167,3 +167,37 @@ TEST(PaneDialogs, ErrorAlertFollowsTheMessageAndOnlyContentPanesShowIt)
     shell.left().setErrorMessage(std::nullopt);
     EXPECT_TRUE(!third || !third->isVisible());
 }
+
+// /dev/shm is tmpfs, which Secure Delete refuses: the refusal is the dialog's message, and the
+// confirmed items reach the model even when the selection changed meanwhile.
+TEST(PaneDialogs, SecureDeleteShowsTheRefusalOrConfirmsTheItemsItWasOpenedFor)
+{
+    DialogFixture shell;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    const QString secret = shm.writeFile(QStringLiteral("secret.txt"), "secret");
+    ASSERT_TRUE(showFolder(shell.left(), shm.path(), 1));
+
+    shell.left().setSelection({ fileURL(secret) });
+    shell.left().beginSecureDeleteSelection();
+    ASSERT_TRUE(waitUntil([&] { return shell.dialogs().secureDeleteDialog() != nullptr; }));
+    QMessageBox *refusal = shell.dialogs().secureDeleteDialog();
+    EXPECT_EQ(labelText(refusal, "qt_msgbox_label"), QStringLiteral("Secure Delete unavailable"));
+    EXPECT_TRUE(labelText(refusal, "qt_msgbox_informativelabel")
+                    .startsWith(QStringLiteral("Secure Delete is not offered on TMPFS volumes.")));
+    buttonTitled(refusal, QStringLiteral("OK"))->click();
+    EXPECT_FALSE(shell.left().secureDeleteRequest());
+
+    shell.left().setSecureDeleteRequest(SecureDeleteRequest { QUuid::createUuid(), { fileURL(secret) }, std::nullopt });
+    QMessageBox *confirm = shell.dialogs().secureDeleteDialog();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(labelText(confirm, "qt_msgbox_informativelabel"),
+        QStringLiteral("This overwrites the selected data with random data and zeros, then removes it permanently. It "
+                       "bypasses Trash and cannot be undone."));
+    EXPECT_EQ(confirm->buttonRole(buttonTitled(confirm, QStringLiteral("Secure Delete"))), QMessageBox::DestructiveRole);
+    shell.left().setSelection({});
+    buttonTitled(confirm, QStringLiteral("Secure Delete"))->click();
+    EXPECT_FALSE(shell.left().secureDeleteRequest());
+    ASSERT_TRUE(waitUntil([&] { return shell.left().errorMessage().has_value(); }));
+    EXPECT_TRUE(shell.left().errorMessage()->startsWith(QStringLiteral("Secure Delete is not offered on TMPFS")));
+    EXPECT_EQ(shm.read(QStringLiteral("secret.txt")), "secret");
+}
