@@ -381,6 +381,22 @@
         <source>Preview the current selection</source>
         <translation>Pratonton pilihan semasa</translation>
     </message>
+    <message>
+        <source>Move to Corvalent Quarantine…</source>
+        <translation>Pindahkan ke Kuarantin Corvalent…</translation>
+    </message>
+    <message>
+        <source>Isolate the selected risky items in a private folder</source>
+        <translation>Asingkan item berisiko yang dipilih dalam folder peribadi</translation>
+    </message>
+    <message>
+        <source>Secure Delete…</source>
+        <translation>Padam Selamat…</translation>
+    </message>
+    <message>
+        <source>Overwrite the selected files, then remove them permanently</source>
+        <translation>Tulis ganti fail yang dipilih, kemudian alih keluarnya secara kekal</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -1277,6 +1293,18 @@
         <source>Move items</source>
         <translation>Alihkan item</translation>
     </message>
+    <message>
+        <source>Secure Delete unavailable</source>
+        <translation>Padam Selamat tidak tersedia</translation>
+    </message>
+    <message>
+        <source>Secure Delete</source>
+        <translation>Padam Selamat</translation>
+    </message>
+    <message>
+        <source>This overwrites the selected data with random data and zeros, then removes it permanently. It bypasses Trash and cannot be undone.</source>
+        <translation>Ini menulis ganti data yang dipilih dengan data rawak dan sifar, kemudian mengalih keluarnya secara kekal. Ia memintas Tong Sampah dan tidak boleh dibuat asal.</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
@@ -1434,6 +1462,30 @@
         <source>Choose a different remote destination.</source>
         <translation>Pilih destinasi jauh yang lain.</translation>
     </message>
+    <message numerus="yes">
+        <source>Moving %n item(s) to Corvalent Quarantine…</source>
+        <translation>
+            <numerusform>Memindahkan %n item ke Kuarantin Corvalent…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n item(s) to Corvalent Quarantine</source>
+        <translation>
+            <numerusform>%n item dipindahkan ke Kuarantin Corvalent</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Securely deleting %n item(s)…</source>
+        <translation>
+            <numerusform>Memadam %n item secara selamat…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Securely deleted %n item(s)</source>
+        <translation>
+            <numerusform>%n item dipadam secara selamat</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ProgressCenter</name>
@@ -1495,6 +1547,13 @@
         <translation>
             <numerusform>%n item dipindahkan ke Tong Sampah</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>Quarantine</name>
+    <message>
+        <source>Could not create Corvalent Quarantine: %1</source>
+        <translation>Tidak dapat mencipta Kuarantin Corvalent: %1</translation>
     </message>
 </context>
 <context>
@@ -1832,6 +1891,73 @@
     <message>
         <source>The password could not be saved in the system keyring: %1</source>
         <translation>Kata laluan tidak dapat disimpan dalam gelang kunci sistem: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SecureErase</name>
+    <message>
+        <source>Select one or more local files first.</source>
+        <translation>Pilih satu atau lebih fail tempatan dahulu.</translation>
+    </message>
+    <message>
+        <source>Secure Delete is not available for SFTP files.</source>
+        <translation>Padam Selamat tidak tersedia untuk fail SFTP.</translation>
+    </message>
+    <message>
+        <source>The selected volume could not be identified.</source>
+        <translation>Volum yang dipilih tidak dapat dikenal pasti.</translation>
+    </message>
+    <message>
+        <source>Secure Delete is only available on a local volume.</source>
+        <translation>Padam Selamat hanya tersedia pada volum tempatan.</translation>
+    </message>
+    <message>
+        <source>The selected volume is read-only.</source>
+        <translation>Volum yang dipilih adalah baca sahaja.</translation>
+    </message>
+    <message>
+        <source>Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk encryption and erase the whole volume for cryptographic erasure.</source>
+        <translation>Padam Selamat tidak ditawarkan pada volum %1. Sistem fail salin-semasa-tulis dan storan keadaan pepejal menyimpan salinan terdahulu, jadi penulisan ganti satu fail tidak dapat dijamin. Gunakan penyulitan cakera penuh dan padam seluruh volum untuk pemadaman kriptografi.</translation>
+    </message>
+    <message>
+        <source>Secure Delete is not available on solid-state storage because wear levelling prevents a reliable per-file overwrite.</source>
+        <translation>Padam Selamat tidak tersedia pada storan keadaan pepejal kerana perataan haus menghalang penulisan ganti setiap fail yang boleh dipercayai.</translation>
+    </message>
+    <message>
+        <source>Secure Delete is unavailable because Corvalent could not confirm that this volume is stored on a rotational disk.</source>
+        <translation>Padam Selamat tidak tersedia kerana Corvalent tidak dapat mengesahkan bahawa volum ini disimpan pada cakera berputar.</translation>
+    </message>
+    <message>
+        <source>Could not inspect %1: %2</source>
+        <translation>Tidak dapat memeriksa %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not enumerate %1.</source>
+        <translation>Tidak dapat menyenaraikan %1.</translation>
+    </message>
+    <message>
+        <source>%1 is on another mounted volume.</source>
+        <translation>%1 berada pada volum terlekap yang lain.</translation>
+    </message>
+    <message>
+        <source>%1 has other hard links. Secure Delete cannot safely overwrite it.</source>
+        <translation>%1 mempunyai pautan keras lain. Padam Selamat tidak dapat menulis gantinya dengan selamat.</translation>
+    </message>
+    <message>
+        <source>%1 changed after it was checked. Secure Delete stopped.</source>
+        <translation>%1 berubah selepas ia disemak. Padam Selamat dihentikan.</translation>
+    </message>
+    <message>
+        <source>Could not generate random data for Secure Delete.</source>
+        <translation>Tidak dapat menjana data rawak untuk Padam Selamat.</translation>
+    </message>
+    <message>
+        <source>%1 has other hard links. Secure Delete stopped to avoid overwriting those files.</source>
+        <translation>%1 mempunyai pautan keras lain. Padam Selamat dihentikan untuk mengelakkan penulisan ganti fail tersebut.</translation>
+    </message>
+    <message>
+        <source>Secure Delete stopped at a mounted volume inside %1.</source>
+        <translation>Padam Selamat berhenti pada volum terlekap di dalam %1.</translation>
     </message>
 </context>
 <context>

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct QuarantineText {
+struct Quarantine {
     Q_DECLARE_TR_FUNCTIONS(Quarantine)
 };
 
@@ -22,9 +22,9 @@ struct QuarantineText {
 std::optional<QString> prepareFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder))
-        return QuarantineText::tr("Could not create Corvalent Quarantine: %1").arg(systemErrorText(errno));
+        return Quarantine::tr("Could not create Corvalent Quarantine: %1").arg(systemErrorText(errno));
     if (::chmod(NativeNames::encode(folder).constData(), 0700) != 0)
-        return QuarantineText::tr("Could not create Corvalent Quarantine: %1").arg(systemErrorText(errno));
+        return Quarantine::tr("Could not create Corvalent Quarantine: %1").arg(systemErrorText(errno));
     return std::nullopt;
 }
 

@@ -25,14 +25,9 @@
 
 namespace {
 
-struct SecureEraseText {
+struct SecureErase {
     Q_DECLARE_TR_FUNCTIONS(SecureErase)
 };
-
-QString tr(const char *text)
-{
-    return SecureEraseText::tr(text);
-}
 
 // Large enough to keep the disk busy, small enough to bound memory for any file size.
 constexpr qint64 chunkSize = 1'048'576;
@@ -97,10 +92,10 @@ std::optional<QString> secureEraseEligibilityMessage(
     const QList<FileItem> &items, const SecureEraseSystem &system, SecureEraseMediaCache &cache)
 {
     if (items.isEmpty())
-        return tr("Select one or more local files first.");
+        return SecureErase::tr("Select one or more local files first.");
     for (const FileItem &item : items)
         if (!item.isLocal())
-            return tr("Secure Delete is not available for SFTP files.");
+            return SecureErase::tr("Secure Delete is not available for SFTP files.");
     const MountTable mounts = MountTable::read(system.mountTablePath);
     QSet<QByteArray> seenMounts;
     for (const FileItem &item : items) {
@@ -110,16 +105,16 @@ std::optional<QString> secureEraseEligibilityMessage(
         if (::lstat(path.constData(), &info) == 0)
             mount = mounts.mountHolding(path, info.st_dev);
         if (!mount)
-            return tr("The selected volume could not be identified.");
+            return SecureErase::tr("The selected volume could not be identified.");
         if (seenMounts.contains(mount->mountPoint))
             continue;
         seenMounts.insert(mount->mountPoint);
         if (mount->isNetworkOrFuse())
-            return tr("Secure Delete is only available on a local volume.");
+            return SecureErase::tr("Secure Delete is only available on a local volume.");
         if (mount->isReadOnly())
-            return tr("The selected volume is read-only.");
+            return SecureErase::tr("The selected volume is read-only.");
         if (!isInPlaceFileSystem(*mount))
-            return tr("Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
+            return SecureErase::tr("Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
                       "storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk "
                       "encryption and erase the whole volume for cryptographic erasure.")
                 .arg(mount->fileSystemType.toUpper());
@@ -129,10 +124,10 @@ std::optional<QString> secureEraseEligibilityMessage(
             return system.probe ? system.probe(major, minor) : probeBlockDeviceMedia(system.sysfsRoot, major, minor);
         });
         if (kind == SecureEraseMediaKind::solidState)
-            return tr("Secure Delete is not available on solid-state storage because wear levelling prevents a "
+            return SecureErase::tr("Secure Delete is not available on solid-state storage because wear levelling prevents a "
                       "reliable per-file overwrite.");
         if (kind == SecureEraseMediaKind::unknown)
-            return tr("Secure Delete is unavailable because Corvalent could not confirm that this volume is stored "
+            return SecureErase::tr("Secure Delete is unavailable because Corvalent could not confirm that this volume is stored "
                       "on a rotational disk.");
     }
     return std::nullopt;
@@ -187,7 +182,7 @@ struct stat inspect(int folder, const char *name)
 {
     struct stat info {};
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        throw AppError(tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
+        throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
     return info;
 }
 
@@ -195,7 +190,7 @@ UniqueFd openFolder(int parent, const char *name)
 {
     UniqueFd folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isValid())
-        refuse(tr("Could not enumerate %1.").arg(display(name)));
+        refuse(SecureErase::tr("Could not enumerate %1.").arg(display(name)));
     return folder;
 }
 
@@ -206,7 +201,7 @@ std::vector<std::string> entryNames(int folder, const char *name)
     if (!stream) {
         if (reader >= 0)
             ::close(reader);
-        refuse(tr("Could not enumerate %1.").arg(display(name)));
+        refuse(SecureErase::tr("Could not enumerate %1.").arg(display(name)));
     }
     std::vector<std::string> names;
     while (const dirent *entry = ::readdir(stream)) {
@@ -227,16 +222,16 @@ void check(int parent, const char *name, const std::string &relative, EraseScope
 {
     const struct stat info = inspect(parent, name);
     if (info.st_dev != scope.device)
-        refuse(tr("%1 is on another mounted volume.").arg(display(name)));
+        refuse(SecureErase::tr("%1 is on another mounted volume.").arg(display(name)));
     if (S_ISREG(info.st_mode)) {
         if (info.st_nlink > 1)
-            refuse(tr("%1 has other hard links. Secure Delete cannot safely overwrite it.").arg(display(name)));
+            refuse(SecureErase::tr("%1 has other hard links. Secure Delete cannot safely overwrite it.").arg(display(name)));
         const UniqueFd file(::openat(parent, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
         if (!file.isValid() || ::fstat(file.get(), &opened) != 0)
-            throw AppError(tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
+            throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
         if (opened.st_ino != info.st_ino || !S_ISREG(opened.st_mode))
-            refuse(tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
+            refuse(SecureErase::tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
         scope.checkedFiles.emplace(relative, identityOf(file.get(), opened));
     } else if (S_ISDIR(info.st_mode)) {
         const UniqueFd folder = openFolder(parent, name);
@@ -266,7 +261,7 @@ void overwritePass(int file, qint64 size, bool random, const char *name)
     for (off_t offset = 0; offset < size;) {
         const qint64 length = std::min(size - qint64(offset), chunkSize);
         if (random && RAND_bytes(chunk.data(), int(length)) != 1)
-            refuse(tr("Could not generate random data for Secure Delete."));
+            refuse(SecureErase::tr("Could not generate random data for Secure Delete."));
         writeAll(file, chunk.data(), length, offset, name);
         offset += off_t(length);
     }
@@ -286,9 +281,9 @@ void overwriteAndRemove(int parent, const char *name, const std::string &relativ
     const auto checked = scope.checkedFiles.find(relative);
     if (!S_ISREG(info.st_mode) || info.st_dev != scope.device || checked == scope.checkedFiles.end()
         || !(checked->second == identityOf(file.get(), info)))
-        refuse(tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
+        refuse(SecureErase::tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
     if (info.st_nlink > 1)
-        refuse(tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.").arg(display(name)));
+        refuse(SecureErase::tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.").arg(display(name)));
     if (info.st_size > 0) {
         overwritePass(file.get(), info.st_size, true, name);
         overwritePass(file.get(), info.st_size, false, name);
@@ -304,7 +299,7 @@ void erase(int parent, const char *name, const std::string &relative, const Eras
 {
     const struct stat info = inspect(parent, name);
     if (info.st_dev != scope.device)
-        refuse(tr("Secure Delete stopped at a mounted volume inside %1.").arg(display(name)));
+        refuse(SecureErase::tr("Secure Delete stopped at a mounted volume inside %1.").arg(display(name)));
     if (S_ISDIR(info.st_mode)) {
         {
             const UniqueFd folder = openFolder(parent, name);
@@ -315,7 +310,7 @@ void erase(int parent, const char *name, const std::string &relative, const Eras
             failWithErrno(name);
     } else if (S_ISREG(info.st_mode)) {
         if (info.st_nlink > 1)
-            refuse(tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.")
+            refuse(SecureErase::tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.")
                        .arg(display(name)));
         overwriteAndRemove(parent, name, relative, scope);
     } else if (::unlinkat(parent, name, 0) != 0) {
@@ -332,10 +327,10 @@ void secureDeleteItem(const QByteArray &path, const std::function<void()> &after
     const QByteArray parentPath = slash <= 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
     if (name.isEmpty())
-        throw AppError(tr("Could not inspect %1: %2").arg(display(path.constData()), systemErrorText(EINVAL)));
+        throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(path.constData()), systemErrorText(EINVAL)));
     UniqueFd parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.isValid())
-        throw AppError(tr("Could not inspect %1: %2").arg(display(name.constData()), systemErrorText(errno)));
+        throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name.constData()), systemErrorText(errno)));
     EraseScope scope;
     scope.device = inspect(parent.get(), name.constData()).st_dev;
     check(parent.get(), name.constData(), {}, scope);
