@@ -243,3 +243,31 @@ TEST(GitRepositorySnapshot, ALineBreakInTheRootStillGivesRootBranchAndOperation)
     ASSERT_TRUE(merging.has_value());
     EXPECT_EQ(merging->operation(), GitRepositoryOperation::merge);
 }
+
+// Renames as git itself records them: `git mv` of a name with a space and of a file into another
+// folder, beside an edit, reach the snapshot with both paths, and the pane finds them by the new one.
+TEST(GitRepositorySnapshot, RenamesFromGitMvCarryTheirOriginalPaths)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("old name.txt"), "first file, long enough for git to see the rename\n");
+    repository.write(QStringLiteral("src/moved.txt"), "second file, long enough for git to see the rename\n");
+    repository.write(QStringLiteral("edited.txt"), "before\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.git({ QStringLiteral("mv"), QStringLiteral("old name.txt"), QStringLiteral("new name.txt") });
+    repository.git({ QStringLiteral("mv"), QStringLiteral("src/moved.txt"), QStringLiteral("docs-moved.txt") });
+    repository.write(QStringLiteral("edited.txt"), "after\n");
+
+    const auto snapshot = awaitTask(GitRepositorySnapshot::load(QUrl::fromLocalFile(repository.root())));
+    ASSERT_TRUE(snapshot.has_value());
+    const auto renamed = [](const char *path, const char *from) {
+        return GitFileChange { QString::fromUtf8(path), QString::fromUtf8(from), QChar(u'R'), QChar(u' ') };
+    };
+    EXPECT_EQ(snapshot->changes(),
+        (QList<GitFileChange> { renamed("docs-moved.txt", "src/moved.txt"), change("edited.txt", ' ', 'M'),
+            renamed("new name.txt", "old name.txt") }));
+    const auto found = snapshot->changeForURL(QUrl::fromLocalFile(repository.path(QStringLiteral("new name.txt"))));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->originalPath, QStringLiteral("old name.txt"));
+    EXPECT_FALSE(snapshot->changeForURL(QUrl::fromLocalFile(repository.path(QStringLiteral("old name.txt")))));
+    EXPECT_TRUE(snapshot->hasStagedChanges());
+}
