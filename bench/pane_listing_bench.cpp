@@ -4,6 +4,7 @@
 // later round may reuse what an earlier one freed); bench/run compares the time with `ls -l`.
 //
 //   pane_listing_bench FOLDER ROUNDS
+#include "EventLoopWait.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListModel.h"
@@ -55,18 +56,6 @@ protected:
 private:
     PaneListView &m_view;
 };
-
-bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 // process: on a busy machine the wall-clock time also holds the waits for a core.
 //
 //   select_all_bench FOLDER ROUNDS [pane|list]
+#include "EventLoopWait.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListModel.h"
@@ -42,18 +43,6 @@ double processorSeconds()
     timespec now {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 } // namespace
