@@ -7,8 +7,8 @@
 //
 // The work folder holds the sources and the Trash (XDG_DATA_HOME is pointed into it, so trashing is
 // a rename on one file system for us and for gio alike); moves go to /dev/shm, a second file
-// system. A move is compared with `mv` followed by `sync -f` on the target, since ours syncs the
-// copy before it removes the source.
+// system. Ours syncs every copy before it takes its name, so a copy is compared with `cp` and a
+// move with `mv`, each followed by `sync -f` on the target (plain `cp` is reported too).
 #include "core/CoreTimeLimits.h"
 #include "core/FileItem.h"
 #include "core/OperationRecovery.h"
@@ -167,18 +167,28 @@ class Bench {
 public:
     Bench(const QString &work, int rounds) : m_work(work), m_rounds(rounds) {}
 
+    // Ours syncs each copy before it takes its name, so the fair reference is `cp` followed by
+    // `sync -f` of the target; plain `cp` is reported beside it.
     void copyFile()
     {
         const QString source = m_work + QStringLiteral("/1GiB.bin");
         const QString target = m_work + QStringLiteral("/copies");
+        const QString copied = target + QStringLiteral("/1GiB.bin");
         writeFile(source, gibibyte, 'c');
         QDir().mkpath(target);
-        const auto tidy = [target] { removeTree(target + QStringLiteral("/1GiB.bin")); };
-        const Timing timing = compare(m_rounds,
-            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
-            { {}, [&] { run(QStringLiteral("/usr/bin/cp"), { source, target + QStringLiteral("/1GiB.bin") }); }, tidy });
-        std::printf("copy of a 1 GiB file: %.3fs (%.0f MiB/s); cp %.3fs (%.0f MiB/s); throughput ratio %.2f (target >= 0.95)\n",
-            timing.ours, 1024 / timing.ours, timing.reference, 1024 / timing.reference, timing.reference / timing.ours);
+        const auto tidy = [copied] { removeTree(copied); };
+        const Contender ours { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy };
+        const Timing synced = compare(m_rounds, ours,
+            { {}, [&] {
+                 run(QStringLiteral("/usr/bin/cp"), { source, copied });
+                 run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
+             },
+                tidy });
+        const Timing plain = compare(m_rounds, ours, { {}, [&] { run(QStringLiteral("/usr/bin/cp"), { source, copied }); }, tidy });
+        std::printf("copy of a 1 GiB file: %.3fs (%.0f MiB/s); cp + sync -f %.3fs (%.0f MiB/s); throughput ratio %.2f (target >= 0.95)\n",
+            synced.ours, 1024 / synced.ours, synced.reference, 1024 / synced.reference, synced.reference / synced.ours);
+        std::printf("copy of a 1 GiB file: %.3fs; plain cp %.3fs (nothing synced); throughput ratio %.2f\n", plain.ours,
+            plain.reference, plain.reference / plain.ours);
         removeTree(source);
     }
 
@@ -186,14 +196,23 @@ public:
     {
         const QString source = m_work + QStringLiteral("/tree");
         const QString target = m_work + QStringLiteral("/copies");
+        const QString copied = target + QStringLiteral("/tree");
         layOutTree(source);
         QDir().mkpath(target);
-        const auto tidy = [target] { removeTree(target + QStringLiteral("/tree")); };
-        const Timing timing = compare(m_rounds,
-            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
-            { {}, [&] { run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("-a"), source, target + QStringLiteral("/tree") }); }, tidy });
-        std::printf("copy of 10,000 small files in 200 folders: %.3fs; cp -a %.3fs; ratio %.2f (target <= 1.2)\n",
-            timing.ours, timing.reference, timing.ours / timing.reference);
+        const auto tidy = [copied] { removeTree(copied); };
+        const Contender ours { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy };
+        const auto cpA = [&] { run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("-a"), source, copied }); };
+        const Timing synced = compare(m_rounds, ours,
+            { {}, [&] {
+                 cpA();
+                 run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
+             },
+                tidy });
+        const Timing plain = compare(m_rounds, ours, { {}, cpA, tidy });
+        std::printf("copy of 10,000 small files in 200 folders: %.3fs; cp -a + sync -f %.3fs; ratio %.2f (target <= 1.2)\n",
+            synced.ours, synced.reference, synced.ours / synced.reference);
+        std::printf("copy of 10,000 small files in 200 folders: %.3fs; plain cp -a %.3fs (nothing synced); ratio %.2f\n",
+            plain.ours, plain.reference, plain.ours / plain.reference);
         removeTree(source);
     }
 
@@ -227,7 +246,7 @@ public:
         const Contender reference { [source] { layOutTree(source); },
             [source, gio] { run(gio, QStringList { QStringLiteral("trash") } + childrenOf(source)); }, tidy };
         const Timing timing = compare(m_rounds, ours, reference);
-        std::printf("Trash of 200 folders holding 10,000 files: %.3fs; gio trash %.3fs (one process start included); ratio %.2f\n",
+        std::printf("Trash of 200 folders holding 10,000 files: %.3fs; gio trash %.3fs (one process start included); ratio %.2f (target <= 3.0)\n",
             timing.ours, timing.reference, timing.ours / timing.reference);
     }
 

@@ -132,7 +132,8 @@ bool readItemFields(const QJsonObject &object, RecoverableOperationItem &item)
         return false;
     if (!readOptionalText(object, "destinationPath", item.destinationPath)
         || !readOptionalText(object, "replacedTrashPath", item.replacedTrashPath)
-        || !readOptionalText(object, "trashPath", item.trashPath))
+        || !readOptionalText(object, "trashPath", item.trashPath)
+        || !readOptionalText(object, "sidecarPath", item.sidecarPath))
         return false;
     item.replacingExistingDestination = replacing.toBool();
     item.state = *state;
@@ -168,7 +169,7 @@ RecoverableOperationItem RecoverableOperationItem::pending(const QString &path)
 JournalUpdate JournalUpdate::of(int index, const RecoverableOperationItem &item)
 {
     return { index, item.destinationPath, item.replacingExistingDestination, item.replacedTrashPath, item.trashPath,
-        item.state, item.copyCompleted };
+        item.state, item.copyCompleted, item.sidecarPath };
 }
 
 namespace OperationJournalFormat {
@@ -203,6 +204,7 @@ QByteArray encode(const JournalUpdate &update)
         .text("state", stateText(update.state));
     if (update.copyCompleted)
         line.boolean("copyCompleted", true);
+    line.optionalText("sidecarPath", update.sidecarPath);
     return line.finish();
 }
 

@@ -31,6 +31,9 @@ struct RecoverableOperationItem {
     // A move across file systems: the copy at the destination is complete and synced, and the
     // source is being removed. Rollback then keeps the copy instead of trashing it.
     bool copyCompleted = false;
+    // The hidden sidecar a copy is made in before it takes its name; whatever a crash left there
+    // is partial and removed by rollback.
+    std::optional<QString> sidecarPath;
 
     // A new item for `path`: its own id, nothing recorded yet.
     static RecoverableOperationItem pending(const QString &path);
@@ -70,6 +73,7 @@ struct JournalUpdate {
     std::optional<QString> trashPath;
     RecoverableItemState state = RecoverableItemState::pending;
     bool copyCompleted = false;
+    std::optional<QString> sidecarPath;
 
     static JournalUpdate of(int index, const RecoverableOperationItem &item);
 };

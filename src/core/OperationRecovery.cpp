@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -168,14 +169,16 @@ QCoro::Task<bool> OperationRecovery::markItemInProgress(QUuid operation, QUrl so
 }
 
 QCoro::Task<bool> OperationRecovery::recordItemDestination(QUuid operation, QUrl source, QUrl destination,
-                                                           bool replacing, std::optional<QUrl> replacedTrash)
+                                                           bool replacing, std::optional<QUrl> replacedTrash,
+                                                           std::optional<QUrl> sidecar)
 {
     return updateItem(operation, source,
-                      [destination = destination.toLocalFile(), replacing,
-                       replaced = pathOf(replacedTrash)](RecoverableOperationItem &item) {
+                      [destination = destination.toLocalFile(), replacing, replaced = pathOf(replacedTrash),
+                       sidecar = pathOf(sidecar)](RecoverableOperationItem &item) {
                           item.destinationPath = destination;
                           item.replacingExistingDestination = replacing;
                           item.replacedTrashPath = replaced;
+                          item.sidecarPath = sidecar;
                           item.state = RecoverableItemState::inProgress;
                       });
 }
@@ -197,6 +200,7 @@ QCoro::Task<bool> OperationRecovery::markItemCompleted(QUuid operation, QUrl sou
                               item.destinationPath = destination;
                           if (trash)
                               item.trashPath = trash;
+                          item.sidecarPath.reset(); // it took its name
                           item.state = RecoverableItemState::completed;
                       },
                       Sync::withNextLine);
@@ -349,6 +353,17 @@ QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::recoverInterrupted
 
 void OperationRecovery::discardInterruptedOperation()
 {
+    // The current files stay; a copy's hidden sidecar is no file of the user's, only what a crash
+    // cut short, so it goes (off the GUI thread: it may be a large tree).
+    QStringList sidecars;
+    if (m_pendingOperation) {
+        for (const RecoverableOperationItem &item : std::as_const(m_pendingOperation->items)) {
+            if (item.sidecarPath)
+                sidecars << *item.sidecarPath;
+        }
+    }
+    if (!sidecars.isEmpty())
+        QThreadPool::globalInstance()->start([sidecars] { OperationRollback::removeSidecars(sidecars); });
     setPendingOperation(std::nullopt);
     setShowOperationRecoveryPrompt(false);
     removeJournalFiles();

@@ -40,7 +40,7 @@ struct OperationRecoveryPrompt {
 // Order of a job's calls (each line before the step it announces):
 //  - Trash: Trash::reserve, markItemInProgress with the reserved place, move into the Trash,
 //    markItemCompleted with that place (or setItemState failed).
-//  - Copy and move: recordItemDestination; when replacing, Trash::reserve for the destination,
+//  - Copy and move: recordItemDestination with the copy's sidecar; when replacing, Trash::reserve for the destination,
 //    recordItemDestination again with the reserved place, move the destination into the Trash;
 //    then the copy or rename; a move across file systems calls markItemCopied once the copy is
 //    synced and only then removes the source; markItemCompleted.
@@ -78,8 +78,9 @@ public:
                                                                     QList<QUrl> sources);
     // `reservedTrash`: where the Trash job reserved the item's place, recorded before it moves.
     QCoro::Task<bool> markItemInProgress(QUuid operation, QUrl source, std::optional<QUrl> reservedTrash = {});
+    // `sidecar`: where a copy of the item is made before it takes the destination's name.
     QCoro::Task<bool> recordItemDestination(QUuid operation, QUrl source, QUrl destination, bool replacing,
-                                            std::optional<QUrl> replacedTrash);
+                                            std::optional<QUrl> replacedTrash, std::optional<QUrl> sidecar = {});
     // A move across file systems: the copy is complete and synced; the source is about to go.
     QCoro::Task<bool> markItemCopied(QUuid operation, QUrl source);
     QCoro::Task<bool> markItemCompleted(QUuid operation, QUrl source, std::optional<QUrl> destination,

@@ -27,6 +27,10 @@ public:
     void run()
     {
         const QString source = m_item.sourcePath;
+        // A copy cut short in its hidden sidecar: partial data of our own, never seen under a name.
+        if (m_item.sidecarPath && OperationRollback::itemExists(*m_item.sidecarPath)
+            && step([&] { NoReplaceMove::removeTree(*m_item.sidecarPath); }))
+            ++m_result.removedPartialCount;
         if (m_journal.kind == RecoverableOperationKind::trash) {
             rollBackTrash(source);
             return;
@@ -165,6 +169,17 @@ RecoveryResult OperationRollback::rollBack(const FileOperationJournal &journal)
     reservedFor.removeAll(QString());
     Trash::removeOrphanedReservations(reservedFor);
     return result;
+}
+
+void OperationRollback::removeSidecars(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        try {
+            if (itemExists(path))
+                NoReplaceMove::removeTree(path);
+        } catch (const AppError &) {
+        }
+    }
 }
 
 bool OperationRollback::itemExists(const QString &path)

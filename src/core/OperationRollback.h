@@ -14,12 +14,16 @@ struct RecoveryResult {
 
 // Undoes what a journal says an interrupted copy, move or move to Trash did, item by item from
 // the last to the first. Only the file system is touched: it never replaces anything, never
-// deletes (copies and partial results go to the Trash), and passes over what it cannot tell apart
-// safely with an error line. Afterwards the .trashinfo files that the operation reserved but never
-// used are removed. Blocks on the file system: run it off the GUI thread.
+// deletes (copies and partial results go to the Trash) except a copy's own hidden sidecar, and
+// passes over what it cannot tell apart safely with an error line. Afterwards the .trashinfo files
+// that the operation reserved but never used are removed. Blocks on the file system: run it off
+// the GUI thread.
 class OperationRollback {
 public:
     static RecoveryResult rollBack(const FileOperationJournal &journal);
+
+    // Removes the copies' sidecars that exist among `paths`, ignoring failures.
+    static void removeSidecars(const QStringList &paths);
 
     // Something is at `path`, a symbolic link whose target is gone included.
     static bool itemExists(const QString &path);

@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -67,14 +68,36 @@ std::function<SourceSizes()> measureStep(QList<QUrl> sources)
 
 using MadeIdentity = std::shared_ptr<std::optional<NoReplaceMove::EntryIdentity>>;
 
-std::function<void()> copyStep(QString source, QString target, MadeIdentity made)
+std::function<void()> copyStep(
+    QString source, QString target, QString sidecar, NoReplaceMove::ByteHook bytes, MadeIdentity made)
 {
-    return [source, target, made] { NoReplaceMove::copy(source, target, {}, made.get()); };
+    return [source, target, sidecar, bytes, made] {
+        NoReplaceMove::copy(source, target, {}, sidecar, bytes, made.get());
+    };
 }
 
-std::function<NoReplaceMove::Outcome()> renameOrCopyStep(QString source, QString target, MadeIdentity made)
+std::function<NoReplaceMove::Outcome()> renameOrCopyStep(
+    QString source, QString target, QString sidecar, NoReplaceMove::ByteHook bytes, MadeIdentity made)
 {
-    return [source, target, made] { return NoReplaceMove::renameOrCopy(source, target, {}, made.get()); };
+    return [source, target, sidecar, bytes, made] {
+        return NoReplaceMove::renameOrCopy(source, target, {}, sidecar, bytes, made.get());
+    };
+}
+
+// The bytes of the item in flight, handed from the copy's thread to `report` on `receiver`'s
+// (the GUI) thread while `live` holds; reports that arrive after the item settled are dropped.
+NoReplaceMove::ByteHook liveBytes(QObject *receiver, std::shared_ptr<bool> live, std::function<void(qint64)> report)
+{
+    auto copied = std::make_shared<std::atomic<qint64>>(0);
+    return [receiver, live, report, copied](qint64 bytes) {
+        const qint64 total = copied->fetch_add(bytes) + bytes;
+        QMetaObject::invokeMethod(
+            receiver, [live, report, total] {
+                if (*live)
+                    report(total);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 std::function<void()> removeStep(QString path)
@@ -180,7 +203,11 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 target = uniqueDestinationURL(target);
         }
 
-        if (!co_await journal.recordItemDestination(operation, source, target, replacing, std::nullopt)) {
+        // A copy is made in this hidden sidecar and named only once it is whole and synced; the
+        // journal knows it, so recovery can remove what a crash left there.
+        const QString sidecar = NoReplaceMove::sidecarFor(target.toLocalFile());
+        const QUrl sidecarURL = QUrl::fromLocalFile(sidecar);
+        if (!co_await journal.recordItemDestination(operation, source, target, replacing, std::nullopt, sidecarURL)) {
             fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be updated"));
             continue;
         }
@@ -202,7 +229,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 continue;
             }
             const QUrl trashURL = QUrl::fromLocalFile(place.trashPath);
-            if (!co_await journal.recordItemDestination(operation, source, target, true, trashURL)) {
+            if (!co_await journal.recordItemDestination(operation, source, target, true, trashURL, sidecarURL)) {
                 co_await awaitDetached(trashReleaseStep(place));
                 co_await journal.setItemState(operation, source, RecoverableItemState::failed);
                 fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not record the replaced item"));
@@ -222,14 +249,25 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             replacedTrash = trashURL;
         }
 
+        // A byte total exists only for files: their copy shows its bytes as they go.
+        const auto live = std::make_shared<bool>(true);
+        const NoReplaceMove::ByteHook bytes = !sizes.totalBytes ? NoReplaceMove::ByteHook()
+                                                                : liveBytes(&progress, live, [&](qint64 copied) {
+                                                                      progress.update(handle, i, count, name,
+                                                                          int(record->pairs.size()),
+                                                                          int(outcome.errorLines.size()),
+                                                                          completedBytes + copied);
+                                                                  });
         std::optional<QString> failure;
         bool copyIsWhole = false;
         const auto made = std::make_shared<std::optional<NoReplaceMove::EntryIdentity>>();
         try {
             if (!isMove) {
-                co_await awaitDetached(copyStep(source.toLocalFile(), target.toLocalFile(), made));
-            } else if (co_await awaitDetached(renameOrCopyStep(source.toLocalFile(), target.toLocalFile(), made))
+                co_await awaitDetached(copyStep(source.toLocalFile(), target.toLocalFile(), sidecar, bytes, made));
+            } else if (co_await awaitDetached(
+                           renameOrCopyStep(source.toLocalFile(), target.toLocalFile(), sidecar, bytes, made))
                 == NoReplaceMove::Outcome::Copied) {
+                *live = false;
                 // Across file systems the source goes only once the journal knows the copy is whole.
                 if (!co_await journal.markItemCopied(operation, source))
                     throw AppError(QCoreApplication::translate("LocalTransferJob", "recovery journal could not be updated"));
@@ -239,6 +277,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         } catch (const AppError &error) {
             failure = error.message();
         }
+        *live = false;
         if (failure && copyIsWhole) {
             // The whole copy is at the target and the source only partly gone: nothing is rolled
             // back or retried; the item stays in progress so the recovery prompt takes it up.

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/NativeNames.h"
+#include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -123,16 +124,24 @@ std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &t
     return entries;
 }
 
-// One copy run: remembers the inodes it met so hard links inside the tree stay links.
+// One copy run into `top` (the sidecar): remembers the inodes it met so hard links inside the tree
+// stay links. Failures name the entry as it will be called under `shown`, the target.
 class TreeCopier {
 public:
-    TreeCopier(QByteArray top, const NoReplaceMove::StepHook &hook) : m_top(std::move(top)), m_hook(hook) {}
+    TreeCopier(QByteArray top, QByteArray shown, const NoReplaceMove::StepHook &hook,
+        const NoReplaceMove::ByteHook &bytes)
+        : m_top(std::move(top))
+        , m_shown(std::move(shown))
+        , m_hook(hook)
+        , m_bytes(bytes)
+    {
+    }
 
     void copy(const QByteArray &from, const QByteArray &to)
     {
         struct stat info {};
         if (::lstat(from.constData(), &info) != 0)
-            fail(errno, from, m_top);
+            failAt(errno, from);
         if (S_ISDIR(info.st_mode))
             copyFolder(from, to, info);
         else if (!linkToEarlierCopy(to, info))
@@ -167,7 +176,7 @@ private:
             return false;
         }
         if (::link(found->constData(), to.constData()) != 0)
-            fail(errno, to, m_top);
+            failAt(errno, to);
         created(to);
         return true;
     }
@@ -175,13 +184,13 @@ private:
     void copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info)
     {
         if (::mkdir(to.constData(), 0700) != 0)
-            fail(errno, to, m_top);
+            failAt(errno, to);
         created(to);
         for (const ListedEntry &entry : listEntries(from, m_top))
             copy(from + '/' + entry.name, to + '/' + entry.name);
         Fd made(::open(to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (made.get() < 0)
-            fail(errno, to, m_top);
+            failAt(errno, to);
         Fd original(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (original.get() >= 0)
             copyExtendedAttributes(original.get(), made.get());
@@ -199,10 +208,10 @@ private:
             std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
             const ssize_t length = ::readlink(from.constData(), target.data(), target.size() - 1);
             if (length < 0)
-                fail(errno, from, m_top);
+                failAt(errno, from);
             target[static_cast<size_t>(length)] = '\0';
             if (::symlink(target.data(), to.constData()) != 0)
-                fail(errno, to, m_top);
+                failAt(errno, to);
             created(to);
             ::lchown(to.constData(), info.st_uid, info.st_gid);
             const struct timespec times[2] = { info.st_atim, info.st_mtim };
@@ -211,7 +220,7 @@ private:
         }
         // Pipes, sockets and device nodes are made anew; they carry no data.
         if (::mknod(to.constData(), info.st_mode, info.st_rdev) != 0)
-            fail(errno, to, m_top);
+            failAt(errno, to);
         created(to);
         const struct timespec times[2] = { info.st_atim, info.st_mtim };
         ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
@@ -221,10 +230,10 @@ private:
     {
         Fd input(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (input.get() < 0)
-            fail(errno, from, m_top);
+            failAt(errno, from);
         Fd output(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (output.get() < 0)
-            fail(errno, to, m_top);
+            failAt(errno, to);
         created(to);
         copyData(input.get(), output.get(), from, to);
         copyExtendedAttributes(input.get(), output.get());
@@ -233,10 +242,12 @@ private:
 
     void copyData(int input, int output, const QByteArray &from, const QByteArray &to)
     {
+        // As cp does: a larger read-ahead for the source.
+        ::posix_fadvise(input, 0, 0, POSIX_FADV_SEQUENTIAL);
         for (;;) {
             ssize_t copied = -1;
             if (m_kernelCopy) {
-                copied = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
+                copied = ::copy_file_range(input, nullptr, output, nullptr, copyChunk, 0);
                 // The pair of file systems does not support it (EXDEV on older kernels): read and
                 // write for the rest of this copy instead of asking again for every file.
                 if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
@@ -244,31 +255,58 @@ private:
                     continue;
                 }
             } else {
-                char buffer[1 << 16];
-                const ssize_t got = ::read(input, buffer, sizeof buffer);
+                if (m_buffer.empty())
+                    m_buffer.resize(bufferSize);
+                const ssize_t got = ::read(input, m_buffer.data(), m_buffer.size());
                 if (got < 0 && errno != EINTR)
-                    fail(errno, from, m_top);
+                    failAt(errno, from);
                 if (got <= 0) {
                     copied = got;
                 } else {
                     for (ssize_t written = 0; written < got;) {
-                        const ssize_t now = ::write(output, buffer + written, static_cast<size_t>(got - written));
+                        const ssize_t now = ::write(output, m_buffer.data() + written, static_cast<size_t>(got - written));
                         if (now < 0 && errno != EINTR)
-                            fail(errno, to, m_top);
+                            failAt(errno, to);
                         written += now > 0 ? now : 0;
                     }
                     copied = got;
                 }
             }
+            if (copied > 0)
+                countBytes(copied);
             if (copied == 0)
                 return;
             if (copied < 0 && errno != EINTR)
-                fail(errno, to, m_top);
+                failAt(errno, to);
         }
     }
 
+    // Reported a chunk at a time; what is left when a file ends counts with the item's end.
+    void countBytes(qint64 bytes)
+    {
+        m_unreported += bytes;
+        if (m_unreported < qint64(copyChunk))
+            return;
+        if (m_bytes)
+            m_bytes(m_unreported);
+        m_unreported = 0;
+    }
+
+    // Bytes per copy call: small enough for live progress, large enough to cost nothing.
+    static constexpr size_t copyChunk = size_t(16) << 20;
+    static constexpr size_t bufferSize = size_t(1) << 20;
+
+    [[noreturn]] void failAt(int errorNumber, const QByteArray &entry) const
+    {
+        fail(errorNumber, entry.startsWith(m_top) ? m_shown + entry.mid(m_top.size()) : entry, m_shown);
+    }
+
     QByteArray m_top;
+    QByteArray m_shown;
     const NoReplaceMove::StepHook &m_hook;
+    const NoReplaceMove::ByteHook &m_bytes;
+    std::vector<char> m_buffer;
+    qint64 m_unreported = 0;
     QHash<QPair<quint64, quint64>, QByteArray> m_copiedInodes;
     bool m_kernelCopy = true;
     std::optional<NoReplaceMove::EntryIdentity> m_madeTop;
@@ -281,30 +319,50 @@ void syncFileSystemOf(const QByteArray &path)
         fail(errno, path, path);
 }
 
-// `durable`: the copy is synced to disk before this returns (a move removes its source next).
-void copyTree(const QByteArray &from, const QByteArray &to, const NoReplaceMove::StepHook &hook, bool durable,
+// Makes what was just copied to `path` durable: fsync of a file, one syncfs for anything else.
+void syncCopy(const QByteArray &path, const QByteArray &shown)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        fail(errno, shown, shown);
+    if (!S_ISREG(info.st_mode)) {
+        syncFileSystemOf(path);
+        return;
+    }
+    Fd file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0 || ::fsync(file.get()) != 0)
+        fail(errno, shown, shown);
+}
+
+// Copies into `sidecar`, syncs it and gives it the name `to`. On any failure only the sidecar,
+// while it is still the entry this copy made, is removed; the target is never touched. `made` gets
+// the identity of the sidecar's top entry, which the rename carries over to `to`.
+void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
+    const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
     std::optional<NoReplaceMove::EntryIdentity> *made)
 {
     struct stat existing {};
     if (::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
-    TreeCopier copier(to, hook);
+    if (::lstat(sidecar.constData(), &existing) == 0)
+        fail(EEXIST, sidecar, sidecar);
+    TreeCopier copier(sidecar, to, hook, bytes);
     try {
-        copier.copy(from, to);
+        copier.copy(from, sidecar);
         if (made)
             *made = copier.madeTop();
-        if (durable) {
-            syncFileSystemOf(to);
-            NoReplaceMove::syncParentFolder(NativeNames::decode(to));
-        }
+        syncCopy(sidecar, to);
+        if (::renameat2(AT_FDCWD, sidecar.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            fail(errno, to, to);
+        NoReplaceMove::syncParentFolder(NativeNames::decode(to));
     } catch (const AppError &) {
         if (made)
             *made = copier.madeTop();
-        // Only this copy's own partial result is removed: an entry another program made at `to`
-        // after the check above is not ours.
-        if (copier.madeTop() && NoReplaceMove::identityOf(NativeNames::decode(to)) == copier.madeTop()) {
+        // An entry another program made at the sidecar's name after the check above is not ours.
+        const QString sidecarText = NativeNames::decode(sidecar);
+        if (copier.madeTop() && NoReplaceMove::identityOf(sidecarText) == copier.madeTop()) {
             try {
-                NoReplaceMove::removeTree(NativeNames::decode(to));
+                NoReplaceMove::removeTree(sidecarText);
             } catch (const AppError &) {
             }
         }
@@ -356,8 +414,8 @@ std::optional<EntryIdentity> identityOf(const QString &path)
     return EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
 }
 
-Outcome renameOrCopy(
-    const QString &source, const QString &target, const StepHook &afterEachEntry, std::optional<EntryIdentity> *made)
+Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry,
+    const QString &sidecar, const ByteHook &afterBytes, std::optional<EntryIdentity> *made)
 {
     const QByteArray from = nativePath(source);
     const QByteArray to = nativePath(target);
@@ -369,14 +427,21 @@ Outcome renameOrCopy(
     }
     if (errno != EXDEV)
         fail(errno, from, from);
-    copyTree(from, to, afterEachEntry, true, made);
+    copyTree(
+        from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made);
     return Outcome::Copied;
 }
 
-void copy(
-    const QString &source, const QString &target, const StepHook &afterEachEntry, std::optional<EntryIdentity> *made)
+void copy(const QString &source, const QString &target, const StepHook &afterEachEntry, const QString &sidecar,
+    const ByteHook &afterBytes, std::optional<EntryIdentity> *made)
 {
-    copyTree(nativePath(source), nativePath(target), afterEachEntry, false, made);
+    copyTree(nativePath(source), nativePath(target), nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar),
+        afterEachEntry, afterBytes, made);
+}
+
+QString sidecarFor(const QString &target)
+{
+    return SidecarWrite::sidecarPath(target, QStringLiteral("copy"));
 }
 
 void removeTree(const QString &path, const StepHook &afterEachEntry)

@@ -11,13 +11,17 @@
 //
 // On one file system a move is a single renameat2(RENAME_NOREPLACE). Across file systems (EXDEV) it
 // is a copy that keeps symbolic links, hard links inside the tree, modes, owners (when allowed),
-// extended attributes and times, followed by one syncfs of the target file system, and only then
-// the removal of the source. The two halves are separate calls so that a caller can record "the
-// copy is complete" in its journal before the source starts to disappear.
+// extended attributes and times, followed by the removal of the source. The two halves are
+// separate calls so that a caller can record "the copy is complete" in its journal before the
+// source starts to disappear.
+//
+// Every copy is made in a hidden sidecar beside the target, synced (fsync of a file, one syncfs
+// for a folder), and only then given the target's name with renameat2(RENAME_NOREPLACE): the
+// target's name never shows a partial item, even after a crash. A caller that journals passes its
+// own sidecar path so recovery can find what a crash left; otherwise a fresh one is made.
 //
 // Everything throws AppError with a message for the user. Calls block on the file system: run them
-// off the GUI thread. Cost: a few syscalls per entry copied or removed, plus one syncfs per copy
-// made for a move.
+// off the GUI thread. Cost: a few syscalls per entry copied or removed, plus one sync per copy.
 namespace NoReplaceMove {
 
 enum class Outcome {
@@ -27,6 +31,9 @@ enum class Outcome {
 
 // Called after each entry has been copied or removed: progress, cancellation points, tests.
 using StepHook = std::function<void()>;
+// Called while file data is copied, with the bytes copied since the last call (a few per second
+// at most for a large file): live progress.
+using ByteHook = std::function<void(qint64 bytes)>;
 
 // Which entry a path names: its device and inode, from lstat (a link is itself, not its target).
 struct EntryIdentity {
@@ -37,19 +44,22 @@ struct EntryIdentity {
 // The identity of the entry at `path`; none when nothing is there.
 std::optional<EntryIdentity> identityOf(const QString &path);
 
-// Renames `source` to `target`; across file systems copies it instead and leaves the source in
-// place. Fails with EEXIST when anything, even a dangling link, is at `target`. A copy that fails
-// halfway removes what it had made of the target (our own partial data, known by the identity it
-// had when made, never an entry another program put there) before it throws. `made`, when
-// given, gets the identity of the copy's top entry as soon as it exists, so a caller can later
-// tell its own result from another's.
+// Renames `source` to `target`; across file systems copies it instead (through `sidecar`, or a new
+// sidecar when empty) and leaves the source in place. Fails with EEXIST when anything, even a
+// dangling link, is at `target`. A copy that fails removes its sidecar (our own partial data, known
+// by the identity it had when made, never an entry another program put there) and never touches
+// the target. `made`, when given, gets the identity of the copy's top entry as soon as it exists
+// in the sidecar; the rename keeps it, so a caller can later tell its own result at `target` from
+// another's.
 Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
-    std::optional<EntryIdentity> *made = nullptr);
+    const QString &sidecar = {}, const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
 
 // Copies `source` to the free path `target` the same way, without a rename attempt (a copy job).
-// Nothing is synced: the source stays, so a copy lost to a power cut loses no data.
 void copy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
-    std::optional<EntryIdentity> *made = nullptr);
+    const QString &sidecar = {}, const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
+
+// The sidecar a copy to `target` uses when its caller names none: hidden, beside the target.
+QString sidecarFor(const QString &target);
 
 // Removes `path` and everything below it, without following links; the contents go first, so a
 // removal cut short leaves a smaller tree, never an entry whose folder is gone.

@@ -164,6 +164,18 @@ void removeSharedTrashEntries(const QString &root)
     }
 }
 
+// A copy is named only once it is whole: under each item's final name lies what was there
+// before, the complete copy, or nothing (the replaced item already in the Trash).
+void expectOnlyWholeItemsUnderFinalNames(const Manifest &sources, const Manifest &before, const Manifest &now)
+{
+    for (const QString &item : topLevelItems(sources)) {
+        const Manifest there = subManifest(now, item);
+        EXPECT_TRUE(there.isEmpty() || there == subManifest(before, item) || there == subManifest(sources, item))
+            << item.toStdString() << " holds a partial item:\n"
+            << text(there);
+    }
+}
+
 struct Run {
     bool killed = false;
     int killPoints = 0;
@@ -190,6 +202,17 @@ Run runHelper(const QStringList &arguments, int killPoint)
 }
 
 enum class Kind { copy, move, moveAcross, trash };
+
+// No sidecar of a copy is left anywhere a copy goes.
+void expectNoSidecars(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, { QStringLiteral(".*.corvalent-copy-*") },
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ADD_FAILURE() << "left over: " << it.next().toStdString();
+    }
+}
 
 // Runs the operation once per kill point until a run gets through; returns the number of points.
 int killAtEveryPoint(Kind kind)
@@ -221,6 +244,8 @@ int killAtEveryPoint(Kind kind)
             EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
             return run.killPoints;
         }
+        if (kind != Kind::trash)
+            expectOnlyWholeItemsUnderFinalNames(sourcesBefore, destinationBefore, manifestOf(destination));
 
         // What the next start does: the manager loads the journal as it is made.
         RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
@@ -277,6 +302,7 @@ int killAtEveryPoint(Kind kind)
         EXPECT_EQ(text(sourcesAfter), text(expectedSources));
         EXPECT_EQ(text(manifestOf(destination)), text(expectedDestination));
         EXPECT_EQ(orphanedTrashInfo({ tree.path(), shm.path() }), QStringList());
+        expectNoSidecars({ destination, trashFolders().first() + QStringLiteral("/files") });
         EXPECT_EQ(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")), !result->errors.isEmpty());
         recovery.discardInterruptedOperation();
     }
@@ -310,4 +336,46 @@ TEST(JournalCrash, TrashRollsBackFromEveryKillPoint)
     const int points = killAtEveryPoint(Kind::trash);
     std::cout << "move to Trash: " << points << " kill points" << std::endl;
     EXPECT_GT(points, 8);
+}
+
+// A file large enough to take several copy calls, killed after each: its final name never holds
+// a part of it, the journal names the sidecar that does, and recovery removes that sidecar.
+TEST(JournalCrash, AFileKilledMidCopyLeavesOnlyItsSidecarWhichRecoveryRemoves)
+{
+    const QString folder = AppPaths::applicationFolder();
+    const QByteArray contents = QByteArray(40 << 20, '\x5a') + "end";
+    int partialSidecars = 0;
+    for (int point = 1;; ++point) {
+        SCOPED_TRACE(::testing::Message() << "kill point " << point);
+        TempTree tree;
+        tree.writeFile(QStringLiteral("src/big.bin"), contents);
+        const QString destination = tree.makeFolder(QStringLiteral("dst"));
+        const auto run = runHelper({ QStringLiteral("copy"), tree.path(QStringLiteral("src")), destination }, point);
+        if (!run.killed) {
+            EXPECT_EQ(tree.read(QStringLiteral("dst/big.bin")), contents);
+            break;
+        }
+        const QString target = destination + QStringLiteral("/big.bin");
+        if (QFileInfo::exists(target)) {
+            EXPECT_EQ(QFileInfo(target).size(), contents.size());
+        }
+
+        RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
+        OperationRecovery &recovery = manager.operations();
+        if (!recovery.hasPendingOperation())
+            continue;
+        const std::optional<QString> sidecar = recovery.pendingOperation()->items.at(0).sidecarPath;
+        if (sidecar && QFileInfo::exists(*sidecar)) {
+            EXPECT_TRUE(QFileInfo(*sidecar).fileName().startsWith(QStringLiteral(".big.bin.")));
+            EXPECT_EQ(QFileInfo(*sidecar).path(), destination);
+            if (QFileInfo(*sidecar).size() < contents.size())
+                ++partialSidecars;
+        }
+        const auto result = awaitTask(recovery.recoverInterruptedOperation());
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->errors.isEmpty()) << result->errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(entryNames(destination), QStringList());
+        EXPECT_EQ(tree.read(QStringLiteral("src/big.bin")), contents);
+    }
+    EXPECT_GT(partialSidecars, 0);
 }

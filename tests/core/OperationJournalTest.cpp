@@ -78,7 +78,8 @@ TEST_F(OperationJournalTest, LinesFollowTheFormatStepByStep)
     const QUuid op = journal.id;
     EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl("/a/one"), fileUrl("/b/one"), true,
                                                          fileUrl("/t/files/one"))));
-    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl("/a/one"), fileUrl("/b/one"), true, {})));
+    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl("/a/one"), fileUrl("/b/one"), true, {},
+                                                         fileUrl("/b/.one.corvalent-copy-1"))));
     EXPECT_TRUE(awaitTask(recovery.markItemCompleted(op, fileUrl("/a/one"), {}, fileUrl("/t/files/x"))));
     EXPECT_TRUE(awaitTask(recovery.markItemInProgress(op, fileUrl("/a/three"))));
     EXPECT_TRUE(awaitTask(recovery.markItemCopied(op, fileUrl("/a/three"))));
@@ -90,8 +91,9 @@ TEST_F(OperationJournalTest, LinesFollowTheFormatStepByStep)
         "{\"index\":0,\"destinationPath\":\"/b/one\",\"replacingExistingDestination\":true,"
         "\"replacedTrashPath\":\"/t/files/one\",\"state\":\"inProgress\"}",
         // No Trash place given: the earlier one is cleared, and the key is omitted, not null.
-        "{\"index\":0,\"destinationPath\":\"/b/one\",\"replacingExistingDestination\":true,\"state\":\"inProgress\"}",
-        // Completing with only a Trash place keeps the destination.
+        "{\"index\":0,\"destinationPath\":\"/b/one\",\"replacingExistingDestination\":true,\"state\":\"inProgress\","
+        "\"sidecarPath\":\"/b/.one.corvalent-copy-1\"}",
+        // Completing with only a Trash place keeps the destination; the sidecar took its name.
         "{\"index\":0,\"destinationPath\":\"/b/one\",\"replacingExistingDestination\":true,\"trashPath\":"
         "\"/t/files/x\",\"state\":\"completed\"}",
         "{\"index\":2,\"replacingExistingDestination\":false,\"state\":\"inProgress\"}",

@@ -4,6 +4,7 @@
 #include "core/UndoCenter.h"
 #include "core/OperationRollback.h"
 #include "platform/AppPaths.h"
+#include "platform/PathNames.h"
 #include "platform/Trash.h"
 
 #include "support/TestSupport.h"
@@ -24,6 +25,7 @@ struct ItemSpec {
     std::optional<QString> replacedTrash = std::nullopt;
     std::optional<QString> trash = std::nullopt;
     bool copyCompleted = false;
+    std::optional<QString> sidecar = std::nullopt;
 };
 
 FileOperationJournal journalOf(RecoverableOperationKind kind, const QList<ItemSpec> &specs)
@@ -40,6 +42,7 @@ FileOperationJournal journalOf(RecoverableOperationKind kind, const QList<ItemSp
         item.replacedTrashPath = spec.replacedTrash;
         item.trashPath = spec.trash;
         item.copyCompleted = spec.copyCompleted;
+        item.sidecarPath = spec.sidecar;
         journal.items.append(item);
     }
     return journal;
@@ -205,6 +208,28 @@ TEST(OperationRollback, ACompleteCopyOfAMoveAcrossFileSystemsIsKept)
     Q_UNUSED(copy);
 }
 
+TEST(OperationRollback, ACopyCutShortInItsSidecarIsRemovedAndNothingHasTheFinalName)
+{
+    TempTree tree;
+    const QString source = tree.writeFile(QStringLiteral("src/Album/one.txt"), "one");
+    const QString target = tree.path(QStringLiteral("dst/Album"));
+    const QString sidecar = tree.writeFile(QStringLiteral("dst/.Album.corvalent-copy-1/one.txt"), "o");
+    const QString fileSidecar = tree.writeFile(QStringLiteral("dst/.b.corvalent-copy-2"), "partial");
+    const QString otherTarget = tree.writeFile(QStringLiteral("dst/b"), "not the operation's");
+
+    const RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::copy,
+        {
+            { PathNames::parent(source), State::inProgress, target, false, {}, {}, false, PathNames::parent(sidecar) },
+            // Replacing an item whose Trash place was not recorded yet: the sidecar still goes.
+            { tree.path(QStringLiteral("src/b")), State::inProgress, otherTarget, true, {}, {}, false, fileSidecar },
+        }));
+    EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.removedPartialCount, 2);
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dst"))), QStringList { QStringLiteral("b") });
+    EXPECT_EQ(tree.read(QStringLiteral("dst/b")), "not the operation's");
+    EXPECT_EQ(tree.read(QStringLiteral("src/Album/one.txt")), "one");
+}
+
 TEST(OperationRollback, ItemsAreRolledBackFromTheLastToTheFirstAndOnlyStartedOnes)
 {
     TempTree tree;
@@ -274,4 +299,25 @@ TEST(OperationRecoveryFlow, RestoringReportsProgressAndDeletesTheJournalOnlyWhen
     EXPECT_EQ(progress.succeededCount(), 0);
     EXPECT_FALSE(restarted.hasPendingOperation());
     EXPECT_FALSE(QFile::exists(restarted.journalPath()));
+}
+
+TEST(OperationRecoveryFlow, KeepingTheCurrentFilesRemovesOnlyTheSidecarsACrashLeft)
+{
+    TempTree tree;
+    const QString folder = AppPaths::applicationFolder();
+    UndoCenter undo;
+    ProgressCenter progress(undo, CoreTimeLimits::completionDismissDelay);
+    OperationRecovery recovery(folder, progress);
+    const QUrl source = QUrl::fromLocalFile(tree.writeFile(QStringLiteral("src/big.bin"), "whole"));
+    const QString sidecar = tree.writeFile(QStringLiteral("dst/.big.bin.corvalent-copy-1"), "wh");
+    const FileOperationJournal journal = *awaitTask(recovery.beginOperation(RecoverableOperationKind::copy, { source }));
+    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(journal.id, source,
+        QUrl::fromLocalFile(tree.path(QStringLiteral("dst/big.bin"))), false, {}, QUrl::fromLocalFile(sidecar))));
+    EXPECT_FALSE(awaitTask(recovery.finishOperation(journal.id)));
+
+    recovery.discardInterruptedOperation();
+    EXPECT_FALSE(recovery.hasPendingOperation());
+    EXPECT_TRUE(waitUntil([&] { return !exists(sidecar); }));
+    EXPECT_EQ(tree.read(QStringLiteral("src/big.bin")), "whole");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dst"))), QStringList());
 }
