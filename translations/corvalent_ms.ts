@@ -1174,6 +1174,10 @@
         <source>%1: the previous destination may be in Trash but its exact location was not recorded; check Trash</source>
         <translation>%1: destinasi sebelumnya mungkin berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; semak Tong Sampah</translation>
     </message>
+    <message>
+        <source>%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept in the Trash at %2</source>
+        <translation>%1: sumber hanya dibuang sebahagiannya selepas ia disalin ke Tong Sampah; salinan lengkap disimpan dalam Tong Sampah di %2</translation>
+    </message>
 </context>
 <context>
     <name>OperationStatusBar</name>

@@ -33,22 +33,21 @@ bool OperationJournalWriter::start(const JournalHeader &header)
         // The new name must survive a power loss as well as the lines in it.
         NoReplaceMove::syncParentFolder(m_path);
     }
-    return appendLine(OperationJournalFormat::encode(header), Sync::now);
+    return appendBytes(OperationJournalFormat::encode(header) + '\n', Sync::now);
 }
 
 bool OperationJournalWriter::appendUpdateLine(const JournalUpdate &update, Sync sync)
 {
-    return appendLine(OperationJournalFormat::encode(update), sync);
+    return appendBytes(OperationJournalFormat::encode(update) + '\n', sync);
 }
 
 bool OperationJournalWriter::appendBatch(const QList<JournalUpdate> &updates, Sync sync)
 {
-    for (qsizetype i = 0; i < updates.size(); ++i) {
-        // One sync for the whole batch, after its last line.
-        if (!appendUpdateLine(updates.at(i), i + 1 == updates.size() ? sync : Sync::withNextLine))
-            return false;
-    }
-    return true;
+    // One write and at most one sync for the whole batch; a batch that fails is cut off whole.
+    QByteArray lines;
+    for (const JournalUpdate &update : updates)
+        lines += OperationJournalFormat::encode(update) + '\n';
+    return appendBytes(lines, sync);
 }
 
 void OperationJournalWriter::removeFile()
@@ -67,12 +66,11 @@ void OperationJournalWriter::close()
     closeLocked();
 }
 
-bool OperationJournalWriter::appendLine(const QByteArray &line, Sync sync)
+bool OperationJournalWriter::appendBytes(const QByteArray &bytes, Sync sync)
 {
     QMutexLocker locker(&m_mutex);
     if (m_fd < 0 || m_broken)
         return false;
-    const QByteArray bytes = line + '\n';
     qint64 written = 0;
     while (written < bytes.size()) {
         const ssize_t now = ::write(m_fd, bytes.constData() + written, size_t(bytes.size() - written));

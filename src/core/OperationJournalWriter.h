@@ -25,7 +25,8 @@ public:
     bool start(const JournalHeader &header);
     enum class Sync { now, withNextLine };
     bool appendUpdateLine(const JournalUpdate &update, Sync sync = Sync::now);
-    // Writes the updates in order and stops at the first that fails.
+    // Writes the updates in order in one write, synced once when `sync` asks for it; when that
+    // fails none of them stays in the file.
     bool appendBatch(const QList<JournalUpdate> &updates, Sync sync = Sync::now);
     // Closes and deletes the file, then syncs its folder. Errors are ignored.
     void removeFile();
@@ -35,7 +36,8 @@ public:
     const QString &path() const { return m_path; }
 
 private:
-    bool appendLine(const QByteArray &line, Sync sync);
+    // Whole lines, each ending in a line feed.
+    bool appendBytes(const QByteArray &bytes, Sync sync);
     void closeLocked();
 
     QMutex m_mutex;

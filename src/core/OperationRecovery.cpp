@@ -237,6 +237,39 @@ QCoro::Task<bool> OperationRecovery::markPendingItemsSkipped(QUuid operation, QL
     co_return written;
 }
 
+QCoro::Task<bool> OperationRecovery::markItems(QUuid operation, QList<ItemMark> marks)
+{
+    if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
+        co_return false;
+    FileOperationJournal changed = *m_activeOperation;
+    QList<JournalUpdate> updates;
+    Sync sync = Sync::withNextLine;
+    for (const ItemMark &mark : std::as_const(marks)) {
+        const std::optional<int> index = activeIndex(operation, mark.source);
+        if (!index)
+            co_return false;
+        RecoverableOperationItem &item = changed.items[*index];
+        if (mark.trash)
+            item.trashPath = mark.trash->toLocalFile();
+        if (mark.state == RecoverableItemState::inProgress) {
+            item.sidecarPath = pathOf(mark.sidecar);
+            sync = Sync::now;
+        } else if (mark.state == RecoverableItemState::completed) {
+            item.sidecarPath.reset();
+        }
+        item.state = mark.state;
+        updates.append(JournalUpdate::of(*index, item));
+    }
+    if (updates.isEmpty())
+        co_return true;
+    const auto writer = m_writer;
+    auto work = QtConcurrent::run([writer, updates, sync] { return writer->appendBatch(updates, sync); });
+    const bool written = co_await work;
+    if (written && m_activeOperation && m_activeOperation->id == operation)
+        m_activeOperation = changed;
+    co_return written;
+}
+
 QCoro::Task<bool> OperationRecovery::finishOperation(QUuid operation)
 {
     if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)

@@ -15,6 +15,16 @@
 
 class ProgressCenter;
 
+// One item's step in a batch of journal lines (`OperationRecovery::markItems`).
+struct ItemMark {
+    QUrl source;
+    RecoverableItemState state = RecoverableItemState::inProgress;
+    // In progress: the reserved place in the Trash; completed: where the item went.
+    std::optional<QUrl> trash;
+    // In progress: the sidecar a copy into the Trash is made in.
+    std::optional<QUrl> sidecar;
+};
+
 // The texts of the "Interrupted File Operation" alert, published while it is to be shown.
 struct OperationRecoveryPrompt {
     QString title;
@@ -38,8 +48,10 @@ struct OperationRecoveryPrompt {
 //
 // Jobs go over the items of the journal that beginOperation gives (duplicates already merged).
 // Order of a job's calls (each line before the step it announces):
-//  - Trash: Trash::reserve, markItemInProgress with the reserved place, move into the Trash,
-//    markItemCompleted with that place (or setItemState failed).
+//  - Trash, a batch at a time: Trash::reserveAll (one sync barrier), markItems in progress with
+//    the reserved places (one synced write), the renames (one barrier), markItems completed or
+//    failed (one write). An item the Trash takes by copy goes alone after the renames: copy,
+//    markItemCopied, removal of the source, markItemCompleted.
 //  - Copy and move: recordItemDestination with the copy's sidecar; when replacing, Trash::reserve for the destination,
 //    recordItemDestination again with the reserved place, move the destination into the Trash;
 //    then the copy or rename; a move across file systems calls markItemCopied once the copy is
@@ -87,6 +99,9 @@ public:
                                         std::optional<QUrl> trash);
     QCoro::Task<bool> setItemState(QUuid operation, QUrl source, RecoverableItemState state);
     QCoro::Task<bool> markPendingItemsSkipped(QUuid operation, QList<QUrl> sources);
+    // Many items' steps in one write, synced when any of them announces a step (in progress); all
+    // or none of them are recorded.
+    QCoro::Task<bool> markItems(QUuid operation, QList<ItemMark> marks);
     // True when the journal was deleted; false when it was kept for review (the prompt is raised)
     // or nothing matched.
     QCoro::Task<bool> finishOperation(QUuid operation);

@@ -63,6 +63,14 @@ private:
     void rollBackTrash(const QString &source)
     {
         const bool trashed = m_item.trashPath && OperationRollback::itemExists(*m_item.trashPath);
+        if (trashed && m_item.copyCompleted && OperationRollback::itemExists(source)) {
+            // Taken into the Trash by copy, and cut while the source was being removed: the copy
+            // in the Trash is the only complete version, so it stays there.
+            m_result.errors.append(
+                QCoreApplication::translate("OperationRollback", "%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept in the Trash at %2")
+                    .arg(m_name, *m_item.trashPath));
+            return;
+        }
         if (trashed && !OperationRollback::itemExists(source)) {
             if (step([&] { Trash::restore(*m_item.trashPath, source); }))
                 ++m_result.restoredCount;

@@ -30,3 +30,47 @@ std::function<void()> trashReleaseStep(Trash::Reservation place)
 {
     return [place] { Trash::release(place); };
 }
+
+std::function<QList<Trash::BatchItem>()> trashReserveAllStep(QStringList paths)
+{
+    return [paths] { return Trash::reserveAll(paths); };
+}
+
+std::function<QList<Trash::BatchItem>()> trashRenameAllStep(QList<Trash::BatchItem> items, QStringList paths)
+{
+    return [items, paths]() mutable {
+        Trash::renameAllInto(items, paths);
+        return items;
+    };
+}
+
+std::function<void()> trashReleaseAllStep(QList<Trash::BatchItem> items)
+{
+    return [items] {
+        for (const Trash::BatchItem &item : items) {
+            if (item.error.isEmpty())
+                Trash::release(item.place);
+        }
+    };
+}
+
+std::function<NoReplaceMove::Outcome()> trashRenameOrCopyStep(Trash::Reservation place, QString path)
+{
+    return [place, path] { return Trash::renameOrCopyInto(place, path); };
+}
+
+std::function<void()> trashDiscardCopyStep(Trash::Reservation place)
+{
+    return [place] {
+        try {
+            NoReplaceMove::removeTree(place.trashPath);
+            Trash::release(place);
+        } catch (const AppError &) {
+        }
+    };
+}
+
+std::function<void()> removeTreeStep(QString path)
+{
+    return [path] { NoReplaceMove::removeTree(path); };
+}

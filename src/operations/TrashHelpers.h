@@ -16,8 +16,16 @@ QUrl trashItemReturningURL(const QUrl &url);
 // means there is nothing left to undo.
 void trashItem(const QUrl &url);
 
-// The three steps of a journaled move to the Trash, for running one at a time off the GUI thread:
-// reserve the item's place (journal it), move the item there, or give the place up.
+// The steps of a journaled move to the Trash, for running one at a time off the GUI thread:
+// reserve the item's place (journal it), move the item there, or give the place up; and the same
+// for a batch of items.
 std::function<Trash::Reservation()> trashReservationStep(QString path);
 std::function<void()> trashMoveStep(Trash::Reservation place, QString path);
 std::function<void()> trashReleaseStep(Trash::Reservation place);
+std::function<QList<Trash::BatchItem>()> trashReserveAllStep(QStringList paths);
+std::function<QList<Trash::BatchItem>()> trashRenameAllStep(QList<Trash::BatchItem> items, QStringList paths);
+std::function<void()> trashReleaseAllStep(QList<Trash::BatchItem> items);
+std::function<NoReplaceMove::Outcome()> trashRenameOrCopyStep(Trash::Reservation place, QString path);
+// Takes back a copy that reached the Trash but could not be journaled: removes it and its place.
+std::function<void()> trashDiscardCopyStep(Trash::Reservation place);
+std::function<void()> removeTreeStep(QString path);

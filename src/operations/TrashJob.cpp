@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -30,8 +33,10 @@ std::function<bool()> recordAction(
 
 } // namespace
 
-QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, TrashServices services, TrashHooks hooks)
+QCoro::Task<TrashOutcome> runTrashJob(
+    QList<FileItem> items, bool uninstalling, TrashServices services, TrashHooks hooks, int batchSize)
 {
+    batchSize = std::max(1, batchSize);
     TrashOutcome outcome;
     OperationRecovery &journal = services.journal;
     ProgressCenter &progress = services.progress;
@@ -66,51 +71,111 @@ QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, 
 
     auto record = std::make_shared<TrashRecord>();
     qint64 completedBytes = 0;
-    for (int i = 0; i < count; ++i) {
-        const FileItem &item = work.at(i);
-        const QUrl url = item.url();
+    const auto journalRefused = [](const QString &name) {
+        return name + QCoreApplication::translate("TrashJob", ": recovery journal could not be updated");
+    };
+    for (int start = 0; start < count; start += batchSize) {
         if (handle.isCancelled()) {
             QList<QUrl> rest;
-            for (int j = i; j < count; ++j)
+            for (int j = start; j < count; ++j)
                 rest << work.at(j).url();
             co_await journal.markPendingItemsSkipped(operation, rest);
             break;
         }
-        progress.update(handle, i, count, item.name);
+        const QList<FileItem> batch = work.mid(start, batchSize);
+        QStringList paths;
+        for (const FileItem &item : batch)
+            paths << item.url().toLocalFile();
+        progress.update(handle, start, count, batch.first().name);
 
-        // The place in the Trash is reserved and journaled before the item moves there.
-        Trash::Reservation place;
-        std::optional<QString> failure;
-        try {
-            place = co_await awaitDetached(trashReservationStep(url.toLocalFile()));
-        } catch (const AppError &error) {
-            failure = error.message();
+        // Every place of the batch is reserved and synced, then journaled in one synced write,
+        // before any item moves there.
+        QList<Trash::BatchItem> places = co_await awaitDetached(trashReserveAllStep(paths));
+        QList<ItemMark> announced;
+        for (qsizetype k = 0; k < batch.size(); ++k) {
+            const Trash::BatchItem &place = places.at(k);
+            if (place.error.isEmpty()) {
+                announced << ItemMark { batch.at(k).url(), RecoverableItemState::inProgress,
+                    QUrl::fromLocalFile(place.place.trashPath),
+                    place.place.sidecarPath.isEmpty() ? std::nullopt
+                                                      : std::optional<QUrl>(QUrl::fromLocalFile(place.place.sidecarPath)) };
+            }
         }
-        const QUrl trashURL = QUrl::fromLocalFile(place.trashPath);
-        if (!failure) {
-            if (!co_await journal.markItemInProgress(operation, url, trashURL)) {
-                co_await awaitDetached(trashReleaseStep(place));
-                outcome.errorLines
-                    << item.name + QCoreApplication::translate("TrashJob", ": recovery journal could not be updated");
+        if (!announced.isEmpty() && !co_await journal.markItems(operation, announced)) {
+            co_await awaitDetached(trashReleaseAllStep(places));
+            QList<ItemMark> failed;
+            for (qsizetype k = 0; k < batch.size(); ++k) {
+                if (places.at(k).error.isEmpty()) {
+                    outcome.errorLines << journalRefused(batch.at(k).name);
+                } else {
+                    failed << ItemMark { batch.at(k).url(), RecoverableItemState::failed, std::nullopt, std::nullopt };
+                    outcome.errorLines << batch.at(k).name + QStringLiteral(": ") + places.at(k).error;
+                    outcome.failedURLs << batch.at(k).url();
+                }
+            }
+            co_await journal.markItems(operation, failed);
+            progress.update(handle, start + int(batch.size()), count, batch.last().name, int(record->pairs.size()),
+                int(outcome.errorLines.size()), completedBytes);
+            continue;
+        }
+
+        places = co_await awaitDetached(trashRenameAllStep(places, paths));
+        // Items the Trash takes by copy go one at a time: the journal learns that the copy is whole
+        // before the source starts to go.
+        QSet<qsizetype> unsettled;
+        QSet<qsizetype> takenBack;
+        for (qsizetype k = 0; k < batch.size(); ++k) {
+            Trash::BatchItem &place = places[k];
+            if (!place.error.isEmpty() || place.place.sidecarPath.isEmpty())
                 continue;
-            }
+            progress.update(handle, start + int(k), count, batch.at(k).name, int(record->pairs.size()),
+                int(outcome.errorLines.size()), completedBytes);
             try {
-                co_await awaitDetached(trashMoveStep(place, url.toLocalFile()));
+                if (co_await awaitDetached(trashRenameOrCopyStep(place.place, paths.at(k)))
+                    == NoReplaceMove::Outcome::Copied) {
+                    if (!co_await journal.markItemCopied(operation, batch.at(k).url())) {
+                        co_await awaitDetached(trashDiscardCopyStep(place.place));
+                        outcome.errorLines << journalRefused(batch.at(k).name);
+                        takenBack << k;
+                        continue;
+                    }
+                    try {
+                        co_await awaitDetached(removeTreeStep(paths.at(k)));
+                    } catch (const AppError &error) {
+                        // The whole copy is in the Trash and the source only partly gone: the item
+                        // stays in progress, so recovery reports it and keeps the copy.
+                        outcome.errorLines << batch.at(k).name + QStringLiteral(": ") + error.message();
+                        unsettled << k;
+                        continue;
+                    }
+                }
             } catch (const AppError &error) {
-                failure = error.message();
+                place.error = error.message();
             }
         }
-        if (failure) {
-            co_await journal.setItemState(operation, url, RecoverableItemState::failed);
-            outcome.errorLines << item.name + QStringLiteral(": ") + *failure;
-            outcome.failedURLs << url;
-        } else {
-            record->pairs << TrashRecord::Pair { url, trashURL };
-            co_await journal.markItemCompleted(operation, url, std::nullopt, trashURL);
-            completedBytes += qMax<qint64>(0, item.size);
+
+        QList<ItemMark> settled;
+        for (qsizetype k = 0; k < batch.size(); ++k) {
+            if (unsettled.contains(k))
+                continue;
+            const FileItem &item = batch.at(k);
+            const Trash::BatchItem &place = places.at(k);
+            if (takenBack.contains(k)) {
+                settled << ItemMark { item.url(), RecoverableItemState::failed, std::nullopt, std::nullopt };
+            } else if (place.error.isEmpty()) {
+                const QUrl trashURL = QUrl::fromLocalFile(place.place.trashPath);
+                settled << ItemMark { item.url(), RecoverableItemState::completed, trashURL, std::nullopt };
+                record->pairs << TrashRecord::Pair { item.url(), trashURL };
+                completedBytes += qMax<qint64>(0, item.size);
+            } else {
+                settled << ItemMark { item.url(), RecoverableItemState::failed, std::nullopt, std::nullopt };
+                outcome.errorLines << item.name + QStringLiteral(": ") + place.error;
+                outcome.failedURLs << item.url();
+            }
         }
-        progress.update(handle, i + 1, count, item.name, int(record->pairs.size()), int(outcome.errorLines.size()),
-            completedBytes);
+        co_await journal.markItems(operation, settled);
+        progress.update(handle, start + int(batch.size()), count, batch.last().name, int(record->pairs.size()),
+            int(outcome.errorLines.size()), completedBytes);
     }
 
     const int done = int(record->pairs.size());

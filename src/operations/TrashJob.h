@@ -32,7 +32,13 @@ struct TrashOutcome {
     QString message;
 };
 
-// The journaled move to the Trash of local items, one at a time on the thread pool: each item's
-// Trash place is reserved and journaled before it moves. Registers one undo step ("Delete", or
-// "Uninstall App") when anything moved, Retry for what failed, and finishes its progress activity.
-QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, TrashServices services, TrashHooks hooks);
+// Items per batch of a Trash job: each batch costs a handful of syncs, whatever its size.
+constexpr int trashBatchSize = 64;
+
+// The journaled move to the Trash of local items, a batch at a time on the thread pool: every
+// place of a batch is reserved (one sync barrier) and journaled (one synced write) before its
+// items move (one barrier), and their completions are journaled in one more write. Registers one
+// undo step ("Delete", or "Uninstall App") when anything moved, Retry for what failed, and
+// finishes its progress activity. The cancel flag is read before each batch.
+QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, TrashServices services, TrashHooks hooks,
+    int batchSize = trashBatchSize);

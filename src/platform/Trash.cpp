@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,13 +140,14 @@ void syncFolder(const QString &folder)
     }
 }
 
-// Writes `text` as a new file at `path`; false with errno EEXIST when the name is taken.
-bool writeNewFile(const QString &path, const QByteArray &text)
+// Writes `text` as a new file at `path`, synced when `sync`; false with errno EEXIST when the name
+// is taken.
+bool writeNewFile(const QString &path, const QByteArray &text, bool sync)
 {
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && (!sync || ::fsync(fd) == 0);
     const int error = errno;
     ::close(fd);
     if (!written) {
@@ -152,6 +155,60 @@ bool writeNewFile(const QString &path, const QByteArray &text)
         errno = error;
     }
     return written;
+}
+
+struct TrashFolder {
+    QString path;
+    bool byCopy = false; // on another file system than the item
+};
+
+TrashFolder trashFolderFor(const QString &resolved)
+{
+    const QString home = homeTrash();
+    const QString folder = PathNames::parent(resolved);
+    dev_t itemDevice = 0;
+    dev_t homeDevice = 0;
+    if (!deviceOf(folder, itemDevice))
+        throw AppError(systemErrorText(errno));
+    if (!deviceOf(home, homeDevice) || itemDevice == homeDevice)
+        return { home, false };
+    const QString trash = topDirectoryTrash(topDirectoryOf(folder, itemDevice));
+    // A mount where no trash can be made (read-only media) falls back to the home trash; the move
+    // there is then a copy followed by removal, never a plain delete.
+    return trash.isEmpty() ? TrashFolder { home, true } : TrashFolder { trash, false };
+}
+
+// Picks a free name and writes the .trashinfo there; durable only once `sync` is done.
+Trash::Reservation reserveInFolder(const QString &path, bool sync)
+{
+    const QString resolved = resolvedPath(path);
+    const TrashFolder trash = trashFolderFor(resolved);
+    const QByteArray text = infoText(trash.path, resolved);
+    const QString name = PathNames::lastComponent(resolved);
+    // "<name>.trashinfo" must fit in a name too: a long name is shortened in the trash (leaving
+    // room for a number); the .trashinfo keeps the whole original path.
+    const qsizetype room = NativeNames::maximumNameBytes - QByteArray(".trashinfo").size();
+    const QString base
+        = NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
+    for (int number = 1;; ++number) {
+        const QString candidate = number == 1 ? base : numberedName(base, number);
+        const QString infoPath = trash.path + QStringLiteral("/info/") + candidate + infoSuffix;
+        if (!writeNewFile(infoPath, text, sync)) {
+            if (errno == EEXIST)
+                continue;
+            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2").arg(NativeNames::displayed(name), systemErrorText(errno)));
+        }
+        const QString trashPath = trash.path + QStringLiteral("/files/") + candidate;
+        struct stat info {};
+        if (::lstat(native(trashPath).constData(), &info) == 0) {
+            // An item without its .trashinfo (another program's half-done move): not our name.
+            ::unlink(native(infoPath).constData());
+            continue;
+        }
+        if (sync)
+            syncFolder(trash.path + QStringLiteral("/info"));
+        return { trashPath, infoPath, trash.byCopy ? NoReplaceMove::sidecarFor(trashPath) : QString() };
+    }
 }
 
 Trash::Entry readEntry(const QString &trash, const QString &infoPath)
@@ -205,49 +262,86 @@ namespace Trash {
 
 QString folderFor(const QString &path)
 {
-    const QString home = homeTrash();
-    const QString folder = PathNames::parent(resolvedPath(path));
-    dev_t itemDevice = 0;
-    dev_t homeDevice = 0;
-    if (!deviceOf(folder, itemDevice))
-        throw AppError(systemErrorText(errno));
-    if (!deviceOf(home, homeDevice) || itemDevice == homeDevice)
-        return home;
-    const QString trash = topDirectoryTrash(topDirectoryOf(folder, itemDevice));
-    // A mount where no trash can be made (read-only media) falls back to the home trash; the move
-    // there is then a copy followed by removal, never a plain delete.
-    return trash.isEmpty() ? home : trash;
+    return trashFolderFor(resolvedPath(path)).path;
 }
 
 Reservation reserve(const QString &path)
 {
-    const QString resolved = resolvedPath(path);
-    const QString trash = folderFor(resolved);
-    const QByteArray text = infoText(trash, resolved);
-    const QString name = PathNames::lastComponent(resolved);
-    // "<name>.trashinfo" must fit in a name too: a long name is shortened in the trash (leaving
-    // room for a number); the .trashinfo keeps the whole original path.
-    const qsizetype room = NativeNames::maximumNameBytes - QByteArray(".trashinfo").size();
-    const QString base
-        = NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
-    for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? base : numberedName(base, number);
-        const QString infoPath = trash + QStringLiteral("/info/") + candidate + infoSuffix;
-        if (!writeNewFile(infoPath, text)) {
-            if (errno == EEXIST)
-                continue;
-            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2").arg(NativeNames::displayed(name), systemErrorText(errno)));
-        }
-        const QString trashPath = trash + QStringLiteral("/files/") + candidate;
+    return reserveInFolder(path, true);
+}
+
+QList<BatchItem> reserveAll(const QStringList &paths)
+{
+    QList<BatchItem> items;
+    QHash<dev_t, QString> trashes;
+    for (const QString &path : paths) {
+        BatchItem item;
         struct stat info {};
-        if (::lstat(native(trashPath).constData(), &info) == 0) {
-            // An item without its .trashinfo (another program's half-done move): not our name.
-            ::unlink(native(infoPath).constData());
+        if (::lstat(native(path).constData(), &info) != 0) {
+            item.error = systemErrorText(errno);
+            items.append(item);
             continue;
         }
-        syncFolder(trash + QStringLiteral("/info"));
-        return { trashPath, infoPath };
+        try {
+            item.place = reserveInFolder(path, false);
+            dev_t device = 0;
+            const QString infoFolder = PathNames::parent(item.place.infoPath);
+            if (deviceOf(infoFolder, device))
+                trashes.insert(device, infoFolder);
+        } catch (const AppError &error) {
+            item.error = error.message();
+        }
+        items.append(item);
     }
+    // One barrier per file system: every .trashinfo of the batch and its folder entry are on disk.
+    for (const QString &info : std::as_const(trashes)) {
+        const int fd = ::open(native(info).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (synced)
+            continue;
+        for (BatchItem &item : items) {
+            if (item.error.isEmpty() && PathNames::parent(item.place.infoPath) == info) {
+                release(item.place);
+                item.error = systemErrorText(error);
+            }
+        }
+    }
+    return items;
+}
+
+void renameAllInto(QList<BatchItem> &items, const QStringList &paths)
+{
+    QSet<QString> folders;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        BatchItem &item = items[i];
+        if (!item.error.isEmpty() || !item.place.sidecarPath.isEmpty())
+            continue;
+        const QString &path = paths.at(i);
+        if (::renameat2(AT_FDCWD, native(path).constData(), AT_FDCWD, native(item.place.trashPath).constData(),
+                RENAME_NOREPLACE)
+            == 0) {
+            folders << PathNames::parent(item.place.trashPath) << PathNames::parent(path);
+            continue;
+        }
+        if (errno == EXDEV) {
+            // The trash's device could not be told apart beforehand: copy, then remove.
+            try {
+                moveInto(item.place, path);
+                continue;
+            } catch (const AppError &error) {
+                item.error = error.message();
+                continue;
+            }
+        }
+        item.error = systemErrorText(errno);
+        release(item.place);
+    }
+    // The barrier for the batch's renames: each folder that gained or lost an entry, once.
+    for (const QString &folder : std::as_const(folders))
+        syncFolder(folder);
 }
 
 void release(const Reservation &reservation)
@@ -256,14 +350,21 @@ void release(const Reservation &reservation)
         syncFolder(PathNames::parent(reservation.infoPath));
 }
 
-void moveInto(const Reservation &reservation, const QString &path)
+NoReplaceMove::Outcome renameOrCopyInto(const Reservation &reservation, const QString &path)
 {
     try {
-        NoReplaceMove::move(path, reservation.trashPath);
+        return NoReplaceMove::renameOrCopy(path, reservation.trashPath, {}, reservation.sidecarPath);
     } catch (const AppError &) {
         release(reservation);
         throw;
     }
+}
+
+void moveInto(const Reservation &reservation, const QString &path)
+{
+    // Once the copy is whole in the trash with its .trashinfo, a failed removal keeps both.
+    if (renameOrCopyInto(reservation, path) == NoReplaceMove::Outcome::Copied)
+        NoReplaceMove::removeTree(path);
 }
 
 QString moveToTrash(const QString &path)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/NoReplaceMove.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The Trash of the freedesktop.org Trash specification: the home trash in $XDG_DATA_HOME/Trash for
 // items on the home's file system, "$topdir/.Trash/$uid" (when the administrator made a sticky
@@ -20,6 +23,16 @@ namespace Trash {
 struct Reservation {
     QString trashPath; // where the item will lie: "<trash>/files/<name>"
     QString infoPath; // its "<trash>/info/<name>.trashinfo", already written
+    // Set when the trash lies on another file system than the item (a mount without a usable
+    // trash): the item is copied into this hidden sidecar beside `trashPath`, named when whole.
+    QString sidecarPath;
+};
+
+// One item of a batch: its reservation, or the error text of the item that could not be reserved
+// (or moved).
+struct BatchItem {
+    Reservation place;
+    QString error;
 };
 
 struct Entry {
@@ -36,11 +49,26 @@ QString folderFor(const QString &path);
 // Picks a free name in the trash for the item at `path` and writes its .trashinfo.
 Reservation reserve(const QString &path);
 
+// Reserves places for many items as `reserve` does, without a sync per item: once all .trashinfo
+// files are written, one barrier (syncfs of each trash's file system) makes them durable together.
+QList<BatchItem> reserveAll(const QStringList &paths);
+
+// Renames each item into its reserved place (items reserved by copy are left to `moveInto`),
+// without a sync per item: afterwards one fsync per trash "files" folder and per source folder
+// makes the renames durable together. An item that fails gets its error and its reservation is
+// released; the others go on. `paths` and `items` run in parallel.
+void renameAllInto(QList<BatchItem> &items, const QStringList &paths);
+
 // Gives a reservation up: removes its .trashinfo. Errors are ignored.
 void release(const Reservation &reservation);
 
 // Moves the item at `path` to its reserved place; on failure the reservation is released.
 void moveInto(const Reservation &reservation, const QString &path);
+
+// The first half of `moveInto`, for callers that journal between the halves: renames the item
+// into its place, or for an item reserved by copy copies it there through its sidecar and leaves
+// the source for NoReplaceMove::removeTree. On failure the reservation is released.
+NoReplaceMove::Outcome renameOrCopyInto(const Reservation &reservation, const QString &path);
 
 // reserve + moveInto: trashes the item and returns its path in the trash.
 QString moveToTrash(const QString &path);

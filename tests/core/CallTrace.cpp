@@ -2,6 +2,7 @@
 // (their exception specifications differ from plain C++ ones), only dlsym.
 #include "CallTrace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -118,6 +119,9 @@ extern "C" ssize_t write(int fd, const void *data, size_t size)
             line.assign(static_cast<const char *>(data), size_t(written));
             while (!line.empty() && line.back() == '\n')
                 line.pop_back();
+            // One write may carry several journal lines (a batch's); the trace keeps one line per
+            // call, so they are joined by the record separator, which JSON text never holds raw.
+            std::replace(line.begin(), line.end(), '\n', '\x1e');
         }
         record("write", path, {}, line);
     }

@@ -4,7 +4,8 @@
 // returned: one line per call, "<call>\t<path>[\t<second path>]" with the paths as the file system
 // names them (a descriptor is named by its path). A write or copy_file_range names the file it
 // wrote; a write to a file whose name ends in ".jsonl" (the operation journal) adds the written
-// line as a third field. Calls on pipes, sockets, devices (/dev but for /dev/shm) and /proc are
+// line as a third field (the lines of a write that holds several joined by the record separator,
+// 0x1E). Calls on pipes, sockets, devices (/dev but for /dev/shm) and /proc are
 // left out. The calls are caught by defining them in the helper executable, as the crash test's
 // kill points are; they go on to the C library's own.
 namespace CallTrace {

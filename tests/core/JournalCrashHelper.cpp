@@ -2,6 +2,7 @@
 // top-level items of a source folder (a copy or move replaces what has the same name in the
 // destination) and sends itself SIGKILL after the CORVALENT_KILL_POINT-th file-system call of the
 // job (see KillPoints.h). A run that ends prints "finished <number of kill points>".
+// CORVALENT_TRASH_BATCH sets the Trash job's batch size.
 //
 //   journal_crash_helper copy|move|trash <source folder> [<destination folder>]
 #include "KillPoints.h"
@@ -47,8 +48,11 @@ int main(int argc, char **argv)
     QStringList errors;
     KillPoints::arm(qEnvironmentVariableIntValue("CORVALENT_KILL_POINT"));
     if (kind == QLatin1String("trash")) {
-        const TrashOutcome outcome
-            = QCoro::waitFor(runTrashJob(items, false, TrashServices { journal, progress, undo }, TrashHooks {}));
+        const int batch = qEnvironmentVariableIsSet("CORVALENT_TRASH_BATCH")
+            ? qEnvironmentVariableIntValue("CORVALENT_TRASH_BATCH")
+            : trashBatchSize;
+        const TrashOutcome outcome = QCoro::waitFor(
+            runTrashJob(items, false, TrashServices { journal, progress, undo }, TrashHooks {}, batch));
         began = outcome.began;
         errors = outcome.errorLines;
     } else {

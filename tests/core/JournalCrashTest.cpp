@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,11 +182,13 @@ struct Run {
     int killPoints = 0;
 };
 
-Run runHelper(const QStringList &arguments, int killPoint)
+Run runHelper(const QStringList &arguments, int killPoint, int trashBatch = 0)
 {
     QProcess helper;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVALENT_KILL_POINT"), QString::number(killPoint));
+    if (trashBatch > 0)
+        environment.insert(QStringLiteral("CORVALENT_TRASH_BATCH"), QString::number(trashBatch));
     helper.setProcessEnvironment(environment);
     helper.start(QStringLiteral(JOURNAL_CRASH_HELPER), arguments);
     EXPECT_TRUE(helper.waitForFinished(60000));
@@ -201,7 +204,26 @@ Run runHelper(const QStringList &arguments, int killPoint)
     return run;
 }
 
-enum class Kind { copy, move, moveAcross, trash };
+enum class Kind { copy, move, moveAcross, trash, trashByCopy };
+
+// Every item is whole where it was, or whole in the Trash with its .trashinfo.
+void expectEveryItemInPlaceOrInTheTrash(const QString &source, const Manifest &sourcesBefore)
+{
+    const Manifest now = manifestOf(source);
+    for (const QString &item : topLevelItems(sourcesBefore)) {
+        const Manifest whole = subManifest(sourcesBefore, item);
+        if (subManifest(now, item) == whole)
+            continue;
+        bool trashed = false;
+        for (const Trash::Entry &entry : Trash::entriesFor(source + item)) {
+            const QFileInfo place(entry.trashPath);
+            trashed = trashed
+                || (entry.itemPresent
+                    && subManifest(manifestOf(place.path()), QLatin1Char('/') + place.fileName()) == whole);
+        }
+        EXPECT_TRUE(trashed) << item.toStdString() << " is neither whole in place nor in the Trash";
+    }
+}
 
 // No sidecar of a copy is left anywhere a copy goes.
 void expectNoSidecars(const QStringList &folders)
@@ -215,12 +237,18 @@ void expectNoSidecars(const QStringList &folders)
 }
 
 // Runs the operation once per kill point until a run gets through; returns the number of points.
-int killAtEveryPoint(Kind kind)
+// `trashBatch`: the Trash job's batch size (0: its own). `keptCopies` counts the complete copies
+// that recovery kept (and reported) because their source was partly removed.
+int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
 {
     const QString folder = AppPaths::applicationFolder();
+    const bool trashing = kind == Kind::trash || kind == Kind::trashByCopy;
+    std::optional<TrashlessMount> trashless;
+    if (kind == Kind::trashByCopy)
+        trashless.emplace();
     for (int point = 1;; ++point) {
         SCOPED_TRACE(::testing::Message() << "kill point " << point);
-        TempTree tree;
+        TempTree tree(trashless ? trashless->path() : QDir::tempPath());
         TempTree shm(QStringLiteral("/dev/shm"));
         const struct SharedTrashCleanup {
             QString root;
@@ -235,16 +263,18 @@ int killAtEveryPoint(Kind kind)
 
         const Manifest sourcesBefore = manifestOf(source);
         const Manifest destinationBefore = manifestOf(destination);
-        const QString kindArgument = kind == Kind::trash ? QStringLiteral("trash")
-            : kind == Kind::copy                          ? QStringLiteral("copy")
-                                                          : QStringLiteral("move");
-        const Run run = runHelper({ kindArgument, source, destination }, point);
+        const QString kindArgument = trashing ? QStringLiteral("trash")
+            : kind == Kind::copy              ? QStringLiteral("copy")
+                                              : QStringLiteral("move");
+        const Run run = runHelper({ kindArgument, source, destination }, point, trashBatch);
         if (!run.killed) {
             EXPECT_EQ(run.killPoints, point - 1);
             EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
             return run.killPoints;
         }
-        if (kind != Kind::trash)
+        if (trashing)
+            expectEveryItemInPlaceOrInTheTrash(source, sourcesBefore);
+        else
             expectOnlyWholeItemsUnderFinalNames(sourcesBefore, destinationBefore, manifestOf(destination));
 
         // What the next start does: the manager loads the journal as it is made.
@@ -261,7 +291,7 @@ int killAtEveryPoint(Kind kind)
                 continue;
             EXPECT_EQ(text(sourcesAfter), text(kind == Kind::copy ? sourcesBefore : Manifest()));
             Manifest complete = destinationBefore;
-            if (kind != Kind::trash) {
+            if (!trashing) {
                 for (const QString &item : topLevelItems(sourcesBefore))
                     replaceItem(complete, item, subManifest(sourcesBefore, item));
             }
@@ -274,27 +304,40 @@ int killAtEveryPoint(Kind kind)
             return -1;
         }
 
-        // A move across file systems whose copy was complete while its source was partly removed
-        // keeps that copy (and the item it replaced stays in the Trash): the only warnings allowed.
+        // A move across file systems, or a Trash by copy, whose copy was complete while its source
+        // was partly removed keeps that copy (and a replaced item stays in the Trash): the only
+        // warnings allowed.
         const Manifest sourcesAfter = manifestOf(source);
         Manifest expectedSources = sourcesBefore;
         Manifest expectedDestination = destinationBefore;
         for (const QString &error : result->errors) {
-            EXPECT_EQ(kind, Kind::moveAcross) << error.toStdString();
             const QString item = QLatin1Char('/') + error.section(QLatin1Char(':'), 0, 0);
             const QString place = error.mid(error.lastIndexOf(QStringLiteral(" at ")) + 4);
-            if (error.contains(QStringLiteral("the complete copy was kept at "))) {
-                replaceItem(expectedDestination, item, subManifest(sourcesBefore, item));
+            const auto keepLeftOfSource = [&] {
                 // What is left of the source is a part of it, nothing foreign.
                 const Manifest left = subManifest(sourcesAfter, item);
                 const Manifest whole = subManifest(sourcesBefore, item);
                 for (auto it = left.cbegin(); it != left.cend(); ++it)
                     EXPECT_EQ(whole.value(it.key()), it.value()) << it.key().toStdString();
                 replaceItem(expectedSources, item, left);
-            } else if (error.contains(QStringLiteral("the item it replaced stays in Trash at "))) {
+            };
+            if (kind == Kind::moveAcross && error.contains(QStringLiteral("the complete copy was kept at "))) {
+                replaceItem(expectedDestination, item, subManifest(sourcesBefore, item));
+                keepLeftOfSource();
+            } else if (kind == Kind::moveAcross
+                && error.contains(QStringLiteral("the item it replaced stays in Trash at "))) {
                 const QFileInfo trashed(place);
                 EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
                           text(subManifest(destinationBefore, item)));
+            } else if (kind == Kind::trashByCopy
+                && error.contains(QStringLiteral("the complete copy was kept in the Trash at "))) {
+                const QFileInfo trashed(place);
+                EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
+                          text(subManifest(sourcesBefore, item)));
+                EXPECT_FALSE(Trash::infoPathFor(place).isEmpty());
+                keepLeftOfSource();
+                if (keptCopies)
+                    ++*keptCopies;
             } else {
                 ADD_FAILURE() << error.toStdString();
             }
@@ -333,9 +376,28 @@ TEST(JournalCrash, MoveAcrossFileSystemsRollsBackFromEveryKillPoint)
 
 TEST(JournalCrash, TrashRollsBackFromEveryKillPoint)
 {
+    // All three items in one batch: kills fall between two items' reservations and moves too.
     const int points = killAtEveryPoint(Kind::trash);
     std::cout << "move to Trash: " << points << " kill points" << std::endl;
     EXPECT_GT(points, 8);
+}
+
+TEST(JournalCrash, TrashInSeveralBatchesRollsBackFromEveryKillPoint)
+{
+    const int points = killAtEveryPoint(Kind::trash, 2);
+    std::cout << "move to Trash, two items a batch: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 12);
+}
+
+// A mount without a usable trash: the items are copied into the home trash, then removed. A kill
+// while a source is being removed keeps the complete copy in the Trash and says so.
+TEST(JournalCrash, TrashByCopyRollsBackOrReportsTheHalfRemovedSourceFromEveryKillPoint)
+{
+    int keptCopies = 0;
+    const int points = killAtEveryPoint(Kind::trashByCopy, 0, &keptCopies);
+    std::cout << "move to Trash by copy: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 20);
+    EXPECT_GT(keptCopies, 0);
 }
 
 // A file large enough to take several copy calls, killed after each: its final name never holds

@@ -3,6 +3,7 @@
 #include "KillPoints.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <dlfcn.h>
@@ -56,6 +57,22 @@ int disarm()
         pass();                                                                                                \
         return value;                                                                                          \
     }
+
+// Writes count only on regular files (a .trashinfo, a journal line, copied data), not on the
+// pipes and event descriptors of the event loop: the points stay the same from run to run.
+extern "C" ssize_t write(int fd, const void *data, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
+    const ssize_t value = real(fd, data, size);
+    if (armed.load()) {
+        const int error = errno;
+        const bool counts = KillPoints::isRegularFile(fd);
+        errno = error;
+        if (counts)
+            pass();
+    }
+    return value;
+}
 
 KILL_POINT(int, fsync, (int fd), (fd))
 KILL_POINT(int, fdatasync, (int fd), (fd))

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -17,13 +18,13 @@ struct TrashRun {
     OperationTestServices services;
     QList<QUrl> retried;
 
-    TrashOutcome run(const QList<FileItem> &items, bool uninstalling = false)
+    TrashOutcome run(const QList<FileItem> &items, bool uninstalling = false, int batchSize = trashBatchSize)
     {
         TrashHooks hooks;
         hooks.reportUndoProblem = services.problemReporter();
         hooks.retry = [this](const QList<QUrl> &failed) { retried = failed; };
-        return awaitTask(runTrashJob(
-            items, uninstalling, TrashServices { services.journal, services.progress, services.undo }, hooks));
+        return awaitTask(runTrashJob(items, uninstalling,
+            TrashServices { services.journal, services.progress, services.undo }, hooks, batchSize));
     }
 };
 
@@ -130,6 +131,59 @@ TEST(TrashJob, FailedItemsAreReportedAndOfferedForRetry)
     none.run(itemsOf(tree, { QStringLiteral("missing") }));
     EXPECT_TRUE(none.services.undo.undoStack().isEmpty());
     EXPECT_FALSE(none.services.lastActivity().canUndo);
+}
+
+TEST(TrashJob, BatchesSettleEveryItemAndAFailedOneDoesNotHoldUpTheOthers)
+{
+    TempTree tree;
+    QStringList names;
+    for (int i = 0; i < 7; ++i)
+        names << tree.writeFile(QStringLiteral("item %1").arg(i), QByteArray::number(i)).section(QLatin1Char('/'), -1);
+    names.insert(3, QStringLiteral("missing"));
+    TrashRun job;
+    const auto outcome = job.run(itemsOf(tree, names), false, 3);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 7 items to Trash"));
+    ASSERT_EQ(outcome.errorLines.size(), 1);
+    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("missing: ")));
+    EXPECT_EQ(job.services.lastActivity().succeededCount, 7);
+    EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    for (int i = 0; i < 7; ++i) {
+        const auto entries = Trash::entriesFor(tree.path(QStringLiteral("item %1").arg(i)));
+        ASSERT_EQ(entries.size(), 1) << i;
+        EXPECT_TRUE(entries.first().itemPresent);
+    }
+    EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("missing"))).isEmpty());
+
+    ASSERT_TRUE(job.services.undo.undo());
+    EXPECT_EQ(entryNames(tree.path()).size(), 7);
+    EXPECT_EQ(tree.read(QStringLiteral("item 6")), "6");
+}
+
+// A mount without a usable trash: the items are copied into the home trash and then removed.
+TEST(TrashJob, ItemsOnAMountWithoutATrashGoToTheHomeTrashByCopy)
+{
+    TrashlessMount mount;
+    TempTree tree(mount.path());
+    tree.writeFile(QStringLiteral("Album/one.jpg"), "one");
+    tree.makeLink(QStringLiteral("Album/link"), QStringLiteral("one.jpg"));
+    tree.writeFile(QStringLiteral("notes.txt"), "notes");
+    TrashRun job;
+    const auto outcome = job.run(itemsOf(tree, { QStringLiteral("Album"), QStringLiteral("notes.txt") }));
+    EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    const QString homeFiles = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/");
+    const auto entries = Trash::entriesFor(tree.path(QStringLiteral("Album")));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.first().trashPath.startsWith(homeFiles));
+    EXPECT_EQ(QFileInfo(entries.first().trashPath + QStringLiteral("/link")).symLinkTarget(),
+        entries.first().trashPath + QStringLiteral("/one.jpg"));
+    EXPECT_TRUE(QDir(homeFiles).entryList({ QStringLiteral(".*corvalent-copy-*") }, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(job.services.undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("Album/one.jpg")), "one");
+    EXPECT_EQ(tree.read(QStringLiteral("notes.txt")), "notes");
 }
 
 TEST(TrashJob, PaneRefusesWhileAnOperationRunsAndAsksBeforeDeleting)
