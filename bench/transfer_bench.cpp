@@ -163,6 +163,25 @@ Timing compare(int rounds, const Contender &ours, const Contender &reference)
     return best;
 }
 
+// Ours against two references in the same rounds, so both ratios share one figure of ours.
+struct TwoTimings {
+    double ours = -1;
+    double first = -1;
+    double second = -1;
+};
+
+TwoTimings compareTwo(int rounds, const Contender &ours, const Contender &first, const Contender &second)
+{
+    TwoTimings best;
+    const auto keep = [](double &slot, double value) { slot = slot < 0 ? value : std::min(slot, value); };
+    for (int round = 0; round < rounds; ++round) {
+        keep(best.ours, timeOnce(ours));
+        keep(best.first, timeOnce(first));
+        keep(best.second, timeOnce(second));
+    }
+    return best;
+}
+
 class Bench {
 public:
     Bench(const QString &work, int rounds) : m_work(work), m_rounds(rounds) {}
@@ -177,18 +196,19 @@ public:
         writeFile(source, gibibyte, 'c');
         QDir().mkpath(target);
         const auto tidy = [copied] { removeTree(copied); };
-        const Contender ours { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy };
-        const Timing synced = compare(m_rounds, ours,
+        const auto cp = [&] { run(QStringLiteral("/usr/bin/cp"), { source, copied }); };
+        const TwoTimings timing = compareTwo(m_rounds,
+            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
             { {}, [&] {
-                 run(QStringLiteral("/usr/bin/cp"), { source, copied });
+                 cp();
                  run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
              },
-                tidy });
-        const Timing plain = compare(m_rounds, ours, { {}, [&] { run(QStringLiteral("/usr/bin/cp"), { source, copied }); }, tidy });
+                tidy },
+            { {}, cp, tidy });
         std::printf("copy of a 1 GiB file: %.3fs (%.0f MiB/s); cp + sync -f %.3fs (%.0f MiB/s); throughput ratio %.2f (target >= 0.95)\n",
-            synced.ours, 1024 / synced.ours, synced.reference, 1024 / synced.reference, synced.reference / synced.ours);
-        std::printf("copy of a 1 GiB file: %.3fs; plain cp %.3fs (nothing synced); throughput ratio %.2f\n", plain.ours,
-            plain.reference, plain.reference / plain.ours);
+            timing.ours, 1024 / timing.ours, timing.first, 1024 / timing.first, timing.first / timing.ours);
+        std::printf("copy of a 1 GiB file: %.3fs; plain cp %.3fs (nothing synced); throughput ratio %.2f\n", timing.ours,
+            timing.second, timing.second / timing.ours);
         removeTree(source);
     }
 
@@ -200,19 +220,19 @@ public:
         layOutTree(source);
         QDir().mkpath(target);
         const auto tidy = [copied] { removeTree(copied); };
-        const Contender ours { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy };
         const auto cpA = [&] { run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("-a"), source, copied }); };
-        const Timing synced = compare(m_rounds, ours,
+        const TwoTimings timing = compareTwo(m_rounds,
+            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
             { {}, [&] {
                  cpA();
                  run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
              },
-                tidy });
-        const Timing plain = compare(m_rounds, ours, { {}, cpA, tidy });
+                tidy },
+            { {}, cpA, tidy });
         std::printf("copy of 10,000 small files in 200 folders: %.3fs; cp -a + sync -f %.3fs; ratio %.2f (target <= 1.2)\n",
-            synced.ours, synced.reference, synced.ours / synced.reference);
+            timing.ours, timing.first, timing.ours / timing.first);
         std::printf("copy of 10,000 small files in 200 folders: %.3fs; plain cp -a %.3fs (nothing synced); ratio %.2f\n",
-            plain.ours, plain.reference, plain.ours / plain.reference);
+            timing.ours, timing.second, timing.ours / timing.second);
         removeTree(source);
     }
 

@@ -391,7 +391,7 @@ void OperationRecovery::discardInterruptedOperation()
     QStringList sidecars;
     if (m_pendingOperation) {
         for (const RecoverableOperationItem &item : std::as_const(m_pendingOperation->items)) {
-            if (item.sidecarPath)
+            if (item.sidecarPath && !item.copyCompleted)
                 sidecars << *item.sidecarPath;
         }
     }

@@ -28,7 +28,8 @@ public:
     {
         const QString source = m_item.sourcePath;
         // A copy cut short in its hidden sidecar: partial data of our own, never seen under a name.
-        if (m_item.sidecarPath && OperationRollback::itemExists(*m_item.sidecarPath)
+        // (Once the copy was recorded whole it had its name; a sidecar then is never removed.)
+        if (m_item.sidecarPath && !m_item.copyCompleted && OperationRollback::itemExists(*m_item.sidecarPath)
             && step([&] { NoReplaceMove::removeTree(*m_item.sidecarPath); }))
             ++m_result.removedPartialCount;
         if (m_journal.kind == RecoverableOperationKind::trash) {

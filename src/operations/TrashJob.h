@@ -33,7 +33,7 @@ struct TrashOutcome {
 };
 
 // Items per batch of a Trash job: each batch costs a handful of syncs, whatever its size.
-constexpr int trashBatchSize = 64;
+constexpr int trashBatchSize = 256;
 
 // The journaled move to the Trash of local items, a batch at a time on the thread pool: every
 // place of a batch is reserved (one sync barrier) and journaled (one synced write) before its

@@ -178,11 +178,10 @@ TrashFolder trashFolderFor(const QString &resolved)
     return trash.isEmpty() ? TrashFolder { home, true } : TrashFolder { trash, false };
 }
 
-// Picks a free name and writes the .trashinfo there; durable only once `sync` is done.
-Trash::Reservation reserveInFolder(const QString &path, bool sync)
+// Picks a free name in `trash` for the item at the resolved path and writes the .trashinfo there;
+// durable only once `sync` is done.
+Trash::Reservation reserveInFolder(const QString &resolved, const TrashFolder &trash, bool sync)
 {
-    const QString resolved = resolvedPath(path);
-    const TrashFolder trash = trashFolderFor(resolved);
     const QByteArray text = infoText(trash.path, resolved);
     const QString name = PathNames::lastComponent(resolved);
     // "<name>.trashinfo" must fit in a name too: a long name is shortened in the trash (leaving
@@ -267,13 +266,20 @@ QString folderFor(const QString &path)
 
 Reservation reserve(const QString &path)
 {
-    return reserveInFolder(path, true);
+    const QString resolved = resolvedPath(path);
+    return reserveInFolder(resolved, trashFolderFor(resolved), true);
 }
 
 QList<BatchItem> reserveAll(const QStringList &paths)
 {
     QList<BatchItem> items;
     QHash<dev_t, QString> trashes;
+    // Items of one folder share its resolved path and its trash: looked up once per folder.
+    struct Folder {
+        QString resolved;
+        TrashFolder trash;
+    };
+    QHash<QString, Folder> folders;
     for (const QString &path : paths) {
         BatchItem item;
         struct stat info {};
@@ -283,7 +289,16 @@ QList<BatchItem> reserveAll(const QStringList &paths)
             continue;
         }
         try {
-            item.place = reserveInFolder(path, false);
+            const QString clean = QDir::cleanPath(path);
+            const QString parent = PathNames::parent(clean);
+            auto folder = folders.find(parent);
+            if (folder == folders.end()) {
+                const QString first = resolvedPath(clean);
+                folder = folders.insert(parent, { PathNames::parent(first), trashFolderFor(first) });
+            }
+            const QString resolved = (folder->resolved == QLatin1String("/") ? QString() : folder->resolved)
+                + QLatin1Char('/') + PathNames::lastComponent(clean);
+            item.place = reserveInFolder(resolved, folder->trash, false);
             dev_t device = 0;
             const QString infoFolder = PathNames::parent(item.place.infoPath);
             if (deviceOf(infoFolder, device))

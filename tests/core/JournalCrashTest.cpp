@@ -9,6 +9,7 @@
 #include "platform/Trash.h"
 
 #include "support/TestSupport.h"
+#include "support/TrashlessMount.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

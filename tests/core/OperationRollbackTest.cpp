@@ -216,16 +216,21 @@ TEST(OperationRollback, ACopyCutShortInItsSidecarIsRemovedAndNothingHasTheFinalN
     const QString sidecar = tree.writeFile(QStringLiteral("dst/.Album.corvalent-copy-1/one.txt"), "o");
     const QString fileSidecar = tree.writeFile(QStringLiteral("dst/.b.corvalent-copy-2"), "partial");
     const QString otherTarget = tree.writeFile(QStringLiteral("dst/b"), "not the operation's");
+    // Recorded whole: had it not taken its name, it would be the only copy, so it stays.
+    const QString wholeSidecar = tree.writeFile(QStringLiteral("dst/.c.corvalent-copy-3"), "whole");
 
     const RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::copy,
         {
             { PathNames::parent(source), State::inProgress, target, false, {}, {}, false, PathNames::parent(sidecar) },
             // Replacing an item whose Trash place was not recorded yet: the sidecar still goes.
             { tree.path(QStringLiteral("src/b")), State::inProgress, otherTarget, true, {}, {}, false, fileSidecar },
+            { tree.path(QStringLiteral("src/c")), State::inProgress, tree.path(QStringLiteral("dst/c")), false, {}, {},
+                true, wholeSidecar },
         }));
     EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(result.removedPartialCount, 2);
-    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dst"))), QStringList { QStringLiteral("b") });
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dst"))),
+        (QStringList { QStringLiteral(".c.corvalent-copy-3"), QStringLiteral("b") }));
     EXPECT_EQ(tree.read(QStringLiteral("dst/b")), "not the operation's");
     EXPECT_EQ(tree.read(QStringLiteral("src/Album/one.txt")), "one");
 }

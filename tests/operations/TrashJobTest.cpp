@@ -6,6 +6,7 @@
 #include "pane/PaneViewModel.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
+#include "support/TrashlessMount.h"
 
 #include <gtest/gtest.h>
 

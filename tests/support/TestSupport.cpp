@@ -8,11 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,23 +59,6 @@ QByteArray TempTree::read(const QString &relative) const
 bool TempTree::exists(const QString &relative) const
 {
     return QFileInfo(path(relative)).exists() || QFileInfo(path(relative)).isSymLink();
-}
-
-TrashlessMount::TrashlessMount()
-{
-    if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, "size=64m") != 0) {
-        ADD_FAILURE() << "cannot mount a tmpfs: " << std::strerror(errno);
-        return;
-    }
-    m_mounted = true;
-    QFile blocker(m_folder.filePath(QStringLiteral(".Trash-") + QString::number(::getuid())));
-    EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
-}
-
-TrashlessMount::~TrashlessMount()
-{
-    if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
 }
 
 bool markDownloaded(const QString &path)
