@@ -69,7 +69,8 @@ QByteArray sidecarName(QByteArrayView name, QStringView purpose, QStringView suf
 QString sidecarPath(const QString &target, const QString &purpose, const QString &suffix)
 {
     const QFileInfo info(target);
-    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName(sidecarName(QFile::encodeName(info.fileName()), purpose, suffix));
+    // The name part keeps the target name's bytes, even those that are no UTF-8.
+    return info.absolutePath() + QLatin1Char('/') + NativeNames::decode(sidecarName(NativeNames::encode(info.fileName()), purpose, suffix));
 }
 
 std::optional<mode_t> permissionsOf(const QString &target)

@@ -1,6 +1,7 @@
 #include "platform/SidecarWrite.h"
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/NativeNames.h"
 
 #include "support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 TEST(SidecarWrite, NameIsHiddenBesideTheTargetAndNewEachTime)
@@ -27,6 +29,31 @@ TEST(SidecarWrite, NameIsHiddenBesideTheTargetAndNewEachTime)
     EXPECT_TRUE(QFileInfo(SidecarWrite::sidecarPath(target, QStringLiteral("hex")))
                     .fileName()
                     .contains(QRegularExpression(QStringLiteral("^\\.a b\\.zip\\.corvalent-hex-[0-9A-F-]{36}$"))));
+}
+
+TEST(SidecarWrite, NameKeepsTheBytesOfANameThatIsNoUtf8)
+{
+    TempTree tree;
+    const QByteArray folder = NativeNames::encode(tree.path());
+    const QString target = NativeNames::decode(folder + "/caf\xFF\xFE.txt");
+    const QString sidecar = SidecarWrite::sidecarPath(target, QStringLiteral("copy"));
+    EXPECT_TRUE(NativeNames::encode(sidecar).startsWith(folder + "/.caf\xFF\xFE.txt.corvalent-copy-"))
+        << NativeNames::encode(sidecar).toHex().toStdString();
+    // Through such a sidecar the file takes exactly its own bytes as its name, and no sidecar stays.
+    SidecarWrite::createNew(target, QStringLiteral("copy"), "bytes");
+    const QByteArray made = folder + "/caf\xFF\xFE.txt";
+    struct stat info {};
+    EXPECT_EQ(::lstat(made.constData(), &info), 0);
+    QList<QByteArray> names;
+    if (DIR *listed = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listed)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        }
+        ::closedir(listed);
+    }
+    EXPECT_EQ(names, QList<QByteArray> { QByteArray("caf\xFF\xFE.txt") });
+    ::unlink(made.constData()); // the temporary folder's own clean-up reads names as UTF-8
 }
 
 TEST(SidecarWrite, ReplaceKeepsTheTargetsPermissionsAndLeavesOnlyTheTarget)
