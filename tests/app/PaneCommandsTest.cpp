@@ -267,7 +267,7 @@ TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndOnlyQuickLookWaitsForItsView)
             ++items;
         }
     }
-    EXPECT_EQ(items, 25);
+    EXPECT_EQ(items, 27);
 }
 
 TEST(MainWindowMenus, CopyThenPasteCopiesAFile)
