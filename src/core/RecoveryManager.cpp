@@ -4,6 +4,7 @@
 #include "core/ProgressCenter.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/KeptAside.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -93,13 +94,19 @@ void RecoveryManager::writeSession(const AppSessionSnapshot &snapshot, const QSt
     }
 }
 
-std::optional<AppSessionSnapshot> RecoveryManager::loadSession() const
+std::optional<AppSessionSnapshot> RecoveryManager::loadSession()
 {
     QFile file(m_sessionPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    auto snapshot = SessionFormat::decode(file.readAll());
-    if (!snapshot || snapshot->version != AppSessionSnapshot::currentVersion || snapshot->tabs.isEmpty())
+    const QByteArray bytes = file.readAll();
+    file.close();
+    int unreadableParts = 0;
+    auto snapshot = SessionFormat::decode(bytes, &unreadableParts);
+    const bool readable = snapshot && snapshot->version == AppSessionSnapshot::currentVersion;
+    if (!bytes.isEmpty() && (!readable || unreadableParts > 0))
+        KeptAside::keepFileAside(m_sessionPath, KeptAside::How::rename);
+    if (!readable || snapshot->tabs.isEmpty())
         return std::nullopt;
     return snapshot;
 }

@@ -49,7 +49,10 @@ public:
     // previous file stays whole.
     void saveSessionNow();
     // None when the file is missing, unreadable, malformed, of another version or without tabs.
-    std::optional<AppSessionSnapshot> loadSession() const;
+    // Tabs that cannot be read are left out alone. A file that is damaged in any part, or of
+    // another version, is renamed to "session.json.unreadable.<UTC time>" first, so the next save
+    // does not overwrite the only record of those tabs.
+    std::optional<AppSessionSnapshot> loadSession();
     // Writes the snapshot atomically (a complete temporary file replaces the target); throws AppError.
     static void writeSession(const AppSessionSnapshot &snapshot, const QString &path);
 

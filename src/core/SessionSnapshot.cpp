@@ -140,7 +140,7 @@ QByteArray encode(const AppSessionSnapshot &snapshot)
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-std::optional<AppSessionSnapshot> decode(const QByteArray &json)
+std::optional<AppSessionSnapshot> decode(const QByteArray &json, int *unreadableParts)
 {
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -149,15 +149,22 @@ std::optional<AppSessionSnapshot> decode(const QByteArray &json)
     const QJsonObject root = document.object();
     AppSessionSnapshot snapshot;
     const QJsonValue tabs = root.value(QLatin1String("tabs"));
-    if (!readInteger(root, "version", snapshot.version) || !readUuid(root, "selectedTabID", snapshot.selectedTabID)
-        || !tabs.isArray())
+    if (!readInteger(root, "version", snapshot.version) || !tabs.isArray())
         return std::nullopt;
+    int unreadable = 0;
+    if (!readUuid(root, "selectedTabID", snapshot.selectedTabID)) {
+        snapshot.selectedTabID = QUuid();
+        ++unreadable;
+    }
     for (const QJsonValue &value : tabs.toArray()) {
         TabSessionSnapshot tab;
-        if (!decodeTab(value, tab))
-            return std::nullopt;
-        snapshot.tabs << tab;
+        if (decodeTab(value, tab))
+            snapshot.tabs << tab;
+        else
+            ++unreadable;
     }
+    if (unreadableParts)
+        *unreadableParts = unreadable;
     return snapshot;
 }
 

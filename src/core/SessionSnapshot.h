@@ -42,10 +42,12 @@ namespace SessionFormat {
 // Compact JSON, UTF-8; tab ids in upper-case text without braces.
 QByteArray encode(const AppSessionSnapshot &snapshot);
 
-// Every key is required and typed; a "viewMode" outside the four names, a missing key, a wrong
-// type or malformed JSON gives none. Unknown extra keys are ignored. The version is not judged
-// here (see RecoveryManager::loadSession).
-std::optional<AppSessionSnapshot> decode(const QByteArray &json);
+// Every key is required and typed. Malformed JSON, or a version or tab list that cannot be read,
+// gives none; a tab with a missing key, a wrong type or a "viewMode" outside the four names is
+// left out alone and counted in `unreadableParts`, and an unreadable "selectedTabID" reads as none
+// (the first tab is selected) and counts as one. Unknown extra keys are ignored. The version is
+// not judged here (see RecoveryManager::loadSession).
+std::optional<AppSessionSnapshot> decode(const QByteArray &json, int *unreadableParts = nullptr);
 
 QString uuidText(const QUuid &id);
 

@@ -1,6 +1,7 @@
 #include "core/StoredSettingsValue.h"
 
-#include <QDateTime>
+#include "platform/KeptAside.h"
+
 #include <QSettings>
 
 namespace StoredSettingsValue {
@@ -38,8 +39,7 @@ QVariantMap readMap(QSettings &settings, const QString &key)
 
 QString keepAside(QSettings &settings, const QString &key)
 {
-    QString aside = key + QStringLiteral(".unreadable.")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    QString aside = key + KeptAside::unreadableSuffix();
     for (int n = 2; settings.contains(aside); ++n)
         aside = aside.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
     settings.setValue(aside, settings.value(key));

@@ -66,6 +66,20 @@ struct RecoveryFixture : ::testing::Test {
         });
         return manager;
     }
+    // The contents of the session files kept aside, oldest name first.
+    QList<QByteArray> keptAside() const
+    {
+        QList<QByteArray> contents;
+        for (const QString &name : QDir(folder.path()).entryList({ QStringLiteral("session.json.unreadable.*") },
+                 QDir::Files | QDir::Hidden, QDir::Name))
+            contents << folder.read(name);
+        return contents;
+    }
+    void removeKeptAside()
+    {
+        for (const QString &name : QDir(folder.path()).entryList({ QStringLiteral("session.json.unreadable.*") }))
+            QFile::remove(folder.path(name));
+    }
     void writeSession(const QByteArray &json)
     {
         QFile file(folder.path(QStringLiteral("session.json")));
@@ -93,7 +107,9 @@ TEST_F(RecoveryFixture, TenQuickChangesGiveOneWriteAQuarterSecondAfterTheLast)
     const qint64 writtenAt = clock.elapsed();
     EXPECT_GE(writtenAt - lastChange, 250);
     EXPECT_LT(writtenAt - lastChange, 600);
-    EXPECT_FALSE(waitUntil([&] { return writes > 1; }, 400));
+    // Nothing else is on its way: no save waits.
+    EXPECT_FALSE(manager->isSessionSavePending());
+    EXPECT_EQ(writes, 1);
     EXPECT_TRUE(QFile::exists(manager->sessionPath()));
 }
 
@@ -109,8 +125,7 @@ TEST_F(RecoveryFixture, SaveNowCancelsThePendingSaveAndWritesAtomically)
     writes = 0;
     manager->scheduleSessionSave();
     manager->saveSessionNow();
-    EXPECT_FALSE(manager->isSessionSavePending());
-    EXPECT_FALSE(waitUntil([&] { return writes > 1; }, 300));
+    EXPECT_FALSE(manager->isSessionSavePending()) << "no later write is on its way";
     EXPECT_EQ(writes, 1);
 
     // The file was replaced, not rewritten in place: a reader of the old one still sees it whole.
@@ -193,6 +208,12 @@ TEST_F(RecoveryFixture, UnusableSessionFilesGiveNoSessionAndExtraKeysAreIgnored)
     for (const auto &[name, json] : unusable) {
         writeSession(json);
         EXPECT_FALSE(manager->loadSession()) << name;
+        // A file without tabs holds nothing to lose; every other one is kept aside as it was.
+        if (qstrcmp(name, "no tabs") != 0) {
+            EXPECT_FALSE(QFile::exists(manager->sessionPath())) << name;
+            EXPECT_EQ(keptAside(), QList<QByteArray> { json }) << name;
+        }
+        removeKeptAside();
     }
     writeSession(edited([](QJsonObject &r) { r[QStringLiteral("windowFrame")] = QStringLiteral("0 0 800 600"); }));
     EXPECT_TRUE(manager->loadSession());
@@ -200,6 +221,40 @@ TEST_F(RecoveryFixture, UnusableSessionFilesGiveNoSessionAndExtraKeysAreIgnored)
     EXPECT_TRUE(manager->loadSession());
     QFile::remove(manager->sessionPath());
     EXPECT_FALSE(manager->loadSession());
+}
+
+TEST_F(RecoveryFixture, ADamagedTabIsLeftOutAloneAndTheDamagedFileIsKeptAside)
+{
+    const AppSessionSnapshot saved = sessionWithTabs(3);
+    QJsonObject root = QJsonDocument::fromJson(SessionFormat::encode(saved)).object();
+    QJsonArray tabs = root[QStringLiteral("tabs")].toArray();
+    QJsonObject middle = tabs[1].toObject();
+    middle[QStringLiteral("left")] = 5;
+    tabs[1] = middle;
+    root[QStringLiteral("tabs")] = tabs;
+    root[QStringLiteral("selectedTabID")] = QStringLiteral("not a UUID");
+    const QByteArray damaged = QJsonDocument(root).toJson();
+    writeSession(damaged);
+
+    auto manager = makeManager();
+    const auto loaded = manager->loadSession();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->tabs.size(), 2);
+    EXPECT_EQ(loaded->tabs[0].id, saved.tabs[0].id);
+    EXPECT_EQ(loaded->tabs[1].id, saved.tabs[2].id);
+    EXPECT_TRUE(loaded->selectedTabID.isNull());
+    EXPECT_EQ(keptAside(), QList<QByteArray> { damaged });
+
+    // The next save writes a new file and leaves the kept one as it was.
+    manager->markCleanShutdown();
+    EXPECT_TRUE(manager->loadSession());
+    EXPECT_EQ(keptAside(), QList<QByteArray> { damaged });
+
+    // A sound file is never copied.
+    removeKeptAside();
+    writeSession(SessionFormat::encode(saved));
+    EXPECT_EQ(manager->loadSession()->tabs.size(), 3);
+    EXPECT_TRUE(keptAside().isEmpty());
 }
 
 TEST_F(RecoveryFixture, TheCleanFlagAndTheRestoredNotice)

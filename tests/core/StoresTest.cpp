@@ -2,6 +2,7 @@
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
 #include "core/RecentLocationsStore.h"
+#include "platform/KeptAside.h"
 #include "platform/Settings.h"
 
 #include "support/TestSupport.h"
@@ -102,6 +103,45 @@ TEST_F(StoresFixture, OneMalformedEntryIsDroppedAloneAndAnUnreadableValueIsKeptA
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(settings.value(aside.first()).toString(), QStringLiteral("not a dictionary"));
     EXPECT_EQ(settings.value(QStringLiteral("corvalentFileTags.v1")).toMap().size(), 1);
+}
+
+// QSettings reads an undecodable value as nothing and writes it back as "@Invalid()", and drops
+// the damaged part of a file it cannot parse, at its next write: the file is kept aside first.
+TEST_F(StoresFixture, AnUnreadableSettingsFileIsKeptAsideBeforeAnythingIsWritten)
+{
+    const QString a = tree.makeFolder(QStringLiteral("a"));
+    const std::pair<const char *, QByteArray> damaged[] = {
+        { "undecodable value", "[General]\nfavoritePaths=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10garbage)\n"
+                               "recentFolderPaths=" + a.toUtf8() + "\n" },
+        { "unparsable file", "[General]\nrecentFolderPaths=" + a.toUtf8() + "\n[broken\nx=1\n" },
+    };
+    const QString folder = QFileInfo(settingsFile()).absolutePath();
+    const QStringList pattern { QFileInfo(settingsFile()).fileName() + QStringLiteral(".unreadable.*") };
+    for (const auto &[name, text] : damaged) {
+        // As at a start: nothing in the process has read the file since it changed.
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        const std::optional<QString> aside = KeptAside::keepUnreadableSettingsAside();
+        ASSERT_TRUE(aside) << name;
+        EXPECT_EQ(QDir(folder).entryList(pattern), QStringList { QFileInfo(*aside).fileName() }) << name;
+
+        // What could be read is still used, and the store's writes leave the kept copy whole.
+        RecentLocationsStore recents;
+        EXPECT_EQ(recents.locations(), QList<QUrl> { local(a) }) << name;
+        FavoritesStore favourites;
+        favourites.add(local(a));
+        EXPECT_FALSE(settingsFileText().contains("@Invalid()")) << name;
+        QFile kept(*aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), text) << name;
+        EXPECT_FALSE(KeptAside::keepUnreadableSettingsAside()) << name << ": the rewritten file is sound";
+        QFile::remove(*aside);
+    }
+    writeSettingsFile("[General]\nrecentFolderPaths=" + a.toUtf8() + "\n");
+    EXPECT_FALSE(KeptAside::keepUnreadableSettingsAside()) << "a sound file is never copied";
+    EXPECT_TRUE(QDir(folder).entryList(pattern).isEmpty());
 }
 
 TEST_F(StoresFixture, TagsAreKeyedByTheFullURLTextAndUnknownValuesStayStored)

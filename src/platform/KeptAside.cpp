@@ -1,0 +1,74 @@
+#include "platform/KeptAside.h"
+
+#include "platform/NoReplaceMove.h"
+#include "platform/Settings.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+
+namespace KeptAside {
+
+QString unreadableSuffix()
+{
+    return QStringLiteral(".unreadable.")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+}
+
+std::optional<QString> keepFileAside(const QString &path, How how)
+{
+    const QString base = path + unreadableSuffix();
+    for (int number = 1; number < 100; ++number) {
+        const QString aside = number == 1 ? base : base + QLatin1Char('~') + QString::number(number);
+        bool kept = false;
+        if (how == How::rename) {
+            kept = ::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
+                       QFile::encodeName(aside).constData(), RENAME_NOREPLACE)
+                == 0;
+            if (!kept && errno != EEXIST) {
+                qWarning("%s could not be read, nor kept aside: %s", qPrintable(path), std::strerror(errno));
+                return std::nullopt;
+            }
+        } else if (!QFile::exists(aside)) {
+            kept = QFile::copy(path, aside);
+            if (!kept) {
+                qWarning("%s could not be read, nor copied aside", qPrintable(path));
+                return std::nullopt;
+            }
+        }
+        if (kept) {
+            NoReplaceMove::syncParentFolder(aside);
+            qWarning("%s could not be read; it was kept as %s", qPrintable(path), qPrintable(aside));
+            return aside;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> keepUnreadableSettingsAside()
+{
+    QSettings settings = Settings::open();
+    QStringList undecodable;
+    for (const QString &key : settings.allKeys()) {
+        if (!settings.value(key).isValid())
+            undecodable << key;
+    }
+    if (settings.status() != QSettings::FormatError && undecodable.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> aside = keepFileAside(settings.fileName(), How::copy);
+    if (!aside)
+        return std::nullopt;
+    for (const QString &key : undecodable) {
+        qWarning("The setting %s could not be decoded; it is kept only in %s", qPrintable(key), qPrintable(*aside));
+        settings.remove(key);
+    }
+    settings.sync();
+    return aside;
+}
+
+} // namespace KeptAside
