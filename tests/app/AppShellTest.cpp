@@ -67,11 +67,12 @@ TEST(MainWindowRegistry, RetryRunsTheFollowUpOnceAfterAWindowIsRegistered)
     RegistryReset reset;
     QWidget window;
     int followUps = 0;
-    MainWindowRegistry::shared().raiseWithRetry(20, [&] { ++followUps; });
+    // The follow-up holds the only reference: it is gone once no attempt can run it any more.
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> followUpAlive = token;
+    MainWindowRegistry::shared().raiseWithRetry(20, [&followUps, token = std::move(token)] { ++followUps; });
     QTimer::singleShot(200, [&] { MainWindowRegistry::shared().setRegisteredWindow(&window); });
-    ASSERT_TRUE(waitUntil([&] { return followUps > 0; }, 3000));
-    // Later attempts, if any were left, must not run it again.
-    EXPECT_FALSE(waitUntil([&] { return followUps > 1; }, 1200));
+    ASSERT_TRUE(waitUntil([&] { return followUpAlive.expired(); }, 3000));
     EXPECT_EQ(followUps, 1);
 }
 
@@ -84,10 +85,11 @@ TEST(MainWindowRegistry, RetryDropsTheFollowUpWhenNoWindowComes)
     const std::weak_ptr<int> followUpAlive = token;
     MainWindowRegistry::shared().raiseWithRetry(20, [&ran, token = std::move(token)] { ran = true; });
     ASSERT_TRUE(waitUntil([&] { return followUpAlive.expired(); }, 20 * MainWindowRegistry::retryIntervalMs * 10));
-    // A window registered after that is too late for the follow-up.
+    // A window registered after that is too late for the follow-up, which no longer exists.
     QWidget window;
     MainWindowRegistry::shared().setRegisteredWindow(&window);
-    EXPECT_FALSE(waitUntil([&] { return ran; }, 300));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
 }
 
 TEST(CorvalentMainWindow, IdentifierMinimumSizeAndRegistration)

@@ -73,8 +73,7 @@ struct ServerTest : SheetModelTest {
                 FAIL() << "CI=true but no SSH server fixtures (run the tests through scripts/test)";
             GTEST_SKIP() << "no SSH server fixtures (run the tests through scripts/test-servers)";
         }
-        if (!fixtures->secretService)
-            GTEST_SKIP() << "no Secret Service";
+        CORVALENT_REQUIRE_SECRET_SERVICE(*fixtures);
         server = std::make_unique<PrivateSSHServer>(*fixtures);
         ASSERT_TRUE(server->start()) << server->log().toStdString();
     }

@@ -78,8 +78,8 @@ TEST(PaneGitStatus, RefreshesWithinTheDelayRunGitOnceForTheLast)
     ASSERT_TRUE(status->gitSnapshot().has_value());
     EXPECT_EQ(status->gitChange(item(pane.location.currentURL))->statusLabel(), QStringLiteral("Untracked"));
     EXPECT_FALSE(status->hasRefreshInFlight());
-    // Nothing more is on its way: the two cancelled refreshes never read.
-    QTest::qWait(300); // the real delay runs out for any refresh still waiting
+    // The two cancelled refreshes started their delay first, so it ran out before the last one's:
+    // they ended without reading.
     EXPECT_EQ(pane.loads.size(), 1);
     EXPECT_EQ(published.size(), 1);
 }
@@ -106,9 +106,12 @@ TEST(PaneGitStatus, RemoteFoldersAndThisPCRunNoGitAndClearTheBadges)
     status->refreshGitStatus();
     pane.location = { QUrl(QStringLiteral("sftp://host/x/a")), true, false };
     status->refreshGitStatus();
-    QTest::qWait(50); // well past the shortened delay: a refresh that survived would have read
-    EXPECT_EQ(pane.loads.size(), 1);
     EXPECT_FALSE(status->gitSnapshot().has_value());
+    // A later local refresh reads after the cancelled one's delay has run out: only it reads.
+    pane.location = { QUrl::fromLocalFile(QStringLiteral("/x/b")) };
+    status->refreshGitStatus();
+    ASSERT_TRUE(waitUntil([&] { return status->gitSnapshot().has_value(); }));
+    EXPECT_EQ(pane.loads, (QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/x/a")), pane.location.currentURL }));
 }
 
 TEST(PaneGitStatus, AResultForAFolderThePaneLeftIsDropped)

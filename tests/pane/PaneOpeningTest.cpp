@@ -80,8 +80,9 @@ TEST_F(PaneOpeningTest, SamePathTwiceWithinTheIntervalOpensOnce)
     pane.open(FileItem::local(other)); // another path is not held back
     EXPECT_EQ(pane.lastOpen()->path, other);
 
-    // At the real interval: once it has passed, the same path opens again.
-    ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= PaneTimeLimits::doubleOpenInterval.count(); }));
+    // The interval is 0.4 s: once it has passed, the same path opens again.
+    EXPECT_EQ(PaneTimeLimits::doubleOpenInterval, std::chrono::milliseconds(400));
+    ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() >= 400; }));
     pane.open(FileItem::local(notes));
     EXPECT_EQ(pane.lastOpen()->path, notes);
     ASSERT_TRUE(waitUntil([] { return recordedCalls(editorID).size() == 3; }));

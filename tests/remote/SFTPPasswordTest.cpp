@@ -3,8 +3,7 @@
 TEST_F(RemoteTest, SavedPasswordServesTheSameAccountInAnyHostCase)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    if (!f.secretService)
-        GTEST_SKIP() << "no Secret Service";
+    CORVALENT_REQUIRE_SECRET_SERVICE(f);
     makeManager();
     SFTPConnectionRequest first = passwordRequest(f);
     first.host = QStringLiteral("LocalHost");

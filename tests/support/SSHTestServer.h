@@ -29,6 +29,14 @@ std::optional<SFTPFixtures> sftpFixtures();
     }                                                                                              \
     const SFTPFixtures &fixtures = *fixtures##Found
 
+// Skips the test (fails it when CI=true) when the fixtures name no Secret Service.
+#define CORVALENT_REQUIRE_SECRET_SERVICE(fixtures)                                                 \
+    if (!(fixtures).secretService) {                                                               \
+        if (runningInCI())                                                                         \
+            FAIL() << "CI=true but no Secret Service (run the tests through scripts/test)";       \
+        GTEST_SKIP() << "no Secret Service (run the tests through scripts/test-servers)";          \
+    }
+
 // A private sshd on 127.0.0.1 for tests that stall, kill or re-key a server. It serves the
 // fixture users (their homes and keys) with a host key of its own and logs to a file the test
 // can read.
