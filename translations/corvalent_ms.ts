@@ -563,6 +563,10 @@
         <source>Enter a valid SFTP host and SSH username before saving.</source>
         <translation>Masukkan hos SFTP dan nama pengguna SSH yang sah sebelum menyimpan.</translation>
     </message>
+    <message>
+        <source>Connected to %1. %2</source>
+        <translation>Bersambung ke %1. %2</translation>
+    </message>
 </context>
 <context>
     <name>CorvalentApp</name>
@@ -889,6 +893,51 @@
     <message>
         <source>No commits</source>
         <translation>Tiada komit</translation>
+    </message>
+</context>
+<context>
+    <name>HostKeyTrustPrompt</name>
+    <message>
+        <source>SSH Host Identity Changed</source>
+        <translation>Identiti Hos SSH Berubah</translation>
+    </message>
+    <message>
+        <source>Trust SSH Host?</source>
+        <translation>Percayai Hos SSH?</translation>
+    </message>
+    <message>
+        <source>The SSH key for %1 is different from the saved key. This can indicate a server reinstall or a man-in-the-middle attack.
+
+New fingerprint:
+%2</source>
+        <translation>Kunci SSH untuk %1 berbeza daripada kunci yang disimpan. Ini boleh menunjukkan pelayan dipasang semula atau serangan orang tengah.
+
+Cap jari baharu:
+%2</translation>
+    </message>
+    <message>
+        <source>Corvalent has not connected to %1 before. Verify this SHA-256 fingerprint with the server administrator:
+
+%2</source>
+        <translation>Corvalent belum pernah bersambung ke %1. Sahkan cap jari SHA-256 ini dengan pentadbir pelayan:
+
+%2</translation>
+    </message>
+    <message>
+        <source>Cancel Connection</source>
+        <translation>Batalkan Sambungan</translation>
+    </message>
+    <message>
+        <source>Trust &amp; Connect</source>
+        <translation>Percaya &amp; Sambung</translation>
+    </message>
+    <message>
+        <source>Trust New Key</source>
+        <translation>Percayai Kunci Baharu</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
     </message>
 </context>
 <context>
@@ -1646,6 +1695,10 @@
         <source>: symbolic links are skipped</source>
         <translation>: pautan simbolik dilangkau</translation>
     </message>
+    <message>
+        <source>Signed in, but the start folder could not be opened: %1: %2</source>
+        <translation>Berjaya log masuk, tetapi folder permulaan tidak dapat dibuka: %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>SFTPTransferJob</name>
@@ -2198,6 +2251,33 @@
     <message>
         <source>The server stopped sending data.</source>
         <translation>Pelayan berhenti menghantar data.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowAlerts</name>
+    <message>
+        <source>Restart Corvalent?</source>
+        <translation>Mulakan Semula Corvalent?</translation>
+    </message>
+    <message>
+        <source>The menu bar and dialogs finish switching language after a restart.</source>
+        <translation>Bar menu dan dialog selesai bertukar bahasa selepas dimulakan semula.</translation>
+    </message>
+    <message>
+        <source>Restart Now</source>
+        <translation>Mulakan Semula Sekarang</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Nanti</translation>
+    </message>
+    <message>
+        <source>SSH Connection</source>
+        <translation>Sambungan SSH</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "connections/SavedSSHConnectionsStore.h"
 #include "connections/SavedServersList.h"
 #include "remote/CorvalentHostKeyValidator.h"
+#include "views/panels/AlertBox.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
 
@@ -371,10 +372,10 @@ void ConnectServerSheet::askHostKey(const HostKeyTrustPrompt &prompt)
         prompt.message(), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("hostKeyPrompt"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
     box->setInformativeText(prompt.informativeText());
-    QPushButton *first = box->addButton(prompt.firstButton(), QMessageBox::AcceptRole);
-    QPushButton *second = box->addButton(prompt.secondButton(), QMessageBox::RejectRole);
+    AlertBox::makeReadable(box);
+    QPushButton *first = AlertBox::addButton(box, prompt.firstButton(), QMessageBox::AcceptRole);
+    QPushButton *second = AlertBox::addButton(box, prompt.secondButton(), QMessageBox::RejectRole);
     QPushButton *trusting = prompt.secondButtonTrusts() ? second : first;
     box->setDefaultButton(prompt.secondButtonTrusts() ? first : second);
     const quint64 id = prompt.id;
@@ -388,10 +389,10 @@ void ConnectServerSheet::askMountQuestion(const QString &message, const QStringL
     auto *box = new QMessageBox(QMessageBox::Question, tr("Connect to Server"), message, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("mountQuestion"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
+    AlertBox::makeReadable(box);
     QList<QPushButton *> buttons;
     for (const QString &choice : choices)
-        buttons << box->addButton(choice, QMessageBox::AcceptRole);
+        buttons << AlertBox::addButton(box, choice, QMessageBox::AcceptRole);
     connect(box, &QMessageBox::finished, m_model, [model = m_model, box, buttons] {
         const qsizetype index = buttons.indexOf(static_cast<QPushButton *>(box->clickedButton()));
         model->answerMountQuestion(index >= 0 ? std::optional<int>(int(index)) : std::nullopt);
@@ -407,8 +408,9 @@ void ConnectServerSheet::confirmRemoval()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(tr("The saved profile and its password in the system keyring will be removed. The trusted "
                                "host fingerprint is retained for security."));
-    QPushButton *remove = box->addButton(tr("Remove Profile & Password"), QMessageBox::DestructiveRole);
-    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    AlertBox::makeReadable(box);
+    QPushButton *remove = AlertBox::addButton(box, tr("Remove Profile & Password"), QMessageBox::DestructiveRole);
+    AlertBox::addButton(box, tr("Cancel"), QMessageBox::RejectRole);
     connect(box, &QMessageBox::finished, m_model, [model = m_model, box, remove] {
         if (box->clickedButton() == remove)
             model->confirmRemoval();

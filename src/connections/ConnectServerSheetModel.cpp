@@ -320,13 +320,16 @@ QCoro::Task<void> ConnectServerSheetModel::connectSFTP(Attempt attempt)
     } catch (...) {
         failure = SFTPConnectionManager::userFacingMessage(std::current_exception());
     }
+    // A keyring that cannot take the password (none on this desktop, or locked) does not undo a
+    // good sign-in: the connection goes ahead and the user is told the password was not saved.
+    QString notSaved;
     if (failure.isEmpty() && self && self->isCurrent(token) && attempt.rememberPassword
         && !attempt.password.isEmpty()) {
         try {
             QCoro::Task<void> saving = SFTPConnectionManager::savePassword(attempt.password, request.sessionKey());
             co_await std::move(saving);
         } catch (const AppError &error) {
-            failure = error.message();
+            notSaved = tr("Connected to %1. %2").arg(request.host, error.message());
         }
     }
     if (!self || !isCurrent(token))
@@ -348,6 +351,8 @@ QCoro::Task<void> ConnectServerSheetModel::connectSFTP(Attempt attempt)
         m_formProfileID = saved.id;
     }
     Q_EMIT changed();
+    if (!notSaved.isEmpty())
+        Q_EMIT passwordNotSaved(notSaved);
     Q_EMIT connected(location);
     Q_EMIT dismissRequested();
 }

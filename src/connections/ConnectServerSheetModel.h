@@ -112,6 +112,9 @@ Q_SIGNALS:
     void changed();
     // The location to open in the active pane; the sheet closes right after.
     void connected(const QUrl &location);
+    // The sign-in succeeded but the keyring refused the password; sent just before `connected`
+    // with a sentence for the user that names the keyring's failure.
+    void passwordNotSaved(const QString &message);
     void dismissRequested();
     void hostKeyPromptRequested(const HostKeyTrustPrompt &prompt);
     void mountQuestionAsked(const QString &message, const QStringList &choices);

@@ -41,6 +41,11 @@ TabsModel::TabsModel(RecoveryManager &recovery, RecentLocationsStore &recents, U
     }
     m_recovery.setSessionSnapshotProvider([this] { return sessionSnapshot(); });
     connect(&undo, &UndoCenter::reloadAllPanesRequested, this, &TabsModel::reloadAllPanes);
+    // A rollback of an interrupted operation changed files; its errors are the active pane's.
+    OperationRecovery &operations = m_recovery.operations();
+    connect(&operations, &OperationRecovery::panesNeedReload, this, &TabsModel::reloadAllPanes);
+    connect(&operations, &OperationRecovery::errorForActivePane, this,
+        [this](const QString &message) { activePane()->setErrorMessage(message); });
 }
 
 TabsModel::~TabsModel()

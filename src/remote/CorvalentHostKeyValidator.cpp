@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMutex>
 #include <QVariantMap>
@@ -39,28 +40,33 @@ QString hostAndPort(const QString &sessionKey)
 
 QString HostKeyTrustPrompt::message() const
 {
-    return keyChanged ? QStringLiteral("SSH Host Identity Changed") : QStringLiteral("Trust SSH Host?");
+    return keyChanged ? QCoreApplication::translate("HostKeyTrustPrompt", "SSH Host Identity Changed")
+                      : QCoreApplication::translate("HostKeyTrustPrompt", "Trust SSH Host?");
 }
 
 QString HostKeyTrustPrompt::informativeText() const
 {
     if (keyChanged)
-        return QStringLiteral("The SSH key for ") + hostDisplayName
-            + QStringLiteral(" is different from the saved key. This can indicate a server reinstall or a "
-                             "man-in-the-middle attack.\n\nNew fingerprint:\n")
-            + fingerprint;
-    return QStringLiteral("Corvalent has not connected to ") + hostDisplayName
-        + QStringLiteral(" before. Verify this SHA-256 fingerprint with the server administrator:\n\n") + fingerprint;
+        return QCoreApplication::translate("HostKeyTrustPrompt",
+            "The SSH key for %1 is different from the saved key. This can indicate a server reinstall or a "
+            "man-in-the-middle attack.\n\nNew fingerprint:\n%2")
+            .arg(hostDisplayName, fingerprint);
+    return QCoreApplication::translate("HostKeyTrustPrompt",
+        "Corvalent has not connected to %1 before. Verify this SHA-256 fingerprint with the server "
+        "administrator:\n\n%2")
+        .arg(hostDisplayName, fingerprint);
 }
 
 QString HostKeyTrustPrompt::firstButton() const
 {
-    return keyChanged ? QStringLiteral("Cancel Connection") : QStringLiteral("Trust & Connect");
+    return keyChanged ? QCoreApplication::translate("HostKeyTrustPrompt", "Cancel Connection")
+                      : QCoreApplication::translate("HostKeyTrustPrompt", "Trust & Connect");
 }
 
 QString HostKeyTrustPrompt::secondButton() const
 {
-    return keyChanged ? QStringLiteral("Trust New Key") : QStringLiteral("Cancel");
+    return keyChanged ? QCoreApplication::translate("HostKeyTrustPrompt", "Trust New Key")
+                      : QCoreApplication::translate("HostKeyTrustPrompt", "Cancel");
 }
 
 CorvalentHostKeyValidator::CorvalentHostKeyValidator(QString hostDisplayName, QString storageKey)

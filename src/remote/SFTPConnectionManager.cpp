@@ -120,6 +120,9 @@ QString SFTPConnectionManager::userFacingMessage(std::exception_ptr error)
         search = failure.message() + QStringLiteral(" SSHSocketError");
     } catch (const SSHClientError &failure) {
         search = failure.message() + QStringLiteral(" SSHClientError");
+    } catch (const AppError &failure) {
+        // Our own sentences (the keyring's failure, a private temporary folder) say what failed.
+        return failure.message();
     } catch (const std::exception &failure) {
         search = QString::fromUtf8(failure.what());
     } catch (...) {
@@ -243,12 +246,24 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
     QCoro::Task<bool> opening = withTimeout(m_limits.openChannel, invalidating, signedIn.channel, client);
     co_await std::move(opening);
     requireLive();
-    QCoro::Task<QString> resolving = withTimeout(m_limits.resolveStartPath, invalidating, start, client);
-    const QString canonicalPath = co_await std::move(resolving);
+    QString canonicalPath;
+    try {
+        QCoro::Task<QString> resolving = withTimeout(m_limits.resolveStartPath, invalidating, start, client);
+        canonicalPath = co_await std::move(resolving);
+    } catch (const SSHClientError &failure) {
+        // Signed in already: the server refused the folder, not the user.
+        throw AppError(tr("Signed in, but the start folder could not be opened: %1: %2").arg(startPath, failure.message()));
+    }
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
-        QCoro::Task<void> saving = savePassword(credentials.result().password, key);
-        co_await std::move(saving);
+        // A keyring that refuses the password does not undo a good sign-in. The callers that take
+        // a typed password save it themselves and tell the user; here it came from the keyring.
+        try {
+            QCoro::Task<void> saving = savePassword(credentials.result().password, key);
+            co_await std::move(saving);
+        } catch (const AppError &error) {
+            qWarning("Signed in to %s; %s", qPrintable(key), qPrintable(error.message()));
+        }
     }
     requireLive();
 

@@ -331,3 +331,73 @@ TEST_F(SheetModelTest, AMountWhoseBackendIsMissingShowsGIOsCodeInTheFailureText)
     EXPECT_EQ(model->errorText(),
         QStringLiteral("Failed to connect (code %1). Check the address, network, or credentials.").arg(status));
 }
+
+namespace {
+
+// The same server, on a desktop whose session bus offers no Secret Service: every keyring call
+// fails. Set before anything in the process talks to the bus.
+struct NoKeyringServerTest : ServerTest {
+    void SetUp() override
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvalent-test-bus");
+        ServerTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(NoKeyringServerTest, AGoodSignInConnectsAndSaysThatThePasswordWasNotSaved)
+{
+    auto model = makeModel();
+    fillPasswordForm(*model, fixtures->password);
+    ASSERT_TRUE(model->rememberPassword()) << "ticked by default";
+    QSignalSpy notSaved(model.get(), &ConnectServerSheetModel::passwordNotSaved);
+    const std::optional<QUrl> location = connectAndWait(*model);
+    ASSERT_TRUE(location) << model->errorText().toStdString();
+    EXPECT_EQ(location->path(), fixtures->passwordUserHome);
+    EXPECT_TRUE(model->errorText().isEmpty());
+    ASSERT_EQ(notSaved.size(), 1);
+    const QString message = notSaved.first().first().toString();
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Connected to %1. The password could not be saved in the system keyring: ").arg(fixtures->host)))
+        << message.toStdString();
+    EXPECT_FALSE(message.endsWith(QStringLiteral("keyring: "))) << "the keyring's own reason follows";
+    EXPECT_EQ(store->profiles().size(), 1) << "the profile is saved all the same";
+}
+
+// The connection manager asked to remember a password: the keyring's refusal does not fail the
+// connection, and a keyring failure reads as itself, never as a connection failure.
+TEST_F(NoKeyringServerTest, TheManagerConnectsAndAKeyringFailureIsNamedAsSuch)
+{
+    SFTPConnectionRequest request;
+    request.host = fixtures->host;
+    request.port = server->port();
+    request.username = fixtures->passwordUser;
+    request.password = fixtures->password;
+    request.rememberPassword = true;
+    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
+        [this](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
+    const QUrl location = awaitTask(manager.connect(request));
+    EXPECT_EQ(location.path(), fixtures->passwordUserHome);
+    try {
+        awaitTask(SFTPConnectionManager::savePassword(fixtures->password, passwordKey()));
+        FAIL() << "the keyring took the password";
+    } catch (...) {
+        const QString message = SFTPConnectionManager::userFacingMessage(std::current_exception());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The password could not be saved in the system keyring: ")))
+            << message.toStdString();
+    }
+}
+
+TEST_F(ServerTest, AStartFolderThatCannotBeEnteredIsNotASignInFailure)
+{
+    auto model = makeModel();
+    fillPasswordForm(*model, fixtures->password);
+    model->setAddress(address({}, QStringLiteral("/no/such/folder")));
+    EXPECT_EQ(connectAndWait(*model), std::nullopt);
+    const QString shown = model->errorText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Signed in, but the start folder could not be opened: /no/such/folder: ")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.endsWith(QStringLiteral(": "))) << "the server's reason follows";
+    EXPECT_FALSE(savedPassword(passwordKey())) << "nothing is saved for a connection that did not open";
+}

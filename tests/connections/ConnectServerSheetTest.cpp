@@ -35,18 +35,40 @@ void typeInto(QWidget &sheet, const char *field, const QString &text)
 }
 
 // Clicks the button of the open message box whose text is `button`.
-bool answerMessageBox(const QString &name, const QString &button)
+QMessageBox *visibleMessageBox(const QString &name)
 {
     QMessageBox *box = nullptr;
-    if (!waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *found = top->findChild<QMessageBox *>(name); found && found->isVisible())
-                    box = found;
-            return box != nullptr;
-        }))
+    waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = top->findChild<QMessageBox *>(name); found && found->isVisible())
+                box = found;
+        return box != nullptr;
+    });
+    return box;
+}
+
+// The title as the button shows it: "&&" is an ampersand, a lone "&" marks the next letter as
+// the shortcut and is not shown.
+QString shownTitle(const QAbstractButton *button)
+{
+    const QString text = button->text();
+    QString shown;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (text[index] == QLatin1Char('&') && index + 1 < text.size())
+            ++index;
+        shown += text[index];
+    }
+    return shown;
+}
+
+// Clicks the button that shows `button` in the message box named `name`.
+bool answerMessageBox(const QString &name, const QString &button)
+{
+    QMessageBox *box = visibleMessageBox(name);
+    if (!box)
         return false;
     for (QAbstractButton *candidate : box->buttons())
-        if (candidate->text() == button) {
+        if (shownTitle(candidate) == button) {
             candidate->click();
             return true;
         }
@@ -153,7 +175,14 @@ TEST_F(SheetTest, FillTheFormConnectListTheHomeThenReconnectAfterARestart)
         typeInto(*sheet, "profileName", QStringLiteral("Loopback"));
         QTest::mouseClick(child<QPushButton>(*sheet, "connectButton"), Qt::LeftButton);
         EXPECT_EQ(child<QPushButton>(*sheet, "connectButton")->text(), QStringLiteral("Connecting…"));
-        // The sheet asks about the unknown host key; trusting it lets the sign-in go on.
+        // The sheet asks about the unknown host key; trusting it lets the sign-in go on. Host and
+        // fingerprint are plain text.
+        QMessageBox *hostKey = visibleMessageBox(QStringLiteral("hostKeyPrompt"));
+        ASSERT_TRUE(hostKey);
+        const auto *details = hostKey->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(details->text().contains(server->hostKeyFingerprint())) << details->text().toStdString();
         ASSERT_TRUE(answerMessageBox(QStringLiteral("hostKeyPrompt"), QStringLiteral("Trust & Connect")));
         ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 30000)) << sheet->model().errorText().toStdString();
         EXPECT_EQ(pane.currentURL().path(), fixtures->passwordUserHome);

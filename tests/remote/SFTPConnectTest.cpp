@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <stdexcept>
 #include <sys/socket.h>
 
 TEST_F(RemoteTest, PasswordAndKeyConnectionsReturnTheHomeLocation)
@@ -195,17 +196,20 @@ TEST(RemoteMessages, UserFacingMessageOfOtherErrors)
             QStringLiteral("The server stopped responding. Check the network and try again.")},
         {std::make_exception_ptr(SFTPConnectionError(Kind::hostKeyRejected, QStringLiteral("Example.com:2222"))),
             QStringLiteral("The SSH host key for Example.com:2222 was not trusted.")},
-        {std::make_exception_ptr(AppError(QStringLiteral("Permission denied while the read timed out"))),
+        {std::make_exception_ptr(std::runtime_error("Permission denied while the read timed out")),
             QStringLiteral("Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again.")},
-        {std::make_exception_ptr(AppError(QStringLiteral("Socket timeout"))),
+        {std::make_exception_ptr(std::runtime_error("Socket timeout")),
             QStringLiteral("The SSH server took too long to respond. Check the server address, port, and network "
                            "connection, then try again.")},
         {std::make_exception_ptr(SSHSocketError(QStringLiteral("timed out"))),
             QStringLiteral("Couldn’t connect to the SSH server. Check the server address, port, firewall, and "
                            "network connection, then try again.")},
         {std::make_exception_ptr(RemoteCallCancelled()), QStringLiteral("Connection was cancelled.")},
-        {std::make_exception_ptr(AppError(QStringLiteral("The keyring is locked"))),
+        {std::make_exception_ptr(std::runtime_error("Unexpected end of data")),
             QStringLiteral("Couldn’t connect to the SSH server. Check the server details and try again.")},
+        // The app's own sentences say what failed; read as a connection failure, a keyring's
+        // refusal would send the user to check a server that let them in.
+        {std::make_exception_ptr(AppError(QStringLiteral("The keyring is locked"))), QStringLiteral("The keyring is locked")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SFTPConnectionManager::userFacingMessage(c.error), c.text);

@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+#include <QTranslator>
 #include <QVariantMap>
 
 namespace {
@@ -127,4 +128,27 @@ TEST(RemoteHostKeys, FingerprintsAndTheShapeOfTheStore)
                                .validate(QStringLiteral("ssh-ed25519 AAAA"));
     ASSERT_TRUE(otherPort);
     EXPECT_FALSE(otherPort->keyChanged);
+}
+
+TEST(HostKeyTrustPrompt, TextsFollowTheInterfaceLanguage)
+{
+    QTranslator malay;
+    ASSERT_TRUE(malay.load(QStringLiteral(":/i18n/corvalent_ms.qm")));
+    QCoreApplication::installTranslator(&malay);
+    HostKeyTrustPrompt prompt;
+    prompt.hostDisplayName = QStringLiteral("files.example:22");
+    prompt.fingerprint = QStringLiteral("SHA256:abc");
+    EXPECT_EQ(prompt.message(), QStringLiteral("Percayai Hos SSH?"));
+    EXPECT_EQ(prompt.firstButton(), QStringLiteral("Percaya & Sambung"));
+    EXPECT_EQ(prompt.secondButton(), QStringLiteral("Batal"));
+    EXPECT_EQ(prompt.informativeText(),
+        QStringLiteral("Corvalent belum pernah bersambung ke files.example:22. Sahkan cap jari SHA-256 ini dengan "
+                       "pentadbir pelayan:\n\nSHA256:abc"));
+    prompt.keyChanged = true;
+    EXPECT_EQ(prompt.message(), QStringLiteral("Identiti Hos SSH Berubah"));
+    EXPECT_EQ(prompt.firstButton(), QStringLiteral("Batalkan Sambungan"));
+    EXPECT_EQ(prompt.secondButton(), QStringLiteral("Percayai Kunci Baharu"));
+    EXPECT_TRUE(prompt.informativeText().endsWith(QStringLiteral("Cap jari baharu:\nSHA256:abc")));
+    QCoreApplication::removeTranslator(&malay);
+    EXPECT_EQ(prompt.message(), QStringLiteral("SSH Host Identity Changed"));
 }

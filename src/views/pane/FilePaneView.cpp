@@ -126,6 +126,8 @@ void FilePaneView::buildBody()
     m_listView->setPalette(transparent);
     m_listView->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_listView, 1);
+    // The window hands the keyboard to the pane: the list takes it.
+    setFocusProxy(m_listView);
     // The This PC overview takes the content row when it exists; until then the row stays empty
     // rather than showing a folder the pane is not on.
     m_thisPCSlot = new QWidget(this);

@@ -1,21 +1,12 @@
 #include "views/pane/PaneConfirmationDialogs.h"
 
 #include "pane/PaneViewModel.h"
+#include "views/panels/AlertBox.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-
-// QMessageBox guesses the format of its texts, and its informative text has no setting of its
-// own: make both labels plain so that a name such as "<b>x</b>" shows as written.
-void makePlain(QMessageBox *box)
-{
-    box->setTextFormat(Qt::PlainText);
-    for (QLabel *label : box->findChildren<QLabel *>())
-        label->setTextFormat(Qt::PlainText);
-}
 
 template<typename Prompt>
 std::optional<QUuid> idOf(const std::optional<Prompt> &prompt)
@@ -63,11 +54,11 @@ QMessageBox *PaneConfirmationDialogs::present(
     box->setInformativeText(message);
     QList<QAbstractButton *> added;
     for (const Button &button : buttons)
-        added << box->addButton(button.title, QMessageBox::ButtonRole(button.role));
+        added << AlertBox::addButton(box, button.title, QMessageBox::ButtonRole(button.role));
     box->setEscapeButton(added.last());
     if (auto *preferred = qobject_cast<QPushButton *>(added.value(defaultButton)))
         box->setDefaultButton(preferred);
-    makePlain(box);
+    AlertBox::makeReadable(box);
     // Escape and the close button count as the cancel button (the escape button) being clicked.
     connect(box, &QMessageBox::finished, this, [box, added, buttons] {
         if (box->property("dismissed").toBool())
@@ -110,8 +101,7 @@ void PaneConfirmationDialogs::showError()
         return;
     }
     if (m_error) {
-        m_error->setInformativeText(*message);
-        makePlain(m_error);
+        AlertBox::setMessage(m_error, *message);
         return;
     }
     QPointer<PaneViewModel> pane(&m_pane);

@@ -19,6 +19,7 @@
 #include "views/window/SharedCommandBar.h"
 #include "views/window/TabContentView.h"
 #include "views/window/TabStripBar.h"
+#include "views/window/WindowAlerts.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -66,6 +67,7 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
                 : PaneRow::SidebarBuilder(),
         m_column);
     m_columnLayout->addWidget(m_paneRow, 1);
+    m_paneRow->installEventFilter(this);
     m_statusBarDivider = new DividerLine(Qt::Horizontal, 0.45, theme, m_column);
     m_columnLayout->addWidget(m_statusBarDivider);
     m_statusBar = new OperationStatusBar(progress, m_column);
@@ -91,11 +93,11 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
 
     connect(this, &ContentView::showConnectSheetChanged, this, &ContentView::presentConnectSheet);
 
+    m_alerts = new WindowAlerts(*this, language, recovery.operations());
     setLocale(m_language.locale());
     connect(&m_language, &LanguageManager::languageChanged, this, [this] {
         setLocale(m_language.locale());
-        m_showRelaunchPrompt = true;
-        Q_EMIT showRelaunchPromptChanged();
+        setShowRelaunchPrompt(true);
     });
 }
 
@@ -154,11 +156,21 @@ void ContentView::layOutLayers()
 {
     m_background->setGeometry(rect());
     m_column->setGeometry(rect());
-    // Floats over the panes: 10 points from the top, 16 from each side.
+    m_columnLayout->activate();
+    // Floats over the top of the panes, 10 points down and 16 from each side, leaving the tab
+    // strip and the command bar free to use.
+    const int top = m_paneRow->mapTo(this, QPoint(0, 0)).y() + 10;
     const int noticeWidth = qMax(0, width() - 32);
     const int noticeHeight = m_restoreNotice->heightForWidth(noticeWidth);
     m_restoreNotice->setGeometry(
-        16, 10, noticeWidth, noticeHeight > 0 ? noticeHeight : m_restoreNotice->sizeHint().height());
+        16, top, noticeWidth, noticeHeight > 0 ? noticeHeight : m_restoreNotice->sizeHint().height());
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_paneRow && m_restoreNotice && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        layOutLayers();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)
@@ -178,6 +190,10 @@ void ContentView::showEvent(QShowEvent *event)
     if (!SidebarVisibilityModes::fromRawValue(m_settings.sidebarVisibilityModeRawValue()))
         m_settings.setValue(AppearanceSettings::Key::SidebarVisibilityMode,
             SidebarVisibilityModes::rawValue(SidebarVisibilityMode::Shown));
+    // An operation interrupted by a crash is offered as soon as the window is up; the "File Access"
+    // offer of other systems has no counterpart here.
+    m_recovery.operations().refreshOperationRecoveryPrompt();
+    m_alerts->refresh();
 }
 
 bool ContentView::event(QEvent *event)
@@ -249,6 +265,8 @@ void ContentView::presentConnectSheet()
             m_connectSheet.clear(); // it deletes itself later
             setShowConnectSheet(false);
         });
+    connect(&m_connectSheet->model(), &ConnectServerSheetModel::passwordNotSaved, this,
+        [this](const QString &message) { setSSHConnectionError(message); });
 }
 
 void ContentView::openSettings()
@@ -267,6 +285,22 @@ void ContentView::setShowConnectSheet(bool show)
         m_connectSheetInitialAddress.reset();
     }
     Q_EMIT showConnectSheetChanged();
+}
+
+void ContentView::setShowRelaunchPrompt(bool show)
+{
+    if (m_showRelaunchPrompt == show)
+        return;
+    m_showRelaunchPrompt = show;
+    Q_EMIT showRelaunchPromptChanged();
+}
+
+void ContentView::setSSHConnectionError(const std::optional<QString> &message)
+{
+    if (m_sshConnectionError == message)
+        return;
+    m_sshConnectionError = message;
+    Q_EMIT sshConnectionErrorChanged();
 }
 
 void ContentView::setShowSettings(bool show)

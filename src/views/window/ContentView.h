@@ -22,14 +22,15 @@ class SharedCommandBar;
 class TabStripBar;
 class TabsModel;
 class ThemeManager;
+class WindowAlerts;
 class QVBoxLayout;
 
 // The root of the main window, from back to front: the window background; the column of the tab
 // strip, the shared command bar of the selected tab (while "commandBarVisible" is on) with its
 // divider, the row of sidebar and panes, and the operation status bar; over them the restore
-// notice. It holds the window-level state that toolbar, sidebar and sheets share, saves the
-// session at once when its window stops being active, and re-offers a waiting interrupted
-// operation when the window becomes active again. Holds no file state: actions go to the active
+// notice. It holds the window-level state that toolbar, sidebar, sheets and alerts share, saves
+// the session at once when its window stops being active, and offers a waiting interrupted
+// operation when it is shown and whenever the window becomes active again. Holds no file state: actions go to the active
 // pane or to the shared models.
 class ContentView : public QWidget {
     Q_OBJECT
@@ -81,16 +82,24 @@ public:
     void setShowSettings(bool show);
     // Raised by a change of the interface language (the value at start is no change).
     bool showRelaunchPrompt() const { return m_showRelaunchPrompt; }
+    void setShowRelaunchPrompt(bool show);
+    // A failed connect of a saved server; the "SSH Connection" alert shows while it holds a text.
+    const std::optional<QString> &sshConnectionError() const { return m_sshConnectionError; }
+    void setSSHConnectionError(const std::optional<QString> &message);
+    // The window's alerts, one on screen at a time.
+    WindowAlerts &alerts() const { return *m_alerts; }
 
 Q_SIGNALS:
     void showConnectSheetChanged();
     void showSettingsChanged();
     void showRelaunchPromptChanged();
+    void sshConnectionErrorChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void presentConnectSheet();
@@ -116,7 +125,7 @@ private:
     PaneRow *m_paneRow;
     DividerLine *m_statusBarDivider;
     OperationStatusBar *m_statusBar;
-    RestoreNotice *m_restoreNotice;
+    RestoreNotice *m_restoreNotice = nullptr;
 
     std::optional<bool> m_windowActive;
     bool m_showConnectSheet = false;
@@ -125,4 +134,6 @@ private:
     QPointer<ConnectServerSheet> m_connectSheet;
     bool m_showSettings = false;
     bool m_showRelaunchPrompt = false;
+    std::optional<QString> m_sshConnectionError;
+    WindowAlerts *m_alerts;
 };

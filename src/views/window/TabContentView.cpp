@@ -6,9 +6,11 @@
 #include "core/ExplorerTab.h"
 #include "views/window/PaneSlotView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 
 TabContentView::TabContentView(ExplorerTab &tab, ThemeManager &theme, AppearanceSettings &settings, QWidget *parent)
     : QWidget(parent)
@@ -75,6 +77,9 @@ void TabContentView::tabChanged()
 
 void TabContentView::rebuild()
 {
+    // The keyboard stays with the panes: a focused pane view about to go hands it to the active one.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && isAncestorOf(focused);
     // Later, not now: the request may come from inside one of these views.
     for (PaneSlotView *old : { m_leftView.data(), m_rightView.data() }) {
         if (old) {
@@ -94,6 +99,11 @@ void TabContentView::rebuild()
     if (dual) {
         m_rightView = addPaneView(m_tab.rightPane(), rightIsActive(), true, 1);
         m_shownRight = m_tab.rightPane();
+    }
+    if (hadFocus) {
+        // Once shown: hiding the old views has already moved the focus elsewhere in the window.
+        QPointer<PaneSlotView> active = rightIsActive() && m_rightView ? m_rightView : m_leftView;
+        QTimer::singleShot(0, active, [active] { active->setFocus(Qt::OtherFocusReason); });
     }
     update();
 }

@@ -1,6 +1,7 @@
 #include "views/pane/PaneConfirmationDialogs.h"
 
 #include "views/pane/FilePaneView.h"
+#include "views/panels/AlertBox.h"
 
 #include "PaneViewFixture.h"
 
@@ -200,4 +201,26 @@ TEST(PaneDialogs, SecureDeleteShowsTheRefusalOrConfirmsTheItemsItWasOpenedFor)
     ASSERT_TRUE(waitUntil([&] { return shell.left().errorMessage().has_value(); }));
     EXPECT_TRUE(shell.left().errorMessage()->startsWith(QStringLiteral("Secure Delete is not offered on TMPFS")));
     EXPECT_EQ(shm.read(QStringLiteral("secret.txt")), "secret");
+}
+
+// Qt wraps a message to the width of the title and buttons: "Error" and "OK" gave a column of
+// about 150 pixels, a few words to a line. The message takes its one-line width, up to a limit.
+TEST(PaneDialogs, AMessageWrapsAtAReadableWidth)
+{
+    DialogFixture shell;
+    const QString message = QStringLiteral(
+        "The item “report.txt” could not be copied because the destination disk is full. Free some space and try "
+        "again.");
+    shell.left().setErrorMessage(message);
+    QMessageBox *box = shell.dialogs().errorDialog();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(label);
+    const int oneLine = label->fontMetrics().horizontalAdvance(message);
+    EXPECT_GE(label->width(), std::min(oneLine, AlertBox::readableWidth)) << "the message is " << label->width()
+                                                                          << " pixels wide";
+    // A short message keeps its own width.
+    shell.left().setErrorMessage(QStringLiteral("Disk full."));
+    EXPECT_LT(label->minimumWidth(), AlertBox::readableWidth);
 }

@@ -1,10 +1,13 @@
 #include "WindowFixture.h"
 
 #include "pane/PaneViewModel.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneListView.h"
 #include "views/window/PlainPaneListView.h"
 #include "views/window/SharedCommandBar.h"
 #include "views/window/TabContentView.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QListView>
 #include <QSignalSpy>
@@ -126,4 +129,28 @@ TEST_F(WindowFixture, GlassBackdropOnlyBehindTwoPanes)
         tab.setDualPane(c.dual);
         EXPECT_EQ(content.drawsGlassBackdrop(), c.backdrop) << AppThemes::rawValue(c.theme).toStdString() << c.dual;
     }
+}
+
+// The dual-pane toggle builds new pane views; the keyboard stays with the active pane's list.
+TEST_F(WindowFixture, TheToggleOfTheSecondPaneLeavesTheKeyboardWithTheActiveList)
+{
+    FilePaneView::registerWithWindow();
+    ExplorerTab &tab = *tabs.selectedTab();
+    tab.setDualPane(false);
+    TabContentView content(tab, theme, settings);
+    content.resize(1000, 600);
+    content.show();
+    QApplication::setActiveWindow(&content);
+    ASSERT_TRUE(waitUntil([&] { return content.isActiveWindow(); }));
+    const auto listOf = [](PaneSlotView *view) { return static_cast<FilePaneView *>(view)->listView(); };
+    listOf(content.leftView())->setFocus();
+    ASSERT_TRUE(listOf(content.leftView())->hasFocus());
+
+    tab.setActivePane(1);
+    tab.setDualPane(true);
+    ASSERT_TRUE(content.rightView());
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == listOf(content.rightView()); }))
+        << "the active pane is the right one";
+    tab.setDualPane(false);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == listOf(content.leftView()); }));
 }

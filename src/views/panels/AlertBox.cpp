@@ -1,0 +1,66 @@
+#include "views/panels/AlertBox.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace AlertBox {
+
+namespace {
+
+    constexpr const char *indexProperty = "alertButtonIndex";
+
+} // namespace
+
+QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons)
+{
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        QPushButton *button = addButton(box, buttons[index].title, buttons[index].role);
+        button->setProperty(indexProperty, int(index));
+        if (index == 0)
+            box->setDefaultButton(button);
+    }
+    makeReadable(box);
+    box->open();
+    return box;
+}
+
+QPushButton *addButton(QMessageBox *box, const QString &title, QMessageBox::ButtonRole role)
+{
+    return box->addButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), role);
+}
+
+int answer(const QMessageBox *box)
+{
+    const QAbstractButton *clicked = box->clickedButton();
+    return clicked ? clicked->property(indexProperty).toInt() : -1;
+}
+
+void makeReadable(QMessageBox *box)
+{
+    // QMessageBox guesses the format of its texts, and its message label has no setting of its own.
+    box->setTextFormat(Qt::PlainText);
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        int lineWidth = 0;
+        for (const QString &line : message->text().split(QLatin1Char('\n')))
+            lineWidth = qMax(lineWidth, message->fontMetrics().horizontalAdvance(line));
+        // The label's frame and margins take a few pixels more than the text itself.
+        message->setMinimumWidth(qMin(lineWidth + 2 * message->margin() + 4, readableWidth));
+    }
+}
+
+void setMessage(QMessageBox *box, const QString &message)
+{
+    box->setInformativeText(message);
+    makeReadable(box);
+}
+
+} // namespace AlertBox

@@ -1,0 +1,151 @@
+#include "views/window/WindowAlerts.h"
+
+#include "app/LanguageManager.h"
+#include "core/OperationRecovery.h"
+#include "views/panels/AlertBox.h"
+#include "views/window/ContentView.h"
+
+#include <QMessageBox>
+
+#include <array>
+
+namespace {
+
+constexpr std::array order { WindowAlerts::Kind::restart, WindowAlerts::Kind::sshConnection,
+    WindowAlerts::Kind::interruptedOperation };
+
+} // namespace
+
+WindowAlerts::WindowAlerts(ContentView &window, LanguageManager &language, OperationRecovery &operations)
+    : QObject(&window)
+    , m_window(window)
+    , m_language(language)
+    , m_operations(operations)
+{
+    connect(&window, &ContentView::showRelaunchPromptChanged, this, &WindowAlerts::refresh);
+    connect(&window, &ContentView::sshConnectionErrorChanged, this, &WindowAlerts::refresh);
+    connect(&operations, &OperationRecovery::showOperationRecoveryPromptChanged, this, &WindowAlerts::refresh);
+    connect(&operations, &OperationRecovery::pendingOperationChanged, this, &WindowAlerts::refresh);
+}
+
+WindowAlerts::~WindowAlerts()
+{
+    dismissCurrent();
+}
+
+QMessageBox *WindowAlerts::current() const
+{
+    return m_box;
+}
+
+std::optional<WindowAlerts::Kind> WindowAlerts::currentKind() const
+{
+    return m_box ? std::optional(m_kind) : std::nullopt;
+}
+
+bool WindowAlerts::holds(Kind kind) const
+{
+    switch (kind) {
+    case Kind::restart:
+        return m_window.showRelaunchPrompt();
+    case Kind::sshConnection:
+        return m_window.sshConnectionError().has_value();
+    case Kind::interruptedOperation:
+        return m_operations.operationRecoveryPrompt().has_value();
+    }
+    return false;
+}
+
+void WindowAlerts::refresh()
+{
+    if (m_box) {
+        if (holds(m_kind)) {
+            // A new connect failure replaces the text of the one on screen.
+            if (m_kind == Kind::sshConnection)
+                AlertBox::setMessage(m_box, m_window.sshConnectionError().value_or(QString()));
+            return;
+        }
+        dismissCurrent();
+    }
+    if (!m_window.isVisible())
+        return;
+    for (Kind kind : order) {
+        if (holds(kind)) {
+            present(kind);
+            return;
+        }
+    }
+}
+
+void WindowAlerts::present(Kind kind)
+{
+    QString title;
+    QString message;
+    QList<AlertBox::Button> buttons;
+    switch (kind) {
+    case Kind::restart:
+        title = tr("Restart Corvalent?");
+        message = tr("The menu bar and dialogs finish switching language after a restart.");
+        buttons = { { tr("Restart Now"), QMessageBox::AcceptRole }, { tr("Later"), QMessageBox::RejectRole } };
+        break;
+    case Kind::sshConnection:
+        title = tr("SSH Connection");
+        message = m_window.sshConnectionError().value_or(QString());
+        buttons = { { tr("OK"), QMessageBox::RejectRole } };
+        break;
+    case Kind::interruptedOperation: {
+        const OperationRecoveryPrompt prompt = *m_operations.operationRecoveryPrompt();
+        title = prompt.title;
+        message = prompt.message;
+        buttons = { { prompt.restoreButtonTitle, QMessageBox::AcceptRole },
+            { prompt.keepButtonTitle, QMessageBox::DestructiveRole } };
+        break;
+    }
+    }
+    m_kind = kind;
+    m_box = AlertBox::open(m_window.window(), title, message, buttons);
+    m_box->setObjectName(QStringLiteral("windowAlert"));
+    connect(m_box, &QMessageBox::finished, this, [this, box = m_box.data(), kind] {
+        if (box != m_box)
+            return; // closed because its condition went away
+        m_box = nullptr;
+        answered(kind, AlertBox::answer(box));
+        Q_EMIT currentChanged();
+        refresh();
+    });
+    Q_EMIT currentChanged();
+}
+
+// `buttonIndex` counts in the order the buttons were added; -1 when the alert was closed without one.
+void WindowAlerts::answered(Kind kind, int buttonIndex)
+{
+    switch (kind) {
+    case Kind::restart:
+        m_window.setShowRelaunchPrompt(false);
+        if (buttonIndex == 0)
+            m_language.applyAndRelaunch();
+        break;
+    case Kind::sshConnection:
+        m_window.setSSHConnectionError(std::nullopt);
+        break;
+    case Kind::interruptedOperation:
+        m_operations.setShowOperationRecoveryPrompt(false);
+        if (buttonIndex == 0)
+            m_operations.recoverInterruptedOperation(); // runs on; reports to the progress centre and the pane
+        else if (buttonIndex == 1)
+            m_operations.discardInterruptedOperation();
+        break;
+    }
+}
+
+void WindowAlerts::dismissCurrent()
+{
+    if (!m_box)
+        return;
+    QPointer<QMessageBox> box = m_box;
+    m_box = nullptr;
+    box->close();
+    Q_EMIT currentChanged();
+}
+
+#include "moc_WindowAlerts.cpp"

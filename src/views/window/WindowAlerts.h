@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class ContentView;
+class LanguageManager;
+class OperationRecovery;
+class QMessageBox;
+
+// The main window's own alerts, one on screen at a time: "Restart Corvalent?" after a change of the
+// interface language, "SSH Connection" for a failed connect, and "Interrupted File Operation" for an
+// operation a crash cut short. Each shows while its condition holds and the window is visible; when
+// several hold, the first in that order comes first and the next follows once it is answered. Any
+// answer, and closing the alert, writes its condition back to false before the answer runs.
+class WindowAlerts : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { restart, sshConnection, interruptedOperation };
+
+    WindowAlerts(ContentView &window, LanguageManager &language, OperationRecovery &operations);
+    ~WindowAlerts() override;
+
+    QMessageBox *current() const;
+    std::optional<Kind> currentKind() const;
+
+    // Presents the first alert whose condition holds when none is on screen, and closes the one on
+    // screen when its condition no longer holds. The window calls it when it is shown.
+    void refresh();
+
+Q_SIGNALS:
+    void currentChanged();
+
+private:
+    bool holds(Kind kind) const;
+    void present(Kind kind);
+    void answered(Kind kind, int buttonIndex);
+    void dismissCurrent();
+
+    ContentView &m_window;
+    LanguageManager &m_language;
+    OperationRecovery &m_operations;
+    QPointer<QMessageBox> m_box;
+    Kind m_kind = Kind::restart;
+};

@@ -1,0 +1,213 @@
+#include "WindowFixture.h"
+
+#include "app/BackgroundManager.h"
+#include "app/LanguageManager.h"
+#include "pane/PaneViewModel.h"
+#include "views/window/ContentView.h"
+#include "views/window/RestoreNotice.h"
+#include "views/window/TabStripBar.h"
+#include "views/window/WindowAlerts.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct AlertsFixture : WindowFixture {
+    AlertsFixture() { language.setLanguage(AppLanguage::En); }
+
+    std::unique_ptr<ContentView> makeWindow(bool show = true)
+    {
+        auto window = std::make_unique<ContentView>(tabs, progress, recovery, background, theme, language, settings);
+        window->resize(1000, 700);
+        if (show)
+            window->show();
+        return window;
+    }
+
+    // Every alert box on screen.
+    static QList<QMessageBox *> alertsOnScreen(ContentView &window)
+    {
+        QList<QMessageBox *> shown;
+        for (QMessageBox *box : window.findChildren<QMessageBox *>(QStringLiteral("windowAlert"))) {
+            if (box->isVisible())
+                shown << box;
+        }
+        return shown;
+    }
+
+    static QStringList buttonTitles(QMessageBox *box)
+    {
+        QList<QAbstractButton *> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->property("alertButtonIndex").toInt() < b->property("alertButtonIndex").toInt();
+        });
+        QStringList titles;
+        for (QAbstractButton *button : buttons)
+            titles << button->text();
+        return titles;
+    }
+
+    static void press(QMessageBox *box, const QString &title)
+    {
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == title) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << title.toStdString();
+    }
+
+    BackgroundManager background;
+    LanguageManager language;
+};
+
+} // namespace
+
+TEST_F(AlertsFixture, TheRestartAlertFollowsALanguageChangeOnceAndLaterClosesIt)
+{
+    auto window = makeWindow();
+    EXPECT_TRUE(alertsOnScreen(*window).isEmpty()) << "the language at start is no change";
+    language.setLanguage(AppLanguage::Ms);
+    language.setLanguage(AppLanguage::En);
+    const QList<QMessageBox *> shown = alertsOnScreen(*window);
+    ASSERT_EQ(shown.size(), 1) << "a second change leaves one alert";
+    QMessageBox *alert = shown.first();
+    EXPECT_EQ(alert->text(), QStringLiteral("Restart Corvalent?"));
+    EXPECT_EQ(alert->informativeText(),
+        QStringLiteral("The menu bar and dialogs finish switching language after a restart."));
+    EXPECT_EQ(buttonTitles(alert), (QStringList { QStringLiteral("Restart Now"), QStringLiteral("Later") }));
+    EXPECT_TRUE(alert->isModal());
+
+    press(alert, QStringLiteral("Later"));
+    EXPECT_FALSE(window->showRelaunchPrompt());
+    EXPECT_TRUE(waitUntil([&] { return alertsOnScreen(*window).isEmpty(); }));
+}
+
+TEST_F(AlertsFixture, TheSSHAlertShowsTheMessageAndComesBackForTheSameFailure)
+{
+    auto window = makeWindow();
+    const QString failure = QStringLiteral("Couldn’t sign in to the SSH server. <b>x</b>");
+    for (int round = 0; round < 2; ++round) {
+        window->setSSHConnectionError(failure);
+        ASSERT_EQ(alertsOnScreen(*window).size(), 1) << round;
+        QMessageBox *alert = alertsOnScreen(*window).first();
+        EXPECT_EQ(alert->text(), QStringLiteral("SSH Connection"));
+        EXPECT_EQ(alert->informativeText(), failure) << "verbatim";
+        const auto *message = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        EXPECT_EQ(buttonTitles(alert), QStringList { QStringLiteral("OK") });
+        press(alert, QStringLiteral("OK"));
+        EXPECT_EQ(window->sshConnectionError(), std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).isEmpty(); }));
+    }
+}
+
+// Three due when the window shows come one after the other, in their order, each after the one
+// before is answered.
+TEST_F(AlertsFixture, OneAlertAtATimeInTheirOrder)
+{
+    loadInterruptedOperation();
+    auto window = makeWindow(false);
+    window->setSSHConnectionError(QStringLiteral("refused"));
+    language.setLanguage(AppLanguage::Ms);
+    window->show();
+
+    QStringList seen;
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).size() == 1; })) << step;
+        EXPECT_EQ(alertsOnScreen(*window).size(), 1);
+        QMessageBox *alert = alertsOnScreen(*window).first();
+        seen << alert->text();
+        if (step == 0)
+            press(alert, QStringLiteral("Later"));
+        else if (step == 1)
+            press(alert, QStringLiteral("OK"));
+        else
+            press(alert, QStringLiteral("Keep Current Files"));
+    }
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("Restart Corvalent?"), QStringLiteral("SSH Connection"),
+            QStringLiteral("Interrupted File Operation") }));
+    EXPECT_TRUE(waitUntil([&] { return alertsOnScreen(*window).isEmpty(); }));
+}
+
+TEST_F(AlertsFixture, TheInterruptedOperationIsOfferedWhenTheWindowShowsAndReviewBringsItBack)
+{
+    loadInterruptedOperation();
+    auto window = makeWindow();
+    RestoreNotice &notice = *window->restoreNotice();
+    ASSERT_EQ(window->alerts().currentKind(), WindowAlerts::Kind::interruptedOperation) << "offered at start";
+    QMessageBox *alert = window->alerts().current();
+    EXPECT_EQ(alert->text(), QStringLiteral("Interrupted File Operation"));
+    EXPECT_EQ(alert->informativeText(),
+        QStringLiteral("A delete operation involving 1 item(s) did not finish. Corvalent can roll it back to the "
+                       "previous safe state."));
+    EXPECT_EQ(buttonTitles(alert),
+        (QStringList { QStringLiteral("Restore Previous State"), QStringLiteral("Keep Current Files") }));
+    EXPECT_FALSE(notice.isVisible());
+
+    // Only an answer closes it.
+    alert->close();
+    EXPECT_TRUE(alert->isVisible());
+
+    // Put off (the window lowers the prompt): the alert goes, the notice offers the operation again.
+    recovery.operations().setShowOperationRecoveryPrompt(false);
+    ASSERT_TRUE(waitUntil([&] { return notice.isVisible(); }));
+    EXPECT_EQ(window->alerts().current(), nullptr);
+
+    notice.button()->click();
+    ASSERT_EQ(window->alerts().currentKind(), WindowAlerts::Kind::interruptedOperation) << "Review opens the alert";
+    EXPECT_TRUE(window->alerts().current()->isVisible());
+    EXPECT_FALSE(notice.isVisible());
+}
+
+TEST_F(AlertsFixture, RestoreWhileACopyRunsTellsTheActivePaneToWaitAndKeepsTheOperation)
+{
+    loadInterruptedOperation();
+    auto window = makeWindow();
+    ASSERT_NE(window->alerts().current(), nullptr);
+    const ProgressHandle running = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
+    press(window->alerts().current(), QStringLiteral("Restore Previous State"));
+    ASSERT_TRUE(waitUntil([&] { return tabs.activePane()->errorMessage().has_value(); }));
+    EXPECT_EQ(tabs.activePane()->errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_TRUE(recovery.operations().hasPendingOperation());
+    EXPECT_EQ(window->alerts().current(), nullptr);
+    EXPECT_TRUE(window->restoreNotice()->isVisible()) << "the notice stays until the operation is resolved";
+    progress.finish(running, QStringLiteral("Copied"), 1, 0);
+}
+
+TEST_F(AlertsFixture, KeepCurrentFilesDeletesTheJournalSoTheNextStartOffersNothing)
+{
+    loadInterruptedOperation();
+    auto window = makeWindow();
+    ASSERT_NE(window->alerts().current(), nullptr);
+    press(window->alerts().current(), QStringLiteral("Keep Current Files"));
+    EXPECT_FALSE(recovery.operations().hasPendingOperation());
+    EXPECT_FALSE(QFileInfo::exists(recovery.operations().legacyJournalPath()));
+    EXPECT_FALSE(window->restoreNotice()->isVisible());
+    RecoveryManager nextStart(folder.path(), RecoveryManager::defaultTimings(), &progress);
+    EXPECT_FALSE(nextStart.operations().hasPendingOperation());
+}
+
+TEST_F(AlertsFixture, TheNoticeLeavesTheTabStripFree)
+{
+    loadInterruptedOperation();
+    recovery.operations().setShowOperationRecoveryPrompt(false);
+    auto window = std::make_unique<ContentView>(tabs, progress, recovery, background, theme, language, settings);
+    window->resize(1000, 700);
+    window->show();
+    recovery.operations().setShowOperationRecoveryPrompt(false);
+    RestoreNotice &notice = *window->restoreNotice();
+    ASSERT_TRUE(waitUntil([&] { return notice.isVisible(); }));
+    const QRect strip(window->tabStrip()->mapTo(window.get(), QPoint(0, 0)), window->tabStrip()->size());
+    EXPECT_FALSE(notice.geometry().intersects(strip))
+        << "notice " << notice.geometry().top() << ".." << notice.geometry().bottom() << ", strip ends at "
+        << strip.bottom();
+    EXPECT_GE(notice.geometry().top(), strip.bottom() + 10);
+}
