@@ -12,6 +12,7 @@ ProgressCenter::ProgressCenter(UndoCenter &undo, std::chrono::milliseconds dismi
     m_dismissTimer.setTimerType(Qt::PreciseTimer);
     m_dismissTimer.setInterval(dismissDelay);
     connect(&m_dismissTimer, &QTimer::timeout, this, &ProgressCenter::dismissCompletion);
+    connect(&m_undo, &UndoCenter::stacksChanged, this, &ProgressCenter::activitiesChanged);
 }
 
 ProgressCenter &ProgressCenter::shared()
@@ -175,6 +176,12 @@ bool ProgressCenter::undoActivity(const QUuid &activityID)
     if (activityID == m_completionActivityID)
         dismissCompletion();
     return true;
+}
+
+bool ProgressCenter::canUndoActivity(const QUuid &activityID) const
+{
+    const std::optional<FileOperationActivity> row = activity(activityID);
+    return row && row->canUndo && !m_undo.undoStack().isEmpty() && m_undo.undoStack().constLast().id == row->undoStepID;
 }
 
 bool ProgressCenter::undoCompletion()

@@ -68,6 +68,8 @@ public:
     void retry(const QUuid &activityID);
     // Undoes the activity's own step only while it is the newest in the undo history.
     bool undoActivity(const QUuid &activityID);
+    // Whether `undoActivity` would run: the activity offers Undo and its step is on top.
+    bool canUndoActivity(const QUuid &activityID) const;
     bool undoCompletion();
     void dismissCompletion();
     void clearFinishedActivities();
@@ -88,6 +90,11 @@ public:
     const std::optional<QString> &completionMessage() const { return m_completionMessage; }
     QString completionMessageText() const { return m_completionMessage.value_or(QString()); }
     bool canUndoCompletion() const { return m_canUndoCompletion; }
+    // The activity the completion message is about, while one is offered.
+    std::optional<QUuid> completionActivityID() const
+    {
+        return m_completionMessage ? std::optional(m_completionActivityID) : std::nullopt;
+    }
     const QList<FileOperationActivity> &activities() const { return m_activities; }
     std::optional<FileOperationActivity> activity(const QUuid &id) const;
     // The activity the overlay shows: the newest running one.
@@ -103,6 +110,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The list changed, or the undo history did (which rows may offer Undo).
     void activitiesChanged();
 
 private:
