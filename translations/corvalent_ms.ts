@@ -132,6 +132,61 @@
     </message>
 </context>
 <context>
+    <name>CommandPaletteView</name>
+    <message>
+        <source>Upload Files to SFTP</source>
+        <translation>Muat Naik Fail ke SFTP</translation>
+    </message>
+    <message>
+        <source>Choose files or folders and apply one conflict rule to the whole upload</source>
+        <translation>Pilih fail atau folder dan gunakan satu peraturan konflik untuk seluruh muat naik</translation>
+    </message>
+    <message>
+        <source>Compare &amp; Sync Folder</source>
+        <translation>Banding &amp; Segerakkan Folder</translation>
+    </message>
+    <message>
+        <source>Compare this SFTP folder with a local folder before syncing</source>
+        <translation>Bandingkan folder SFTP ini dengan folder tempatan sebelum menyegerakkan</translation>
+    </message>
+    <message>
+        <source>Generate PHP Password Hash</source>
+        <translation>Jana Cincangan Kata Laluan PHP</translation>
+    </message>
+    <message>
+        <source>Use the connected server when PHP is not installed on this computer</source>
+        <translation>Gunakan pelayan yang disambungkan apabila PHP tidak dipasang pada komputer ini</translation>
+    </message>
+    <message>
+        <source>Open SSH Terminal</source>
+        <translation>Buka Terminal SSH</translation>
+    </message>
+    <message>
+        <source>Open an interactive shell in the current SFTP folder</source>
+        <translation>Buka shell interaktif dalam folder SFTP semasa</translation>
+    </message>
+    <message>
+        <source>Command Palette</source>
+        <translation>Palet Arahan</translation>
+    </message>
+    <message>
+        <source>Type a command…</source>
+        <translation>Taip arahan…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>No matching command</source>
+        <translation>Tiada arahan yang sepadan</translation>
+    </message>
+    <message>
+        <source>Command Palette (Ctrl+K)</source>
+        <translation>Palet Arahan (Ctrl+K)</translation>
+    </message>
+</context>
+<context>
     <name>Commands</name>
     <message>
         <source>About Corvalent</source>
@@ -1144,6 +1199,131 @@ Cap jari baharu:
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OperationActivityRow</name>
+    <message>
+        <source>In progress</source>
+        <translation>Sedang berjalan</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Selesai</translation>
+    </message>
+    <message>
+        <source>Completed with errors</source>
+        <translation>Selesai dengan ralat</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Dibatalkan</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Cancelling…</source>
+        <translation>Membatalkan…</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Cuba Lagi</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Buat Asal</translation>
+    </message>
+    <message>
+        <source>%1 completed</source>
+        <translation>%1 selesai</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 gagal</translation>
+    </message>
+    <message>
+        <source>Cancellation requested</source>
+        <translation>Pembatalan diminta</translation>
+    </message>
+</context>
+<context>
+    <name>OperationCenterView</name>
+    <message>
+        <source>No file operations yet</source>
+        <translation>Belum ada operasi fail</translation>
+    </message>
+    <message>
+        <source>Copy, move, delete, compress, or extract files to see progress here.</source>
+        <translation>Salin, alih, padam, mampatkan atau ekstrak fail untuk melihat kemajuan di sini.</translation>
+    </message>
+    <message>
+        <source>Operation Center</source>
+        <translation>Pusat Operasi</translation>
+    </message>
+    <message>
+        <source>Monitor file operations, cancel safely, and undo the latest completed operation.</source>
+        <translation>Pantau operasi fail, batalkan dengan selamat dan buat asal operasi terkini yang selesai.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>The latest 20 operations are kept until you clear them or close Corvalent.</source>
+        <translation>20 operasi terkini disimpan sehingga anda mengosongkannya atau menutup Corvalent.</translation>
+    </message>
+    <message>
+        <source>Clear Completed</source>
+        <translation>Kosongkan yang Selesai</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Selesai</translation>
+    </message>
+    <message>
+        <source>Show file operations</source>
+        <translation>Tunjukkan operasi fail</translation>
+    </message>
+</context>
+<context>
+    <name>OperationQueueCard</name>
+    <message>
+        <source>Operation Queue</source>
+        <translation>Baris Gilir Operasi</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Sedang berjalan</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Alih ke atas</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Alih ke bawah</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Buang</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Dijeda</translation>
+    </message>
+    <message>
+        <source>%1 / %2 running · %3 waiting</source>
+        <translation>%1 / %2 berjalan · %3 menunggu</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Sambung Semula</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Jeda</translation>
     </message>
 </context>
 <context>

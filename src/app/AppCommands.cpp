@@ -31,9 +31,10 @@ void install()
     // Linux has no privacy setting for full disk access: the command is there and does nothing.
     Commands::setHandler(CommandID::grantFileSystemAccess, { [] {} });
     Commands::setHandler(CommandID::quit, { [] { CorvalentAppDelegate::shared().requestQuit(); } });
-    // The operation centre, process viewer, network browser and SSH terminal have no view yet:
-    // their commands stay unavailable, so their keys pass on.
+    // The process viewer, network browser and SSH terminal have no view yet: their commands stay
+    // unavailable, so their keys pass on.
     setWindowHandler(CommandID::openSettings);
+    setWindowHandler(CommandID::showOperationCenter);
     setWindowHandler(CommandID::connectToServer);
 }
 

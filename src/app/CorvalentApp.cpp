@@ -14,6 +14,8 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "views/pane/FilePaneView.h"
+#include "views/window/CommandPaletteView.h"
+#include "views/window/OperationCenterView.h"
 #include "views/window/TextEditorUndo.h"
 #include "settings/AutoUpdateManager.h"
 
@@ -31,7 +33,10 @@ CorvalentApp::CorvalentApp(QApplication &application)
     AutoUpdateManager::shared();
     TextEditorUndo::install(UndoCenter::shared());
     FilePaneView::registerWithWindow();
-    // The toolbar's tools, in their order on the toolbar.
+    // The toolbar's tools, in their order on the toolbar: the palette, the operation centre, the
+    // process viewer, connect to server, network locations.
+    CommandPaletteView::registerToolbarButton();
+    OperationCenterView::registerToolbarButton();
     ConnectServerSheet::registerToolbarButton();
     AppCommands::install();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));

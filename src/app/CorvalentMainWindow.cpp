@@ -53,6 +53,9 @@ void CorvalentMainWindow::runWindowCommand(CommandID id)
     case CommandID::openSettings:
         m_content->openSettings();
         break;
+    case CommandID::showOperationCenter:
+        m_content->openOperationCenter();
+        break;
     case CommandID::connectToServer:
         m_content->connectToServer();
         break;

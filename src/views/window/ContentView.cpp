@@ -4,14 +4,20 @@
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
 #include "app/ThemeManager.h"
+#include "commands/Commands.h"
 #include "connections/ConnectServerSheet.h"
+#include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Compositor.h"
+#include "settings/ShortcutAction.h"
+#include "views/window/CommandPaletteView.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/DividerLine.h"
+#include "views/window/OperationCenterView.h"
+#include "views/window/OperationCompletionToast.h"
 #include "views/window/OperationStatusBar.h"
 #include "views/window/PaneRow.h"
 #include "views/window/PaneSlotView.h"
@@ -22,6 +28,7 @@
 #include "views/window/WindowAlerts.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +37,23 @@ ContentView::SidebarBuilder &registeredSidebar()
 {
     static ContentView::SidebarBuilder builder;
     return builder;
+}
+
+// The sheet of an SFTP tool the palette offers.
+WindowSheet sheetOf(CommandPaletteCommand::Kind kind)
+{
+    switch (kind) {
+    case CommandPaletteCommand::Kind::sftpUpload:
+        return WindowSheet::sftpUpload;
+    case CommandPaletteCommand::Kind::sftpSync:
+        return WindowSheet::sftpSync;
+    case CommandPaletteCommand::Kind::phpPasswordHash:
+        return WindowSheet::phpPasswordHash;
+    case CommandPaletteCommand::Kind::remoteTerminal:
+    case CommandPaletteCommand::Kind::shortcut:
+        break;
+    }
+    return WindowSheet::remoteTerminal;
 }
 
 } // namespace
@@ -75,13 +99,17 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
     m_statusBar->setBackgroundRole(QPalette::Window);
     m_columnLayout->addWidget(m_statusBar);
     m_restoreNotice = new RestoreNotice(recovery, theme, this);
+    m_toast = new OperationCompletionToast(this);
     m_background->lower();
     m_restoreNotice->raise();
+    m_toast->raise();
 
     connect(&m_progress, &ProgressCenter::changed, this, &ContentView::refreshStatusBar);
+    connect(&m_progress, &ProgressCenter::changed, this, &ContentView::refreshToast);
     connect(m_restoreNotice, &RestoreNotice::shouldShowChanged, this, &ContentView::refreshRestoreNotice);
     refreshStatusBar();
     refreshRestoreNotice();
+    refreshToast();
 
     connect(&m_tabs, &TabsModel::selectedIDChanged, this, &ContentView::refreshCommandBar);
     connect(&m_tabs, &TabsModel::tabsChanged, this, &ContentView::refreshCommandBar);
@@ -91,9 +119,20 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
     });
     refreshCommandBar();
 
-    connect(this, &ContentView::showConnectSheetChanged, this, &ContentView::presentConnectSheet);
+    // One sheet or alert on screen at a time: a sheet waits for an alert, an alert for a sheet.
+    m_sheets = new WindowSheets(*this, [this] { return !m_alerts || !m_alerts->current(); });
+    m_sheets->setPresenter(
+        WindowSheet::connect, [this](ContentView &, QWidget *parent) { return makeConnectSheet(parent); });
+    m_sheets->setPresenter(WindowSheet::operationCenter, [this](ContentView &, QWidget *parent) -> QDialog * {
+        return new OperationCenterView(m_progress, FileOperationQueue::shared(), parent);
+    });
+    m_sheets->setPresenter(
+        WindowSheet::commandPalette, [this](ContentView &, QWidget *parent) { return makeCommandPalette(parent); });
+    connect(m_sheets, &WindowSheets::shownChanged, this, &ContentView::sheetShownChanged);
 
     m_alerts = new WindowAlerts(*this, language, recovery.operations());
+    connect(m_sheets, &WindowSheets::presentedChanged, m_alerts, &WindowAlerts::refresh);
+    connect(m_alerts, &WindowAlerts::currentChanged, m_sheets, &WindowSheets::presentNext);
     setLocale(m_language.locale());
     connect(&m_language, &LanguageManager::languageChanged, this, [this] {
         setLocale(m_language.locale());
@@ -144,11 +183,31 @@ void ContentView::refreshStatusBar()
     const bool shown = m_progress.isVisible();
     m_statusBar->setVisible(shown);
     m_statusBarDivider->setVisible(shown);
+    layOutLayers();
 }
 
 void ContentView::refreshRestoreNotice()
 {
     m_restoreNotice->setVisible(m_restoreNotice->shouldShow());
+    layOutLayers();
+}
+
+bool ContentView::completionToastShown() const
+{
+    return m_toast->isVisibleTo(this);
+}
+
+void ContentView::refreshToast()
+{
+    const std::optional<QString> &message = m_progress.completionMessage();
+    if (message) {
+        // The finished operation's own failures: another one may still be running.
+        const std::optional<QUuid> finished = m_progress.completionActivityID();
+        const std::optional<FileOperationActivity> activity
+            = finished ? m_progress.activity(*finished) : std::nullopt;
+        m_toast->setMessage(*message, activity ? activity->failedCount : m_progress.failedCount());
+    }
+    m_toast->setVisible(message.has_value());
     layOutLayers();
 }
 
@@ -164,6 +223,13 @@ void ContentView::layOutLayers()
     const int noticeHeight = m_restoreNotice->heightForWidth(noticeWidth);
     m_restoreNotice->setGeometry(
         16, top, noticeWidth, noticeHeight > 0 ? noticeHeight : m_restoreNotice->sizeHint().height());
+    if (m_toast && !m_toast->isHidden()) {
+        const int toastWidth = qMin(OperationCompletionToast::maximumWidth, qMax(0, width() - 40));
+        const int toastHeight = m_toast->heightForWidth(toastWidth) > 0 ? m_toast->heightForWidth(toastWidth)
+                                                                        : m_toast->sizeHint().height();
+        const int bottom = statusBarShown() ? 56 : 20;
+        m_toast->setGeometry((width() - toastWidth) / 2, height() - bottom - toastHeight, toastWidth, toastHeight);
+    }
 }
 
 bool ContentView::eventFilter(QObject *watched, QEvent *event)
@@ -246,27 +312,104 @@ void ContentView::connectToServer()
 
 ConnectServerSheet *ContentView::connectSheet() const
 {
-    return m_connectSheet;
+    return m_sheets->presentedSheet() == WindowSheet::connect ? qobject_cast<ConnectServerSheet *>(m_sheets->presented())
+                                                              : nullptr;
+}
+
+OperationCenterView *ContentView::operationCenter() const
+{
+    return m_sheets->presentedSheet() == WindowSheet::operationCenter
+        ? qobject_cast<OperationCenterView *>(m_sheets->presented())
+        : nullptr;
+}
+
+CommandPaletteView *ContentView::commandPalette() const
+{
+    return m_sheets->presentedSheet() == WindowSheet::commandPalette
+        ? qobject_cast<CommandPaletteView *>(m_sheets->presented())
+        : nullptr;
 }
 
 // The sheet hands over the location it connected to; the active pane opens it.
-void ContentView::presentConnectSheet()
+QDialog *ContentView::makeConnectSheet(QWidget *parent)
 {
-    if (!m_showConnectSheet || m_connectSheet)
-        return;
-    m_connectSheet = ConnectServerSheet::present(
-        window(), m_connectSheetInitialProfileID, m_connectSheetInitialAddress.value_or(QString()),
-        [this](const QUrl &location) {
-            m_tabs.activePane()->navigate(location);
+    auto *sheet = new ConnectServerSheet(
+        m_connectSheetInitialProfileID, m_connectSheetInitialAddress.value_or(QString()), parent);
+    connect(sheet, &ConnectServerSheet::connected, this, [this](const QUrl &location) {
+        m_tabs.activePane()->navigate(location);
+        m_connectSheetInitialProfileID.reset();
+        m_connectSheetInitialAddress.reset();
+    });
+    connect(&sheet->model(), &ConnectServerSheetModel::passwordNotSaved, this,
+        [this](const QString &message) { setSSHConnectionError(message); });
+    return sheet;
+}
+
+QDialog *ContentView::makeCommandPalette(QWidget *parent)
+{
+    const bool isSFTP = m_tabs.activePane()->isRemoteLocation();
+    // An SFTP tool is offered once its sheet exists.
+    const auto toolExists
+        = [this](CommandPaletteCommand::Kind kind) { return m_sheets->isAvailable(sheetOf(kind)); };
+    return new CommandPaletteView(CommandPaletteView::commands(isSFTP, toolExists),
+        [this](const CommandPaletteCommand &command) { runPaletteCommand(command); }, parent);
+}
+
+void ContentView::openOperationCenter()
+{
+    m_sheets->setShown(WindowSheet::operationCenter, true);
+}
+
+void ContentView::openCommandPalette()
+{
+    m_sheets->setShown(WindowSheet::commandPalette, true);
+}
+
+void ContentView::runPaletteCommand(const CommandPaletteCommand &command)
+{
+    m_sheets->setShown(WindowSheet::commandPalette, false);
+    QTimer::singleShot(0, this, [this, command] {
+        if (command.kind != CommandPaletteCommand::Kind::shortcut) {
+            m_sheets->setShown(sheetOf(command.kind), true);
+            return;
+        }
+        // As its key would: on the active pane as it is now; an unavailable action does nothing.
+        Commands::run(ShortcutActions::command(command.action), CommandContext { m_tabs, nullptr, &m_settings });
+    });
+}
+
+void ContentView::setPendingNetworkAddress(const QString &address)
+{
+    m_pendingNetworkAddress = address;
+}
+
+void ContentView::sheetShownChanged(WindowSheet sheet)
+{
+    const bool shown = m_sheets->isShown(sheet);
+    switch (sheet) {
+    case WindowSheet::connect:
+        // Whenever the sheet closes its inputs are forgotten.
+        if (!shown) {
             m_connectSheetInitialProfileID.reset();
             m_connectSheetInitialAddress.reset();
-        },
-        [this] {
-            m_connectSheet.clear(); // it deletes itself later
-            setShowConnectSheet(false);
-        });
-    connect(&m_connectSheet->model(), &ConnectServerSheetModel::passwordNotSaved, this,
-        [this](const QString &message) { setSSHConnectionError(message); });
+        }
+        Q_EMIT showConnectSheetChanged();
+        break;
+    case WindowSheet::settings:
+        Q_EMIT showSettingsChanged();
+        break;
+    case WindowSheet::networkBrowser:
+        // The address chosen in the browser waits for the browser to close.
+        if (!shown && m_pendingNetworkAddress) {
+            const QString address = *std::exchange(m_pendingNetworkAddress, std::nullopt);
+            m_connectSheetInitialProfileID.reset();
+            m_connectSheetInitialAddress = address;
+            setShowConnectSheet(true);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void ContentView::openSettings()
@@ -276,15 +419,7 @@ void ContentView::openSettings()
 
 void ContentView::setShowConnectSheet(bool show)
 {
-    if (m_showConnectSheet == show)
-        return;
-    m_showConnectSheet = show;
-    // Whenever the sheet closes its inputs are forgotten.
-    if (!show) {
-        m_connectSheetInitialProfileID.reset();
-        m_connectSheetInitialAddress.reset();
-    }
-    Q_EMIT showConnectSheetChanged();
+    m_sheets->setShown(WindowSheet::connect, show);
 }
 
 void ContentView::setShowRelaunchPrompt(bool show)
@@ -305,10 +440,7 @@ void ContentView::setSSHConnectionError(const std::optional<QString> &message)
 
 void ContentView::setShowSettings(bool show)
 {
-    if (m_showSettings == show)
-        return;
-    m_showSettings = show;
-    Q_EMIT showSettingsChanged();
+    m_sheets->setShown(WindowSheet::settings, show);
 }
 
 SharedCommandBar *ContentView::commandBar() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/window/WindowSheets.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -8,11 +10,14 @@
 #include <optional>
 
 class AppearanceSettings;
+class CommandPaletteView;
 class ConnectServerSheet;
 class BackgroundManager;
 class CorvalentBackground;
 class DividerLine;
 class LanguageManager;
+class OperationCenterView;
+class OperationCompletionToast;
 class OperationStatusBar;
 class PaneRow;
 class ProgressCenter;
@@ -23,12 +28,14 @@ class TabStripBar;
 class TabsModel;
 class ThemeManager;
 class WindowAlerts;
+class QDialog;
 class QVBoxLayout;
+struct CommandPaletteCommand;
 
 // The root of the main window, from back to front: the window background; the column of the tab
 // strip, the shared command bar of the selected tab (while "commandBarVisible" is on) with its
 // divider, the row of sidebar and panes, and the operation status bar; over them the restore
-// notice. It holds the window-level state that toolbar, sidebar, sheets and alerts share, saves
+// notice and the completion toast. It holds the window-level state that toolbar, sidebar, sheets and alerts share, saves
 // the session at once when its window stops being active, and offers a waiting interrupted
 // operation when it is shown and whenever the window becomes active again. Holds no file state: actions go to the active
 // pane or to the shared models.
@@ -61,6 +68,10 @@ public:
     OperationStatusBar *statusBar() const { return m_statusBar; }
     bool statusBarShown() const;
     RestoreNotice *restoreNotice() const { return m_restoreNotice; }
+    // Shown while the progress centre offers a completion message, 56 pixels above the bottom
+    // while the status bar shows, else 20.
+    OperationCompletionToast *completionToast() const { return m_toast; }
+    bool completionToastShown() const;
 
     // The sidebar's actions in the window.
     void selectFolder(const QUrl &url);
@@ -70,15 +81,29 @@ public:
     void openSettings();
     // The toolbar's "Connect to Server": the connect sheet opens blank.
     void connectToServer();
+    // The toolbar's, a key's or a command's: the sheets come once nothing else is on screen.
+    void openOperationCenter();
+    void openCommandPalette();
+    // The palette's choice: the palette closes, and on the next turn of the event loop, once it
+    // has gone, the command runs (a tool's sheet opens, or the action runs on the active pane).
+    void runPaletteCommand(const CommandPaletteCommand &command);
+    // The network browser's choice of an address: once the browser has closed, the connect sheet
+    // opens on it.
+    void setPendingNetworkAddress(const QString &address);
 
     // Window-level presentation state; the sheets present themselves from these.
-    bool showConnectSheet() const { return m_showConnectSheet; }
+    WindowSheets &sheets() const { return *m_sheets; }
+    OperationCenterView *operationCenter() const;
+    CommandPaletteView *commandPalette() const;
+    bool showConnectSheet() const { return m_sheets->isShown(WindowSheet::connect); }
     // The connect sheet presented while showConnectSheet() is set, if any.
     ConnectServerSheet *connectSheet() const;
     void setShowConnectSheet(bool show);
     const std::optional<QUuid> &connectSheetInitialProfileID() const { return m_connectSheetInitialProfileID; }
     const std::optional<QString> &connectSheetInitialAddress() const { return m_connectSheetInitialAddress; }
-    bool showSettings() const { return m_showSettings; }
+    // The settings sheet registers its presenter (`WindowSheets::registerPresenter`); until then
+    // the flag is set and nothing shows.
+    bool showSettings() const { return m_sheets->isShown(WindowSheet::settings); }
     void setShowSettings(bool show);
     // Raised by a change of the interface language (the value at start is no change).
     bool showRelaunchPrompt() const { return m_showRelaunchPrompt; }
@@ -102,10 +127,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void presentConnectSheet();
+    QDialog *makeConnectSheet(QWidget *parent);
+    QDialog *makeCommandPalette(QWidget *parent);
+    void sheetShownChanged(WindowSheet sheet);
     void refreshCommandBar();
     void refreshStatusBar();
     void refreshRestoreNotice();
+    void refreshToast();
     void layOutLayers();
     void windowActivationChanged(bool active);
 
@@ -126,14 +154,14 @@ private:
     DividerLine *m_statusBarDivider;
     OperationStatusBar *m_statusBar;
     RestoreNotice *m_restoreNotice = nullptr;
+    OperationCompletionToast *m_toast = nullptr;
 
     std::optional<bool> m_windowActive;
-    bool m_showConnectSheet = false;
     std::optional<QUuid> m_connectSheetInitialProfileID;
     std::optional<QString> m_connectSheetInitialAddress;
-    QPointer<ConnectServerSheet> m_connectSheet;
-    bool m_showSettings = false;
+    std::optional<QString> m_pendingNetworkAddress;
     bool m_showRelaunchPrompt = false;
     std::optional<QString> m_sshConnectionError;
-    WindowAlerts *m_alerts;
+    WindowAlerts *m_alerts = nullptr;
+    WindowSheets *m_sheets = nullptr;
 };

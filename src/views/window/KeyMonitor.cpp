@@ -4,6 +4,7 @@
 #include "pane/PaneViewModel.h"
 #include "platform/KeyPress.h"
 #include "settings/KeyboardShortcutManager.h"
+#include "views/window/ContentView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -104,6 +105,13 @@ bool KeyMonitor::eventFilter(QObject *watched, QEvent *event)
 
 bool KeyMonitor::handle(const KeyPress &press, bool perform)
 {
+    // Ctrl+K opens the command palette, also from a text field.
+    auto *content = qobject_cast<ContentView *>(m_window.data());
+    if (content && press.isCommandAlone() && press.keyCode == KeyCodes::k) {
+        if (perform)
+            content->openCommandPalette();
+        return true;
+    }
     PaneViewModel *pane = m_tabs.activePane();
     const bool textFocused = isTextInput(QApplication::focusWidget());
 

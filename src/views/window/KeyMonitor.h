@@ -11,9 +11,9 @@ class QWidget;
 class TabsModel;
 struct KeyPress;
 
-// The main window's own keys, seen before any control of the window: the window-level shortcut
-// actions (also while a text field has the focus), Ctrl+A, and the other shortcut actions
-// unless a text field has the focus. It watches the application's key events from the time the
+// The main window's own keys, seen before any control of the window: Ctrl+K (the command palette)
+// and the window-level shortcut actions (also while a text field has the focus), Ctrl+A, and the
+// other shortcut actions unless a text field has the focus. It watches the application's key events from the time the
 // window is shown until it is hidden, and only those of its own window, so a sheet (a dialog of
 // its own) gets every key.
 //

@@ -67,7 +67,8 @@ void WindowAlerts::refresh()
         }
         dismissCurrent();
     }
-    if (!m_window.isVisible())
+    // One alert or sheet at a time: a sheet on screen keeps the alert waiting until it closes.
+    if (!m_window.isVisible() || m_window.sheets().presented())
         return;
     for (Kind kind : order) {
         if (holds(kind)) {
@@ -110,8 +111,9 @@ void WindowAlerts::present(Kind kind)
             return; // closed because its condition went away
         m_box = nullptr;
         answered(kind, AlertBox::answer(box));
-        Q_EMIT currentChanged();
+        // The next alert due comes before a waiting sheet.
         refresh();
+        Q_EMIT currentChanged();
     });
     Q_EMIT currentChanged();
 }
