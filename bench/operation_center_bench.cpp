@@ -1,0 +1,125 @@
+// Times the local copy of a tree of small files with the operation centre open over the progress
+// centre the job reports to, against the same copy with it closed and against `cp -a`, rounds
+// alternating so that a busy disk weighs on all three alike; the best round of each counts.
+//
+//   operation_center_bench <tree to copy> <work folder on the same file system> [rounds]
+//
+// The centre is shown on the offscreen platform and paints as it would on screen; the job's
+// progress arrives per item, so this measures what following it costs the copy.
+#include "core/CoreTimeLimits.h"
+#include "core/FileOperationQueue.h"
+#include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
+#include "operations/LocalTransferJob.h"
+#include "views/window/OperationCenterView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "operation_center_bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        fail(program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError()));
+}
+
+// One copy by the job, journal, progress and undo included; with `open`, the centre shows it.
+double copyOnce(const QString &tree, const QString &target, bool open)
+{
+    QTemporaryDir appFolder;
+    UndoCenter undo;
+    ProgressCenter progress { undo, CoreTimeLimits::completionDismissDelay };
+    OperationRecovery journal { appFolder.path(), progress };
+    FileOperationQueue queue;
+    std::unique_ptr<OperationCenterView> centre;
+    if (open) {
+        centre = std::make_unique<OperationCenterView>(progress, queue);
+        centre->show();
+        // Open means shown and painted before the copy starts, as the user opened it earlier.
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    run(QStringLiteral("/usr/bin/sync"), {});
+    QElapsedTimer timer;
+    timer.start();
+    const LocalTransferOutcome outcome
+        = QCoro::waitFor(runLocalTransfer(LocalTransferRequest { { QUrl::fromLocalFile(tree) },
+                                              QUrl::fromLocalFile(target), false, FileConflictPolicy::keepBoth },
+            LocalTransferServices { journal, progress, undo }, LocalTransferHooks {}));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!outcome.success)
+        fail(QStringLiteral("the job failed: ") + outcome.errorLines.join(QStringLiteral("; ")));
+    if (centre && centre->rows().isEmpty())
+        fail(QStringLiteral("the centre showed no row"));
+    return seconds;
+}
+
+double cpOnce(const QString &tree, const QString &target)
+{
+    run(QStringLiteral("/usr/bin/sync"), {});
+    QElapsedTimer timer;
+    timer.start();
+    run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("-a"), tree, target + QStringLiteral("/") });
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: operation_center_bench <tree> <work folder> [rounds]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString tree = QFile::decodeName(argv[1]);
+    const QString work = QFile::decodeName(argv[2]);
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const QString target = work + QStringLiteral("/copies");
+
+    double open = -1;
+    double closed = -1;
+    double cp = -1;
+    const auto keep = [](double &slot, double value) { slot = slot < 0 ? value : std::min(slot, value); };
+    const auto fresh = [&] {
+        QDir(target).removeRecursively();
+        if (!QDir().mkpath(target))
+            fail(QStringLiteral("cannot make ") + target);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        fresh();
+        keep(closed, copyOnce(tree, target, false));
+        fresh();
+        keep(open, copyOnce(tree, target, true));
+        fresh();
+        keep(cp, cpOnce(tree, target));
+    }
+    QDir(target).removeRecursively();
+    std::printf("copy of 10,000 small files with the operation centre open: %.3fs; closed %.3fs; ratio %.3f (target "
+                "<= 1.05); cp -a %.3fs (nothing synced), ratio to it %.2f\n",
+        open, closed, open / closed, cp, open / cp);
+    return 0;
+}
