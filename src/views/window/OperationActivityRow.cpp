@@ -3,6 +3,7 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "core/ProgressCenter.h"
+#include "views/panels/FlowLayout.h"
 #include "views/window/SheetParts.h"
 
 #include <QEvent>
@@ -161,15 +162,19 @@ OperationActivityRow::OperationActivityRow(ProgressCenter &progress, QWidget *pa
 
     auto *details = new QHBoxLayout;
     details->setSpacing(8);
+    // The chips wrap rather than widen the sheet.
+    auto *chips = new QWidget(this);
+    auto *flow = new FlowLayout(8, 6, chips);
+    flow->setContentsMargins(0, 0, 0, 0);
     const char *chipSymbols[]
         = { "checklist", "checkmark", "exclamationmark", "internaldrive", "speedometer", "clock", "stop.fill" };
     for (const char *symbol : chipSymbols) {
-        auto *chip = new Chip(QLatin1String(symbol), this);
+        auto *chip = new Chip(QLatin1String(symbol), chips);
         chip->hide();
         m_chips << chip;
-        details->addWidget(chip);
+        flow->addWidget(chip);
     }
-    details->addStretch(1);
+    details->addWidget(chips, 1);
     m_button->setAutoDefault(false);
     m_button->hide();
     details->addWidget(m_button);
@@ -250,14 +255,16 @@ void OperationActivityRow::refreshChips()
 {
     const FileOperationActivity &a = m_activity;
     const MonotonicTime now = m_progress.now();
+    const bool running = a.state == FileOperationActivityState::running;
     const std::optional<QString> texts[] = {
         a.totalCount >= 1 ? std::optional(QStringLiteral("%1 / %2").arg(a.completedCount).arg(a.totalCount))
                           : std::nullopt,
         a.succeededCount >= 1 ? std::optional(tr("%1 completed").arg(a.succeededCount)) : std::nullopt,
         a.failedCount >= 1 ? std::optional(tr("%1 failed").arg(a.failedCount)) : std::nullopt,
         a.byteProgressText(),
-        a.transferRateText(now),
-        a.remainingTimeText(now),
+        // A rate measured against the clock keeps falling once the operation has ended.
+        running ? a.transferRateText(now) : std::nullopt,
+        running ? a.remainingTimeText(now) : std::nullopt,
         a.cancellationRequested ? std::optional(tr("Cancellation requested")) : std::nullopt,
     };
     for (int i = 0; i < m_chips.size(); ++i) {

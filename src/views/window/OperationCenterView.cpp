@@ -127,10 +127,10 @@ OperationCenterView::OperationCenterView(ProgressCenter &progress, FileOperation
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(18, 12, 18, 12);
-    footer->addWidget(
-        SheetParts::label(tr("The latest 20 operations are kept until you clear them or close Corvalent."),
-            TextStyle::caption2, QFont::Normal, true, this));
-    footer->addStretch(1);
+    QLabel *note = SheetParts::label(tr("The latest 20 operations are kept until you clear them or close Corvalent."),
+        TextStyle::caption2, QFont::Normal, true, this);
+    note->setWordWrap(true);
+    footer->addWidget(note, 1);
     m_clear = new QPushButton(tr("Clear Completed"), this);
     m_clear->setAutoDefault(false);
     footer->addWidget(m_clear);

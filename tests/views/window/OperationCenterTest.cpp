@@ -129,6 +129,8 @@ TEST_F(CenterFixture, ARunningRowShowsItsProgressAndCancelsOnlyItself)
     EXPECT_EQ(row->stateLine(), QStringLiteral("Cancelled")) << "the outcome replaces the last item's name";
     EXPECT_EQ(row->statusSymbol(), QStringLiteral("xmark.circle.fill"));
     EXPECT_EQ(row->action(), Action::none);
+    EXPECT_EQ(row->chipSymbols(), QStringList({ "checklist", "checkmark", "internaldrive", "stop.fill" }))
+        << "the bytes stay; rate and remaining time belong to a running operation";
 }
 
 TEST_F(CenterFixture, FinishedRowsByState)

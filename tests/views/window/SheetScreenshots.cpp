@@ -1,0 +1,195 @@
+// Saves screenshots of the window's sheets from the running application, for scripts/screenshots:
+//   sheet_screenshots <output folder> <name suffix>
+// It starts the application shell as main() does (theme and language from the settings), then:
+// the operation centre over a failed and a completed copy (real jobs on real files) and a running
+// transfer with another waiting behind it in the queue; the completion toast; and, when the test
+// servers' fixtures are given (CORVALENT_TEST_FIXTURES), the command palette with the query "sftp"
+// over a pane on the loopback server. Each PNG is grabbed from the screen, sheet over window.
+#include "app/CorvalentApp.h"
+#include "app/CorvalentMainWindow.h"
+#include "core/FileOperationQueue.h"
+#include "core/ProgressCenter.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+#include "platform/Settings.h"
+#include "remote/SFTPConnectionManager.h"
+#include "views/window/CommandPaletteView.h"
+#include "views/window/ContentView.h"
+#include "views/window/OperationCenterView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "sheet_screenshots: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            fail(QStringLiteral("timed out waiting for ") + what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Lets the window system show what changed; nothing signals a finished frame from outside.
+void settle(int ms = 600)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void grab(QWidget &window, const QString &path)
+{
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (shot.isNull() || !shot.save(path))
+        fail(QStringLiteral("cannot save ") + path);
+}
+
+bool copy(PaneViewModel &pane, const QList<QUrl> &items, const QString &destination)
+{
+    std::optional<bool> result;
+    pane.enqueueLocalTransfer(items, QUrl::fromLocalFile(destination), false, FileConflictPolicy::keepBoth,
+        [&result](bool success) { result = success; });
+    waitFor([&] { return result.has_value(); }, QStringLiteral("a copy"));
+    return *result;
+}
+
+// The test servers' password user, when their fixtures are given.
+std::optional<SFTPConnectionRequest> serverRequest()
+{
+    QFile file(qEnvironmentVariable("CORVALENT_TEST_FIXTURES"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject sftp = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sftp")).toObject();
+    SFTPConnectionRequest request;
+    request.host = sftp.value(QStringLiteral("host")).toString();
+    request.port = sftp.value(QStringLiteral("port")).toInt();
+    request.username = sftp.value(QStringLiteral("passwordUser")).toString();
+    request.password = sftp.value(QStringLiteral("password")).toString();
+    request.initialPath = sftp.value(QStringLiteral("passwordUserHome")).toString();
+    return request;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: sheet_screenshots <output folder> <name suffix>\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    Settings::configureApplication();
+    const QString out = QFile::decodeName(argv[1]);
+    const QString suffix = QFile::decodeName(argv[2]);
+    CorvalentApp app(application);
+    app.buildScenes();
+    CorvalentMainWindow *window = nullptr;
+    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
+        QStringLiteral("the main window"));
+    window->resize(1200, 760);
+    ContentView &content = *window->content();
+    PaneViewModel &pane = *TabsModel::shared().activePane();
+
+    QTemporaryDir files;
+    QDir(files.path()).mkpath(QStringLiteral("Projects"));
+    QDir(files.path()).mkpath(QStringLiteral("Backup"));
+    QStringList reports;
+    for (int i = 1; i <= 3; ++i) {
+        const QString path = files.filePath(QStringLiteral("Projects/report-%1.txt").arg(i));
+        QFile report(path);
+        if (!report.open(QIODevice::WriteOnly) || report.write("report\n") < 0)
+            fail(QStringLiteral("cannot write ") + path);
+        reports << path;
+    }
+    // A copy whose second item has gone meanwhile fails in part; then a clean one.
+    copy(pane,
+        { QUrl::fromLocalFile(reports[0]), QUrl::fromLocalFile(files.filePath(QStringLiteral("Projects/gone.txt"))) },
+        files.filePath(QStringLiteral("Backup")));
+    pane.setErrorMessage(std::nullopt); // the pane's own alert is not one of these pictures
+    copy(pane, { QUrl::fromLocalFile(reports[1]), QUrl::fromLocalFile(reports[2]) },
+        files.filePath(QStringLiteral("Backup")));
+
+    // A transfer in progress (reported as a job reports, held open for the picture) and an
+    // exclusive copy waiting behind it.
+    ProgressCenter &progress = ProgressCenter::shared();
+    FileOperationCompletion holding;
+    FileOperationQueue::shared().enqueue(
+        QStringLiteral("Copy 12 item(s) over SFTP"), true, [&](FileOperationCompletion done) {
+            holding = done;
+            const ProgressHandle handle
+                = progress.begin(QStringLiteral("Copying 12 item(s) over SFTP…"), 12, 48'000'000);
+            progress.update(handle, 5, 12, QStringLiteral("holiday-05.jpg"), 5, 0, 21'500'000);
+        });
+    FileOperationQueue::shared().enqueue(
+        QStringLiteral("Copy 3 item(s) to Backup"), false, [](FileOperationCompletion) {});
+
+    content.openOperationCenter();
+    waitFor([&] { return content.operationCenter() && content.operationCenter()->isVisible(); },
+        QStringLiteral("the operation centre"));
+    content.operationCenter()->resize(570, 660); // tall enough for all three rows
+    settle();
+    grab(*window, out + QStringLiteral("/operation-centre-") + suffix + QStringLiteral(".png"));
+    content.operationCenter()->reject();
+
+    // The toast of a finished operation.
+    progress.finish(progress.begin(QStringLiteral("Copying 2 items"), 2, std::nullopt),
+        QStringLiteral("Copied 2 item(s) to Backup"), 2, 0);
+    settle();
+    grab(*window, out + QStringLiteral("/toast-") + suffix + QStringLiteral(".png"));
+
+    if (const std::optional<SFTPConnectionRequest> request = serverRequest()) {
+        SFTPConnectionManager &manager = SFTPConnectionManager::shared();
+        QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
+            [&manager](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
+        bool connected = false;
+        QString failure;
+        [](SFTPConnectionManager &m, SFTPConnectionRequest r, bool &ok, QString &error) -> QCoro::Task<> {
+            try {
+                co_await m.connect(r);
+                ok = true;
+            } catch (const std::exception &e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }(manager, *request, connected, failure);
+        waitFor([&] { return connected || !failure.isEmpty(); }, QStringLiteral("the server"));
+        if (!connected)
+            fail(QStringLiteral("cannot connect: ") + failure);
+        pane.navigate(SFTPConnectionManager::remoteURL(*request, request->initialPath));
+        waitFor([&] { return pane.isRemoteLocation(); }, QStringLiteral("the remote folder"));
+        content.openCommandPalette();
+        waitFor([&] { return content.commandPalette() && content.commandPalette()->isVisible(); },
+            QStringLiteral("the palette"));
+        QTest::keyClicks(content.commandPalette()->searchField(), QStringLiteral("sftp"));
+        settle();
+        grab(*window, out + QStringLiteral("/palette-sftp-") + suffix + QStringLiteral(".png"));
+        content.commandPalette()->reject();
+    }
+    holding();
+    return 0;
+}
