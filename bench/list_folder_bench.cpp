@@ -6,7 +6,7 @@
 //
 // Prints "<items> items, <bytes> heap bytes per item, read <ms> ms, sort <ms> ms".
 #include "pane/ItemOrder.h"
-#include "pane/LocalFolderListing.h"
+#include "locations/LocalFolderListing.h"
 
 #include <QElapsedTimer>
 

@@ -1003,6 +1003,13 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>LocalLocationBackend</name>
+    <message>
+        <source>The folder &quot;%1&quot; did not answer within %2 seconds. Its drive or network mount may have stopped responding.</source>
+        <translation>Folder &quot;%1&quot; tidak menjawab dalam masa %2 saat. Pemacu atau lekapan rangkaiannya mungkin telah berhenti bertindak balas.</translation>
+    </message>
+</context>
+<context>
     <name>LocalTransferJob</name>
     <message>
         <source>Undo could not restore all items:
@@ -1878,6 +1885,13 @@ Cap jari baharu:
     <message>
         <source>Signed in, but the start folder could not be opened: %1: %2</source>
         <translation>Berjaya log masuk, tetapi folder permulaan tidak dapat dibuka: %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPLocationBackend</name>
+    <message>
+        <source>Servers have no Trash: &quot;%1&quot; stays where it is.</source>
+        <translation>Pelayan tidak mempunyai Tong Sampah: &quot;%1&quot; kekal di tempatnya.</translation>
     </message>
 </context>
 <context>

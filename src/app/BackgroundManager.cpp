@@ -31,16 +31,11 @@ bool isRegularFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
-// A stored location stands for a bookmark: it resolves while something of the right kind is there.
-std::optional<QString> resolveStoredPath(const QString &key, bool folder)
+bool isInside(const QString &folderPath, const QString &itemPath)
 {
-    const QString path = Settings::open().value(key).toString();
-    if (path.isEmpty())
-        return std::nullopt;
-    const QFileInfo info(path);
-    if (folder ? !info.isDir() : !info.isFile())
-        return std::nullopt;
-    return path;
+    const QString folder = QDir::cleanPath(folderPath);
+    const QString path = QDir::cleanPath(itemPath);
+    return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
 
 std::optional<double> storedNumber(const QString &key)
@@ -72,6 +67,56 @@ struct BackgroundImageLoad {
         QImage image = co_await awaitDetached(std::move(read));
         if (manager)
             manager->applyLoadedImage(token, image);
+    }
+};
+
+// The restore's questions to the file system, asked off the GUI thread: a stored location stands
+// for a bookmark and resolves while something of the right kind is there.
+BackgroundManager::RestoredChoice BackgroundManager::resolveStoredChoice(const StoredChoice &stored)
+{
+    RestoredChoice choice;
+    if (!stored.folder.isEmpty() && QFileInfo(stored.folder).isDir()) {
+        choice.folder = stored.folder;
+        choice.folderImages = imagesInFolder(stored.folder);
+    }
+    if (!stored.selectedPath.isEmpty() && choice.folder && isInside(*choice.folder, stored.selectedPath)
+        && isRegularFile(stored.selectedPath))
+        choice.image = stored.selectedPath;
+    else if (!stored.imageBookmark.isEmpty() && isRegularFile(stored.imageBookmark))
+        choice.image = stored.imageBookmark;
+    else if (!stored.selectedPath.isEmpty() && isRegularFile(stored.selectedPath))
+        choice.image = stored.selectedPath;
+    return choice;
+}
+
+// Built outside the coroutines (see DetachedTask.h on GCC 12).
+struct BackgroundFolderRead {
+    static std::function<QList<QUrl>()> listWork(const QString &folder)
+    {
+        return [folder] { return BackgroundManager::imagesInFolder(folder); };
+    }
+
+    static std::function<BackgroundManager::RestoredChoice()> restoreWork(const BackgroundManager::StoredChoice &stored)
+    {
+        return [stored] { return BackgroundManager::resolveStoredChoice(stored); };
+    }
+
+    static QCoro::Task<> list(
+        QPointer<BackgroundManager> manager, quint64 token, QString folder, std::optional<quint64> selectingFor)
+    {
+        auto read = listWork(folder);
+        const QList<QUrl> images = co_await awaitDetached(std::move(read));
+        if (manager)
+            manager->applyFolderImages(token, images, selectingFor);
+    }
+
+    static QCoro::Task<> restore(QPointer<BackgroundManager> manager, quint64 token, quint64 generation,
+        BackgroundManager::StoredChoice stored)
+    {
+        auto resolve = restoreWork(stored);
+        const BackgroundManager::RestoredChoice choice = co_await awaitDetached(std::move(resolve));
+        if (manager)
+            manager->applyRestoredChoice(token, generation, choice);
     }
 };
 
@@ -128,26 +173,28 @@ void BackgroundManager::setSidebarTransparency(double transparency)
     Q_EMIT sidebarTransparencyChanged();
 }
 
+// Every file-system question of the restore is asked on the thread pool: a stored folder on a
+// stalled mount must not hold the window at start.
 void BackgroundManager::restoreSelection()
 {
-    if (const std::optional<QString> folder = resolveStoredPath(folderBookmarkKey, true)) {
-        setFolderURL(QUrl::fromLocalFile(*folder));
-        refreshFolderImages();
+    QSettings settings = Settings::open();
+    StoredChoice stored { settings.value(folderBookmarkKey).toString(), settings.value(selectedPathKey).toString(),
+        settings.value(imageBookmarkKey).toString() };
+    BackgroundFolderRead::restore(this, ++m_folderToken, m_selectionGeneration, std::move(stored));
+}
+
+// A folder or an image chosen while the restore ran is newer: it stays.
+void BackgroundManager::applyRestoredChoice(quint64 token, quint64 generation, const RestoredChoice &choice)
+{
+    if (token == m_folderToken && choice.folder) {
+        m_folderURL = QUrl::fromLocalFile(*choice.folder);
+        m_folderImages = choice.folderImages;
+        Q_EMIT folderChanged();
     }
-    const QString storedPath = Settings::open().value(selectedPathKey).toString();
-    if (!storedPath.isEmpty()) {
-        const QUrl stored = QUrl::fromLocalFile(storedPath);
-        if (isInsideChosenFolder(stored) && isRegularFile(storedPath)) {
-            setSelectedImageURL(stored);
-            return;
-        }
-    }
-    if (const std::optional<QString> image = resolveStoredPath(imageBookmarkKey, false)) {
-        setSelectedImageURL(QUrl::fromLocalFile(*image));
+    if (generation != m_selectionGeneration)
         return;
-    }
-    if (!storedPath.isEmpty() && isRegularFile(storedPath)) {
-        setSelectedImageURL(QUrl::fromLocalFile(storedPath));
+    if (choice.image) {
+        setSelectedImageURL(QUrl::fromLocalFile(*choice.image));
         return;
     }
     if (m_mode == CorvalentBackgroundMode::CustomImage)
@@ -156,6 +203,7 @@ void BackgroundManager::restoreSelection()
 
 void BackgroundManager::setSelectedImageURL(const std::optional<QUrl> &url)
 {
+    ++m_selectionGeneration;
     m_selectedImageURL = url;
     Q_EMIT selectedImageURLChanged();
     startImageLoad();
@@ -221,15 +269,35 @@ void BackgroundManager::useFolder(const QString &path)
 {
     setFolderURL(QUrl::fromLocalFile(path));
     Settings::open().setValue(folderBookmarkKey, path);
-    refreshFolderImages();
-    if (!m_folderImages.isEmpty())
-        selectImage(m_folderImages.constFirst());
+    listFolder(true);
 }
 
 void BackgroundManager::refreshFolderImages()
 {
-    m_folderImages = m_folderURL ? imagesInFolder(m_folderURL->toLocalFile()) : QList<QUrl>();
+    listFolder(false);
+}
+
+void BackgroundManager::listFolder(bool selectFirst)
+{
+    const quint64 token = ++m_folderToken;
+    if (!m_folderURL) {
+        applyFolderImages(token, {}, std::nullopt);
+        return;
+    }
+    const std::optional<quint64> selectingFor = selectFirst ? std::optional(m_selectionGeneration) : std::nullopt;
+    BackgroundFolderRead::list(this, token, m_folderURL->toLocalFile(), selectingFor);
+}
+
+// The first image becomes the background only while nothing else was chosen since the folder.
+void BackgroundManager::applyFolderImages(
+    quint64 token, const QList<QUrl> &images, std::optional<quint64> selectingFor)
+{
+    if (token != m_folderToken)
+        return;
+    m_folderImages = images;
     Q_EMIT folderChanged();
+    if (selectingFor == m_selectionGeneration && !m_folderImages.isEmpty())
+        selectImage(m_folderImages.constFirst());
 }
 
 void BackgroundManager::selectImage(const QUrl &url)
@@ -274,11 +342,7 @@ QList<QUrl> BackgroundManager::imagesInFolder(const QString &folder)
 
 bool BackgroundManager::isInsideChosenFolder(const QUrl &url) const
 {
-    if (!m_folderURL)
-        return false;
-    const QString folder = QDir::cleanPath(m_folderURL->toLocalFile());
-    const QString path = QDir::cleanPath(url.toLocalFile());
-    return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
+    return m_folderURL && isInside(m_folderURL->toLocalFile(), url.toLocalFile());
 }
 
 #include "moc_BackgroundManager.cpp"

@@ -18,8 +18,9 @@ enum class CorvalentBackgroundMode { Aurora, CustomImage };
 // "backgroundDimming", "backgroundSidebarTransparency"); the chosen image and folder are stored as
 // plain paths ("backgroundSelectedPath", "backgroundImageBookmark", "backgroundFolderBookmark")
 // and rebuilt at every start, falling back to the aurora (stored) when no image is left.
-// The image is read and decoded on the thread pool; a newer choice drops an older load's result.
-// GUI thread only.
+// The stored choice is resolved, the folder listed and the image read and decoded on the thread
+// pool, so a folder on a stalled mount never holds the window; a newer choice drops an older
+// result. GUI thread only.
 class BackgroundManager : public QObject {
     Q_OBJECT
 public:
@@ -50,9 +51,11 @@ public:
     void chooseImage(QWidget *parent);
     void chooseFolder(QWidget *parent);
     // What a chosen image file or folder does: the image becomes the background; the folder is
-    // listed and its first image by name becomes the background (none: nothing else changes).
+    // listed and, unless another image is chosen meanwhile, its first image by name becomes the
+    // background once the listing is in (none: nothing else changes).
     void useImage(const QString &path);
     void useFolder(const QString &path);
+    // Lists the chosen folder again; `folderChanged` tells when the images are in.
     void refreshFolderImages();
     void selectImage(const QUrl &url);
     // Opens the chosen folder with the desktop's default application for folders.
@@ -72,12 +75,28 @@ Q_SIGNALS:
     void folderChanged();
 
 private:
+    // The stored paths, and what they resolve to on disk.
+    struct StoredChoice {
+        QString folder;
+        QString selectedPath;
+        QString imageBookmark;
+    };
+    struct RestoredChoice {
+        std::optional<QString> folder;
+        QList<QUrl> folderImages;
+        std::optional<QString> image;
+    };
+    static RestoredChoice resolveStoredChoice(const StoredChoice &stored);
     void restoreSelection();
+    void applyRestoredChoice(quint64 token, quint64 generation, const RestoredChoice &choice);
+    void listFolder(bool selectFirst);
+    void applyFolderImages(quint64 token, const QList<QUrl> &images, std::optional<quint64> selectingFor);
     void setSelectedImageURL(const std::optional<QUrl> &url);
     void setFolderURL(const std::optional<QUrl> &url);
     void startImageLoad();
     void applyLoadedImage(quint64 token, const QImage &image);
     friend struct BackgroundImageLoad;
+    friend struct BackgroundFolderRead;
 
     CorvalentBackgroundMode m_mode = CorvalentBackgroundMode::Aurora;
     double m_dimming = defaultDimming;
@@ -87,4 +106,6 @@ private:
     std::optional<QUrl> m_folderURL;
     QList<QUrl> m_folderImages;
     quint64 m_loadToken = 0;
+    quint64 m_folderToken = 0; // the newest folder listing or restore
+    quint64 m_selectionGeneration = 0; // counts the choices of image
 };

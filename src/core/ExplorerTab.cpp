@@ -7,7 +7,6 @@
 #include "core/StoredLocation.h"
 #include "pane/PaneViewModel.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 ExplorerTab::ExplorerTab(const std::optional<TabSessionSnapshot> &snapshot, RecoveryManager &recovery,
@@ -85,7 +84,9 @@ std::optional<QUrl> ExplorerTab::otherPaneDestination(const PaneViewModel &pane)
             return std::nullopt;
         return folder;
     }
-    if (!folder.isLocalFile() || !QFileInfo(folder.toLocalFile()).isDir())
+    // The other pane's own listing tells whether its folder is there: asking the disk here, at
+    // every selection change, would hold the window on a stalled mount.
+    if (!folder.isLocalFile() || other->listingFailed())
         return std::nullopt;
     if (StoredLocation::standardized(folder) == StoredLocation::standardized(pane.currentURL()))
         return std::nullopt;

@@ -1,34 +1,12 @@
 #include "operations/BatchRename.h"
 
 #include "operations/FallibleStep.h"
-#include "operations/UniqueNames.h"
 #include "platform/AppError.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
-
-BatchRenameResult renameLocally(const RenamePlan &plan)
-{
-    BatchRenameResult result;
-    for (const RenamePlanEntry &entry : plan) {
-        const QString path = entry.url.toLocalFile();
-        // Compared as shown: an entry whose name is not UTF-8 keeps it unless the sheet changed it.
-        const QString name = NativeNames::displayed(PathNames::lastComponent(path));
-        if (!admitsRename(name, entry.newName, result.errorLines))
-            continue;
-        const QUrl target
-            = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(PathNames::parent(path), entry.newName)));
-        try {
-            NoReplaceMove::move(path, target.toLocalFile());
-            result.pairs << RenamePair { entry.url, target };
-        } catch (const AppError &error) {
-            result.errorLines << name + QStringLiteral(": ") + error.message();
-        }
-    }
-    return result;
-}
 
 bool admitsRename(const QString &currentName, const QString &newName, QStringList &errorLines)
 {

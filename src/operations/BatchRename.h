@@ -16,7 +16,7 @@ struct RenamePlanEntry {
 };
 using RenamePlan = QList<RenamePlanEntry>;
 
-// One item a local batch really moved, kept by the undo and redo of "Batch Rename".
+// One item a batch really moved, kept by the undo and redo of "Batch Rename".
 struct RenamePair {
     QUrl source;
     QUrl destination;
@@ -26,13 +26,6 @@ struct BatchRenameResult {
     QList<RenamePair> pairs; // in plan order
     QStringList errorLines; // "<name>: invalid file name", "<name>: <reason>"
 };
-
-// Renames the local items of `plan` one after the other: an entry that keeps its name is passed
-// over, an invalid name gives a line, and a name already taken becomes the first free numbered
-// name. Each rename happens before the next name is chosen, so later entries see what earlier
-// ones took or freed (swapping a and b gives a → "b 2", then b → "a"). Never replaces anything.
-// Blocks on the file system: one lstat per candidate name and one rename per item.
-BatchRenameResult renameLocally(const RenamePlan &plan);
 
 // The rules every plan entry meets before it moves, local or remote: an entry that keeps its name
 // is passed over, one whose new name is no single component adds "<name>: invalid file name" to

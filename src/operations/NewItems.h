@@ -6,7 +6,8 @@
 
 // Creating a new folder or file where nothing is, and creating it again for a redo. Nothing here
 // ever replaces an existing item: a name taken meanwhile makes the call fail. Every call blocks on
-// the file system (the pane runs them on the GUI thread: one mkdir, or one small write).
+// the file system (the local location backend runs them off the GUI thread; undo and redo call
+// them directly: one mkdir, or one small write).
 
 // mkdir without intermediate folders, mode 0777 less the umask. Throws AppError with the system's
 // text.

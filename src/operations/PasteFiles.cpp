@@ -5,7 +5,6 @@
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
-#include "platform/SidecarWrite.h"
 
 namespace {
 
@@ -32,19 +31,6 @@ QString downloadFileName(const QString &name, const QString &fallback)
 QString makeTemporaryPasteFolder()
 {
     return AppPaths::makeRequestFolder(AppPaths::namedTempFolder(pasteFolderName));
-}
-
-QUrl writeToTemporaryPasteFolder(const QByteArray &bytes, const QString &name)
-{
-    const QString folder = makeTemporaryPasteFolder();
-    const QString file = PathNames::child(folder, name);
-    try {
-        SidecarWrite::createNew(file, QStringLiteral("paste"), bytes);
-    } catch (const AppError &) {
-        removeTemporaryPasteFolder(QUrl::fromLocalFile(file));
-        throw;
-    }
-    return QUrl::fromLocalFile(file);
 }
 
 void removeTemporaryPasteFolder(const QUrl &file)

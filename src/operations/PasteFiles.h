@@ -5,8 +5,8 @@
 #include <QString>
 #include <QUrl>
 
-// Names and temporary files of a paste. Every image or download that has to pass through a
-// temporary place gets a folder of its own inside "Corvalent-Paste" in the private temporary base;
+// Names and temporary files of a paste. Every download that has to pass through a temporary
+// place gets a folder of its own inside "Corvalent-Paste" in the private temporary base;
 // the folder goes once the transfer that takes the file on has ended.
 
 // "Pasted Image <yyyy-MM-dd> at <HH.mm.ss>.png", in local time with ASCII digits whatever the
@@ -20,10 +20,6 @@ QString downloadFileName(const QString &name, const QString &fallback);
 
 // A new, empty request folder inside "Corvalent-Paste" (mkdtemp). Throws AppError.
 QString makeTemporaryPasteFolder();
-
-// Writes `bytes` as `name` into a new request folder and returns the file; on failure the folder
-// is removed again and AppError is thrown.
-QUrl writeToTemporaryPasteFolder(const QByteArray &bytes, const QString &name);
 
 // Removes the request folder that holds `file`, with whatever is still in it; ignores failure.
 // Blocks on the file system.

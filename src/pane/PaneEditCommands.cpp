@@ -1,15 +1,16 @@
 // The edit commands of a pane: copy, cut, paste (items, images, web addresses) and copy of paths.
-#include "pane/PaneViewModel.h"
+#include "pane/PaneEditCommands.h"
 
 #include "core/ClipboardManager.h"
 #include "core/ProgressCenter.h"
 #include "operations/PasteFiles.h"
 #include "operations/WebDownload.h"
+#include "pane/PaneNewItems.h"
 #include "pane/PaneTimeLimits.h"
+#include "pane/PaneViewModel.h"
 #include "platform/AppError.h"
 #include "platform/ClipboardPaste.h"
 #include "platform/PathNames.h"
-#include "remote/SFTPConnectionManager.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -91,10 +92,6 @@ void PaneViewModel::pasteFromClipboard()
     const bool isCut = ClipboardManager::shared().isCut();
     const QUrl destination = m_currentURL;
     std::function<void()> start = clearCutClipboard(isCut, &ClipboardManager::shared());
-    if (involvesSFTP(urls, destination)) {
-        transferItems(urls, destination, isCut, FileConflictPolicy::keepBoth, std::move(start));
-        return;
-    }
     QPointer<PaneViewModel> pane(this);
     checkConflicts(urls, destination, [pane, urls, destination, isCut, start](FileConflictPolicy policy) {
         if (pane)
@@ -124,10 +121,6 @@ void PaneViewModel::pasteFromPasteboard()
 
 void PaneViewModel::pasteFileURLs(const QList<QUrl> &urls, const QUrl &destination)
 {
-    if (SFTPConnectionManager::isSFTPURL(destination)) {
-        transferItems(urls, destination, false, FileConflictPolicy::keepBoth);
-        return;
-    }
     QPointer<PaneViewModel> pane(this);
     checkConflicts(urls, destination, [pane, urls, destination](FileConflictPolicy policy) {
         if (pane)
@@ -137,32 +130,21 @@ void PaneViewModel::pasteFileURLs(const QList<QUrl> &urls, const QUrl &destinati
 
 void PaneViewModel::pasteImageData(const QByteArray &png)
 {
-    const QString name = pastedImageName();
-    if (isRemoteLocation()) {
-        QUrl file;
-        try {
-            file = writeToTemporaryPasteFolder(png, name);
-        } catch (const AppError &error) {
-            setErrorMessage(tr("Cannot paste the image: ") + error.message());
-            return;
-        }
-        transferItems({ file }, m_currentURL, true, FileConflictPolicy::keepBoth, {}, temporaryFolderCleanup(file));
-        return;
-    }
-    createLocalFile(name, png, tr("Paste Image"), tr("Cannot paste the image: "));
+    createNewItem(*this, pastedImageName(), png, tr("Paste Image"), tr("Cannot paste the image: "));
 }
 
 void PaneViewModel::pasteWebURL(const QUrl &address)
 {
     if (refusedWhileOperationRuns())
         return;
-    downloadWebURLTask(this, address, m_currentURL);
+    downloadWebURL(this, address, m_currentURL);
 }
 
-QCoro::Task<> PaneViewModel::downloadWebURLTask(QPointer<PaneViewModel> pane, QUrl address, QUrl destination)
+// The download goes on when the pane goes away; its file is then removed again.
+QCoro::Task<> downloadWebURL(QPointer<PaneViewModel> pane, QUrl address, QUrl destination)
 {
     ProgressCenter &progress = ProgressCenter::shared();
-    const ProgressHandle handle = progress.begin(tr("Downloading from %1…").arg(hostOf(address)), 1, std::nullopt);
+    const ProgressHandle handle = progress.begin(PaneViewModel::tr("Downloading from %1…").arg(hostOf(address)), 1, std::nullopt);
     QNetworkAccessManager &network = sharedNetwork();
     const std::chrono::milliseconds idleLimit = PaneTimeLimits::pasteDownloadIdleLimit;
     QUrl file;
@@ -170,68 +152,15 @@ QCoro::Task<> PaneViewModel::downloadWebURLTask(QPointer<PaneViewModel> pane, QU
         QCoro::Task<QUrl> download = downloadToPasteFolder(network, address, idleLimit);
         file = co_await std::move(download);
     } catch (const AppError &error) {
-        progress.finish(handle, tr("Download failed"), 0, 1);
+        progress.finish(handle, PaneViewModel::tr("Download failed"), 0, 1);
         if (pane)
             pane->setErrorMessage(error.message());
         co_return;
     }
-    progress.finish(handle, tr("Downloaded %1").arg(PathNames::lastComponent(file.path())), 1, 0);
+    progress.finish(handle, PaneViewModel::tr("Downloaded %1").arg(PathNames::lastComponent(file.path())), 1, 0);
     if (!pane) {
         removeTemporaryPasteFolder(file);
         co_return;
     }
     pane->transferItems({ file }, destination, true, FileConflictPolicy::keepBoth, {}, temporaryFolderCleanup(file));
-}
-
-void PaneViewModel::registerArchiveEditSession(const ArchiveEditSession &session)
-{
-    m_archiveEditSessions.insert(session.workspaceURL, session);
-}
-
-bool PaneViewModel::isArchiveWorkspace() const
-{
-    if (!m_currentURL.isLocalFile())
-        return false;
-    const QString current = m_currentURL.toLocalFile();
-    for (const ArchiveEditSession &session : m_archiveEditSessions) {
-        const QString workspace = session.workspaceURL.toLocalFile();
-        if (current == workspace || current.startsWith(workspace + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
-QString PaneViewModel::archiveWorkspaceRefusal()
-{
-    return tr("ZIP contents can only be changed by editing an existing file with Open or Open With.");
-}
-
-bool PaneViewModel::refusedInArchiveWorkspace()
-{
-    if (!isArchiveWorkspace())
-        return false;
-    setErrorMessage(archiveWorkspaceRefusal());
-    return true;
-}
-
-bool PaneViewModel::refusedWhileOperationRuns()
-{
-    if (!ProgressCenter::shared().isRunning())
-        return false;
-    setErrorMessage(tr("Wait for the current file operation to finish."));
-    return true;
-}
-
-std::function<void(const QString &)> PaneViewModel::errorReporter()
-{
-    return [pane = QPointer<PaneViewModel>(this)](const QString &message) {
-        if (pane)
-            pane->setErrorMessage(message);
-    };
-}
-
-void PaneViewModel::selectAndReload(const QSet<QUrl> &selection)
-{
-    setSelection(selection);
-    reload();
 }

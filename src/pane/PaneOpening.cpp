@@ -1,13 +1,13 @@
 // Opening items: PaneViewModel's risk gate and dispatch by the item's kind and location.
 
-#include "pane/PaneViewModel.h"
+#include "pane/PaneOpening.h"
 
 #include "core/SuspiciousFileAssessment.h"
+#include "locations/LocationBackend.h"
 #include "pane/PaneTimeLimits.h"
 #include "platform/AppError.h"
 #include "platform/DesktopApplications.h"
 #include "platform/DetachedTask.h"
-#include "remote/SFTPConnectionManager.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void PaneViewModel::performOpen(const FileItem &item, const std::optional<QStrin
         setErrorMessage(tr("The symbolic link target is missing or unavailable."));
         return;
     }
-    if (!item.isLocal() && SFTPConnectionManager::isSFTPURL(item.url())) {
+    if (LocationBackend::capabilitiesOf(item.url()).remote) {
         if (item.isBrowsableFolder())
             navigate(item.url());
         else if (item.isArchive())
@@ -99,7 +99,7 @@ void PaneViewModel::performOpen(const FileItem &item, const std::optional<QStrin
         return;
     }
     // The work is put together here, outside the coroutine (see DetachedTask.h on GCC 12).
-    launchLocal(this, [path = item.location(), appID] { launchLocalFile(path, appID); });
+    launchLocalItem(this, [path = item.location(), appID] { launchLocalFile(path, appID); });
 }
 
 void PaneViewModel::openRemoteArchive(const FileItem &item)
@@ -116,7 +116,7 @@ void PaneViewModel::openRemoteItem(const FileItem &item, const std::optional<QSt
     Q_EMIT remoteItemOpenRequested(item, appID);
 }
 
-QCoro::Task<> PaneViewModel::launchLocal(QPointer<PaneViewModel> pane, std::function<void()> launch)
+QCoro::Task<> launchLocalItem(QPointer<PaneViewModel> pane, std::function<void()> launch)
 {
     try {
         co_await awaitDetached(std::move(launch));

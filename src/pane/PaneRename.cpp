@@ -1,16 +1,107 @@
 // Renaming one item or a plan of items.
-#include "pane/PaneViewModel.h"
+#include "pane/PaneRename.h"
 
 #include "core/UndoCenter.h"
-#include "operations/BatchRename.h"
-#include "operations/UniqueNames.h"
-#include "platform/AppError.h"
-#include "platform/NoReplaceMove.h"
+#include "locations/LocationBackend.h"
+#include "pane/PaneViewModel.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
-#include "remote/SFTPConnectionError.h"
-#include "remote/SFTPConnectionManager.h"
 
-#include <algorithm>
+namespace {
+
+using ErrorReporter = std::function<void(const QString &)>;
+
+// The step shares one record between undo and redo, so a repeated undo passes over what already
+// moved back; what cannot move is reported through the pane that renamed.
+void registerRenameUndo(const QString &name, const QList<RenamePair> &pairs, const ErrorReporter &report)
+{
+    const auto record = std::make_shared<RenameRecord>(pairs);
+    UndoCenter::shared().registerFallible(
+        name, renameUndoAction(record, true, report), renameUndoAction(record, false, report));
+}
+
+// The existence test only words the common refusal: the rename itself never replaces, so a name
+// taken in between fails it instead.
+QCoro::Task<> renameTask(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, QUrl source,
+    QUrl destination, QString newName, ErrorReporter report)
+{
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<bool> asking = backend->exists(destination);
+        if (co_await std::move(asking)) {
+            failure = PaneViewModel::tr("\"%1\" already exists.").arg(newName);
+        } else {
+            QCoro::Task<void> moving = backend->rename(source, destination);
+            co_await std::move(moving);
+        }
+    } catch (const std::exception &error) {
+        failure = PaneViewModel::tr("Cannot rename: ") + QString::fromUtf8(error.what());
+    }
+    if (!failure && backend->capabilities().trashAndUndo)
+        registerRenameUndo(PaneViewModel::tr("Rename"), { RenamePair { source, destination } }, report);
+    if (!pane)
+        co_return;
+    if (failure) {
+        pane->setErrorMessage(*failure);
+        co_return;
+    }
+    pane->selectAndReload({});
+}
+
+QCoro::Task<> batchTask(
+    QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, RenamePlan plan, ErrorReporter report)
+{
+    QCoro::Task<BatchRenameResult> renaming = renameEach(backend, std::move(plan));
+    const BatchRenameResult result = co_await std::move(renaming);
+    if (!result.pairs.isEmpty() && backend->capabilities().trashAndUndo)
+        registerRenameUndo(PaneViewModel::tr("Batch Rename"), result.pairs, report);
+    if (!pane)
+        co_return;
+    pane->reportErrors(result.errorLines);
+    pane->selectAndReload({});
+}
+
+} // namespace
+
+QCoro::Task<BatchRenameResult> renameEach(std::shared_ptr<LocationBackend> backend, RenamePlan plan)
+{
+    BatchRenameResult result;
+    for (const RenamePlanEntry &entry : plan) {
+        // Compared as shown: an entry whose name is not UTF-8 keeps it unless the sheet changed it.
+        const QString name = NativeNames::displayed(PathNames::lastComponent(entry.url.path(QUrl::FullyDecoded)));
+        if (!admitsRename(name, entry.newName, result.errorLines))
+            continue;
+        try {
+            QCoro::Task<QUrl> naming
+                = backend->freeChildLocation(LocationBackend::parentLocation(entry.url), entry.newName);
+            const QUrl target = co_await std::move(naming);
+            QCoro::Task<void> moving = backend->rename(entry.url, target);
+            co_await std::move(moving);
+            result.pairs << RenamePair { entry.url, target };
+        } catch (const std::exception &error) {
+            result.errorLines << name + QStringLiteral(": ") + QString::fromUtf8(error.what());
+        }
+    }
+    co_return result;
+}
+
+void renameInPlace(PaneViewModel &pane, const QUrl &source, const QString &newName)
+{
+    const QUrl destination = LocationBackend::childLocation(LocationBackend::parentLocation(source), newName);
+    pane.runCommand([pane = QPointer<PaneViewModel>(&pane), backend = pane.backendFor(source), source, destination,
+                        newName, report = pane.errorReporter()] {
+        return renameTask(pane, backend, source, destination, newName, report);
+    });
+}
+
+void renamePlan(PaneViewModel &pane, const RenamePlan &plan)
+{
+    std::shared_ptr<LocationBackend> backend = plan.isEmpty() ? pane.backend() : pane.backendFor(plan.first().url);
+    pane.runCommand([pane = QPointer<PaneViewModel>(&pane), backend = std::move(backend), plan,
+                        report = pane.errorReporter()] {
+        return batchTask(pane, backend, plan, report);
+    });
+}
 
 void PaneViewModel::renameItem(const FileItem &item, const QString &newName)
 {
@@ -22,51 +113,12 @@ void PaneViewModel::renameItem(const FileItem &item, const QString &newName)
         setErrorMessage(tr("The file name is not valid."));
         return;
     }
-    const QUrl source = item.url();
-    const QString destinationPath = PathNames::child(PathNames::parent(item.path()), newName);
-    QUrl destination = source;
-    if (source.isLocalFile())
-        destination = QUrl::fromLocalFile(destinationPath);
-    else
-        destination.setPath(destinationPath);
-    if (SFTPConnectionManager::isSFTPURL(source)) {
-        renameRemoteItemTask(this, source, destination, newName);
-        return;
-    }
-    if (fileOrLinkExists(destination)) {
-        setErrorMessage(tr("\"%1\" already exists.").arg(newName));
-        return;
-    }
-    try {
-        NoReplaceMove::move(source.toLocalFile(), destination.toLocalFile());
-    } catch (const AppError &error) {
-        setErrorMessage(tr("Cannot rename: ") + error.message());
-        return;
-    }
-    registerRenameUndo(tr("Rename"), { RenamePair { source, destination } });
-    selectAndReload({});
+    renameInPlace(*this, item.url(), newName);
 }
 
 void PaneViewModel::batchRename(const RenamePlan &plan)
 {
-    if (std::any_of(plan.begin(), plan.end(),
-            [](const RenamePlanEntry &entry) { return SFTPConnectionManager::isSFTPURL(entry.url); })) {
-        batchRenameRemoteTask(this, plan);
-        return;
-    }
-    const BatchRenameResult result = renameLocally(plan);
-    if (!result.pairs.isEmpty()) {
-        registerRenameUndo(tr("Batch Rename"), result.pairs);
-    }
-    reportErrors(result.errorLines);
-    selectAndReload({});
-}
-
-void PaneViewModel::registerRenameUndo(const QString &name, const QList<RenamePair> &pairs)
-{
-    const auto record = std::make_shared<RenameRecord>(pairs);
-    UndoCenter::shared().registerFallible(
-        name, renameUndoAction(record, true, errorReporter()), renameUndoAction(record, false, errorReporter()));
+    renamePlan(*this, plan);
 }
 
 void PaneViewModel::beginRenameSelection()
@@ -80,64 +132,4 @@ void PaneViewModel::setRenameRequest(const std::optional<FileItem> &item)
 {
     m_renameRequest = item;
     Q_EMIT renameRequestChanged();
-}
-
-// Remote renames are not undoable. The existence test only words the common refusal: the server
-// itself refuses a rename onto an existing name, so one taken in between is never replaced.
-QCoro::Task<> PaneViewModel::renameRemoteItemTask(
-    QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName)
-{
-    if (!pane)
-        co_return;
-    SFTPConnectionManager *connections = pane->m_connections;
-    QCoro::Task<bool> asking = connections->itemExists(destination);
-    const bool taken = co_await std::move(asking);
-    if (taken) {
-        if (pane)
-            pane->setErrorMessage(tr("\"%1\" already exists.").arg(newName));
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> moving = connections->moveItem(source, destination);
-        co_await std::move(moving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!pane)
-        co_return;
-    if (failure) {
-        pane->setErrorMessage(tr("Cannot rename: ") + errorDescription(failure));
-        co_return;
-    }
-    pane->selectAndReload({});
-}
-
-// One item at a time in plan order, so later entries see the names earlier ones took or freed.
-QCoro::Task<> PaneViewModel::batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan)
-{
-    if (!pane)
-        co_return;
-    SFTPConnectionManager *connections = pane->m_connections;
-    QStringList errorLines;
-    for (const RenamePlanEntry &entry : plan) {
-        const QString path = entry.url.path(QUrl::FullyDecoded);
-        const QString name = PathNames::lastComponent(path);
-        if (!admitsRename(name, entry.newName, errorLines))
-            continue;
-        QUrl folder = entry.url;
-        folder.setPath(PathNames::parent(path), QUrl::DecodedMode);
-        try {
-            QCoro::Task<QUrl> naming = connections->uniqueChildURL(folder, entry.newName);
-            const QUrl target = co_await std::move(naming);
-            QCoro::Task<void> moving = connections->moveItem(entry.url, target);
-            co_await std::move(moving);
-        } catch (...) {
-            errorLines << name + QStringLiteral(": ") + errorDescription(std::current_exception());
-        }
-    }
-    if (!pane)
-        co_return;
-    pane->reportErrors(errorLines);
-    pane->selectAndReload({});
 }

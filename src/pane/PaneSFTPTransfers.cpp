@@ -4,6 +4,7 @@
 
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
+#include "locations/LocationBackend.h"
 #include "operations/RemoteDeleteJob.h"
 #include "operations/SFTPTransferJob.h"
 #include "remote/SFTPConnectionManager.h"
@@ -75,8 +76,8 @@ void PaneViewModel::performSFTPTransfer(const QList<QUrl> &items, const QUrl &de
     }
     if (start)
         start();
-    const bool uploadOnly = SFTPConnectionManager::isSFTPURL(destination)
-        && std::none_of(kept.begin(), kept.end(), [](const QUrl &url) { return SFTPConnectionManager::isSFTPURL(url); });
+    const auto isRemote = [](const QUrl &url) { return LocationBackend::capabilitiesOf(url).remote; };
+    const bool uploadOnly = isRemote(destination) && std::none_of(kept.begin(), kept.end(), isRemote);
     runSFTPJob(this, m_connections, SFTPTransferRequest { kept, destination, isMove }, uploadOnly,
         std::move(completion), std::move(done));
 }

@@ -1,8 +1,8 @@
 // The transfer dispatcher of a pane: source filters, the conflict prompt and the safety check.
 #include "pane/PaneViewModel.h"
 
+#include "locations/LocationBackend.h"
 #include "operations/OperationScope.h"
-#include "operations/UniqueNames.h"
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -73,9 +74,82 @@ QList<QUrl> filtered(const QList<QUrl> &sources, const std::function<bool(const 
     return kept;
 }
 
-std::function<OperationScope()> scanStep(QList<QUrl> folders)
+bool canDropCopyIntoDestination(const QUrl &source, const QString &destination)
 {
-    return [folders] { return scanOperationScope(folders); };
+    return canDropIntoDestination(source, destination, true);
+}
+
+bool canDropMoveIntoDestination(const QUrl &source, const QString &destination)
+{
+    return canDropIntoDestination(source, destination, false);
+}
+
+using DestinationTest = bool (*)(const QUrl &source, const QString &destination);
+using TransferStep = std::function<void(const QList<QUrl> &kept, FileConflictPolicy policy)>;
+
+// Built outside the coroutines (see DetachedTask.h on GCC 12).
+std::function<QList<QUrl>()> filterStep(QList<QUrl> sources, QUrl destination, DestinationTest keep)
+{
+    return [sources, destination, keep] {
+        const QString target = prepared(destination.toLocalFile());
+        return filtered(sources, [&](const QUrl &url) { return keep(url, target); });
+    };
+}
+
+std::function<void(FileConflictPolicy)> withItems(QList<QUrl> kept, TransferStep step)
+{
+    return [kept, step](FileConflictPolicy policy) { step(kept, policy); };
+}
+
+struct SafetyScan {
+    int folderCount = 0;
+    OperationScope scope;
+};
+
+std::function<SafetyScan()> scanStep(QList<QUrl> sources)
+{
+    return [sources] {
+        const QList<QUrl> folders = filtered(sources, isFolderNotLink);
+        return SafetyScan { int(folders.size()), folders.isEmpty() ? OperationScope {} : scanOperationScope(folders) };
+    };
+}
+
+} // namespace
+
+// Counts a check while it runs, for as long as the pane lives.
+struct TransferCheckInFlight {
+    explicit TransferCheckInFlight(QPointer<PaneViewModel> checking)
+        : pane(std::move(checking))
+    {
+        if (pane)
+            ++pane->m_transferChecks;
+    }
+    ~TransferCheckInFlight()
+    {
+        if (pane)
+            --pane->m_transferChecks;
+    }
+    QPointer<PaneViewModel> pane;
+};
+
+namespace {
+
+// The local entry points: the items that cannot go to `destination` are dropped (the tests
+// resolve links, so they run off the GUI thread); with none left the pane shows `refusal`, if
+// any, else the names taken there are asked about before `step` runs.
+QCoro::Task<> transferAfterChecks(QPointer<PaneViewModel> pane, QList<QUrl> sources, QUrl destination,
+    DestinationTest keep, std::optional<QString> refusal, TransferStep step)
+{
+    const TransferCheckInFlight inFlight(pane);
+    const QList<QUrl> kept = co_await awaitDetached(filterStep(sources, destination, keep));
+    if (!pane)
+        co_return;
+    if (kept.isEmpty()) {
+        if (refusal)
+            pane->setErrorMessage(*refusal);
+        co_return;
+    }
+    pane->checkConflicts(kept, destination, withItems(kept, std::move(step)));
 }
 
 } // namespace
@@ -111,18 +185,39 @@ void PaneViewModel::transferItems(const QList<QUrl> &sources, const QUrl &destin
 void PaneViewModel::checkConflicts(
     const QList<QUrl> &sources, const QUrl &destination, std::function<void(FileConflictPolicy)> then)
 {
-    QStringList names;
-    for (const QUrl &source : sources) {
-        const QString name = PathNames::lastComponent(source.path());
-        if (fileOrLinkExists(QUrl::fromLocalFile(destination.toLocalFile() + QLatin1Char('/') + name)))
-            names << name;
-    }
-    if (names.isEmpty()) {
+    // The SFTP job gives every item a free name: there is nothing to ask.
+    if (involvesSFTP(sources, destination)) {
         then(FileConflictPolicy::keepBoth);
         return;
     }
-    m_pendingConflictAction = std::move(then);
-    setConflictPrompt(FileConflictPrompt { QUuid::createUuid(), names, destination });
+    QStringList names;
+    for (const QUrl &source : sources)
+        names << PathNames::lastComponent(source.path());
+    askAboutTakenNames(this, backendFor(destination), destination, names, std::move(then));
+}
+
+// The names are looked up all at once, off the GUI thread.
+QCoro::Task<> PaneViewModel::askAboutTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
+    QUrl destination, QStringList names, std::function<void(FileConflictPolicy)> then)
+{
+    const TransferCheckInFlight inFlight(pane);
+    std::vector<QCoro::Task<bool>> lookups;
+    lookups.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        lookups.push_back(backend->exists(LocationBackend::childLocation(destination, name)));
+    QStringList taken;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (co_await std::move(lookups[size_t(i)]))
+            taken << names[i];
+    }
+    if (!pane)
+        co_return;
+    if (taken.isEmpty()) {
+        then(FileConflictPolicy::keepBoth);
+        co_return;
+    }
+    pane->m_pendingConflictAction = std::move(then);
+    pane->setConflictPrompt(FileConflictPrompt { QUuid::createUuid(), taken, destination });
 }
 
 void PaneViewModel::resolveConflict(FileConflictPolicy policy)
@@ -145,27 +240,23 @@ void PaneViewModel::runOperationSafetyCheck(FileOperationSafetyKind kind, const 
     const quint64 token = ++m_operationSafetyToken;
     m_pendingOperationSafetyAction = {};
     setOperationSafetyPrompt(std::nullopt);
-    const QList<QUrl> folders = filtered(sources, isFolderNotLink);
-    if (folders.isEmpty()) {
-        proceed();
-        return;
-    }
-    scanThenDecide(this, token, folders, kind, destination, std::move(proceed));
+    scanThenDecide(this, token, sources, kind, destination, std::move(proceed));
 }
 
-QCoro::Task<> PaneViewModel::scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> folders,
+// Which sources are folders is looked up off the GUI thread too.
+QCoro::Task<> PaneViewModel::scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> sources,
     FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed)
 {
-    const OperationScope scope = co_await awaitDetached(scanStep(folders));
+    const SafetyScan scan = co_await awaitDetached(scanStep(sources));
     if (!pane || pane->m_operationSafetyToken != token)
         co_return;
-    if (!scope.needsPrompt()) {
+    if (!scan.scope.needsPrompt()) {
         proceed();
         co_return;
     }
     pane->m_pendingOperationSafetyAction = std::move(proceed);
-    pane->setOperationSafetyPrompt(FileOperationSafetyPrompt {
-        QUuid::createUuid(), kind, int(folders.size()), scope.itemCount, scope.totalBytes, destination });
+    pane->setOperationSafetyPrompt(FileOperationSafetyPrompt { QUuid::createUuid(), kind, scan.folderCount,
+        scan.scope.itemCount, scan.scope.totalBytes, destination });
 }
 
 void PaneViewModel::confirmOperationSafetyPrompt()
@@ -193,17 +284,13 @@ void PaneViewModel::copySelectionTo(const QUrl &destination, std::function<void(
         transferItems(sources, destination, false, FileConflictPolicy::keepBoth, {}, std::move(completion));
         return;
     }
-    const QString target = prepared(destination.toLocalFile());
-    const QList<QUrl> kept = filtered(sources, [&](const QUrl &url) { return canCopyIntoDestination(url, target); });
-    if (kept.isEmpty()) {
-        setErrorMessage(tr("Choose a folder outside the selected folder."));
-        return;
-    }
     QPointer<PaneViewModel> pane(this);
-    checkConflicts(kept, destination, [pane, kept, destination, completion](FileConflictPolicy policy) {
-        if (pane)
-            pane->transferItems(kept, destination, false, policy, {}, completion);
-    });
+    transferAfterChecks(pane, sources, destination, canCopyIntoDestination,
+        tr("Choose a folder outside the selected folder."),
+        [pane, destination, completion](const QList<QUrl> &kept, FileConflictPolicy policy) {
+            if (pane)
+                pane->transferItems(kept, destination, false, policy, {}, completion);
+        });
 }
 
 void PaneViewModel::moveSelectionTo(const QUrl &destination)
@@ -226,19 +313,15 @@ void PaneViewModel::moveFiltered(const QUrl &destination, std::function<void(boo
         transferItems(sources, destination, true, FileConflictPolicy::keepBoth, {}, std::move(completion));
         return;
     }
-    const QString target = prepared(destination.toLocalFile());
-    const QList<QUrl> kept = filtered(sources, [&](const QUrl &url) { return canMoveIntoDestination(url, target); });
-    if (kept.isEmpty()) {
-        setErrorMessage(tr("Choose a folder outside the selected folder and different from the current location."));
-        return;
-    }
     QPointer<PaneViewModel> pane(this);
-    checkConflicts(kept, destination, [pane, kept, destination, completion](FileConflictPolicy policy) {
-        if (!pane)
-            return;
-        pane->setSelection({});
-        pane->transferItems(kept, destination, true, policy, {}, completion);
-    });
+    transferAfterChecks(pane, sources, destination, canMoveIntoDestination,
+        tr("Choose a folder outside the selected folder and different from the current location."),
+        [pane, destination, completion](const QList<QUrl> &kept, FileConflictPolicy policy) {
+            if (!pane)
+                return;
+            pane->setSelection({});
+            pane->transferItems(kept, destination, true, policy, {}, completion);
+        });
 }
 
 void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, bool copy)
@@ -249,16 +332,13 @@ void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, 
         transferItems(urls, destination, !copy, FileConflictPolicy::keepBoth);
         return;
     }
-    const QString target = prepared(destination.toLocalFile());
-    const QList<QUrl> kept
-        = filtered(urls, [&](const QUrl &url) { return canDropIntoDestination(url, target, copy); });
-    if (kept.isEmpty())
-        return; // a drop onto where the items already are does nothing
+    // A drop onto where the items already are does nothing, without a word.
     QPointer<PaneViewModel> pane(this);
-    checkConflicts(kept, destination, [pane, kept, destination, copy](FileConflictPolicy policy) {
-        if (pane)
-            pane->transferItems(kept, destination, !copy, policy);
-    });
+    transferAfterChecks(pane, urls, destination, copy ? canDropCopyIntoDestination : canDropMoveIntoDestination,
+        std::nullopt, [pane, destination, copy](const QList<QUrl> &kept, FileConflictPolicy policy) {
+            if (pane)
+                pane->transferItems(kept, destination, !copy, policy);
+        });
 }
 
 void PaneViewModel::setConflictPrompt(const std::optional<FileConflictPrompt> &prompt)

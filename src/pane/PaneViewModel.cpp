@@ -1,8 +1,10 @@
 #include "pane/PaneViewModel.h"
 
+#include "core/ProgressCenter.h"
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
-#include "pane/LocalFolderListing.h"
+#include "locations/LocationBackend.h"
+#include "pane/PaneCommandSequence.h"
 #include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
@@ -50,25 +52,32 @@ QSet<QString> locationsOf(const QSet<QUrl> &urls)
     return locations;
 }
 
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<bool()> supersededTest(std::shared_ptr<std::atomic<qint64>> currentLoad, qint64 token)
+{
+    return [currentLoad = std::move(currentLoad), token] { return currentLoad->load() != token; };
+}
+
+std::function<QList<FileItem>()> sortWork(QList<FileItem> items, SortOrder order)
+{
+    return [items = std::move(items), order = std::move(order)] { return ItemOrder::sorted(items, order); };
+}
+
 } // namespace
 
 struct PaneViewModel::LoadRequest {
     qint64 token = 0;
-    QString folder;
+    QUrl folder;
     bool showHidden = false;
     SortOrder sortOrder;
     QSet<QUrl> urlsToSelect;
-};
-
-struct PaneViewModel::LocalLoadResult {
-    LocalFolderListing listing;
-    QList<FileItem> sorted;
 };
 
 PaneViewModel::PaneViewModel(
     const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent, SFTPConnectionManager *connections)
     : QObject(parent)
     , m_connections(connections ? connections : &SFTPConnectionManager::shared())
+    , m_commands(std::make_shared<PaneCommandSequence>())
     , m_gitStatus(new PaneGitStatus(
           [this] {
               return PaneGitStatus::Location { m_currentURL, isRemoteLocation(), m_showingThisPC };
@@ -87,6 +96,7 @@ PaneViewModel::PaneViewModel(
         m_backStack = restoredLocations(snapshot->backPaths);
         m_forwardStack = restoredLocations(snapshot->forwardPaths);
     }
+    m_backend = backendFor(m_currentURL);
     reload();
 }
 
@@ -170,6 +180,7 @@ void PaneViewModel::setShowingThisPC(bool showing)
 void PaneViewModel::setCurrentURL(const QUrl &url)
 {
     m_currentURL = url;
+    m_backend = backendFor(url);
     Q_EMIT currentURLChanged();
     Q_EMIT sessionSaveRequested();
     Q_EMIT locationVisited(url);
@@ -254,12 +265,12 @@ void PaneViewModel::returnToLocalFiles()
         return;
     QList<QUrl> localBack;
     for (const QUrl &url : std::as_const(m_backStack)) {
-        if (!SFTPConnectionManager::isSFTPURL(url))
+        if (!LocationBackend::capabilitiesOf(url).remote)
             localBack.append(url);
     }
     const QUrl target = localBack.isEmpty() ? QUrl::fromLocalFile(QDir::homePath()) : localBack.takeLast();
     m_backStack = localBack;
-    m_forwardStack.removeIf([](const QUrl &url) { return SFTPConnectionManager::isSFTPURL(url); });
+    m_forwardStack.removeIf([](const QUrl &url) { return LocationBackend::capabilitiesOf(url).remote; });
     Q_EMIT historyChanged();
     setCurrentURL(target);
     setShowingThisPC(false);
@@ -269,7 +280,70 @@ void PaneViewModel::returnToLocalFiles()
 
 bool PaneViewModel::isRemoteLocation() const
 {
-    return SFTPConnectionManager::isSFTPURL(m_currentURL);
+    return m_backend->capabilities().remote;
+}
+
+std::shared_ptr<LocationBackend> PaneViewModel::backendFor(const QUrl &location) const
+{
+    return LocationBackend::forLocation(location, *m_connections);
+}
+
+void PaneViewModel::runCommand(std::function<QCoro::Task<>()> command)
+{
+    m_commands->run(std::move(command));
+}
+
+void PaneViewModel::selectAndReload(const QSet<QUrl> &selection)
+{
+    setSelection(selection);
+    reload();
+}
+
+void PaneViewModel::registerArchiveEditSession(const ArchiveEditSession &session)
+{
+    m_archiveEditSessions.insert(session.workspaceURL, session);
+}
+
+bool PaneViewModel::isArchiveWorkspace() const
+{
+    if (!m_currentURL.isLocalFile())
+        return false;
+    const QString current = m_currentURL.toLocalFile();
+    for (const ArchiveEditSession &session : m_archiveEditSessions) {
+        const QString workspace = session.workspaceURL.toLocalFile();
+        if (current == workspace || current.startsWith(workspace + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QString PaneViewModel::archiveWorkspaceRefusal()
+{
+    return tr("ZIP contents can only be changed by editing an existing file with Open or Open With.");
+}
+
+bool PaneViewModel::refusedInArchiveWorkspace()
+{
+    if (!isArchiveWorkspace())
+        return false;
+    setErrorMessage(archiveWorkspaceRefusal());
+    return true;
+}
+
+bool PaneViewModel::refusedWhileOperationRuns()
+{
+    if (!ProgressCenter::shared().isRunning())
+        return false;
+    setErrorMessage(tr("Wait for the current file operation to finish."));
+    return true;
+}
+
+std::function<void(const QString &)> PaneViewModel::errorReporter()
+{
+    return [pane = QPointer<PaneViewModel>(this)](const QString &message) {
+        if (pane)
+            pane->setErrorMessage(message);
+    };
 }
 
 QList<FileItem> PaneViewModel::selectedItems() const
@@ -319,51 +393,47 @@ void PaneViewModel::reload(const QSet<QUrl> &urlsToSelect)
     m_gitStatus->clearSnapshot();
     const qint64 token = ++m_loadToken;
     m_currentLoad->store(token);
-    if (isRemoteLocation()) {
-        LoadRequest request { token, QString(), m_showHidden, m_sortOrder, urlsToSelect };
-        loadRemoteFolder(this, std::move(request), m_currentURL);
-        return;
-    }
-    LoadRequest request { token, m_currentURL.toLocalFile(), m_showHidden, m_sortOrder, urlsToSelect };
-    loadLocalFolder(this, std::move(request));
+    loadFolder(this, m_backend, LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, urlsToSelect });
 }
 
-// Built outside the coroutine (see DetachedTask.h on GCC 12).
-std::function<PaneViewModel::LocalLoadResult()> PaneViewModel::readAndSortWork(
-    std::shared_ptr<std::atomic<qint64>> currentLoad, const LoadRequest &request)
+// The items are sorted on the thread pool too, in the order asked for at the start; a superseded
+// request stops reading early and is dropped.
+QCoro::Task<> PaneViewModel::loadFolder(
+    QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request)
 {
-    return [currentLoad = std::move(currentLoad), request] {
-        const auto superseded = [&] { return currentLoad->load() != request.token; };
-        LocalLoadResult loaded;
-        loaded.listing = LocalFolderListing::read(request.folder, request.showHidden, superseded);
-        if (!superseded())
-            loaded.sorted = ItemOrder::sorted(loaded.listing.items, request.sortOrder);
-        return loaded;
-    };
-}
-
-QCoro::Task<> PaneViewModel::loadLocalFolder(QPointer<PaneViewModel> pane, LoadRequest request)
-{
-    auto work = readAndSortWork(pane->m_currentLoad, request);
-    LocalLoadResult result = co_await awaitDetached(std::move(work));
+    QCoro::Task<LocationListing> reading
+        = backend->list(request.folder, request.showHidden, supersededTest(pane->m_currentLoad, request.token));
+    LocationListing listing = co_await std::move(reading);
     if (!pane || pane->m_loadToken != request.token)
         co_return;
-    pane->applyLocalListing(std::move(result), request);
+    QList<FileItem> sorted;
+    if (!listing.items.isEmpty()) {
+        sorted = co_await awaitDetached(sortWork(listing.items, request.sortOrder));
+        if (!pane || pane->m_loadToken != request.token)
+            co_return;
+    }
+    pane->applyListing(std::move(listing.items), listing.errorText, std::move(sorted), request);
 }
 
-void PaneViewModel::applyLocalListing(LocalLoadResult &&result, const LoadRequest &request)
+// A failed listing leaves the pane on its location with nothing listed and the reason shown; a
+// later reload tries again.
+void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QString> &errorText,
+    QList<FileItem> &&sorted, const LoadRequest &request)
 {
-    m_allItems = std::move(result.listing.items);
-    setListingError(result.listing.errorText);
+    m_allItems = std::move(items);
+    m_listingFailed = errorText.has_value();
+    setListingError(errorText);
     ++m_contentsRevision;
     Q_EMIT contentsRevisionChanged();
     // The background sort is only good while the order it used is still the pane's.
     if (request.sortOrder == m_sortOrder)
-        publishItems(result.sorted);
+        publishItems(sorted);
     else
         applyFilters();
     selectListedURLs(request.urlsToSelect);
-    refreshGitStatus();
+    // A folder that could not be read (perhaps on a stalled mount) is not asked again for git.
+    if (!m_listingFailed)
+        refreshGitStatus();
 }
 
 const std::optional<GitRepositorySnapshot> &PaneViewModel::gitSnapshot() const
@@ -379,48 +449,6 @@ std::optional<GitFileChange> PaneViewModel::gitChange(const FileItem &item) cons
 void PaneViewModel::refreshGitStatus()
 {
     m_gitStatus->refreshGitStatus();
-}
-
-QCoro::Task<> PaneViewModel::loadRemoteFolder(QPointer<PaneViewModel> pane, LoadRequest request, QUrl folder)
-{
-    std::optional<QList<FileItem>> items;
-    QString failure;
-    try {
-        QCoro::Task<QList<SFTPRemoteItem>> listing = pane->m_connections->listDirectory(folder, request.showHidden);
-        const QList<SFTPRemoteItem> entries = co_await std::move(listing);
-        QList<FileItem> converted;
-        converted.reserve(entries.size());
-        for (const SFTPRemoteItem &entry : entries)
-            converted.append(FileItem::remote(entry.url, entry.name, entry.isDirectory, entry.isSymbolicLink,
-                entry.size, entry.modificationDate, entry.permissions));
-        items = std::move(converted);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!pane || pane->m_loadToken != request.token)
-        co_return;
-    pane->applyRemoteListing(items, failure, request);
-}
-
-void PaneViewModel::applyRemoteListing(
-    const std::optional<QList<FileItem>> &items, const QString &failure, const LoadRequest &request)
-{
-    if (items) {
-        m_allItems = *items;
-        setListingError(std::nullopt);
-        ++m_contentsRevision;
-        Q_EMIT contentsRevisionChanged();
-        applyFilters();
-        selectListedURLs(request.urlsToSelect);
-        return;
-    }
-    // The pane stays on the location with nothing listed and the reason shown; a later reload
-    // tries again.
-    m_allItems.clear();
-    publishItems({});
-    setListingError(failure);
-    ++m_contentsRevision;
-    Q_EMIT contentsRevisionChanged();
 }
 
 void PaneViewModel::applyFilters()

@@ -31,6 +31,8 @@
 #include <optional>
 
 class GitRepositorySnapshot;
+class LocationBackend;
+class PaneCommandSequence;
 class PaneGitStatus;
 class SFTPConnectionManager;
 
@@ -51,9 +53,15 @@ class SFTPConnectionManager;
 // Git badges: each applied local listing ends with `refreshGitStatus`, which reads the snapshot of
 // the work tree around the folder a moment later (see PaneGitStatus); every reload clears it first.
 //
-// Remote folders ("sftp" locations) keep their place in the history and the session; their
-// listing comes from the SFTP connection manager, not from here. A location change asks for a
-// session save (`sessionSaveRequested`) and reports the visit (`locationVisited`).
+// Every location is reached through its backend (locations/LocationBackend.h), chosen when the
+// pane moves: remote folders ("sftp" locations) are listed and changed through the SFTP
+// connection manager, local ones on the thread pool. A location change asks for a session save
+// (`sessionSaveRequested`) and reports the visit (`locationVisited`).
+//
+// The commands live in files of their own (PaneRename, PaneNewItems, PaneDelete, PaneEditCommands,
+// PaneOpening, and the transfer dispatcher); the members below are their entry points. Commands
+// that change the folder run one after another (`runCommand`), so each sees what the one before
+// it did.
 class PaneViewModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QUrl currentURL READ currentURL NOTIFY currentURLChanged)
@@ -82,6 +90,8 @@ public:
     const SortOrder &sortOrder() const { return m_sortOrder; }
     void setSortOrder(const SortOrder &order);
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // Whether the newest listing shown could not read the folder (it is gone, or cannot be read).
+    bool listingFailed() const { return m_listingFailed; }
     void setErrorMessage(const std::optional<QString> &message);
     bool showHidden() const { return m_showHidden; }
     void setShowHidden(bool show);
@@ -164,9 +174,10 @@ public:
     void refreshGitStatus();
     PaneGitStatus &gitStatus() const { return *m_gitStatus; }
 
-    // File operations (PaneTransfers.cpp). Local copies and moves wait in the operation queue as
-    // exclusive entries; `completion` gets whether everything succeeded. The Trash job starts at
-    // once and is refused while another operation runs.
+    // File operations (PaneTransfers.cpp, PaneDelete.cpp). Local copies and moves wait in the
+    // operation queue as exclusive entries; `completion` gets whether everything succeeded. The
+    // Trash job starts once the safety check has passed and is refused while another operation
+    // runs.
     void enqueueLocalTransfer(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
         FileConflictPolicy policy, std::function<void(bool)> completion = {}, std::function<void()> start = {});
     // Runs the job now, outside the queue (the queue's starter). `start` runs once the
@@ -212,21 +223,27 @@ public:
     // at once.
     void transferItems(const QList<QUrl> &sources, const QUrl &destination, bool isMove, FileConflictPolicy policy,
         std::function<void()> start = {}, std::function<void(bool)> completion = {});
-    // Runs `then` with keepBoth when no source name exists in `destination`, else after the answer
-    // of the published conflict prompt.
+    // Runs `then` with keepBoth when no source name exists in `destination` (looked up off the GUI
+    // thread) or when the transfer has a server side (its job gives every item a free name), else
+    // after the answer of the published conflict prompt.
     void checkConflicts(const QList<QUrl> &sources, const QUrl &destination,
         std::function<void(FileConflictPolicy)> then);
     void resolveConflict(FileConflictPolicy policy);
     void dismissConflictPrompt();
     const std::optional<FileConflictPrompt> &conflictPrompt() const { return m_conflictPrompt; }
-    // Measures the selected folders off the GUI thread; a large scope publishes the safety prompt
-    // and keeps `proceed` until it is answered. A newer check drops an older one's result.
+    // How many checks before a local transfer (what cannot go, which names are taken) are still
+    // running off the GUI thread.
+    int transferChecksRunning() const { return m_transferChecks; }
+    // Finds and measures the folders among `sources` off the GUI thread; a large scope publishes
+    // the safety prompt and keeps `proceed` until it is answered, a small one runs it. A newer
+    // check drops an older one's result.
     void runOperationSafetyCheck(FileOperationSafetyKind kind, const QList<QUrl> &sources,
         const std::optional<QUrl> &destination, std::function<void()> proceed);
     void confirmOperationSafetyPrompt();
     void dismissOperationSafetyPrompt();
     const std::optional<FileOperationSafetyPrompt> &operationSafetyPrompt() const { return m_operationSafetyPrompt; }
-    // The entry points: the selection (or dropped items) less what cannot go to `destination`.
+    // The entry points: the selection (or dropped items) less what cannot go to `destination`,
+    // found off the GUI thread for local items.
     void copySelectionTo(const QUrl &destination, std::function<void(bool)> completion = {});
     void moveSelectionTo(const QUrl &destination);
     void moveItemsTo(const QUrl &destination, std::function<void(bool)> completion);
@@ -256,15 +273,15 @@ public:
     void pasteImageData(const QByteArray &png);
     void pasteWebURL(const QUrl &address);
 
-    // New items (PaneNewItems.cpp), under the first free name in the folder the pane shows. An
+    // New items (PaneNewItems.h), under the first free name in the folder the pane shows. An
     // empty name gives "New folder" / "New File.txt"; a file name is trimmed, a folder name is not;
-    // names holding "/" and "." or ".." are refused. Local creations are undoable; their redo never
-    // replaces what took the name meanwhile.
+    // names holding "/" and "." or ".." are refused at once. Creations are undoable where the
+    // place keeps undo; their redo never replaces what took the name meanwhile.
     void createNewFolder(const QString &name = {});
     void createNewFile(const QString &name = {}, const QString &contents = {});
 
-    // Renaming (PaneRename.cpp). A name taken by a sibling is refused for one item and numbered in
-    // a batch; local renames are undoable. `beginRenameSelection` publishes `renameRequest` for the
+    // Renaming (PaneRename.h). A name taken by a sibling is refused for one item and numbered in
+    // a batch; renames are undoable where the place keeps undo. `beginRenameSelection` publishes `renameRequest` for the
     // view's inline editor when exactly one item is selected.
     void renameItem(const FileItem &item, const QString &newName);
     void batchRename(const RenamePlan &plan);
@@ -318,59 +335,12 @@ Q_SIGNALS:
     void renameRequestChanged();
     void secureDeleteRequestChanged();
 
-private:
-    struct LoadRequest;
-    struct LocalLoadResult;
-    // The background half of a local listing: read the folder, then sort unless superseded.
-    static std::function<LocalLoadResult()> readAndSortWork(
-        std::shared_ptr<std::atomic<qint64>> currentLoad, const LoadRequest &request);
-    static QCoro::Task<> loadLocalFolder(QPointer<PaneViewModel> pane, LoadRequest request);
-    void applyLocalListing(LocalLoadResult &&result, const LoadRequest &request);
-    // A listing replaces only a line a listing showed: a command's report, usually followed by the
-    // reload that shows its result, stays until it is dismissed or replaced.
-    void setListingError(const std::optional<QString> &error);
-    static QCoro::Task<> loadRemoteFolder(QPointer<PaneViewModel> pane, LoadRequest request, QUrl folder);
-    void applyRemoteListing(
-        const std::optional<QList<FileItem>> &items, const QString &failure, const LoadRequest &request);
-    void setCurrentURL(const QUrl &url);
-    void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
-    void resortItems();
-    // Opens without the risk check: the double-open guard, then by kind and location.
-    void performOpen(const FileItem &item, const std::optional<QString> &appID);
-    void openRemoteArchive(const FileItem &item);
-    void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
-    static QCoro::Task<> launchLocal(QPointer<PaneViewModel> pane, std::function<void()> launch);
-    // The local delete and the uninstall once confirmed: the safety check, then the Trash job.
-    void trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling);
-    void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
-    void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
-    void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
-    // Whether a transfer of `sources` to `destination` has a server side.
-    static bool involvesSFTP(const QList<QUrl> &sources, const QUrl &destination);
-    static QCoro::Task<> downloadWebURLTask(QPointer<PaneViewModel> pane, QUrl address, QUrl destination);
-    static QCoro::Task<> createRemoteFolderTask(QPointer<PaneViewModel> pane, QString name);
-    static QCoro::Task<> createRemoteFileTask(QPointer<PaneViewModel> pane, QString name, QByteArray bytes);
-    // Creates a folder, or a file holding `fileBytes`, under the first free name for `name` in the
-    // remote folder shown when it starts; selects it, or shows why it failed.
-    static QCoro::Task<> createRemoteItemTask(
-        QPointer<PaneViewModel> pane, QString name, std::optional<QByteArray> fileBytes);
-    static QCoro::Task<> renameRemoteItemTask(
-        QPointer<PaneViewModel> pane, QUrl source, QUrl destination, QString newName);
-    static QCoro::Task<> batchRenameRemoteTask(QPointer<PaneViewModel> pane, RenamePlan plan);
-    // The fallible undo step `name` of a local rename that moved `pairs`.
-    void registerRenameUndo(const QString &name, const QList<RenamePair> &pairs);
-    // Writes `bytes` under the first free name for `name` in the shown (local) folder, registers the
-    // undo step `stepName` and selects the file; a failure goes to errorMessage after `failurePrefix`.
-    void createLocalFile(
-        const QString &name, const QByteArray &bytes, const QString &stepName, const QString &failurePrefix);
-    // Registers the undo step of a local creation: undo moves `target` to the Trash, redo runs
-    // `recreate` and reports its lines in the pane (the step then stays where it is).
-    void registerCreationStep(const QString &stepName, const QUrl &target, std::function<QStringList()> recreate);
-    // The listed items whose URLs are in `urls`, in listing order.
-    QList<FileItem> listedItemsIn(const QSet<QUrl> &urls) const;
-    static QCoro::Task<> quarantineTask(QPointer<PaneViewModel> pane, QList<FileItem> targets);
-    static QCoro::Task<> secureDeleteTask(QPointer<PaneViewModel> pane, QList<FileItem> targets, QSet<QUrl> urls);
-    static QCoro::Task<> publishSecureDeleteRequest(QPointer<PaneViewModel> pane, QSet<QUrl> urls);
+public:
+    // For the command files: the backend of the location shown and of any location.
+    const std::shared_ptr<LocationBackend> &backend() const { return m_backend; }
+    std::shared_ptr<LocationBackend> backendFor(const QUrl &location) const;
+    // Runs `command` once the commands started before it have ended.
+    void runCommand(std::function<QCoro::Task<>()> command);
     // Selects `selection` and lists the folder again: how every command that changed it ends.
     void selectAndReload(const QSet<QUrl> &selection);
     // Each shows its refusal in errorMessage and returns true when the command must not go on:
@@ -379,17 +349,53 @@ private:
     bool refusedWhileOperationRuns();
     // Shows a message in this pane while it exists; for jobs and undo steps that outlive it.
     std::function<void(const QString &)> errorReporter();
-    static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> folders,
+    // The delete and the uninstall once confirmed, where the place has a Trash: the safety check,
+    // then the Trash job.
+    void trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling);
+
+private:
+    friend struct TransferCheckInFlight;
+    struct LoadRequest;
+    static QCoro::Task<> loadFolder(
+        QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request);
+    void applyListing(QList<FileItem> &&items, const std::optional<QString> &errorText, QList<FileItem> &&sorted,
+        const LoadRequest &request);
+    // A listing replaces only a line a listing showed: a command's report, usually followed by the
+    // reload that shows its result, stays until it is dismissed or replaced.
+    void setListingError(const std::optional<QString> &error);
+    void setCurrentURL(const QUrl &url);
+    void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
+    void resortItems();
+    // Opens without the risk check: the double-open guard, then by kind and location.
+    void performOpen(const FileItem &item, const std::optional<QString> &appID);
+    void openRemoteArchive(const FileItem &item);
+    void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
+    void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
+    void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
+    void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
+    // Whether a transfer of `sources` to `destination` has a server side.
+    static bool involvesSFTP(const QList<QUrl> &sources, const QUrl &destination);
+    static QCoro::Task<> askAboutTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
+        QUrl destination, QStringList names, std::function<void(FileConflictPolicy)> then);
+    static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> sources,
         FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed);
+    // The listed items whose URLs are in `urls`, in listing order.
+    QList<FileItem> listedItemsIn(const QSet<QUrl> &urls) const;
+    static QCoro::Task<> quarantineTask(QPointer<PaneViewModel> pane, QList<FileItem> targets);
+    static QCoro::Task<> secureDeleteTask(QPointer<PaneViewModel> pane, QList<FileItem> targets, QSet<QUrl> urls);
+    static QCoro::Task<> publishSecureDeleteRequest(QPointer<PaneViewModel> pane, QSet<QUrl> urls);
 
     SFTPConnectionManager *m_connections;
     QUrl m_currentURL;
+    std::shared_ptr<LocationBackend> m_backend;
+    std::shared_ptr<PaneCommandSequence> m_commands;
     QList<FileItem> m_items;
     QList<FileItem> m_allItems;
     QSet<QUrl> m_selection;
     SortOrder m_sortOrder { SortKey { SortField::name, true } };
     std::optional<QString> m_errorMessage;
     bool m_errorFromListing = false;
+    bool m_listingFailed = false;
     bool m_showHidden = false;
     bool m_showInfoPanel = false;
     ViewMode m_viewMode = ViewMode::list;
@@ -407,6 +413,7 @@ private:
     std::optional<FileOperationSafetyPrompt> m_operationSafetyPrompt;
     std::function<void()> m_pendingOperationSafetyAction;
     quint64 m_operationSafetyToken = 0;
+    int m_transferChecks = 0;
     QHash<QUrl, ArchiveEditSession> m_archiveEditSessions;
     std::optional<FileItem> m_renameRequest;
     std::optional<SecureDeleteRequest> m_secureDeleteRequest;

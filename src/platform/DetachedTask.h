@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -18,6 +19,9 @@
 // coroutine's parameters by copy does not copy it properly (the captured value is destroyed
 // twice). Build such lambdas in an ordinary function, as here and in the pane's listing.
 template<typename Action> auto awaitDetached(Action action) -> QCoro::Task<std::invoke_result_t<Action>>;
+// The same on `pool` instead of the global one: for actions that may block for a long time.
+template<typename Action>
+auto awaitDetached(QThreadPool &pool, Action action) -> QCoro::Task<std::invoke_result_t<Action>>;
 
 namespace DetachedTaskDetail {
 
@@ -30,10 +34,10 @@ template<> struct Outcome<void> {
     std::exception_ptr failure;
 };
 
-template<typename Action> auto start(Action action)
+template<typename Action> auto start(QThreadPool *pool, Action action)
 {
     using Value = std::invoke_result_t<Action>;
-    return QtConcurrent::run([action = std::move(action)]() mutable {
+    return QtConcurrent::run(pool, [action = std::move(action)]() mutable {
         Outcome<Value> outcome;
         try {
             if constexpr (std::is_void_v<Value>)
@@ -66,5 +70,11 @@ template<typename Value> QCoro::Task<Value> await(QFuture<Outcome<Value>> future
 
 template<typename Action> auto awaitDetached(Action action) -> QCoro::Task<std::invoke_result_t<Action>>
 {
-    return DetachedTaskDetail::await(DetachedTaskDetail::start(std::move(action)));
+    return DetachedTaskDetail::await(DetachedTaskDetail::start(QThreadPool::globalInstance(), std::move(action)));
+}
+
+template<typename Action>
+auto awaitDetached(QThreadPool &pool, Action action) -> QCoro::Task<std::invoke_result_t<Action>>
+{
+    return DetachedTaskDetail::await(DetachedTaskDetail::start(&pool, std::move(action)));
 }

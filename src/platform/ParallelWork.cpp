@@ -2,8 +2,10 @@
 
 #include <QThreadPool>
 
+// Never destroyed: a listing held by a stalled mount may still start its inner loops here while
+// the program ends.
 QThreadPool &parallelWorkPool()
 {
-    static QThreadPool pool;
-    return pool;
+    static QThreadPool *pool = new QThreadPool;
+    return *pool;
 }

@@ -1,7 +1,9 @@
+#include "locations/LocalLocationBackend.h"
 #include "operations/BatchRename.h"
 #include "operations/NewItems.h"
 #include "operations/PasteFiles.h"
 #include "operations/WebDownload.h"
+#include "pane/PaneRename.h"
 #include "pane/PaneTimeLimits.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -102,14 +104,13 @@ TEST(PasteNames, ContentDispositionSuggestions)
 
 TEST(PasteFiles, TemporaryFoldersArePrivateAndGoAway)
 {
-    const QUrl file = writeToTemporaryPasteFolder("png bytes", QStringLiteral("Pasted.png"));
-    const QString folder = PathNames::parent(file.toLocalFile());
+    const QString folder = makeTemporaryPasteFolder();
+    const QUrl file = url(PathNames::child(folder, QStringLiteral("download.bin")));
     EXPECT_EQ(PathNames::parent(folder), pasteFolderBase());
     EXPECT_EQ(permissionBits(folder), 0700u);
-    EXPECT_EQ(permissionBits(file.toLocalFile()), 0600u);
     QFile written(file.toLocalFile());
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "png bytes");
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
 
     removeTemporaryPasteFolder(file);
     EXPECT_FALSE(QFileInfo::exists(folder));
@@ -155,7 +156,7 @@ TEST(BatchRename, SwapTakesNumberedNamesAndUndoRunsInReverse)
     tree.writeFile(QStringLiteral("b"), "B");
     const RenamePlan plan { { url(tree.path(QStringLiteral("a"))), QStringLiteral("b") },
         { url(tree.path(QStringLiteral("b"))), QStringLiteral("a") } };
-    const BatchRenameResult result = renameLocally(plan);
+    const BatchRenameResult result = awaitTask(renameEach(std::make_shared<LocalLocationBackend>(), plan));
     EXPECT_TRUE(result.errorLines.isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("b 2")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("a")), "B");
@@ -183,10 +184,10 @@ TEST(BatchRename, EntriesAreSkippedRefusedOrNumbered)
     const auto entry = [&](const char *name, const QString &newName) {
         return RenamePlanEntry { url(tree.path(QString::fromLatin1(name))), newName };
     };
-    const BatchRenameResult result = renameLocally({ entry("same", QStringLiteral("same")),
+    const BatchRenameResult result = awaitTask(renameEach(std::make_shared<LocalLocationBackend>(), { entry("same", QStringLiteral("same")),
         entry("dot", QStringLiteral(".")), entry("slash", QStringLiteral("x/y")), entry("empty", QString()),
         entry("ontaken", QStringLiteral("taken")), entry("onlink", QStringLiteral("link")),
-        entry("gone-source", QStringLiteral("new")) });
+        entry("gone-source", QStringLiteral("new")) }));
     ASSERT_EQ(result.errorLines.size(), 4);
     EXPECT_EQ(result.errorLines[0], QStringLiteral("dot: invalid file name"));
     EXPECT_EQ(result.errorLines[1], QStringLiteral("slash: invalid file name"));

@@ -4,7 +4,7 @@
 #include "OperationTestServices.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
-#include "pane/LocalFolderListing.h"
+#include "locations/LocalFolderListing.h"
 #include "pane/PaneViewModel.h"
 #include "platform/NativeNames.h"
 #include "platform/Trash.h"
@@ -183,6 +183,8 @@ TEST_F(RawNamesTest, RenamedAndTheRenameUndone)
     for (const FileItem &item : items) {
         pane.setErrorMessage(std::nullopt);
         pane.renameItem(item, QStringLiteral("renamed.txt"));
+        // Each pass undoes its step, so the stack holds only this rename's once it is done.
+        ASSERT_TRUE(waitUntil([&] { return UndoCenter::shared().canUndo() || pane.errorMessage(); }));
         EXPECT_FALSE(pane.errorMessage().has_value()) << pane.errorMessage().value_or(QString()).toStdString();
         EXPECT_EQ(read(native(src(), "renamed.txt")), item.nameBytes());
         EXPECT_FALSE(exists(native(src(), item.nameBytes())));

@@ -77,12 +77,13 @@ TEST(TransferDispatch, LargeMovePromptsAndANewerCheckDropsTheOlder)
     EXPECT_EQ(proceeded, 1);
     EXPECT_FALSE(pane.operationSafetyPrompt().has_value());
 
-    // Files alone are never scanned and go at once; they also drop a scan still running.
+    // Files alone are never scanned and go once known to be files (looked up off the GUI thread);
+    // they also drop a scan still running.
     pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Folder"))) },
         std::nullopt, [&] { proceeded += 10; });
     pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Folder/sub/f1"))) },
         std::nullopt, [&] { ++proceeded; });
-    EXPECT_EQ(proceeded, 2);
+    ASSERT_TRUE(waitUntil([&] { return proceeded == 2; }));
     // A small folder goes after its scan; by then the dropped scan has not raised its prompt.
     tree.writeFile(QStringLiteral("Small/one"));
     pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Small"))) },
@@ -103,12 +104,14 @@ TEST(TransferDispatch, FiltersRefuseTransfersIntoTheSourceItself)
 
     pane.setSelection({ url(tree.path(QStringLiteral("Folder"))) });
     pane.copySelectionTo(url(tree.path(QStringLiteral("Folder/sub"))));
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
     EXPECT_EQ(pane.errorMessage(), QStringLiteral("Choose a folder outside the selected folder."));
 
     // The current folder reached through a link is still the current folder.
     pane.setErrorMessage(std::nullopt);
     pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
     pane.moveSelectionTo(url(tree.path(QStringLiteral("Here"))));
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
     EXPECT_EQ(pane.errorMessage(),
         QStringLiteral("Choose a folder outside the selected folder and different from the current location."));
     EXPECT_EQ(pane.selection().size(), 1);
@@ -117,6 +120,7 @@ TEST(TransferDispatch, FiltersRefuseTransfersIntoTheSourceItself)
     pane.setErrorMessage(std::nullopt);
     pane.dropItems({ url(tree.path(QStringLiteral("a.txt"))) }, url(tree.path()), false);
     pane.dropItems({ url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("Folder/sub"))), true);
+    ASSERT_TRUE(waitUntil([&] { return pane.transferChecksRunning() == 0; }));
     EXPECT_FALSE(pane.errorMessage().has_value());
     EXPECT_FALSE(pane.conflictPrompt().has_value());
 }
@@ -130,7 +134,7 @@ TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
     pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
     std::optional<bool> result;
     pane.copySelectionTo(url(tree.path()), [&](bool success) { result = success; });
-    ASSERT_TRUE(pane.conflictPrompt().has_value());
+    ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
     EXPECT_EQ(pane.conflictPrompt()->names, QStringList { QStringLiteral("a.txt") });
 
     pane.resolveConflict(FileConflictPolicy::keepBoth);
@@ -142,6 +146,7 @@ TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
     // Dismissing transfers nothing and calls no completion.
     result.reset();
     pane.copySelectionTo(url(tree.path()), [&](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
     pane.dismissConflictPrompt();
     EXPECT_FALSE(pane.conflictPrompt().has_value());
     EXPECT_FALSE(tree.exists(QStringLiteral("a 3.txt")));

@@ -298,6 +298,7 @@ TEST(TrashJob, UninstallLeavesAloneWhatTookTheApplicationsNameSinceTheQuestion)
     ASSERT_TRUE(QFile::remove(tool));
     tree.writeFile(QStringLiteral("Tool.AppImage/report.txt"), "work");
     pane.confirmAppUninstall();
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); })); // looked up off the GUI thread
     EXPECT_EQ(pane.errorMessage(), QStringLiteral("Tool.AppImage: it is no longer an application file."));
     EXPECT_FALSE(ProgressCenter::shared().isRunning());
     EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage/report.txt")), "work");

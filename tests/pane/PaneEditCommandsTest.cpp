@@ -75,7 +75,7 @@ TEST(PaneEditCommands, CopyPastesTheAppsItemsUntilAnotherProgramWritesTheClipboa
     ASSERT_TRUE(waitForIdleOperations());
     // Copied items paste any number of times; a second paste asks about the name it took.
     target.paste();
-    ASSERT_TRUE(target.conflictPrompt().has_value());
+    ASSERT_TRUE(waitUntil([&] { return target.conflictPrompt().has_value(); }));
     target.resolveConflict(FileConflictPolicy::keepBoth);
     ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("dest/a 2.txt")); }));
     ASSERT_TRUE(waitForIdleOperations());
@@ -126,7 +126,7 @@ TEST(PaneEditCommands, CutPastesOnceAndEmptiesTheClipboardWhenTheMoveStarts)
     // fails for the source that is gone, and changes nothing.
     target.setErrorMessage(std::nullopt);
     target.paste();
-    ASSERT_TRUE(target.conflictPrompt().has_value()) << "a.txt now exists in dest";
+    ASSERT_TRUE(waitUntil([&] { return target.conflictPrompt().has_value(); })) << "a.txt now exists in dest";
     target.resolveConflict(FileConflictPolicy::keepBoth);
     ASSERT_TRUE(waitUntil([&] { return target.errorMessage().has_value(); }));
     EXPECT_TRUE(message(target).startsWith(QStringLiteral("a.txt"))) << message(target).toStdString();
@@ -188,7 +188,7 @@ TEST(PaneEditCommands, PastedImagesTakeFreeNamesAndRedoNeverOverwrites)
     data->setData(QStringLiteral("image/png"), png);
     QGuiApplication::clipboard()->setMimeData(data);
     pane.paste();
-    ASSERT_EQ(pane.selection().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return pane.selection().size() == 1; }));
     const QUrl pasted = *pane.selection().begin();
     const QString name = pasted.fileName();
     EXPECT_TRUE(name.startsWith(QStringLiteral("Pasted Image ")) && name.endsWith(QStringLiteral(" 2.png")))

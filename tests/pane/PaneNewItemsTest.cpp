@@ -27,6 +27,8 @@ TEST(PaneNewItems, FoldersAndFilesTakeTheFirstFreeName)
     pane.createNewFolder(QStringLiteral("  spaced  "));
     pane.createNewFile(QString(), QStringLiteral("héllo"));
     pane.createNewFile(QStringLiteral(" \tnotes.md \n"));
+    // They run one after another, off the GUI thread; the last selects its item.
+    ASSERT_TRUE(waitUntil([&] { return selectedNames(pane) == QStringList { QStringLiteral("notes.md") }; }));
     EXPECT_FALSE(pane.errorMessage().has_value()) << message(pane).toStdString();
     EXPECT_EQ(selectedNames(pane), QStringList { QStringLiteral("notes.md") });
     EXPECT_EQ(entryNames(tree.path()),
@@ -86,7 +88,9 @@ TEST(PaneNewItems, UndoTrashesAndRedoRecreatesWithoutOverwriting)
     showFolder(pane, tree.path(), 0);
     UndoCenter &undo = UndoCenter::shared();
 
+    const auto steps = undo.undoStack().size();
     pane.createNewFolder();
+    ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1; }));
     tree.writeFile(QStringLiteral("New folder/put inside"), "x");
     ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("New Folder"));
     ASSERT_TRUE(undo.undo());
@@ -95,7 +99,7 @@ TEST(PaneNewItems, UndoTrashesAndRedoRecreatesWithoutOverwriting)
     EXPECT_TRUE(entryNames(tree.path(QStringLiteral("New folder"))).isEmpty()) << "made again, empty";
 
     pane.createNewFile(QStringLiteral("a.txt"), QStringLiteral("first"));
-    ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("New File"));
+    ASSERT_TRUE(waitUntil([&] { return undo.undoStack().last().name == QStringLiteral("New File"); }));
     tree.writeFile(QStringLiteral("a.txt"), "edited later");
     ASSERT_TRUE(undo.undo());
     EXPECT_FALSE(tree.exists(QStringLiteral("a.txt")));

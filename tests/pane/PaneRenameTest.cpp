@@ -42,6 +42,8 @@ TEST(PaneRename, RefusalsChangeNothing)
     for (const auto &c : cases) {
         pane.setErrorMessage(std::nullopt);
         pane.renameItem(a, c.newName);
+        if (!c.expected.isEmpty()) // a taken name is looked up off the GUI thread
+            ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
         EXPECT_EQ(message(pane), c.expected) << c.newName.toStdString();
     }
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
@@ -63,8 +65,8 @@ TEST(PaneRename, RenameIsUndoneAndRedone)
     showFolder(pane, tree.path(), 1);
     pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
     pane.renameItem(listed(pane, QStringLiteral("a.txt")), QStringLiteral(" c.txt"));
+    ASSERT_TRUE(waitUntil([&] { return pane.selection().isEmpty(); }));
     EXPECT_FALSE(pane.errorMessage().has_value());
-    EXPECT_TRUE(pane.selection().isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "a") << "names are not trimmed";
 
     UndoCenter &undo = UndoCenter::shared();
@@ -110,6 +112,7 @@ TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
     pane.setErrorMessage(std::nullopt);
     pane.batchRename({ { url(tree.path(QStringLiteral("a"))), QStringLiteral("b") },
         { url(tree.path(QStringLiteral("b"))), QStringLiteral("a") } });
+    ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1; }));
     EXPECT_FALSE(pane.errorMessage().has_value());
     EXPECT_EQ(tree.read(QStringLiteral("b 2")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("a")), "B");

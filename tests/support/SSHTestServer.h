@@ -57,6 +57,8 @@ public:
 
     int port() const { return m_port; }
     QString hostKeyFingerprint() const;
+    // The public half of the host key, in OpenSSH's one-line form (for a known_hosts file).
+    QString hostKeyPublicFile() const { return m_dir.filePath(QStringLiteral("host_ed25519.pub")); }
     QString log() const;
 
     // The processes serving open connections: stopped, continued or killed. The listener is

@@ -93,8 +93,11 @@ TEST(PaneCommandBar, OtherPaneDestinationIsAnExistingDifferentFolder)
     // A pane of another tab has no other pane here.
     PaneViewModel stranger;
     EXPECT_FALSE(shell.tab().otherPaneDestination(stranger));
-    // The other pane's folder deleted meanwhile: no destination, and Copy Across does nothing.
+    // The other pane's folder deleted meanwhile: once that pane's listing says so (the disk is
+    // not asked at each selection change), no destination, and Copy Across does nothing.
     ASSERT_TRUE(QDir(right).removeRecursively());
+    shell.right().reload();
+    ASSERT_TRUE(waitUntil([&] { return shell.right().listingFailed(); }));
     EXPECT_FALSE(shell.tab().otherPaneDestination(shell.left()));
     shell.left().setSelection({ shell.leftFile("a.txt") });
     shell.tab().copyAcross(shell.left());

@@ -70,8 +70,9 @@ TEST(FilePaneView, CopyAcrossKeepBothShowsBothFilesInTheOtherPane)
     ASSERT_TRUE(copyAcross->isEnabled());
     QTest::mouseClick(copyAcross, Qt::LeftButton);
 
+    // The names are looked up off the GUI thread, then the question opens.
+    ASSERT_TRUE(waitUntil([&] { return shell.leftView->dialogs()->conflictDialog() != nullptr; }));
     QMessageBox *box = shell.leftView->dialogs()->conflictDialog();
-    ASSERT_TRUE(box);
     EXPECT_TRUE(box->text().contains(QStringLiteral("Duplicates found")));
     QTest::mouseClick(buttonTitled(box, QStringLiteral("Keep both (rename new copies)")), Qt::LeftButton);
 

@@ -44,7 +44,7 @@ TEST(PaneDialogs, DuplicatesDialogOffersThePoliciesAndEscapeCancels)
     DialogFixture shell;
     shell.left().setSelection({ shell.leftItem(QStringLiteral("a.txt")) });
     shell.tab().copyAcross(shell.left());
-    ASSERT_TRUE(shell.left().conflictPrompt());
+    ASSERT_TRUE(waitUntil([&] { return shell.left().conflictPrompt().has_value(); }));
     QMessageBox *box = shell.dialogs().conflictDialog();
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isVisible());
@@ -77,8 +77,8 @@ TEST(PaneDialogs, SkipAndReplaceContinueTheCopy)
         std::optional<bool> done;
         shell.left().setSelection({ shell.leftItem(QStringLiteral("a.txt")) });
         shell.left().copySelectionTo(fileURL(shell.tree.path(QStringLiteral("right"))), [&](bool ok) { done = ok; });
+        ASSERT_TRUE(waitUntil([&] { return shell.dialogs().conflictDialog() != nullptr; }));
         QMessageBox *box = shell.dialogs().conflictDialog();
-        ASSERT_TRUE(box);
         buttonTitled(box, QString::fromLatin1(c.button))->click();
         ASSERT_TRUE(waitUntil([&] { return done.has_value(); })) << c.button;
         EXPECT_EQ(shell.tree.read(QStringLiteral("right/a.txt")), c.expected) << c.button;

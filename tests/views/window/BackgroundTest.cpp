@@ -23,6 +23,14 @@ struct BackgroundFixture : WindowFixture {
         return path;
     }
 
+    // The image a new manager restores from the stored choice, once it has looked at the disk.
+    static std::optional<QUrl> restoredImage()
+    {
+        BackgroundManager manager;
+        EXPECT_TRUE(waitUntil([&] { return manager.selectedImageURL().has_value(); }));
+        return manager.selectedImageURL();
+    }
+
     static QStringList names(const QList<QUrl> &urls)
     {
         QStringList result;
@@ -72,11 +80,15 @@ TEST_F(BackgroundFixture, ChoosingAFolderShowsItsFirstImage)
     TempTree empty;
     BackgroundManager manager;
 
+    // The folder is listed off the GUI thread: the first change names it, the second lists it.
+    QSignalSpy folderChanges(&manager, &BackgroundManager::folderChanged);
     manager.useFolder(empty.path());
+    ASSERT_TRUE(waitUntil([&] { return folderChanges.count() == 2; }));
     EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::Aurora) << "a folder without images changes nothing";
     EXPECT_FALSE(manager.selectedImageURL());
 
     manager.useFolder(pictures.path());
+    ASSERT_TRUE(waitUntil([&] { return manager.selectedImageURL().has_value(); }));
     EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::CustomImage);
     EXPECT_EQ(manager.selectedImageURL(), QUrl::fromLocalFile(first));
     ASSERT_TRUE(waitUntil([&] { return !manager.selectedImage().isNull(); }));
@@ -107,13 +119,13 @@ TEST_F(BackgroundFixture, RestoresTheChoiceAtStart)
         manager.useFolder(pictures.path());
         manager.selectImage(QUrl::fromLocalFile(second));
     }
-    EXPECT_EQ(BackgroundManager().selectedImageURL(), QUrl::fromLocalFile(second)) << "through the folder";
+    EXPECT_EQ(restoredImage(), QUrl::fromLocalFile(second)) << "through the folder";
 
     // Without the folder the image chosen on its own wins over the stored path.
     Settings::open().setValue(QStringLiteral("backgroundFolderBookmark"), pictures.path(QStringLiteral("gone")));
-    EXPECT_EQ(BackgroundManager().selectedImageURL(), QUrl::fromLocalFile(single));
+    EXPECT_EQ(restoredImage(), QUrl::fromLocalFile(single));
     Settings::open().remove(QStringLiteral("backgroundImageBookmark"));
-    EXPECT_EQ(BackgroundManager().selectedImageURL(), QUrl::fromLocalFile(second)) << "then the stored path";
+    EXPECT_EQ(restoredImage(), QUrl::fromLocalFile(second)) << "then the stored path";
 }
 
 TEST_F(BackgroundFixture, AVanishedImageFallsBackToTheAuroraAndStoresIt)
@@ -126,7 +138,7 @@ TEST_F(BackgroundFixture, AVanishedImageFallsBackToTheAuroraAndStoresIt)
     ASSERT_TRUE(QFile::remove(path));
     QDir().mkdir(path); // a folder of that name is no picture either
     BackgroundManager manager;
-    EXPECT_EQ(manager.mode(), CorvalentBackgroundMode::Aurora);
+    ASSERT_TRUE(waitUntil([&] { return manager.mode() == CorvalentBackgroundMode::Aurora; }));
     EXPECT_FALSE(manager.selectedImageURL());
     EXPECT_EQ(Settings::open().value(QStringLiteral("backgroundMode")).toString(), QStringLiteral("aurora"));
 }

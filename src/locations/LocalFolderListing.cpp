@@ -1,4 +1,4 @@
-#include "pane/LocalFolderListing.h"
+#include "locations/LocalFolderListing.h"
 
 #include "platform/ParallelWork.h"
 

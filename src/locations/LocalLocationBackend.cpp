@@ -1,0 +1,141 @@
+#include "locations/LocalLocationBackend.h"
+
+#include "locations/LocalFolderListing.h"
+#include "locations/LocationTimeLimits.h"
+#include "operations/NewItems.h"
+#include "operations/TrashHelpers.h"
+#include "operations/UniqueNames.h"
+#include "platform/DetachedTask.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/PathNames.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QFutureWatcher>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+// The calls run on a pool of their own: a call under a stalled mount holds its thread until the
+// mount answers again, and must not take the threads the rest of the program works on.
+QThreadPool &localCallPool()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(64);
+        // Calls still running when the application ends get a moment to finish, so that none
+        // reports into a torn-down application; one held by a stalled mount is left behind.
+        qAddPostRoutine([] {
+            localCallPool().clear();
+            localCallPool().waitForDone(int(LocationTimeLimits::localCallsAtExit.count()));
+        });
+        return created;
+    }();
+    return *pool;
+}
+
+template<typename Action> auto onLocalCallPool(Action action)
+{
+    return awaitDetached(localCallPool(), std::move(action));
+}
+
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<LocationListing()> readStep(QString path, bool includeHidden, std::function<bool()> shouldStop)
+{
+    return [path = std::move(path), includeHidden, shouldStop = std::move(shouldStop)] {
+        LocalFolderListing read = LocalFolderListing::read(path, includeHidden, shouldStop);
+        return LocationListing { std::move(read.items), std::move(read.errorText) };
+    };
+}
+
+std::function<bool()> stopOrLate(std::function<bool()> shouldStop, std::shared_ptr<std::atomic<bool>> late)
+{
+    return [shouldStop = std::move(shouldStop), late = std::move(late)] {
+        return late->load() || (shouldStop && shouldStop());
+    };
+}
+
+QString notAnswering(const QString &path, std::chrono::milliseconds limit)
+{
+    return QCoreApplication::translate("LocalLocationBackend",
+        "The folder \"%1\" did not answer within %2 seconds. Its drive or network mount may have stopped "
+        "responding.")
+        .arg(PathNames::lastComponent(path))
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+}
+
+} // namespace
+
+LocalLocationBackend::LocalLocationBackend(std::chrono::milliseconds listingLimit)
+    : m_listingLimit(listingLimit)
+{
+}
+
+// The read and a timer race: whichever ends first answers. A read that loses goes on in its thread
+// until the mount answers, then stops early; its result is dropped.
+QCoro::Task<LocationListing> LocalLocationBackend::list(
+    QUrl folder, bool includeHidden, std::function<bool()> shouldStop)
+{
+    const QString path = folder.toLocalFile();
+    const std::chrono::milliseconds limit = m_listingLimit;
+    const auto late = std::make_shared<std::atomic<bool>>(false);
+    QFutureWatcher<LocationListing> watcher;
+    QTimer ending;
+    ending.setSingleShot(true);
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &ending, [&ending] { ending.start(0); });
+    watcher.setFuture(QtConcurrent::run(&localCallPool(), readStep(path, includeHidden, stopOrLate(shouldStop, late))));
+    ending.start(limit);
+    co_await qCoro(&ending, &QTimer::timeout);
+    if (watcher.isFinished())
+        co_return watcher.result();
+    late->store(true);
+    co_return LocationListing { {}, notAnswering(path, limit) };
+}
+
+QCoro::Task<std::optional<FileItem>> LocalLocationBackend::lookUp(QUrl location)
+{
+    return onLocalCallPool([path = location.toLocalFile()]() -> std::optional<FileItem> {
+        const std::optional<FileResourceValues> values = FileResourceValues::read(path);
+        if (!values)
+            return std::nullopt;
+        return FileItem::local(path, values);
+    });
+}
+
+QCoro::Task<bool> LocalLocationBackend::exists(QUrl location)
+{
+    return onLocalCallPool([location] { return fileOrLinkExists(location); });
+}
+
+QCoro::Task<QUrl> LocalLocationBackend::freeChildLocation(QUrl folder, QString name)
+{
+    return onLocalCallPool([wanted = childLocation(folder, name)] { return uniqueDestinationURL(wanted); });
+}
+
+QCoro::Task<void> LocalLocationBackend::createFolder(QUrl location)
+{
+    return onLocalCallPool([location] { ::createFolder(location); });
+}
+
+QCoro::Task<void> LocalLocationBackend::createFile(QUrl location, QByteArray contents)
+{
+    return onLocalCallPool([location, contents] { ::createFile(location, contents); });
+}
+
+QCoro::Task<void> LocalLocationBackend::rename(QUrl source, QUrl destination)
+{
+    return onLocalCallPool(
+        [from = source.toLocalFile(), to = destination.toLocalFile()] { NoReplaceMove::move(from, to); });
+}
+
+QCoro::Task<void> LocalLocationBackend::remove(QUrl location)
+{
+    return onLocalCallPool([path = location.toLocalFile()] { NoReplaceMove::removeTree(path); });
+}
+
+QCoro::Task<QUrl> LocalLocationBackend::moveToTrash(QUrl location)
+{
+    return onLocalCallPool([location] { return trashItemReturningURL(location); });
+}
