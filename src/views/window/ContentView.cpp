@@ -180,7 +180,10 @@ bool ContentView::statusBarShown() const
 void ContentView::refreshStatusBar()
 {
     // An operation runs, or its result is still offered.
+    // Progress changes per item: only a change of the bar's presence moves the layers.
     const bool shown = m_progress.isVisible();
+    if (m_statusBar->isHidden() != shown)
+        return;
     m_statusBar->setVisible(shown);
     m_statusBarDivider->setVisible(shown);
     layOutLayers();
@@ -200,6 +203,7 @@ bool ContentView::completionToastShown() const
 void ContentView::refreshToast()
 {
     const std::optional<QString> &message = m_progress.completionMessage();
+    const bool moved = m_toast->isHidden() == message.has_value() || (message && *message != m_toast->message());
     if (message) {
         // The finished operation's own failures: another one may still be running.
         const std::optional<QUuid> finished = m_progress.completionActivityID();
@@ -208,7 +212,8 @@ void ContentView::refreshToast()
         m_toast->setMessage(*message, activity ? activity->failedCount : m_progress.failedCount());
     }
     m_toast->setVisible(message.has_value());
-    layOutLayers();
+    if (moved)
+        layOutLayers();
 }
 
 void ContentView::layOutLayers()

@@ -7,11 +7,13 @@
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/OperationCenterView.h"
+#include "views/window/WindowAlerts.h"
 #include "views/window/WindowSheets.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -249,4 +251,23 @@ TEST_F(PaletteWindowFixture, TheNetworkBrowsersAddressOpensTheConnectSheetOnceIt
     ASSERT_NE(window.connectSheet(), nullptr);
     window.connectSheet()->reject();
     EXPECT_FALSE(window.connectSheetInitialAddress());
+}
+
+TEST_F(PaletteWindowFixture, AnAlertAndASheetNeverShowTogether)
+{
+    window.openOperationCenter();
+    ASSERT_NE(window.operationCenter(), nullptr);
+    window.setSSHConnectionError(QStringLiteral("Connection refused."));
+    EXPECT_EQ(window.alerts().current(), nullptr) << "the alert waits for the sheet";
+
+    window.operationCenter()->doneButton()->click();
+    ASSERT_NE(window.alerts().current(), nullptr);
+    window.openCommandPalette();
+    EXPECT_EQ(window.commandPalette(), nullptr) << "the sheet waits for the alert";
+    EXPECT_TRUE(window.sheets().isShown(WindowSheet::commandPalette));
+
+    window.alerts().current()->reject();
+    ASSERT_TRUE(waitUntil([&] { return window.commandPalette() != nullptr; }));
+    EXPECT_EQ(window.alerts().current(), nullptr);
+    window.commandPalette()->reject();
 }
