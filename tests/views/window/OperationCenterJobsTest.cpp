@@ -101,6 +101,7 @@ TEST(OperationCenterJobs, FailedCopyOffersRetryOnlyWhileNewestAndClearKeepsRunni
     const QString other = tree.writeFile(QStringLiteral("src/other.txt"), "other");
     tree.makeFolder(QStringLiteral("dest"));
     PaneViewModel pane;
+    ProgressCenter::shared().clearFinishedActivities(); // what an earlier test in this process left
     CenterOnJobs centre;
     EXPECT_TRUE(centre.center.showsEmptyState());
     EXPECT_FALSE(centre.center.clearCompletedButton()->isEnabled());
