@@ -452,6 +452,46 @@
         <source>Overwrite the selected files, then remove them permanently</source>
         <translation>Tulis ganti fail yang dipilih, kemudian alih keluarnya secara kekal</translation>
     </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>Alih ke Folder</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Isih</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Paparan</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Tambah ke Kegemaran</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Folder baharu</translation>
+    </message>
+    <message>
+        <source>New file</source>
+        <translation>Fail baharu</translation>
+    </message>
+    <message>
+        <source>Share To…</source>
+        <translation>Kongsi Ke…</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Cetak…</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -851,6 +891,48 @@
         <source>New name</source>
         <translation>Nama baharu</translation>
     </message>
+    <message>
+        <source>Download remote files before sharing.</source>
+        <translation>Muat turun fail jauh sebelum berkongsi.</translation>
+    </message>
+    <message>
+        <source>The Share menu could not be shown.</source>
+        <translation>Menu Kongsi tidak dapat ditunjukkan.</translation>
+    </message>
+    <message>
+        <source>Email…</source>
+        <translation>E-mel…</translation>
+    </message>
+    <message>
+        <source>Copy Files</source>
+        <translation>Salin Fail</translation>
+    </message>
+</context>
+<context>
+    <name>FilePrinting</name>
+    <message>
+        <source>Printing is available for PDF, image and text files. Open this file in its default app to print it.</source>
+        <translation>Pencetakan tersedia untuk fail PDF, imej dan teks. Buka fail ini dalam aplikasi lalainya untuk mencetaknya.</translation>
+    </message>
+    <message>
+        <source>This text file is too large for Corvalent&apos;s built-in print view. Open it in an editor to print it.</source>
+        <translation>Fail teks ini terlalu besar untuk paparan cetak terbina dalam Corvalent. Buka fail itu dalam penyunting untuk mencetaknya.</translation>
+    </message>
+    <message>
+        <source>Could not prepare %1 for printing: %2</source>
+        <translation>Tidak dapat menyediakan %1 untuk dicetak: %2</translation>
+    </message>
+    <message>
+        <source>The file is not valid UTF-8 text.</source>
+        <translation>Fail itu bukan teks UTF-8 yang sah.</translation>
+    </message>
+</context>
+<context>
+    <name>FileSharing</name>
+    <message>
+        <source>The mail program could not be started.</source>
+        <translation>Program mel tidak dapat dimulakan.</translation>
+    </message>
 </context>
 <context>
     <name>FileTag</name>
@@ -1167,6 +1249,13 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>MoveDestinations</name>
+    <message>
+        <source>Home</source>
+        <translation>Rumah</translation>
+    </message>
+</context>
+<context>
     <name>NewFileTemplate</name>
     <message>
         <source>Text File</source>
@@ -1447,10 +1536,6 @@ Cap jari baharu:
         <translation>Folder / tab baharu</translation>
     </message>
     <message>
-        <source>Tab</source>
-        <translation>Tab</translation>
-    </message>
-    <message>
         <source>Delete (move to Trash)</source>
         <translation>Padam (pindahkan ke Tong Sampah)</translation>
     </message>
@@ -1461,14 +1546,6 @@ Cap jari baharu:
     <message>
         <source>Move the selection to the other pane</source>
         <translation>Alihkan pilihan ke anak tetingkap yang satu lagi</translation>
-    </message>
-    <message>
-        <source>Folder</source>
-        <translation>Folder</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Fail</translation>
     </message>
     <message>
         <source>Cut</source>
@@ -1485,6 +1562,30 @@ Cap jari baharu:
     <message>
         <source>Rename</source>
         <translation>Namakan Semula</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Alih</translation>
+    </message>
+    <message>
+        <source>Quick Move selected files or folders</source>
+        <translation>Alih Pantas fail atau folder yang dipilih</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Lagi</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Kongsi</translation>
+    </message>
+    <message>
+        <source>Download remote files before sharing</source>
+        <translation>Muat turun fail jauh sebelum berkongsi</translation>
+    </message>
+    <message>
+        <source>Share by email, or copy the files for another program</source>
+        <translation>Kongsi melalui e-mel, atau salin fail untuk program lain</translation>
     </message>
 </context>
 <context>
@@ -1545,6 +1646,193 @@ Cap jari baharu:
         <source>This overwrites the selected data with random data and zeros, then removes it permanently. It bypasses Trash and cannot be undone.</source>
         <translation>Ini menulis ganti data yang dipilih dengan data rawak dan sifar, kemudian mengalih keluarnya secara kekal. Ia memintas Tong Sampah dan tidak boleh dibuat asal.</translation>
     </message>
+    <message>
+        <source>Open Anyway</source>
+        <translation>Buka Juga</translation>
+    </message>
+</context>
+<context>
+    <name>PaneMenus</name>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Remove Tag</source>
+        <translation>Buang Tag</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Buka</translation>
+    </message>
+    <message>
+        <source>Quick Look</source>
+        <translation>Lihat Pantas</translation>
+    </message>
+    <message>
+        <source>Open With</source>
+        <translation>Buka Dengan</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Potong</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Tampal</translation>
+    </message>
+    <message>
+        <source>Move to…</source>
+        <translation>Alih ke…</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Namakan Semula</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+    <message>
+        <source>Secure Delete…</source>
+        <translation>Padam Selamat…</translation>
+    </message>
+    <message>
+        <source>Copy Path</source>
+        <translation>Salin Laluan</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Muat Turun</translation>
+    </message>
+    <message>
+        <source>Download to Folder…</source>
+        <translation>Muat Turun ke Folder…</translation>
+    </message>
+    <message>
+        <source>Download as ZIP…</source>
+        <translation>Muat Turun sebagai ZIP…</translation>
+    </message>
+    <message>
+        <source>Open SSH Terminal…</source>
+        <translation>Buka Terminal SSH…</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Buang daripada Kegemaran</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Tambah ke Kegemaran</translation>
+    </message>
+    <message>
+        <source>Compress to ZIP</source>
+        <translation>Mampatkan ke ZIP</translation>
+    </message>
+    <message>
+        <source>Extract Archive on Server</source>
+        <translation>Ekstrak Arkib pada Pelayan</translation>
+    </message>
+    <message>
+        <source>Extract Archive</source>
+        <translation>Ekstrak Arkib</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Folder baharu</translation>
+    </message>
+    <message>
+        <source>New file</source>
+        <translation>Fail baharu</translation>
+    </message>
+    <message>
+        <source>Open in Terminal</source>
+        <translation>Buka dalam Terminal</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Tunjukkan dalam Pengurus Fail</translation>
+    </message>
+    <message>
+        <source>Move to the other pane</source>
+        <translation>Alih ke panel yang satu lagi</translation>
+    </message>
+    <message>
+        <source>Copy to the other pane</source>
+        <translation>Salin ke panel yang satu lagi</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Kegemaran</translation>
+    </message>
+    <message>
+        <source>Recent folders</source>
+        <translation>Folder terkini</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Pilih Folder…</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Isih</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nama</translation>
+    </message>
+    <message>
+        <source>Date modified</source>
+        <translation>Tarikh diubah suai</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Jenis</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Saiz</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Paparan</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Senarai</translation>
+    </message>
+    <message>
+        <source>Hide hidden files</source>
+        <translation>Sembunyikan fail tersembunyi</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Tunjukkan fail tersembunyi</translation>
+    </message>
+    <message>
+        <source>SSH Terminal…</source>
+        <translation>Terminal SSH…</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
@@ -1582,10 +1870,64 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>PanePathBar</name>
+    <message>
+        <source>This PC</source>
+        <translation>PC Ini</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Sistem Fail</translation>
+    </message>
+    <message>
+        <source>SFTP Server</source>
+        <translation>Pelayan SFTP</translation>
+    </message>
+</context>
+<context>
     <name>PanePrompt</name>
     <message>
         <source>Cancel</source>
         <translation>Batal</translation>
+    </message>
+</context>
+<context>
+    <name>PaneStatusBar</name>
+    <message>
+        <source>Transferring…</source>
+        <translation>Memindahkan…</translation>
+    </message>
+    <message>
+        <source>List view</source>
+        <translation>Paparan senarai</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 item</translation>
+    </message>
+    <message>
+        <source>|  %1 selected</source>
+        <translation>|  %1 dipilih</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>SFTP transfer in progress</source>
+        <translation>Pemindahan SFTP sedang berjalan</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Disalin</translation>
+    </message>
+    <message>
+        <source>Path copied</source>
+        <translation>Laluan disalin</translation>
+    </message>
+    <message>
+        <source>Copy path</source>
+        <translation>Salin laluan</translation>
     </message>
 </context>
 <context>

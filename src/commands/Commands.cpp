@@ -1,8 +1,13 @@
 #include "commands/Commands.h"
 
+#include "app/AppTheme.h"
 #include "app/AppearanceSettings.h"
+#include "app/ThemeManager.h"
 #include "commands/FolderChooser.h"
 #include "core/ExplorerTab.h"
+#include "core/FavoritesStore.h"
+#include "core/FileTag.h"
+#include "core/FileTagStore.h"
 #include "core/SFTPAddress.h"
 #include "core/SuspiciousFileAssessment.h"
 #include "core/TabsModel.h"
@@ -26,24 +31,67 @@ constexpr CommandKey functionKey(quint16 code, const char *label)
 
 bool hasSelection(const CommandContext &context)
 {
+    return context.targetPane() && !context.targetURLs().isEmpty();
+}
+
+// The listed items among the targets, in listing order.
+QList<FileItem> listedTargets(const CommandContext &context)
+{
     const PaneViewModel *pane = context.targetPane();
-    return pane && !pane->selection().isEmpty();
+    if (!pane)
+        return {};
+    const QSet<QUrl> urls = context.targetURLs();
+    QList<FileItem> listed;
+    for (const FileItem &item : pane->items()) {
+        if (urls.contains(item.url()))
+            listed.append(item);
+    }
+    return listed;
 }
 
 bool hasFlaggedLocalItem(const CommandContext &context)
 {
-    const PaneViewModel *pane = context.targetPane();
-    if (!pane)
-        return false;
-    const QList<FileItem> selected = pane->selectedItems();
-    return std::any_of(selected.cbegin(), selected.cend(),
+    const QList<FileItem> targets = listedTargets(context);
+    return std::any_of(targets.cbegin(), targets.cend(),
         [](const FileItem &item) { return item.isLocal() && suspiciousFileAssessment(item).has_value(); });
 }
 
 bool hasOneSelected(const CommandContext &context)
 {
+    return context.targetPane() && context.targetURLs().size() == 1;
+}
+
+// The one target, when it is a listed local folder (or a link to one).
+std::optional<QUrl> favoriteFolderTarget(const CommandContext &context)
+{
+    if (context.targetURLs().size() != 1)
+        return std::nullopt;
+    const QList<FileItem> targets = listedTargets(context);
+    if (targets.isEmpty() || !targets.first().isLocal() || !targets.first().isBrowsableFolder())
+        return std::nullopt;
+    return targets.first().url();
+}
+
+bool hasPresenter(const CommandContext &context)
+{
+    return context.presenter != nullptr;
+}
+
+// The commands that offer several choices run only with one made (never from a bare action).
+bool hasArgument(const CommandContext &context)
+{
+    return context.argument.isValid();
+}
+
+bool canShare(const CommandContext &context)
+{
     const PaneViewModel *pane = context.targetPane();
-    return pane && pane->selection().size() == 1;
+    return pane && !pane->isRemoteLocation() && !context.targetURLs().isEmpty();
+}
+
+bool canPrint(const CommandContext &context)
+{
+    return context.presenter && context.presenter->canPrintItems(context.targetURLs());
 }
 
 bool showsBothPanes(const CommandContext &context)
@@ -75,6 +123,13 @@ template<auto action> void onPane(const CommandContext &context)
 {
     if (PaneViewModel *pane = context.targetPane())
         action(*pane);
+}
+
+// As onPane, after making the targets the selection.
+template<auto action> void onSelected(const CommandContext &context)
+{
+    context.selectTargets();
+    onPane<action>(context);
 }
 
 template<auto action> void onTab(const CommandContext &context)
@@ -119,6 +174,7 @@ constexpr char selectAllSlot[] = "selectAll";
 
 void moveChoosingFolder(const CommandContext &context)
 {
+    context.selectTargets();
     PaneViewModel *pane = context.targetPane();
     if (!pane || pane->selection().isEmpty())
         return;
@@ -145,6 +201,43 @@ void toggleCommandBar(const CommandContext &context)
     // Only a stored false shows the bar; true, nothing or anything else hides it.
     settings.setCommandBarVisible(
         settings.value(AppearanceSettings::Key::CommandBarVisible).toString() == QLatin1String("false"));
+}
+
+// Names and kinds read best A to Z, dates and sizes newest and largest first.
+void sortBy(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    if (!pane || !context.argument.canConvert<int>())
+        return;
+    const auto field = SortField(context.argument.toInt());
+    const bool ascending = field == SortField::name || field == SortField::kindDescription;
+    pane->setSortOrder({ SortKey { field, ascending } });
+}
+
+void setViewMode(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    if (pane && context.argument.canConvert<int>())
+        pane->setViewMode(ViewMode(context.argument.toInt()));
+}
+
+void tagTargets(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    if (!pane)
+        return;
+    const QSet<QUrl> urls = context.targetURLs();
+    FileTagStore::shared().setTag(
+        FileTags::fromRawValue(context.argument.toString()), QList<QUrl>(urls.begin(), urls.end()));
+    pane->applyFilters();
+}
+
+void moveTo(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    const QUrl destination = context.argument.toUrl();
+    if (pane && destination.isValid() && !pane->selection().isEmpty())
+        pane->moveSelectionTo(destination);
 }
 
 void toggleDualPane(ExplorerTab &tab, const CommandContext &)
@@ -306,7 +399,7 @@ const Command table[] = {
         .menuKey = shiftCtrl | Qt::Key_C,
         .defaultKey = functionKey(96, "F5"),
         .isEnabled = hasSelection,
-        .run = onPane<[](PaneViewModel &pane) { pane.copySelection(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.copySelection(); }> },
     { .id = CommandID::cut,
         .name = "cut",
         .title = QT_TRANSLATE_NOOP("Commands", "Cut"),
@@ -314,7 +407,7 @@ const Command table[] = {
         .symbol = "scissors",
         .menuKey = shiftCtrl | Qt::Key_X,
         .isEnabled = hasSelection,
-        .run = onPane<[](PaneViewModel &pane) { pane.cutSelection(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.cutSelection(); }> },
     { .id = CommandID::paste,
         .name = "paste",
         .title = QT_TRANSLATE_NOOP("Commands", "Paste"),
@@ -331,27 +424,31 @@ const Command table[] = {
         .menuKey = ctrl | Qt::Key_Backspace,
         .defaultKey = functionKey(100, "F8"),
         .isEnabled = hasSelection,
-        .run = onPane<[](PaneViewModel &pane) { pane.deleteSelection(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.deleteSelection(); }> },
     { .id = CommandID::quarantine,
         .name = "quarantine",
         .title = QT_TRANSLATE_NOOP("Commands", "Move to Corvalent Quarantine…"),
         .detail = QT_TRANSLATE_NOOP("Commands", "Isolate the selected risky items in a private folder"),
         .symbol = "lock.shield.fill",
         .isEnabled = hasFlaggedLocalItem,
-        .run = onPane<[](PaneViewModel &pane) { pane.quarantineItems(pane.selection()); }> },
+        .run =
+            [](const CommandContext &context) {
+                if (PaneViewModel *pane = context.targetPane())
+                    pane->quarantineItems(context.targetURLs());
+            } },
     { .id = CommandID::secureDelete,
         .name = "secureDelete",
         .title = QT_TRANSLATE_NOOP("Commands", "Secure Delete…"),
         .detail = QT_TRANSLATE_NOOP("Commands", "Overwrite the selected files, then remove them permanently"),
         .symbol = "trash",
         .isEnabled = hasSelection,
-        .run = onPane<[](PaneViewModel &pane) { pane.beginSecureDeleteSelection(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.beginSecureDeleteSelection(); }> },
     { .id = CommandID::copyPath,
         .name = "copyPath",
         .title = QT_TRANSLATE_NOOP("Commands", "Copy Path"),
         .symbol = "link",
         .menuKey = altCtrl | Qt::Key_C,
-        .run = onPane<[](PaneViewModel &pane) { pane.copySelectedPaths(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.copySelectedPaths(); }> },
     { .id = CommandID::move,
         .name = "move",
         .title = QT_TRANSLATE_NOOP("Commands", "Move"),
@@ -367,7 +464,7 @@ const Command table[] = {
         .symbol = "pencil",
         .defaultKey = functionKey(120, "F2"),
         .isEnabled = hasOneSelected,
-        .run = onPane<[](PaneViewModel &pane) { pane.beginRenameSelection(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.beginRenameSelection(); }> },
     { .id = CommandID::newFolder,
         .name = "newFolder",
         .title = QT_TRANSLATE_NOOP("Commands", "New Folder"),
@@ -427,7 +524,12 @@ const Command table[] = {
         .title = QT_TRANSLATE_NOOP("Commands", "Open Selection"),
         .symbol = "arrow.up.forward.app",
         .menuKey = ctrl | Qt::Key_Down,
-        .run = onPane<[](PaneViewModel &pane) { pane.openSelection(pane.selection()); }> },
+        .isEnabled = hasSelection,
+        .run =
+            [](const CommandContext &context) {
+                if (PaneViewModel *pane = context.targetPane())
+                    pane->openSelection(context.targetURLs());
+            } },
     { .id = CommandID::refresh,
         .name = "refresh",
         .title = QT_TRANSLATE_NOOP("Commands", "Refresh"),
@@ -443,9 +545,92 @@ const Command table[] = {
         .symbol = "eye",
         .menuKey = ctrl | Qt::Key_Y,
         .defaultKey = functionKey(101, "F9"),
-        .isAvailable = notBuiltYet },
+        .isAvailable = notBuiltYet,
+        .isEnabled = hasSelection },
+    { .id = CommandID::moveTo,
+        .name = "moveTo",
+        .title = QT_TRANSLATE_NOOP("Commands", "Move to Folder"),
+        .symbol = "folder",
+        .isAvailable = hasArgument,
+        .isEnabled = hasSelection,
+        .run = moveTo },
+    { .id = CommandID::sortBy,
+        .name = "sortBy",
+        .title = QT_TRANSLATE_NOOP("Commands", "Sort"),
+        .symbol = "arrow.up.arrow.down",
+        .isAvailable = hasArgument,
+        .run = sortBy },
+    { .id = CommandID::setViewMode,
+        .name = "setViewMode",
+        .title = QT_TRANSLATE_NOOP("Commands", "View"),
+        .symbol = "list.bullet",
+        .isAvailable = hasArgument,
+        .run = setViewMode },
+    { .id = CommandID::setTheme,
+        .name = "setTheme",
+        .title = QT_TRANSLATE_NOOP("Commands", "Theme"),
+        .symbol = "paintpalette",
+        .isAvailable = hasArgument,
+        .run =
+            [](const CommandContext &context) {
+                if (context.argument.canConvert<int>())
+                    ThemeManager::shared().setTheme(AppTheme(context.argument.toInt()));
+            } },
+    { .id = CommandID::tag,
+        .name = "tag",
+        .title = QT_TRANSLATE_NOOP("Commands", "Tag"),
+        .symbol = "circle.fill",
+        .isAvailable = hasArgument,
+        .run = tagTargets },
+    { .id = CommandID::toggleFavorite,
+        .name = "toggleFavorite",
+        .title = QT_TRANSLATE_NOOP("Commands", "Add to Favorites"),
+        .symbol = "star",
+        .isAvailable = [](const CommandContext &context) { return favoriteFolderTarget(context).has_value(); },
+        .run =
+            [](const CommandContext &context) {
+                if (const std::optional<QUrl> folder = favoriteFolderTarget(context))
+                    FavoritesStore::shared().toggle(*folder);
+            } },
+    { .id = CommandID::beginNewFolder,
+        .name = "beginNewFolder",
+        .title = QT_TRANSLATE_NOOP("Commands", "New folder"),
+        .symbol = "folder.badge.plus",
+        .isAvailable = hasPresenter,
+        .run = [](const CommandContext &context) { context.presenter->beginNewFolder(); } },
+    { .id = CommandID::beginNewFile,
+        .name = "beginNewFile",
+        .title = QT_TRANSLATE_NOOP("Commands", "New file"),
+        .symbol = "doc.badge.plus",
+        .isAvailable = [](const CommandContext &context) { return hasPresenter(context) && hasArgument(context); },
+        .run =
+            [](const CommandContext &context) {
+                context.presenter->beginNewFileFromTemplate(context.argument.toInt());
+            } },
+    { .id = CommandID::share,
+        .name = "share",
+        .title = QT_TRANSLATE_NOOP("Commands", "Share To…"),
+        .symbol = "square.and.arrow.up",
+        .isAvailable = hasPresenter,
+        .isEnabled = canShare,
+        .run =
+            [](const CommandContext &context) {
+                context.selectTargets();
+                context.presenter->shareItems(context.targetURLs());
+            } },
+    { .id = CommandID::print,
+        .name = "print",
+        .title = QT_TRANSLATE_NOOP("Commands", "Print…"),
+        .symbol = "printer",
+        .isAvailable = hasPresenter,
+        .isEnabled = canPrint,
+        .run =
+            [](const CommandContext &context) {
+                context.selectTargets();
+                context.presenter->printItems(context.targetURLs());
+            } },
 };
-static_assert(std::size(table) == std::size_t(CommandID::quickLook) + 1);
+static_assert(std::size(table) == std::size_t(CommandID::print) + 1);
 
 QHash<CommandID, Commands::Handler> &handlers()
 {
@@ -463,6 +648,20 @@ PaneViewModel *CommandContext::targetPane() const
 ExplorerTab *CommandContext::targetTab() const
 {
     return pane ? tabs.tabOf(*pane) : tabs.selectedTab();
+}
+
+QSet<QUrl> CommandContext::targetURLs() const
+{
+    if (targets)
+        return *targets;
+    const PaneViewModel *target = targetPane();
+    return target ? target->selection() : QSet<QUrl>();
+}
+
+void CommandContext::selectTargets() const
+{
+    if (PaneViewModel *target = targetPane(); target && targets)
+        target->setSelection(*targets);
 }
 
 namespace Commands {

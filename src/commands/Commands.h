@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QSet>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <functional>
@@ -11,8 +14,19 @@
 class AppearanceSettings;
 class ExplorerTab;
 class PaneViewModel;
-class QUrl;
 class TabsModel;
+
+// The view of a pane, for the commands that open its prompts or reach the desktop from it.
+class PanePresenter {
+public:
+    virtual ~PanePresenter() = default;
+    virtual void beginNewFolder() = 0;
+    // `templateIndex` counts the new-file templates in their declared order.
+    virtual void beginNewFileFromTemplate(int templateIndex) = 0;
+    virtual void shareItems(const QSet<QUrl> &urls) = 0;
+    virtual bool canPrintItems(const QSet<QUrl> &urls) const = 0;
+    virtual void printItems(const QSet<QUrl> &urls) = 0;
+};
 
 // Every command of the application, once. Menus, keys, the command bar and the tray run commands
 // through this table, so what a command is called, which keys it has, when it can run and what it
@@ -65,6 +79,16 @@ enum class CommandID {
     openSelection,
     refresh,
     quickLook,
+    moveTo,
+    sortBy,
+    setViewMode,
+    setTheme,
+    tag,
+    toggleFavorite,
+    beginNewFolder,
+    beginNewFile,
+    share,
+    print,
 };
 
 // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not
@@ -79,9 +103,23 @@ struct CommandContext {
     // The shared appearance settings and the window's folder dialog when not given.
     AppearanceSettings *appearance = nullptr;
     FolderChooser chooseFolder = {};
+    // The items a context menu was opened on. Given, the commands on the selection act on these:
+    // most first make them the selection; open, quarantine, tags and favourites take them as
+    // they are. Empty is a real choice (the menu of the empty area).
+    std::optional<QSet<QUrl>> targets = std::nullopt;
+    // The choice of a command that offers several: a folder (moveTo), a SortField (sortBy), a
+    // ViewMode (setViewMode), an AppTheme (setTheme), a FileTag's raw value or nothing (tag), a
+    // template's index (beginNewFile).
+    QVariant argument = {};
+    // The pane view the command came from; the commands that need one are unavailable without.
+    PanePresenter *presenter = nullptr;
 
     PaneViewModel *targetPane() const;
     ExplorerTab *targetTab() const;
+    // `targets` when given, else the selection of the target pane (empty without a pane).
+    QSet<QUrl> targetURLs() const;
+    // Makes `targets`, when given, the selection of the target pane.
+    void selectTargets() const;
 };
 
 // A key given as in stored shortcuts: key code, modifier word and label (no code: no key).

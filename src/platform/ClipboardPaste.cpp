@@ -6,7 +6,7 @@
 
 namespace {
 
-QList<QUrl> localFiles(const QList<QUrl> &urls)
+QList<QUrl> localFileURLs(const QList<QUrl> &urls)
 {
     QList<QUrl> files;
     for (const QUrl &url : urls) {
@@ -26,7 +26,7 @@ QList<QUrl> gnomeCopiedFiles(const QMimeData &data)
         if (!line.isEmpty())
             urls << QUrl::fromEncoded(line);
     }
-    return localFiles(urls);
+    return localFileURLs(urls);
 }
 
 QByteArray encodedPNG(const QImage &image)
@@ -61,14 +61,20 @@ QByteArray imageAsPNG(const QMimeData &data)
 
 } // namespace
 
+QList<QUrl> ClipboardPaste::localFiles(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    const QList<QUrl> listed = localFileURLs(data->urls());
+    return listed.isEmpty() ? gnomeCopiedFiles(*data) : listed;
+}
+
 ClipboardPaste ClipboardPaste::read(const QMimeData *data)
 {
     ClipboardPaste paste;
     if (!data)
         return paste;
-    paste.files = localFiles(data->urls());
-    if (paste.files.isEmpty())
-        paste.files = gnomeCopiedFiles(*data);
+    paste.files = localFiles(data);
     if (!paste.files.isEmpty()) {
         paste.kind = Kind::files;
         return paste;

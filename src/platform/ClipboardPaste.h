@@ -21,4 +21,7 @@ struct ClipboardPaste {
     // Pure over `data` (none gives nothing); decoding a non-PNG image costs one decode and one
     // PNG encode.
     static ClipboardPaste read(const QMimeData *data);
+    // The local file URLs of `data` alone, as for `files`: text/uri-list, else GNOME's list; any
+    // other scheme is left out.
+    static QList<QUrl> localFiles(const QMimeData *data);
 };

@@ -1,5 +1,6 @@
 #include "views/pane/FileListDelegate.h"
 
+#include "app/ColorPalette.h"
 #include "core/FileTagStore.h"
 #include "git/GitStatusBadge.h"
 #include "pane/PaneViewModel.h"
@@ -81,6 +82,16 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     const FileItem &item = m_model.item(index.row());
+    if (!m_dropTargetLocation.isEmpty() && item.location() == m_dropTargetLocation) {
+        QColor fill = ColorPalette::indigo;
+        fill.setAlphaF(float(dropTargetOpacity));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), dropTargetRadius, dropTargetRadius);
+        painter->restore();
+    }
     const NameCellLayout layout = layOutNameCell(option, item, m_model.pane(), m_tags);
     const QRect &area = layout.area;
     painter->save();

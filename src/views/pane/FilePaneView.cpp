@@ -8,19 +8,30 @@
 #include "core/FileTagStore.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
+#include "platform/DetachedTask.h"
+#include "views/pane/CommandButton.h"
+#include "views/pane/FileListModel.h"
+#include "views/pane/FileSharing.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/PaneCommandBar.h"
 #include "views/pane/PaneConfirmationDialogs.h"
 #include "views/pane/PaneListView.h"
+#include "views/pane/PaneMenus.h"
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PanePrompt.h"
+#include "views/pane/PaneStatusBar.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <QCoroTask>
 
 namespace {
 
@@ -52,6 +63,7 @@ FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBa
     , m_newFolderName(QStringLiteral("New folder"))
     , m_newFileName(QStringLiteral("New File.txt"))
 {
+    m_printDialog = FilePrinting::printDialog(this);
     m_activeAnimation->setDuration(activeAnimationMs);
     m_activeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_activeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -126,6 +138,9 @@ void FilePaneView::buildBody()
     m_listView->setPalette(transparent);
     m_listView->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_listView, 1);
+    m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listView, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &position) { showItemMenu(m_listView->viewport()->mapFrom(m_listView, position)); });
     // The window hands the keyboard to the pane: the list takes it.
     setFocusProxy(m_listView);
     // The This PC overview takes the content row when it exists; until then the row stays empty
@@ -138,6 +153,13 @@ void FilePaneView::buildBody()
     };
     connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showPresentation);
     showPresentation();
+    m_statusArea = new QWidget(this);
+    auto *statusLayout = new QVBoxLayout(m_statusArea);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    m_statusBar = new PaneStatusBar(*this, nullptr, m_statusArea);
+    statusLayout->addWidget(m_statusBar);
+    layout->addSpacing(1);
+    layout->addWidget(m_statusArea);
     watchPresses(this);
 }
 
@@ -153,7 +175,8 @@ bool FilePaneView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress)
         requestActivation();
     else if (event->type() == QEvent::ChildAdded) {
-        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()); child && !child->isWindow())
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+            child && !child->isWindow())
             watchPresses(child);
     }
     return QWidget::eventFilter(watched, event);
@@ -203,7 +226,8 @@ void FilePaneView::beginNewFolder()
     m_newFolderName = QStringLiteral("New folder");
     m_showNewFolder = true;
     QPointer<PaneViewModel> pane(&m_vm);
-    present(tr("New folder"), tr("Folder name"), {}, tr("Create"), m_newFolderName,
+    present(
+        tr("New folder"), tr("Folder name"), {}, tr("Create"), m_newFolderName,
         [this, pane](const QString &name) {
             m_newFolderName = name;
             if (pane)
@@ -212,13 +236,133 @@ void FilePaneView::beginNewFolder()
         [this] { m_showNewFolder = false; });
 }
 
+CommandContext FilePaneView::commandContext(const std::optional<QSet<QUrl>> &targets)
+{
+    CommandContext context { m_tabs, &m_vm };
+    context.targets = targets;
+    context.presenter = this;
+    return context;
+}
+
+QMenu *FilePaneView::showItemMenu(const QPoint &position)
+{
+    QSet<QUrl> targets;
+    if (const QModelIndex index = m_listView->indexAt(position); index.isValid()) {
+        const QUrl clicked = m_listView->listModel().item(index.row()).url();
+        targets = m_vm.selection().contains(clicked) ? m_vm.selection() : QSet<QUrl> { clicked };
+    }
+    if (m_itemMenu)
+        m_itemMenu->deleteLater();
+    m_itemMenu = new QMenu(this);
+    m_itemMenu->setAttribute(Qt::WA_DeleteOnClose);
+    PaneMenus::fillItemMenu(*m_itemMenu, *this, targets);
+    m_itemMenu->popup(m_listView->viewport()->mapToGlobal(position));
+    return m_itemMenu;
+}
+
+void FilePaneView::beginNewFileFromTemplate(int templateIndex)
+{
+    const QList<NewFileTemplate> &kinds = NewFileTemplates::allCases();
+    if (templateIndex >= 0 && templateIndex < kinds.size())
+        beginNewFile(kinds.at(templateIndex));
+}
+
+namespace {
+
+// The listed items whose URLs are in `urls`, in listing order.
+QList<FileItem> listedItems(const PaneViewModel &pane, const QSet<QUrl> &urls)
+{
+    QList<FileItem> listed;
+    for (const FileItem &item : pane.items()) {
+        if (urls.contains(item.url()))
+            listed << item;
+    }
+    return listed;
+}
+
+// Built outside the coroutine: GCC 12 destroys a coroutine parameter captured by copy twice.
+std::function<std::variant<FilePrinting::PrintJob, QString>()> preparation(const FileItem &item)
+{
+    return [item] { return FilePrinting::prepare(item); };
+}
+
+QCoro::Task<> printItem(QPointer<PaneViewModel> pane, FileItem item, FilePrinting::DialogRunner dialog)
+{
+    std::variant<FilePrinting::PrintJob, QString> prepared = co_await awaitDetached(preparation(item));
+    if (!pane)
+        co_return;
+    if (const QString *message = std::get_if<QString>(&prepared)) {
+        pane->setErrorMessage(*message);
+        co_return;
+    }
+    auto job = std::make_shared<FilePrinting::PrintJob>(std::get<FilePrinting::PrintJob>(std::move(prepared)));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    dialog(printer, [job, printer] { FilePrinting::render(*job, *printer); });
+}
+
+} // namespace
+
+void FilePaneView::shareItems(const QSet<QUrl> &urls)
+{
+    if (m_vm.isRemoteLocation()) {
+        m_vm.setErrorMessage(tr("Download remote files before sharing."));
+        return;
+    }
+    const QList<FileItem> targets = listedItems(m_vm, urls);
+    if (targets.isEmpty())
+        return;
+    if (!window() || !isVisible()) {
+        m_vm.setErrorMessage(tr("The Share menu could not be shown."));
+        return;
+    }
+    QStringList paths;
+    for (const FileItem &item : targets)
+        paths << item.path();
+    if (m_sharePicker)
+        m_sharePicker->deleteLater();
+    m_sharePicker = new QMenu(this);
+    m_sharePicker->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<PaneViewModel> pane(&m_vm);
+    m_sharePicker->addAction(tr("Email…"), this, [pane, paths] {
+        if (const std::optional<QString> failure = FileSharing::emailFiles(paths); failure && pane)
+            pane->setErrorMessage(*failure);
+    });
+    const CommandContext copyContext = commandContext(urls);
+    m_sharePicker->addAction(tr("Copy Files"), this, [copyContext] { Commands::run(CommandID::copy, copyContext); });
+    const QWidget *anchor = m_commandBar && m_commandBar->isVisible() ? m_commandBar->shareButton() : nullptr;
+    m_sharePicker->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+}
+
+QMenu *FilePaneView::sharePicker() const
+{
+    return m_sharePicker;
+}
+
+bool FilePaneView::canPrintItems(const QSet<QUrl> &urls) const
+{
+    if (m_vm.isRemoteLocation() || urls.size() != 1)
+        return false;
+    const QList<FileItem> targets = listedItems(m_vm, urls);
+    return !targets.isEmpty() && FilePrinting::isPrintable(targets.first());
+}
+
+void FilePaneView::printItems(const QSet<QUrl> &urls)
+{
+    if (m_vm.isRemoteLocation() || urls.size() != 1)
+        return;
+    const QList<FileItem> targets = listedItems(m_vm, urls);
+    if (!targets.isEmpty())
+        printItem(&m_vm, targets.first(), m_printDialog);
+}
+
 void FilePaneView::beginNewFile(NewFileTemplate kind)
 {
     m_newFileName = NewFileTemplates::defaultFileName(kind);
     m_newFileContents = NewFileTemplates::initialContents(kind);
     m_showNewFile = true;
     QPointer<PaneViewModel> pane(&m_vm);
-    present(tr("New file"), tr("File name and extension"),
+    present(
+        tr("New file"), tr("File name and extension"),
         tr("Enter a file name such as notes.txt, index.php or page.html."), tr("Create"), m_newFileName,
         [this, pane](const QString &name) {
             m_newFileName = name;
@@ -243,7 +387,8 @@ void FilePaneView::startRename(const FileItem &item)
     m_renameText = item.name;
     m_showRename = true;
     QPointer<PaneViewModel> pane(&m_vm);
-    present(tr("Rename"), tr("New name"), {}, tr("Rename"), m_renameText,
+    present(
+        tr("Rename"), tr("New name"), {}, tr("Rename"), m_renameText,
         [this, pane](const QString &name) {
             m_renameText = name;
             if (pane && m_renameTarget)
@@ -286,7 +431,8 @@ void FilePaneView::paintEvent(QPaintEvent *)
     const bool dark = m_theme.isDark();
     const bool glass = m_theme.theme() == AppTheme::Glass;
     const bool card = m_usesRoundedChrome && !m_commandBarOnly;
-    const QRectF bounds = card ? QRectF(rect()).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin) : QRectF(rect());
+    const QRectF bounds
+        = card ? QRectF(rect()).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin) : QRectF(rect());
     QPainterPath shape;
     if (card)
         shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
@@ -339,6 +485,10 @@ void FilePaneView::paintEvent(QPaintEvent *)
     for (const QWidget *row : { static_cast<QWidget *>(m_navigationArea), m_commandBarOnly ? nullptr : m_commandRow }) {
         if (row)
             painter.fillRect(QRectF(bounds.left(), row->geometry().bottom() + 1, bounds.width(), 1), divider);
+    }
+    if (m_statusArea) {
+        painter.fillRect(m_statusArea->geometry(), dark ? withAlpha(primary, 0.018) : ColorPalette::lightGray);
+        painter.fillRect(QRectF(bounds.left(), m_statusArea->geometry().top() - 1, bounds.width(), 1), divider);
     }
     painter.restore();
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "commands/Commands.h"
 #include "core/FileItem.h"
+#include "views/pane/FilePrinting.h"
 #include "views/window/PaneSlotView.h"
+
+#include <QPointer>
 
 #include <optional>
 
@@ -15,6 +19,8 @@ class PaneConfirmationDialogs;
 class PaneListView;
 class PaneNavigationRow;
 class PanePrompt;
+class PaneStatusBar;
+class QMenu;
 class PaneViewModel;
 class QVariantAnimation;
 class TabsModel;
@@ -40,7 +46,7 @@ class ThemeManager;
 // Qt keeps widgets alive across changes, so instead of rebuilding the pane the window calls
 // `setActive` or `setUsesRoundedChrome` when only those changed; the other flags are fixed.
 // `registerWithWindow` makes the window build its pane slots and shared command bars from this.
-class FilePaneView : public PaneSlotView {
+class FilePaneView : public PaneSlotView, public PanePresenter {
     Q_OBJECT
 public:
     static constexpr int minimumPaneWidth = 340;
@@ -70,12 +76,33 @@ public:
     PaneCommandBar *commandBar() const { return m_commandBar; }
     PaneNavigationRow *navigationRow() const { return m_navigationRow; }
     PaneListView *listView() const { return m_listView; }
+    PaneStatusBar *statusBar() const { return m_statusBar; }
     PaneConfirmationDialogs *dialogs() const { return m_dialogs; }
 
+    // What the pane's menus and bar run their commands in: this pane, and `targets` when given.
+    CommandContext commandContext(const std::optional<QSet<QUrl>> &targets = std::nullopt);
+
     // Opens the new-folder prompt with "New folder".
-    void beginNewFolder();
+    void beginNewFolder() override;
     // Opens the new-file prompt with the template's name; the file gets the template's contents.
     void beginNewFile(NewFileTemplate kind);
+    void beginNewFileFromTemplate(int templateIndex) override;
+
+    // Share and print (local items only). Sharing offers a small menu at the Share button (else at
+    // the pointer): "Email…" hands the listed targets, in listing order, to the mail program as
+    // attachments; "Copy Files" copies them. Printing prepares the one target off the GUI thread,
+    // then asks through the print dialog; failures end in the pane's error message.
+    void shareItems(const QSet<QUrl> &urls) override;
+    bool canPrintItems(const QSet<QUrl> &urls) const override;
+    void printItems(const QSet<QUrl> &urls) override;
+    QMenu *sharePicker() const;
+    // Tests replace the print dialog.
+    void setPrintDialogRunner(FilePrinting::DialogRunner runner) { m_printDialog = std::move(runner); }
+
+    // The item context menu for the list position `position` (viewport coordinates): on a
+    // selected row it acts on the selection, on another row on that row, below the rows on
+    // nothing (the menu of the empty area). Returns the menu shown.
+    QMenu *showItemMenu(const QPoint &position);
 
     // The state of the prompts: whether each is open and what it holds. The texts stay after a
     // prompt closes; whoever opens a prompt sets them first.
@@ -105,9 +132,8 @@ private:
     void takeRenameRequest();
     // Shows a prompt whose confirm runs `confirm` with the typed text; `closed` runs after either
     // button, and once, also when the prompt is closed otherwise.
-    void present(const QString &title, const QString &placeholder, const QString &message,
-        const QString &confirmTitle, const QString &text, std::function<void(const QString &)> confirm,
-        std::function<void()> closed);
+    void present(const QString &title, const QString &placeholder, const QString &message, const QString &confirmTitle,
+        const QString &text, std::function<void(const QString &)> confirm, std::function<void()> closed);
 
     PaneViewModel &m_vm;
     TabsModel &m_tabs;
@@ -126,9 +152,14 @@ private:
     QWidget *m_navigationArea = nullptr;
     PaneNavigationRow *m_navigationRow = nullptr;
     PaneListView *m_listView = nullptr;
+    PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_thisPCSlot = nullptr;
+    QWidget *m_statusArea = nullptr;
     PaneConfirmationDialogs *m_dialogs = nullptr;
     PanePrompt *m_prompt = nullptr;
+    QPointer<QMenu> m_itemMenu;
+    QPointer<QMenu> m_sharePicker;
+    FilePrinting::DialogRunner m_printDialog;
     bool m_showNewFolder = false;
     QString m_newFolderName;
     bool m_showNewFile = false;

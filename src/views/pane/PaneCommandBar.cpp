@@ -8,7 +8,7 @@
 #include "pane/PaneViewModel.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/NewFileTemplate.h"
+#include "views/pane/PaneMenus.h"
 #include "views/panels/FlowLayout.h"
 
 #include <QFrame>
@@ -29,21 +29,9 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     PaneViewModel &pane = view.vm();
 
-    m_new = addButton(tr("New"), QStringLiteral("plus"), ColorPalette::blue, tr("New folder / tab"));
-    m_newMenu = new QMenu(m_new);
-    const QColor menuSymbol = palette().color(QPalette::WindowText);
-    m_newMenu->addAction(
-        Symbols::icon(QStringLiteral("folder.fill"), menuSymbol), tr("Folder"), &view, &FilePaneView::beginNewFolder);
-    QMenu *files = m_newMenu->addMenu(Symbols::icon(QStringLiteral("doc"), menuSymbol), tr("File"));
-    for (NewFileTemplate kind : NewFileTemplates::allCases()) {
-        files->addAction(Symbols::icon(NewFileTemplates::systemImage(kind), menuSymbol), NewFileTemplates::title(kind),
-            &view, [&view, kind] { view.beginNewFile(kind); });
-    }
-    m_newMenu->addSeparator();
-    m_newMenu->addAction(Symbols::icon(QStringLiteral("plus"), menuSymbol), tr("Tab"), this,
-        [this] { Commands::run(CommandID::newTab, commandContext()); });
-    m_new->setMenu(m_newMenu);
-    m_new->setPopupMode(QToolButton::InstantPopup);
+    m_new = addMenu(
+        tr("New"), QStringLiteral("plus"), ColorPalette::blue, tr("New folder / tab"), PaneMenus::fillNewMenu);
+    m_newMenu = m_new->menu();
     addSeparator();
 
     m_cut = addCommandButton(CommandID::cut, ColorPalette::purple, tr("Cut"));
@@ -55,7 +43,13 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
         = addCommandButton(CommandID::copyAcross, ColorPalette::cyan, tr("Copy the selection to the other pane"));
     m_moveAcross
         = addCommandButton(CommandID::moveAcross, ColorPalette::teal, tr("Move the selection to the other pane"));
+    m_move = addMenu(tr("Move"), QStringLiteral("arrow.right.square.fill"), ColorPalette::teal,
+        tr("Quick Move selected files or folders"), PaneMenus::fillMoveMenu);
     addSeparator();
+    m_more = addMenu(tr("More"), QStringLiteral("ellipsis"), palette().color(QPalette::PlaceholderText), {},
+        PaneMenus::fillMoreMenu);
+    m_share
+        = addMenu(tr("Share"), QStringLiteral("square.and.arrow.up"), ColorPalette::cyan, {}, PaneMenus::fillShareMenu);
 
     for (auto signal : { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged,
              &PaneViewModel::currentURLChanged, &PaneViewModel::showingThisPCChanged })
@@ -76,7 +70,20 @@ CommandButton *PaneCommandBar::addCommandButton(CommandID id, const QColor &colo
 
 CommandContext PaneCommandBar::commandContext() const
 {
-    return { m_tabs, &m_view.vm() };
+    return m_view.commandContext();
+}
+
+CommandButton *PaneCommandBar::addMenu(const QString &title, const QString &systemImage, const QColor &color,
+    const QString &help, void (*fill)(QMenu &, FilePaneView &))
+{
+    CommandButton *button = addButton(title, systemImage, color, help);
+    auto *menu = new QMenu(button);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, fill] { fill(*menu, m_view); });
+    // Filled once now too, so that what it offers can be read before it first opens.
+    fill(*menu, m_view);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    return button;
 }
 
 CommandButton *PaneCommandBar::addButton(
@@ -105,6 +112,12 @@ void PaneCommandBar::refresh()
         button->setVisible(Commands::isAvailable(id, context));
         button->setCommandEnabled(Commands::isEnabled(id, context));
     }
+    const PaneViewModel &pane = m_view.vm();
+    const bool hasSelection = !pane.selection().isEmpty();
+    m_move->setCommandEnabled(hasSelection);
+    m_share->setCommandEnabled(hasSelection && !pane.isRemoteLocation());
+    m_share->setToolTip(pane.isRemoteLocation() ? tr("Download remote files before sharing")
+                                                : tr("Share by email, or copy the files for another program"));
     const ExplorerTab *tab = m_tabs.tabOf(m_view.vm());
     const bool isLeft = tab && tab->leftPane() == &m_view.vm();
     m_moveAcross->setSystemImage(isLeft ? QStringLiteral("arrow.right.square") : QStringLiteral("arrow.left.square"));

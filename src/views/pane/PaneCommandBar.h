@@ -31,6 +31,9 @@ public:
     CommandButton *deleteButton() const { return m_delete; }
     CommandButton *copyAcrossButton() const { return m_copyAcross; }
     CommandButton *moveAcrossButton() const { return m_moveAcross; }
+    CommandButton *moveButton() const { return m_move; }
+    CommandButton *moreButton() const { return m_more; }
+    CommandButton *shareButton() const { return m_share; }
 
     // Recomputes what is shown and enabled.
     void refresh();
@@ -40,6 +43,9 @@ private:
     CommandContext commandContext() const;
     CommandButton *addButton(
         const QString &title, const QString &systemImage, const QColor &color, const QString &help);
+    // A menu of the bar, filled by `fill` each time it opens.
+    CommandButton *addMenu(const QString &title, const QString &systemImage, const QColor &color, const QString &help,
+        void (*fill)(QMenu &, FilePaneView &));
     void addSeparator();
     void followOtherPane();
 
@@ -54,6 +60,9 @@ private:
     CommandButton *m_delete = nullptr;
     CommandButton *m_copyAcross = nullptr;
     CommandButton *m_moveAcross = nullptr;
+    CommandButton *m_move = nullptr;
+    CommandButton *m_more = nullptr;
+    CommandButton *m_share = nullptr;
     QList<std::pair<CommandID, CommandButton *>> m_commandButtons;
     QPointer<PaneViewModel> m_followedPane;
     QList<QMetaObject::Connection> m_otherPaneConnections;

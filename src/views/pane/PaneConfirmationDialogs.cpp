@@ -8,8 +8,7 @@
 
 namespace {
 
-template<typename Prompt>
-std::optional<QUuid> idOf(const std::optional<Prompt> &prompt)
+template<typename Prompt> std::optional<QUuid> idOf(const std::optional<Prompt> &prompt)
 {
     return prompt ? std::optional(prompt->id) : std::nullopt;
 }
@@ -26,11 +25,13 @@ PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *h
     connect(&pane, &PaneViewModel::operationSafetyPromptChanged, this, &PaneConfirmationDialogs::showSafety);
     connect(&pane, &PaneViewModel::deleteConfirmationChanged, this, &PaneConfirmationDialogs::showDelete);
     connect(&pane, &PaneViewModel::secureDeleteRequestChanged, this, &PaneConfirmationDialogs::showSecureDelete);
+    connect(&pane, &PaneViewModel::suspiciousFileOpenPromptChanged, this, &PaneConfirmationDialogs::showRiskyOpen);
     showError();
     showConflict();
     showSafety();
     showDelete();
     showSecureDelete();
+    showRiskyOpen();
 }
 
 PaneConfirmationDialogs::~PaneConfirmationDialogs()
@@ -40,6 +41,7 @@ PaneConfirmationDialogs::~PaneConfirmationDialogs()
     dismiss(m_safety);
     dismiss(m_delete);
     dismiss(m_secureDelete);
+    dismiss(m_riskyOpen);
 }
 
 QMessageBox *PaneConfirmationDialogs::present(
@@ -106,10 +108,11 @@ void PaneConfirmationDialogs::showError()
     }
     QPointer<PaneViewModel> pane(&m_pane);
     m_error = present(tr("Error"), *message,
-        { { tr("OK"), QMessageBox::RejectRole, [pane] {
-               if (pane)
-                   pane->setErrorMessage(std::nullopt);
-           } } },
+        { { tr("OK"), QMessageBox::RejectRole,
+            [pane] {
+                if (pane)
+                    pane->setErrorMessage(std::nullopt);
+            } } },
         0);
 }
 
@@ -198,8 +201,8 @@ void PaneConfirmationDialogs::showSecureDelete()
         };
     };
     if (request->refusal) {
-        m_secureDelete = present(
-            tr("Secure Delete unavailable"), *request->refusal, { { tr("OK"), QMessageBox::RejectRole, answer(false) } }, 0);
+        m_secureDelete = present(tr("Secure Delete unavailable"), *request->refusal,
+            { { tr("OK"), QMessageBox::RejectRole, answer(false) } }, 0);
         return;
     }
     m_secureDelete = present(tr("Secure Delete"),
@@ -207,5 +210,25 @@ void PaneConfirmationDialogs::showSecureDelete()
            "Trash and cannot be undone."),
         { { tr("Secure Delete"), QMessageBox::DestructiveRole, answer(true) },
             { tr("Cancel"), QMessageBox::RejectRole, answer(false) } },
+        1);
+}
+
+void PaneConfirmationDialogs::showRiskyOpen()
+{
+    const std::optional<SuspiciousFileOpenPrompt> &prompt = m_pane.suspiciousFileOpenPrompt();
+    if (!opensFor(m_riskyOpen, m_riskyOpenID, idOf(prompt)))
+        return;
+    QPointer<PaneViewModel> pane(&m_pane);
+    m_riskyOpen = present(prompt->title(), prompt->message(),
+        { { tr("Open Anyway"), QMessageBox::DestructiveRole,
+              [pane] {
+                  if (pane)
+                      pane->confirmSuspiciousFileOpen();
+              } },
+            { tr("Cancel"), QMessageBox::RejectRole,
+                [pane] {
+                    if (pane && pane->suspiciousFileOpenPrompt())
+                        pane->setSuspiciousFileOpenPrompt(std::nullopt);
+                } } },
         1);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QMessageBox>
+#include <QObject>
 #include <QPointer>
 #include <QUuid>
 
@@ -14,7 +14,8 @@ class QWidget;
 
 // The dialogs a content pane shows for what its view model publishes: the "Error" alert, the
 // duplicates dialog, the safety dialog before a large move or move to the Trash, the delete
-// confirmation and the Secure Delete confirmation or refusal. Each is open exactly while its prompt is published: it opens when the prompt
+// confirmation, the Secure Delete confirmation or refusal, and the question before a risky file
+// opens. Each is open exactly while its prompt is published: it opens when the prompt
 // appears, follows a replaced prompt, and closes without acting when the model clears it. Every
 // way of closing acts: a button runs its action, Escape or the window's close button runs the
 // cancel action. Titles, messages and names are plain text, never markup. The dialogs are
@@ -32,6 +33,7 @@ public:
     QMessageBox *deleteDialog() const { return m_delete; }
     // "Secure Delete" or "Secure Delete unavailable", whichever the pane's request asks for.
     QMessageBox *secureDeleteDialog() const { return m_secureDelete; }
+    QMessageBox *riskyOpenDialog() const { return m_riskyOpen; }
 
 private:
     struct Button {
@@ -52,6 +54,7 @@ private:
     void showSafety();
     void showDelete();
     void showSecureDelete();
+    void showRiskyOpen();
 
     PaneViewModel &m_pane;
     QWidget *m_host;
@@ -64,4 +67,6 @@ private:
     QUuid m_deleteID;
     QPointer<QMessageBox> m_secureDelete;
     QUuid m_secureDeleteID;
+    QPointer<QMessageBox> m_riskyOpen;
+    QUuid m_riskyOpenID;
 };

@@ -1,11 +1,14 @@
 #include "views/pane/PaneListView.h"
 
 #include "pane/PaneViewModel.h"
+#include "platform/ClipboardPaste.h"
 #include "views/pane/FileListDelegate.h"
 #include "views/pane/FileListModel.h"
 
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +60,12 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     : QTreeView(parent)
     , m_pane(pane)
     , m_model(new FileListModel(pane, this))
+    , m_delegate(new FileListDelegate(*m_model, tags, this))
 {
     setModel(m_model);
-    setItemDelegate(new FileListDelegate(*m_model, tags, this));
+    setItemDelegate(m_delegate);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
     setUniformRowHeights(true);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -194,6 +200,65 @@ void PaneListView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
     exitIfFirstRowsAwaited(m_model->rowCount());
+}
+
+std::optional<QUrl> PaneListView::folderAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return std::nullopt;
+    const FileItem &item = m_model->item(index.row());
+    return item.isBrowsableFolder() ? std::optional(item.url()) : std::nullopt;
+}
+
+void PaneListView::setDropTargetURL(const std::optional<QUrl> &url)
+{
+    if (url == m_dropTargetURL)
+        return;
+    m_dropTargetURL = url;
+    m_delegate->setDropTargetLocation(url ? FileItem::locationOf(*url) : QString());
+    viewport()->update();
+}
+
+void PaneListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (ClipboardPaste::localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void PaneListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (ClipboardPaste::localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    setDropTargetURL(folderAt(event->position().toPoint()));
+    event->acceptProposedAction();
+}
+
+void PaneListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropTargetURL(std::nullopt);
+    event->accept();
+}
+
+void PaneListView::dropEvent(QDropEvent *event)
+{
+    // The modifiers at the moment of the drop decide, whatever they were while dragging.
+    const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
+    const QList<QUrl> files = ClipboardPaste::localFiles(event->mimeData());
+    const QUrl destination = folderAt(event->position().toPoint()).value_or(m_pane.currentURL());
+    setDropTargetURL(std::nullopt);
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_pane.dropItems(files, destination, copy);
 }
 
 void PaneListView::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,9 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <optional>
+
+class FileListDelegate;
 class FileListModel;
 class FileTagStore;
 class PaneViewModel;
@@ -14,6 +17,12 @@ class PaneViewModel;
 // selection the pane sets (an operation, a reload) shows in the table. A header click asks the
 // pane for that column's order; the header shows the pane's first sort key. A double click or
 // Return opens the first selected item in listing order. Rows are never edited in place.
+//
+// Drops: local files dropped from another program (text/uri-list, else GNOME's list; any other
+// scheme is ignored) go into the folder row under the pointer, else into the pane's folder; they
+// are moved, or copied when Ctrl is held at the moment of the drop. While a drag hovers over a
+// folder row that row is the drop target (`dropTargetURL`) and is highlighted. The source is told
+// the files were copied, so that no program removes what the pane itself moves.
 class PaneListView : public QTreeView {
     Q_OBJECT
 public:
@@ -33,10 +42,16 @@ public:
     QSet<QUrl> selectedURLs() const;
     // Every row as one selection range (the base class builds it row by row).
     void selectAll() override;
+    // The folder row a drag hovers over now, if any.
+    const std::optional<QUrl> &dropTargetURL() const { return m_dropTargetURL; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -45,8 +60,13 @@ private:
     void showPaneSortOrder();
     void fitNameColumn();
     int minimumWidthOf(int column) const;
+    // The folder item at `position` (viewport coordinates), if a browsable folder is there.
+    std::optional<QUrl> folderAt(const QPoint &position) const;
+    void setDropTargetURL(const std::optional<QUrl> &url);
 
     PaneViewModel &m_pane;
     FileListModel *m_model;
+    FileListDelegate *m_delegate;
+    std::optional<QUrl> m_dropTargetURL;
     bool m_syncingSelection = false;
 };

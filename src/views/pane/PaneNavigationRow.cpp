@@ -3,14 +3,13 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "core/FavoritesStore.h"
-#include "core/StoredLocation.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/IconButtonStyle.h"
+#include "views/pane/PanePathBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -26,11 +25,7 @@ QColor secondaryText(const QPalette &palette)
 
 QString rgba(QColor color, qreal opacity)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(opacity);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
 }
 
 } // namespace
@@ -62,17 +57,15 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    m_location = new QLabel(scroll);
-    m_location->setTextFormat(Qt::PlainText);
-    m_location->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_location->setAutoFillBackground(false);
-    scroll->setWidget(m_location);
-    scroll->setFixedHeight(m_location->sizeHint().height() + 4);
+    m_pathBar = new PanePathBar(pane, scroll);
+    m_pathBar->setAutoFillBackground(false);
+    scroll->setWidget(m_pathBar);
+    scroll->setFixedHeight(m_pathBar->sizeHint().height());
     frameLayout->addWidget(scroll);
     layout->addWidget(m_pathFrame, 1);
 
-    m_disconnect = makeButton(tr("Disconnect and return to local files"),
-        tr("Disconnect from SFTP / SSH and return to local files"));
+    m_disconnect = makeButton(
+        tr("Disconnect and return to local files"), tr("Disconnect from SFTP / SSH and return to local files"));
     m_disconnect->setIcon(Symbols::icon(QStringLiteral("network.slash"), ColorPalette::rose, symbolSize));
     m_favorite = makeButton(tr("Add this folder to Favorites"), tr("Add this folder to Favorites"));
     layout->addWidget(m_disconnect);
@@ -118,7 +111,6 @@ void PaneNavigationRow::refresh()
     m_up->setEnabled(m_pane.canGoUp());
     const QUrl &location = m_pane.currentURL();
     const bool remote = m_pane.isRemoteLocation();
-    m_location->setText(StoredLocation::toText(location));
     m_disconnect->setVisible(remote);
     m_favorite->setVisible(!remote);
     const bool favorite = m_favorites.contains(location);
@@ -133,8 +125,9 @@ void PaneNavigationRow::refresh()
 void PaneNavigationRow::applyFrameStyle()
 {
     const QColor primary = palette().color(QPalette::WindowText);
-    m_pathFrame->setStyleSheet(QStringLiteral("#pathBarFrame { border-radius: 8px; background: %1; border: 1px solid %2; }")
-                                   .arg(rgba(primary, 0.04), rgba(secondaryText(palette()), 0.24)));
+    m_pathFrame->setStyleSheet(
+        QStringLiteral("#pathBarFrame { border-radius: 8px; background: %1; border: 1px solid %2; }")
+            .arg(rgba(primary, 0.04), rgba(secondaryText(palette()), 0.24)));
 }
 
 void PaneNavigationRow::changeEvent(QEvent *event)

@@ -4,12 +4,12 @@
 
 class FavoritesStore;
 class PaneViewModel;
-class QLabel;
+class PanePathBar;
 class QToolButton;
 class TabsModel;
 
-// The pane's navigation row: Back, Forward, Up and Refresh, the frame of the path bar (showing
-// the location as plain text until the breadcrumbs arrive), and the location button: a star that
+// The pane's navigation row: Back, Forward, Up and Refresh, the path bar in its frame, and the
+// location button: a star that
 // adds or removes the local folder from the favourites, or on an SFTP folder the pink button that
 // disconnects from the server. Enabled states, the star and its help text follow the pane and the
 // favourites at once. Every button uses `IconButtonStyle`.
@@ -26,7 +26,7 @@ public:
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *favoriteButton() const { return m_favorite; }
     QToolButton *disconnectButton() const { return m_disconnect; }
-    QLabel *locationLabel() const { return m_location; }
+    PanePathBar *pathBar() const { return m_pathBar; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -44,7 +44,7 @@ private:
     QToolButton *m_up;
     QToolButton *m_refresh;
     QWidget *m_pathFrame;
-    QLabel *m_location;
+    PanePathBar *m_pathBar;
     QToolButton *m_disconnect;
     QToolButton *m_favorite;
 };

@@ -2,6 +2,7 @@
 
 #include "core/FavoritesStore.h"
 #include "views/pane/IconButtonStyle.h"
+#include "views/pane/PanePathBar.h"
 
 #include "PaneViewFixture.h"
 
@@ -30,8 +31,7 @@ TEST(PaneNavigationRow, HistoryButtonsFollowThePane)
     row.backButton()->click();
     EXPECT_EQ(pane.currentURL(), fileURL(shell.tree.path(QStringLiteral("top"))));
     EXPECT_TRUE(row.forwardButton()->isEnabled());
-    EXPECT_EQ(row.locationLabel()->text(), shell.tree.path(QStringLiteral("top")));
-    EXPECT_EQ(row.locationLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row.pathBar()->componentButtons().last()->text(), QStringLiteral("top"));
 
     pane.navigate(QUrl::fromLocalFile(QStringLiteral("/")));
     EXPECT_FALSE(row.upButton()->isEnabled());

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/FileItem.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QPrinter;
+
+// What a pane prints: a PDF's pages, an image fitted to the page, or a plain-text file in 11-point
+// monospace with 28-point margins. Anything else is left to the file's own application.
+namespace FilePrinting {
+
+// A text file larger than this is not printed here (25 MiB).
+constexpr qint64 maximumTextBytes = 26'214'400;
+
+// What `prepare` read, ready to draw.
+struct PrintJob {
+    QString title; // the item's name
+    QList<QImage> pages; // a PDF's pages, or the one image
+    std::optional<QString> text;
+};
+
+// Whether `item` is a kind printed here: not a folder (nor a link to one), and a PDF, an image or a
+// text file by its extension, compared in lower case.
+bool isPrintable(const FileItem &item);
+
+// Reads `item` for printing: a PDF Qt PDF can open, else an image Qt can load, else a text file
+// by its extension (checked against the limit, then decoded as strict UTF-8). Blocks on the disk:
+// run it on the thread pool. Returns the job, or the message for the pane.
+std::variant<PrintJob, QString> prepare(const FileItem &item);
+
+// Draws the job on `printer`, one page per PDF page, the image fitted to the page, or the text
+// laid out over as many pages as it needs. GUI thread.
+void render(const PrintJob &job, QPrinter &printer);
+
+// Asks how and where to print: calls `accepted` once the user confirmed, with `printer` set up.
+using DialogRunner = std::function<void(std::shared_ptr<QPrinter> printer, std::function<void()> accepted)>;
+// The window-modal print dialog over `parent`'s window.
+DialogRunner printDialog(QWidget *parent);
+
+} // namespace FilePrinting

@@ -1,0 +1,273 @@
+#include "views/pane/PaneMenus.h"
+
+#include "app/AppTheme.h"
+#include "app/Symbols.h"
+#include "app/ThemeManager.h"
+#include "commands/Commands.h"
+#include "core/ExplorerTab.h"
+#include "core/FavoritesStore.h"
+#include "core/FileTag.h"
+#include "core/RecentLocationsStore.h"
+#include "core/SuspiciousFileAssessment.h"
+#include "core/TabsModel.h"
+#include "pane/ItemOrder.h"
+#include "pane/PaneViewModel.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/MoveDestinations.h"
+#include "views/pane/NewFileTemplate.h"
+
+#include <QActionGroup>
+#include <QMenu>
+
+namespace {
+
+struct PaneMenusText {
+    Q_DECLARE_TR_FUNCTIONS(PaneMenus)
+};
+
+QColor symbolColor(const QMenu &menu)
+{
+    return menu.palette().color(QPalette::WindowText);
+}
+
+// An entry running `id` in `context`, enabled as the command says; titled `title` when given,
+// else with the command's title.
+QAction *addCommand(QMenu &menu, CommandID id, const CommandContext &context, const QString &title = {},
+    const QString &symbol = {}, const QColor &symbolTint = {})
+{
+    auto *action = menu.addAction(title.isEmpty() ? Commands::title(id) : title);
+    if (!symbol.isEmpty())
+        action->setIcon(Symbols::icon(symbol, symbolTint.isValid() ? symbolTint : symbolColor(menu)));
+    action->setEnabled(Commands::isEnabled(id, context));
+    QObject::connect(action, &QAction::triggered, &menu, [id, context] { Commands::run(id, context); });
+    return action;
+}
+
+// An entry of a feature this build does not have yet: in its place, disabled.
+QAction *addPending(QMenu &menu, const QString &title)
+{
+    QAction *action = menu.addAction(title);
+    action->setEnabled(false);
+    return action;
+}
+
+CommandContext withArgument(CommandContext context, const QVariant &argument)
+{
+    context.argument = argument;
+    return context;
+}
+
+void addNewFileEntries(QMenu &menu, const CommandContext &context)
+{
+    const QList<NewFileTemplate> &kinds = NewFileTemplates::allCases();
+    for (qsizetype index = 0; index < kinds.size(); ++index) {
+        addCommand(menu, CommandID::beginNewFile, withArgument(context, int(index)),
+            NewFileTemplates::title(kinds.at(index)), NewFileTemplates::systemImage(kinds.at(index)));
+    }
+}
+
+// The first listed item whose URL is in `targets`.
+std::optional<FileItem> firstListed(const PaneViewModel &pane, const QSet<QUrl> &targets)
+{
+    for (const FileItem &item : pane.items()) {
+        if (targets.contains(item.url()))
+            return item;
+    }
+    return std::nullopt;
+}
+
+bool isOpenableWithAnotherApplication(const FileItem &item)
+{
+    if (item.isSymbolicLink)
+        return item.symlinkTargetExists && !item.symlinkTargetIsDirectory;
+    return !item.isDirectory;
+}
+
+void addTagMenu(QMenu &menu, const CommandContext &context)
+{
+    QMenu *tags = menu.addMenu(PaneMenusText::tr("Tag"));
+    for (FileTag tag : FileTags::allCases()) {
+        addCommand(*tags, CommandID::tag, withArgument(context, FileTags::rawValue(tag)), FileTags::title(tag),
+            QStringLiteral("circle.fill"), FileTags::color(tag));
+    }
+    tags->addSeparator();
+    addCommand(*tags, CommandID::tag, withArgument(context, QString()), PaneMenusText::tr("Remove Tag"));
+}
+
+void addMoveRows(QMenu &menu, const CommandContext &context, const QList<QUrl> &destinations, const QString &symbol)
+{
+    for (const QUrl &destination : destinations) {
+        addCommand(menu, CommandID::moveTo, withArgument(context, destination),
+            MoveDestinations::locationTitle(destination), symbol);
+    }
+}
+
+} // namespace
+
+namespace PaneMenus {
+
+void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
+{
+    menu.clear();
+    PaneViewModel &pane = view.vm();
+    const CommandContext context = view.commandContext(targets);
+    const bool remote = pane.isRemoteLocation();
+    const std::optional<FileItem> first = firstListed(pane, targets);
+    const bool single = targets.size() == 1 && first.has_value();
+
+    // Open and inspect.
+    addCommand(menu, CommandID::openSelection, context, PaneMenusText::tr("Open"));
+    addCommand(menu, CommandID::quickLook, context, PaneMenusText::tr("Quick Look"));
+    const bool hasFlaggedLocalItem = std::any_of(pane.items().cbegin(), pane.items().cend(), [&](const FileItem &item) {
+        return targets.contains(item.url()) && item.isLocal() && suspiciousFileAssessment(item).has_value();
+    });
+    if (hasFlaggedLocalItem)
+        addCommand(menu, CommandID::quarantine, context);
+    addCommand(menu, CommandID::share, context);
+    addCommand(menu, CommandID::print, context);
+
+    // Edit.
+    if (single && isOpenableWithAnotherApplication(*first))
+        menu.addMenu(PaneMenusText::tr("Open With"))->setEnabled(false);
+    menu.addSeparator();
+    addCommand(menu, CommandID::cut, context, PaneMenusText::tr("Cut"));
+    addCommand(menu, CommandID::copy, context, PaneMenusText::tr("Copy"));
+    addCommand(menu, CommandID::paste, context, PaneMenusText::tr("Paste"));
+    addCommand(menu, CommandID::move, context, PaneMenusText::tr("Move to…"));
+    menu.addSeparator();
+    addCommand(menu, CommandID::rename, context, PaneMenusText::tr("Rename"));
+    addCommand(menu, CommandID::delete_, context, PaneMenusText::tr("Delete"));
+
+    // Tools.
+    addCommand(menu, CommandID::secureDelete, context, PaneMenusText::tr("Secure Delete…"));
+    addCommand(menu, CommandID::copyPath, context, PaneMenusText::tr("Copy Path"));
+    addTagMenu(menu, context);
+    if (remote) {
+        menu.addSeparator();
+        QMenu *download = menu.addMenu(PaneMenusText::tr("Download"));
+        addPending(*download, PaneMenusText::tr("Download to Folder…"));
+        addPending(*download, PaneMenusText::tr("Download as ZIP…"));
+        download->setEnabled(false);
+        addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("Open SSH Terminal…"));
+    }
+    if (Commands::isAvailable(CommandID::toggleFavorite, context)) {
+        const bool favorite = FavoritesStore::shared().contains(first->url());
+        addCommand(menu, CommandID::toggleFavorite, context,
+            favorite ? PaneMenusText::tr("Remove from Favorites") : PaneMenusText::tr("Add to Favorites"));
+    }
+
+    // Archives.
+    menu.addSeparator();
+    addPending(menu, PaneMenusText::tr("Compress to ZIP"));
+    if (remote)
+        menu.addMenu(PaneMenusText::tr("Extract Archive on Server"))->setEnabled(false);
+    else
+        addPending(menu, PaneMenusText::tr("Extract Archive"));
+
+    // The current folder.
+    menu.addSeparator();
+    addCommand(menu, CommandID::beginNewFolder, context, PaneMenusText::tr("New folder"));
+    addNewFileEntries(*menu.addMenu(PaneMenusText::tr("New file")), context);
+    addPending(menu, PaneMenusText::tr("Open in Terminal"));
+    addPending(menu, PaneMenusText::tr("Show in File Manager"));
+}
+
+void fillMoveMenu(QMenu &menu, FilePaneView &view)
+{
+    menu.clear();
+    PaneViewModel &pane = view.vm();
+    const CommandContext context = view.commandContext();
+    const ExplorerTab *tab = view.tabs().tabOf(pane);
+    if (const std::optional<QUrl> other = tab ? tab->otherPaneDestination(pane) : std::nullopt) {
+        menu.addSection(MoveDestinations::locationTitle(*other));
+        addCommand(menu, CommandID::moveAcross, context, PaneMenusText::tr("Move to the other pane"),
+            QStringLiteral("arrow.right.square"));
+        addCommand(menu, CommandID::copyAcross, context, PaneMenusText::tr("Copy to the other pane"),
+            QStringLiteral("doc.on.doc"));
+    }
+    const QList<QUrl> favorites
+        = MoveDestinations::quickMoveDestinations(FavoritesStore::shared().favorites(), pane.currentURL());
+    if (!favorites.isEmpty()) {
+        menu.addSection(PaneMenusText::tr("Favorites"));
+        addMoveRows(menu, context, favorites, QStringLiteral("star.fill"));
+    }
+    const QList<QUrl> recents
+        = MoveDestinations::quickMoveDestinations(RecentLocationsStore::shared().locations(), pane.currentURL());
+    if (!recents.isEmpty()) {
+        menu.addSection(PaneMenusText::tr("Recent folders"));
+        addMoveRows(menu, context, recents, QStringLiteral("clock.arrow.circlepath"));
+    }
+    menu.addSeparator();
+    addCommand(
+        menu, CommandID::move, context, PaneMenusText::tr("Choose Folder…"), QStringLiteral("folder.badge.plus"));
+}
+
+void fillMoreMenu(QMenu &menu, FilePaneView &view)
+{
+    menu.clear();
+    PaneViewModel &pane = view.vm();
+    const CommandContext context = view.commandContext();
+
+    QMenu *sort = menu.addMenu(PaneMenusText::tr("Sort"));
+    const std::pair<SortField, QString> sortKeys[] = {
+        { SortField::name, PaneMenusText::tr("Name") },
+        { SortField::dateModified, PaneMenusText::tr("Date modified") },
+        { SortField::kindDescription, PaneMenusText::tr("Type") },
+        { SortField::size, PaneMenusText::tr("Size") },
+    };
+    for (const auto &[field, title] : sortKeys)
+        addCommand(*sort, CommandID::sortBy, withArgument(context, int(field)), title);
+
+    // Only the list is built so far; the other presentations join the picker when they are.
+    QMenu *viewMenu = menu.addMenu(PaneMenusText::tr("View"));
+    QAction *list = addCommand(*viewMenu, CommandID::setViewMode, withArgument(context, int(ViewMode::list)),
+        PaneMenusText::tr("List"), QStringLiteral("list.bullet"));
+    list->setCheckable(true);
+    list->setChecked(pane.viewMode() == ViewMode::list);
+    menu.addSeparator();
+
+    const bool showsHidden = view.tabs().selectedTabShowsHidden();
+    addCommand(menu, CommandID::toggleHiddenFiles, context,
+        showsHidden ? PaneMenusText::tr("Hide hidden files") : PaneMenusText::tr("Show hidden files"),
+        showsHidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"));
+    addPending(menu, PaneMenusText::tr("Open in Terminal"));
+    addPending(menu, PaneMenusText::tr("Show in File Manager"));
+    if (pane.isRemoteLocation()) {
+        menu.addSeparator();
+        addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("SSH Terminal…"));
+    }
+    menu.addSeparator();
+
+    QMenu *theme = menu.addMenu(PaneMenusText::tr("Theme"));
+    auto *choices = new QActionGroup(theme);
+    for (AppTheme kind : { AppTheme::Auto, AppTheme::Light, AppTheme::Dark, AppTheme::Glass }) {
+        QAction *entry
+            = addCommand(*theme, CommandID::setTheme, withArgument(context, int(kind)), AppThemes::displayName(kind));
+        entry->setCheckable(true);
+        entry->setChecked(ThemeManager::shared().theme() == kind);
+        choices->addAction(entry);
+    }
+}
+
+void fillShareMenu(QMenu &menu, FilePaneView &view)
+{
+    menu.clear();
+    const CommandContext context = view.commandContext();
+    addCommand(menu, CommandID::share, context);
+    addCommand(menu, CommandID::print, context);
+}
+
+void fillNewMenu(QMenu &menu, FilePaneView &view)
+{
+    menu.clear();
+    const CommandContext context = view.commandContext();
+    const QColor tint = symbolColor(menu);
+    addCommand(
+        menu, CommandID::beginNewFolder, context, PaneMenusText::tr("Folder"), QStringLiteral("folder.fill"), tint);
+    QMenu *files = menu.addMenu(Symbols::icon(QStringLiteral("doc"), tint), PaneMenusText::tr("File"));
+    addNewFileEntries(*files, context);
+    menu.addSeparator();
+    addCommand(menu, CommandID::newTab, context, PaneMenusText::tr("Tab"), QStringLiteral("plus"), tint);
+}
+
+} // namespace PaneMenus
