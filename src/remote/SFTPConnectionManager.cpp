@@ -32,6 +32,13 @@ struct TimeoutGate {
     bool hasResumed = false;
 
     TimeoutGate() { promise.start(); }
+    // A gate dropped unanswered (its manager went first) ends its caller: a promise left
+    // unfinished would hand the caller a cancelled future without a value.
+    ~TimeoutGate()
+    {
+        if (!hasResumed)
+            fail(std::make_exception_ptr(RemoteCallCancelled()));
+    }
     bool resume(T value)
     {
         if (hasResumed)

@@ -25,6 +25,7 @@
 class SFTPConnectionActivity;
 class SFTPUploadSidecars;
 class SSHConnection;
+class SSHTerminalInput;
 struct SFTPTransferShare;
 struct ssh_key_struct;
 
@@ -169,6 +170,36 @@ public:
     // Tests only: runs when an extra connection is signed in, just before it takes its part.
     void setLaneObserver(std::function<void()> observer) { m_laneObserver = std::move(observer); }
 
+    // Commands and shells on the session's own connection (SFTPRemoteCommands.cpp), each on a
+    // channel of its own beside the SFTP calls. Neither has a time limit: a dropped server ends
+    // them through the keep-alive.
+    //
+    // Runs `command` in the user's shell on the server as "{\n<command>\n} 2>&1", so standard
+    // error comes joined with standard output, and gives the output decoded as UTF-8 (invalid
+    // bytes become U+FFFD), read up to commandOutputLimit bytes: at the limit the channel closes
+    // and the call returns what came. The command's exit status is not looked at.
+    QCoro::Task<QString> executeCommand(QUrl location, QString command);
+    // A shell on an "xterm-256color" pseudo-terminal of 120 × 36, no environment sent. `input`
+    // carries what the user types (finishing it sends "exit" and a line feed; cancelling it
+    // hangs the shell up); `onOutput` gets the output as it arrives, on the connection's worker
+    // thread. Returns when the shell's output ends; throws the session's or the channel's error.
+    QCoro::Task<void> runTerminalSession(
+        QUrl location, std::shared_ptr<SSHTerminalInput> input, std::function<void(const QString &)> onOutput);
+    static constexpr qsizetype commandOutputLimit = 4'194'304;
+    // Tests pass a smaller limit.
+    void setCommandOutputLimit(qsizetype limit) { m_commandOutputLimit = limit; }
+
+    // Archives packed and unpacked on the server itself (SFTPRemoteArchives.cpp; the scripts are
+    // RemoteArchiveScripts). Packs `items`, all in the archive's folder on its server, into the
+    // ZIP `archive` there; throws invalidAddress, unsupportedRemoteItem or remoteArchiveFailed.
+    QCoro::Task<void> createZip(QUrl archive, QList<QUrl> items);
+    // Unpacks a ZIP (by its extension, any case) or tar archive into the folder of its base name
+    // beside it ("backup.tar.gz" gives "backup.tar"), after listing it and refusing it whole when
+    // an entry would land outside (unsafeArchive; nothing is written). An existing item of that
+    // name fails the extraction (remoteArchiveExtractionFailed), unless `replaceExisting`; a
+    // server without a tool gives remoteArchiveToolUnavailable. The archive is never changed.
+    QCoro::Task<void> extractArchive(QUrl archive, bool replaceExisting);
+
     // The interface's answer to a prompt; trusting stores the key even when the attempt that
     // asked has already timed out.
     void answerHostKeyPrompt(quint64 promptId, bool trust);
@@ -247,6 +278,7 @@ private:
     std::function<void(const QString &, const QString &)> m_replaceRenameObserver;
     SFTPLanePolicy m_lanePolicy;
     std::function<void()> m_laneObserver;
+    qsizetype m_commandOutputLimit = commandOutputLimit;
     QMultiHash<QString, std::shared_ptr<LaneGroup>> m_laneGroups; // running transfers by session key
     // Shared with the transfers that use it, which may end after the manager.
     std::shared_ptr<SFTPUploadSidecars> m_uploadSidecars;

@@ -6,6 +6,7 @@
 #include "remote/SFTPFileStreams.h"
 #include "remote/SFTPListingAssembler.h"
 #include "remote/SFTPTimeLimits.h"
+#include "remote/SSHChannels.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -27,6 +28,7 @@
 #include <netinet/in.h>
 #include <linux/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -123,6 +125,23 @@ struct SSHConnection::Worker {
     ssh_session session = nullptr;
     sftp_session sftp = nullptr;
     bool signedIn = false;
+    std::vector<std::shared_ptr<SSHChannelWork>> channels;
+
+    // Wakes the worker while it waits on the server for its channels: a new call, a terminal's
+    // input, a close.
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    ~Worker()
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
+    void wakeUp() const
+    {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
 
     // Our own descriptor of the socket (libssh owns a duplicate): shutting it down from any
     // thread wakes a blocked call, and it is never closed while another thread may use it.
@@ -138,17 +157,61 @@ struct SSHConnection::Worker {
             Job job;
             {
                 std::unique_lock lock(queueMutex);
-                wake.wait(lock, [this] { return stopping || !queue.empty(); });
-                if (queue.empty()) {
+                if (channels.empty())
+                    wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty() && (stopping || channels.empty())) {
                     ended = true;
                     break;
                 }
-                job = std::move(queue.front());
-                queue.pop_front();
+                if (!queue.empty()) {
+                    job = std::move(queue.front());
+                    queue.pop_front();
+                }
             }
-            job(nullptr);
+            if (job)
+                job(nullptr);
+            if (!channels.empty() && !serviceChannels() && !job)
+                waitForServerOrCall();
         }
+        failChannels(endingError());
         freeSession();
+    }
+
+    // Gives every open channel its turn; true when any of them moved.
+    bool serviceChannels()
+    {
+        bool moved = false;
+        const SSHChannelContext context { session, [this](const QString &what) { failWithClientError(what); } };
+        for (auto work = channels.begin(); work != channels.end();) {
+            SSHChannelWork::Progress progress;
+            try {
+                progress = (*work)->service(context);
+            } catch (...) {
+                (*work)->fail(std::current_exception());
+                progress = SSHChannelWork::Progress::ended;
+            }
+            moved = moved || progress != SSHChannelWork::Progress::idle;
+            work = progress == SSHChannelWork::Progress::ended ? channels.erase(work) : work + 1;
+        }
+        return moved;
+    }
+
+    // Waits until the server sends something, a call or a terminal's input arrives, or the
+    // connection is shut down. The timeout is only a safety net.
+    void waitForServerOrCall()
+    {
+        pollfd waiting[2] = { { socket, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        if (::poll(waiting, 2, 1000) > 0 && (waiting[1].revents & POLLIN)) {
+            quint64 count;
+            [[maybe_unused]] const ssize_t read = ::read(wakeFd, &count, sizeof count);
+        }
+    }
+
+    void failChannels(std::exception_ptr error)
+    {
+        for (const std::shared_ptr<SSHChannelWork> &work : channels)
+            work->fail(error);
+        channels.clear();
     }
 
     // A call made once the connection is shut down or its thread has ended fails at once: it would
@@ -160,6 +223,7 @@ struct SSHConnection::Worker {
             if (!ended && !aborted) {
                 queue.push_back(std::move(job));
                 wake.notify_one();
+                wakeUp();
                 return;
             }
         }
@@ -689,6 +753,47 @@ QFuture<bool> SSHConnection::createFile(const QString &path, const QByteArray &c
     return submit<bool>(m_worker, [w = m_worker.get(), path, content] { return w->createFile(path, content); });
 }
 
+QFuture<QByteArray> SSHConnection::runCommand(const QByteArray &command, qsizetype limit)
+{
+    auto run = std::make_shared<SSHCommandRun>(command, limit);
+    QFuture<QByteArray> future = run->future();
+    addChannel(std::move(run));
+    return future;
+}
+
+QFuture<bool> SSHConnection::runShell(const QByteArray &terminalType, int columns, int rows,
+    std::shared_ptr<SSHTerminalInput> input, std::function<void(const QString &)> onOutput)
+{
+    std::weak_ptr<Worker> worker = m_worker;
+    input->setWake([worker] {
+        if (const auto live = worker.lock())
+            live->wakeUp();
+    });
+    auto run = std::make_shared<SSHShellRun>(terminalType, columns, rows, std::move(input), std::move(onOutput));
+    QFuture<bool> future = run->future();
+    addChannel(std::move(run));
+    return future;
+}
+
+void SSHConnection::addChannel(std::shared_ptr<SSHChannelWork> work)
+{
+    m_worker->enqueue([w = m_worker.get(), work](std::exception_ptr refused) {
+        if (refused) {
+            work->fail(refused);
+            return;
+        }
+        if (!w->signedIn) {
+            try {
+                w->failWithClientError(QCoreApplication::translate("SSHConnection", "The connection was closed."));
+            } catch (...) {
+                work->fail(std::current_exception());
+            }
+            return;
+        }
+        w->channels.push_back(work);
+    });
+}
+
 QFuture<bool> SSHConnection::download(std::shared_ptr<SFTPDownloadShare> share, int lane)
 {
     return submitStream(m_worker, std::make_shared<SFTPDownloadStream>(std::move(share), lane));
@@ -704,6 +809,7 @@ void SSHConnection::close()
     std::lock_guard lock(m_worker->queueMutex);
     m_worker->stopping = true;
     m_worker->wake.notify_one();
+    m_worker->wakeUp();
 }
 
 void SSHConnection::abort(bool timedOut)

@@ -7,9 +7,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct ssh_key_struct;
+class SSHChannelWork;
+class SSHTerminalInput;
 struct SFTPConnectionRequest;
 struct SFTPDownloadShare;
 struct SFTPUploadShare;
@@ -77,6 +80,14 @@ public:
     // other calls take turns. It ends when the lane finds no range left to take.
     QFuture<bool> download(std::shared_ptr<SFTPDownloadShare> share, int lane);
     QFuture<bool> upload(std::shared_ptr<SFTPUploadShare> share, int lane);
+    // Runs `command` in the user's shell on a channel of its own and gives what it wrote to
+    // standard output and standard error, at most `limit` bytes (the channel closes there). No time
+    // limit: it ends with the command, or with the connection.
+    QFuture<QByteArray> runCommand(const QByteArray &command, qsizetype limit);
+    // A shell on a pseudo-terminal; see SSHShellRun. Ends when the shell's output does, or when
+    // `input` is cancelled.
+    QFuture<bool> runShell(const QByteArray &terminalType, int columns, int rows,
+        std::shared_ptr<SSHTerminalInput> input, std::function<void(const QString &)> onOutput);
     // Closes the channel and the connection, after the calls already queued.
     void close();
 
@@ -94,5 +105,7 @@ public:
     struct Worker; // the thread's state; defined in the source file only
 
 private:
+    void addChannel(std::shared_ptr<SSHChannelWork> work);
+
     std::shared_ptr<Worker> m_worker;
 };

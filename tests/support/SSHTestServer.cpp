@@ -134,7 +134,7 @@ void PrivateSSHServer::replaceHostKey()
         qFatal("ssh-keygen failed");
 }
 
-bool PrivateSSHServer::start(int port)
+bool PrivateSSHServer::start(int port, const QString &extraConfig)
 {
     stop();
     m_port = port ? port : freePort();
@@ -148,6 +148,8 @@ bool PrivateSSHServer::start(int port)
                    .arg(m_dir.filePath(QStringLiteral("host_ed25519")), m_dir.filePath(QStringLiteral("sshd.pid")),
                        m_fixtures.passwordUser, m_fixtures.keyUser)
                    .toUtf8());
+    if (!extraConfig.isEmpty())
+        file.write(extraConfig.toUtf8() + '\n');
     file.close();
     return launch();
 }

@@ -45,8 +45,9 @@ public:
     explicit PrivateSSHServer(const SFTPFixtures &fixtures);
     ~PrivateSSHServer();
 
-    // Starts sshd on `port` (0: a free one); false with the log on failure.
-    bool start(int port = 0);
+    // Starts sshd on `port` (0: a free one); false with the log on failure. `extraConfig` lines
+    // are added to its configuration ("SetEnv PATH=/nowhere").
+    bool start(int port = 0, const QString &extraConfig = {});
     void stop();
     // Makes a new host key; takes effect at the next start().
     void replaceHostKey();
