@@ -4,7 +4,8 @@
 #include "remote/SFTPConnectionError.h"
 
 QCoro::Task<RemoteItemTally> runRemoteItems(ProgressCenter &progress, QString title, QStringList names,
-    std::function<QCoro::Task<void>(int)> step, std::function<QString(int)> finishedMessage)
+    std::function<QCoro::Task<void>(int)> step, std::function<QString(int)> finishedMessage,
+    std::function<quint64()> registerUndo)
 {
     RemoteItemTally tally;
     const int count = int(names.size());
@@ -29,6 +30,7 @@ QCoro::Task<RemoteItemTally> runRemoteItems(ProgressCenter &progress, QString ti
             ++tally.succeeded;
         progress.update(handle, i + 1, count, name, tally.succeeded, int(tally.errorLines.size()));
     }
-    progress.finish(handle, finishedMessage(tally.succeeded), tally.succeeded, int(tally.errorLines.size()));
+    const quint64 undoStep = registerUndo ? registerUndo() : 0;
+    progress.finish(handle, finishedMessage(tally.succeeded), tally.succeeded, int(tally.errorLines.size()), undoStep);
     co_return tally;
 }

@@ -218,6 +218,25 @@ public:
     // Deletes remote items for good, at once (not queued); refused while another operation runs.
     void deleteRemoteItems(const QList<FileItem> &items);
 
+    // Downloads, uploads and extraction on a server (PaneServerJobs.cpp): concurrent entries of the
+    // queue, each with its own progress activity; a pane closed meanwhile only misses the report.
+    // Whether the selection is all remote, and so can be downloaded.
+    bool canDownloadSelection() const;
+    // The selection into the local folder `destination` ("Download 3 item(s)"), or with `asZip`
+    // packed on the server into the local ZIP file `destination` ("Download 3 item(s) as ZIP");
+    // nothing unless canDownloadSelection(). Failures show here; both are undoable.
+    void downloadSelection(bool asZip, const QUrl &destination);
+    // The local `sources` (remote ones dropped) into the remote folder shown now, under `policy`
+    // for names that exist, each unpacked there afterwards with `extract`; nothing off a remote
+    // folder. Shows the failures, or "Skipped 2 existing item(s).", and lists the folder again.
+    void uploadToSFTP(const QList<QUrl> &sources, FileConflictPolicy policy, bool extract);
+    // The selected remote archives, each unpacked on its server into a folder beside it
+    // ("Extract 2 SFTP archive(s)"); other items are left out without a word.
+    void extractRemoteArchives(bool replaceExisting);
+    // Where a terminal opened from this pane starts: the first selected folder, else the folder
+    // shown.
+    QUrl terminalLocation() const;
+
     // The dispatcher (PaneTransferDispatch.cpp): a request with a server side goes to the SFTP
     // job unfiltered; a local move passes the safety check first, a local copy goes to the queue
     // at once.

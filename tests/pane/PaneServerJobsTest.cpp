@@ -1,0 +1,293 @@
+#include "core/FileOperationQueue.h"
+#include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
+#include "pane/PaneViewModel.h"
+#include "platform/Trash.h"
+#include "remote/RemoteTestSupport.h"
+#include "remote/SFTPConnectionError.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+using Kind = SFTPConnectionError::Kind;
+
+// Names a shell would read as more than a name, unless every script and call keeps them plain.
+const QStringList hostileNames {
+    QStringLiteral("it's.txt"),
+    QStringLiteral("a;touch PWNED"),
+    QStringLiteral("$(touch PWNED)"),
+    QStringLiteral("`touch PWNED`"),
+    QStringLiteral("-rf"),
+    QStringLiteral("--help"),
+    QStringLiteral("line\nfeed.txt"),
+};
+
+const FileOperationActivity *newestTitled(const QString &title)
+{
+    for (const FileOperationActivity &activity : ProgressCenter::shared().activities())
+        if (activity.title == title)
+            return &activity;
+    return nullptr;
+}
+
+bool queued(const QString &title)
+{
+    const QList<QueuedFileOperation> &operations = FileOperationQueue::shared().operations();
+    return std::any_of(
+        operations.begin(), operations.end(), [&](const QueuedFileOperation &o) { return o.title == title; });
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList zipEntries(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): "
+                           "sys.stdout.write(n + '\\0')"),
+            path });
+    python.waitForFinished(20'000);
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+}
+
+void makeZip(const QString &path, const QStringList &entries)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        QStringList { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                           "    [z.writestr(n, n) for n in sys.argv[2:]]"),
+            path }
+            + entries);
+    python.waitForFinished(20'000);
+}
+
+bool anyNamedUnder(const QString &folder, const QString &name)
+{
+    QDirIterator entries(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        if (QFileInfo(entries.next()).fileName() == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A pane of the test's own manager on a writable server folder, beside a local folder.
+class PaneServerJobsTest : public RemoteFolderTest {
+protected:
+    void open(const SFTPFixtures &f)
+    {
+        connect(f);
+        pane = std::make_unique<PaneViewModel>(std::nullopt, nullptr, manager.get());
+    }
+
+    // Shows the server folder `relative` and selects `names` there.
+    void showAndSelect(const QString &relative, const QStringList &names)
+    {
+        pane->navigate(at(relative));
+        ASSERT_TRUE(waitUntil([&] { return pane->items().size() >= names.size() && !pane->items().isEmpty(); }));
+        QSet<QUrl> chosen;
+        for (const QString &name : names)
+            chosen << at(relative.isEmpty() ? name : relative + '/' + name);
+        pane->setSelection(chosen);
+        ASSERT_EQ(pane->selection().size(), names.size());
+    }
+
+    // Waits for the newest activity titled `title` to finish and gives it.
+    FileOperationActivity finished(const QString &title)
+    {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const FileOperationActivity *activity = newestTitled(title);
+                return activity && activity->state != FileOperationActivityState::running;
+            },
+            60'000))
+            << title.toStdString();
+        const FileOperationActivity *activity = newestTitled(title);
+        return activity ? *activity : FileOperationActivity();
+    }
+
+    QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
+
+    TempTree tree;
+    std::unique_ptr<PaneViewModel> pane;
+};
+
+TEST_F(PaneServerJobsTest, DownloadsTakeFreeNamesAndUndoTrashesOnlyThem)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    open(f);
+    layOut({}, QStringList { "report.txt" } + hostileNames);
+    tree.writeFile("down/report.txt", "mine");
+
+    showAndSelect({}, QStringList { "report.txt" } + hostileNames);
+    pane->downloadSelection(false, local("down"));
+    EXPECT_TRUE(queued(QStringLiteral("Download 8 item(s)")));
+    const FileOperationActivity done = finished(QStringLiteral("Downloading 8 item(s)…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded 8 item(s)"));
+    EXPECT_EQ(done.failedCount, 0);
+    EXPECT_EQ(tree.read("down/report.txt"), QByteArray("mine"));
+    EXPECT_EQ(tree.read("down/report 2.txt"), QByteArray("report.txt"));
+    for (const QString &name : hostileNames)
+        EXPECT_EQ(tree.read("down/" + name), name.toUtf8()) << name.toStdString();
+    EXPECT_FALSE(anyNamedUnder(tree.path(), QStringLiteral("PWNED")));
+
+    ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Download"));
+    ASSERT_TRUE(UndoCenter::shared().undo());
+    EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("report.txt") });
+    EXPECT_EQ(Trash::entriesFor(tree.path("down/report 2.txt")).size(), 1);
+    ASSERT_TRUE(UndoCenter::shared().redo());
+    EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("report.txt") }) << "redo does nothing";
+
+    // A selection holding a local item downloads nothing.
+    pane->navigate(local("down"));
+    ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 1; }));
+    pane->setSelection({ local("down/report.txt") });
+    EXPECT_FALSE(pane->canDownloadSelection());
+}
+
+TEST_F(PaneServerJobsTest, AZipDownloadReplacesOnlyWithAWholeArchiveAndLeavesNothingBehind)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    open(f);
+    layOut({ "docs" }, QStringList { "docs/a.txt" } + hostileNames);
+    tree.writeFile("down/SFTP Download.zip", "old");
+
+    showAndSelect({}, QStringList { "docs" } + hostileNames);
+    pane->downloadSelection(true, local("down/SFTP Download.zip"));
+    EXPECT_TRUE(queued(QStringLiteral("Download 8 item(s) as ZIP")));
+    const FileOperationActivity done = finished(QStringLiteral("Creating ZIP on SFTP server…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded ZIP SFTP Download.zip"));
+    EXPECT_EQ(sorted(zipEntries(tree.path("down/SFTP Download.zip"))),
+        sorted(QStringList { "docs/", "docs/a.txt" } + hostileNames));
+    EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("SFTP Download.zip") });
+    EXPECT_FALSE(anyNamedUnder(root, QStringLiteral("PWNED")));
+    EXPECT_EQ(entryContaining(root, QStringLiteral(".corvalent-download-")), QString());
+
+    ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Download ZIP"));
+    ASSERT_TRUE(UndoCenter::shared().undo());
+    EXPECT_EQ(entryNames(tree.path("down")), QStringList());
+}
+
+TEST_F(PaneServerJobsTest, AFailedZipPackingRemovesTheServersArchive)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    open(f);
+    layOut({}, { "open.txt", "secret.txt" });
+    // The server's user cannot read it: zip packs the rest and ends with its status 18.
+    ASSERT_EQ(::chown(QFile::encodeName(root + "/secret.txt").constData(), 0, 0), 0);
+    ASSERT_TRUE(QFile::setPermissions(root + "/secret.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    tree.writeFile("down/kept.zip", "old");
+
+    showAndSelect({}, { "open.txt", "secret.txt" });
+    pane->downloadSelection(true, local("down/kept.zip"));
+    const FileOperationActivity done = finished(QStringLiteral("Creating ZIP on SFTP server…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("ZIP download failed"));
+    EXPECT_EQ(done.failedCount, 1);
+    EXPECT_EQ(pane->errorMessage(), SFTPConnectionError(Kind::remoteArchiveFailed).message());
+    EXPECT_EQ(entryContaining(root, QStringLiteral(".corvalent-download-")), QString());
+    EXPECT_EQ(tree.read("down/kept.zip"), QByteArray("old"));
+    EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("kept.zip") });
+}
+
+TEST_F(PaneServerJobsTest, UploadsFollowTheirRuleForExistingNames)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    open(f);
+    layOut({}, { "notes.txt", "a.txt", "b.txt" });
+    tree.writeFile("up/notes.txt", "new notes");
+    tree.writeFile("up/a.txt", "new a");
+    tree.writeFile("up/b.txt", "new b");
+    for (const QString &name : hostileNames)
+        tree.writeFile("hostile/" + name, name.toUtf8());
+    makeZip(tree.path("up/site.zip"), { QStringLiteral("index.html") });
+    const QList<QUrl> three { local("up/notes.txt"), local("up/a.txt"), local("up/b.txt") };
+    pane->navigate(at(""));
+    ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 3; }));
+
+    pane->uploadToSFTP(three, FileConflictPolicy::skip, false);
+    EXPECT_TRUE(queued(QStringLiteral("Upload 3 item(s) over SFTP")));
+    FileOperationActivity done = finished(QStringLiteral("Uploading 3 item(s) over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 0 item(s)"));
+    EXPECT_EQ(done.failedCount, 0);
+    EXPECT_EQ(pane->errorMessage(), QStringLiteral("Skipped 3 existing item(s)."));
+    EXPECT_EQ(readTestFile(root + "/notes.txt"), QByteArray("notes.txt"));
+
+    pane->uploadToSFTP({ local("up/notes.txt") }, FileConflictPolicy::keepBoth, false);
+    done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item(s)"));
+    EXPECT_EQ(readTestFile(root + "/notes 2.txt"), QByteArray("new notes"));
+    EXPECT_EQ(readTestFile(root + "/notes.txt"), QByteArray("notes.txt"));
+
+    pane->uploadToSFTP({ local("up/a.txt") }, FileConflictPolicy::replace, false);
+    finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
+    EXPECT_EQ(readTestFile(root + "/a.txt"), QByteArray("new a"));
+
+    pane->uploadToSFTP({ local("up/site.zip") }, FileConflictPolicy::keepBoth, true);
+    done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded and extracted 1 item(s)"));
+    EXPECT_EQ(readTestFile(root + "/site/index.html"), QByteArray("index.html"));
+
+    QList<QUrl> hostile;
+    for (const QString &name : hostileNames)
+        hostile << local("hostile/" + name);
+    pane->uploadToSFTP(hostile, FileConflictPolicy::keepBoth, false);
+    done = finished(QStringLiteral("Uploading 7 item(s) over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 7 item(s)"));
+    for (const QString &name : hostileNames)
+        EXPECT_EQ(readTestFile(root + '/' + name), name.toUtf8()) << name.toStdString();
+    EXPECT_FALSE(anyNamedUnder(f.passwordUserHome, QStringLiteral("PWNED")));
+
+    // Extraction of a plain file fails: the item counts as failed and is offered for Retry.
+    pane->uploadToSFTP({ local("up/b.txt") }, FileConflictPolicy::keepBoth, true);
+    done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded and extracted 0 item(s)"));
+    EXPECT_EQ(done.failedCount, 1);
+    EXPECT_TRUE(pane->errorMessage().value_or(QString()).startsWith(QStringLiteral("b.txt: ")));
+    EXPECT_TRUE(done.canRetry);
+}
+
+TEST_F(PaneServerJobsTest, OnlyRemoteArchivesAreExtractedOnTheServer)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    open(f);
+    layOut({ "site" }, { "notes.txt", "site/old.html" });
+    makeZip(root + "/site.zip", { QStringLiteral("index.html") });
+    QProcess tar;
+    tar.setWorkingDirectory(root);
+    tar.start(QStringLiteral("/usr/bin/tar"),
+        { QStringLiteral("-czf"), QStringLiteral("dump.tar.gz"), QStringLiteral("notes.txt") });
+    ASSERT_TRUE(tar.waitForFinished(10'000));
+    giveToUser(root, f.passwordUser);
+
+    showAndSelect({}, { "site.zip", "notes.txt", "dump.tar.gz" });
+    pane->extractRemoteArchives(false);
+    EXPECT_TRUE(queued(QStringLiteral("Extract 2 SFTP archive(s)")));
+    FileOperationActivity done = finished(QStringLiteral("Extracting 2 archive(s) on SFTP server…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive(s)"));
+    EXPECT_EQ(pane->errorMessage(), "site.zip: " + SFTPConnectionError(Kind::remoteArchiveExtractionFailed).message());
+    EXPECT_EQ(entryNames(root + "/site"), QStringList { QStringLiteral("old.html") });
+    EXPECT_EQ(readTestFile(root + "/dump.tar/notes.txt"), QByteArray("notes.txt"));
+
+    showAndSelect({}, { "site.zip" });
+    pane->extractRemoteArchives(true);
+    done = finished(QStringLiteral("Extracting 1 archive(s) on SFTP server…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive(s)"));
+    EXPECT_EQ(entryNames(root + "/site"), QStringList { QStringLiteral("index.html") });
+
+    // Nothing qualifies on a local folder.
+    const qsizetype operations = ProgressCenter::shared().activities().size();
+    pane->navigate(local(""));
+    pane->extractRemoteArchives(false);
+    EXPECT_EQ(ProgressCenter::shared().activities().size(), operations);
+}
