@@ -492,6 +492,46 @@
         <source>Print…</source>
         <translation>Cetak…</translation>
     </message>
+    <message>
+        <source>Download to Folder…</source>
+        <translation>Muat Turun ke Folder…</translation>
+    </message>
+    <message>
+        <source>Download the selected SFTP items into a local folder</source>
+        <translation>Muat turun item SFTP yang dipilih ke dalam folder tempatan</translation>
+    </message>
+    <message>
+        <source>Download as ZIP…</source>
+        <translation>Muat Turun sebagai ZIP…</translation>
+    </message>
+    <message>
+        <source>Pack the selected SFTP items on the server and download one ZIP</source>
+        <translation>Bungkus item SFTP yang dipilih pada pelayan dan muat turun satu ZIP</translation>
+    </message>
+    <message>
+        <source>Upload to SFTP…</source>
+        <translation>Muat Naik ke SFTP…</translation>
+    </message>
+    <message>
+        <source>Upload local files and folders into this SFTP folder</source>
+        <translation>Muat naik fail dan folder tempatan ke dalam folder SFTP ini</translation>
+    </message>
+    <message>
+        <source>Extract to New Folder</source>
+        <translation>Ekstrak ke Folder Baharu</translation>
+    </message>
+    <message>
+        <source>Extract the selected archives on the SFTP server</source>
+        <translation>Ekstrak arkib yang dipilih pada pelayan SFTP</translation>
+    </message>
+    <message>
+        <source>Extract and Replace Existing Folder</source>
+        <translation>Ekstrak dan Ganti Folder Sedia Ada</translation>
+    </message>
+    <message>
+        <source>Extract the selected archives on the SFTP server, replacing folders of the same name</source>
+        <translation>Ekstrak arkib yang dipilih pada pelayan SFTP, menggantikan folder dengan nama yang sama</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -737,6 +777,25 @@
     <message>
         <source>%1 could not be started: %2</source>
         <translation>%1 tidak dapat dimulakan: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadDialogs</name>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Pilih Folder Muat Turun</translation>
+    </message>
+    <message>
+        <source>Selected SFTP items will be downloaded here.</source>
+        <translation>Item SFTP yang dipilih akan dimuat turun ke sini.</translation>
+    </message>
+    <message>
+        <source>Save SFTP Download as ZIP</source>
+        <translation>Simpan Muat Turun SFTP sebagai ZIP</translation>
+    </message>
+    <message>
+        <source>SFTP Download.zip</source>
+        <translation>Muat Turun SFTP.zip</translation>
     </message>
 </context>
 <context>
@@ -1195,6 +1254,10 @@ Cap jari baharu:
     <message>
         <source>Go</source>
         <translation>Pergi</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Pelayan</translation>
     </message>
 </context>
 <context>
@@ -2068,6 +2131,12 @@ Cap jari baharu:
             <numerusform>%n item dipadam secara selamat</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Skipped %n existing item(s).</source>
+        <translation>
+            <numerusform>%n item sedia ada dilangkau.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ProgressCenter</name>
@@ -2237,6 +2306,72 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>SFTPRemoteTerminalSheet</name>
+    <message>
+        <source>SSH Terminal</source>
+        <translation>Terminal SSH</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Enter SSH command</source>
+        <translation>Masukkan arahan SSH</translation>
+    </message>
+    <message>
+        <source>Do not save this command in history. The remote shell may still echo it in the transcript.</source>
+        <translation>Jangan simpan arahan ini dalam sejarah. Shell jauh mungkin masih memaparkannya dalam transkrip.</translation>
+    </message>
+    <message>
+        <source>Command history</source>
+        <translation>Sejarah arahan</translation>
+    </message>
+    <message>
+        <source>Ctrl-C</source>
+        <translation>Ctrl-C</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Kosongkan</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Jalankan</translation>
+    </message>
+    <message>
+        <source>Starting shell…</source>
+        <translation>Memulakan shell…</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Bersambung</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Terputus</translation>
+    </message>
+    <message>
+        <source>No command history</source>
+        <translation>Tiada sejarah arahan</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPTerminalViewModel</name>
+    <message>
+        <source>[SSH session ended]</source>
+        <translation>[Sesi SSH tamat]</translation>
+    </message>
+    <message>
+        <source>[SSH error: %1]</source>
+        <translation>[Ralat SSH: %1]</translation>
+    </message>
+    <message>
+        <source>Connecting to %1@%2…</source>
+        <translation>Menyambung ke %1@%2…</translation>
+    </message>
+</context>
+<context>
     <name>SFTPTransferJob</name>
     <message numerus="yes">
         <source>%1 %n item(s) over SFTP</source>
@@ -2300,6 +2435,79 @@ Cap jari baharu:
     <message>
         <source>%1 changed while it was being uploaded.</source>
         <translation>%1 berubah semasa sedang dimuat naik.</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPUploadSheet</name>
+    <message>
+        <source>Choose Files or Folders to Upload</source>
+        <translation>Pilih Fail atau Folder untuk Dimuat Naik</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Pilih</translation>
+    </message>
+    <message>
+        <source>Upload to SFTP</source>
+        <translation>Muat Naik ke SFTP</translation>
+    </message>
+    <message>
+        <source>If a remote item already exists</source>
+        <translation>Jika item jauh sudah wujud</translation>
+    </message>
+    <message>
+        <source>Keep both — rename new upload</source>
+        <translation>Simpan kedua-duanya — namakan semula muat naik baharu</translation>
+    </message>
+    <message>
+        <source>Replace existing</source>
+        <translation>Ganti yang sedia ada</translation>
+    </message>
+    <message>
+        <source>Skip existing</source>
+        <translation>Langkau yang sedia ada</translation>
+    </message>
+    <message>
+        <source>This rule applies to every selected item in this upload.</source>
+        <translation>Peraturan ini terpakai kepada setiap item yang dipilih dalam muat naik ini.</translation>
+    </message>
+    <message>
+        <source>Extract uploaded ZIP/TAR archives on the server</source>
+        <translation>Ekstrak arkib ZIP/TAR yang dimuat naik pada pelayan</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>No files or folders selected</source>
+        <translation>Tiada fail atau folder dipilih</translation>
+    </message>
+    <message>
+        <source>Choose local files or folders to upload.</source>
+        <translation>Pilih fail atau folder tempatan untuk dimuat naik.</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Pilih…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) selected</source>
+        <translation>
+            <numerusform>%n item dipilih</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Change…</source>
+        <translation>Tukar…</translation>
+    </message>
+    <message>
+        <source>Upload 1 Item</source>
+        <translation>Muat Naik 1 Item</translation>
+    </message>
+    <message>
+        <source>Upload %1 Items</source>
+        <translation>Muat Naik %1 Item</translation>
     </message>
 </context>
 <context>

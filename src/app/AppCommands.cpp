@@ -4,8 +4,14 @@
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
 #include "commands/Commands.h"
+#include "connections/SFTPRemoteTerminalSheet.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
 #include "settings/AutoUpdateManager.h"
+#include "sftp_tools/SFTPUploadSheet.h"
 #include "utilities/FeedbackWindowController.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -15,6 +21,31 @@ void setWindowHandler(CommandID id)
         if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
             window->runWindowCommand(id);
     } });
+}
+
+// The sheets on a pane's server open over the main window. The terminal starts in the folder the
+// pane shows, or from a pane's own menu in its first selected folder.
+void openTerminal(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane)
+        return;
+    SFTPRemoteTerminalSheet::present(window, context.pane ? pane->terminalLocation() : pane->currentURL());
+}
+
+void openUploadSheet(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane)
+        return;
+    QPointer<PaneViewModel> target(pane);
+    SFTPUploadSheet::present(
+        window, pane->currentURL(), [target](const QList<QUrl> &sources, FileConflictPolicy policy, bool extract) {
+            if (target)
+                target->uploadToSFTP(sources, policy, extract);
+        });
 }
 
 } // namespace
@@ -31,8 +62,10 @@ void install()
     // Linux has no privacy setting for full disk access: the command is there and does nothing.
     Commands::setHandler(CommandID::grantFileSystemAccess, { [] {} });
     Commands::setHandler(CommandID::quit, { [] { CorvalentAppDelegate::shared().requestQuit(); } });
-    // The process viewer, network browser and SSH terminal have no view yet: their commands stay
-    // unavailable, so their keys pass on.
+    Commands::setHandler(CommandID::openSFTPTerminal, { {}, {}, openTerminal });
+    Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
+    // The process viewer and network browser have no view yet: their commands stay unavailable, so
+    // their keys pass on.
     setWindowHandler(CommandID::openSettings);
     setWindowHandler(CommandID::showOperationCenter);
     setWindowHandler(CommandID::connectToServer);

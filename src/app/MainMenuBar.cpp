@@ -82,6 +82,9 @@ QMenuBar *create(CommandActions &actions, QWidget *parent)
             toggleInfoPanel });
     addCommands(bar->addMenu(MenuText::tr("Go")), actions,
         { back, forward, up, separator, openSelection, refresh, separator, quickLook });
+    addCommands(bar->addMenu(MenuText::tr("Server")), actions,
+        { connectToServer, separator, downloadToFolder, downloadAsZip, uploadToSFTP, separator, extractOnServer,
+            extractOnServerReplacing, separator, openSFTPTerminal });
     return bar;
 }
 

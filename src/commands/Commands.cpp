@@ -3,6 +3,7 @@
 #include "app/AppTheme.h"
 #include "app/AppearanceSettings.h"
 #include "app/ThemeManager.h"
+#include "commands/DownloadDialogs.h"
 #include "commands/FolderChooser.h"
 #include "core/ExplorerTab.h"
 #include "core/FavoritesStore.h"
@@ -186,6 +187,37 @@ void moveChoosingFolder(const CommandContext &context)
     });
 }
 
+bool canDownload(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && pane->canDownloadSelection();
+}
+
+// The download commands ask for the local place first; a selection with a local item asks nothing.
+void downloadChoosingFolder(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    if (!pane || !pane->canDownloadSelection())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    DownloadDialogs::chooseFolder([target](const QUrl &folder) {
+        if (target)
+            target->downloadSelection(false, folder);
+    });
+}
+
+void downloadChoosingZip(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    if (!pane || !pane->canDownloadSelection())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    DownloadDialogs::chooseZipFile([target](const QUrl &file) {
+        if (target)
+            target->downloadSelection(true, file);
+    });
+}
+
 void toggleSidebar(const CommandContext &context)
 {
     AppearanceSettings &settings = appearance(context);
@@ -308,6 +340,46 @@ const Command table[] = {
             "Commands", "Open an SSH terminal for the active SFTP folder (available only while connected)"),
         .symbol = "terminal.fill",
         .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::downloadToFolder,
+        .name = "downloadToFolder",
+        .title = QT_TRANSLATE_NOOP("Commands", "Download to Folder…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Download the selected SFTP items into a local folder"),
+        .symbol = "arrow.down.circle",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = canDownload,
+        .run = downloadChoosingFolder },
+    { .id = CommandID::downloadAsZip,
+        .name = "downloadAsZip",
+        .title = QT_TRANSLATE_NOOP("Commands", "Download as ZIP…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Pack the selected SFTP items on the server and download one ZIP"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = canDownload,
+        .run = downloadChoosingZip },
+    // The upload sheet is the shell's to show (app/AppCommands.cpp).
+    { .id = CommandID::uploadToSFTP,
+        .name = "uploadToSFTP",
+        .title = QT_TRANSLATE_NOOP("Commands", "Upload to SFTP…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Upload local files and folders into this SFTP folder"),
+        .symbol = "arrow.up.doc.fill",
+        .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::extractOnServer,
+        .name = "extractOnServer",
+        .title = QT_TRANSLATE_NOOP("Commands", "Extract to New Folder"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Extract the selected archives on the SFTP server"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = hasSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.extractRemoteArchives(false); }> },
+    { .id = CommandID::extractOnServerReplacing,
+        .name = "extractOnServerReplacing",
+        .title = QT_TRANSLATE_NOOP("Commands", "Extract and Replace Existing Folder"),
+        .detail = QT_TRANSLATE_NOOP(
+            "Commands", "Extract the selected archives on the SFTP server, replacing folders of the same name"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = hasSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.extractRemoteArchives(true); }> },
     { .id = CommandID::newTab,
         .name = "newTab",
         .title = QT_TRANSLATE_NOOP("Commands", "New Tab"),
@@ -728,10 +800,15 @@ bool run(CommandID id, const CommandContext &context)
     if (!isAvailable(id, context))
         return false;
     const Command &entry = command(id);
-    if (entry.run)
+    if (entry.run) {
         entry.run(context);
+        return true;
+    }
+    const Handler handler = handlers().value(id);
+    if (handler.runInContext)
+        handler.runInContext(context);
     else
-        handlers().value(id).run();
+        handler.run();
     return true;
 }
 

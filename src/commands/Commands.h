@@ -46,6 +46,11 @@ enum class CommandID {
     connectToServer,
     showNetworkLocations,
     openSFTPTerminal,
+    downloadToFolder,
+    downloadAsZip,
+    uploadToSFTP,
+    extractOnServer,
+    extractOnServerReplacing,
     newTab,
     closeTab,
     dualPane,
@@ -177,6 +182,8 @@ bool run(CommandID id, const CommandContext &context);
 struct Handler {
     std::function<void()> run;
     std::function<bool()> isAvailable = {};
+    // When given, runs instead of `run` with the command's context: for work on its pane.
+    std::function<void(const CommandContext &)> runInContext = {};
 };
 void setHandler(CommandID id, Handler handler);
 void clearHandler(CommandID id);

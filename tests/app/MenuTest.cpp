@@ -66,7 +66,7 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
     for (QAction *top : bar->actions())
         titles << top->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Corvalent"), QStringLiteral("File"), QStringLiteral("Edit"),
-                                   QStringLiteral("File Ops"), QStringLiteral("Go")}));
+                                   QStringLiteral("File Ops"), QStringLiteral("Go"), QStringLiteral("Server")}));
 
     const auto item = [](const char *menu, const char *text, const char *shortcut = "", bool visible = true) {
         return Item{QString::fromUtf8(menu), QString::fromUtf8(text), QString::fromUtf8(shortcut), visible};
@@ -110,6 +110,13 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
         item("Go", "Open Selection", "Ctrl+Down"),
         item("Go", "Refresh", "Ctrl+R"),
         item("Go", "Quick Look", "Ctrl+Y"),
+        item("Server", "Connect to Server"),
+        item("Server", "Download to Folder…"),
+        item("Server", "Download as ZIP…"),
+        item("Server", "Upload to SFTP…"),
+        item("Server", "Extract to New Folder"),
+        item("Server", "Extract and Replace Existing Folder"),
+        item("Server", "Open SFTP Terminal"),
     };
     const std::vector<Item> actual = menuBarItems(bar);
     ASSERT_EQ(actual.size(), expected.size());

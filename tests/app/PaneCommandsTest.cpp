@@ -256,6 +256,9 @@ TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndOnlyQuickLookWaitsForItsView)
     WindowShell shell;
     int items = 0;
     for (QAction *top : shell.window.menuBar()->actions()) {
+        // Its items act on a server folder only (ServerCommandsTest).
+        if (top->text() == QLatin1String("Server"))
+            continue;
         Q_EMIT top->menu()->aboutToShow();
         for (QAction *action : top->menu()->actions()) {
             // Check for Updates follows the update feed, which this machine does not have.

@@ -196,6 +196,6 @@ TEST(LanguageManager, AProcessStartedInMalayShowsMalayMenus)
     for (QAction *action : bar->actions())
         titles << action->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Corvalent"), QStringLiteral("Fail"), QStringLiteral("Sunting"),
-                                   QStringLiteral("Operasi Fail"), QStringLiteral("Pergi")}));
+                                   QStringLiteral("Operasi Fail"), QStringLiteral("Pergi"), QStringLiteral("Pelayan")}));
     EXPECT_EQ(bar->actions().constFirst()->menu()->actions().constFirst()->text(), QStringLiteral("Perihal Corvalent"));
 }

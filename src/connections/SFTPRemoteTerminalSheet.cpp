@@ -1,0 +1,251 @@
+#include "connections/SFTPRemoteTerminalSheet.h"
+
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
+#include "connections/SFTPTerminalViewModel.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QFont monospaced(qreal pointSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    return font;
+}
+
+QPixmap dot(const QColor &color, qreal ratio)
+{
+    QPixmap pixmap(QSize(8, 8) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    return pixmap;
+}
+
+} // namespace
+
+SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
+    const QUrl &location, QWidget *parent, SFTPConnectionManager *connections)
+    : QDialog(parent)
+    , m_location(location)
+    , m_terminal(new SFTPTerminalViewModel(connections, this))
+{
+    setWindowTitle(tr("SSH Terminal"));
+    setMinimumSize(760, 500);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    header->setSpacing(10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("terminal.fill"), 18, ColorPalette::green, devicePixelRatioF()));
+    header->addWidget(icon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto *title = new QLabel(tr("SSH Terminal"), this);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    titles->addWidget(title);
+    auto *target = new QLabel(targetText(location), this);
+    target->setObjectName(QStringLiteral("terminalTarget"));
+    target->setTextFormat(Qt::PlainText);
+    target->setFont(monospaced(QFontInfo(font()).pointSizeF() * 0.85));
+    target->setForegroundRole(QPalette::PlaceholderText);
+    titles->addWidget(target);
+    header->addLayout(titles);
+    header->addStretch();
+    m_stateDot = new QLabel(this);
+    header->addWidget(m_stateDot);
+    m_stateText = new QLabel(this);
+    m_stateText->setObjectName(QStringLiteral("terminalState"));
+    header->addWidget(m_stateText);
+    auto *close = new QPushButton(tr("Close"), this);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    m_transcript = new QPlainTextEdit(this);
+    m_transcript->setObjectName(QStringLiteral("terminalTranscript"));
+    m_transcript->setReadOnly(true);
+    m_transcript->setFrameShape(QFrame::NoFrame);
+    m_transcript->setFont(monospaced(12.5));
+    m_transcript->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_transcript->document()->setDocumentMargin(12);
+    QPalette colours = m_transcript->palette();
+    colours.setColor(QPalette::Base, QColor::fromRgbF(0.035f, 0.055f, 0.045f));
+    colours.setColor(QPalette::Text, QColor::fromRgbF(0.83f, 0.94f, 0.84f));
+    m_transcript->setPalette(colours);
+    layout->addWidget(m_transcript, 1);
+    layout->addWidget(divider(this));
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 10, 10, 10);
+    bar->setSpacing(8);
+    auto *prompt = new QLabel(QStringLiteral("$"), this);
+    QFont promptFont = monospaced(0);
+    promptFont.setBold(true);
+    prompt->setFont(promptFont);
+    QPalette promptColours = prompt->palette();
+    promptColours.setColor(QPalette::WindowText, ColorPalette::green);
+    prompt->setPalette(promptColours);
+    bar->addWidget(prompt);
+    m_command = new QLineEdit(this);
+    m_command->setObjectName(QStringLiteral("terminalCommand"));
+    m_command->setPlaceholderText(tr("Enter SSH command"));
+    m_command->setFont(monospaced(0));
+    bar->addWidget(m_command, 1);
+    m_omitToggle = new QToolButton(this);
+    m_omitToggle->setAutoRaise(true);
+    m_omitToggle->setToolTip(
+        tr("Do not save this command in history. The remote shell may still echo it in the transcript."));
+    bar->addWidget(m_omitToggle);
+    m_historyButton = new QToolButton(this);
+    m_historyButton->setAutoRaise(true);
+    m_historyButton->setToolTip(tr("Command history"));
+    m_historyButton->setIcon(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), palette().buttonText().color()));
+    m_historyButton->setPopupMode(QToolButton::InstantPopup);
+    m_historyButton->setMenu(new QMenu(m_historyButton));
+    bar->addWidget(m_historyButton);
+    m_interrupt = new QPushButton(tr("Ctrl-C"), this);
+    m_interrupt->setAutoDefault(false);
+    bar->addWidget(m_interrupt);
+    auto *clear = new QPushButton(tr("Clear"), this);
+    clear->setAutoDefault(false);
+    bar->addWidget(clear);
+    m_run = new QPushButton(tr("Run"), this);
+    m_run->setDefault(true);
+    bar->addWidget(m_run);
+    layout->addLayout(bar);
+
+    connect(m_command, &QLineEdit::textEdited, m_terminal, &SFTPTerminalViewModel::setInput);
+    connect(m_command, &QLineEdit::returnPressed, m_terminal, &SFTPTerminalViewModel::runCommand);
+    connect(m_run, &QPushButton::clicked, m_terminal, &SFTPTerminalViewModel::runCommand);
+    connect(m_interrupt, &QPushButton::clicked, m_terminal, &SFTPTerminalViewModel::sendInterrupt);
+    connect(clear, &QPushButton::clicked, m_terminal, &SFTPTerminalViewModel::clear);
+    connect(m_omitToggle, &QToolButton::clicked, m_terminal,
+        [this] { m_terminal->setOmitsInputFromHistory(!m_terminal->omitsInputFromHistory()); });
+    connect(m_terminal, &SFTPTerminalViewModel::inputChanged, this, [this] {
+        if (m_command->text() != m_terminal->input())
+            m_command->setText(m_terminal->input());
+        refreshState();
+    });
+    connect(m_terminal, &SFTPTerminalViewModel::transcriptChanged, this, &SFTPRemoteTerminalSheet::refreshTranscript);
+    connect(m_terminal, &SFTPTerminalViewModel::isConnectedChanged, this, &SFTPRemoteTerminalSheet::refreshState);
+    connect(
+        m_terminal, &SFTPTerminalViewModel::omitsInputFromHistoryChanged, this, &SFTPRemoteTerminalSheet::refreshState);
+    connect(m_terminal, &SFTPTerminalViewModel::historyChanged, this, &SFTPRemoteTerminalSheet::refreshHistoryMenu);
+    refreshTranscript();
+    refreshState();
+    refreshHistoryMenu();
+}
+
+SFTPRemoteTerminalSheet::~SFTPRemoteTerminalSheet() = default;
+
+SFTPRemoteTerminalSheet *SFTPRemoteTerminalSheet::present(
+    QWidget *window, const QUrl &location, SFTPConnectionManager *connections)
+{
+    auto *sheet = new SFTPRemoteTerminalSheet(location, window, connections);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+QString SFTPRemoteTerminalSheet::targetText(const QUrl &location)
+{
+    QString text = (location.userName().isEmpty() ? QStringLiteral("user") : location.userName()) + QLatin1Char('@')
+        + (location.host().isEmpty() ? QStringLiteral("server") : location.host());
+    if (location.port() != -1)
+        text += QLatin1Char(':') + QString::number(location.port());
+    return text + QStringLiteral("  ") + location.path(QUrl::FullyDecoded);
+}
+
+void SFTPRemoteTerminalSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    m_terminal->start(m_location);
+    m_command->setFocus();
+}
+
+void SFTPRemoteTerminalSheet::done(int result)
+{
+    m_terminal->stop();
+    QDialog::done(result);
+}
+
+void SFTPRemoteTerminalSheet::refreshTranscript()
+{
+    const QList<TerminalLine> &lines = m_terminal->lines();
+    if (lines.isEmpty()) {
+        m_transcript->setPlainText(tr("Starting shell…"));
+        return;
+    }
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const TerminalLine &line : lines)
+        texts << line.text;
+    m_transcript->setPlainText(texts.join(QLatin1Char('\n')));
+    m_transcript->verticalScrollBar()->setValue(m_transcript->verticalScrollBar()->maximum());
+}
+
+void SFTPRemoteTerminalSheet::refreshState()
+{
+    const bool connected = m_terminal->isConnected();
+    m_stateDot->setPixmap(dot(connected ? ColorPalette::green : ColorPalette::rose, devicePixelRatioF()));
+    m_stateText->setText(connected ? tr("Connected") : tr("Disconnected"));
+    m_interrupt->setEnabled(connected);
+    m_run->setEnabled(connected && !m_terminal->input().isEmpty());
+    m_omitToggle->setIcon(Symbols::icon(
+        m_terminal->omitsInputFromHistory() ? QStringLiteral("clock.badge.xmark") : QStringLiteral("clock"),
+        palette().buttonText().color()));
+}
+
+void SFTPRemoteTerminalSheet::refreshHistoryMenu()
+{
+    QMenu *menu = m_historyButton->menu();
+    menu->clear();
+    if (m_terminal->history().isEmpty()) {
+        menu->addAction(tr("No command history"))->setEnabled(false);
+        return;
+    }
+    for (const QString &command : m_terminal->history()) {
+        QString title = command;
+        QAction *entry = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(entry, &QAction::triggered, m_terminal, [this, command] { m_terminal->setInput(command); });
+    }
+}

@@ -1,0 +1,247 @@
+#include "sftp_tools/SFTPUploadSheet.h"
+
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picker takes files and folders together: whatever is selected when Choose is pressed.
+class FilesAndFoldersDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        if (!selectedFiles().isEmpty())
+            QDialog::accept();
+    }
+};
+
+void chooseWithDialog(QWidget *sheet, std::function<void(const QList<QUrl> &)> chosen)
+{
+    auto *dialog = new FilesAndFoldersDialog(sheet);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setWindowTitle(SFTPUploadSheet::tr("Choose Files or Folders to Upload"));
+    dialog->setLabelText(QFileDialog::Accept, SFTPUploadSheet::tr("Choose"));
+    dialog->setDirectory(QDir::homePath());
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
+        QList<QUrl> urls;
+        for (const QString &path : dialog->selectedFiles())
+            urls << QUrl::fromLocalFile(path);
+        chosen(urls);
+    });
+    dialog->open();
+}
+
+QWidget *box(QWidget *parent, qreal opacity, int radius, int inset)
+{
+    auto *frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("uploadBox"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    QColor fill = parent->palette().windowText().color();
+    fill.setAlphaF(float(opacity));
+    frame->setStyleSheet(QStringLiteral("#uploadBox { background: %1; border-radius: %2px; }")
+                             .arg(fill.name(QColor::HexArgb))
+                             .arg(radius));
+    frame->setContentsMargins(inset, inset, inset, inset);
+    return frame;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+SFTPUploadSheet::SFTPUploadSheet(
+    const QUrl &remoteFolder, UploadAction onUpload, QWidget *parent, SourceChooser chooser)
+    : QDialog(parent)
+    , m_remoteFolder(remoteFolder)
+    , m_onUpload(std::move(onUpload))
+    , m_chooser(chooser ? std::move(chooser) : SourceChooser(chooseWithDialog))
+{
+    setWindowTitle(tr("Upload to SFTP"));
+    setMinimumWidth(570);
+    resize(620, sizeHint().height());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    auto *icon = new QLabel(this);
+    icon->setPixmap(
+        Symbols::pixmap(QStringLiteral("arrow.up.doc.fill"), 20, palette().windowText().color(), devicePixelRatioF()));
+    header->addWidget(icon);
+    auto *title = new QLabel(tr("Upload to SFTP"), this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    title->setFont(titleFont);
+    header->addWidget(title);
+    header->addStretch();
+    auto *close = new QToolButton(this);
+    close->setAutoRaise(true);
+    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().placeholderText().color(), 18));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    QWidget *destination = box(this, 0.06, 10, 10);
+    auto *destinationRow = new QHBoxLayout(destination);
+    destinationRow->setContentsMargins(0, 0, 0, 0);
+    auto *server = new QLabel(destination);
+    server->setPixmap(
+        Symbols::pixmap(QStringLiteral("server.rack"), 12, palette().windowText().color(), devicePixelRatioF()));
+    destinationRow->addWidget(server);
+    QLabel *path = caption(QString(), destination);
+    path->setForegroundRole(QPalette::WindowText);
+    path->setText(path->fontMetrics().elidedText(remoteFolder.path(QUrl::FullyDecoded), Qt::ElideMiddle, 520));
+    path->setToolTip(remoteFolder.path(QUrl::FullyDecoded));
+    destinationRow->addWidget(path, 1);
+    layout->addWidget(destination);
+
+    QWidget *sourcesBox = box(this, 0.035, 12, 13);
+    auto *sourcesRow = new QHBoxLayout(sourcesBox);
+    sourcesRow->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_count = new QLabel(sourcesBox);
+    QFont headline = m_count->font();
+    headline.setBold(true);
+    m_count->setFont(headline);
+    texts->addWidget(m_count);
+    m_names = caption(QString(), sourcesBox);
+    texts->addWidget(m_names);
+    sourcesRow->addLayout(texts, 1);
+    m_choose = new QPushButton(sourcesBox);
+    m_choose->setAutoDefault(false);
+    connect(m_choose, &QPushButton::clicked, this, &SFTPUploadSheet::chooseSources);
+    sourcesRow->addWidget(m_choose);
+    layout->addWidget(sourcesBox);
+
+    QWidget *conflictBox = box(this, 0.035, 12, 13);
+    auto *conflicts = new QVBoxLayout(conflictBox);
+    conflicts->setContentsMargins(0, 0, 0, 0);
+    conflicts->setSpacing(8);
+    auto *question = new QLabel(tr("If a remote item already exists"), conflictBox);
+    question->setFont(headline);
+    conflicts->addWidget(question);
+    m_conflictChoice = new QButtonGroup(this);
+    const std::pair<const char *, FileConflictPolicy> choices[] = {
+        { QT_TR_NOOP("Keep both — rename new upload"), FileConflictPolicy::keepBoth },
+        { QT_TR_NOOP("Replace existing"), FileConflictPolicy::replace },
+        { QT_TR_NOOP("Skip existing"), FileConflictPolicy::skip },
+    };
+    for (const auto &[text, policy] : choices) {
+        auto *option = new QRadioButton(tr(text), conflictBox);
+        m_conflictChoice->addButton(option, int(policy));
+        conflicts->addWidget(option);
+    }
+    m_conflictChoice->button(int(FileConflictPolicy::keepBoth))->setChecked(true);
+    conflicts->addWidget(caption(tr("This rule applies to every selected item in this upload."), conflictBox));
+    layout->addWidget(conflictBox);
+
+    m_extract = new QCheckBox(tr("Extract uploaded ZIP/TAR archives on the server"), this);
+    layout->addWidget(m_extract);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    m_upload = new QPushButton(this);
+    m_upload->setObjectName(QStringLiteral("uploadButton"));
+    m_upload->setDefault(true);
+    QPalette tint = m_upload->palette();
+    tint.setColor(QPalette::Button, ColorPalette::teal);
+    tint.setColor(QPalette::ButtonText, Qt::white);
+    m_upload->setPalette(tint);
+    connect(m_upload, &QPushButton::clicked, this, &SFTPUploadSheet::upload);
+    buttons->addWidget(m_upload);
+    layout->addLayout(buttons);
+    refresh();
+}
+
+SFTPUploadSheet *SFTPUploadSheet::present(QWidget *window, const QUrl &remoteFolder, UploadAction onUpload)
+{
+    auto *sheet = new SFTPUploadSheet(remoteFolder, std::move(onUpload), window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+void SFTPUploadSheet::setSources(const QList<QUrl> &sources)
+{
+    m_sources = sources;
+    refresh();
+}
+
+FileConflictPolicy SFTPUploadSheet::conflictRule() const
+{
+    const int checked = m_conflictChoice->checkedId();
+    if (checked == int(FileConflictPolicy::replace))
+        return FileConflictPolicy::replace;
+    if (checked == int(FileConflictPolicy::skip))
+        return FileConflictPolicy::skip;
+    return FileConflictPolicy::keepBoth;
+}
+
+void SFTPUploadSheet::chooseSources()
+{
+    QPointer<SFTPUploadSheet> sheet(this);
+    m_chooser(this, [sheet](const QList<QUrl> &chosen) {
+        if (sheet)
+            sheet->setSources(chosen);
+    });
+}
+
+void SFTPUploadSheet::upload()
+{
+    if (m_sources.isEmpty())
+        return;
+    if (m_onUpload)
+        m_onUpload(m_sources, conflictRule(), m_extract->isChecked());
+    accept();
+}
+
+void SFTPUploadSheet::refresh()
+{
+    const int count = int(m_sources.size());
+    if (count == 0) {
+        m_count->setText(tr("No files or folders selected"));
+        m_names->setText(tr("Choose local files or folders to upload."));
+        m_choose->setText(tr("Choose…"));
+    } else {
+        m_count->setText(tr("%n item(s) selected", nullptr, count));
+        QStringList names;
+        for (const QUrl &source : m_sources.mid(0, 3))
+            names << source.fileName(QUrl::FullyDecoded);
+        m_names->setText(names.join(QStringLiteral(", ")));
+        m_choose->setText(tr("Change…"));
+    }
+    m_upload->setText(count == 1 ? tr("Upload 1 Item") : tr("Upload %1 Items").arg(count));
+    m_upload->setEnabled(count > 0);
+}

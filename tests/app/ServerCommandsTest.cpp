@@ -1,0 +1,195 @@
+#include "app/AppCommands.h"
+#include "app/CorvalentMainWindow.h"
+#include "connections/SFTPRemoteTerminalSheet.h"
+#include "connections/SFTPTerminalViewModel.h"
+#include "core/ExplorerTab.h"
+#include "core/ProgressCenter.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+#include "remote/RemoteTestSupport.h"
+#include "sftp_tools/SFTPUploadSheet.h"
+#include "views/pane/FilePaneView.h"
+#include "views/window/ContentView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The real main window, its menus and the shared connection manager, on a server folder of the
+// test's own.
+class ServerCommandsTest : public RemoteFolderTest {
+protected:
+    void SetUp() override
+    {
+        AppCommands::install();
+        FilePaneView::registerWithWindow();
+        window = std::make_unique<CorvalentMainWindow>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+        window->content()->tabsModel().newTab();
+    }
+
+    // Opens the pane on the server folder through the shared manager, as the connect sheet does.
+    void showServerFolder(const SFTPFixtures &f, int count)
+    {
+        fixtures = f;
+        folder = writableFolder(f.passwordUserHome, f.passwordUser);
+        root = folder->path();
+        request = passwordRequest(f);
+        SFTPConnectionManager &shared = SFTPConnectionManager::shared();
+        QObject::connect(&shared, &SFTPConnectionManager::hostKeyPromptRequested, &shared,
+            [&shared](const HostKeyTrustPrompt &prompt) { shared.answerHostKeyPrompt(prompt.id, true); });
+        awaitTask(shared.connect(request));
+        pane().navigate(at(""));
+        ASSERT_TRUE(waitUntil([&] { return pane().items().size() == count; }));
+    }
+
+    PaneViewModel &pane() const { return *window->content()->tabsModel().activePane(); }
+
+    void choose(const QString &text) const
+    {
+        QAction *chosen = nullptr;
+        for (QAction *top : window->menuBar()->actions()) {
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction *action : top->menu()->actions())
+                if (action->text() == text)
+                    chosen = action;
+        }
+        ASSERT_TRUE(chosen && chosen->isEnabled()) << text.toStdString();
+        chosen->trigger();
+    }
+
+    template<typename Sheet> Sheet *openSheet() const
+    {
+        Sheet *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = window->findChild<Sheet *>()) && sheet->isVisible(); }));
+        return sheet;
+    }
+
+    bool finished(const QString &title) const
+    {
+        return waitUntil(
+            [&] {
+                const QList<FileOperationActivity> &all = ProgressCenter::shared().activities();
+                return std::any_of(all.begin(), all.end(), [&](const FileOperationActivity &a) {
+                    return a.title == title && a.state != FileOperationActivityState::running;
+                });
+            },
+            60'000);
+    }
+
+    std::unique_ptr<CorvalentMainWindow> window;
+};
+
+} // namespace
+
+TEST_F(ServerCommandsTest, TheServerMenuReachesUploadTheTerminalAndDownloads)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    TempTree local;
+    local.writeFile("notes.txt", "new");
+    local.writeFile("more/inner.txt", "inner");
+    showServerFolder(f, 0);
+    layOut({ "it's" }, { "notes.txt" });
+    pane().reload();
+    ASSERT_TRUE(waitUntil([&] { return pane().items().size() == 2; }));
+
+    choose(QStringLiteral("Upload to SFTP…"));
+    auto *upload = openSheet<SFTPUploadSheet>();
+    ASSERT_TRUE(upload);
+    upload->setSources({ QUrl::fromLocalFile(local.path("notes.txt")), QUrl::fromLocalFile(local.path("more")) });
+    EXPECT_EQ(
+        upload->findChild<QPushButton *>(QStringLiteral("uploadButton"))->text(), QStringLiteral("Upload 2 Items"));
+    upload->findChild<QPushButton *>(QStringLiteral("uploadButton"))->click();
+    ASSERT_TRUE(finished(QStringLiteral("Uploading 2 item(s) over SFTP…")));
+    EXPECT_EQ(readTestFile(root + "/notes 2.txt"), QByteArray("new"));
+    EXPECT_EQ(readTestFile(root + "/more/inner.txt"), QByteArray("inner"));
+
+    pane().setSelection({ at("it's") });
+    choose(QStringLiteral("Open SFTP Terminal"));
+    auto *terminal = openSheet<SFTPRemoteTerminalSheet>();
+    ASSERT_TRUE(terminal);
+    auto *command = terminal->findChild<QLineEdit *>(QStringLiteral("terminalCommand"));
+    EXPECT_TRUE(waitUntil([&] { return terminal->terminal().isConnected(); }));
+    command->setText(QStringLiteral("pwd"));
+    Q_EMIT command->textEdited(command->text());
+    Q_EMIT command->returnPressed();
+    // From the main window the terminal opens on the folder the pane shows.
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<TerminalLine> &lines = terminal->terminal().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const TerminalLine &l) { return l.text == root; });
+    }));
+    terminal->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<SFTPRemoteTerminalSheet *>(); }));
+
+    pane().setSelection({ at("notes.txt") });
+    choose(QStringLiteral("Download to Folder…"));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if ((dialog = qobject_cast<QFileDialog *>(widget)) && dialog->isVisible())
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose Download Folder"));
+    TempTree downloads;
+    dialog->setDirectory(downloads.path());
+    dialog->selectFile(downloads.path());
+    Q_EMIT dialog->fileSelected(downloads.path());
+    dialog->close();
+    ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item(s)…")));
+    EXPECT_EQ(downloads.read("notes.txt"), QByteArray("notes.txt"));
+}
+
+TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
+{
+    std::function<void(const QList<QUrl> &)> answer;
+    std::optional<std::tuple<QList<QUrl>, FileConflictPolicy, bool>> handed;
+    SFTPUploadSheet sheet(
+        QUrl(QStringLiteral("sftp://u@h/srv/www")),
+        [&](const QList<QUrl> &sources, FileConflictPolicy policy, bool extract) {
+            handed.emplace(sources, policy, extract);
+        },
+        nullptr, [&](QWidget *, std::function<void(const QList<QUrl> &)> chosen) { answer = std::move(chosen); });
+    sheet.show();
+    auto *button = sheet.findChild<QPushButton *>(QStringLiteral("uploadButton"));
+    const auto labels = [&] {
+        QStringList texts;
+        for (QLabel *label : sheet.findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_EQ(button->text(), QStringLiteral("Upload 0 Items"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(labels().contains(QStringLiteral("No files or folders selected")));
+    EXPECT_EQ(sheet.conflictRule(), FileConflictPolicy::keepBoth);
+
+    const QList<QUrl> five { QUrl::fromLocalFile("/d/a"), QUrl::fromLocalFile("/d/b"), QUrl::fromLocalFile("/d/c"),
+        QUrl::fromLocalFile("/d/d"), QUrl::fromLocalFile("/d/e") };
+    sheet.chooseSources();
+    answer(five);
+    EXPECT_EQ(button->text(), QStringLiteral("Upload 5 Items"));
+    EXPECT_TRUE(labels().contains(QStringLiteral("5 item(s) selected")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("a, b, c")));
+    sheet.chooseSources();
+    answer({ five.first() });
+    EXPECT_EQ(button->text(), QStringLiteral("Upload 1 Item"));
+
+    for (QRadioButton *option : sheet.findChildren<QRadioButton *>())
+        if (option->text() == QStringLiteral("Skip existing"))
+            option->click();
+    sheet.findChild<QCheckBox *>()->setChecked(true);
+    EXPECT_FALSE(handed);
+    button->click();
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(*handed, std::make_tuple(QList<QUrl> { five.first() }, FileConflictPolicy::skip, true));
+    EXPECT_FALSE(sheet.isVisible());
+}
