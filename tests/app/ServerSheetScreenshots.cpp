@@ -1,0 +1,177 @@
+// Saves screenshots of the server sheets from the running application, for scripts/screenshots:
+//   server_sheet_screenshots <output folder> <name suffix>
+// It starts the application shell as main() does, connects to the loopback server of the test
+// servers' fixtures (CORVALENT_TEST_FIXTURES), shows a folder of the password user in the active
+// pane, then opens through the command table the upload sheet with two sources chosen and the SSH
+// terminal after `ls -la`. Each PNG is grabbed from the screen, sheet over window.
+#include "app/CorvalentApp.h"
+#include "app/CorvalentMainWindow.h"
+#include "commands/Commands.h"
+#include "connections/SFTPRemoteTerminalSheet.h"
+#include "connections/SFTPTerminalViewModel.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+#include "platform/Settings.h"
+#include "remote/SFTPConnectionManager.h"
+#include "sftp_tools/SFTPUploadSheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "server_sheet_screenshots: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            fail(QStringLiteral("timed out waiting for ") + what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Lets the window system show what changed; nothing signals a finished frame from outside.
+void settle(int ms = 600)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void grab(QWidget &window, const QString &path)
+{
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (shot.isNull() || !shot.save(path))
+        fail(QStringLiteral("cannot save ") + path);
+}
+
+SFTPConnectionRequest serverRequest()
+{
+    QFile file(qEnvironmentVariable("CORVALENT_TEST_FIXTURES"));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("no test server fixtures (run through scripts/test-servers)"));
+    const QJsonObject sftp = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sftp")).toObject();
+    SFTPConnectionRequest request;
+    request.host = sftp.value(QStringLiteral("host")).toString();
+    request.port = sftp.value(QStringLiteral("port")).toInt();
+    request.username = sftp.value(QStringLiteral("passwordUser")).toString();
+    request.password = sftp.value(QStringLiteral("password")).toString();
+    request.initialPath = sftp.value(QStringLiteral("passwordUserHome")).toString();
+    return request;
+}
+
+template<typename Sheet>
+Sheet *openedSheet(QWidget &window, const QString &what)
+{
+    Sheet *sheet = nullptr;
+    waitFor([&] { return (sheet = window.findChild<Sheet *>()) && sheet->isVisible(); }, what);
+    return sheet;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: server_sheet_screenshots <output folder> <name suffix>\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    Settings::configureApplication();
+    const QString out = QFile::decodeName(argv[1]);
+    const QString suffix = QFile::decodeName(argv[2]);
+    CorvalentApp app(application);
+    app.buildScenes();
+    CorvalentMainWindow *window = nullptr;
+    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
+        QStringLiteral("the main window"));
+    window->resize(1200, 760);
+    TabsModel &tabs = TabsModel::shared();
+
+    const SFTPConnectionRequest request = serverRequest();
+    SFTPConnectionManager &manager = SFTPConnectionManager::shared();
+    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
+        [&manager](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
+    bool connected = false;
+    QString failure;
+    [](SFTPConnectionManager &m, SFTPConnectionRequest r, bool &ok, QString &error) -> QCoro::Task<> {
+        try {
+            co_await m.connect(r);
+            ok = true;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }(manager, request, connected, failure);
+    waitFor([&] { return connected || !failure.isEmpty(); }, QStringLiteral("the server"));
+    if (!connected)
+        fail(QStringLiteral("cannot connect: ") + failure);
+
+    // A small website folder on the server, readable by its user.
+    const QString site = request.initialPath + QStringLiteral("/site-") + suffix;
+    QDir().mkpath(site + QStringLiteral("/assets"));
+    for (const char *name : { "index.html", "about.html", "style.css", "assets/logo.svg" }) {
+        QFile file(site + QLatin1Char('/') + QString::fromLatin1(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("<!-- page -->\n") < 0)
+            fail(QStringLiteral("cannot write ") + file.fileName());
+    }
+    QProcess::execute(QStringLiteral("/bin/chown"), { QStringLiteral("-R"), request.username, site });
+    PaneViewModel &pane = *tabs.activePane();
+    pane.navigate(SFTPConnectionManager::remoteURL(request, site));
+    waitFor([&] { return pane.isRemoteLocation() && pane.items().size() == 4; }, QStringLiteral("the remote folder"));
+
+    QTemporaryDir local;
+    QDir(local.path()).mkpath(QStringLiteral("release-2.4"));
+    QFile archive(local.filePath(QStringLiteral("release-2.4.zip")));
+    if (!archive.open(QIODevice::WriteOnly) || archive.write("zip") < 0)
+        fail(QStringLiteral("cannot write ") + archive.fileName());
+
+    Commands::run(CommandID::uploadToSFTP, { tabs });
+    SFTPUploadSheet *upload = openedSheet<SFTPUploadSheet>(*window, QStringLiteral("the upload sheet"));
+    upload->setSources({ QUrl::fromLocalFile(local.filePath(QStringLiteral("release-2.4"))),
+        QUrl::fromLocalFile(archive.fileName()) });
+    settle();
+    grab(*window, out + QStringLiteral("/upload-sheet-") + suffix + QStringLiteral(".png"));
+    upload->reject();
+
+    Commands::run(CommandID::openSFTPTerminal, { tabs });
+    auto *terminal = openedSheet<SFTPRemoteTerminalSheet>(*window, QStringLiteral("the terminal sheet"));
+    waitFor([&] { return terminal->terminal().lines().size() > 1; }, QStringLiteral("the shell"));
+    auto *command = terminal->findChild<QLineEdit *>(QStringLiteral("terminalCommand"));
+    QTest::keyClicks(command, QStringLiteral("ls -la"));
+    QTest::keyClick(command, Qt::Key_Return);
+    waitFor(
+        [&] {
+            const QList<TerminalLine> &lines = terminal->terminal().lines();
+            return std::any_of(
+                lines.begin(), lines.end(), [](const TerminalLine &line) { return line.text.endsWith(" style.css"); });
+        },
+        QStringLiteral("the listing"));
+    settle();
+    grab(*window, out + QStringLiteral("/terminal-sheet-") + suffix + QStringLiteral(".png"));
+    terminal->reject();
+    QDir(site).removeRecursively();
+    return 0;
+}
