@@ -7,6 +7,7 @@
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindowRegistry.h"
+#include "views/window/SidebarView.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "connections/ConnectServerSheet.h"
@@ -33,6 +34,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     AutoUpdateManager::shared();
     TextEditorUndo::install(UndoCenter::shared());
     FilePaneView::registerWithWindow();
+    SidebarView::registerWithWindow();
     // The toolbar's tools, in their order on the toolbar: the palette, the operation centre, the
     // process viewer, connect to server, network locations.
     CommandPaletteView::registerToolbarButton();

@@ -6,12 +6,16 @@
 #include "app/ThemeManager.h"
 #include "commands/Commands.h"
 #include "connections/ConnectServerSheet.h"
+#include "connections/SavedSSHConnectionsStore.h"
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Compositor.h"
+#include "remote/SFTPConnectionError.h"
+#include "remote/SFTPConnectionManager.h"
+#include "remote/SFTPConnectionRequest.h"
 #include "settings/ShortcutAction.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/CorvalentBackground.h"
@@ -265,6 +269,47 @@ void ContentView::showEvent(QShowEvent *event)
     // offer of other systems has no counterpart here.
     m_recovery.operations().refreshOperationRecoveryPrompt();
     m_alerts->refresh();
+    reconnectAutomatically();
+}
+
+void ContentView::reconnectAutomatically()
+{
+    if (m_attemptedAutomaticSSHReconnect)
+        return;
+    m_attemptedAutomaticSSHReconnect = true;
+    for (const SavedSSHConnection &profile : SavedSSHConnectionsStore::shared().profiles())
+        if (profile.connectsAutomatically) {
+            connectSavedConnection(profile, false);
+            return;
+        }
+}
+
+void ContentView::connectSavedConnection(const SavedSSHConnection &profile, bool userInitiated)
+{
+    // The keyring password (or the key file) signs in; a password that works stays saved.
+    [](QPointer<ContentView> window, SFTPConnectionRequest request, QUuid id, bool user) -> QCoro::Task<void> {
+        try {
+            const QUrl location = co_await SFTPConnectionManager::shared().connect(std::move(request));
+            if (!window)
+                co_return;
+            SavedSSHConnectionsStore::shared().markConnected(id);
+            window->m_tabs.activePane()->navigate(location);
+        } catch (const SFTPConnectionError &error) {
+            if (!window)
+                co_return;
+            if (error.kind() != SFTPConnectionError::Kind::missingPassword)
+                window->setSSHConnectionError(SFTPConnectionManager::userFacingMessage(std::current_exception()));
+            else if (user)
+                window->manageConnection(id);
+            else
+                window->setSSHConnectionError(
+                    tr("Automatic reconnect needs a password saved in the system keyring. Open the saved connection "
+                       "and connect once with Save Password enabled."));
+        } catch (...) {
+            if (window)
+                window->setSSHConnectionError(SFTPConnectionManager::userFacingMessage(std::current_exception()));
+        }
+    }(this, profile.connectionRequest(QString(), true, QString()), profile.id, userInitiated);
 }
 
 bool ContentView::event(QEvent *event)

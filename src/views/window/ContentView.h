@@ -12,6 +12,7 @@
 class AppearanceSettings;
 class CommandPaletteView;
 class ConnectServerSheet;
+struct SavedSSHConnection;
 class BackgroundManager;
 class CorvalentBackground;
 class DividerLine;
@@ -90,6 +91,11 @@ public:
     // The network browser's choice of an address: once the browser has closed, the connect sheet
     // opens on it.
     void setPendingNetworkAddress(const QString &address);
+    // Connects a saved server with its keyring password or key file and opens its start folder in
+    // the pane active when the connection is up, marking the profile connected. Without a saved
+    // password a user's connect opens the connect sheet on the profile, the automatic one says
+    // so in the "SSH Connection" alert; any other failure goes to that alert. Returns at once.
+    void connectSavedConnection(const SavedSSHConnection &profile, bool userInitiated);
 
     // Window-level presentation state; the sheets present themselves from these.
     WindowSheets &sheets() const { return *m_sheets; }
@@ -136,6 +142,8 @@ private:
     void refreshToast();
     void layOutLayers();
     void windowActivationChanged(bool active);
+    // Once per window, at its first show: the first saved server marked to reconnect.
+    void reconnectAutomatically();
 
     TabsModel &m_tabs;
     ProgressCenter &m_progress;
@@ -164,4 +172,5 @@ private:
     std::optional<QString> m_sshConnectionError;
     WindowAlerts *m_alerts = nullptr;
     WindowSheets *m_sheets = nullptr;
+    bool m_attemptedAutomaticSSHReconnect = false;
 };
