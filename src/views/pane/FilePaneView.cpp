@@ -20,6 +20,7 @@
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PanePrompt.h"
 #include "views/pane/PaneStatusBar.h"
+#include "views/panels/ThisPCView.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -143,13 +144,19 @@ void FilePaneView::buildBody()
         [this](const QPoint &position) { showItemMenu(m_listView->viewport()->mapFrom(m_listView, position)); });
     // The window hands the keyboard to the pane: the list takes it.
     setFocusProxy(m_listView);
-    // The This PC overview takes the content row when it exists; until then the row stays empty
-    // rather than showing a folder the pane is not on.
-    m_thisPCSlot = new QWidget(this);
-    layout->addWidget(m_thisPCSlot, 1);
-    const auto showPresentation = [this] {
+    // The This PC overview takes the content row while the pane is in that state; leaving it
+    // removes the overview.
+    const auto showPresentation = [this, layout] {
         m_listView->setVisible(!m_vm.showingThisPC());
-        m_thisPCSlot->setVisible(m_vm.showingThisPC());
+        if (m_vm.showingThisPC() && !m_thisPC) {
+            m_thisPC = new ThisPCView(m_vm, this);
+            layout->insertWidget(layout->indexOf(m_listView) + 1, m_thisPC, 1);
+        } else if (!m_vm.showingThisPC() && m_thisPC) {
+            // Later: the overview's own card may be the one that navigated.
+            m_thisPC->hide();
+            m_thisPC->deleteLater();
+            m_thisPC = nullptr;
+        }
     };
     connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showPresentation);
     showPresentation();

@@ -25,6 +25,7 @@ class PaneViewModel;
 class QVariantAnimation;
 class TabsModel;
 class ThemeManager;
+class ThisPCView;
 
 // The view of one pane. Two kinds exist in a window: content panes (one per side of a tab), and
 // the shared command bar, an instance in command-bar-only mode bound to the active pane's view
@@ -77,6 +78,8 @@ public:
     PaneNavigationRow *navigationRow() const { return m_navigationRow; }
     PaneListView *listView() const { return m_listView; }
     PaneStatusBar *statusBar() const { return m_statusBar; }
+    // The This PC overview while the pane shows it, else none.
+    ThisPCView *thisPCView() const { return m_thisPC; }
     PaneConfirmationDialogs *dialogs() const { return m_dialogs; }
 
     // What the pane's menus and bar run their commands in: this pane, and `targets` when given.
@@ -153,8 +156,8 @@ private:
     PaneNavigationRow *m_navigationRow = nullptr;
     PaneListView *m_listView = nullptr;
     PaneStatusBar *m_statusBar = nullptr;
-    QWidget *m_thisPCSlot = nullptr;
     QWidget *m_statusArea = nullptr;
+    ThisPCView *m_thisPC = nullptr;
     PaneConfirmationDialogs *m_dialogs = nullptr;
     PanePrompt *m_prompt = nullptr;
     QPointer<QMenu> m_itemMenu;

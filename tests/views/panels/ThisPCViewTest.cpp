@@ -1,0 +1,258 @@
+#include "views/panels/ThisPCView.h"
+#include "app/ColorPalette.h"
+#include "pane/PaneViewModel.h"
+#include "platform/ByteCount.h"
+#include "platform/MountedVolumes.h"
+#include "platform/NetworkMount.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneViewFixture.h"
+
+#include "support/SSHTestServer.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+bool run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A small ext4 image mounted through a loop device at a folder under the test's home, where GIO
+// shows mounts to the user; unmounted again when the object goes.
+class LoopMount {
+public:
+    LoopMount(const QString &name, int fillPercent)
+        : m_image(m_images.filePath(name + QStringLiteral(".img")))
+        , m_path(QDir::homePath() + QLatin1Char('/') + name)
+    {
+        QDir().mkpath(m_path);
+        if (!run(QStringLiteral("/usr/bin/truncate"), { QStringLiteral("-s"), QStringLiteral("16M"), m_image })
+            || !run(QStringLiteral("/sbin/mkfs.ext4"), { QStringLiteral("-q"), QStringLiteral("-F"), m_image })
+            || !mount())
+            return;
+        // Fill it, then take it away again so that the test sees it arrive.
+        struct statvfs info { };
+        statvfs(QFile::encodeName(m_path).constData(), &info);
+        const qint64 fill = qint64(info.f_bavail) * qint64(info.f_frsize) * fillPercent / 100;
+        QFile filler(m_path + QStringLiteral("/filler"));
+        if (fill > 0 && filler.open(QIODevice::WriteOnly)) {
+            filler.write(QByteArray(fill, 'x'));
+            filler.close();
+        }
+        m_ready = unmount();
+    }
+    ~LoopMount()
+    {
+        if (m_mounted)
+            unmount();
+    }
+
+    bool ready() const { return m_ready; }
+    QString path() const { return m_path; }
+    bool mount()
+    {
+        m_mounted
+            = run(QStringLiteral("/bin/mount"), { QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_path });
+        return m_mounted;
+    }
+    bool unmount()
+    {
+        m_mounted = !run(QStringLiteral("/bin/umount"), { m_path });
+        return !m_mounted;
+    }
+
+private:
+    QTemporaryDir m_images;
+    QString m_image;
+    QString m_path;
+    bool m_mounted = false;
+    bool m_ready = false;
+};
+
+#define REQUIRE_ROOT()                                                                                                 \
+    if (geteuid() != 0) {                                                                                              \
+        if (runningInCI())                                                                                             \
+            FAIL() << "CI=true but the tests do not run as root (loop mounts need it)";                                \
+        GTEST_SKIP() << "mounting needs root";                                                                         \
+    }
+
+struct ThisPCFixture : ::testing::Test, TabsFixture {
+    std::unique_ptr<ThisPCView> view;
+
+    void makeView()
+    {
+        view = std::make_unique<ThisPCView>(left());
+        view->resize(900, 600);
+        view->show();
+    }
+    const ThisPCView::VolumeInfo *volumeAt(const QString &path) const
+    {
+        for (const ThisPCView::VolumeInfo &volume : view->volumes())
+            if (volume.url.toLocalFile() == path)
+                return &volume;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(ThisPCVolumeInfo, UsedFractionAndBarColour)
+{
+    const struct {
+        qint64 total, free;
+        double used;
+        bool red;
+    } cases[] = {
+        { 0, 0, 0.0, false },
+        { -5, 0, 0.0, false },
+        { 1000, 100, 0.9, false },
+        { 1000, 99, 0.901, true },
+        { 1000, 1000, 0.0, false },
+    };
+    for (const auto &c : cases) {
+        ThisPCView::VolumeInfo volume { QUrl::fromLocalFile(QStringLiteral("/v")), QStringLiteral("v"), c.total,
+            c.free };
+        EXPECT_DOUBLE_EQ(volume.usedFraction(), c.used) << c.total << " " << c.free;
+        EXPECT_EQ(ThisPCView::barColor(volume) == QColor(Qt::red), c.red) << c.total << " " << c.free;
+    }
+    EXPECT_EQ((ThisPCView::VolumeInfo { {}, {}, 2'000'000'000, 1'500'000 }).capacityText(),
+        QStringLiteral("1.5 MB free of 2 GB"));
+}
+
+TEST_F(ThisPCFixture, AMountAppearsWithoutAnyUserActionAndGoesOnUnmount)
+{
+    REQUIRE_ROOT();
+    LoopMount full(QStringLiteral("FullDisk"), 97);
+    LoopMount roomy(QStringLiteral("RoomyDisk"), 10);
+    ASSERT_TRUE(full.ready() && roomy.ready());
+    makeView();
+    ASSERT_TRUE(waitUntil([&] { return volumeAt(QStringLiteral("/")) != nullptr; }));
+    EXPECT_EQ(view->volumes().first().name, QStringLiteral("File System"));
+    EXPECT_FALSE(view->showsNetworkSection());
+    EXPECT_FALSE(volumeAt(full.path()));
+
+    ASSERT_TRUE(full.mount() && roomy.mount());
+    ASSERT_TRUE(waitUntil([&] { return volumeAt(full.path()) && volumeAt(roomy.path()); }));
+    const ThisPCView::VolumeInfo volume = *volumeAt(full.path());
+    struct statvfs info { };
+    ASSERT_EQ(statvfs(QFile::encodeName(full.path()).constData(), &info), 0);
+    EXPECT_EQ(volume.total, qint64(info.f_blocks) * qint64(info.f_frsize));
+    EXPECT_EQ(volume.free, qint64(info.f_bavail) * qint64(info.f_frsize));
+    EXPECT_TRUE(volume.isLocal);
+    EXPECT_EQ(volume.capacityText(),
+        QStringLiteral("%1 free of %2").arg(ByteCount::format(volume.free), ByteCount::format(volume.total)));
+    EXPECT_EQ(ThisPCView::barColor(volume), QColor(Qt::red));
+    EXPECT_EQ(ThisPCView::barColor(*volumeAt(roomy.path())), ColorPalette::indigo);
+    ASSERT_TRUE(view->cardFor(full.path()));
+    EXPECT_EQ(view->cardFor(full.path())->toolTip(), full.path());
+
+    ASSERT_TRUE(full.unmount());
+    ASSERT_TRUE(waitUntil([&] { return !volumeAt(full.path()); }));
+    EXPECT_FALSE(view->cardFor(full.path()));
+    EXPECT_TRUE(volumeAt(roomy.path()));
+}
+
+TEST_F(ThisPCFixture, ADoubleClickOrOpenPointsThePaneAtTheVolumeAndLeavesThisPC)
+{
+    FilePaneView pane(left(), true, false, false, false, {});
+    pane.resize(900, 600);
+    pane.show();
+    left().showThisPC();
+    ASSERT_TRUE(pane.thisPCView());
+    ThisPCView *overview = pane.thisPCView();
+    ASSERT_TRUE(waitUntil([&] { return overview->cardFor(QStringLiteral("/")) != nullptr; }));
+    QWidget *card = overview->cardFor(QStringLiteral("/"));
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_TRUE(left().showingThisPC());
+    QTest::mouseDClick(card, Qt::LeftButton);
+    EXPECT_FALSE(left().showingThisPC());
+    EXPECT_EQ(left().currentURL(), QUrl::fromLocalFile(QStringLiteral("/")));
+    EXPECT_FALSE(pane.thisPCView());
+
+    left().showThisPC();
+    ASSERT_TRUE(pane.thisPCView());
+    ASSERT_TRUE(waitUntil([&] { return pane.thisPCView()->cardFor(QStringLiteral("/")) != nullptr; }));
+    QMenu *menu = pane.thisPCView()->contextMenuFor(QStringLiteral("/"));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Open"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Open in Terminal"));
+    left().navigate(QUrl::fromLocalFile(tree.path()));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(left().currentURL(), QUrl::fromLocalFile(QStringLiteral("/")));
+}
+
+// sshfs of a loopback server whose connection is then stopped: every stat under it blocks.
+TEST_F(ThisPCFixture, AHungMountIsListedWithZeroBytesInsteadOfHoldingTheListBack)
+{
+    REQUIRE_ROOT();
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString mountPoint = QDir::homePath() + QStringLiteral("/hung");
+    QDir().mkpath(mountPoint);
+    ASSERT_TRUE(run(QStringLiteral("/usr/bin/sshfs"),
+        { QStringLiteral("%1@%2:%3").arg(f.passwordUser, f.host, f.passwordUserHome), mountPoint, QStringLiteral("-p"),
+            QString::number(server.port()), QStringLiteral("-o"),
+            QStringLiteral("password_stdin,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null") },
+        f.password.toUtf8() + '\n'));
+    const auto cleanUp = qScopeGuard([&] {
+        server.resumeConnections();
+        run(QStringLiteral("/bin/fusermount3"), { QStringLiteral("-u"), mountPoint });
+    });
+    makeView();
+    ASSERT_TRUE(waitUntil([&] { return volumeAt(mountPoint) != nullptr; }));
+    EXPECT_GT(volumeAt(mountPoint)->total, 0);
+
+    server.pauseConnections();
+    QSignalSpy read(view.get(), &ThisPCView::volumesChanged);
+    view->reload();
+    ASSERT_TRUE(read.wait(4 * int(MountedVolumes::detailsLimit.count())));
+    ASSERT_TRUE(volumeAt(mountPoint));
+    EXPECT_EQ(volumeAt(mountPoint)->total, 0);
+    EXPECT_EQ(volumeAt(mountPoint)->free, 0);
+    ASSERT_TRUE(volumeAt(QStringLiteral("/")));
+    EXPECT_GT(volumeAt(QStringLiteral("/"))->total, 0);
+}
+
+TEST_F(ThisPCFixture, AGVfsMountOfAServerShowsUnderNetworkLocations)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    if (!NetworkMount::supportedSchemes().contains(QStringLiteral("sftp"))) {
+        if (runningInCI())
+            FAIL() << "CI=true but GVfs with its sftp backend is not running on the session bus";
+        GTEST_SKIP() << "no GVfs sftp backend on this session bus";
+    }
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    makeView();
+    ASSERT_TRUE(waitUntil([&] { return !view->volumes().isEmpty(); }));
+    EXPECT_FALSE(view->showsNetworkSection());
+
+    const QUrl address(QStringLiteral("sftp://%1@%2:%3/").arg(f.passwordUser, f.host).arg(server.port()));
+    const NetworkMount::Result mounted = awaitTask(NetworkMount::mount(address, QString(), f.password,
+        [](const QString &, const QStringList &, std::function<void(std::optional<int>)> answer) { answer(0); }));
+    ASSERT_TRUE(mounted.mountPath) << "status " << mounted.status;
+    const auto cleanUp = qScopeGuard([&] { awaitTask(NetworkMount::unmount(*mounted.mountPath)); });
+    ASSERT_TRUE(waitUntil([&] { return volumeAt(*mounted.mountPath) != nullptr; }));
+    EXPECT_FALSE(volumeAt(*mounted.mountPath)->isLocal);
+    EXPECT_TRUE(view->showsNetworkSection());
+}
