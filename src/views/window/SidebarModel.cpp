@@ -8,7 +8,10 @@
 #include "platform/DetachedTask.h"
 #include "platform/MountedVolumes.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -56,9 +59,26 @@ QCoro::Task<QList<SidebarEntry>> buildQuickAccess()
     return awaitDetached([] { return SidebarEntries::quickAccessEntries(); });
 }
 
-QCoro::Task<QList<QUrl>> listFolder(const QUrl &url)
+// Folder listings have threads of their own: a listing stuck on a hung mount holds one of these,
+// never a worker of the shared pool that the rest of the application waits on.
+QThreadPool &listingPool()
 {
-    return awaitDetached([url] { return SidebarEntries::listChildDirectories(url); });
+    static auto *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(4);
+        return threads;
+    }();
+    return *pool;
+}
+
+QFuture<QList<QUrl>> startListing(const QUrl &url)
+{
+    return QtConcurrent::run(&listingPool(), [url] { return SidebarEntries::listChildDirectories(url); });
+}
+
+QCoro::Task<QList<QUrl>> listFolder(QUrl url)
+{
+    co_return co_await startListing(url);
 }
 
 } // namespace
