@@ -704,6 +704,13 @@
     </message>
 </context>
 <context>
+    <name>ContentView</name>
+    <message>
+        <source>Automatic reconnect needs a password saved in the system keyring. Open the saved connection and connect once with Save Password enabled.</source>
+        <translation>Sambung semula automatik memerlukan kata laluan yang disimpan dalam gelang kunci sistem. Buka sambungan yang disimpan dan sambung sekali dengan Simpan Kata Laluan didayakan.</translation>
+    </message>
+</context>
+<context>
     <name>CorvalentApp</name>
     <message>
         <source>Corvalent</source>
@@ -1309,6 +1316,13 @@ Cap jari baharu:
     <message>
         <source>Show shared command bar</source>
         <translation>Tunjukkan bar arahan kongsi</translation>
+    </message>
+</context>
+<context>
+    <name>MountedVolumes</name>
+    <message>
+        <source>File System</source>
+        <translation>Sistem Fail</translation>
     </message>
 </context>
 <context>
@@ -2769,6 +2783,156 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>SidebarModel</name>
+    <message>
+        <source>Signing in…</source>
+        <translation>Sedang log masuk…</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Dalam talian</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>Log keluar</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>Log masuk</translation>
+    </message>
+    <message>
+        <source>Reconnect: </source>
+        <translation>Sambung semula: </translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Kegemaran</translation>
+    </message>
+    <message>
+        <source>Quick access</source>
+        <translation>Akses pantas</translation>
+    </message>
+    <message>
+        <source>SSH connections</source>
+        <translation>Sambungan SSH</translation>
+    </message>
+    <message>
+        <source>Recent locations</source>
+        <translation>Lokasi terkini</translation>
+    </message>
+    <message>
+        <source>Frequently used</source>
+        <translation>Kerap digunakan</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>PC Ini</translation>
+    </message>
+    <message>
+        <source>Collapse </source>
+        <translation>Kuncupkan </translation>
+    </message>
+    <message>
+        <source>Expand </source>
+        <translation>Kembangkan </translation>
+    </message>
+    <message>
+        <source>Click ⭐ in a pane or right-click a folder → Add to Favorites</source>
+        <translation>Klik ⭐ dalam anak tetingkap atau klik kanan folder → Tambah ke Kegemaran</translation>
+    </message>
+    <message>
+        <source>Save a server for quick reconnect</source>
+        <translation>Simpan pelayan untuk sambung semula dengan pantas</translation>
+    </message>
+    <message>
+        <source>Manage Connections…</source>
+        <translation>Urus Sambungan…</translation>
+    </message>
+    <message>
+        <source>Folders you open will appear here.</source>
+        <translation>Folder yang anda buka akan dipaparkan di sini.</translation>
+    </message>
+    <message>
+        <source>Your most opened folders will appear here.</source>
+        <translation>Folder yang paling kerap anda buka akan dipaparkan di sini.</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarView</name>
+    <message>
+        <source>Desktop</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumen</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Muat Turun</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Gambar</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Aplikasi</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Filem</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Muzik</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Tetapan</translation>
+    </message>
+    <message>
+        <source>Light / Dark / Glass theme</source>
+        <translation>Tema Cerah / Gelap / Kaca</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Cerah</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Gelap</translation>
+    </message>
+    <message>
+        <source>Glass</source>
+        <translation>Kaca</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Buang daripada Kegemaran</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Tambah ke Kegemaran</translation>
+    </message>
+    <message>
+        <source>Remove from Recent</source>
+        <translation>Buang daripada Terkini</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>Log keluar</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Sambung Semula</translation>
+    </message>
+    <message>
+        <source>Edit Connection…</source>
+        <translation>Edit Sambungan…</translation>
+    </message>
+</context>
+<context>
     <name>SidecarWrite</name>
     <message>
         <source>The attributes of “%1” could not be read: %2</source>
@@ -2912,6 +3076,29 @@ Cap jari baharu:
     <message>
         <source>Close tab (Ctrl+W)</source>
         <translation>Tutup tab (Ctrl+W)</translation>
+    </message>
+</context>
+<context>
+    <name>ThisPCView</name>
+    <message>
+        <source>Open</source>
+        <translation>Buka</translation>
+    </message>
+    <message>
+        <source>Open in Terminal</source>
+        <translation>Buka dalam Terminal</translation>
+    </message>
+    <message>
+        <source>%1 free of %2</source>
+        <translation>%1 kosong daripada %2</translation>
+    </message>
+    <message>
+        <source>Devices and drives</source>
+        <translation>Peranti dan pemacu</translation>
+    </message>
+    <message>
+        <source>Network locations</source>
+        <translation>Lokasi rangkaian</translation>
     </message>
 </context>
 <context>
