@@ -79,8 +79,10 @@ CommandButton *PaneCommandBar::addMenu(const QString &title, const QString &syst
     CommandButton *button = addButton(title, systemImage, color, help);
     auto *menu = new QMenu(button);
     connect(menu, &QMenu::aboutToShow, this, [this, menu, fill] { fill(*menu, m_view); });
-    // Filled once now too, so that what it offers can be read before it first opens.
-    fill(*menu, m_view);
+    // Filled once now too, so that what it offers can be read before it first opens; not the Move
+    // menu, which looks its folders up on the disk (a bar is built while a mount may hang).
+    if (fill != &PaneMenus::fillMoveMenu)
+        fill(*menu, m_view);
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     return button;
