@@ -532,6 +532,22 @@
         <source>Extract the selected archives on the SFTP server, replacing folders of the same name</source>
         <translation>Ekstrak arkib yang dipilih pada pelayan SFTP, menggantikan folder dengan nama yang sama</translation>
     </message>
+    <message>
+        <source>Open in Terminal</source>
+        <translation>Buka dalam Terminal</translation>
+    </message>
+    <message>
+        <source>Open a terminal in the selected folder or the pane&apos;s folder</source>
+        <translation>Buka terminal dalam folder yang dipilih atau folder anak tetingkap</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Tunjukkan dalam Pengurus Fail</translation>
+    </message>
+    <message>
+        <source>Show the selected items in the desktop&apos;s file manager</source>
+        <translation>Tunjukkan item yang dipilih dalam pengurus fail desktop</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -1727,6 +1743,26 @@ Cap jari baharu:
         <source>Open Anyway</source>
         <translation>Buka Juga</translation>
     </message>
+    <message>
+        <source>%1 changed on the server</source>
+        <translation>%1 berubah di pelayan</translation>
+    </message>
+    <message>
+        <source>%1 was changed on the server after you opened it. Your saved edit has not been uploaded.</source>
+        <translation>%1 telah diubah di pelayan selepas anda membukanya. Suntingan anda yang disimpan belum dimuat naik.</translation>
+    </message>
+    <message>
+        <source>Replace the Server&apos;s File</source>
+        <translation>Gantikan Fail Pelayan</translation>
+    </message>
+    <message>
+        <source>Upload as a Copy</source>
+        <translation>Muat Naik sebagai Salinan</translation>
+    </message>
+    <message>
+        <source>Keep Edit Here</source>
+        <translation>Simpan Suntingan di Sini</translation>
+    </message>
 </context>
 <context>
     <name>PaneMenus</name>
@@ -2151,6 +2187,69 @@ Cap jari baharu:
             <numerusform>%n item sedia ada dilangkau.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>This SFTP location is missing the user name or server.</source>
+        <translation>Lokasi SFTP ini tiada nama pengguna atau pelayan.</translation>
+    </message>
+    <message>
+        <source>Cannot open Terminal: %1</source>
+        <translation>Tidak dapat membuka Terminal: %1</translation>
+    </message>
+    <message>
+        <source>SFTP locations are available inside Corvalent, not in other file managers.</source>
+        <translation>Lokasi SFTP tersedia di dalam Corvalent, bukan dalam pengurus fail lain.</translation>
+    </message>
+    <message>
+        <source>Quick Look is disabled for %1 because it is a potentially risky file. Use the file details to review the warning before opening it.</source>
+        <translation>Lihat Pantas dinyahdayakan untuk %1 kerana ia fail yang berpotensi berisiko. Gunakan butiran fail untuk menyemak amaran sebelum membukanya.</translation>
+    </message>
+    <message>
+        <source>Preparing remote preview…</source>
+        <translation>Menyediakan pratonton jauh…</translation>
+    </message>
+    <message>
+        <source>Remote preview ready</source>
+        <translation>Pratonton jauh sedia</translation>
+    </message>
+    <message>
+        <source>Saving %1 to the server…</source>
+        <translation>Menyimpan %1 ke pelayan…</translation>
+    </message>
+    <message>
+        <source>Downloading %1…</source>
+        <translation>Memuat turun %1…</translation>
+    </message>
+    <message>
+        <source>Could not open %1 in its default application.</source>
+        <translation>Tidak dapat membuka %1 dalam aplikasi lalainya.</translation>
+    </message>
+    <message>
+        <source>Could not open %1 with %2: %3</source>
+        <translation>Tidak dapat membuka %1 dengan %2: %3</translation>
+    </message>
+    <message>
+        <source>The downloaded file could not be monitored for remote editing.</source>
+        <translation>Fail yang dimuat turun tidak dapat dipantau untuk penyuntingan jauh.</translation>
+    </message>
+    <message>
+        <source>%1 changed on the server; the edited copy was not uploaded.</source>
+        <translation>%1 berubah di pelayan; salinan yang disunting tidak dimuat naik.</translation>
+    </message>
+    <message>
+        <source>Remote save failed for %1: %2</source>
+        <translation>Simpanan jauh gagal untuk %1: %2</translation>
+    </message>
+    <message>
+        <source>These edited files were not saved to the server: %1</source>
+        <translation>Fail yang disunting ini tidak disimpan ke pelayan: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewContent</name>
+    <message>
+        <source>The picture could not be shown: %1</source>
+        <translation>Gambar tidak dapat ditunjukkan: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProgressCenter</name>
@@ -2219,6 +2318,37 @@ Cap jari baharu:
     <message>
         <source>Could not create Corvalent Quarantine: %1</source>
         <translation>Tidak dapat mencipta Kuarantin Corvalent: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QuickLookWindow</name>
+    <message>
+        <source>Quick Look</source>
+        <translation>Lihat Pantas</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 daripada %2</translation>
+    </message>
+    <message>
+        <source>Only the first %1 are shown.</source>
+        <translation>Hanya %1 yang pertama ditunjukkan.</translation>
+    </message>
+    <message>
+        <source>The PDF document could not be opened.</source>
+        <translation>Dokumen PDF tidak dapat dibuka.</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Jeda</translation>
+    </message>
+    <message>
+        <source>This file cannot be played: %1</source>
+        <translation>Fail ini tidak dapat dimainkan: %1</translation>
     </message>
 </context>
 <context>
@@ -3076,6 +3206,13 @@ Cap jari baharu:
     <message>
         <source>Close tab (Ctrl+W)</source>
         <translation>Tutup tab (Ctrl+W)</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalLauncher</name>
+    <message>
+        <source>No terminal program %1 was found.</source>
+        <translation>Tiada program terminal %1 ditemui.</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/QuickLookWindow.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/OperationCenterView.h"
 #include "views/window/TextEditorUndo.h"
@@ -35,6 +36,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     TextEditorUndo::install(UndoCenter::shared());
     FilePaneView::registerWithWindow();
     SidebarView::registerWithWindow();
+    QuickLookWindow::registerWithController();
     // The toolbar's tools, in their order on the toolbar: the palette, the operation centre, the
     // process viewer, connect to server, network locations.
     CommandPaletteView::registerToolbarButton();

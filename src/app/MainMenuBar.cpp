@@ -81,7 +81,8 @@ QMenuBar *create(CommandActions &actions, QWidget *parent)
         { copy, cut, paste, separator, delete_, quarantine, secureDelete, copyPath, separator, toggleHiddenFiles,
             toggleInfoPanel });
     addCommands(bar->addMenu(MenuText::tr("Go")), actions,
-        { back, forward, up, separator, openSelection, refresh, separator, quickLook });
+        { back, forward, up, separator, openSelection, openInTerminal, showInFileManager, refresh, separator,
+            quickLook });
     addCommands(bar->addMenu(MenuText::tr("Server")), actions,
         { connectToServer, separator, downloadToFolder, downloadAsZip, uploadToSFTP, separator, extractOnServer,
             extractOnServerReplacing, separator, openSFTPTerminal });

@@ -14,6 +14,7 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "pane/QuickLookController.h"
 #include "platform/KeyPress.h"
 
 #include <QApplication>
@@ -112,11 +113,6 @@ bool isOnSFTPFolder(const CommandContext &context)
 {
     const PaneViewModel *pane = context.targetPane();
     return pane && SFTPAddress::isSFTPURL(pane->currentURL());
-}
-
-bool notBuiltYet(const CommandContext &)
-{
-    return false;
 }
 
 // Runs `action` on the pane the command acts on, when there is one.
@@ -609,7 +605,7 @@ const Command table[] = {
         .symbol = "arrow.clockwise",
         .menuKey = ctrl | Qt::Key_R,
         .run = onPane<[](PaneViewModel &pane) { pane.reload({}); }> },
-    // The preview window makes this available when it exists.
+    // Available once the window layer has registered the preview window.
     { .id = CommandID::quickLook,
         .name = "quickLook",
         .title = QT_TRANSLATE_NOOP("Commands", "Quick Look"),
@@ -617,8 +613,14 @@ const Command table[] = {
         .symbol = "eye",
         .menuKey = ctrl | Qt::Key_Y,
         .defaultKey = functionKey(101, "F9"),
-        .isAvailable = notBuiltYet,
-        .isEnabled = hasSelection },
+        .isAvailable = [](const CommandContext &) { return QuickLookController::shared().hasPanel(); },
+        .isEnabled = hasSelection,
+        .run =
+            [](const CommandContext &context) {
+                context.selectTargets();
+                if (PaneViewModel *pane = context.targetPane())
+                    pane->quickLookSelection();
+            } },
     { .id = CommandID::moveTo,
         .name = "moveTo",
         .title = QT_TRANSLATE_NOOP("Commands", "Move to Folder"),
@@ -701,8 +703,31 @@ const Command table[] = {
                 context.selectTargets();
                 context.presenter->printItems(context.targetURLs());
             } },
+    { .id = CommandID::openInTerminal,
+        .name = "openInTerminal",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open in Terminal"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Open a terminal in the selected folder or the pane's folder"),
+        .symbol = "terminal.fill",
+        .run = onPane<[](PaneViewModel &pane) { pane.openInTerminal(); }> },
+    // In the other pane of a dual-pane tab when no file manager can show the items.
+    { .id = CommandID::showInFileManager,
+        .name = "showInFileManager",
+        .title = QT_TRANSLATE_NOOP("Commands", "Show in File Manager"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show the selected items in the desktop's file manager"),
+        .symbol = "folder.fill",
+        .run =
+            [](const CommandContext &context) {
+                PaneViewModel *pane = context.targetPane();
+                ExplorerTab *tab = context.targetTab();
+                if (!pane)
+                    return;
+                PaneViewModel *other = nullptr;
+                if (tab && tab->dualPane())
+                    other = tab->leftPane() == pane ? tab->rightPane() : tab->leftPane();
+                pane->revealInFinder(other);
+            } },
 };
-static_assert(std::size(table) == std::size_t(CommandID::print) + 1);
+static_assert(std::size(table) == std::size_t(CommandID::showInFileManager) + 1);
 
 QHash<CommandID, Commands::Handler> &handlers()
 {

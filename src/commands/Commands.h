@@ -94,6 +94,8 @@ enum class CommandID {
     beginNewFile,
     share,
     print,
+    openInTerminal,
+    showInFileManager,
 };
 
 // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not

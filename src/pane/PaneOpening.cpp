@@ -109,13 +109,6 @@ void PaneViewModel::openRemoteArchive(const FileItem &item)
     Q_EMIT remoteArchiveBrowseRequested(item);
 }
 
-void PaneViewModel::openRemoteItem(const FileItem &item, const std::optional<QString> &appID)
-{
-    if (refusedWhileOperationRuns())
-        return;
-    Q_EMIT remoteItemOpenRequested(item, appID);
-}
-
 QCoro::Task<> launchLocalItem(QPointer<PaneViewModel> pane, std::function<void()> launch)
 {
     try {

@@ -16,4 +16,16 @@ inline constexpr std::chrono::milliseconds doubleOpenInterval = 400ms;
 // desktop HTTP clients wait on an idle request.
 inline constexpr std::chrono::milliseconds pasteDownloadIdleLimit = 60s;
 
+// Edit watches look at their file this often: one stat a second is nothing, and a save reaches
+// the server about a second later.
+inline constexpr std::chrono::milliseconds editPollInterval = 1000ms;
+// A change is sent only once the file kept it this long: applications often save in several writes.
+inline constexpr std::chrono::milliseconds editSettleDelay = 700ms;
+// After a failed transfer the watch waits this long before it looks again, so a server that is
+// down is not asked again at every poll.
+inline constexpr std::chrono::milliseconds editRetryPause = 3000ms;
+// A remote edit watch ends when its copy could not be read at this many polls in a row (the
+// copy was deleted); a copy put back sooner keeps it.
+inline constexpr int remoteEditUnreadablePolls = 10;
+
 } // namespace PaneTimeLimits

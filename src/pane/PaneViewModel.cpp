@@ -4,6 +4,7 @@
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
 #include "locations/LocationBackend.h"
+#include "pane/EditWatch.h"
 #include "pane/PaneCommandSequence.h"
 #include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
@@ -104,6 +105,13 @@ PaneViewModel::~PaneViewModel()
 {
     // Reads still running see they are stale and stop early.
     m_currentLoad->store(-1);
+    // Watches outlive the pane; one waiting for an answer hears that none will come, once the
+    // pane is gone (it would resume at once, inside this destructor).
+    for (const RemoteEditConflictPrompt &prompt : std::as_const(m_remoteEditConflicts)) {
+        if (std::shared_ptr<EditWatch> watch = m_remoteEditTasks.value(prompt.localURL))
+            QMetaObject::invokeMethod(
+                watch.get(), [watch] { watch->answer(std::nullopt); }, Qt::QueuedConnection);
+    }
 }
 
 void PaneViewModel::setSelection(const QSet<QUrl> &selection)
@@ -263,6 +271,7 @@ void PaneViewModel::returnToLocalFiles()
 {
     if (!isRemoteLocation())
         return;
+    cancelRemoteEditWatches();
     QList<QUrl> localBack;
     for (const QUrl &url : std::as_const(m_backStack)) {
         if (!LocationBackend::capabilitiesOf(url).remote)

@@ -12,7 +12,10 @@
 #include "pane/DeleteConfirmation.h"
 #include "pane/SecureDeleteRequest.h"
 #include "pane/ItemOrder.h"
+#include "pane/RemoteEditConflictPrompt.h"
+#include "pane/RemoteEditState.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
+#include "platform/DesktopApplications.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +33,7 @@
 #include <memory>
 #include <optional>
 
+class EditWatch;
 class GitRepositorySnapshot;
 class LocationBackend;
 class PaneCommandSequence;
@@ -156,6 +160,46 @@ public:
         std::chrono::steady_clock::time_point time;
     };
     const std::optional<LastOpen> &lastOpen() const { return m_lastOpen; }
+
+    // Remote editing (PaneRemoteEditing.cpp). Opening a file on a server downloads a private copy
+    // (progress "Downloading <name>…"), opens it, and watches it: each save that settles is sent
+    // back over the server's file, unless the server's file changed since the download or the last
+    // upload; then nothing is sent and `remoteEditConflictPrompt` asks what to do. A failed upload
+    // is retried after a pause; ten unreadable polls in a row (the copy deleted) end the watch.
+    // Watches outlive the pane; without it they report failures once as a failed activity.
+    //
+    // Starts, or restarts, the watch of `localURL` with the copy's and the server's states.
+    void watchRemoteEditCopy(const QUrl &localURL, const QUrl &remoteURL, const RemoteEditState &baseline,
+        const RemoteEditState &remoteBaseline);
+    static std::optional<RemoteEditState> readEditState(const QUrl &localURL);
+    // The running watches by local copy.
+    const QHash<QUrl, std::shared_ptr<EditWatch>> &remoteEditTasks() const { return m_remoteEditTasks; }
+    // The oldest unanswered question of the watches; a view shows it window-modal.
+    std::optional<RemoteEditConflictPrompt> remoteEditConflictPrompt() const;
+    void answerRemoteEditConflict(RemoteEditConflictChoice choice);
+
+    // Open With, Terminal and the file manager (PaneOpenWith.cpp).
+    // The applications that can open `item`, the default first, read off the GUI thread; for a
+    // file on a server those for its name's type, by `openWithTypeName`.
+    static QCoro::Task<QList<DesktopApplication>> openWithApplications(FileItem item);
+    // A name that stands for a remote file's type: "file." and its extension, lower-cased, when
+    // that is at most 32 letters and digits; "file" otherwise.
+    static QString openWithTypeName(const QString &name);
+    void openWithApplication(const FileItem &item, const QString &appID);
+    // A terminal in the first selected folder (listing order), else in the pane's folder; for a
+    // folder on a server, ssh to it running a login shell in that folder. A failure to start shows
+    // "Cannot open Terminal: <description>".
+    void openInTerminal();
+    void openSSHInTerminal(const QUrl &location);
+    // Show in File Manager: the selected items (else the pane's folder) through the desktop's file
+    // manager service, else the folder in the default application for folders; without either,
+    // `folderPane` (else this pane) goes to their folder and selects them. Refused on a server.
+    void revealInFinder(PaneViewModel *folderPane = nullptr);
+
+    // Quick Look (PaneQuickLook.cpp): toggles the preview of the selection; items on a server are
+    // downloaded first ("Preparing remote preview…") and then shown. Refused when an item is
+    // risky, and for remote items while another operation runs.
+    void quickLookSelection();
 
     // Starts a new listing of `currentURL`; once it is shown, selects those of `urlsToSelect`
     // that are listed. Returns at once.
@@ -346,7 +390,7 @@ Q_SIGNALS:
     // file to browse, a remote archive to download and browse, a remote file to download and open.
     void archiveBrowseRequested(const QUrl &archive, const QString &name, qint64 size);
     void remoteArchiveBrowseRequested(const FileItem &item);
-    void remoteItemOpenRequested(const FileItem &item, const std::optional<QString> &appID);
+    void remoteEditConflictPromptChanged();
     void deleteConfirmationChanged();
     void appUninstallConfirmationChanged();
     void conflictPromptChanged();
@@ -389,6 +433,22 @@ private:
     void performOpen(const FileItem &item, const std::optional<QString> &appID);
     void openRemoteArchive(const FileItem &item);
     void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
+    static QCoro::Task<> downloadAndOpenRemoteItem(
+        QPointer<PaneViewModel> pane, SFTPConnectionManager *connections, FileItem item, std::optional<QString> appID);
+    static QCoro::Task<> runRemoteEditWatch(QPointer<PaneViewModel> pane, SFTPConnectionManager *connections,
+        std::shared_ptr<EditWatch> watch, QUrl localURL, QUuid token, QUrl remoteURL, RemoteEditState remoteBaseline);
+    // Forgets a watch that ended, unless a newer watch owns its file.
+    void endEditWatch(const QUrl &url, const QUuid &token, QHash<QUrl, std::shared_ptr<EditWatch>> &tasks,
+        QHash<QUrl, QUuid> &tokens);
+    // Leaving the server: every watch ends; copies saved since their last upload are named.
+    void cancelRemoteEditWatches();
+    static QCoro::Task<> reportUnsavedCopies(
+        QPointer<PaneViewModel> pane, QList<std::pair<QUrl, RemoteEditState>> watched);
+    static QCoro::Task<> startTerminal(QPointer<PaneViewModel> pane, std::function<void()> start);
+    static QCoro::Task<> revealTask(
+        QPointer<PaneViewModel> pane, QPointer<PaneViewModel> folderPane, QList<QUrl> items, QUrl folder);
+    static QCoro::Task<> prepareRemotePreview(
+        QPointer<PaneViewModel> pane, SFTPConnectionManager *connections, QList<FileItem> items);
     void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
     void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
     void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
@@ -436,6 +496,9 @@ private:
     QHash<QUrl, ArchiveEditSession> m_archiveEditSessions;
     std::optional<FileItem> m_renameRequest;
     std::optional<SecureDeleteRequest> m_secureDeleteRequest;
+    QHash<QUrl, std::shared_ptr<EditWatch>> m_remoteEditTasks;
+    QHash<QUrl, QUuid> m_remoteEditTokens;
+    QList<RemoteEditConflictPrompt> m_remoteEditConflicts; // oldest first
     // The newest request number, shared with the background reads so they can stop early once
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);

@@ -79,9 +79,9 @@ void openWith(const QString &path, const QString &applicationID)
     launch(G_APP_INFO(application.get()), fileFor(path).get());
 }
 
-QList<DesktopApplication> applicationsFor(const QString &path)
+// The registry's applications for a content type, the default first.
+static QList<DesktopApplication> applicationsForType(const QString &type)
 {
-    const QString type = contentTypeOf(fileFor(path).get(), path);
     QList<DesktopApplication> result;
     if (type.isEmpty())
         return result;
@@ -111,6 +111,33 @@ QList<DesktopApplication> applicationsFor(const QString &path)
     }
     g_list_free_full(list, g_object_unref);
     return result;
+}
+
+QList<DesktopApplication> applicationsFor(const QString &path)
+{
+    return applicationsForType(contentTypeOf(fileFor(path).get(), path));
+}
+
+QList<DesktopApplication> applicationsForName(const QString &fileName)
+{
+    const GCharPtr guessed(g_content_type_guess(fileName.toUtf8().constData(), nullptr, 0, nullptr));
+    return applicationsForType(fromUtf8(guessed.get()));
+}
+
+QString displayName(const QString &applicationID)
+{
+    const GObjectPtr<GDesktopAppInfo> application(g_desktop_app_info_new(applicationID.toUtf8().constData()));
+    const QString name = application ? fromUtf8(g_app_info_get_display_name(G_APP_INFO(application.get()))) : QString();
+    return name.isEmpty() ? applicationID : name;
+}
+
+bool openFolderWithDefault(const QString &path, const QString &ownApplicationID)
+{
+    const GObjectPtr<GAppInfo> application(g_app_info_get_default_for_type("inode/directory", FALSE));
+    if (!application || fromUtf8(g_app_info_get_id(application.get())) == ownApplicationID)
+        return false;
+    launch(application.get(), fileFor(path).get());
+    return true;
 }
 
 bool isAppImage(const QString &path)

@@ -35,6 +35,17 @@ void openWith(const QString &path, const QString &applicationID);
 // guessed from the name.
 QList<DesktopApplication> applicationsFor(const QString &path);
 
+// The same for a file that is not on this computer, by its name alone: the type is guessed from
+// the name's extension, and nothing on disk is read or written.
+QList<DesktopApplication> applicationsForName(const QString &fileName);
+
+// The name menus show for the application `applicationID`; the id itself when it is not installed.
+QString displayName(const QString &applicationID);
+
+// Opens the folder `path` with the default application for folders, unless that application is
+// this program itself (`ownApplicationID`, a desktop-file id). False when there is no other one.
+bool openFolderWithDefault(const QString &path, const QString &ownApplicationID);
+
 // Whether `path` is an application of this desktop: a regular file, or a link to one, whose name
 // ends in ".AppImage" in any letter case.
 bool isAppImage(const QString &path);

@@ -108,6 +108,8 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
         item("Go", "Forward", "Ctrl+]"),
         item("Go", "Up", "Ctrl+Up"),
         item("Go", "Open Selection", "Ctrl+Down"),
+        item("Go", "Open in Terminal", ""),
+        item("Go", "Show in File Manager", ""),
         item("Go", "Refresh", "Ctrl+R"),
         item("Go", "Quick Look", "Ctrl+Y"),
         item("Server", "Connect to Server"),

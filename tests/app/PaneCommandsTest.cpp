@@ -9,7 +9,9 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "pane/QuickLookController.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/QuickLookWindow.h"
 #include "views/window/ContentView.h"
 #include "settings/ShortcutAction.h"
 #include "support/TestSupport.h"
@@ -251,9 +253,20 @@ TEST(CorvalentMenuBarMenu, DetailsItemNamesTheActivePanesInfoPanel)
     EXPECT_EQ(menu.detailsAction()->text(), QStringLiteral("Hide Details"));
 }
 
-TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndOnlyQuickLookWaitsForItsView)
+TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndQuickLookOnceItsWindowIsRegistered)
 {
     WindowShell shell;
+    const auto quickLookEnabled = [&] {
+        for (QAction *top : shell.window.menuBar()->actions()) {
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction *action : top->menu()->actions())
+                if (action->text() == QLatin1String("Quick Look"))
+                    return action->isEnabled();
+        }
+        return false;
+    };
+    EXPECT_FALSE(quickLookEnabled());
+    QuickLookWindow::registerWithController();
     int items = 0;
     for (QAction *top : shell.window.menuBar()->actions()) {
         // Its items act on a server folder only (ServerCommandsTest).
@@ -265,12 +278,12 @@ TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndOnlyQuickLookWaitsForItsView)
             if (action->isSeparator() || action->menu() || !action->isVisible()
                 || action->text() == QStringLiteral("Check for Updates…"))
                 continue;
-            EXPECT_EQ(action->isEnabled(), action->text() != QLatin1String("Quick Look"))
-                << action->text().toStdString();
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
             ++items;
         }
     }
-    EXPECT_EQ(items, 27);
+    EXPECT_EQ(items, 29);
+    QuickLookController::shared().setPanelProvider({});
 }
 
 TEST(MainWindowMenus, CopyThenPasteCopiesAFile)

@@ -35,6 +35,15 @@ protected:
 
     FileItem itemAt(const QString &relative) const { return FileItem::local(tree.path(relative)); }
 
+    // How many downloads of a remote file named `name` began.
+    static qsizetype downloadsOf(const QString &name)
+    {
+        const QList<FileOperationActivity> &activities = ProgressCenter::shared().activities();
+        const QString title = QStringLiteral("Downloading %1…").arg(name);
+        return std::count_if(activities.cbegin(), activities.cend(),
+            [&](const FileOperationActivity &activity) { return activity.title == title; });
+    }
+
     TempTree tree;
     PaneViewModel pane;
 };
@@ -91,11 +100,11 @@ TEST_F(PaneOpeningTest, SamePathTwiceWithinTheIntervalOpensOnce)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), QStringList { other }), 1);
 
     // The guard compares paths only: the same path on another server counts as the same item.
-    int remoteOpens = 0;
-    QObject::connect(&pane, &PaneViewModel::remoteItemOpenRequested, [&] { ++remoteOpens; });
+    // (Neither server was ever connected, so each download fails at once without a connection.)
     pane.open(remoteFile(QStringLiteral("sftp://ana@one.example.org/srv/report.txt")));
     pane.open(remoteFile(QStringLiteral("sftp://bo@two.example.org/srv/report.txt")));
-    EXPECT_EQ(remoteOpens, 1);
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(downloadsOf(QStringLiteral("report.txt")), 1);
 }
 
 TEST_F(PaneOpeningTest, BrokenLinkIsReportedAndNothingStarts)
@@ -215,13 +224,7 @@ TEST_F(PaneOpeningTest, FailedStartsAreReportedWithTheSystemsText)
 
 TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
 {
-    QList<FileItem> remoteOpens;
     QList<FileItem> remoteArchives;
-    QObject::connect(
-        &pane, &PaneViewModel::remoteItemOpenRequested, [&](const FileItem &item, const std::optional<QString> &appID) {
-            remoteOpens.append(item);
-            EXPECT_EQ(appID, viewerID);
-        });
     QObject::connect(&pane, &PaneViewModel::remoteArchiveBrowseRequested,
         [&](const FileItem &item) { remoteArchives.append(item); });
 
@@ -229,7 +232,7 @@ TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
     const ProgressHandle copy = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
     pane.open(remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/notes.txt")), viewerID);
     EXPECT_EQ(pane.errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
-    EXPECT_TRUE(remoteOpens.isEmpty());
+    EXPECT_EQ(downloadsOf(QStringLiteral("notes.txt")), 0);
     // Local files are not held back by a running operation.
     const QString local = tree.writeFile(QStringLiteral("local.txt"), "hello\n");
     pane.open(FileItem::local(local));
@@ -238,10 +241,9 @@ TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
 
     const FileItem notes = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/other.txt"));
     const FileItem archive = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/logs.TAR"));
-    pane.open(notes, viewerID);
     pane.open(archive, viewerID);
-    ASSERT_EQ(remoteOpens.size(), 1);
-    EXPECT_EQ(remoteOpens.first(), notes);
+    pane.open(notes, viewerID);
+    EXPECT_EQ(downloadsOf(QStringLiteral("other.txt")), 1);
     ASSERT_EQ(remoteArchives.size(), 1);
     EXPECT_EQ(remoteArchives.first(), archive);
 }

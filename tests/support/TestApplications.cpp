@@ -30,16 +30,16 @@ void writeText(const QString &path, const QByteArray &text)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-void writeDesktopFile(const QString &id, const QString &name)
+void writeDesktopFile(const QString &id, const QString &name, const QString &types = QStringLiteral("text/plain;"))
 {
     const QString program = folder() + QLatin1Char('/') + id + QStringLiteral(".recorder");
     TestApplications::writeRecorder(program, logPathFor(id));
     const QString applications
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications/");
     writeText(applications + id,
-        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\" %F\nMimeType=text/plain;\n"
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\" %F\nMimeType=%3\n"
                        "Icon=accessories-text-editor\n")
-            .arg(name, program)
+            .arg(name, program, types)
             .toUtf8());
 }
 
@@ -52,18 +52,27 @@ void install()
     static const bool installed = [] {
         writeDesktopFile(editorID, QStringLiteral("Test Editor"));
         writeDesktopFile(viewerID, QStringLiteral("Test Viewer"));
+        writeDesktopFile(pdfReaderID, QStringLiteral("Test PDF Reader"), QStringLiteral("application/pdf;"));
+        writeDesktopFile(gzipToolID, QStringLiteral("Test Gzip Tool"), QStringLiteral("application/gzip;"));
+        writeDesktopFile(folderBrowserID, QStringLiteral("Test Folder Browser"), QStringLiteral("inode/directory;"));
         // GIO finds applications by type through the cache that installing a desktop file updates.
         writeText(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                 + QStringLiteral("/applications/mimeinfo.cache"),
-            QStringLiteral("[MIME Cache]\ntext/plain=%1;%2;\n").arg(editorID, viewerID).toUtf8());
+            QStringLiteral("[MIME Cache]\ntext/plain=%1;%2;\napplication/pdf=%3;\napplication/gzip=%4;\n"
+                           "inode/directory=%5;\n")
+                .arg(editorID, viewerID, pdfReaderID, gzipToolID, folderBrowserID)
+                .toUtf8());
         writeText(
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list"),
-            QStringLiteral("[Default Applications]\ntext/plain=%1\n").arg(editorID).toUtf8());
+            QStringLiteral("[Default Applications]\ntext/plain=%1\ninode/directory=%2\n")
+                .arg(editorID, folderBrowserID)
+                .toUtf8());
         return true;
     }();
     Q_UNUSED(installed);
     QFile::remove(logPathFor(editorID));
     QFile::remove(logPathFor(viewerID));
+    QFile::remove(logPathFor(folderBrowserID));
 }
 
 QList<QStringList> recordedCalls(const QString &id)

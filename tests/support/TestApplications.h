@@ -12,6 +12,10 @@ namespace TestApplications {
 // Both handle text/plain; the editor is the default for it (mimeapps.list in XDG_CONFIG_HOME).
 inline const QString editorID = QStringLiteral("corvalent-test-editor.desktop");
 inline const QString viewerID = QStringLiteral("corvalent-test-viewer.desktop");
+// One application each for PDF and gzip files, and the default one for folders.
+inline const QString pdfReaderID = QStringLiteral("corvalent-test-pdf-reader.desktop");
+inline const QString gzipToolID = QStringLiteral("corvalent-test-gzip-tool.desktop");
+inline const QString folderBrowserID = QStringLiteral("corvalent-test-folder-browser.desktop");
 
 // Installs the applications once per process, before GIO first reads the registry (it caches
 // it), and empties their records. Call at the start of every test that launches them.

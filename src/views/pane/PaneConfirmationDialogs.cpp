@@ -26,12 +26,15 @@ PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *h
     connect(&pane, &PaneViewModel::deleteConfirmationChanged, this, &PaneConfirmationDialogs::showDelete);
     connect(&pane, &PaneViewModel::secureDeleteRequestChanged, this, &PaneConfirmationDialogs::showSecureDelete);
     connect(&pane, &PaneViewModel::suspiciousFileOpenPromptChanged, this, &PaneConfirmationDialogs::showRiskyOpen);
+    connect(
+        &pane, &PaneViewModel::remoteEditConflictPromptChanged, this, &PaneConfirmationDialogs::showRemoteEditConflict);
     showError();
     showConflict();
     showSafety();
     showDelete();
     showSecureDelete();
     showRiskyOpen();
+    showRemoteEditConflict();
 }
 
 PaneConfirmationDialogs::~PaneConfirmationDialogs()
@@ -42,6 +45,7 @@ PaneConfirmationDialogs::~PaneConfirmationDialogs()
     dismiss(m_delete);
     dismiss(m_secureDelete);
     dismiss(m_riskyOpen);
+    dismiss(m_remoteEditConflict);
 }
 
 QMessageBox *PaneConfirmationDialogs::present(
@@ -230,5 +234,27 @@ void PaneConfirmationDialogs::showRiskyOpen()
                     if (pane && pane->suspiciousFileOpenPrompt())
                         pane->setSuspiciousFileOpenPrompt(std::nullopt);
                 } } },
+        1);
+}
+
+void PaneConfirmationDialogs::showRemoteEditConflict()
+{
+    const std::optional<RemoteEditConflictPrompt> prompt = m_pane.remoteEditConflictPrompt();
+    if (!opensFor(m_remoteEditConflict, m_remoteEditConflictID, idOf(prompt)))
+        return;
+    QPointer<PaneViewModel> pane(&m_pane);
+    const auto answer = [pane](RemoteEditConflictChoice choice) {
+        return [pane, choice] {
+            if (pane)
+                pane->answerRemoteEditConflict(choice);
+        };
+    };
+    m_remoteEditConflict = present(tr("%1 changed on the server").arg(prompt->fileName),
+        tr("%1 was changed on the server after you opened it. Your saved edit has not been uploaded.")
+            .arg(prompt->fileName),
+        { { tr("Replace the Server's File"), QMessageBox::DestructiveRole,
+              answer(RemoteEditConflictChoice::replaceServerFile) },
+            { tr("Upload as a Copy"), QMessageBox::AcceptRole, answer(RemoteEditConflictChoice::uploadBeside) },
+            { tr("Keep Edit Here"), QMessageBox::RejectRole, answer(RemoteEditConflictChoice::keepLocal) } },
         1);
 }

@@ -14,8 +14,9 @@ class QWidget;
 
 // The dialogs a content pane shows for what its view model publishes: the "Error" alert, the
 // duplicates dialog, the safety dialog before a large move or move to the Trash, the delete
-// confirmation, the Secure Delete confirmation or refusal, and the question before a risky file
-// opens. Each is open exactly while its prompt is published: it opens when the prompt
+// confirmation, the Secure Delete confirmation or refusal, the question before a risky file
+// opens, and the question of a remote edit whose file changed on the server. Each is open
+// exactly while its prompt is published: it opens when the prompt
 // appears, follows a replaced prompt, and closes without acting when the model clears it. Every
 // way of closing acts: a button runs its action, Escape or the window's close button runs the
 // cancel action. Titles, messages and names are plain text, never markup. The dialogs are
@@ -34,6 +35,8 @@ public:
     // "Secure Delete" or "Secure Delete unavailable", whichever the pane's request asks for.
     QMessageBox *secureDeleteDialog() const { return m_secureDelete; }
     QMessageBox *riskyOpenDialog() const { return m_riskyOpen; }
+    // The question of an edit watch whose file changed on the server.
+    QMessageBox *remoteEditConflictDialog() const { return m_remoteEditConflict; }
 
 private:
     struct Button {
@@ -55,6 +58,7 @@ private:
     void showDelete();
     void showSecureDelete();
     void showRiskyOpen();
+    void showRemoteEditConflict();
 
     PaneViewModel &m_pane;
     QWidget *m_host;
@@ -69,4 +73,6 @@ private:
     QUuid m_secureDeleteID;
     QPointer<QMessageBox> m_riskyOpen;
     QUuid m_riskyOpenID;
+    QPointer<QMessageBox> m_remoteEditConflict;
+    QUuid m_remoteEditConflictID;
 };

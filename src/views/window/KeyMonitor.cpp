@@ -1,5 +1,6 @@
 #include "views/window/KeyMonitor.h"
 
+#include "commands/Commands.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
 #include "platform/KeyPress.h"
@@ -136,9 +137,12 @@ bool KeyMonitor::handle(const KeyPress &press, bool perform)
             pane->selectAll();
         return pane != nullptr;
     }
-    // Space belongs to Quick Look, which has no preview here yet: it goes on to the window.
-    if (press.keyCode == KeyCodes::space)
-        return false;
+    // Space, whatever the modifiers, previews the selection; with nothing selected it goes on.
+    if (press.keyCode == KeyCodes::space) {
+        if (!pane || pane->selection().isEmpty())
+            return false;
+        return !perform || Commands::run(CommandID::quickLook, { m_tabs });
+    }
     return perform ? m_shortcuts.handleKeyEvent(press) : m_shortcuts.matchKeyEvent(press).has_value();
 }
 

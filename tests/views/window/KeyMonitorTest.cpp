@@ -12,6 +12,7 @@
 #include "views/pane/PaneConfirmationDialogs.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PanePrompt.h"
+#include "views/pane/QuickLookWindow.h"
 #include "views/window/ContentView.h"
 #include "views/window/KeyMonitor.h"
 
@@ -202,4 +203,41 @@ TEST_F(KeyWindowFixture, ShortcutsWinOverMenuKeysAndUnusableOnesArePassedOn)
     // Ctrl+A selects every item of the active pane.
     press(list(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(pane().selection().size(), pane().items().size());
+}
+
+TEST_F(KeyWindowFixture, SpaceAndItsKeyToggleQuickLookOfTheSelection)
+{
+    ASSERT_TRUE(list());
+    QuickLookWindow::registerWithController();
+    QuickLookController &quickLook = QuickLookController::shared();
+    const auto previewWindow = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<QuickLookWindow *>(widget))
+                return window;
+        }
+        return static_cast<QuickLookWindow *>(nullptr);
+    };
+
+    // Nothing selected: the key goes on and nothing is previewed.
+    pane().setSelection({});
+    press(list(), Qt::Key_Space);
+    EXPECT_TRUE(!previewWindow() || !previewWindow()->isVisible());
+
+    pane().setSelection({ item(QStringLiteral("work/b.txt")), item(QStringLiteral("work/a.txt")) });
+    press(list(), Qt::Key_Space);
+    ASSERT_TRUE(previewWindow());
+    EXPECT_TRUE(previewWindow()->isVisible());
+    EXPECT_EQ(
+        quickLook.urls(), QList<QUrl>({ item(QStringLiteral("work/a.txt")), item(QStringLiteral("work/b.txt")) }));
+    ASSERT_TRUE(waitUntil([&] { return previewWindow()->content().item.name == QStringLiteral("a.txt"); }));
+
+    // The same command closes it again, from the list or from the preview's own keys.
+    press(list(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_FALSE(previewWindow()->isVisible());
+    press(list(), Qt::Key_F9);
+    EXPECT_TRUE(previewWindow()->isVisible());
+    press(previewWindow(), Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return previewWindow()->content().item.name == QStringLiteral("b.txt"); }));
+    press(previewWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(previewWindow()->isVisible());
 }

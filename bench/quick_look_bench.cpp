@@ -1,0 +1,82 @@
+// Quick Look of a large picture: from `show(urls:)` until the preview window has painted the
+// scaled picture. Between rounds a small text file is shown, so each round decodes anew. A timer
+// on the GUI thread firing every millisecond measures the longest time the thread did not come
+// back to its event loop during the rounds. Prints "<width>x<height> <stall ms> <round seconds>...",
+// the size of the picture area first (what the reference scales to).
+//
+//   quick_look_bench PICTURE ROUNDS
+#include "EventLoopWait.h"
+#include "pane/QuickLookController.h"
+#include "views/pane/QuickLookWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: quick_look_bench PICTURE ROUNDS\n");
+        return 2;
+    }
+    const QUrl picture = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]));
+    const int rounds = qMax(1, atoi(argv[2]));
+    QTemporaryDir dir;
+    const QString spacer = dir.filePath(QStringLiteral("spacer.txt"));
+    QFile file(spacer);
+    if (!file.open(QIODevice::WriteOnly) || file.write("between rounds\n") < 0)
+        return 1;
+    file.close();
+
+    QuickLookController controller;
+    QuickLookWindow window(controller);
+    controller.setPanelProvider([&] { return &window; });
+    window.resize(900, 640);
+    int painted = 0;
+    QObject::connect(&window, &QuickLookWindow::previewPainted, [&] { ++painted; });
+    const auto showAndWait = [&](const QUrl &url) {
+        const int before = painted;
+        controller.show({ url });
+        return spinUntil([&] { return painted > before; });
+    };
+    if (!showAndWait(QUrl::fromLocalFile(spacer)))
+        return 1;
+    const QSize area = window.findChild<QStackedWidget *>()->size() * window.devicePixelRatio();
+
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    bool measuring = false;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (measuring)
+            longestStall = qMax(longestStall, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    ticker.start(1);
+
+    QStringList times;
+    for (int round = 0; round < rounds; ++round) {
+        if (!showAndWait(QUrl::fromLocalFile(spacer)))
+            return 1;
+        sinceTick.restart();
+        measuring = true;
+        QElapsedTimer timer;
+        timer.start();
+        if (!showAndWait(picture) || window.content().face != PreviewFace::image)
+            return 1;
+        times.append(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
+        measuring = false;
+    }
+    std::printf("%dx%d %lld %s\n", area.width(), area.height(), static_cast<long long>(longestStall),
+        qPrintable(times.join(QLatin1Char(' '))));
+    return 0;
+}
