@@ -10,7 +10,7 @@
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QFutureWatcher>
 #include <QTimer>
 
@@ -87,7 +87,8 @@ QCoro::Task<LocationListing> LocalLocationBackend::list(
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &ending, [&ending] { ending.start(0); });
     watcher.setFuture(QtConcurrent::run(&localCallPool(), readStep(path, includeHidden, stopOrLate(shouldStop, late))));
     ending.start(limit);
-    co_await qCoro(&ending, &QTimer::timeout);
+    // Awaiting the timer, not its timeout signal: that signal's private tag arrives as a null reference.
+    co_await ending;
     if (watcher.isFinished())
         co_return watcher.result();
     late->store(true);
