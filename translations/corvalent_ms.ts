@@ -76,6 +76,121 @@
     </message>
 </context>
 <context>
+    <name>AppearancePage</name>
+    <message>
+        <source>Application theme</source>
+        <translation>Tema aplikasi</translation>
+    </message>
+    <message>
+        <source>Clear background</source>
+        <translation>Latar belakang jernih</translation>
+    </message>
+    <message>
+        <source>Remove Vivazo or wallpaper so the glass surfaces reveal the desktop behind Corvalent.</source>
+        <translation>Buang Vivazo atau kertas dinding supaya permukaan kaca menampakkan desktop di belakang Corvalent.</translation>
+    </message>
+    <message>
+        <source>Glass strength</source>
+        <translation>Kekuatan kaca</translation>
+    </message>
+    <message>
+        <source>Lower values make surfaces clearer; higher values give a frostier glass effect.</source>
+        <translation>Nilai lebih rendah menjadikan permukaan lebih jernih; nilai lebih tinggi memberikan kesan kaca yang lebih kabur.</translation>
+    </message>
+    <message>
+        <source>Navigation sidebar</source>
+        <translation>Bar sisi navigasi</translation>
+    </message>
+    <message>
+        <source>Shared command bar</source>
+        <translation>Bar arahan kongsi</translation>
+    </message>
+    <message>
+        <source>Show one command bar above both panes. It follows the active pane.</source>
+        <translation>Tunjukkan satu bar arahan di atas kedua-dua panel. Ia mengikut panel yang aktif.</translation>
+    </message>
+    <message>
+        <source>Show command bar</source>
+        <translation>Tunjukkan bar arahan</translation>
+    </message>
+    <message>
+        <source>Active tab glow</source>
+        <translation>Cahaya tab aktif</translation>
+    </message>
+    <message>
+        <source>Control the soft accent halo behind the selected tab.</source>
+        <translation>Kawal lingkaran aksen lembut di belakang tab yang dipilih.</translation>
+    </message>
+    <message>
+        <source>Folder content previews</source>
+        <translation>Pratonton kandungan folder</translation>
+    </message>
+    <message>
+        <source>Show a photo, video, or PDF cover from local folders in Icon View. Only visible folders are checked.</source>
+        <translation>Tunjukkan kulit foto, video atau PDF daripada folder tempatan dalam Paparan Ikon. Hanya folder yang kelihatan disemak.</translation>
+    </message>
+    <message>
+        <source>Show folder content previews</source>
+        <translation>Tunjukkan pratonton kandungan folder</translation>
+    </message>
+    <message>
+        <source>Folder hover preview</source>
+        <translation>Pratonton folder semasa dilayang</translation>
+    </message>
+    <message>
+        <source>Show the folder contents pop-up when the pointer rests on a folder.</source>
+        <translation>Tunjukkan tetingkap timbul kandungan folder apabila penuding berhenti di atas folder.</translation>
+    </message>
+    <message>
+        <source>Show folder hover preview</source>
+        <translation>Tunjukkan pratonton folder semasa dilayang</translation>
+    </message>
+    <message>
+        <source>Selected file contrast</source>
+        <translation>Kontras fail dipilih</translation>
+    </message>
+    <message>
+        <source>Adjust how strongly selected files stand out in Icon and Columns views.</source>
+        <translation>Laraskan sejauh mana fail yang dipilih menonjol dalam paparan Ikon dan Lajur.</translation>
+    </message>
+    <message>
+        <source>Selected file opacity</source>
+        <translation>Kelegapan fail dipilih</translation>
+    </message>
+    <message>
+        <source>Colour each tab</source>
+        <translation>Warnakan setiap tab</translation>
+    </message>
+    <message>
+        <source>Give every tab its own accent colour, so it is easier to recognise at a glance.</source>
+        <translation>Berikan setiap tab warna aksennya sendiri supaya lebih mudah dikenali sepintas lalu.</translation>
+    </message>
+    <message>
+        <source>Adaptive controls</source>
+        <translation>Kawalan adaptif</translation>
+    </message>
+    <message>
+        <source>Navigation icons automatically use dark tones on light surfaces and light tones on dark surfaces.</source>
+        <translation>Ikon navigasi menggunakan ton gelap pada permukaan cerah dan ton cerah pada permukaan gelap secara automatik.</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Tunjuk</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Sembunyi</translation>
+    </message>
+    <message>
+        <source>Keep the sidebar visible</source>
+        <translation>Kekalkan bar sisi kelihatan</translation>
+    </message>
+    <message>
+        <source>Use the full window width</source>
+        <translation>Gunakan lebar penuh tetingkap</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundManager</name>
     <message>
         <source>Choose Background Image</source>
@@ -129,6 +244,13 @@
     <message>
         <source>The operation was cancelled.</source>
         <translation>Operasi telah dibatalkan.</translation>
+    </message>
+</context>
+<context>
+    <name>ChoiceCard</name>
+    <message>
+        <source>Selected</source>
+        <translation>Dipilih</translation>
     </message>
 </context>
 <context>
@@ -1157,6 +1279,25 @@ Cap jari baharu:
     <message>
         <source>Cancel</source>
         <translation>Batal</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePage</name>
+    <message>
+        <source>Application language</source>
+        <translation>Bahasa aplikasi</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Bahasa</translation>
+    </message>
+    <message>
+        <source>Restart required for complete translation</source>
+        <translation>Mula semula diperlukan untuk terjemahan lengkap</translation>
+    </message>
+    <message>
+        <source>Window content changes immediately. The menu bar and system dialogs finish switching language after Corvalent restarts.</source>
+        <translation>Kandungan tetingkap berubah serta-merta. Bar menu dan dialog sistem selesai bertukar bahasa selepas Corvalent dimulakan semula.</translation>
     </message>
 </context>
 <context>
@@ -2252,6 +2393,48 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>PrivacyPage</name>
+    <message>
+        <source>File access</source>
+        <translation>Akses fail</translation>
+    </message>
+    <message>
+        <source>Background images stay on this computer. Corvalent stores only the path of the selected file or folder so it can restore your choice.</source>
+        <translation>Imej latar belakang kekal pada komputer ini. Corvalent hanya menyimpan laluan fail atau folder yang dipilih supaya ia dapat memulihkan pilihan anda.</translation>
+    </message>
+</context>
+<context>
+    <name>ProfessionalSettingsView</name>
+    <message>
+        <source>Settings</source>
+        <translation>Tetapan</translation>
+    </message>
+    <message>
+        <source>Corvalent</source>
+        <translation>Corvalent</translation>
+    </message>
+    <message>
+        <source>Corvalent %1</source>
+        <translation>Corvalent %1</translation>
+    </message>
+    <message>
+        <source>© %1 %2. All rights reserved.</source>
+        <translation>© %1 %2. Hak cipta terpelihara.</translation>
+    </message>
+    <message>
+        <source>Close Settings</source>
+        <translation>Tutup Tetapan</translation>
+    </message>
+    <message>
+        <source>Reset to Vivazo</source>
+        <translation>Set Semula ke Vivazo</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Selesai</translation>
+    </message>
+</context>
+<context>
     <name>ProgressCenter</name>
     <message>
         <source>%1 of %2</source>
@@ -2903,6 +3086,57 @@ Cap jari baharu:
     <message>
         <source>Secure Delete stopped at a mounted volume inside %1.</source>
         <translation>Padam Selamat berhenti pada volum terlekap di dalam %1.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Appearance</source>
+        <translation>Penampilan</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Latar Belakang</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Pintasan Papan Kekunci</translation>
+    </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Kemas Kini Perisian</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Bahasa</translation>
+    </message>
+    <message>
+        <source>Privacy &amp; Access</source>
+        <translation>Privasi &amp; Akses</translation>
+    </message>
+    <message>
+        <source>Choose how Corvalent looks and follows the system.</source>
+        <translation>Pilih rupa Corvalent dan cara ia mengikut sistem.</translation>
+    </message>
+    <message>
+        <source>Use Vivazo or make Corvalent personal with your own images.</source>
+        <translation>Gunakan Vivazo atau peribadikan Corvalent dengan imej anda sendiri.</translation>
+    </message>
+    <message>
+        <source>Assign shortcuts to the file actions you use most.</source>
+        <translation>Tetapkan pintasan untuk tindakan fail yang paling kerap anda gunakan.</translation>
+    </message>
+    <message>
+        <source>Keep Corvalent current with secure, signed releases.</source>
+        <translation>Pastikan Corvalent sentiasa terkini dengan keluaran yang selamat dan bertandatangan.</translation>
+    </message>
+    <message>
+        <source>Choose the language used throughout the application.</source>
+        <translation>Pilih bahasa yang digunakan di seluruh aplikasi.</translation>
+    </message>
+    <message>
+        <source>Manage the permissions Corvalent needs to access your files.</source>
+        <translation>Urus kebenaran yang diperlukan Corvalent untuk mengakses fail anda.</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,9 @@ const Entry &entry(AppearanceSettings::Key key)
         { Key::ActiveTabGlowOpacity, "activeTabGlowOpacity", 0.1 },
         { Key::GlassBackgroundClear, "glassBackgroundClear", false },
         { Key::FullScreen, "corvalentFullScreen", false },
+        { Key::FolderContentPreviewsEnabled, "folderContentPreviewsEnabled", false },
+        { Key::FolderHoverPreviewsEnabled, "folderHoverPreviewsEnabled", true },
+        { Key::SelectionHighlightOpacity, "selectionHighlightOpacity", 0.4 },
     };
     return table[static_cast<int>(key)];
 }

@@ -21,6 +21,9 @@ public:
         ActiveTabGlowOpacity,
         GlassBackgroundClear,
         FullScreen,
+        FolderContentPreviewsEnabled,
+        FolderHoverPreviewsEnabled,
+        SelectionHighlightOpacity,
     };
 
     explicit AppearanceSettings(QObject *parent = nullptr);

@@ -16,6 +16,7 @@
 #include "core/UndoCenter.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/QuickLookWindow.h"
+#include "views/settings/ProfessionalSettingsView.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/OperationCenterView.h"
 #include "views/window/TextEditorUndo.h"
@@ -36,6 +37,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     TextEditorUndo::install(UndoCenter::shared());
     FilePaneView::registerWithWindow();
     SidebarView::registerWithWindow();
+    ProfessionalSettingsView::registerWithWindow();
     QuickLookWindow::registerWithController();
     // The toolbar's tools, in their order on the toolbar: the palette, the operation centre, the
     // process viewer, connect to server, network locations.

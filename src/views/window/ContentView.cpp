@@ -76,6 +76,7 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
     , m_tabs(tabs)
     , m_progress(progress)
     , m_recovery(recovery)
+    , m_backgroundManager(background)
     , m_theme(theme)
     , m_language(language)
     , m_settings(settings)

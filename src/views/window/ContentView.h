@@ -59,6 +59,8 @@ public:
     ProgressCenter &progress() const { return m_progress; }
     RecoveryManager &recovery() const { return m_recovery; }
     ThemeManager &themeManager() const { return m_theme; }
+    LanguageManager &languageManager() const { return m_language; }
+    BackgroundManager &backgroundManager() const { return m_backgroundManager; }
     AppearanceSettings &settings() const { return m_settings; }
 
     TabStripBar *tabStrip() const { return m_tabStrip; }
@@ -148,6 +150,7 @@ private:
     TabsModel &m_tabs;
     ProgressCenter &m_progress;
     RecoveryManager &m_recovery;
+    BackgroundManager &m_backgroundManager;
     ThemeManager &m_theme;
     LanguageManager &m_language;
     AppearanceSettings &m_settings;

@@ -1,0 +1,127 @@
+// Saves screenshots of every settings page from the running application, for scripts/screenshots:
+//   settings_screenshots <output folder> <name suffix>
+// It starts the application shell as main() does (theme and language from the settings), gives the
+// background a folder of generated pictures, opens the settings window from the main window and
+// grabs each page, sheet over window, as settings-<page>-<suffix>.png.
+#include "app/BackgroundManager.h"
+#include "app/CorvalentApp.h"
+#include "app/CorvalentMainWindow.h"
+#include "platform/Settings.h"
+#include "views/settings/ProfessionalSettingsView.h"
+#include "views/window/ContentView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "settings_screenshots: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            fail(QStringLiteral("timed out waiting for ") + what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Lets the window system show what changed; nothing signals a finished frame from outside.
+void settle(int ms = 600)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void grab(QWidget &window, const QString &path)
+{
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (shot.isNull() || !shot.save(path))
+        fail(QStringLiteral("cannot save ") + path);
+}
+
+// A few landscape pictures of different colours.
+void writePictures(const QString &folder)
+{
+    const QList<QPair<QColor, QColor>> colours { { QColor(29, 78, 137), QColor(242, 165, 65) },
+        { QColor(32, 96, 64), QColor(210, 230, 140) }, { QColor(90, 30, 110), QColor(250, 120, 160) },
+        { QColor(20, 40, 60), QColor(120, 200, 230) } };
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage image(640, 400, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 640, 400);
+        gradient.setColorAt(0, colours[i].first);
+        gradient.setColorAt(1, colours[i].second);
+        painter.fillRect(image.rect(), gradient);
+        painter.setBrush(QColor(255, 243, 196));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(420, 150), 60, 60);
+        painter.end();
+        const QString path = folder + QStringLiteral("/landscape-%1.jpg").arg(i + 1);
+        if (!image.save(path))
+            fail(QStringLiteral("cannot write ") + path);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: settings_screenshots <output folder> <name suffix>\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    Settings::configureApplication();
+    const QString out = QFile::decodeName(argv[1]);
+    const QString suffix = QFile::decodeName(argv[2]);
+    CorvalentApp app(application);
+    app.buildScenes();
+    CorvalentMainWindow *window = nullptr;
+    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
+        QStringLiteral("the main window"));
+    window->resize(1200, 760);
+    ContentView &content = *window->content();
+
+    QTemporaryDir pictures;
+    writePictures(pictures.path());
+    BackgroundManager &background = BackgroundManager::shared();
+    background.useFolder(pictures.path());
+    waitFor([&] { return background.folderImages().size() == 4 && !background.selectedImage().isNull(); },
+        QStringLiteral("the background pictures"));
+
+    content.openSettings();
+    ProfessionalSettingsView *view = nullptr;
+    waitFor(
+        [&] {
+            view = qobject_cast<ProfessionalSettingsView *>(content.sheets().presented());
+            return view && view->isVisible();
+        },
+        QStringLiteral("the settings window"));
+    for (SettingsPage page : SettingsPages::allCases) {
+        view->setPage(page);
+        settle();
+        grab(*window,
+            out + QStringLiteral("/settings-") + SettingsPages::rawValue(page) + QLatin1Char('-') + suffix
+                + QStringLiteral(".png"));
+    }
+    view->accept();
+    return 0;
+}
