@@ -3147,6 +3147,21 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>ShortcutsPage</name>
+    <message>
+        <source>Keyboard shortcut assignments</source>
+        <translation>Tugasan pintasan papan kekunci</translation>
+    </message>
+    <message>
+        <source>Reset Defaults</source>
+        <translation>Set Semula Lalai</translation>
+    </message>
+    <message>
+        <source>Click a shortcut, then press your preferred combination. Use Ctrl, Alt, Super, or Shift with one key; F1–F12 also work on their own. Press Esc to clear. Reusing a shortcut automatically clears its previous action.</source>
+        <translation>Klik pintasan, kemudian tekan gabungan pilihan anda. Gunakan Ctrl, Alt, Super atau Shift dengan satu kekunci; F1–F12 juga berfungsi secara sendiri. Tekan Esc untuk mengosongkan. Menggunakan semula pintasan akan mengosongkan tindakan sebelumnya secara automatik.</translation>
+    </message>
+</context>
+<context>
     <name>SidebarModel</name>
     <message>
         <source>Signing in…</source>

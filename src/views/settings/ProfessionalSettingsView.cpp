@@ -14,6 +14,7 @@
 #include "views/settings/LanguagePage.h"
 #include "views/settings/PrivacyPage.h"
 #include "views/settings/SettingsParts.h"
+#include "views/settings/ShortcutsPage.h"
 #include "views/window/ContentView.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/DividerLine.h"
@@ -289,8 +290,9 @@ QWidget *ProfessionalSettingsView::makePage(SettingsPage page)
         return new LanguagePage(m_services.language);
     case SettingsPage::privacy:
         return new PrivacyPage;
-    case SettingsPage::background:
     case SettingsPage::shortcuts:
+        return new ShortcutsPage(m_services.shortcuts);
+    case SettingsPage::background:
     case SettingsPage::updates:
         break;
     }
