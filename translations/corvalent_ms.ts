@@ -670,6 +670,10 @@
         <source>Show the selected items in the desktop&apos;s file manager</source>
         <translation>Tunjukkan item yang dipilih dalam pengurus fail desktop</translation>
     </message>
+    <message>
+        <source>Open With</source>
+        <translation>Buka Dengan</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -1964,14 +1968,6 @@ Cap jari baharu:
         <translation>Muat Turun</translation>
     </message>
     <message>
-        <source>Download to Folder…</source>
-        <translation>Muat Turun ke Folder…</translation>
-    </message>
-    <message>
-        <source>Download as ZIP…</source>
-        <translation>Muat Turun sebagai ZIP…</translation>
-    </message>
-    <message>
         <source>Open SSH Terminal…</source>
         <translation>Buka Terminal SSH…</translation>
     </message>
@@ -2002,14 +1998,6 @@ Cap jari baharu:
     <message>
         <source>New file</source>
         <translation>Fail baharu</translation>
-    </message>
-    <message>
-        <source>Open in Terminal</source>
-        <translation>Buka dalam Terminal</translation>
-    </message>
-    <message>
-        <source>Show in File Manager</source>
-        <translation>Tunjukkan dalam Pengurus Fail</translation>
     </message>
     <message>
         <source>Move to the other pane</source>
@@ -2086,6 +2074,10 @@ Cap jari baharu:
     <message>
         <source>Tab</source>
         <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Upload Files or Folders…</source>
+        <translation>Muat Naik Fail atau Folder…</translation>
     </message>
 </context>
 <context>

@@ -31,6 +31,7 @@ void openTerminal(const CommandContext &context)
     PaneViewModel *pane = context.targetPane();
     if (!window || !pane)
         return;
+    context.selectTargets();
     SFTPRemoteTerminalSheet::present(window, context.pane ? pane->terminalLocation() : pane->currentURL());
 }
 

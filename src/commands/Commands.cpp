@@ -13,6 +13,7 @@
 #include "core/SuspiciousFileAssessment.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "operations/RemoteExtractionJob.h"
 #include "pane/PaneViewModel.h"
 #include "pane/QuickLookController.h"
 #include "platform/KeyPress.h"
@@ -183,15 +184,22 @@ void moveChoosingFolder(const CommandContext &context)
     });
 }
 
+// The targets are all on a server.
 bool canDownload(const CommandContext &context)
 {
-    const PaneViewModel *pane = context.targetPane();
-    return pane && pane->canDownloadSelection();
+    const QSet<QUrl> urls = context.targetURLs();
+    return context.targetPane() && !urls.isEmpty() && std::all_of(urls.cbegin(), urls.cend(), SFTPAddress::isSFTPURL);
+}
+
+bool hasRemoteArchive(const CommandContext &context)
+{
+    return !remoteArchivesAmong(listedTargets(context)).isEmpty();
 }
 
 // The download commands ask for the local place first; a selection with a local item asks nothing.
 void downloadChoosingFolder(const CommandContext &context)
 {
+    context.selectTargets();
     PaneViewModel *pane = context.targetPane();
     if (!pane || !pane->canDownloadSelection())
         return;
@@ -204,6 +212,7 @@ void downloadChoosingFolder(const CommandContext &context)
 
 void downloadChoosingZip(const CommandContext &context)
 {
+    context.selectTargets();
     PaneViewModel *pane = context.targetPane();
     if (!pane || !pane->canDownloadSelection())
         return;
@@ -212,6 +221,15 @@ void downloadChoosingZip(const CommandContext &context)
         if (target)
             target->downloadSelection(true, file);
     });
+}
+
+// With the first listed target, leaving the selection alone.
+void openWith(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    const QList<FileItem> targets = listedTargets(context);
+    if (pane && !targets.isEmpty() && context.argument.canConvert<QString>())
+        pane->openWithApplication(targets.first(), context.argument.toString());
 }
 
 void toggleSidebar(const CommandContext &context)
@@ -365,8 +383,8 @@ const Command table[] = {
         .detail = QT_TRANSLATE_NOOP("Commands", "Extract the selected archives on the SFTP server"),
         .symbol = "doc.zipper",
         .isAvailable = isOnSFTPFolder,
-        .isEnabled = hasSelection,
-        .run = onPane<[](PaneViewModel &pane) { pane.extractRemoteArchives(false); }> },
+        .isEnabled = hasRemoteArchive,
+        .run = onSelected<[](PaneViewModel &pane) { pane.extractRemoteArchives(false); }> },
     { .id = CommandID::extractOnServerReplacing,
         .name = "extractOnServerReplacing",
         .title = QT_TRANSLATE_NOOP("Commands", "Extract and Replace Existing Folder"),
@@ -374,8 +392,8 @@ const Command table[] = {
             "Commands", "Extract the selected archives on the SFTP server, replacing folders of the same name"),
         .symbol = "doc.zipper",
         .isAvailable = isOnSFTPFolder,
-        .isEnabled = hasSelection,
-        .run = onPane<[](PaneViewModel &pane) { pane.extractRemoteArchives(true); }> },
+        .isEnabled = hasRemoteArchive,
+        .run = onSelected<[](PaneViewModel &pane) { pane.extractRemoteArchives(true); }> },
     { .id = CommandID::newTab,
         .name = "newTab",
         .title = QT_TRANSLATE_NOOP("Commands", "New Tab"),
@@ -708,7 +726,14 @@ const Command table[] = {
         .title = QT_TRANSLATE_NOOP("Commands", "Open in Terminal"),
         .detail = QT_TRANSLATE_NOOP("Commands", "Open a terminal in the selected folder or the pane's folder"),
         .symbol = "terminal.fill",
-        .run = onPane<[](PaneViewModel &pane) { pane.openInTerminal(); }> },
+        .run = onSelected<[](PaneViewModel &pane) { pane.openInTerminal(); }> },
+    { .id = CommandID::openWith,
+        .name = "openWith",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open With"),
+        .symbol = "arrow.up.forward.app",
+        .isAvailable = hasArgument,
+        .isEnabled = hasSelection,
+        .run = openWith },
     // In the other pane of a dual-pane tab when no file manager can show the items.
     { .id = CommandID::showInFileManager,
         .name = "showInFileManager",
@@ -717,6 +742,7 @@ const Command table[] = {
         .symbol = "folder.fill",
         .run =
             [](const CommandContext &context) {
+                context.selectTargets();
                 PaneViewModel *pane = context.targetPane();
                 ExplorerTab *tab = context.targetTab();
                 if (!pane)

@@ -95,6 +95,7 @@ enum class CommandID {
     share,
     print,
     openInTerminal,
+    openWith,
     showInFileManager,
 };
 
@@ -116,7 +117,7 @@ struct CommandContext {
     std::optional<QSet<QUrl>> targets = std::nullopt;
     // The choice of a command that offers several: a folder (moveTo), a SortField (sortBy), a
     // ViewMode (setViewMode), an AppTheme (setTheme), a FileTag's raw value or nothing (tag), a
-    // template's index (beginNewFile).
+    // template's index (beginNewFile), an application's desktop-file id (openWith).
     QVariant argument = {};
     // The pane view the command came from; the commands that need one are unavailable without.
     PanePresenter *presenter = nullptr;

@@ -37,7 +37,8 @@ QList<FileItem> remoteArchivesAmong(const QList<FileItem> &items)
 {
     QList<FileItem> archives;
     for (const FileItem &item : items) {
-        if (SFTPConnectionManager::isSFTPURL(item.url())
+        const bool folder = item.isSymbolicLink ? item.symlinkTargetIsDirectory : item.isDirectory;
+        if (SFTPConnectionManager::isSFTPURL(item.url()) && !folder
             && archiveExtensions().contains(PathNames::extension(item.url().path()).toLower()))
             archives << item;
     }

@@ -12,8 +12,8 @@ class SFTPConnectionManager;
 
 // "Extract 2 SFTP archive(s)".
 QString remoteExtractionQueueTitle(int count);
-// Those of `items` that are SFTP items with an archive extension (the last one only, any case;
-// a folder so named counts too), in their order.
+// Those of `items` that are SFTP files (or links to files) with an archive extension (the last
+// one only, any case), in their order; a folder so named is none.
 QList<FileItem> remoteArchivesAmong(const QList<FileItem> &items);
 
 // Unpacks each archive on its server beside itself (SFTPConnectionManager::extractArchive), one

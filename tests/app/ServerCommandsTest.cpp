@@ -9,6 +9,7 @@
 #include "remote/RemoteTestSupport.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
 #include "views/window/ContentView.h"
 
 #include <QApplication>
@@ -16,7 +17,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -192,4 +195,95 @@ TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
     ASSERT_TRUE(handed);
     EXPECT_EQ(*handed, std::make_tuple(QList<QUrl> { five.first() }, FileConflictPolicy::skip, true));
     EXPECT_FALSE(sheet.isVisible());
+}
+
+namespace {
+
+QAction *menuEntry(const QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == title)
+            return action;
+        if (action->menu()) {
+            if (QAction *inner = menuEntry(*action->menu(), title))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ServerCommandsTest, ThePanesMenuRunsTheServerCommandsOnItsTargets)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    showServerFolder(f, 0);
+    layOut({ "folder.zip" }, { "notes.txt", "other.txt" });
+    QProcess zip;
+    zip.setWorkingDirectory(root);
+    zip.start(QStringLiteral("/usr/bin/zip"),
+        { QStringLiteral("-q"), QStringLiteral("site.zip"), QStringLiteral("other.txt") });
+    ASSERT_TRUE(zip.waitForFinished(10'000));
+    giveToUser(root, f.passwordUser);
+    pane().reload();
+    ASSERT_TRUE(waitUntil([&] { return pane().items().size() == 4; }));
+    FilePaneView *view = nullptr;
+    for (FilePaneView *candidate : window->findChildren<FilePaneView *>()) {
+        if (&candidate->vm() == &pane())
+            view = candidate;
+    }
+    ASSERT_TRUE(view);
+    QMenu menu;
+    const auto enabled = [&](const char *title) {
+        QAction *action = menuEntry(menu, QString::fromUtf8(title));
+        EXPECT_TRUE(action) << title;
+        return action && action->isEnabled() && (!action->menu() || action->menu()->isEnabled());
+    };
+
+    // One file: downloaded as it is, never as a ZIP; no archive to extract.
+    PaneMenus::fillItemMenu(menu, *view, { at("notes.txt") });
+    for (const char *title : { "Download", "Download to Folder…", "Open SSH Terminal…", "Upload Files or Folders…",
+             "Open in Terminal", "Show in File Manager" })
+        EXPECT_TRUE(enabled(title)) << title;
+    EXPECT_FALSE(enabled("Download as ZIP…"));
+    EXPECT_FALSE(enabled("Extract Archive on Server"));
+    // A folder named like an archive is none; the empty area downloads nothing.
+    PaneMenus::fillItemMenu(menu, *view, { at("folder.zip") });
+    EXPECT_FALSE(enabled("Extract Archive on Server"));
+    PaneMenus::fillItemMenu(menu, *view, {});
+    EXPECT_FALSE(enabled("Download"));
+    EXPECT_TRUE(enabled("Upload Files or Folders…"));
+    PaneMenus::fillItemMenu(menu, *view, { at("notes.txt"), at("site.zip") });
+    EXPECT_TRUE(enabled("Download as ZIP…"));
+
+    // The entries act on the menu's targets, not on what was selected before.
+    pane().setSelection({ at("notes.txt") });
+    PaneMenus::fillItemMenu(menu, *view, { at("site.zip") });
+    ASSERT_TRUE(enabled("Extract to New Folder"));
+    menuEntry(menu, QStringLiteral("Extract to New Folder"))->trigger();
+    ASSERT_TRUE(finished(QStringLiteral("Extracting 1 archive(s) on SFTP server…")));
+    EXPECT_EQ(readTestFile(root + "/site/other.txt"), QByteArray("other.txt"));
+    EXPECT_EQ(pane().selection(), QSet<QUrl> { at("site.zip") });
+
+    PaneMenus::fillItemMenu(menu, *view, { at("other.txt") });
+    menuEntry(menu, QStringLiteral("Download to Folder…"))->trigger();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if ((dialog = qobject_cast<QFileDialog *>(widget)) && dialog->isVisible())
+                return true;
+        return false;
+    }));
+    TempTree downloads;
+    Q_EMIT dialog->fileSelected(downloads.path());
+    dialog->close();
+    ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item(s)…")));
+    EXPECT_EQ(downloads.read("other.txt"), QByteArray("other.txt"));
+    EXPECT_FALSE(downloads.exists("notes.txt"));
+
+    PaneMenus::fillItemMenu(menu, *view, {});
+    menuEntry(menu, QStringLiteral("Upload Files or Folders…"))->trigger();
+    auto *upload = openSheet<SFTPUploadSheet>();
+    ASSERT_TRUE(upload);
+    upload->reject();
 }

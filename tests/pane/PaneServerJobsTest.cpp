@@ -261,7 +261,7 @@ TEST_F(PaneServerJobsTest, OnlyRemoteArchivesAreExtractedOnTheServer)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     open(f);
-    layOut({ "site" }, { "notes.txt", "site/old.html" });
+    layOut({ "site", "folder.zip" }, { "notes.txt", "site/old.html" });
     makeZip(root + "/site.zip", { QStringLiteral("index.html") });
     QProcess tar;
     tar.setWorkingDirectory(root);
@@ -270,7 +270,8 @@ TEST_F(PaneServerJobsTest, OnlyRemoteArchivesAreExtractedOnTheServer)
     ASSERT_TRUE(tar.waitForFinished(10'000));
     giveToUser(root, f.passwordUser);
 
-    showAndSelect({}, { "site.zip", "notes.txt", "dump.tar.gz" });
+    // A folder named like an archive is none.
+    showAndSelect({}, { "site.zip", "notes.txt", "dump.tar.gz", "folder.zip" });
     pane->extractRemoteArchives(false);
     EXPECT_TRUE(queued(QStringLiteral("Extract 2 SFTP archive(s)")));
     FileOperationActivity done = finished(QStringLiteral("Extracting 2 archive(s) on SFTP server…"));

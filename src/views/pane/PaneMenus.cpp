@@ -18,6 +18,7 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -28,6 +29,12 @@ struct PaneMenusText {
 QColor symbolColor(const QMenu &menu)
 {
     return menu.palette().color(QPalette::WindowText);
+}
+
+CommandContext withArgument(CommandContext context, const QVariant &argument)
+{
+    context.argument = argument;
+    return context;
 }
 
 // An entry running `id` in `context`, enabled as the command says; titled `title` when given,
@@ -51,10 +58,19 @@ QAction *addPending(QMenu &menu, const QString &title)
     return action;
 }
 
-CommandContext withArgument(CommandContext context, const QVariant &argument)
+// The applications that can open `item`, the default first: read off the GUI thread, they fill
+// the submenu when they arrive (a submenu replaced meanwhile is left alone).
+QCoro::Task<> fillOpenWithMenu(QPointer<QMenu> submenu, CommandContext context, FileItem item)
 {
-    context.argument = argument;
-    return context;
+    const QList<DesktopApplication> applications = co_await PaneViewModel::openWithApplications(item);
+    if (!submenu)
+        co_return;
+    for (const DesktopApplication &application : applications) {
+        QAction *entry = addCommand(*submenu, CommandID::openWith, withArgument(context, application.id),
+            application.name.isEmpty() ? application.id : application.name);
+        if (!application.iconName.isEmpty())
+            entry->setIcon(QIcon::fromTheme(application.iconName));
+    }
 }
 
 void addNewFileEntries(QMenu &menu, const CommandContext &context)
@@ -128,7 +144,7 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
 
     // Edit.
     if (single && isOpenableWithAnotherApplication(*first))
-        menu.addMenu(PaneMenusText::tr("Open With"))->setEnabled(false);
+        fillOpenWithMenu(menu.addMenu(PaneMenusText::tr("Open With")), context, *first);
     menu.addSeparator();
     addCommand(menu, CommandID::cut, context, PaneMenusText::tr("Cut"));
     addCommand(menu, CommandID::copy, context, PaneMenusText::tr("Copy"));
@@ -145,10 +161,13 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
     if (remote) {
         menu.addSeparator();
         QMenu *download = menu.addMenu(PaneMenusText::tr("Download"));
-        addPending(*download, PaneMenusText::tr("Download to Folder…"));
-        addPending(*download, PaneMenusText::tr("Download as ZIP…"));
-        download->setEnabled(false);
+        download->setEnabled(!targets.isEmpty());
+        addCommand(*download, CommandID::downloadToFolder, context);
+        // A ZIP is for several items; one is downloaded as it is.
+        QAction *zip = addCommand(*download, CommandID::downloadAsZip, context);
+        zip->setEnabled(zip->isEnabled() && targets.size() >= 2);
         addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("Open SSH Terminal…"));
+        addCommand(menu, CommandID::uploadToSFTP, context, PaneMenusText::tr("Upload Files or Folders…"));
     }
     if (Commands::isAvailable(CommandID::toggleFavorite, context)) {
         const bool favorite = FavoritesStore::shared().contains(first->url());
@@ -159,17 +178,20 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
     // Archives.
     menu.addSeparator();
     addPending(menu, PaneMenusText::tr("Compress to ZIP"));
-    if (remote)
-        menu.addMenu(PaneMenusText::tr("Extract Archive on Server"))->setEnabled(false);
-    else
+    if (remote) {
+        QMenu *extract = menu.addMenu(PaneMenusText::tr("Extract Archive on Server"));
+        extract->setEnabled(Commands::isEnabled(CommandID::extractOnServer, context));
+        addCommand(*extract, CommandID::extractOnServer, context);
+        addCommand(*extract, CommandID::extractOnServerReplacing, context);
+    } else
         addPending(menu, PaneMenusText::tr("Extract Archive"));
 
     // The current folder.
     menu.addSeparator();
     addCommand(menu, CommandID::beginNewFolder, context, PaneMenusText::tr("New folder"));
     addNewFileEntries(*menu.addMenu(PaneMenusText::tr("New file")), context);
-    addPending(menu, PaneMenusText::tr("Open in Terminal"));
-    addPending(menu, PaneMenusText::tr("Show in File Manager"));
+    addCommand(menu, CommandID::openInTerminal, context);
+    addCommand(menu, CommandID::showInFileManager, context);
 }
 
 void fillMoveMenu(QMenu &menu, FilePaneView &view)
@@ -230,8 +252,8 @@ void fillMoreMenu(QMenu &menu, FilePaneView &view)
     addCommand(menu, CommandID::toggleHiddenFiles, context,
         showsHidden ? PaneMenusText::tr("Hide hidden files") : PaneMenusText::tr("Show hidden files"),
         showsHidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"));
-    addPending(menu, PaneMenusText::tr("Open in Terminal"));
-    addPending(menu, PaneMenusText::tr("Show in File Manager"));
+    addCommand(menu, CommandID::openInTerminal, context);
+    addCommand(menu, CommandID::showInFileManager, context);
     if (pane.isRemoteLocation()) {
         menu.addSeparator();
         addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("SSH Terminal…"));

@@ -3,6 +3,10 @@
 #include "app/ThemeManager.h"
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
+#include "platform/DesktopApplications.h"
+#include "platform/Settings.h"
+#include "platform/TerminalLauncher.h"
+#include "support/TestApplications.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
@@ -15,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -269,4 +274,60 @@ TEST(PaneMenus, CommandBarMenusFollowTheSelection)
     // The Share menu offers printing for the one text file.
     Q_EMIT bar.shareButton()->menu()->aboutToShow();
     EXPECT_TRUE(isEnabled(*bar.shareButton()->menu(), QStringLiteral("Print…")));
+}
+
+TEST(PaneMenus, DesktopEntriesOpenWithTheChosenApplicationTerminalAndFileManager)
+{
+    TestApplications::install();
+    MenuShell shell;
+    // A stand-in terminal that records the folder it starts in.
+    const QString terminal = shell.tree.writeFile(QStringLiteral("terminal"),
+        QStringLiteral("#!/bin/sh\npwd >> '%1'\n").arg(shell.tree.path(QStringLiteral("terminal.log"))).toUtf8());
+    QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings::open().setValue(QLatin1String(TerminalLauncher::settingKey), terminal);
+    const auto terminalFolders = [&] {
+        return QString::fromUtf8(shell.tree.read(QStringLiteral("terminal.log")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QString work = shell.tree.path(QStringLiteral("work"));
+    QMenu menu;
+
+    // Open With lists the applications for the file, the default first, once they are read.
+    PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("a.txt") });
+    QAction *openWith = entry(menu, QStringLiteral("Open With"));
+    ASSERT_TRUE(openWith && openWith->menu());
+    ASSERT_TRUE(waitUntil([&] { return openWith->menu()->actions().size() >= 2; }));
+    EXPECT_EQ(openWith->menu()->actions().at(0)->text(), DesktopApplications::displayName(TestApplications::editorID));
+    QAction *viewer = entry(*openWith->menu(), DesktopApplications::displayName(TestApplications::viewerID));
+    ASSERT_TRUE(viewer && viewer->isEnabled());
+    shell.left().setSelection({ shell.work("b.txt") });
+    viewer->trigger();
+    ASSERT_TRUE(waitUntil([] { return TestApplications::recordedCalls(TestApplications::viewerID).size() == 1; }));
+    EXPECT_EQ(TestApplications::recordedCalls(TestApplications::viewerID).first(),
+        QStringList { shell.tree.path(QStringLiteral("work/a.txt")) });
+    EXPECT_EQ(shell.left().selection(), QSet<QUrl> { shell.work("b.txt") }); // left alone
+    // Folders and the empty area have none.
+    PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("docs") });
+    EXPECT_FALSE(entry(menu, QStringLiteral("Open With")));
+
+    // The terminal opens in the folder the menu was opened on, else in the pane's folder.
+    PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("docs") });
+    ASSERT_TRUE(isEnabled(menu, QStringLiteral("Open in Terminal")));
+    entry(menu, QStringLiteral("Open in Terminal"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return terminalFolders().size() == 1; }));
+    EXPECT_EQ(terminalFolders().at(0), shell.tree.path(QStringLiteral("work/docs")));
+    PaneMenus::fillMoreMenu(menu, *shell.view);
+    shell.left().setSelection({ shell.work("a.txt") });
+    entry(menu, QStringLiteral("Open in Terminal"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return terminalFolders().size() == 2; }));
+    EXPECT_EQ(terminalFolders().at(1), work);
+    EXPECT_EQ(shell.left().errorMessage(), std::nullopt);
+
+    // Without a file manager service, the default application for folders shows the folder.
+    PaneMenus::fillItemMenu(menu, *shell.view, {});
+    ASSERT_TRUE(isEnabled(menu, QStringLiteral("Show in File Manager")));
+    entry(menu, QStringLiteral("Show in File Manager"))->trigger();
+    ASSERT_TRUE(
+        waitUntil([] { return TestApplications::recordedCalls(TestApplications::folderBrowserID).size() == 1; }));
+    EXPECT_EQ(TestApplications::recordedCalls(TestApplications::folderBrowserID).first(), QStringList { work });
 }
