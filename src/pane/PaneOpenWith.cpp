@@ -86,13 +86,11 @@ void PaneViewModel::openWithApplication(const FileItem &item, const QString &app
 
 void PaneViewModel::openInTerminal()
 {
-    QUrl folder = m_currentURL;
-    for (const FileItem &item : selectedItems()) {
-        if (item.isBrowsableFolder()) {
-            folder = item.url(); // a link to a folder opens at the link's own path
-            break;
-        }
-    }
+    openTerminalIn(terminalLocation()); // a link to a folder opens at the link's own path
+}
+
+void PaneViewModel::openTerminalIn(const QUrl &folder)
+{
     if (SFTPAddress::isSFTPURL(folder)) {
         openSSHInTerminal(folder);
         return;

@@ -190,6 +190,8 @@ public:
     // folder on a server, ssh to it running a login shell in that folder. A failure to start shows
     // "Cannot open Terminal: <description>".
     void openInTerminal();
+    // A terminal in `folder`, a local one or one on a server, failures shown as above.
+    void openTerminalIn(const QUrl &folder);
     void openSSHInTerminal(const QUrl &location);
     // Show in File Manager: the selected items (else the pane's folder) through the desktop's file
     // manager service, else the folder in the default application for folders; without either,

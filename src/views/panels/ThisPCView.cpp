@@ -61,9 +61,8 @@ public:
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(ThisPCView::tr("Open"), this, [this] { m_open(m_volume.url); });
-        QAction *terminal = menu->addAction(
+        menu->addAction(
             ThisPCView::tr("Open in Terminal"), this, [this] { m_openTerminal(m_volume.url.toLocalFile()); });
-        terminal->setEnabled(bool(m_openTerminal));
         return menu;
     }
 
@@ -276,7 +275,8 @@ void ThisPCView::setVolumes(QList<VolumeInfo> volumes)
         for (const VolumeInfo &volume : std::as_const(m_volumes))
             if (volume.isLocal == local)
                 cards.append(new VolumeCard(
-                    volume, [this](const QUrl &url) { openVolume(url); }, {}, grid));
+                    volume, [this](const QUrl &url) { openVolume(url); },
+                    [this](const QString &path) { m_vm.openTerminalIn(QUrl::fromLocalFile(path)); }, grid));
         return cards;
     };
     static_cast<VolumeGrid *>(m_localGrid)->setCards(cardsOf(true, m_localGrid));

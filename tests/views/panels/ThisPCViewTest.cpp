@@ -4,6 +4,8 @@
 #include "platform/ByteCount.h"
 #include "platform/MountedVolumes.h"
 #include "platform/NetworkMount.h"
+#include "platform/Settings.h"
+#include "platform/TerminalLauncher.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneViewFixture.h"
 
@@ -195,6 +197,17 @@ TEST_F(ThisPCFixture, ADoubleClickOrOpenPointsThePaneAtTheVolumeAndLeavesThisPC)
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Open"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Open in Terminal"));
+    // "Open in Terminal" starts the user's terminal (here one that records its folder) in the root.
+    const QString terminal = tree.writeFile(QStringLiteral("terminal"),
+        QStringLiteral("#!/bin/sh\npwd >> '%1'\n").arg(tree.path(QStringLiteral("terminal.log"))).toUtf8());
+    QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings::open().setValue(QLatin1String(TerminalLauncher::settingKey), terminal);
+    ASSERT_TRUE(menu->actions()[1]->isEnabled());
+    menu->actions()[1]->trigger();
+    ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("terminal.log")); }));
+    ASSERT_TRUE(waitUntil([&] { return tree.read(QStringLiteral("terminal.log")) == "/\n"; }));
+    EXPECT_TRUE(left().showingThisPC());
+
     left().navigate(QUrl::fromLocalFile(tree.path()));
     menu->actions()[0]->trigger();
     EXPECT_EQ(left().currentURL(), QUrl::fromLocalFile(QStringLiteral("/")));
