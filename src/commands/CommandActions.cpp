@@ -13,8 +13,12 @@ CommandActions::CommandActions(TabsModel &tabs, QWidget &window)
     for (const Command &command : Commands::all()) {
         auto *action = new QAction(Commands::title(command.id), &window);
         action->setObjectName(QString::fromLatin1(command.name));
-        if (command.menuKey != QKeyCombination())
-            action->setShortcut(command.menuKey);
+        QList<QKeySequence> keys;
+        for (QKeyCombination key : { command.menuKey, command.desktopKey }) {
+            if (key != QKeyCombination())
+                keys << QKeySequence(key);
+        }
+        action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, [this, id = command.id] { Commands::run(id, { m_tabs }); });
         m_actions.insert(command.id, action);
     }

@@ -508,6 +508,7 @@ const Command table[] = {
         .detail = QT_TRANSLATE_NOOP("Commands", "Move selected files to Trash"),
         .symbol = "trash",
         .menuKey = ctrl | Qt::Key_Backspace,
+        .desktopKey = QKeyCombination(Qt::Key_Delete),
         .defaultKey = functionKey(100, "F8"),
         .isEnabled = hasSelection,
         .run = onSelected<[](PaneViewModel &pane) { pane.deleteSelection(); }> },

@@ -149,6 +149,9 @@ struct Command {
     const char *symbol = "";
     // The fixed key of its menu item; none when empty.
     QKeyCombination menuKey = {};
+    // A second fixed key, the Linux desktop's own for the command (Delete for delete); menus show
+    // `menuKey`.
+    QKeyCombination desktopKey = {};
     // The default of the key a user can reassign.
     CommandKey defaultKey = {};
     // Whether the command can run at all (its view exists, its feature is there); a menu item

@@ -11,6 +11,7 @@
 #include "pane/PaneViewModel.h"
 #include "pane/QuickLookController.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/PaneListView.h"
 #include "views/pane/QuickLookWindow.h"
 #include "views/window/ContentView.h"
 #include "settings/ShortcutAction.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -105,9 +107,11 @@ TEST(Commands, EveryCommandHasOneEntryAndTheShortcutActionsNameTheirs)
         EXPECT_FALSE(names.contains(QLatin1String(command.name))) << command.name;
         names.insert(QLatin1String(command.name));
         EXPECT_FALSE(Commands::title(command.id).isEmpty()) << command.name;
-        if (command.menuKey != QKeyCombination()) {
-            EXPECT_FALSE(menuKeys.contains(command.menuKey)) << command.name;
-            menuKeys.insert(command.menuKey);
+        for (QKeyCombination key : { command.menuKey, command.desktopKey }) {
+            if (key == QKeyCombination())
+                continue;
+            EXPECT_FALSE(menuKeys.contains(key)) << command.name;
+            menuKeys.insert(key);
         }
     }
     for (ShortcutAction action : ShortcutActions::allCases)
@@ -374,4 +378,52 @@ TEST(MainWindowMenus, MenusAndKeysActOnTheSelectedTabNotTheFirst)
     QTest::keyClick(&shell.window, Qt::Key_F3);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(selected + QStringLiteral("/New File.txt")).isFile(); }));
     EXPECT_TRUE(entryNames(firstFolder).isEmpty());
+}
+
+TEST(MainWindowKeys, TheDeleteKeyAsksThenTrashesButEditsAFocusedTextField)
+{
+    WindowShell shell;
+    shell.tree.writeFile(QStringLiteral("work/old notes.txt"), "old");
+    PaneViewModel &pane = *shell.tab().leftPane();
+    shell.tab().setActivePane(0);
+    ASSERT_TRUE(showFolder(pane, shell.tree.path(QStringLiteral("work")), 1));
+    pane.setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/old notes.txt"))) });
+
+    // A text field keeps the key for its text.
+    auto *field = new QLineEdit(QStringLiteral("abc"), &shell.window);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("bc"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(visibleMessageBox());
+    delete field;
+
+    QWidget *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (FilePaneView *view : shell.window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane && view->listView()) // not the shared command bar's
+                list = view->listView();
+        }
+        return list != nullptr;
+    }));
+    list->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = visibleMessageBox()) != nullptr; })) << "Delete asks first";
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("work/old notes.txt")));
+    QAbstractButton *trash = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QLatin1String("Move to Trash"))
+            trash = button;
+    }
+    ASSERT_TRUE(trash);
+    trash->click();
+    const QString trashed
+        = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("Trash/files/old notes.txt"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(trashed); }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/old notes.txt")));
 }
