@@ -174,7 +174,7 @@ void moveChoosingFolder(const CommandContext &context)
 {
     context.selectTargets();
     PaneViewModel *pane = context.targetPane();
-    if (!pane || pane->selection().isEmpty())
+    if (!pane || !pane->hasSelection())
         return;
     QPointer<PaneViewModel> target(pane);
     const FolderChooser &choose = context.chooseFolder ? context.chooseFolder : FolderDialog::choose;

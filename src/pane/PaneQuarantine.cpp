@@ -36,7 +36,7 @@ void PaneViewModel::quarantineItems(const QSet<QUrl> &urls)
             targets.append(item);
     if (targets.isEmpty() || refusedWhileOperationRuns())
         return;
-    QSet<QUrl> selection = m_selection;
+    QSet<QUrl> selection = this->selection();
     for (const FileItem &item : targets)
         selection.remove(item.url());
     setSelection(selection);

@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QString>> PaneViewModel::secureDeleteAvailability(cons
 
 void PaneViewModel::beginSecureDeleteSelection()
 {
-    publishSecureDeleteRequest(this, m_selection);
+    publishSecureDeleteRequest(this, selection());
 }
 
 QCoro::Task<> PaneViewModel::publishSecureDeleteRequest(QPointer<PaneViewModel> pane, QSet<QUrl> urls)

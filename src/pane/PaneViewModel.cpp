@@ -114,11 +114,23 @@ PaneViewModel::~PaneViewModel()
     }
 }
 
+const QSet<QUrl> &PaneViewModel::selection() const
+{
+    if (m_selectsAll && m_selectedURLs.size() != m_items.size()) {
+        m_selectedURLs.clear();
+        m_selectedURLs.reserve(m_items.size());
+        for (const FileItem &item : m_items)
+            m_selectedURLs.insert(item.url());
+    }
+    return m_selectedURLs;
+}
+
 void PaneViewModel::setSelection(const QSet<QUrl> &selection)
 {
-    if (selection == m_selection)
+    if (!m_selectsAll && selection == m_selectedURLs)
         return;
-    m_selection = selection;
+    m_selectsAll = false;
+    m_selectedURLs = selection;
     Q_EMIT selectionChanged();
 }
 
@@ -357,10 +369,12 @@ std::function<void(const QString &)> PaneViewModel::errorReporter()
 
 QList<FileItem> PaneViewModel::selectedItems() const
 {
+    if (m_selectsAll)
+        return m_items;
     QList<FileItem> selected;
-    if (m_selection.isEmpty())
+    if (m_selectedURLs.isEmpty())
         return selected;
-    const QSet<QString> wanted = locationsOf(m_selection);
+    const QSet<QString> wanted = locationsOf(m_selectedURLs);
     for (const FileItem &item : m_items) {
         if (wanted.contains(item.location()))
             selected.append(item);
@@ -382,13 +396,18 @@ bool PaneViewModel::canUninstallSelection() const
     return !selected.isEmpty() && std::all_of(selected.begin(), selected.end(), isApplicationFile);
 }
 
+// One fact, not a set of 100,000 URLs: selecting a large folder costs nothing per item.
 void PaneViewModel::selectAll()
 {
-    QSet<QUrl> all;
-    all.reserve(m_items.size());
-    for (const FileItem &item : std::as_const(m_items))
-        all.insert(item.url());
-    setSelection(all);
+    if (m_items.isEmpty()) {
+        setSelection({});
+        return;
+    }
+    if (m_selectsAll)
+        return;
+    m_selectsAll = true;
+    m_selectedURLs.clear();
+    Q_EMIT selectionChanged();
 }
 
 void PaneViewModel::reportErrors(const QStringList &lines)
@@ -478,14 +497,19 @@ bool PaneViewModel::itemPrecedes(const FileItem &a, const FileItem &b) const
 void PaneViewModel::publishItems(const QList<FileItem> &items)
 {
     if (items != m_items) {
+        // What was selected are the items listed then, not whatever is listed now.
+        if (m_selectsAll) {
+            selection();
+            m_selectsAll = false;
+        }
         m_items = items;
         Q_EMIT itemsChanged();
     }
-    if (m_selection.isEmpty())
+    if (m_selectsAll || m_selectedURLs.isEmpty())
         return;
     const QSet<QString> listed = locationsOf(m_items);
     QSet<QUrl> kept;
-    for (const QUrl &url : std::as_const(m_selection)) {
+    for (const QUrl &url : std::as_const(m_selectedURLs)) {
         if (listed.contains(FileItem::locationOf(url)))
             kept.insert(url);
     }

@@ -89,8 +89,14 @@ public:
     const QUrl &currentURL() const { return m_currentURL; }
     const QList<FileItem> &items() const { return m_items; }
     const QList<FileItem> &allItems() const { return m_allItems; }
-    const QSet<QUrl> &selection() const { return m_selection; }
+    // The selected items' URLs. After `selectAll` the selection is every listed item, held as that
+    // fact alone until something asks for the URLs here.
+    const QSet<QUrl> &selection() const;
     void setSelection(const QSet<QUrl> &selection);
+    bool hasSelection() const { return selectsAll() || !m_selectedURLs.isEmpty(); }
+    qsizetype selectionCount() const { return selectsAll() ? m_items.size() : m_selectedURLs.size(); }
+    // Whether every listed item is selected by `selectAll` (and nothing changed the selection since).
+    bool selectsAll() const { return m_selectsAll; }
     const SortOrder &sortOrder() const { return m_sortOrder; }
     void setSortOrder(const SortOrder &order);
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -472,7 +478,8 @@ private:
     std::shared_ptr<PaneCommandSequence> m_commands;
     QList<FileItem> m_items;
     QList<FileItem> m_allItems;
-    QSet<QUrl> m_selection;
+    mutable QSet<QUrl> m_selectedURLs; // with m_selectsAll, built when first asked for
+    bool m_selectsAll = false; // never with no items
     SortOrder m_sortOrder { SortKey { SortField::name, true } };
     std::optional<QString> m_errorMessage;
     bool m_errorFromListing = false;

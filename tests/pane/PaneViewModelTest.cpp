@@ -241,9 +241,11 @@ TEST(PaneViewModel, UnchangedRelistingDisturbsNoView)
     EXPECT_EQ(selectionChanged.count(), 1);
     EXPECT_EQ(pane->selection().size(), 2);
 
-    // A change is published, and selected items that are gone leave the selection.
+    // A change is published, and selected items that are gone leave the selection; an item that
+    // came since was never selected.
     tree.writeFile(QStringLiteral("dir/x.txt"), "changed");
     QFile::remove(tree.path(QStringLiteral("dir/x.txt")));
+    tree.writeFile(QStringLiteral("dir/new.txt"));
     pane->reload();
     ASSERT_TRUE(waitForListing(*pane, 3));
     EXPECT_EQ(itemsChanged.count(), 1);

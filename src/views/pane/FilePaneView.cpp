@@ -74,7 +74,7 @@ FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBa
     buildBody();
 
     connect(&vm, &PaneViewModel::selectionChanged, this, [this] {
-        if (!m_vm.selection().isEmpty())
+        if (m_vm.hasSelection())
             requestActivation();
     });
     connect(&vm, &PaneViewModel::viewModeChanged, this, [this] {

@@ -141,6 +141,17 @@ void PaneListView::showPaneSelection()
 {
     if (m_syncingSelection)
         return;
+    const int last = FileListModel::columnCount_ - 1;
+    if (m_pane.selectsAll()) {
+        const int count = m_model->rowCount();
+        const QItemSelection all(m_model->index(0, 0), m_model->index(count - 1, last));
+        if (count > 0 && all != selectionModel()->selection()) {
+            m_syncingSelection = true;
+            selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+            m_syncingSelection = false;
+        }
+        return;
+    }
     QSet<QString> wanted;
     const QSet<QUrl> &selection = m_pane.selection();
     wanted.reserve(selection.size());
@@ -149,7 +160,6 @@ void PaneListView::showPaneSelection()
     // Contiguous runs of selected rows become one range each.
     QItemSelection rows;
     const QList<FileItem> &items = m_model->items();
-    const int last = FileListModel::columnCount_ - 1;
     for (int row = 0; !wanted.isEmpty() && row < items.size();) {
         if (!wanted.contains(items.at(row).location())) {
             ++row;
@@ -173,7 +183,13 @@ void PaneListView::takeViewSelection()
     if (m_syncingSelection)
         return;
     m_syncingSelection = true;
-    m_pane.setSelection(selectedURLs());
+    // Every row in one range is the pane's select-all, which needs no URL per row.
+    const QItemSelection selection = selectionModel()->selection();
+    const int count = m_model->rowCount();
+    if (count > 0 && selection.size() == 1 && selection.first().top() == 0 && selection.first().bottom() == count - 1)
+        m_pane.selectAll();
+    else
+        m_pane.setSelection(selectedURLs());
     m_syncingSelection = false;
 }
 
