@@ -1,5 +1,7 @@
 #include "core/ClipboardManager.h"
 
+#include "platform/NativeNames.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -41,14 +43,17 @@ void ClipboardManager::put(const QList<QUrl> &urls, bool isCut)
     }
     auto *data = new QMimeData;
     if (!local.isEmpty()) {
-        data->setUrls(local);
-        QByteArray gnome = isCut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+        // The URLs carry each name's own bytes, which other programs resolve.
+        QByteArrayList fileURLs;
         QStringList paths;
         for (const QUrl &url : local) {
-            gnome += '\n' + url.toEncoded();
-            paths << url.toLocalFile();
+            const QString path = url.toLocalFile();
+            fileURLs << NativeNames::fileURL(path);
+            paths << NativeNames::displayed(path);
         }
-        data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+        data->setData(QStringLiteral("text/uri-list"), fileURLs.join("\r\n") + "\r\n");
+        data->setData(QStringLiteral("x-special/gnome-copied-files"),
+            (isCut ? QByteArrayLiteral("cut\n") : QByteArrayLiteral("copy\n")) + fileURLs.join('\n'));
         data->setText(paths.join(QLatin1Char('\n')));
     }
     data->setData(QString::fromLatin1(tokenMimeType), token);

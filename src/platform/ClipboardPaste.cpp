@@ -1,17 +1,20 @@
 #include "platform/ClipboardPaste.h"
 
+#include "platform/NativeNames.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 
 namespace {
 
+// The local ones among other programs' URLs, each as the app names its path (its bytes kept).
 QList<QUrl> localFileURLs(const QList<QUrl> &urls)
 {
     QList<QUrl> files;
     for (const QUrl &url : urls) {
         if (url.isLocalFile())
-            files << url;
+            files << QUrl::fromLocalFile(NativeNames::pathOfFileURL(url));
     }
     return files;
 }

@@ -1,6 +1,7 @@
 #include "platform/NativeNames.h"
 
 #include <QStringDecoder>
+#include <QUrl>
 
 namespace {
 
@@ -62,6 +63,9 @@ qsizetype encodedLength(QStringView text, qsizetype i, qsizetype *units)
     }
     return 3;
 }
+
+// What a path keeps unescaped in a URL besides the unreserved characters, as GLib's file URLs do.
+constexpr char pathCharacters[] = "/!$&'()*+,;=:@";
 
 // A leading byte-order mark is part of the name: it is kept, as QFile::decodeName keeps it.
 QStringDecoder utf8Decoder()
@@ -145,6 +149,16 @@ QString cutToBytes(const QString &name, qsizetype maximumBytes)
         i += units;
     }
     return name;
+}
+
+QByteArray fileURL(QStringView path)
+{
+    return QByteArrayLiteral("file://") + encode(path).toPercentEncoding(pathCharacters);
+}
+
+QString pathOfFileURL(const QUrl &url)
+{
+    return decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace NativeNames

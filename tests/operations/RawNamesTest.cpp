@@ -2,6 +2,8 @@
 // the real listing, jobs, Trash, rename, undo and opening. Every name is made from raw bytes and
 // checked as raw bytes: a QString round trip would lose exactly what is tested.
 #include "OperationTestServices.h"
+#include "core/ClipboardManager.h"
+#include "core/FileOperationQueue.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
 #include "locations/LocalFolderListing.h"
@@ -11,7 +13,10 @@
 
 #include "support/TestApplications.h"
 
+#include <QClipboard>
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -219,4 +224,45 @@ TEST_F(RawNamesTest, OpenedWithTheDefaultApplication)
         expected << native(src(), name);
     EXPECT_EQ(opened, expected);
     EXPECT_FALSE(pane.errorMessage().has_value()) << pane.errorMessage().value_or(QString()).toStdString();
+}
+
+// The clipboard is how the names reach other programs (and another window of the app): its URLs
+// must carry the names' own bytes, and a paste of such URLs must copy exactly those files.
+TEST_F(RawNamesTest, CopiedAndPastedThroughTheSystemClipboard)
+{
+    PaneViewModel source;
+    source.navigate(QUrl::fromLocalFile(src()));
+    ASSERT_TRUE(waitUntil([&] { return source.items().size() == 3; }));
+    source.selectAll();
+    source.copySelection();
+
+    const QMimeData *written = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(written, nullptr);
+    const QByteArray uriList = written->data(QStringLiteral("text/uri-list"));
+    const QByteArray gnome = written->data(QStringLiteral("x-special/gnome-copied-files"));
+    for (const QByteArray &name : rawNames) {
+        const QByteArray expected = "file://" + native(src(), name).toPercentEncoding("/");
+        EXPECT_TRUE(uriList.contains(expected + "\r\n")) << uriList.toStdString();
+        EXPECT_TRUE(gnome.contains(expected)) << gnome.toStdString();
+    }
+    EXPECT_TRUE(gnome.startsWith("copy\n"));
+
+    // What another program puts there: each list alone, without the app's token.
+    for (const auto &[format, bytes] : { std::pair { QStringLiteral("text/uri-list"), uriList },
+             std::pair { QStringLiteral("x-special/gnome-copied-files"), gnome } }) {
+        SCOPED_TRACE(format.toStdString());
+        TempTree target;
+        auto *other = new QMimeData;
+        other->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(other);
+        PaneViewModel pane;
+        pane.navigate(QUrl::fromLocalFile(target.path()));
+        ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == QUrl::fromLocalFile(target.path()); }));
+        pane.paste();
+        ASSERT_TRUE(waitUntil([&] { return rawEntries(target.path()).size() == 3; }))
+            << pane.errorMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }));
+        EXPECT_FALSE(pane.errorMessage().has_value()) << pane.errorMessage()->toStdString();
+        expectAllIn(target.path());
+    }
 }
