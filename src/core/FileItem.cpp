@@ -1,5 +1,6 @@
 #include "core/FileItem.h"
 
+#include "core/SuspiciousFileAssessment.h"
 #include "platform/ByteCount.h"
 #include "platform/DownloadMark.h"
 #include "platform/NativeNames.h"
@@ -38,12 +39,15 @@ std::optional<FileResourceValues> FileResourceValues::read(const QString &path)
 FileItem FileItem::local(
     const QString &path, const std::optional<FileResourceValues> &givenValues, const SymbolicLinks::KnownFolder &folder)
 {
-    return listed(path, PathNames::lastComponent(path), givenValues ? givenValues : FileResourceValues::read(path),
-        DownloadMark::isMarked(path), folder);
+    FileItem item = listed(
+        path, PathNames::lastComponent(path), givenValues ? givenValues : FileResourceValues::read(path), folder);
+    if (mayBeSuspicious(item))
+        item.isDownloadedFromInternet = DownloadMark::isMarked(path);
+    return item;
 }
 
 FileItem FileItem::listed(QString path, QString name, const std::optional<FileResourceValues> &values,
-    bool isDownloadedFromInternet, const SymbolicLinks::KnownFolder &folder)
+    const SymbolicLinks::KnownFolder &folder)
 {
     FileItem item;
     item.m_location = std::move(path);
@@ -71,7 +75,6 @@ FileItem FileItem::listed(QString path, QString name, const std::optional<FileRe
                 item.symlinkTargetPermissions = target->permissions;
         }
     }
-    item.isDownloadedFromInternet = isDownloadedFromInternet;
     return item;
 }
 

@@ -44,7 +44,9 @@ struct FileItem {
     bool symlinkTargetExists = false;
     bool symlinkTargetIsDirectory = false;
     bool symlinkTargetIsPackage = false;
-    bool isDownloadedFromInternet = false; // carries the download mark (see platform/DownloadMark.h)
+    // Carries the download mark (see platform/DownloadMark.h); read only where it matters, for an
+    // item that `mayBeSuspicious`, and false for every other.
+    bool isDownloadedFromInternet = false;
     qint64 size = 0; // 0 when the file system gives none (folders)
     QDateTime dateModified = distantPast(); // UTC
     std::optional<quint32> remotePermissions; // remote items only, mode & 07777
@@ -57,16 +59,17 @@ struct FileItem {
 
     // The record of the local item at the absolute path `path`. Never fails: what cannot be read
     // takes the defaults. Performs the file-system calls the record needs (lstat unless `values`
-    // are given, link resolution for links, one extended-attribute probe). `folder` may name the
-    // folder holding the item with its links resolved, when the caller knows it (listings do).
+    // are given, link resolution for links, and an extended-attribute probe when the item
+    // `mayBeSuspicious`). `folder` may name the folder holding the item with its links resolved,
+    // when the caller knows it (listings do).
     static FileItem local(const QString &path, const std::optional<FileResourceValues> &values = std::nullopt,
         const SymbolicLinks::KnownFolder &folder = {});
     // As local(), for an entry a listing has read itself: its name (the last component of `path`,
-    // in the path's exact form),
-    // its values (none when unreadable) and its download mark are given, so only a link costs
-    // further calls (its resolution).
+    // in the path's exact form) and its values (none when unreadable) are given, so only a link
+    // costs further calls (its resolution). The download mark is left to the caller: it reads it
+    // where `mayBeSuspicious` (see SuspiciousFileAssessment.h), as local() does.
     static FileItem listed(QString path, QString name, const std::optional<FileResourceValues> &values,
-        bool isDownloadedFromInternet, const SymbolicLinks::KnownFolder &folder);
+        const SymbolicLinks::KnownFolder &folder);
 
     // The record of an entry of a remote listing. A remote link always counts as having a target,
     // which is never a folder, and remote items carry neither POSIX permissions nor the mark.

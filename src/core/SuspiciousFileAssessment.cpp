@@ -124,13 +124,18 @@ bool isExecutableLike(const FileItem &item)
     return item.posixPermissions && (*item.posixPermissions & anyExecuteBit);
 }
 
+bool mayBeSuspicious(const FileItem &item)
+{
+    return isExecutableLike(item) || hasDisguisedExtension(item.name) || hasMisleadingCharacters(item.name);
+}
+
 std::optional<SuspiciousFileAssessment> suspiciousFileAssessment(const FileItem &item)
 {
+    if (!mayBeSuspicious(item))
+        return std::nullopt;
     const bool disguised = hasDisguisedExtension(item.name);
     const bool misleading = !disguised && hasMisleadingCharacters(item.name);
     const bool executable = isExecutableLike(item);
-    if (!disguised && !executable && !misleading)
-        return std::nullopt;
 
     SuspiciousFileAssessment assessment;
     const auto add = [&](const SignalText &signal) {

@@ -51,6 +51,11 @@ std::optional<SuspiciousFileAssessment> suspiciousFileAssessment(const FileItem 
 // script extension, or (for a file, folder or a link's target) any execute permission bit.
 bool isExecutableLike(const FileItem &item);
 
+// Whether `item` is executable-like or has a disguised or misleading name: the only items
+// `suspiciousFileAssessment` can flag, so the only ones whose download mark matters. Listings read
+// the mark of these alone, which spares most entries an extended-attribute call.
+bool mayBeSuspicious(const FileItem &item);
+
 // A document or media extension before an executable one ("invoice.pdf.sh").
 bool hasDisguisedExtension(const QString &name);
 // Zero-width or direction-changing characters that can make a name read differently.

@@ -1,5 +1,6 @@
 #include "locations/LocalFolderListing.h"
 
+#include "core/SuspiciousFileAssessment.h"
 #include "platform/ParallelWork.h"
 
 #include "platform/AppError.h"
@@ -76,7 +77,7 @@ LocalFolderListing LocalFolderListing::read(
     }
 
     const int descriptor = ::dirfd(directory.get());
-    const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder) };
+    const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder), descriptor };
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const qsizetype count = qsizetype(nameStarts.size());
     listing.items.resize(count);
@@ -112,8 +113,10 @@ LocalFolderListing LocalFolderListing::read(
                 path = prefix + NativeNames::decode(nameView);
             }
             QString itemName(path.constData() + prefix.size(), path.size() - prefix.size());
-            const bool marked = DownloadMark::isMarkedAt(descriptor, name, path);
-            listing.items[i] = FileItem::listed(std::move(path), std::move(itemName), values, marked, known);
+            FileItem &item = listing.items[i];
+            item = FileItem::listed(std::move(path), std::move(itemName), values, known);
+            if (mayBeSuspicious(item))
+                item.isDownloadedFromInternet = DownloadMark::isMarkedAt(descriptor, name, item.location());
         }
     };
     forEachInParallel(chunkStarts, buildChunk);

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,11 +16,11 @@ namespace {
 // The kernel's own limit of links followed in one lookup.
 constexpr int maximumLinksFollowed = 40;
 
-std::optional<QByteArray> readNativeDestination(const QByteArray &path)
+std::optional<QByteArray> readNativeDestination(const QByteArray &path, int folder = AT_FDCWD)
 {
     QByteArray buffer(256, Qt::Uninitialized);
     for (;;) {
-        const ssize_t length = ::readlink(path.constData(), buffer.data(), size_t(buffer.size()));
+        const ssize_t length = ::readlinkat(folder, path.constData(), buffer.data(), size_t(buffer.size()));
         if (length < 0)
             return std::nullopt;
         if (length < buffer.size()) {
@@ -106,8 +107,36 @@ std::optional<QString> readDestination(const QString &path)
     return NativeNames::decode(*destination);
 }
 
+// A link in the known open folder to a plain name beside it that is no link itself: resolved with
+// calls relative to the folder, none of which walks the whole path. None when that is not so.
+std::optional<Target> resolveBesideLink(const QString &linkPath, const KnownFolder &known)
+{
+    // The folder as written must be the folder the general walk would start from.
+    if (known.descriptor < 0 || known.resolvedPath.isEmpty() || PathNames::parent(linkPath) != known.path
+        || QDir::cleanPath(known.path) != known.path)
+        return std::nullopt;
+    const auto destination
+        = readNativeDestination(NativeNames::encode(PathNames::lastComponent(linkPath)), known.descriptor);
+    if (!destination || destination->contains('/') || *destination == "." || *destination == "..")
+        return std::nullopt;
+    struct stat info { };
+    const bool exists = ::fstatat(known.descriptor, destination->constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISLNK(info.st_mode))
+        return std::nullopt;
+    Target target;
+    target.path = PathNames::child(known.resolvedPath, NativeNames::decode(*destination));
+    if (exists) {
+        target.exists = true;
+        target.isDirectory = S_ISDIR(info.st_mode);
+        target.permissions = quint16(info.st_mode & 07777);
+    }
+    return target;
+}
+
 std::optional<Target> resolveLink(const QString &linkPath, const KnownFolder &known)
 {
+    if (std::optional<Target> beside = resolveBesideLink(linkPath, known))
+        return beside;
     const auto destination = readDestination(linkPath);
     if (!destination)
         return std::nullopt;

@@ -22,10 +22,12 @@ struct Target {
 //
 // `resolvedPrefix` is an optional pair (a folder path as written, the same folder resolved):
 // when `path` lies below the first, the walk starts from the second. Listings pass their folder
-// so that links in a folder of many links cost one lstat each.
+// so that links in a folder of many links cost one lstat each, and its open descriptor, so that
+// a link in it to a name beside it costs a readlink and one lstat, both relative to the folder.
 struct KnownFolder {
     QString path;
     QString resolvedPath;
+    int descriptor = -1; // the folder open, when the caller holds it open
 };
 QString resolvedPath(const QString &path, const KnownFolder &known = {});
 

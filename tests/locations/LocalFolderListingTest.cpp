@@ -1,5 +1,6 @@
 #include "locations/LocalFolderListing.h"
 
+#include "core/SuspiciousFileAssessment.h"
 #include "platform/NativeNames.h"
 
 #include "support/TestSupport.h"
@@ -87,6 +88,54 @@ TEST(LocalFolderListing, NamesMarksAndLinkTargetsMatchTheRecordsBuiltOneByOne)
     }
     // The folder cannot remove a name it cannot spell.
     EXPECT_EQ(::unlink((folder + "/bad\xFF.txt").constData()), 0);
+}
+
+// The listing reads the download mark only where it can flag an item: every kind of item the risk
+// assessment can flag must still show "Downloaded from the internet" when marked, and not when not.
+TEST(LocalFolderListing, EveryItemTheDownloadMarkCanFlagIsFlagged)
+{
+    struct Case {
+        QString name;
+        mode_t mode;
+        bool flaggable;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("install.sh"), 0644, true }, // an executable extension
+        { QStringLiteral("tool"), 0755, true }, // an execute bit
+        { QStringLiteral("invoice.pdf.py"), 0644, true }, // a disguised extension
+        { QStringLiteral("photo\u202Egnp.txt"), 0644, true }, // misleading characters
+        { QStringLiteral("toTool"), 0, true }, // a link to an executable
+        { QStringLiteral("notes.txt"), 0644, false },
+        { QStringLiteral("toNotes"), 0, false },
+    };
+    for (const bool marked : { false, true }) {
+        SCOPED_TRACE(marked ? "marked" : "not marked");
+        TempTree tree;
+        for (const Case &test : cases) {
+            if (test.mode == 0)
+                continue;
+            const QString path = tree.writeFile(test.name, "x");
+            ASSERT_EQ(::chmod(NativeNames::encode(path).constData(), test.mode), 0);
+            if (marked)
+                ASSERT_TRUE(markDownloaded(path));
+        }
+        tree.makeLink(QStringLiteral("toTool"), QStringLiteral("tool"));
+        tree.makeLink(QStringLiteral("toNotes"), QStringLiteral("notes.txt"));
+
+        const QList<FileItem> items = LocalFolderListing::read(tree.path(), false).items;
+        ASSERT_EQ(items.size(), cases.size());
+        for (const Case &test : cases) {
+            const auto item = std::find_if(
+                items.begin(), items.end(), [&](const FileItem &listed) { return listed.name == test.name; });
+            ASSERT_NE(item, items.end()) << test.name.toStdString();
+            const auto assessment = suspiciousFileAssessment(*item);
+            const bool flaggedAsDownloaded = assessment
+                && std::any_of(assessment->riskSignals.begin(), assessment->riskSignals.end(),
+                    [](const auto &signal) { return signal.title == QLatin1String("Downloaded from the internet"); });
+            EXPECT_EQ(flaggedAsDownloaded, marked && test.flaggable) << test.name.toStdString();
+            EXPECT_EQ(*item, FileItem::local(item->location())) << test.name.toStdString();
+        }
+    }
 }
 
 TEST(LocalFolderListing, LinksThroughALinkedFolderResolveFully)
