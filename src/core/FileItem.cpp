@@ -1,5 +1,6 @@
 #include "core/FileItem.h"
 
+#include "core/SFTPAddress.h"
 #include "core/SuspiciousFileAssessment.h"
 #include "platform/ByteCount.h"
 #include "platform/DownloadMark.h"
@@ -46,17 +47,22 @@ FileItem FileItem::local(
     return item;
 }
 
+void FileItem::setName(QString pathName)
+{
+    if (NativeNames::hasEscapes(pathName)) {
+        m_nameBytes = NativeNames::encode(pathName);
+        name = NativeNames::displayed(pathName);
+    } else {
+        name = std::move(pathName);
+    }
+}
+
 FileItem FileItem::listed(QString path, QString name, const std::optional<FileResourceValues> &values,
     const SymbolicLinks::KnownFolder &folder)
 {
     FileItem item;
     item.m_location = std::move(path);
-    if (NativeNames::hasEscapes(name)) {
-        item.m_nameBytes = NativeNames::encode(name);
-        item.name = NativeNames::displayed(name);
-    } else {
-        item.name = std::move(name);
-    }
+    item.setName(std::move(name));
     if (values) {
         item.isDirectory = values->isDirectory;
         item.isPackage = values->isPackage;
@@ -79,13 +85,11 @@ FileItem FileItem::listed(QString path, QString name, const std::optional<FileRe
 }
 
 FileItem FileItem::remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
-    const QDateTime &dateModified, std::optional<quint32> permissions, const QByteArray &nameBytes)
+    const QDateTime &dateModified, std::optional<quint32> permissions)
 {
     FileItem item;
     item.m_location = locationOf(url);
-    item.name = name;
-    if (!nameBytes.isEmpty() && nameBytes != name.toUtf8())
-        item.m_nameBytes = nameBytes;
+    item.setName(name);
     item.isDirectory = isDirectory;
     item.isSymbolicLink = isSymbolicLink;
     item.symlinkTargetExists = isSymbolicLink;
@@ -103,7 +107,7 @@ QUrl FileItem::url() const
 
 QString FileItem::path() const
 {
-    return isLocal() ? m_location : url().path();
+    return isLocal() ? m_location : SFTPAddress::serverPath(url());
 }
 
 QString FileItem::locationOf(const QUrl &url)

@@ -73,9 +73,9 @@ struct FileItem {
 
     // The record of an entry of a remote listing. A remote link always counts as having a target,
     // which is never a folder, and remote items carry neither POSIX permissions nor the mark.
-    // `nameBytes`, when given, are the name as the server gave it and `name` their decoded text.
+    // `name` is the name as a path text: bytes that are not UTF-8 held as NativeNames escapes.
     static FileItem remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
-        const QDateTime &dateModified, std::optional<quint32> permissions, const QByteArray &nameBytes = {});
+        const QDateTime &dateModified, std::optional<quint32> permissions);
 
     // The identity: a file URL for local items, the "sftp://" URL for remote ones.
     QUrl url() const;
@@ -84,8 +84,8 @@ struct FileItem {
     // encoded URL of a remote one. Equal locations mean equal identities.
     const QString &location() const { return m_location; }
     bool isLocal() const { return m_location.startsWith(QLatin1Char('/')); }
-    // The path of the location (for a remote item, the URL's path). A local path names the file
-    // exactly: encoded with NativeNames::encode it gives the bytes of every file-system call.
+    // The path of the location (for a remote item, the server path of its URL). Either names the
+    // file exactly: encoded with NativeNames::encode it gives the bytes of every call.
     QString path() const;
     // The last path component as the file system gave it.
     QByteArray nameBytes() const { return m_nameBytes.isEmpty() ? name.toUtf8() : m_nameBytes; }
@@ -111,6 +111,9 @@ struct FileItem {
     static QString locationOf(const QUrl &url);
 
 private:
+    // Sets `name` and the bytes of a name given as a path text.
+    void setName(QString pathName);
+
     QString m_location;
     QString m_symlinkTarget;
     QByteArray m_nameBytes; // only for a name that is not UTF-8: `name` then shows U+FFFD

@@ -1,5 +1,7 @@
 #include "core/SFTPAddress.h"
 
+#include "platform/NativeNames.h"
+
 namespace SFTPAddress {
 
 bool isSFTPURL(const QUrl &url)
@@ -30,6 +32,31 @@ QString childPath(const QString &folderPath, const QString &name)
     if (folder == QLatin1String("/"))
         return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+QString serverPath(const QUrl &url)
+{
+    const QString decoded = url.path(QUrl::FullyDecoded);
+    if (!decoded.contains(QChar::ReplacementCharacter))
+        return decoded;
+    // Either a real U+FFFD or bytes that are not UTF-8: the encoded form tells which.
+    return NativeNames::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString locationPath(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : serverPath(url);
+}
+
+QUrl withServerPath(QUrl url, const QString &path)
+{
+    if (!NativeNames::hasEscapes(path)) {
+        url.setPath(path, QUrl::DecodedMode);
+        return url;
+    }
+    // The bytes themselves, percent-encoded: what QUrl keeps as it is.
+    url.setPath(QString::fromLatin1(NativeNames::encode(path).toPercentEncoding("/!$&'()*+,;=:@")), QUrl::TolerantMode);
+    return url;
 }
 
 } // namespace SFTPAddress

@@ -19,4 +19,15 @@ QString absolutePath(const QString &path);
 // Joins a folder path and a name; neither is normalised beyond absolutePath().
 QString childPath(const QString &folderPath, const QString &name);
 
+// Server paths are bytes, and not every name on a server is UTF-8. A location keeps such bytes
+// percent-encoded in its URL; as text, a server path holds them as NativeNames escapes (see
+// platform/NativeNames.h), and every call to the server sends NativeNames::encode of it.
+//
+// The server path `url` names (QUrl::path() would show such bytes as U+FFFD).
+QString serverPath(const QUrl &url);
+// `url` naming the server path `path`.
+QUrl withServerPath(QUrl url, const QString &path);
+// The path of a location of either kind as a path text: a local file's path, or a server path.
+QString locationPath(const QUrl &url);
+
 } // namespace SFTPAddress

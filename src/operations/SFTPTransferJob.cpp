@@ -4,12 +4,12 @@
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <filesystem>
 
@@ -37,7 +37,7 @@ std::function<void()> removeTemporaryDownloadFolder(QUrl copy)
 {
     return [copy] {
         std::error_code ignored;
-        std::filesystem::remove_all(QFile::encodeName(PathNames::parent(copy.toLocalFile())).toStdString(), ignored);
+        std::filesystem::remove_all(NativeNames::encode(PathNames::parent(copy.toLocalFile())).toStdString(), ignored);
     };
 }
 
@@ -93,8 +93,9 @@ bool canTransferSFTPItem(const QUrl &item, bool isMove, const QUrl &destination)
     if (!isMove || !SFTPConnectionManager::isSFTPURL(item) || !SFTPConnectionManager::isSFTPURL(destination)
         || !sameSession(item, destination))
         return true;
-    const QString itemPath = withoutTrailingSlash(SFTPConnectionManager::absolutePath(item.path()));
-    const QString destinationPath = withoutTrailingSlash(SFTPConnectionManager::absolutePath(destination.path()));
+    const QString itemPath = withoutTrailingSlash(SFTPConnectionManager::absolutePath(SFTPAddress::serverPath(item)));
+    const QString destinationPath
+        = withoutTrailingSlash(SFTPConnectionManager::absolutePath(SFTPAddress::serverPath(destination)));
     return destinationPath != PathNames::parent(itemPath) && destinationPath != itemPath
         && !destinationPath.startsWith(itemPath + QLatin1Char('/'));
 }
@@ -103,7 +104,7 @@ QCoro::Task<void> transferSFTPItem(QUrl source, QUrl destination, bool isMove, S
 {
     const bool fromServer = SFTPConnectionManager::isSFTPURL(source);
     const bool toServer = SFTPConnectionManager::isSFTPURL(destination);
-    const QString name = PathNames::lastComponent(source.path());
+    const QString name = PathNames::lastComponent(SFTPAddress::locationPath(source));
     if (!fromServer && !toServer)
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, source.path());
     if (!toServer) {
@@ -148,7 +149,7 @@ QCoro::Task<SFTPTransferOutcome> runSFTPTransfer(
                                                   : QCoreApplication::translate("SFTPTransferJob", "Copying"));
     QStringList names;
     for (const QUrl &item : std::as_const(request.items))
-        names << PathNames::lastComponent(item.path());
+        names << NativeNames::displayed(PathNames::lastComponent(SFTPAddress::locationPath(item)));
     QCoro::Task<RemoteItemTally> running = runRemoteItems(progress, title, names,
         transferStep(request, connections), request.isMove ? movedMessage : copiedMessage);
     const RemoteItemTally tally = co_await std::move(running);

@@ -601,26 +601,25 @@ QCoro::Task<QList<SFTPRemoteItem>> SFTPConnectionManager::listDirectory(QUrl fol
     const Session live = co_await std::move(finding);
     const std::optional<QString> invalidating = sessionKey(folder);
     QCoro::Task<QList<SFTPRemoteItem>> listing = withTimeout(m_limits.listDirectory, invalidating,
-        live.client->listDirectory(live.request, absolutePath(folder.path()), includeHidden), live.client);
+        live.client->listDirectory(live.request, absolutePath(SFTPAddress::serverPath(folder)), includeHidden), live.client);
     co_return co_await std::move(listing);
 }
 
 QCoro::Task<SFTPRemoteItem> SFTPConnectionManager::remoteItem(QUrl location)
 {
-    const QString path = location.path();
+    const QString path = SFTPAddress::serverPath(location);
     const QString name = path.section(QLatin1Char('/'), -1);
     if (name.isEmpty())
-        throw SFTPConnectionError(Kind::unsupportedRemoteItem, path);
+        throw SFTPConnectionError(Kind::unsupportedRemoteItem, location.path());
     // Without the trailing "/", so that the items found carry the same locations as a
     // listing of that folder does.
-    QUrl parent = location;
-    parent.setPath(absolutePath(path.left(path.size() - name.size() - 1)), QUrl::DecodedMode);
+    const QUrl parent = SFTPAddress::withServerPath(location, absolutePath(path.left(path.size() - name.size() - 1)));
     QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(parent, true);
     const QList<SFTPRemoteItem> items = co_await std::move(listing);
     for (const SFTPRemoteItem &item : items)
         if (item.name == name)
             co_return item;
-    throw SFTPConnectionError(Kind::unsupportedRemoteItem, path);
+    throw SFTPConnectionError(Kind::unsupportedRemoteItem, location.path());
 }
 
 QCoro::Task<bool> SFTPConnectionManager::itemExists(QUrl location)
@@ -628,7 +627,7 @@ QCoro::Task<bool> SFTPConnectionManager::itemExists(QUrl location)
     try {
         QCoro::Task<Session> finding = session(location);
         const Session live = co_await std::move(finding);
-        QFuture<bool> asking = live.client->exists(absolutePath(location.path()));
+        QFuture<bool> asking = live.client->exists(absolutePath(SFTPAddress::serverPath(location)));
         co_return co_await asking;
     } catch (...) {
         co_return false;
@@ -638,9 +637,7 @@ QCoro::Task<bool> SFTPConnectionManager::itemExists(QUrl location)
 QCoro::Task<QUrl> SFTPConnectionManager::uniqueChildURL(QUrl folder, QString name)
 {
     const auto childURL = [&folder](const QString &child) {
-        QUrl url = folder;
-        url.setPath(childPath(folder.path(), child), QUrl::DecodedMode);
-        return url;
+        return SFTPAddress::withServerPath(folder, childPath(SFTPAddress::serverPath(folder), child));
     };
     const QUrl wanted = childURL(name);
     QCoro::Task<bool> first = itemExists(wanted);

@@ -1,10 +1,10 @@
 #include "remote/SFTPFileStreams.h"
 
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 #include "remote/SFTPTimeLimits.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <libssh/sftp.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 QString localFailure(const QString &path, int error)
 {
-    return path + QStringLiteral(": ") + systemErrorText(error);
+    return NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(error);
 }
 
 void writeAllAt(int fd, const char *data, qint64 size, quint64 offset, const QString &path)
@@ -73,11 +73,11 @@ SFTPDownloadShare::SFTPDownloadShare(QString serverPath, QString localPath, mode
 
 void SFTPDownloadShare::openLocal()
 {
-    const std::filesystem::path path(QFile::encodeName(localPath).toStdString());
+    const std::filesystem::path path(NativeNames::encode(localPath).toStdString());
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error)
-        throw AppError(localFailure(QFile::decodeName(path.parent_path().c_str()), error.value()));
+        throw AppError(localFailure(NativeNames::decode(path.parent_path().c_str()), error.value()));
     // Exclusive and not through a link: whatever is at the name already, a dangling link
     // included, stays untouched.
     local = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
@@ -110,7 +110,7 @@ SFTPUploadShare::SFTPUploadShare(QString localPath, QString serverPath, quint64 
 
 void SFTPUploadShare::openLocal()
 {
-    local = UniqueFd(::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    local = UniqueFd(::open(NativeNames::encode(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!local.isValid())
         throw AppError(localFailure(localPath, errno));
     struct stat info {};
@@ -152,7 +152,7 @@ void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offse
     sftp_seek64(m_remote, offset);
     const int id = sftp_async_read_begin(m_remote, length);
     if (id < 0)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_share->serverPath));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(NativeNames::displayed(m_share->serverPath)));
     m_window.push_back(Request { offset, length, quint32(id), last });
 }
 
@@ -165,7 +165,7 @@ void SFTPDownloadStream::receiveOldest(const SFTPStreamContext &context)
     sftp_seek64(m_remote, oldest.offset);
     const int received = sftp_async_read(m_remote, m_buffer.data(), oldest.length, oldest.id);
     if (received < 0)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(m_share->serverPath));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(NativeNames::displayed(m_share->serverPath)));
     if (received == 0) {
         // Before the last range, the file shrank since its size was taken.
         if (!m_ended && !oldest.last)
@@ -205,9 +205,9 @@ bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
         // A lane that comes too late opens nothing.
         if (!takeRange())
             return finish();
-        m_remote = sftp_open(context.sftp, m_share->serverPath.toUtf8().constData(), O_RDONLY, 0);
+        m_remote = sftp_open(context.sftp, NativeNames::encode(m_share->serverPath).constData(), O_RDONLY, 0);
         if (!m_remote)
-            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(m_share->serverPath));
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(NativeNames::displayed(m_share->serverPath)));
         m_buffer.resize(qsizetype(sftpReadChunk));
     }
     qint64 asked = 0;
@@ -275,18 +275,18 @@ bool SFTPUploadStream::takeRange()
 void SFTPUploadStream::open(const SFTPStreamContext &context)
 {
     m_sftp = context.sftp;
-    const QByteArray path = m_share->serverPath.toUtf8();
+    const QByteArray path = NativeNames::encode(m_share->serverPath);
     if (creates()) {
         m_share->openLocal();
         // Keeps the file's permission bits, as OpenSSH's own client does; the server's umask applies.
         m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY | O_CREAT | O_EXCL, m_share->mode);
         if (!m_remote)
-            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:").arg(m_share->serverPath));
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:").arg(NativeNames::displayed(m_share->serverPath)));
         m_share->announce(true);
     } else {
         m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY, 0);
         if (!m_remote)
-            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(m_share->serverPath));
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(NativeNames::displayed(m_share->serverPath)));
     }
     m_buffer.resize(qsizetype(sftpMaximumWriteChunk));
 }
@@ -305,7 +305,7 @@ void SFTPUploadStream::failAndRemove(const std::function<void()> &raise)
     // removes it: a lane that fails before it wrote anything is left out, and the transfer
     // carries on without it.
     if (creates())
-        sftp_unlink(m_sftp, m_share->serverPath.toUtf8().constData());
+        sftp_unlink(m_sftp, NativeNames::encode(m_share->serverPath).constData());
     std::rethrow_exception(failure);
 }
 
@@ -322,7 +322,7 @@ bool SFTPUploadStream::runSlice(const SFTPStreamContext &context)
         sftp_seek64(m_remote, m_offset);
     }
     const auto writeFailure = [this, &context] {
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:").arg(m_share->serverPath));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:").arg(NativeNames::displayed(m_share->serverPath)));
     };
     for (qint64 sent = 0; sent < sftpSliceBytes;) {
         if (m_hasRange && (m_range.last || m_offset < m_range.end)) {
@@ -344,7 +344,7 @@ bool SFTPUploadStream::runSlice(const SFTPStreamContext &context)
             // The end of the source: where it belongs only for the last range.
             if (!m_range.last) {
                 failAndRemove([&] {
-                    throw AppError(QCoreApplication::translate("SFTPTransfers", "%1 changed while it was being uploaded.").arg(m_share->localPath));
+                    throw AppError(QCoreApplication::translate("SFTPTransfers", "%1 changed while it was being uploaded.").arg(NativeNames::displayed(m_share->localPath)));
                 });
             }
         }

@@ -1,5 +1,7 @@
 #include "remote/SFTPListingAssembler.h"
 
+#include "core/SFTPAddress.h"
+#include "platform/NativeNames.h"
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
 
@@ -22,13 +24,11 @@ QList<SFTPRemoteItem> buildItems(const QUrl &folderURL, const QString &pathPrefi
     items.reserve(qsizetype(entries.size()));
     for (const SFTPListingAssembler::Entry &attributes : entries) {
         SFTPEntryAttributes entry = entryAttributes(*attributes);
-        entry.name = QString::fromUtf8(attributes->name);
+        entry.name = NativeNames::decode(attributes->name);
         // The long name only tells the type when the permissions do not.
         if (!(attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS))
             entry.longName = QString::fromUtf8(attributes->longname ? attributes->longname : "");
-        QUrl url = folderURL;
-        url.setPath(pathPrefix + entry.name, QUrl::DecodedMode);
-        items.append(makeRemoteItem(url, entry));
+        items.append(makeRemoteItem(SFTPAddress::withServerPath(folderURL, pathPrefix + entry.name), entry));
     }
     return items;
 }

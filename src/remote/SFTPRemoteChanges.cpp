@@ -22,7 +22,7 @@ QCoro::Task<void> SFTPConnectionManager::createDirectory(QUrl location)
 {
     QCoro::Task<Session> finding = session(location);
     const Session live = co_await std::move(finding);
-    QFuture<bool> making = live.client->makeDirectory(absolutePath(location.path()));
+    QFuture<bool> making = live.client->makeDirectory(absolutePath(SFTPAddress::serverPath(location)));
     co_await making;
 }
 
@@ -30,7 +30,7 @@ QCoro::Task<void> SFTPConnectionManager::createFile(QUrl location, QByteArray co
 {
     QCoro::Task<Session> finding = session(location);
     const Session live = co_await std::move(finding);
-    QFuture<bool> writing = live.client->createFile(absolutePath(location.path()), content);
+    QFuture<bool> writing = live.client->createFile(absolutePath(SFTPAddress::serverPath(location)), content);
     co_await writing;
 }
 
@@ -42,7 +42,8 @@ QCoro::Task<void> SFTPConnectionManager::moveItem(QUrl source, QUrl destination)
     const std::optional<QString> destinationKey = sessionKey(destination);
     if (!sourceKey || !destinationKey || *sourceKey != *destinationKey)
         throw SFTPConnectionError(SFTPConnectionError::Kind::connectionExpired);
-    QFuture<bool> renaming = live.client->rename(absolutePath(source.path()), absolutePath(destination.path()));
+    QFuture<bool> renaming = live.client->rename(
+        absolutePath(SFTPAddress::serverPath(source)), absolutePath(SFTPAddress::serverPath(destination)));
     co_await renaming;
 }
 
@@ -58,7 +59,7 @@ QCoro::Task<void> SFTPConnectionManager::removeItem(QUrl location)
 
 QCoro::Task<void> SFTPConnectionManager::removeTree(SFTPRemoteItem item, Session session)
 {
-    const QString path = absolutePath(item.url.path());
+    const QString path = absolutePath(SFTPAddress::serverPath(item.url));
     if (item.isDirectory && !item.isSymbolicLink) {
         QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
         const QList<SFTPRemoteItem> children = co_await std::move(listing);
@@ -127,7 +128,7 @@ QCoro::Task<void> SFTPConnectionManager::applyPermissions(
     try {
         QCoro::Task<Session> finding = session(item.url);
         const Session live = co_await std::move(finding);
-        QFuture<bool> setting = live.client->setPermissions(absolutePath(item.url.path()), mode);
+        QFuture<bool> setting = live.client->setPermissions(absolutePath(SFTPAddress::serverPath(item.url)), mode);
         co_await setting;
         ++result->first;
         if (recursive && item.isDirectory) {

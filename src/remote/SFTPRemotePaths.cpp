@@ -10,7 +10,7 @@ QUrl SFTPConnectionManager::remoteURL(const SFTPConnectionRequest &request, cons
     url.setHost(request.host, QUrl::DecodedMode);
     if (request.port != 22)
         url.setPort(request.port);
-    url.setPath(absolutePath(path), QUrl::DecodedMode);
+    url = SFTPAddress::withServerPath(url, absolutePath(path));
     if (!url.isValid() || url.host().isEmpty() || request.port < 0 || request.port > 65535)
         throw SFTPConnectionError(SFTPConnectionError::Kind::invalidAddress);
     return url;

@@ -4,6 +4,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 #include "platform/UniqueFd.h"
@@ -14,7 +15,6 @@
 
 #include <QCoroFuture>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QUuid>
 
@@ -40,7 +40,7 @@ QString uuidText()
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return NativeNames::encode(path);
 }
 
 bool localItemExists(const QString &path)
@@ -54,12 +54,6 @@ bool localItemExists(const QString &path)
     throw AppError(systemErrorText(EEXIST));
 }
 
-QUrl withPath(QUrl url, const QString &path)
-{
-    url.setPath(path, QUrl::DecodedMode);
-    return url;
-}
-
 // The names in a local folder, hidden ones included, in the file system's order; throws when the
 // folder cannot be read (an empty answer would upload an empty folder as if all was well).
 QStringList localFolderNames(const QString &path)
@@ -69,17 +63,17 @@ QStringList localFolderNames(const QString &path)
     };
     const std::unique_ptr<DIR, Closer> folder(::opendir(encoded(path).constData()));
     if (!folder)
-        throw AppError(path + QStringLiteral(": ") + systemErrorText(errno));
+        throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
     QStringList names;
     errno = 0;
     while (const dirent *entry = ::readdir(folder.get())) {
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = NativeNames::decode(entry->d_name);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             names << name;
         errno = 0;
     }
     if (errno != 0)
-        throw AppError(path + QStringLiteral(": ") + systemErrorText(errno));
+        throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
     return names;
 }
 
@@ -98,7 +92,7 @@ std::function<void()> syncFileSystemOf(QString path)
     return [path] {
         const UniqueFd folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.isValid() || ::syncfs(folder.get()) != 0)
-            throw AppError(path + QStringLiteral(": ") + systemErrorText(errno));
+            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
     };
 }
 
@@ -109,7 +103,7 @@ std::function<void()> renameWithoutReplacing(QString from, QString to)
         if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST)
                 throwExists();
-            throw AppError(to + QStringLiteral(": ") + systemErrorText(errno));
+            throw AppError(NativeNames::displayed(to) + QStringLiteral(": ") + systemErrorText(errno));
         }
     };
 }
@@ -167,7 +161,7 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
     if (localItemExists(target))
         throwExists();
     const QString sidecar = PathNames::parent(target) + QLatin1Char('/')
-        + QFile::decodeName(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
+        + NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
     std::exception_ptr failure;
     try {
         QCoro::Task<SFTPRemoteItem> looking = remoteItem(remote);
@@ -195,12 +189,15 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
     if (!item.isDirectory) {
         // A folder's files are synced together by the caller.
         QCoro::Task<void> fetching
-            = downloadFile(absolutePath(item.url.path()), live, localTarget, quint64(qMax<qint64>(item.size, 0)), fileMode, false);
+            = downloadFile(absolutePath(SFTPAddress::serverPath(item.url)), live, localTarget,
+                quint64(qMax<qint64>(item.size, 0)), fileMode, false);
         co_await std::move(fetching);
         co_return;
     }
-    if (!QDir().mkpath(target))
-        throw AppError(target + QStringLiteral(": ") + systemErrorText(errno));
+    std::error_code error;
+    std::filesystem::create_directories(encoded(target).toStdString(), error);
+    if (error)
+        throw AppError(NativeNames::displayed(target) + QStringLiteral(": ") + systemErrorText(error.value()));
     QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
     const QList<SFTPRemoteItem> children = co_await std::move(listing);
     for (const SFTPRemoteItem &child : children) {
@@ -234,9 +231,9 @@ QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remot
         throwExists();
     QCoro::Task<Session> finding = session(remote);
     const Session live = co_await std::move(finding);
-    const QString target = absolutePath(remote.path());
+    const QString target = absolutePath(SFTPAddress::serverPath(remote));
     const QString sidecar = childPath(PathNames::parent(target),
-        QString::fromUtf8(SidecarWrite::sidecarName(PathNames::lastComponent(target).toUtf8(), u"upload")));
+        NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), u"upload")));
     const QString source = localSource.toLocalFile();
     struct stat info {};
     const bool folder = ::lstat(encoded(source).constData(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -246,7 +243,7 @@ QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remot
     co_await std::move(remembering);
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> uploading = uploadLocalItem(localSource, withPath(remote, sidecar));
+        QCoro::Task<void> uploading = uploadLocalItem(localSource, SFTPAddress::withServerPath(remote, sidecar));
         co_await std::move(uploading);
         if (m_replaceRenameObserver)
             m_replaceRenameObserver(sidecar, target);
@@ -318,10 +315,10 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     QCoro::Task<Session> finding = session(remote);
     const Session live = co_await std::move(finding);
     const QString source = localSource.toLocalFile();
-    const QString target = absolutePath(remote.path());
+    const QString target = absolutePath(SFTPAddress::serverPath(remote));
     struct stat info {};
     if (::lstat(encoded(source).constData(), &info) != 0)
-        throw AppError(source + QStringLiteral(": ") + systemErrorText(errno));
+        throw AppError(NativeNames::displayed(source) + QStringLiteral(": ") + systemErrorText(errno));
     // Links are refused; so are sockets, pipes and devices, which have no content to send.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, source);
@@ -337,7 +334,8 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
         const QStringList names = localFolderNames(source);
         for (const QString &name : names) {
             QCoro::Task<void> uploading = uploadLocalItem(
-                QUrl::fromLocalFile(source + QLatin1Char('/') + name), withPath(remote, childPath(target, name)));
+                QUrl::fromLocalFile(source + QLatin1Char('/') + name),
+                SFTPAddress::withServerPath(remote, childPath(target, name)));
             co_await std::move(uploading);
         }
         co_return;
@@ -379,13 +377,14 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
 {
     QCoro::Task<Session> finding = session(remote);
     const Session live = co_await std::move(finding);
-    const QString target = absolutePath(remote.path());
+    const QString target = absolutePath(SFTPAddress::serverPath(remote));
     const QString folder = PathNames::parent(target);
     const QString name = PathNames::lastComponent(target);
     const QString uuid = uuidText();
     const auto sidecar = [&](const char *purpose) {
         return childPath(folder,
-            QString::fromUtf8(SidecarWrite::hiddenName(name.toUtf8(), (QStringLiteral(".corvalent-%1-").arg(QLatin1String(purpose)) + uuid).toUtf8())));
+            NativeNames::decode(SidecarWrite::hiddenName(
+                encoded(name), (QStringLiteral(".corvalent-%1-").arg(QLatin1String(purpose)) + uuid).toUtf8())));
     };
     const QString upload = sidecar("upload");
     const QString backup = sidecar("backup");
@@ -394,7 +393,7 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
     const SFTPEntryAttributes attributes = co_await reading;
     // A folder would be moved aside under the backup name and never come back.
     if (attributes.permissions && S_ISDIR(*attributes.permissions))
-        throw AppError(target + QStringLiteral(": ") + systemErrorText(EISDIR));
+        throw AppError(NativeNames::displayed(target) + QStringLiteral(": ") + systemErrorText(EISDIR));
 
     const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
     const quint64 sourceSize = localFileSize(localSource.toLocalFile());
@@ -451,7 +450,7 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
 
 QCoro::Task<QUrl> SFTPConnectionManager::downloadToTemporaryLocation(QUrl remote)
 {
-    const QString name = PathNames::lastComponent(remote.path());
+    const QString name = PathNames::lastComponent(SFTPAddress::serverPath(remote));
     if (!PathNames::isSingleComponent(name))
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
     const QString folder = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP")) + QLatin1Char('/') + uuidText();

@@ -1,5 +1,6 @@
 #include "remote/SSHConnection.h"
 
+#include "platform/NativeNames.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
@@ -462,10 +463,10 @@ struct SSHConnection::Worker {
     QString canonicalPath(const QString &path)
     {
         requireSFTP();
-        char *resolved = sftp_canonicalize_path(sftp, path.toUtf8().constData());
+        char *resolved = sftp_canonicalize_path(sftp, NativeNames::encode(path).constData());
         if (!resolved)
-            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The path %1 could not be resolved:").arg(path));
-        const QString result = QString::fromUtf8(resolved);
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The path %1 could not be resolved:").arg(NativeNames::displayed(path)));
+        const QString result = NativeNames::decode(resolved);
         ssh_string_free_char(resolved);
         return result;
     }
@@ -473,10 +474,10 @@ struct SSHConnection::Worker {
     QList<SFTPRemoteItem> listDirectory(const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
     {
         requireSFTP();
-        const auto failure = [&] { return QCoreApplication::translate("SSHConnection", "The folder %1 could not be read:").arg(folderPath); };
+        const auto failure = [&] { return QCoreApplication::translate("SSHConnection", "The folder %1 could not be read:").arg(NativeNames::displayed(folderPath)); };
         // Checks the folder's location before anything is sent.
         SFTPListingAssembler assembler(request, folderPath, includeHidden);
-        sftp_dir dir = sftp_opendir(sftp, folderPath.toUtf8().constData());
+        sftp_dir dir = sftp_opendir(sftp, NativeNames::encode(folderPath).constData());
         if (!dir)
             failWithSFTPError(failure());
         while (sftp_attributes attributes = sftp_readdir(sftp, dir))
@@ -491,7 +492,7 @@ struct SSHConnection::Worker {
     bool exists(const QString &path)
     {
         requireSFTP();
-        sftp_attributes attributes = sftp_stat(sftp, path.toUtf8().constData());
+        sftp_attributes attributes = sftp_stat(sftp, NativeNames::encode(path).constData());
         if (!attributes)
             return false;
         sftp_attributes_free(attributes);
@@ -501,10 +502,10 @@ struct SSHConnection::Worker {
     SFTPEntryAttributes attributes(const QString &path, bool followLinks)
     {
         requireSFTP();
-        const QByteArray name = path.toUtf8();
+        const QByteArray name = NativeNames::encode(path);
         sftp_attributes found = followLinks ? sftp_stat(sftp, name.constData()) : sftp_lstat(sftp, name.constData());
         if (!found)
-            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The item %1 could not be read:").arg(path));
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The item %1 could not be read:").arg(NativeNames::displayed(path)));
         const SFTPEntryAttributes result = entryAttributes(*found);
         sftp_attributes_free(found);
         return result;
@@ -521,10 +522,10 @@ struct SSHConnection::Worker {
     bool createFile(const QString &path, const QByteArray &content)
     {
         requireSFTP();
-        const QByteArray name = path.toUtf8();
+        const QByteArray name = NativeNames::encode(path);
         sftp_file file = sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (!file)
-            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The file %1 could not be created:").arg(path));
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The file %1 could not be created:").arg(NativeNames::displayed(path)));
         bool written = true;
         for (qsizetype offset = 0; written && offset < content.size(); offset += sftpMaximumWriteChunk) {
             const qsizetype piece = qMin<qsizetype>(sftpMaximumWriteChunk, content.size() - offset);
@@ -532,7 +533,7 @@ struct SSHConnection::Worker {
         }
         written = sftp_close(file) == SSH_OK && written;
         if (!written) {
-            const QString what = QCoreApplication::translate("SSHConnection", "The file %1 could not be written:").arg(path);
+            const QString what = QCoreApplication::translate("SSHConnection", "The file %1 could not be written:").arg(NativeNames::displayed(path));
             try {
                 failWithSFTPError(what);
             } catch (...) {
@@ -704,8 +705,8 @@ QFuture<bool> SSHConnection::makeDirectory(const QString &path)
     return submit<bool>(m_worker, [w = m_worker.get(), path] {
         w->requireSFTP();
         // Permissions 0777 are what a request without attributes gets: the server's umask decides.
-        return w->change(sftp_mkdir(w->sftp, path.toUtf8().constData(), 0777),
-            QCoreApplication::translate("SSHConnection", "The folder %1 could not be created:").arg(path));
+        return w->change(sftp_mkdir(w->sftp, NativeNames::encode(path).constData(), 0777),
+            QCoreApplication::translate("SSHConnection", "The folder %1 could not be created:").arg(NativeNames::displayed(path)));
     });
 }
 
@@ -713,8 +714,8 @@ QFuture<bool> SSHConnection::removeFile(const QString &path)
 {
     return submit<bool>(m_worker, [w = m_worker.get(), path] {
         w->requireSFTP();
-        return w->change(sftp_unlink(w->sftp, path.toUtf8().constData()),
-            QCoreApplication::translate("SSHConnection", "The item %1 could not be removed:").arg(path));
+        return w->change(sftp_unlink(w->sftp, NativeNames::encode(path).constData()),
+            QCoreApplication::translate("SSHConnection", "The item %1 could not be removed:").arg(NativeNames::displayed(path)));
     });
 }
 
@@ -722,8 +723,8 @@ QFuture<bool> SSHConnection::removeDirectory(const QString &path)
 {
     return submit<bool>(m_worker, [w = m_worker.get(), path] {
         w->requireSFTP();
-        return w->change(sftp_rmdir(w->sftp, path.toUtf8().constData()),
-            QCoreApplication::translate("SSHConnection", "The folder %1 could not be removed:").arg(path));
+        return w->change(sftp_rmdir(w->sftp, NativeNames::encode(path).constData()),
+            QCoreApplication::translate("SSHConnection", "The folder %1 could not be removed:").arg(NativeNames::displayed(path)));
     });
 }
 
@@ -731,8 +732,8 @@ QFuture<bool> SSHConnection::rename(const QString &from, const QString &to)
 {
     return submit<bool>(m_worker, [w = m_worker.get(), from, to] {
         w->requireSFTP();
-        return w->change(sftp_rename(w->sftp, from.toUtf8().constData(), to.toUtf8().constData()),
-            QCoreApplication::translate("SSHConnection", "The item %1 could not be renamed:").arg(from));
+        return w->change(sftp_rename(w->sftp, NativeNames::encode(from).constData(), NativeNames::encode(to).constData()),
+            QCoreApplication::translate("SSHConnection", "The item %1 could not be renamed:").arg(NativeNames::displayed(from)));
     });
 }
 
@@ -743,8 +744,8 @@ QFuture<bool> SSHConnection::setPermissions(const QString &path, quint32 mode)
         sftp_attributes_struct attributes {};
         attributes.flags = SSH_FILEXFER_ATTR_PERMISSIONS;
         attributes.permissions = mode;
-        return w->change(sftp_setstat(w->sftp, path.toUtf8().constData(), &attributes),
-            QCoreApplication::translate("SSHConnection", "The permissions of %1 could not be set:").arg(path));
+        return w->change(sftp_setstat(w->sftp, NativeNames::encode(path).constData(), &attributes),
+            QCoreApplication::translate("SSHConnection", "The permissions of %1 could not be set:").arg(NativeNames::displayed(path)));
     });
 }
 

@@ -2,6 +2,7 @@
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
+#include "platform/NativeNames.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,46 @@ TEST(RemotePaths, RequestKeyKeepsUserCaseAndLowersHost)
         QStringLiteral("Ann@host.example:22"));
     EXPECT_NE(request(QStringLiteral("Ann"), QStringLiteral("h"), 22).sessionKey(),
         request(QStringLiteral("ann"), QStringLiteral("h"), 22).sessionKey());
+}
+
+// A server path whose bytes are not UTF-8 survives the location's URL, its text form (the
+// session, the history) and every way back to the path the server is sent; a UTF-8 path gets the
+// very URL it always had.
+TEST(RemotePaths, ServerPathsKeepTheirBytesInTheLocation)
+{
+    const QUrl server(QStringLiteral("sftp://ann@example.com/"));
+    const struct {
+        QByteArray bytes;
+        const char *encoded;
+    } cases[] = {
+        { "/srv/caf\xe9 \xff.txt", "sftp://ann@example.com/srv/caf%E9%20%FF.txt" },
+        { "/srv/\xff" "100%/[x]", "sftp://ann@example.com/srv/%FF100%25/%5Bx%5D" },
+        { "/srv/\xc3\xa9\xc3", "sftp://ann@example.com/srv/%C3%A9%C3" }, // a cut character
+        { "/srv/\xef\xbf\xbd real U+FFFD", "sftp://ann@example.com/srv/%EF%BF%BD%20real%20U+FFFD" },
+        { "/srv/plain #1?.txt", "sftp://ann@example.com/srv/plain%20%231%3F.txt" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoded);
+        const QString path = NativeNames::decode(c.bytes);
+        const QUrl location = SFTPAddress::withServerPath(server, path);
+        EXPECT_EQ(location.toString(QUrl::FullyEncoded), QLatin1String(c.encoded));
+        EXPECT_EQ(NativeNames::encode(SFTPAddress::serverPath(location)), c.bytes);
+        const QUrl restored(location.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+        EXPECT_EQ(restored, location);
+        EXPECT_EQ(NativeNames::encode(SFTPAddress::serverPath(restored)), c.bytes);
+        if (!NativeNames::hasEscapes(path)) {
+            QUrl decoded = server;
+            decoded.setPath(path, QUrl::DecodedMode);
+            EXPECT_EQ(location, decoded);
+        }
+    }
+    // The connection's own locations and the children it names go the same way.
+    const QUrl folder = Manager::remoteURL(request(QStringLiteral("ann"), QStringLiteral("example.com"), 22),
+        NativeNames::decode("/srv/\xfe"));
+    EXPECT_EQ(folder.toString(QUrl::FullyEncoded), QStringLiteral("sftp://ann@example.com/srv/%FE"));
+    EXPECT_EQ(SFTPAddress::locationPath(folder), NativeNames::decode("/srv/\xfe"));
+    const QString local = NativeNames::decode("/tmp/\xfe");
+    EXPECT_EQ(SFTPAddress::locationPath(QUrl::fromLocalFile(local)), local);
 }
 
 TEST(RemotePaths, AbsoluteAndChildPaths)

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <fcntl.h>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +119,22 @@ inline QByteArray readTestFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The same for a path given as raw bytes, which a QString may not carry.
+inline QByteArray readRawFile(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
+}
+
+inline bool rawPathExists(const QByteArray &path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0;
+}
+
 // A connected manager and a folder of the password user that the server may change.
 class RemoteFolderTest : public RemoteTest {
 protected:
@@ -146,6 +164,26 @@ protected:
         for (const auto &[name, target] : links)
             ASSERT_TRUE(QFile::link(target, root + QLatin1Char('/') + name));
         giveToUser(root, fixtures.passwordUser);
+    }
+
+    // The server folder's path as bytes, with `relative` (raw bytes, not always UTF-8) below it.
+    QByteArray rootBytes(const QByteArray &relative) const { return QFile::encodeName(root) + '/' + relative; }
+    // Makes a file holding `contents`, or a folder, from raw bytes as root, then hands it to the
+    // server's user.
+    void layOutRaw(const QByteArray &relative, const QByteArray &contents, bool isFolder = false)
+    {
+        const QByteArray path = rootBytes(relative);
+        if (isFolder) {
+            ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+        } else {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
+            ::close(fd);
+        }
+        const passwd *account = ::getpwnam(fixtures.passwordUser.toUtf8().constData());
+        ASSERT_NE(account, nullptr);
+        ASSERT_EQ(::lchown(path.constData(), account->pw_uid, account->pw_gid), 0);
     }
 
     SFTPFixtures fixtures;
