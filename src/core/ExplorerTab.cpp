@@ -6,6 +6,7 @@
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "pane/PaneViewModel.h"
+#include "platform/PathNames.h"
 
 #include <QPointer>
 
@@ -115,8 +116,7 @@ void ExplorerTab::moveAcross(PaneViewModel &pane)
     QSet<QUrl> moved;
     const bool remote = SFTPAddress::isSFTPURL(*destination);
     for (const FileItem &item : pane.selectedItems()) {
-        QUrl target = *destination;
-        target.setPath(destination->path() + (destination->path().endsWith(QLatin1Char('/')) ? "" : "/") + item.name);
+        const QUrl target = SFTPAddress::childLocation(*destination, PathNames::lastComponent(item.path()));
         moved.insert(remote ? target : StoredLocation::standardized(target));
     }
     pane.moveItemsTo(*destination, [other, moved](bool succeeded) {

@@ -1,6 +1,7 @@
 #include "core/SFTPAddress.h"
 
 #include "platform/NativeNames.h"
+#include "platform/PathNames.h"
 
 namespace SFTPAddress {
 
@@ -46,6 +47,20 @@ QString serverPath(const QUrl &url)
 QString locationPath(const QUrl &url)
 {
     return url.isLocalFile() ? url.toLocalFile() : serverPath(url);
+}
+
+QUrl childLocation(const QUrl &folder, const QString &name)
+{
+    if (folder.isLocalFile())
+        return QUrl::fromLocalFile(PathNames::child(folder.toLocalFile(), name));
+    return withServerPath(folder, PathNames::child(serverPath(folder), name));
+}
+
+QUrl parentLocation(const QUrl &location)
+{
+    if (location.isLocalFile())
+        return QUrl::fromLocalFile(PathNames::parent(location.toLocalFile()));
+    return withServerPath(location, PathNames::parent(serverPath(location)));
 }
 
 QUrl withServerPath(QUrl url, const QString &path)

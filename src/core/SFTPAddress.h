@@ -29,5 +29,9 @@ QString serverPath(const QUrl &url);
 QUrl withServerPath(QUrl url, const QString &path);
 // The path of a location of either kind as a path text: a local file's path, or a server path.
 QString locationPath(const QUrl &url);
+// The location of `name` (a path text) inside `folder`, and the folder holding `location`, each of
+// the same kind as the location given.
+QUrl childLocation(const QUrl &folder, const QString &name);
+QUrl parentLocation(const QUrl &location);
 
 } // namespace SFTPAddress

@@ -1,9 +1,9 @@
 // The one place that tells the kinds of location apart.
 #include "locations/LocationBackend.h"
 
+#include "core/SFTPAddress.h"
 #include "locations/LocalLocationBackend.h"
 #include "locations/SFTPLocationBackend.h"
-#include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
 std::shared_ptr<LocationBackend> LocationBackend::forLocation(const QUrl &location, SFTPConnectionManager &connections)
@@ -22,18 +22,10 @@ LocationCapabilities LocationBackend::capabilitiesOf(const QUrl &location)
 
 QUrl LocationBackend::childLocation(const QUrl &folder, const QString &name)
 {
-    if (folder.isLocalFile())
-        return QUrl::fromLocalFile(PathNames::child(folder.toLocalFile(), name));
-    QUrl child = folder;
-    child.setPath(PathNames::child(folder.path(QUrl::FullyDecoded), name), QUrl::DecodedMode);
-    return child;
+    return SFTPAddress::childLocation(folder, name);
 }
 
 QUrl LocationBackend::parentLocation(const QUrl &location)
 {
-    if (location.isLocalFile())
-        return QUrl::fromLocalFile(PathNames::parent(location.toLocalFile()));
-    QUrl parent = location;
-    parent.setPath(PathNames::parent(location.path(QUrl::FullyDecoded)), QUrl::DecodedMode);
-    return parent;
+    return SFTPAddress::parentLocation(location);
 }

@@ -1,6 +1,7 @@
 // Renaming one item or a plan of items.
 #include "pane/PaneRename.h"
 
+#include "core/SFTPAddress.h"
 #include "core/UndoCenter.h"
 #include "locations/LocationBackend.h"
 #include "pane/PaneViewModel.h"
@@ -68,7 +69,7 @@ QCoro::Task<BatchRenameResult> renameEach(std::shared_ptr<LocationBackend> backe
     BatchRenameResult result;
     for (const RenamePlanEntry &entry : plan) {
         // Compared as shown: an entry whose name is not UTF-8 keeps it unless the sheet changed it.
-        const QString name = NativeNames::displayed(PathNames::lastComponent(entry.url.path(QUrl::FullyDecoded)));
+        const QString name = NativeNames::displayed(PathNames::lastComponent(SFTPAddress::locationPath(entry.url)));
         if (!admitsRename(name, entry.newName, result.errorLines))
             continue;
         try {

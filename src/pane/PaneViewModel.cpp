@@ -7,7 +7,6 @@
 #include "pane/EditWatch.h"
 #include "pane/PaneCommandSequence.h"
 #include "platform/DetachedTask.h"
-#include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>
@@ -268,9 +267,7 @@ void PaneViewModel::goUp()
 {
     if (!canGoUp())
         return;
-    QUrl parent = m_currentURL;
-    parent.setPath(PathNames::parent(m_currentURL.path()));
-    navigate(parent);
+    navigate(LocationBackend::parentLocation(m_currentURL));
 }
 
 void PaneViewModel::showThisPC()
