@@ -1,6 +1,7 @@
 #include "operations/SFTPUploadJob.h"
 
 #include "core/ProgressCenter.h"
+#include "core/SFTPAddress.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
@@ -17,10 +18,9 @@ QString text(const char *source, int count = -1)
     return QCoreApplication::translate("SFTPUploadJob", source, nullptr, count);
 }
 
-QUrl childOf(QUrl folder, const QString &name)
+QUrl childOf(const QUrl &folder, const QString &name)
 {
-    folder.setPath(SFTPConnectionManager::childPath(folder.path(), name), QUrl::DecodedMode);
-    return folder;
+    return SFTPAddress::childLocation(folder, name);
 }
 
 // One source to `target`, or beside it: gives where it went, or none when it was skipped.
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QUrl>> uploadOne(
         if (policy == FileConflictPolicy::skip)
             co_return std::nullopt;
         if (policy == FileConflictPolicy::keepBoth) {
-            QCoro::Task<QUrl> naming = connections.uniqueChildURL(destination, PathNames::lastComponent(source.path()));
+            QCoro::Task<QUrl> naming = connections.uniqueChildURL(destination, PathNames::lastComponent(source.toLocalFile()));
             target = co_await std::move(naming);
         } else {
             // Gone meanwhile: an ordinary upload, which still never overwrites.

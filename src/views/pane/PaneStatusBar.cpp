@@ -156,7 +156,7 @@ QString PaneStatusBar::displayedPath() const
 void PaneStatusBar::refresh()
 {
     m_count->setText(tr("%1 items").arg(m_pane.items().size()));
-    const qsizetype selected = m_pane.selection().size();
+    const qsizetype selected = m_pane.selectionCount();
     m_selection->setVisible(selected > 0);
     m_selection->setText(tr("|  %1 selected").arg(selected));
     const QColor listTint = m_pane.viewMode() == ViewMode::list ? ColorPalette::indigo : secondary(*this);
