@@ -214,6 +214,82 @@
     </message>
 </context>
 <context>
+    <name>BackgroundPage</name>
+    <message>
+        <source>Background style</source>
+        <translation>Gaya latar belakang</translation>
+    </message>
+    <message>
+        <source>Vivazo</source>
+        <translation>Vivazo</translation>
+    </message>
+    <message>
+        <source>Built-in adaptive gradient</source>
+        <translation>Gradien adaptif terbina dalam</translation>
+    </message>
+    <message>
+        <source>My Image</source>
+        <translation>Imej Saya</translation>
+    </message>
+    <message>
+        <source>App surface transparency</source>
+        <translation>Ketelusan permukaan aplikasi</translation>
+    </message>
+    <message>
+        <source>Increase this to reveal more of the selected background behind the sidebar, top bar, and file panes.</source>
+        <translation>Naikkan nilai ini untuk menampakkan lebih banyak latar belakang pilihan di belakang bar sisi, bar atas dan panel fail.</translation>
+    </message>
+    <message>
+        <source>Choose Image…</source>
+        <translation>Pilih Imej…</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Pilih Folder…</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Buka Folder</translation>
+    </message>
+    <message>
+        <source>Refresh folder</source>
+        <translation>Muat semula folder</translation>
+    </message>
+    <message>
+        <source>No supported images found in this folder.</source>
+        <translation>Tiada imej yang disokong ditemui dalam folder ini.</translation>
+    </message>
+    <message>
+        <source>Readability overlay</source>
+        <translation>Lapisan kebolehbacaan</translation>
+    </message>
+    <message>
+        <source>Increase this when the wallpaper makes file names difficult to read.</source>
+        <translation>Naikkan nilai ini apabila kertas dinding menyukarkan nama fail dibaca.</translation>
+    </message>
+    <message>
+        <source>Choose a photo or folder</source>
+        <translation>Pilih foto atau folder</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n images</source>
+        <translation>
+            <numerusform>%n imej</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundPreview</name>
+    <message>
+        <source>Vivazo Preview</source>
+        <translation>Pratonton Vivazo</translation>
+    </message>
+    <message>
+        <source>Custom Background Preview</source>
+        <translation>Pratonton Latar Belakang Tersuai</translation>
+    </message>
+</context>
+<context>
     <name>BatchRename</name>
     <message>
         <source>Undo could not rename all items back:

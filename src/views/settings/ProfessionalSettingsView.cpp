@@ -11,6 +11,7 @@
 #include "settings/AutoUpdateManager.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "views/settings/AppearancePage.h"
+#include "views/settings/BackgroundPage.h"
 #include "views/settings/LanguagePage.h"
 #include "views/settings/PrivacyPage.h"
 #include "views/settings/SettingsParts.h"
@@ -293,6 +294,7 @@ QWidget *ProfessionalSettingsView::makePage(SettingsPage page)
     case SettingsPage::shortcuts:
         return new ShortcutsPage(m_services.shortcuts);
     case SettingsPage::background:
+        return new BackgroundPage(m_services.background);
     case SettingsPage::updates:
         break;
     }

@@ -2,12 +2,15 @@
 //   settings_screenshots <output folder> <name suffix>
 // It starts the application shell as main() does (theme and language from the settings), gives the
 // background a folder of generated pictures, opens the settings window from the main window and
-// grabs each page, sheet over window, as settings-<page>-<suffix>.png.
+// grabs each page, sheet over window, as settings-<page>-<suffix>.png, and the Background page's
+// thumbnails as settings-background-folder-<suffix>.png.
 #include "app/BackgroundManager.h"
 #include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
 #include "platform/Settings.h"
+#include "views/settings/BackgroundPage.h"
 #include "views/settings/ProfessionalSettingsView.h"
+#include "views/settings/SettingsParts.h"
 #include "views/window/ContentView.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -121,6 +125,13 @@ int main(int argc, char **argv)
         grab(*window,
             out + QStringLiteral("/settings-") + SettingsPages::rawValue(page) + QLatin1Char('-') + suffix
                 + QStringLiteral(".png"));
+        if (auto *backgroundPage = view->pageContent()->findChild<BackgroundPage *>()) {
+            // The folder's thumbnails, further down.
+            waitFor([&] { return backgroundPage->thumbnailsComplete(); }, QStringLiteral("the thumbnails"));
+            view->findChild<QScrollArea *>()->ensureWidgetVisible(backgroundPage->folderCard());
+            settle();
+            grab(*window, out + QStringLiteral("/settings-background-folder-") + suffix + QStringLiteral(".png"));
+        }
     }
     view->accept();
     return 0;

@@ -1,0 +1,83 @@
+// The Background settings page on a folder of large photos: from building the page until every
+// thumbnail of the folder shows its picture. Each round builds a new page, so every picture is
+// decoded anew. The folder is chosen and listed before the rounds, its first picture already
+// decoded as the window background. A timer on the GUI thread firing every millisecond measures
+// the longest time the thread did not come back to its event loop during the rounds. Runs at a
+// device pixel ratio of 2, so the thumbnails are 176 × 116 pixels. Settings go to a temporary
+// home. Prints "<thumbnail count> <stall ms> <round seconds>...".
+//
+//   background_page_bench FOLDER ROUNDS
+#include "EventLoopWait.h"
+#include "app/BackgroundManager.h"
+#include "views/settings/BackgroundPage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", "2");
+    QTemporaryDir home;
+    for (const char *folder : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(folder, QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: background_page_bench FOLDER ROUNDS\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int rounds = qMax(1, atoi(argv[2]));
+
+    BackgroundManager background;
+    background.useFolder(folder);
+    if (!spinUntil([&] { return !background.folderImages().isEmpty() && !background.selectedImage().isNull(); }))
+        return 1;
+
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    bool measuring = false;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (measuring)
+            longestStall = qMax(longestStall, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    ticker.start(1);
+
+    QStringList times;
+    qsizetype count = 0;
+    // Round 0 only warms up what the main window has done long before anyone opens its settings
+    // (fonts, symbols, the first layout of such a page); it is neither timed nor measured.
+    for (int round = -1; round < rounds; ++round) {
+        spinUntil([] { return true; });
+        sinceTick.restart();
+        measuring = round >= 0;
+        QElapsedTimer timer;
+        timer.start();
+        auto page = std::make_unique<BackgroundPage>(background);
+        page->resize(700, 900);
+        page->show();
+        const bool shown = spinUntil([&] {
+            return page->thumbnailsComplete()
+                && std::all_of(page->thumbnails().cbegin(), page->thumbnails().cend(),
+                    [](BackgroundThumbnail *thumbnail) { return thumbnail->hasPicture(); });
+        });
+        if (!shown)
+            return 1;
+        if (round >= 0)
+            times.append(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
+        measuring = false;
+        count = page->thumbnails().size();
+    }
+    std::printf("%lld %lld %s\n", static_cast<long long>(count), static_cast<long long>(longestStall),
+        qPrintable(times.join(QLatin1Char(' '))));
+    return 0;
+}
