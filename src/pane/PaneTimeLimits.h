@@ -27,5 +27,8 @@ inline constexpr std::chrono::milliseconds editRetryPause = 3000ms;
 // A remote edit watch ends when its copy could not be read at this many polls in a row (the
 // copy was deleted); a copy put back sooner keeps it.
 inline constexpr int remoteEditUnreadablePolls = 10;
+// A search starts its work this long after the last change of its fields: typing a word restarts
+// the pause at each key instead of walking the tree once per key.
+inline constexpr std::chrono::milliseconds searchPause = 300ms;
 
 } // namespace PaneTimeLimits

@@ -104,6 +104,7 @@ PaneViewModel::~PaneViewModel()
 {
     // Reads still running see they are stale and stop early.
     m_currentLoad->store(-1);
+    m_currentSearch->store(-1);
     // Watches outlive the pane; one waiting for an answer hears that none will come, once the
     // pane is gone (it would resume at once, inside this destructor).
     for (const RemoteEditConflictPrompt &prompt : std::as_const(m_remoteEditConflicts)) {
@@ -230,6 +231,7 @@ void PaneViewModel::navigate(const QUrl &url)
         Q_EMIT historyChanged();
         setCurrentURL(target);
         setSelection({});
+        clearSearch();
     }
     reload();
 }
@@ -273,6 +275,7 @@ void PaneViewModel::goUp()
 void PaneViewModel::showThisPC()
 {
     setSelection({});
+    clearSearch();
     setShowingThisPC(true);
 }
 
@@ -293,6 +296,7 @@ void PaneViewModel::returnToLocalFiles()
     setCurrentURL(target);
     setShowingThisPC(false);
     setSelection({});
+    clearSearch();
     reload();
 }
 
@@ -450,11 +454,19 @@ void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QS
     setListingError(errorText);
     ++m_contentsRevision;
     Q_EMIT contentsRevisionChanged();
-    // The background sort is only good while the order it used is still the pane's.
-    if (request.sortOrder == m_sortOrder)
+    if (m_listingFailed) {
+        // Nothing is listed; a search still in its pause would otherwise publish the old
+        // listing's results over the failure.
+        cancelSearch();
+        publishItems({});
+    } else if (request.sortOrder == m_sortOrder && !m_tagFilter && !hasActiveSearch()) {
+        // The background sort is only good while the order it used is still the pane's and the
+        // listing is shown as it is.
+        endSearch();
         publishItems(sorted);
-    else
+    } else {
         applyFilters();
+    }
     selectListedURLs(request.urlsToSelect);
     // A folder that could not be read (perhaps on a stalled mount) is not asked again for git.
     if (!m_listingFailed)
@@ -478,7 +490,12 @@ void PaneViewModel::refreshGitStatus()
 
 void PaneViewModel::applyFilters()
 {
-    publishItems(sortedItems(m_allItems));
+    if (hasActiveSearch()) {
+        startSearch();
+        return;
+    }
+    endSearch();
+    publishItems(sortedItems(filteredByTag(m_allItems)));
 }
 
 QList<FileItem> PaneViewModel::sortedItems(const QList<FileItem> &items) const
@@ -529,7 +546,7 @@ void PaneViewModel::selectListedURLs(const QSet<QUrl> &urls)
 
 void PaneViewModel::resortItems()
 {
-    publishItems(sortedItems(m_allItems));
+    publishItems(sortedItems(filteredByTag(hasActiveSearch() ? m_items : m_allItems)));
 }
 
 #include "moc_PaneViewModel.cpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileItem.h"
+#include "core/FileTag.h"
 #include "core/SessionSnapshot.h"
 #include "core/ViewMode.h"
 #include "git/GitFileChange.h"
@@ -14,6 +15,7 @@
 #include "pane/ItemOrder.h"
 #include "pane/RemoteEditConflictPrompt.h"
 #include "pane/RemoteEditState.h"
+#include "pane/SearchCriteria.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
 #include "platform/DesktopApplications.h"
 
@@ -77,6 +79,11 @@ class PaneViewModel final : public QObject {
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY currentURLChanged)
     Q_PROPERTY(bool isRemoteLocation READ isRemoteLocation NOTIFY currentURLChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchFieldsChanged)
+    Q_PROPERTY(QString searchExtension READ searchExtension WRITE setSearchExtension NOTIFY searchFieldsChanged)
+    Q_PROPERTY(bool searchContentRegex READ searchContentRegex WRITE setSearchContentRegex NOTIFY searchFieldsChanged)
+    Q_PROPERTY(bool hasActiveSearch READ hasActiveSearch NOTIFY searchFieldsChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
 
 public:
     // Restores what `snapshot` holds (a folder that no longer exists gives the home folder; history
@@ -212,8 +219,11 @@ public:
     // Starts a new listing of `currentURL`; once it is shown, selects those of `urlsToSelect`
     // that are listed. Returns at once.
     void reload(const QSet<QUrl> &urlsToSelect = {});
-    // Recomputes `items` from `allItems`.
+    // Recomputes `items`: starts the search while one is active (`hasActiveSearch`), else ends any
+    // search and shows `allItems` filtered by tag and sorted.
     void applyFilters();
+    // The items tagged `tagFilter`, in their order; all of them while there is no tag filter.
+    QList<FileItem> filteredByTag(const QList<FileItem> &items) const;
     QList<FileItem> sortedItems(const QList<FileItem> &items) const;
     bool itemPrecedes(const FileItem &a, const FileItem &b) const;
     // Makes `items` the shown list (only when it differs) and drops selected URLs not in it.
@@ -376,6 +386,50 @@ public:
     const std::optional<SecureDeleteRequest> &secureDeleteRequest() const { return m_secureDeleteRequest; }
     void setSecureDeleteRequest(const std::optional<SecureDeleteRequest> &request);
 
+    // Search (PaneSearchFields.cpp). While a query or a filter is set (`hasActiveSearch`), `items`
+    // holds the results of a search instead of the listing; the tag filter applies to both and
+    // does not count as a search. Each setter that changes a field re-applies the filters (a scope
+    // change alone only restarts an active search). A search starts after a pause of
+    // PaneTimeLimits::searchPause, so typing starts the work once, and runs off the GUI thread:
+    // the current listing is filtered, or with scope `subfolders` the local tree is walked (see
+    // PaneSearch.h); a remote folder is searched in its listing only. Its results are published
+    // once, filtered by tag and sorted, only while its token, criteria and scope are still the
+    // pane's; a newer search, `cancelSearch` and a listing that fails stop it at its next entry.
+    const QString &searchText() const { return m_searchFields.text; }
+    void setSearchText(const QString &text);
+    SearchScope searchScope() const { return m_searchFields.scope; }
+    void setSearchScope(SearchScope scope);
+    SearchFileType searchFileType() const { return m_searchFields.fileType; }
+    void setSearchFileType(SearchFileType type);
+    SearchDateFilter searchDateFilter() const { return m_searchFields.date; }
+    void setSearchDateFilter(SearchDateFilter filter);
+    SearchSizeFilter searchSizeFilter() const { return m_searchFields.size; }
+    void setSearchSizeFilter(SearchSizeFilter filter);
+    const QString &searchExtension() const { return m_searchFields.extension; }
+    void setSearchExtension(const QString &extension);
+    bool searchContentRegex() const { return m_searchFields.contentRegex; }
+    void setSearchContentRegex(bool on);
+    std::optional<FileTag> tagFilter() const { return m_tagFilter; }
+    void setTagFilter(std::optional<FileTag> tag);
+    bool isSearching() const { return m_isSearching; }
+    qint64 searchToken() const { return m_searchToken; }
+    // The search fields as criteria, the query and the extension normalised.
+    SearchCriteria currentSearchCriteria() const;
+    bool hasActiveSearch() const;
+    // Starts a search of the current criteria. A content pattern that does not compile shows
+    // "Invalid content Regex: " with the engine's error and an empty pane instead.
+    void startSearch();
+    // Stops the running search (its results are dropped); the fields and the items stay.
+    void cancelSearch();
+    // Empties the query and every filter, the tag filter included; the scope stays.
+    void clearSearch();
+    // Takes the criteria's scope, filters and query; the tag filter stays.
+    void applySearchCriteria(const SearchCriteria &criteria);
+    // Adds the current criteria to the shared recent searches while a search is active.
+    void rememberCurrentSearch();
+    // Asks the pane's view to put the keyboard focus in its search field.
+    void requestSearchFocus();
+
 Q_SIGNALS:
     void currentURLChanged();
     void itemsChanged();
@@ -405,6 +459,10 @@ Q_SIGNALS:
     void operationSafetyPromptChanged();
     void renameRequestChanged();
     void secureDeleteRequestChanged();
+    void searchFieldsChanged();
+    void tagFilterChanged();
+    void isSearchingChanged();
+    void searchFocusRequested();
 
 public:
     // For the command files: the backend of the location shown and of any location.
@@ -426,6 +484,25 @@ public:
 
 private:
     friend struct TransferCheckInFlight;
+    // The search fields as the user typed them (texts untrimmed).
+    struct SearchFields {
+        QString text;
+        SearchScope scope = SearchScope::subfolders;
+        SearchFileType fileType = SearchFileType::all;
+        SearchDateFilter date = SearchDateFilter::anyTime;
+        SearchSizeFilter size = SearchSizeFilter::anySize;
+        QString extension;
+        bool contentRegex = false;
+        bool operator==(const SearchFields &) const = default;
+    };
+    // Sets the fields and the tag filter at once and re-applies the filters once when anything
+    // but the scope changed (a scope change alone restarts only an active search).
+    void assignSearchFields(const SearchFields &fields, std::optional<FileTag> tag);
+    void setIsSearching(bool searching);
+    // Makes every running search stale and clears `isSearching`.
+    void endSearch();
+    static QCoro::Task<> runSearch(
+        QPointer<PaneViewModel> pane, SearchCriteria criteria, QList<FileItem> items, QUrl root, bool showHidden, qint64 token);
     struct LoadRequest;
     static QCoro::Task<> loadFolder(
         QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request);
@@ -512,4 +589,10 @@ private:
     // superseded; it outlives the pane.
     std::shared_ptr<std::atomic<qint64>> m_currentLoad = std::make_shared<std::atomic<qint64>>(0);
     PaneGitStatus *m_gitStatus = nullptr;
+    SearchFields m_searchFields;
+    std::optional<FileTag> m_tagFilter;
+    bool m_isSearching = false;
+    qint64 m_searchToken = 0;
+    // The current search's token, shared with its background work so it can stop at once.
+    std::shared_ptr<std::atomic<qint64>> m_currentSearch = std::make_shared<std::atomic<qint64>>(0);
 };
