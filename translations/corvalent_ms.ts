@@ -750,6 +750,14 @@
         <source>Open With</source>
         <translation>Buka Dengan</translation>
     </message>
+    <message>
+        <source>Search</source>
+        <translation>Cari</translation>
+    </message>
+    <message>
+        <source>Search the active pane</source>
+        <translation>Cari dalam anak tetingkap aktif</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -2214,6 +2222,53 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>PaneSearchBar</name>
+    <message>
+        <source>Search scope</source>
+        <translation>Skop carian</translation>
+    </message>
+    <message>
+        <source>Current folder</source>
+        <translation>Folder semasa</translation>
+    </message>
+    <message>
+        <source>Include subfolders</source>
+        <translation>Termasuk subfolder</translation>
+    </message>
+    <message>
+        <source>Search filters and recent searches</source>
+        <translation>Penapis carian dan carian terkini</translation>
+    </message>
+    <message>
+        <source>Cancel search</source>
+        <translation>Batalkan carian</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Kosongkan carian</translation>
+    </message>
+    <message>
+        <source>Search this folder and subfolders</source>
+        <translation>Cari dalam folder ini dan subfolder</translation>
+    </message>
+    <message>
+        <source>Search current folder only</source>
+        <translation>Cari dalam folder semasa sahaja</translation>
+    </message>
+    <message>
+        <source>Regex in file contents</source>
+        <translation>Regex dalam kandungan fail</translation>
+    </message>
+    <message>
+        <source>Search this folder</source>
+        <translation>Cari dalam folder ini</translation>
+    </message>
+    <message>
+        <source>Search subfolders</source>
+        <translation>Cari dalam subfolder</translation>
+    </message>
+</context>
+<context>
     <name>PaneStatusBar</name>
     <message>
         <source>Transferring…</source>
@@ -2451,6 +2506,10 @@ Cap jari baharu:
     <message>
         <source>These edited files were not saved to the server: %1</source>
         <translation>Fail yang disunting ini tidak disimpan ke pelayan: %1</translation>
+    </message>
+    <message>
+        <source>Invalid content Regex: </source>
+        <translation>Regex kandungan tidak sah: </translation>
     </message>
 </context>
 <context>
@@ -3080,6 +3139,136 @@ Cap jari baharu:
     <message>
         <source>Remove…</source>
         <translation>Buang…</translation>
+    </message>
+</context>
+<context>
+    <name>SearchCriteria</name>
+    <message>
+        <source>All types</source>
+        <translation>Semua jenis</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Imej</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumen</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <translation>Arkib</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Aplikasi</translation>
+    </message>
+    <message>
+        <source>Symbolic links</source>
+        <translation>Pautan simbolik</translation>
+    </message>
+    <message>
+        <source>Any time</source>
+        <translation>Bila-bila masa</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hari ini</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>7 hari lepas</translation>
+    </message>
+    <message>
+        <source>Last 30 days</source>
+        <translation>30 hari lepas</translation>
+    </message>
+    <message>
+        <source>Any size</source>
+        <translation>Sebarang saiz</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>Kosong</translation>
+    </message>
+    <message>
+        <source>Under 10 MB</source>
+        <translation>Bawah 10 MB</translation>
+    </message>
+    <message>
+        <source>10–100 MB</source>
+        <translation>10–100 MB</translation>
+    </message>
+    <message>
+        <source>Over 100 MB</source>
+        <translation>Melebihi 100 MB</translation>
+    </message>
+</context>
+<context>
+    <name>SearchFiltersPopover</name>
+    <message>
+        <source>Search Filters</source>
+        <translation>Penapis Carian</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Kosongkan</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Jenis</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Diubah suai</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Saiz</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Any tag</source>
+        <translation>Sebarang tag</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Sambungan</translation>
+    </message>
+    <message>
+        <source>e.g. pdf, jpg, php</source>
+        <translation>cth. pdf, jpg, php</translation>
+    </message>
+    <message>
+        <source>Search file contents (Regex)</source>
+        <translation>Cari kandungan fail (Regex)</translation>
+    </message>
+    <message>
+        <source>Recent Searches</source>
+        <translation>Carian Terkini</translation>
+    </message>
+    <message>
+        <source>Content Regex search is available for local files only.</source>
+        <translation>Carian Regex kandungan hanya tersedia untuk fail setempat.</translation>
+    </message>
+    <message>
+        <source>Uses the search field as a case-insensitive Regex. Searches UTF-8 local files up to 4 MB; recursive searches inspect up to 10,000 files.</source>
+        <translation>Menggunakan medan carian sebagai Regex yang tidak peka huruf besar/kecil. Mencari fail setempat UTF-8 sehingga 4 MB; carian rekursif memeriksa sehingga 10,000 fail.</translation>
     </message>
 </context>
 <context>

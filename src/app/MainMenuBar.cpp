@@ -76,7 +76,8 @@ QMenuBar *create(CommandActions &actions, QWidget *parent)
     applicationMenu(bar, actions);
     addCommands(bar->addMenu(MenuText::tr("File")), actions, { newTab, closeTab, separator, newFolder });
     addCommands(bar->addMenu(MenuText::tr("Edit")), actions,
-        { undoFileOperation, redoFileOperation, separator, cutText, copyText, pasteText, selectAllText });
+        { undoFileOperation, redoFileOperation, separator, cutText, copyText, pasteText, selectAllText, separator,
+            search });
     addCommands(bar->addMenu(MenuText::tr("File Ops")), actions,
         { copy, cut, paste, separator, delete_, quarantine, secureDelete, copyPath, separator, toggleHiddenFiles,
             toggleInfoPanel });

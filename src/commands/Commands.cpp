@@ -753,8 +753,15 @@ const Command table[] = {
                     other = tab->leftPane() == pane ? tab->rightPane() : tab->leftPane();
                 pane->revealInFinder(other);
             } },
+    { .id = CommandID::search,
+        .name = "search",
+        .title = QT_TRANSLATE_NOOP("Commands", "Search"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Search the active pane"),
+        .symbol = "magnifyingglass",
+        .menuKey = ctrl | Qt::Key_F,
+        .run = onPane<[](PaneViewModel &pane) { pane.requestSearchFocus(); }> },
 };
-static_assert(std::size(table) == std::size_t(CommandID::showInFileManager) + 1);
+static_assert(std::size(table) == std::size_t(CommandID::search) + 1);
 
 QHash<CommandID, Commands::Handler> &handlers()
 {

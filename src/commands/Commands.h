@@ -97,6 +97,7 @@ enum class CommandID {
     openInTerminal,
     openWith,
     showInFileManager,
+    search,
 };
 
 // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not

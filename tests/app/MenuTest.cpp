@@ -95,6 +95,7 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
         item("Edit", "Copy", "Ctrl+C"),
         item("Edit", "Paste", "Ctrl+V"),
         item("Edit", "Select All", "Ctrl+A"),
+        item("Edit", "Search", "Ctrl+F"),
         item("File Ops", "Copy", "Ctrl+Shift+C"),
         item("File Ops", "Cut", "Ctrl+Shift+X"),
         item("File Ops", "Paste", "Ctrl+Shift+V"),

@@ -286,7 +286,7 @@ TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndQuickLookOnceItsWindowIsRegister
             ++items;
         }
     }
-    EXPECT_EQ(items, 29);
+    EXPECT_EQ(items, 30);
     QuickLookController::shared().setPanelProvider({});
 }
 

@@ -8,6 +8,7 @@
 #include "core/FileTagStore.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
+#include "pane/RecentSearchesStore.h"
 #include "platform/DetachedTask.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
@@ -19,6 +20,7 @@
 #include "views/pane/PaneMenus.h"
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PanePrompt.h"
+#include "views/pane/PaneSearchBar.h"
 #include "views/pane/PaneStatusBar.h"
 #include "views/panels/ThisPCView.h"
 
@@ -129,6 +131,8 @@ void FilePaneView::buildBody()
     navigationLayout->setSpacing(7);
     m_navigationRow = new PaneNavigationRow(m_vm, m_favorites, m_tabs, m_navigationArea);
     navigationLayout->addWidget(m_navigationRow);
+    m_searchBar = new PaneSearchBar(m_vm, RecentSearchesStore::shared(), m_navigationArea);
+    navigationLayout->addWidget(m_searchBar);
     layout->addWidget(m_navigationArea);
     layout->addSpacing(1);
 

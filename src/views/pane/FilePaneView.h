@@ -18,6 +18,7 @@ class PaneCommandBar;
 class PaneConfirmationDialogs;
 class PaneListView;
 class PaneNavigationRow;
+class PaneSearchBar;
 class PanePrompt;
 class PaneStatusBar;
 class QMenu;
@@ -33,8 +34,8 @@ class ThisPCView;
 // keeps only the state of its presentation (which prompt is open, what is typed in it).
 //
 // Layout, top to bottom, 0 px apart with a divider between rows: the command bar (when
-// `showsCommandBar`), the navigation row (12 px in from the sides, 7 px top and bottom, on its own
-// fill), and the content row with the list. A command-bar-only instance shows the command bar
+// `showsCommandBar`), the navigation area (12 px in from the sides, 7 px top and bottom, on its own
+// fill: the navigation row and 7 px under it the search bar), and the content row with the list. A command-bar-only instance shows the command bar
 // alone. With rounded chrome (the panes of a two-pane tab) the pane is a card of radius 13: the
 // active one has an accent outline and glow, the inactive one a faint outline and shadow; a change
 // of `isActive` animates between them over 0.2 s.
@@ -76,6 +77,7 @@ public:
 
     PaneCommandBar *commandBar() const { return m_commandBar; }
     PaneNavigationRow *navigationRow() const { return m_navigationRow; }
+    PaneSearchBar *searchBar() const { return m_searchBar; }
     PaneListView *listView() const { return m_listView; }
     PaneStatusBar *statusBar() const { return m_statusBar; }
     // The This PC overview while the pane shows it, else none.
@@ -154,6 +156,7 @@ private:
     QWidget *m_commandRow = nullptr;
     QWidget *m_navigationArea = nullptr;
     PaneNavigationRow *m_navigationRow = nullptr;
+    PaneSearchBar *m_searchBar = nullptr;
     PaneListView *m_listView = nullptr;
     PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_statusArea = nullptr;
