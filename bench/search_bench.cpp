@@ -1,0 +1,75 @@
+// A pane's search work on a folder tree, as the pane runs it off the GUI thread.
+//
+//   search_bench names FOLDER QUERY      name search of the tree; prints the number of matches
+//   search_bench contents FOLDER PATTERN content search of the tree; prints the number of matches
+//   search_bench cancel FOLDER ROUNDS    starts a walk that finds nothing, stops it a few
+//                                        milliseconds in, and prints the time from the stop to the
+//                                        walk's end: "<median> <max> microseconds"
+//
+// bench/run times the first two against find and grep.
+#include "pane/PaneSearch.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int cancelLatency(const QString &folder, int rounds)
+{
+    SearchCriteria nothing;
+    nothing.query = QStringLiteral("no entry has this name");
+    std::vector<long> latencies;
+    for (int round = 0; round < rounds; ++round) {
+        std::atomic<bool> stop = false;
+        std::atomic<bool> walking = false;
+        Clock::time_point stopped;
+        Clock::time_point ended;
+        std::thread walker([&] {
+            PaneSearch::searchRecursively(folder, nothing, false, PaneSearch::resultLimit, [&] {
+                walking.store(true, std::memory_order_relaxed);
+                return stop.load(std::memory_order_relaxed);
+            });
+            ended = Clock::now();
+        });
+        while (!walking.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round % 10)); // somewhere inside the walk
+        stopped = Clock::now();
+        stop.store(true);
+        walker.join();
+        latencies.push_back(long(std::chrono::duration_cast<std::chrono::microseconds>(ended - stopped).count()));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("%ld %ld microseconds\n", latencies[latencies.size() / 2], latencies.back());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s names|contents|cancel FOLDER QUERY|PATTERN|ROUNDS\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString argument = QString::fromLocal8Bit(argv[3]);
+    if (std::strcmp(argv[1], "cancel") == 0)
+        return cancelLatency(folder, std::max(1, argument.toInt()));
+    SearchCriteria criteria;
+    criteria.query = argument;
+    criteria.contentRegex = std::strcmp(argv[1], "contents") == 0;
+    const QList<FileItem> found = PaneSearch::searchRecursively(folder, criteria, false, PaneSearch::resultLimit);
+    std::printf("%lld matches\n", static_cast<long long>(found.size()));
+    return 0;
+}
