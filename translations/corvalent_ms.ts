@@ -191,6 +191,45 @@
     </message>
 </context>
 <context>
+    <name>AutoUpdateManager</name>
+    <message>
+        <source>Update feed is not configured</source>
+        <translation>Suapan kemas kini tidak dikonfigurasikan</translation>
+    </message>
+    <message>
+        <source>Secure update feed</source>
+        <translation>Suapan kemas kini selamat</translation>
+    </message>
+    <message>
+        <source>Secure feed: %1</source>
+        <translation>Suapan selamat: %1</translation>
+    </message>
+    <message>
+        <source>An update check is already running.</source>
+        <translation>Semakan kemas kini sedang berjalan.</translation>
+    </message>
+    <message>
+        <source>The update feed redirected to an address that is not secure.</source>
+        <translation>Suapan kemas kini mengubah hala ke alamat yang tidak selamat.</translation>
+    </message>
+    <message>
+        <source>The update feed is larger than %1 bytes.</source>
+        <translation>Suapan kemas kini lebih besar daripada %1 bait.</translation>
+    </message>
+    <message>
+        <source>The update feed did not answer in time.</source>
+        <translation>Suapan kemas kini tidak menjawab dalam masa.</translation>
+    </message>
+    <message>
+        <source>The update feed could not be reached: %1</source>
+        <translation>Suapan kemas kini tidak dapat dicapai: %1</translation>
+    </message>
+    <message>
+        <source>The update feed could not be read.</source>
+        <translation>Suapan kemas kini tidak dapat dibaca.</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundManager</name>
     <message>
         <source>Choose Background Image</source>
@@ -3611,6 +3650,65 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>SoftwareUpdatePage</name>
+    <message>
+        <source>Corvalent updates</source>
+        <translation>Kemas kini Corvalent</translation>
+    </message>
+    <message>
+        <source>Corvalent %1</source>
+        <translation>Corvalent %1</translation>
+    </message>
+    <message>
+        <source>Check Now</source>
+        <translation>Semak Sekarang</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Semak kemas kini secara automatik</translation>
+    </message>
+    <message>
+        <source>Corvalent checks securely in the background and notifies you when a release is available.</source>
+        <translation>Corvalent menyemak dengan selamat di latar belakang dan memberitahu anda apabila keluaran baharu tersedia.</translation>
+    </message>
+    <message>
+        <source>Download and install automatically</source>
+        <translation>Muat turun dan pasang secara automatik</translation>
+    </message>
+    <message>
+        <source>Install verified updates quietly when possible, then finish during relaunch.</source>
+        <translation>Pasang kemas kini yang disahkan secara senyap apabila boleh, kemudian selesaikan semasa dilancarkan semula.</translation>
+    </message>
+    <message>
+        <source>Check frequency</source>
+        <translation>Kekerapan semakan</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Harian</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Mingguan</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Bulanan</translation>
+    </message>
+    <message>
+        <source>Corvalent checks for new releases over HTTPS with certificate checks and only tells you when one is available: nothing is downloaded or installed, and no system information is sent with update checks.</source>
+        <translation>Corvalent menyemak keluaran baharu melalui HTTPS dengan semakan sijil dan hanya memberitahu anda apabila ada yang tersedia: tiada apa-apa dimuat turun atau dipasang, dan tiada maklumat sistem dihantar bersama semakan kemas kini.</translation>
+    </message>
+    <message>
+        <source>Last checked %1</source>
+        <translation>Kali terakhir disemak %1</translation>
+    </message>
+    <message>
+        <source>No update check has completed yet</source>
+        <translation>Belum ada semakan kemas kini yang selesai</translation>
+    </message>
+</context>
+<context>
     <name>SuspiciousFileAssessment</name>
     <message>
         <source>Remote executable, installer or script</source>
@@ -3814,6 +3912,41 @@ Cap jari baharu:
     <message>
         <source>it is no longer at the original location.</source>
         <translation>ia tiada lagi di lokasi asal.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateNotices</name>
+    <message>
+        <source>Corvalent %1 is available. Install it through your system&apos;s software updates or from the release page.</source>
+        <translation>Corvalent %1 kini tersedia. Pasangkannya melalui kemas kini perisian sistem anda atau dari halaman keluaran.</translation>
+    </message>
+    <message>
+        <source>A new version of Corvalent is available</source>
+        <translation>Versi baharu Corvalent tersedia</translation>
+    </message>
+    <message>
+        <source>Corvalent is up to date</source>
+        <translation>Corvalent sudah terkini</translation>
+    </message>
+    <message>
+        <source>Corvalent %1 is the newest version available.</source>
+        <translation>Corvalent %1 ialah versi terbaharu yang tersedia.</translation>
+    </message>
+    <message>
+        <source>The update check failed</source>
+        <translation>Semakan kemas kini gagal</translation>
+    </message>
+    <message>
+        <source>View Release</source>
+        <translation>Lihat Keluaran</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Kemudian</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "views/window/SidebarView.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/UpdateNotices.h"
 #include "connections/ConnectServerSheet.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
@@ -54,17 +55,19 @@ void CorvalentApp::buildScenes()
     // The tabs restore the last session and from now on give the recovery manager its snapshot.
     TabsModel::shared();
     openMainWindow();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // With a tray the application outlives its windows; the tray's items open a new one.
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_trayMenu = new CorvalentMenuBarMenu([this] { openMainWindow(); }, TabsModel::shared());
+        m_tray = new QSystemTrayIcon(Symbols::icon(QStringLiteral("folder.fill"), ColorPalette::indigo, 22), this);
+        m_tray->setToolTip(tr("Corvalent"));
+        m_tray->setContextMenu(m_trayMenu);
+        m_tray->show();
+    } else {
         QApplication::setQuitOnLastWindowClosed(true);
-        return;
     }
-    // With a tray the application outlives its windows; the tray's items open a new one.
-    QApplication::setQuitOnLastWindowClosed(false);
-    m_trayMenu = new CorvalentMenuBarMenu([this] { openMainWindow(); }, TabsModel::shared());
-    m_tray = new QSystemTrayIcon(Symbols::icon(QStringLiteral("folder.fill"), ColorPalette::indigo, 22), this);
-    m_tray->setToolTip(tr("Corvalent"));
-    m_tray->setContextMenu(m_trayMenu);
-    m_tray->show();
+    new UpdateNotices(
+        AutoUpdateManager::shared(), m_tray, [] { return MainWindowRegistry::shared().registeredWindow(); }, this);
 }
 
 void CorvalentApp::showMainWindow()

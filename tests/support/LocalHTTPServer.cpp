@@ -1,7 +1,8 @@
 #include "support/LocalHTTPServer.h"
 
+#include "support/TestCertificates.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -9,15 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-void runOpenSSL(const QString &folder, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("/usr/bin/openssl"), arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        throw std::runtime_error("openssl failed: " + process.readAllStandardError().toStdString());
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -34,34 +26,10 @@ LocalHTTPServer::LocalHTTPServer(bool tls)
 {
     if (tls) {
         QTemporaryDir folder;
-        const QString dir = folder.path();
-        const QStringList ec { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes") };
-        runOpenSSL(dir,
-            QStringList { QStringLiteral("req"), QStringLiteral("-x509") } + ec
-                + QStringList { QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                    QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=Corvalent Test CA"), QStringLiteral("-addext"),
-                    QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
-                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign") });
-        runOpenSSL(dir,
-            QStringList { QStringLiteral("req") } + ec
-                + QStringList { QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                    QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
-        QFile extensions(dir + QStringLiteral("/ext"));
-        extensions.open(QIODevice::WriteOnly);
-        extensions.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
-        extensions.close();
-        runOpenSSL(dir,
-            { QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
-                QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-extfile"), QStringLiteral("ext") });
-        m_certificate = QSslCertificate(readAll(dir + QStringLiteral("/server.pem")));
-        m_key = QSslKey(readAll(dir + QStringLiteral("/server.key")), QSsl::Ec);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(QSslCertificate::fromData(readAll(dir + QStringLiteral("/ca.pem"))));
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        const TestCertificates certificates = TestCertificates::make(folder.path());
+        m_certificate = QSslCertificate(readAll(certificates.certificateFile));
+        m_key = QSslKey(readAll(certificates.keyFile), QSsl::Ec);
+        certificates.trustInThisProcess();
     }
     if (!listen(QHostAddress::LocalHost))
         throw std::runtime_error("cannot listen on 127.0.0.1");

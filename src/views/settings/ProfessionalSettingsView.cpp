@@ -16,6 +16,7 @@
 #include "views/settings/PrivacyPage.h"
 #include "views/settings/SettingsParts.h"
 #include "views/settings/ShortcutsPage.h"
+#include "views/settings/SoftwareUpdatePage.h"
 #include "views/window/ContentView.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/DividerLine.h"
@@ -296,9 +297,9 @@ QWidget *ProfessionalSettingsView::makePage(SettingsPage page)
     case SettingsPage::background:
         return new BackgroundPage(m_services.background);
     case SettingsPage::updates:
-        break;
+        return new SoftwareUpdatePage(m_services.updates);
     }
-    return new QWidget;
+    return nullptr;
 }
 
 void ProfessionalSettingsView::refreshBottomBar()
