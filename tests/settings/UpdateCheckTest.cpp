@@ -1,6 +1,6 @@
 #include "settings/AutoUpdateManager.h"
 
-#include "app/UpdateNotices.h"
+#include "views/settings/UpdateNotices.h"
 #include "platform/Settings.h"
 #include "support/TestCertificates.h"
 #include "support/TestSupport.h"

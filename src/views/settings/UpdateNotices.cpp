@@ -1,4 +1,4 @@
-#include "app/UpdateNotices.h"
+#include "views/settings/UpdateNotices.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
