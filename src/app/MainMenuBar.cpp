@@ -79,8 +79,8 @@ QMenuBar *create(CommandActions &actions, QWidget *parent)
         { undoFileOperation, redoFileOperation, separator, cutText, copyText, pasteText, selectAllText, separator,
             search });
     addCommands(bar->addMenu(MenuText::tr("File Ops")), actions,
-        { copy, cut, paste, separator, delete_, quarantine, secureDelete, copyPath, separator, toggleHiddenFiles,
-            toggleInfoPanel });
+        { copy, cut, paste, separator, delete_, quarantine, secureDelete, copyPath, separator, compress, extractArchive,
+            separator, toggleHiddenFiles, toggleInfoPanel });
     addCommands(bar->addMenu(MenuText::tr("Go")), actions,
         { back, forward, up, separator, openSelection, openInTerminal, showInFileManager, refresh, separator,
             quickLook });

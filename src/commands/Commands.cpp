@@ -14,6 +14,7 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "operations/RemoteExtractionJob.h"
+#include "pane/PaneArchives.h"
 #include "pane/PaneViewModel.h"
 #include "pane/QuickLookController.h"
 #include "platform/KeyPress.h"
@@ -114,6 +115,19 @@ bool isOnSFTPFolder(const CommandContext &context)
 {
     const PaneViewModel *pane = context.targetPane();
     return pane && SFTPAddress::isSFTPURL(pane->currentURL());
+}
+
+bool isOnLocalFolder(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && !SFTPAddress::isSFTPURL(pane->currentURL());
+}
+
+bool hasSelectedArchive(const CommandContext &context)
+{
+    const QList<FileItem> targets = listedTargets(context);
+    return std::any_of(
+        targets.cbegin(), targets.cend(), [](const FileItem &item) { return !item.isDirectory && item.isArchive(); });
 }
 
 // Runs `action` on the pane the command acts on, when there is one.
@@ -536,6 +550,21 @@ const Command table[] = {
         .symbol = "link",
         .menuKey = altCtrl | Qt::Key_C,
         .run = onSelected<[](PaneViewModel &pane) { pane.copySelectedPaths(); }> },
+    { .id = CommandID::compress,
+        .name = "compress",
+        .title = QT_TRANSLATE_NOOP("Commands", "Compress to ZIP"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Zip the selected items into one archive beside them"),
+        .symbol = "doc.zipper",
+        .isEnabled = hasSelection,
+        .run = onSelected<compressSelection> },
+    { .id = CommandID::extractArchive,
+        .name = "extractArchive",
+        .title = QT_TRANSLATE_NOOP("Commands", "Extract Archive"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Extract each selected archive into a folder of its own"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnLocalFolder,
+        .isEnabled = hasSelectedArchive,
+        .run = onSelected<extractSelectedArchives> },
     { .id = CommandID::move,
         .name = "move",
         .title = QT_TRANSLATE_NOOP("Commands", "Move"),

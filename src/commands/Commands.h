@@ -71,6 +71,8 @@ enum class CommandID {
     quarantine,
     secureDelete,
     copyPath,
+    compress,
+    extractArchive,
     move,
     rename,
     newFolder,

@@ -4,6 +4,8 @@
 
 #include "core/SuspiciousFileAssessment.h"
 #include "locations/LocationBackend.h"
+#include "pane/ArchiveEditWatch.h"
+#include "pane/PaneArchives.h"
 #include "pane/PaneTimeLimits.h"
 #include "platform/AppError.h"
 #include "platform/DesktopApplications.h"
@@ -95,7 +97,11 @@ void PaneViewModel::performOpen(const FileItem &item, const std::optional<QStrin
         return;
     }
     if (isArchiveFile(item)) {
-        Q_EMIT archiveBrowseRequested(item.url(), item.name, item.size);
+        browseArchive(*this, item.url(), item.name, item.size);
+        return;
+    }
+    if (const std::optional<ArchiveEditSession> session = archiveEditSessionFor(*this, item.url())) {
+        ArchiveEditWatch::openWorkspaceItem(*this, item, appID, *session);
         return;
     }
     // The work is put together here, outside the coroutine (see DetachedTask.h on GCC 12).
@@ -104,9 +110,7 @@ void PaneViewModel::performOpen(const FileItem &item, const std::optional<QStrin
 
 void PaneViewModel::openRemoteArchive(const FileItem &item)
 {
-    if (refusedWhileOperationRuns())
-        return;
-    Q_EMIT remoteArchiveBrowseRequested(item);
+    browseRemoteArchive(*this, m_connections, item);
 }
 
 QCoro::Task<> launchLocalItem(QPointer<PaneViewModel> pane, std::function<void()> launch)

@@ -448,10 +448,6 @@ Q_SIGNALS:
     void locationVisited(const QUrl &url);
     void gitSnapshotChanged();
     void suspiciousFileOpenPromptChanged();
-    // Where opening hands over to the archive browser and to the SFTP transfers: a local archive
-    // file to browse, a remote archive to download and browse, a remote file to download and open.
-    void archiveBrowseRequested(const QUrl &archive, const QString &name, qint64 size);
-    void remoteArchiveBrowseRequested(const FileItem &item);
     void remoteEditConflictPromptChanged();
     void deleteConfirmationChanged();
     void appUninstallConfirmationChanged();

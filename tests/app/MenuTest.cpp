@@ -103,6 +103,8 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
         item("File Ops", "Move to Corvalent Quarantine…"),
         item("File Ops", "Secure Delete…"),
         item("File Ops", "Copy Path", "Ctrl+Alt+C"),
+        item("File Ops", "Compress to ZIP"),
+        item("File Ops", "Extract Archive"),
         item("File Ops", "Toggle Hidden Files", "Ctrl+Shift+."),
         item("File Ops", "Toggle Info Panel", "Ctrl+I"),
         item("Go", "Back", "Ctrl+["),

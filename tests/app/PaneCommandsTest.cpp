@@ -286,7 +286,7 @@ TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndQuickLookOnceItsWindowIsRegister
             ++items;
         }
     }
-    EXPECT_EQ(items, 30);
+    EXPECT_EQ(items, 32);
     QuickLookController::shared().setPanelProvider({});
 }
 
@@ -354,6 +354,26 @@ TEST(MainWindowMenus, NewFolderCopyPathAndOpenSelectionActOnTheActivePane)
 
     shell.choose(QStringLiteral("Go"), QStringLiteral("Open Selection"));
     EXPECT_TRUE(waitUntil([&] { return pane.currentURL() == inner; }));
+}
+
+TEST(MainWindowMenus, CompressThenExtractFromTheFileOpsMenu)
+{
+    WindowShell shell;
+    shell.tree.writeFile(QStringLiteral("work/notes.txt"), "notes");
+    PaneViewModel &pane = *shell.tab().leftPane();
+    shell.tab().setActivePane(0);
+    ASSERT_TRUE(showFolder(pane, shell.tree.path(QStringLiteral("work")), 1));
+    pane.setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/notes.txt"))) });
+
+    shell.choose(QStringLiteral("File Ops"), QStringLiteral("Compress to ZIP"));
+    const QString archive = shell.tree.path(QStringLiteral("work/notes.txt.zip"));
+    ASSERT_TRUE(waitUntil([&] { return !ProgressCenter::shared().isRunning() && pane.items().size() == 2; }));
+    ASSERT_TRUE(QFileInfo(archive).size() > 0);
+
+    pane.setSelection({ QUrl::fromLocalFile(archive) });
+    shell.choose(QStringLiteral("File Ops"), QStringLiteral("Extract Archive"));
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/notes 2.txt/notes.txt")); }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("work/notes 2.txt/notes.txt")), QByteArray("notes"));
 }
 
 TEST(MainWindowMenus, MenusAndKeysActOnTheSelectedTabNotTheFirst)

@@ -10,7 +10,7 @@
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
-#include "inspect/ZipArchive.h"
+#include "operations/ZipArchive.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
 #include "platform/AppError.h"

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -121,8 +122,7 @@ TEST_F(PaneOpeningTest, FoldersAreEnteredBeforeAnyArchiveOrRiskTest)
     const QString photos = tree.makeFolder(QStringLiteral("photos.zip"));
     ASSERT_EQ(::chmod(QFile::encodeName(photos).constData(), 0755), 0);
     ASSERT_TRUE(markDownloaded(photos));
-    int archiveRequests = 0;
-    QObject::connect(&pane, &PaneViewModel::archiveBrowseRequested, [&] { ++archiveRequests; });
+    const qsizetype activities = ProgressCenter::shared().activities().size();
 
     pane.open(itemAt(QStringLiteral("photos.zip")));
     EXPECT_EQ(pane.currentURL(), QUrl::fromLocalFile(photos));
@@ -132,7 +132,7 @@ TEST_F(PaneOpeningTest, FoldersAreEnteredBeforeAnyArchiveOrRiskTest)
     const QString link = tree.makeLink(QStringLiteral("shortcut"), photos);
     pane.open(itemAt(QStringLiteral("shortcut")));
     EXPECT_EQ(pane.currentURL(), QUrl::fromLocalFile(link));
-    EXPECT_EQ(archiveRequests, 0);
+    EXPECT_EQ(ProgressCenter::shared().activities().size(), activities) << "a folder was browsed as an archive";
 
     // An SFTP folder with an archive's name is entered as well.
     const QUrl remoteFolder(QStringLiteral("sftp://ana@files.example.org/srv/backup.zip"));
@@ -140,21 +140,26 @@ TEST_F(PaneOpeningTest, FoldersAreEnteredBeforeAnyArchiveOrRiskTest)
     EXPECT_EQ(pane.currentURL(), remoteFolder);
 }
 
-TEST_F(PaneOpeningTest, ArchiveFilesGoToTheArchiveBrowser)
+TEST_F(PaneOpeningTest, ArchiveFilesAreBrowsedNotHandedToAnApplication)
 {
-    const QString archive = tree.writeFile(QStringLiteral("Backup.TGZ"), "not really gzip");
-    tree.makeLink(QStringLiteral("latest.zip"), tree.writeFile(QStringLiteral("data.zip"), "PK"));
-    QList<std::tuple<QUrl, QString, qint64>> requests;
-    QObject::connect(
-        &pane, &PaneViewModel::archiveBrowseRequested, [&](const QUrl &url, const QString &name, qint64 size) {
-            requests.append({ url, name, size });
-        });
+    tree.writeFile(QStringLiteral("Backup.TGZ"), "not really gzip");
+    tree.writeFile(QStringLiteral("src/inside.txt"), "inside");
+    QProcess zip;
+    zip.setWorkingDirectory(tree.path(QStringLiteral("src")));
+    zip.start(QStringLiteral("/usr/bin/zip"),
+        { QStringLiteral("-q"), tree.path(QStringLiteral("data.zip")), QStringLiteral("inside.txt") });
+    ASSERT_TRUE(zip.waitForFinished());
+    tree.makeLink(QStringLiteral("latest.zip"), tree.path(QStringLiteral("data.zip")));
 
     pane.open(itemAt(QStringLiteral("Backup.TGZ")));
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value() && !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(pane.errorMessage(),
+        QStringLiteral(
+            "Archive browsing was blocked because it contains unsafe paths: the archive listing could not be read"));
+
     pane.open(itemAt(QStringLiteral("latest.zip")), viewerID); // the chosen application plays no part
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(requests[0], std::make_tuple(QUrl::fromLocalFile(archive), QStringLiteral("Backup.TGZ"), qint64(15)));
-    EXPECT_EQ(std::get<0>(requests[1]), QUrl::fromLocalFile(tree.path(QStringLiteral("latest.zip"))));
+    ASSERT_TRUE(waitUntil([&] { return pane.isArchiveWorkspace(); }));
+    EXPECT_EQ(QFile(pane.currentURL().toLocalFile() + QStringLiteral("/inside.txt")).size(), 6);
     EXPECT_TRUE(recordedCalls(viewerID).isEmpty());
 }
 
@@ -224,10 +229,6 @@ TEST_F(PaneOpeningTest, FailedStartsAreReportedWithTheSystemsText)
 
 TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
 {
-    QList<FileItem> remoteArchives;
-    QObject::connect(&pane, &PaneViewModel::remoteArchiveBrowseRequested,
-        [&](const FileItem &item) { remoteArchives.append(item); });
-
     ProgressCenter &progress = ProgressCenter::shared();
     const ProgressHandle copy = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
     pane.open(remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/notes.txt")), viewerID);
@@ -241,9 +242,12 @@ TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
 
     const FileItem notes = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/other.txt"));
     const FileItem archive = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/logs.TAR"));
-    pane.open(archive, viewerID);
     pane.open(notes, viewerID);
     EXPECT_EQ(downloadsOf(QStringLiteral("other.txt")), 1);
-    ASSERT_EQ(remoteArchives.size(), 1);
-    EXPECT_EQ(remoteArchives.first(), archive);
+    ASSERT_TRUE(waitUntil([&] { return !progress.isRunning(); }, 60000));
+    // A remote archive is downloaded to be browsed (here the server cannot be reached).
+    pane.open(archive, viewerID);
+    EXPECT_EQ(downloadsOf(QStringLiteral("logs.TAR")), 1);
+    ASSERT_TRUE(waitUntil([&] { return !progress.isRunning(); }, 60000));
+    EXPECT_EQ(progress.activities().first().completionMessage, QStringLiteral("Download failed"));
 }

@@ -1,4 +1,4 @@
-#include "inspect/ArchiveEntryPaths.h"
+#include "operations/ArchiveEntryPaths.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "inspect/ZipArchive.h"
-#include "inspect/ArchiveEditorError.h"
+#include "operations/ZipArchive.h"
+#include "operations/ArchiveEditorError.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,7 @@
-#include "inspect/ZipArchive.h"
+#include "operations/ZipArchive.h"
 
-#include "inspect/ArchiveEditorError.h"
+#include "operations/ArchiveEditorError.h"
+#include "operations/ArchiveTools.h"
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 
@@ -11,20 +12,6 @@
 
 #include <cerrno>
 #include <sys/stat.h>
-
-namespace {
-
-// The child's environment, without the variables through which zip takes extra options: what
-// happens to the user's archive must not depend on them.
-QProcessEnvironment zipEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ZIPOPT"));
-    environment.remove(QStringLiteral("ZIP"));
-    return environment;
-}
-
-} // namespace
 
 bool isZipArchive(const QUrl &url)
 {
@@ -50,7 +37,7 @@ void rebuildZipArchive(const QUrl &archiveURL, const QUrl &folderURL, const QStr
     zip.setArguments(
         { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), sidecar, QStringLiteral(".") });
     zip.setWorkingDirectory(folderURL.toLocalFile());
-    zip.setProcessEnvironment(zipEnvironment());
+    zip.setProcessEnvironment(archiveToolEnvironment());
     zip.setStandardInputFile(QProcess::nullDevice());
     zip.setStandardOutputFile(QProcess::nullDevice());
     // Only the owner may read the new archive until it gets the old one's permissions.

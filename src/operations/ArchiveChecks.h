@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The checks that keep an archive from writing outside the folder chosen for it: its listing is
+// judged before anything is unpacked, and the unpacked tree is walked afterwards.
+
+// What the listings of one archive say. `unsafeEntries` holds the entry paths that would land
+// outside their folder (unsafeArchiveEntryPaths), exactly as bsdtar lists them (it writes line
+// breaks and bytes that are not UTF-8 as escapes such as "\n" and "\377"), or the one placeholder
+// "the archive listing could not be read" when there is no listing; empty means safe.
+// `expandedBytes` is the sum of the entries' sizes, none when the verbose listing failed.
+struct ArchiveExamination {
+    QStringList unsafeEntries;
+    std::optional<qint64> expandedBytes;
+};
+
+// Lists the archive twice side by side (names, and sizes with numeric owners so that no owner
+// name can shift the columns). Blocks until both listings end; never throws.
+ArchiveExamination examineArchive(const QString &archivePath);
+
+// The names check alone, off the GUI thread.
+QCoro::Task<QStringList> archiveUnsafeEntries(QUrl archive);
+// Both checks, off the GUI thread.
+QCoro::Task<ArchiveExamination> examineArchiveDetached(QUrl archive);
+
+// The unsafe entries of a names listing (`bsdtar -tf`): the placeholder when it failed.
+QStringList unsafeEntriesOfListing(int status, const QString &text);
+
+// The translated placeholder of a listing that could not be read.
+QString unreadableListingText();
+
+// Bytes free for an unprivileged writer on the file system holding `folder`; none when it cannot
+// be told.
+std::optional<qint64> freeBytesAt(const QString &folder);
+
+// When `expandedBytes` is known and more than is free at `folder`: the sentence that says so.
+std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const QString &folder);
+
+// Walks the unpacked tree at `root` (links not followed) and throws ArchiveBrowseError at the first
+// entry that must not stay: a symbolic link whose target, read as text and resolved against the
+// link's folder without following any link, lies outside `root`; or a device node, pipe or socket,
+// which no archive may plant in a user's folder. Throws AppError with the system's text when an
+// entry cannot be read. Blocks for the length of the walk.
+void validateExtractedTree(const QUrl &root);

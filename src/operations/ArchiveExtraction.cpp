@@ -1,0 +1,76 @@
+#include "operations/ArchiveExtraction.h"
+
+#include "operations/ArchiveChecks.h"
+#include "operations/ArchiveTools.h"
+#include "operations/OperationErrors.h"
+#include "operations/TrashHelpers.h"
+#include "operations/UniqueNames.h"
+#include "platform/AppError.h"
+#include "platform/NativeNames.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/PathNames.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// The name less its last extension: "photos.tar.gz" gives "photos.tar"; a name without one stays.
+QString baseName(const QString &name)
+{
+    const QString extension = PathNames::extension(name);
+    return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+}
+
+void removeQuietly(const QString &path)
+{
+    try {
+        NoReplaceMove::removeTree(path);
+    } catch (const AppError &) {
+    }
+}
+
+} // namespace
+
+QStringList extractionArguments(const QString &archivePath, const QString &destinationPath)
+{
+    return { QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions"), QStringLiteral("-xf"),
+        archivePath, QStringLiteral("-C"), destinationPath };
+}
+
+ArchiveExtractionJob makeExtractionJob(const QUrl &archive, const QUrl &folder, QSet<QString> &reserved)
+{
+    const QString name = PathNames::lastComponent(archive.toLocalFile());
+    const QUrl candidate = QUrl::fromLocalFile(PathNames::child(folder.toLocalFile(), baseName(name)));
+    const QUrl destination = uniqueDestinationURL(candidate, reserved);
+    reserved.insert(destination.toLocalFile());
+    return { archive, destination, QString::fromLatin1(bsdtarToolPath),
+        extractionArguments(archive.toLocalFile(), destination.toLocalFile()), true };
+}
+
+void runExtractionJob(const ArchiveExtractionJob &job, const QString &workingFolder)
+{
+    const QString destination = job.destination.toLocalFile();
+    if (fileOrLinkExists(job.destination))
+        throw AppError(systemErrorText(EEXIST));
+    if (job.createsDestinationBeforeLaunch) {
+        // mkdir never takes over a folder that appeared since the check: that one is not ours.
+        if (::mkdir(NativeNames::encode(destination).constData(), 0777) != 0)
+            throw AppError(systemErrorText(errno));
+    }
+    try {
+        const int status = runProcessAndWait(job.executable, job.arguments, workingFolder);
+        if (status != 0)
+            throw ArchiveExtractionError(PathNames::lastComponent(job.executable), status);
+        validateExtractedTree(job.destination);
+    } catch (...) {
+        removeQuietly(destination);
+        throw;
+    }
+}
+
+void undoExtraction(const QList<ArchiveExtractionJob> &jobs)
+{
+    for (auto job = jobs.crbegin(); job != jobs.crend(); ++job)
+        trashItem(job->destination);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Extracting an archive into a new folder of its own beside it.
+
+// One archive to extract: where to, and the tool run that does it.
+struct ArchiveExtractionJob {
+    QUrl archive;
+    QUrl destination; // chosen free when the job is made
+    QString executable; // always bsdtar
+    QStringList arguments;
+    bool createsDestinationBeforeLaunch = true;
+};
+
+// bsdtar's safe defaults stay (no -P: no absolute paths, no "..", no extraction through links);
+// owners and set-id bits are never restored, which bsdtar would do for root.
+QStringList extractionArguments(const QString &archivePath, const QString &destinationPath);
+
+// The job for `archive` in `folder`: the archive's name less its last extension, made free
+// (uniqueDestinationURL) against what exists and against `reserved`, to which it is then added.
+ArchiveExtractionJob makeExtractionJob(const QUrl &archive, const QUrl &folder, QSet<QString> &reserved);
+
+// Runs one job in `workingFolder`, blocking. Throws, leaving nothing of its own behind: AppError
+// "File exists" when something took the destination since the job was made (left untouched);
+// the system's error when the folder cannot be made or the tool cannot start;
+// ArchiveExtractionError for a failure status (a disk that filled up included); ArchiveBrowseError
+// when the unpacked tree holds a link out of it or a device, pipe or socket. In every case after
+// the folder was made, the folder is removed.
+void runExtractionJob(const ArchiveExtractionJob &job, const QString &workingFolder);
+
+// The undo of an extraction: the destinations to the Trash, last first; failures are ignored.
+void undoExtraction(const QList<ArchiveExtractionJob> &jobs);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+class QProcess;
+
+// Running the archive tools. Every tool is started by its absolute path with an argument list,
+// never through a shell, with standard input on the null device, and without the environment
+// variables through which it would take extra options: what happens to the user's files must not
+// depend on them. The functions here block until the tool ends (no time limit): run them on the
+// thread pool.
+
+inline constexpr const char *bsdtarToolPath = "/usr/bin/bsdtar";
+inline constexpr const char *unzipToolPath = "/usr/bin/unzip";
+
+// The application's environment less ZIP, ZIPOPT, UNZIP, UNZIPOPT, TAR_READER_OPTIONS and
+// TAR_WRITER_OPTIONS.
+QProcessEnvironment archiveToolEnvironment();
+
+// One finished tool run whose standard output was read: its exit status (a tool killed by a
+// signal gives -1) and the output decoded as UTF-8, invalid sequences replaced by U+FFFD.
+struct ArchiveListing {
+    int status = 0;
+    QString text;
+};
+
+// Runs `executable` with `arguments`, reads all it writes to standard output (however much) and
+// discards its standard error. Throws AppError when it cannot be started; never looks at the
+// status itself.
+ArchiveListing readToolOutput(const QString &executable, const QStringList &arguments);
+
+// The same in two steps, so that two listings can run side by side: the constructor starts the
+// tool (or throws), `finish` waits for its end.
+class ToolOutputReader {
+public:
+    // Which of the tool's streams is read; the other is discarded.
+    enum class Stream { output, errors };
+    ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream = Stream::output);
+    ~ToolOutputReader();
+    ToolOutputReader(const ToolOutputReader &) = delete;
+    ToolOutputReader &operator=(const ToolOutputReader &) = delete;
+    ArchiveListing finish();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    Stream m_stream;
+};
+
+// Runs `executable` with `arguments` in `workingFolder` and returns its exit status (-1 when a
+// signal ended it). Its output goes to the application's standard error. Throws AppError when it
+// cannot be started.
+int runProcessAndWait(const QString &executable, const QStringList &arguments, const QString &workingFolder);
+
+// The lines of a tool's output: split at every line break (LF, VT, FF, CR, NEL, U+2028, U+2029;
+// CR LF counts once), empty pieces dropped, spaces kept.
+QStringList splitLines(QStringView text);
