@@ -115,9 +115,17 @@ QCoro::Task<ArchiveExamination> examineArchiveDetached(QUrl archive)
 
 std::optional<qint64> freeBytesAt(const QString &folder)
 {
+    // A folder not made yet (the workspaces' one) is on its nearest existing parent's disk.
+    QString path = folder;
     struct statvfs info { };
-    if (::statvfs(NativeNames::encode(folder).constData(), &info) != 0)
-        return std::nullopt;
+    for (;;) {
+        const QByteArray native = NativeNames::encode(path);
+        if (::statvfs(native.constData(), &info) == 0)
+            break;
+        if (errno != ENOENT || path.size() <= 1)
+            return std::nullopt;
+        path = PathNames::parent(path);
+    }
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
 

@@ -36,8 +36,8 @@ QStringList unsafeEntriesOfListing(int status, const QString &text);
 // The translated placeholder of a listing that could not be read.
 QString unreadableListingText();
 
-// Bytes free for an unprivileged writer on the file system holding `folder`; none when it cannot
-// be told.
+// Bytes free for an unprivileged writer on the file system holding `folder` (or, while it does not
+// exist, its nearest existing parent); none when it cannot be told.
 std::optional<qint64> freeBytesAt(const QString &folder);
 
 // When `expandedBytes` is known and more than is free at `folder`: the sentence that says so.

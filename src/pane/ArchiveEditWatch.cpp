@@ -149,6 +149,11 @@ void ArchiveEditWatch::openWorkspaceItem(
     openThenWatch(&pane, item, appID, session);
 }
 
+bool ArchiveEditWatch::isWatching(const QUrl &file)
+{
+    return watchTokens().contains(file.toLocalFile());
+}
+
 void ArchiveEditWatch::watchFile(PaneViewModel &pane, const QUrl &file, const ArchiveEditSession &session)
 {
     runWatch(&pane, file.toLocalFile(), session);

@@ -32,4 +32,7 @@ void openWorkspaceItem(
 // editing." when its state cannot be read.
 void watchFile(PaneViewModel &pane, const QUrl &file, const ArchiveEditSession &session);
 
+// Whether a watch of `file` has taken its baseline and is polling.
+bool isWatching(const QUrl &file);
+
 } // namespace ArchiveEditWatch

@@ -1,0 +1,45 @@
+// Compresses or extracts through a real pane, as the File Ops commands do, for bench/run to time
+// against zip and bsdtar alone.
+//
+//   archive_bench compress FOLDER NAME   zips FOLDER/NAME into FOLDER/NAME.zip
+//   archive_bench extract FOLDER NAME    extracts FOLDER/NAME into a new folder beside it
+#include "core/ProgressCenter.h"
+#include "pane/PaneArchives.h"
+#include "pane/PaneViewModel.h"
+
+#include "EventLoopWait.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s compress|extract FOLDER NAME\n", argv[0]);
+        return 2;
+    }
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString item = folder + QLatin1Char('/') + QString::fromLocal8Bit(argv[3]);
+    PaneViewModel pane;
+    pane.navigate(QUrl::fromLocalFile(folder));
+    if (!spinUntil([&] { return !pane.items().isEmpty(); }))
+        return 1;
+    pane.setSelection({ QUrl::fromLocalFile(item) });
+
+    ProgressCenter &progress = ProgressCenter::shared();
+    if (command == QLatin1String("compress"))
+        compressSelection(pane);
+    else
+        extractSelectedArchives(pane);
+    // Extraction lists the archive before its progress begins.
+    if (!spinUntil([&] { return !progress.activities().isEmpty() && !progress.isRunning(); }, 3600000))
+        return 1;
+    if (progress.activities().first().failedCount != 0 || pane.errorMessage()) {
+        std::fprintf(stderr, "%s\n", qPrintable(pane.errorMessage().value_or(QStringLiteral("failed"))));
+        return 1;
+    }
+    return 0;
+}
