@@ -10,6 +10,7 @@
 #include "EventLoopWait.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <cstdio>
 
@@ -34,9 +35,17 @@ int main(int argc, char **argv)
         compressSelection(pane);
     else
         extractSelectedArchives(pane);
+    // Waits on the progress centre's signals rather than spinning, so the tool has the processor.
     // Extraction lists the archive before its progress begins.
-    if (!spinUntil([&] { return !progress.activities().isEmpty() && !progress.isRunning(); }, 3600000))
-        return 1;
+    const auto done = [&] { return !progress.activities().isEmpty() && !progress.isRunning(); };
+    QEventLoop loop;
+    QObject::connect(&progress, &ProgressCenter::changed, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&pane, &PaneViewModel::errorMessageChanged, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
     if (progress.activities().first().failedCount != 0 || pane.errorMessage()) {
         std::fprintf(stderr, "%s\n", qPrintable(pane.errorMessage().value_or(QStringLiteral("failed"))));
         return 1;
