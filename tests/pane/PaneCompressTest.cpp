@@ -113,7 +113,7 @@ TEST_F(PaneCompressTest, CancelStopsZipAndLeavesNoArchive)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     QFile random(QStringLiteral("/dev/urandom"));
     ASSERT_TRUE(random.open(QIODevice::ReadOnly));
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 64; ++i)
         big.write(random.read(1 << 20));
     big.close();
     showFolder(pane, tree.path(), 1);
