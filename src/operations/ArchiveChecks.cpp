@@ -1,6 +1,6 @@
 #include "operations/ArchiveChecks.h"
 
-#include "operations/ArchiveEntryPaths.h"
+#include "core/ArchiveEntryPaths.h"
 #include "operations/ArchiveTools.h"
 #include "operations/OperationErrors.h"
 #include "platform/ByteCount.h"

@@ -1,7 +1,7 @@
 // Archives packed and unpacked on the server by the scripts of RemoteArchiveScripts.
 #include "remote/SFTPConnectionManager.h"
 
-#include "inspect/ArchiveEntryPaths.h"
+#include "core/ArchiveEntryPaths.h"
 #include "remote/RemoteArchiveScripts.h"
 #include "remote/SFTPConnectionError.h"
 

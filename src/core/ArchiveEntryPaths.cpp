@@ -1,4 +1,4 @@
-#include "operations/ArchiveEntryPaths.h"
+#include "core/ArchiveEntryPaths.h"
 
 namespace {
 
