@@ -191,6 +191,43 @@
     </message>
 </context>
 <context>
+    <name>ArchiveChecks</name>
+    <message>
+        <source>the archive listing could not be read</source>
+        <translation>senarai arkib tidak dapat dibaca</translation>
+    </message>
+    <message>
+        <source>its contents need %1, more than the %2 free on that disk</source>
+        <translation>kandungannya memerlukan %1, lebih daripada %2 yang kosong pada cakera itu</translation>
+    </message>
+    <message>
+        <source>The extracted archive could not be inspected.</source>
+        <translation>Arkib yang diekstrak tidak dapat diperiksa.</translation>
+    </message>
+    <message>
+        <source>Archive browsing was blocked because %1 links outside the archive.</source>
+        <translation>Pelayaran arkib disekat kerana %1 memaut ke luar arkib.</translation>
+    </message>
+    <message>
+        <source>Archive browsing was blocked because %1 is a device, pipe or socket.</source>
+        <translation>Pelayaran arkib disekat kerana %1 ialah peranti, paip atau soket.</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveTools</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 tidak dapat dimulakan: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveWorkspace</name>
+    <message>
+        <source>The archive format is not supported.</source>
+        <translation>Format arkib tidak disokong.</translation>
+    </message>
+</context>
+<context>
     <name>AutoUpdateManager</name>
     <message>
         <source>Update feed is not configured</source>
@@ -796,6 +833,22 @@
     <message>
         <source>Search the active pane</source>
         <translation>Cari dalam anak tetingkap aktif</translation>
+    </message>
+    <message>
+        <source>Compress to ZIP</source>
+        <translation>Mampatkan ke ZIP</translation>
+    </message>
+    <message>
+        <source>Zip the selected items into one archive beside them</source>
+        <translation>Zip item yang dipilih ke dalam satu arkib di sebelahnya</translation>
+    </message>
+    <message>
+        <source>Extract Archive</source>
+        <translation>Ekstrak Arkib</translation>
+    </message>
+    <message>
+        <source>Extract each selected archive into a folder of its own</source>
+        <translation>Ekstrak setiap arkib yang dipilih ke dalam foldernya sendiri</translation>
     </message>
 </context>
 <context>
@@ -2549,6 +2602,106 @@ Cap jari baharu:
     <message>
         <source>Invalid content Regex: </source>
         <translation>Regex kandungan tidak sah: </translation>
+    </message>
+    <message>
+        <source>The archive file could not be monitored for editing.</source>
+        <translation>Fail arkib tidak dapat dipantau untuk penyuntingan.</translation>
+    </message>
+    <message>
+        <source>Could not save changes back to %1: %2</source>
+        <translation>Tidak dapat menyimpan perubahan kembali ke %1: %2</translation>
+    </message>
+    <message>
+        <source>Opening %1…</source>
+        <translation>Membuka %1…</translation>
+    </message>
+    <message>
+        <source>Archive could not be opened safely</source>
+        <translation>Arkib tidak dapat dibuka dengan selamat</translation>
+    </message>
+    <message>
+        <source>Archive browsing was blocked because it contains unsafe paths: </source>
+        <translation>Pelayaran arkib disekat kerana ia mengandungi laluan yang tidak selamat: </translation>
+    </message>
+    <message>
+        <source>Preparing archive contents…</source>
+        <translation>Menyediakan kandungan arkib…</translation>
+    </message>
+    <message>
+        <source>Archive could not be opened</source>
+        <translation>Arkib tidak dapat dibuka</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>Tidak dapat membuka %1: %2</translation>
+    </message>
+    <message>
+        <source>Opened %1</source>
+        <translation>%1 dibuka</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Operasi gagal</translation>
+    </message>
+    <message>
+        <source>Operation cancelled</source>
+        <translation>Operasi dibatalkan</translation>
+    </message>
+    <message>
+        <source>%1 failed (exit code %2)</source>
+        <translation>%1 gagal (kod keluar %2)</translation>
+    </message>
+    <message>
+        <source>%1 completed</source>
+        <translation>%1 selesai</translation>
+    </message>
+    <message>
+        <source>Operation completed</source>
+        <translation>Operasi selesai</translation>
+    </message>
+    <message>
+        <source>Download remote items before compressing them.</source>
+        <translation>Muat turun item jauh sebelum memampatkannya.</translation>
+    </message>
+    <message>
+        <source>Compressing to %1…</source>
+        <translation>Memampatkan ke %1…</translation>
+    </message>
+    <message>
+        <source>Compress</source>
+        <translation>Mampatkan</translation>
+    </message>
+    <message>
+        <source>%1: not extracted — entries would be written outside the destination folder: %2</source>
+        <translation>%1: tidak diekstrak — entri akan ditulis di luar folder destinasi: %2</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> dan %1 lagi</translation>
+    </message>
+    <message>
+        <source>%1: not extracted — %2.</source>
+        <translation>%1: tidak diekstrak — %2.</translation>
+    </message>
+    <message>
+        <source>Extract</source>
+        <translation>Ekstrak</translation>
+    </message>
+    <message numerus="yes">
+        <source>Extracting %n archive(s)…</source>
+        <translation>
+            <numerusform>Mengekstrak %n arkib…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Extracted %n archive(s)</source>
+        <translation>
+            <numerusform>%n arkib diekstrak</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download the archive before extracting it.</source>
+        <translation>Muat turun arkib sebelum mengekstraknya.</translation>
     </message>
 </context>
 <context>
