@@ -2,6 +2,7 @@
 #include "locations/LocationBackend.h"
 
 #include "core/SFTPAddress.h"
+#include "locations/ArchiveWorkspaceBackend.h"
 #include "locations/LocalLocationBackend.h"
 #include "locations/SFTPLocationBackend.h"
 #include "remote/SFTPConnectionManager.h"
@@ -10,6 +11,8 @@ std::shared_ptr<LocationBackend> LocationBackend::forLocation(const QUrl &locati
 {
     if (SFTPConnectionManager::isSFTPURL(location))
         return std::make_shared<SFTPLocationBackend>(connections);
+    if (ArchiveWorkspaceBackend::isWorkspaceLocation(location))
+        return std::make_shared<ArchiveWorkspaceBackend>();
     return std::make_shared<LocalLocationBackend>();
 }
 
@@ -17,6 +20,8 @@ LocationCapabilities LocationBackend::capabilitiesOf(const QUrl &location)
 {
     if (SFTPConnectionManager::isSFTPURL(location))
         return SFTPLocationBackend::staticCapabilities;
+    if (ArchiveWorkspaceBackend::isWorkspaceLocation(location))
+        return ArchiveWorkspaceBackend::staticCapabilities;
     return LocalLocationBackend::staticCapabilities;
 }
 

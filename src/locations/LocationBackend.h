@@ -30,7 +30,7 @@ struct LocationListing {
     std::optional<QString> errorText;
 };
 
-// What a pane asks of the place it shows (a local folder, an SFTP server, later an archive's
+// What a pane asks of the place it shows (a local folder, an SFTP server, an archive's
 // workspace): one implementation per kind of place, chosen by `forLocation`, so that a pane
 // command is written once. Every call returns at once; the work runs off the GUI thread, or on a
 // connection's own worker, and the task resumes on the caller's thread. A failed call throws

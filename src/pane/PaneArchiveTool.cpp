@@ -145,7 +145,7 @@ void compressSelection(PaneViewModel &pane)
         return;
     }
     const QList<FileItem> items = pane.selectedItems();
-    if (items.isEmpty())
+    if (items.isEmpty() || pane.refusedInArchiveWorkspace())
         return;
     const QString folder = pane.currentURL().toLocalFile();
     const QString name

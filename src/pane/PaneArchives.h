@@ -36,12 +36,12 @@ void runArchiveTool(PaneViewModel &pane, ArchiveToolRun run);
 
 // Zips the selection into "<name>.zip" (one item) or "Archive.zip", made free, in the pane's
 // folder. Items listed from subfolders (search results) are named relative to that folder, and a
-// missing item fails the run. Refused in an SFTP pane.
+// missing item fails the run. Refused in an SFTP pane and in an archive's workspace.
 void compressSelection(PaneViewModel &pane);
 
 // Extracts the selected archives, each into a new folder named after it, after checking each one's
 // entry paths and size against the free space; the refused ones are reported first. One undo step
-// "Extract" covers those that succeeded. Refused in an SFTP pane.
+// "Extract" covers those that succeeded. Refused in an SFTP pane and in an archive's workspace.
 void extractSelectedArchives(PaneViewModel &pane);
 // Runs `jobs` one after another (refused while another operation runs); `registersUndo` is false
 // for a redo.

@@ -57,7 +57,7 @@ void PaneViewModel::deleteSelection()
     if (refusedInArchiveWorkspace())
         return;
     const QList<FileItem> targets = selectedItems();
-    if (targets.isEmpty())
+    if (targets.isEmpty() || refusedAtReadOnly(urlsOf(targets)))
         return;
     if (refusedWhileOperationRuns())
         return;

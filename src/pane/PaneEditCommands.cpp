@@ -59,7 +59,7 @@ void PaneViewModel::cutSelection()
     if (refusedInArchiveWorkspace())
         return;
     const QList<QUrl> urls = urlsOf(selectedItems());
-    if (urls.isEmpty())
+    if (urls.isEmpty() || refusedAtReadOnly(urls))
         return;
     ClipboardManager::shared().cut(urls);
 }
@@ -90,6 +90,8 @@ void PaneViewModel::pasteFromClipboard()
         return;
     const QList<QUrl> urls = ClipboardManager::shared().urls();
     const bool isCut = ClipboardManager::shared().isCut();
+    if (isCut && refusedAtReadOnly(urls))
+        return;
     const QUrl destination = m_currentURL;
     std::function<void()> start = clearCutClipboard(isCut, &ClipboardManager::shared());
     QPointer<PaneViewModel> pane(this);

@@ -130,7 +130,7 @@ void extractSelectedArchives(PaneViewModel &pane)
     for (const FileItem &item : pane.selectedItems())
         if (!item.isDirectory && item.isArchive())
             archives.append(item.url());
-    if (archives.isEmpty())
+    if (archives.isEmpty() || pane.refusedInArchiveWorkspace())
         return;
     extractArchivesTask(&pane, archives, pane.currentURL());
 }

@@ -34,7 +34,7 @@ void PaneViewModel::quarantineItems(const QSet<QUrl> &urls)
     for (const FileItem &item : listedItemsIn(urls))
         if (item.isLocal() && suspiciousFileAssessment(item))
             targets.append(item);
-    if (targets.isEmpty() || refusedWhileOperationRuns())
+    if (targets.isEmpty() || refusedAtReadOnly(urlsOf(targets)) || refusedWhileOperationRuns())
         return;
     QSet<QUrl> selection = this->selection();
     for (const FileItem &item : targets)

@@ -52,7 +52,7 @@ void PaneViewModel::setSecureDeleteRequest(const std::optional<SecureDeleteReque
 void PaneViewModel::secureDeleteSelection(const QSet<QUrl> &urls)
 {
     const QList<FileItem> targets = listedItemsIn(urls);
-    if (targets.isEmpty() || refusedWhileOperationRuns())
+    if (targets.isEmpty() || refusedAtReadOnly(urlsOf(targets)) || refusedWhileOperationRuns())
         return;
     secureDeleteTask(this, targets, urls);
 }

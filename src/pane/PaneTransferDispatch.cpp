@@ -278,7 +278,7 @@ void PaneViewModel::dismissOperationSafetyPrompt()
 void PaneViewModel::copySelectionTo(const QUrl &destination, std::function<void(bool)> completion)
 {
     const QList<QUrl> sources = urlsOf(selectedItems());
-    if (sources.isEmpty())
+    if (sources.isEmpty() || refusedAtReadOnly({ destination }))
         return;
     if (involvesSFTP(sources, destination)) {
         transferItems(sources, destination, false, FileConflictPolicy::keepBoth, {}, std::move(completion));
@@ -306,7 +306,7 @@ void PaneViewModel::moveItemsTo(const QUrl &destination, std::function<void(bool
 void PaneViewModel::moveFiltered(const QUrl &destination, std::function<void(bool)> completion)
 {
     const QList<QUrl> sources = urlsOf(selectedItems());
-    if (sources.isEmpty())
+    if (sources.isEmpty() || refusedAtReadOnly(sources + QList<QUrl> { destination }))
         return;
     if (involvesSFTP(sources, destination)) {
         setSelection({});
@@ -324,10 +324,14 @@ void PaneViewModel::moveFiltered(const QUrl &destination, std::function<void(boo
         });
 }
 
-void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, bool copy)
+void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, bool dropCopies)
 {
-    if (urls.isEmpty())
+    if (urls.isEmpty() || refusedAtReadOnly({ destination }))
         return;
+    // Items dragged out of a place that allows no change are copied, as on the Linux desktops.
+    const bool copy = dropCopies
+        || std::any_of(urls.begin(), urls.end(),
+            [](const QUrl &url) { return LocationBackend::capabilitiesOf(url).readOnly; });
     if (involvesSFTP(urls, destination)) {
         transferItems(urls, destination, !copy, FileConflictPolicy::keepBoth);
         return;

@@ -3,8 +3,10 @@
 #include "core/ProgressCenter.h"
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
+#include "locations/ArchiveWorkspaceBackend.h"
 #include "locations/LocationBackend.h"
 #include "pane/EditWatch.h"
+#include "pane/PaneArchives.h"
 #include "pane/PaneCommandSequence.h"
 #include "platform/DetachedTask.h"
 #include "remote/SFTPConnectionManager.h"
@@ -328,15 +330,7 @@ void PaneViewModel::registerArchiveEditSession(const ArchiveEditSession &session
 
 bool PaneViewModel::isArchiveWorkspace() const
 {
-    if (!m_currentURL.isLocalFile())
-        return false;
-    const QString current = m_currentURL.toLocalFile();
-    for (const ArchiveEditSession &session : m_archiveEditSessions) {
-        const QString workspace = session.workspaceURL.toLocalFile();
-        if (current == workspace || current.startsWith(workspace + QLatin1Char('/')))
-            return true;
-    }
-    return false;
+    return archiveEditSessionFor(*this, m_currentURL).has_value();
 }
 
 QString PaneViewModel::archiveWorkspaceRefusal()
@@ -346,10 +340,23 @@ QString PaneViewModel::archiveWorkspaceRefusal()
 
 bool PaneViewModel::refusedInArchiveWorkspace()
 {
-    if (!isArchiveWorkspace())
-        return false;
-    setErrorMessage(archiveWorkspaceRefusal());
-    return true;
+    return refusedAtReadOnly({ m_currentURL });
+}
+
+// A ZIP workspace of this pane has its own text: its files do change, through Open.
+bool PaneViewModel::refusedAtReadOnly(const QList<QUrl> &locations)
+{
+    for (const QUrl &location : locations) {
+        if (archiveEditSessionFor(*this, location)) {
+            setErrorMessage(archiveWorkspaceRefusal());
+            return true;
+        }
+        if (LocationBackend::capabilitiesOf(location).readOnly) {
+            setErrorMessage(ArchiveWorkspaceBackend::refusal());
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PaneViewModel::refusedWhileOperationRuns()

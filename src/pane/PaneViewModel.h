@@ -324,7 +324,8 @@ public:
     void dismissOperationSafetyPrompt();
     const std::optional<FileOperationSafetyPrompt> &operationSafetyPrompt() const { return m_operationSafetyPrompt; }
     // The entry points: the selection (or dropped items) less what cannot go to `destination`,
-    // found off the GUI thread for local items.
+    // found off the GUI thread for local items. Nothing goes into a place that allows no change,
+    // nor is moved out of one; items dropped from there are copied.
     void copySelectionTo(const QUrl &destination, std::function<void(bool)> completion = {});
     void moveSelectionTo(const QUrl &destination);
     void moveItemsTo(const QUrl &destination, std::function<void(bool)> completion);
@@ -469,8 +470,10 @@ public:
     // Selects `selection` and lists the folder again: how every command that changed it ends.
     void selectAndReload(const QSet<QUrl> &selection);
     // Each shows its refusal in errorMessage and returns true when the command must not go on:
-    // inside a browsed archive's workspace, and while another file operation runs.
+    // inside a browsed archive's workspace, when one of `locations` lies in a place that allows no
+    // change (an archive's workspace), and while another file operation runs.
     bool refusedInArchiveWorkspace();
+    bool refusedAtReadOnly(const QList<QUrl> &locations);
     bool refusedWhileOperationRuns();
     // Shows a message in this pane while it exists; for jobs and undo steps that outlive it.
     std::function<void(const QString &)> errorReporter();

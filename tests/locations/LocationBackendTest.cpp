@@ -1,5 +1,8 @@
+#include "locations/ArchiveWorkspaceBackend.h"
 #include "locations/LocalLocationBackend.h"
 #include "locations/SFTPLocationBackend.h"
+#include "operations/ArchiveWorkspace.h"
+#include "platform/AppPaths.h"
 #include "platform/Trash.h"
 #include "remote/RemoteTestSupport.h"
 
@@ -129,6 +132,46 @@ TEST(LocationBackend, LocalFoldersAnswerEveryCallAndTrash)
     EXPECT_FALSE(tree.exists(QStringLiteral("a.txt")));
     EXPECT_EQ(readTestFile(trashed.toLocalFile()), "a");
     EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("a.txt"))).size(), 1);
+}
+
+TEST(LocationBackend, ArchiveWorkspacesAreReadButNeverChanged)
+{
+    const QString workspaces = AppPaths::namedTempFolder(QString::fromLatin1(archiveBrowserFolderName));
+    TempTree tree(workspaces);
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    tree.writeFile(QStringLiteral("Folder/inner"), "inner");
+    const QUrl folder = QUrl::fromLocalFile(tree.path());
+    const auto at = [&](const QString &name) { return LocationBackend::childLocation(folder, name); };
+    SFTPConnectionManager connections;
+    const std::shared_ptr<LocationBackend> backend = LocationBackend::forLocation(at(QStringLiteral("Folder")), connections);
+    ASSERT_NE(dynamic_cast<ArchiveWorkspaceBackend *>(backend.get()), nullptr);
+    const LocationCapabilities capabilities = LocationBackend::capabilitiesOf(folder);
+    EXPECT_TRUE(!capabilities.trashAndUndo && !capabilities.journal && capabilities.readOnly && !capabilities.remote);
+    // The folder of the workspaces, a look-alike beside it and a path that only passes through
+    // are ordinary local places; one that leads in through ".." is not.
+    for (const QString &path : { workspaces, workspaces + QStringLiteral("2/x"),
+             workspaces + QStringLiteral("/../elsewhere") }) {
+        EXPECT_FALSE(LocationBackend::capabilitiesOf(QUrl::fromLocalFile(path)).readOnly) << qPrintable(path);
+    }
+    EXPECT_TRUE(LocationBackend::capabilitiesOf(QUrl::fromLocalFile(workspaces + QStringLiteral("/../")
+                    + QFileInfo(workspaces).fileName() + QStringLiteral("/x")))
+                    .readOnly);
+
+    EXPECT_EQ(sortedNames(awaitTask(backend->list(folder, false, {}))),
+        (QStringList { QStringLiteral("Folder"), QStringLiteral("a.txt") }));
+    EXPECT_EQ(awaitTask(backend->lookUp(at(QStringLiteral("a.txt"))))->size, 1);
+    EXPECT_TRUE(awaitTask(backend->exists(at(QStringLiteral("Folder")))));
+    EXPECT_EQ(awaitTask(backend->freeChildLocation(folder, QStringLiteral("a.txt"))), at(QStringLiteral("a 2.txt")));
+
+    const QStringList before = entryNames(tree.path());
+    const QString refusal = QStringLiteral("The contents of a browsed archive cannot be changed here.");
+    EXPECT_EQ(failureOf(backend->createFolder(at(QStringLiteral("New folder")))), refusal);
+    EXPECT_EQ(failureOf(backend->createFile(at(QStringLiteral("b.txt")), "b")), refusal);
+    EXPECT_EQ(failureOf(backend->rename(at(QStringLiteral("a.txt")), at(QStringLiteral("c.txt")))), refusal);
+    EXPECT_EQ(failureOf(backend->remove(at(QStringLiteral("Folder")))), refusal);
+    EXPECT_EQ(failureOf(backend->moveToTrash(at(QStringLiteral("a.txt")))), refusal);
+    EXPECT_EQ(entryNames(tree.path()), before);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
 }
 
 // The shared loopback server of scripts/test-servers.
