@@ -228,6 +228,13 @@
     </message>
 </context>
 <context>
+    <name>ArchiveWorkspaceBackend</name>
+    <message>
+        <source>The contents of a browsed archive cannot be changed here.</source>
+        <translation>Kandungan arkib yang sedang dilayari tidak boleh diubah di sini.</translation>
+    </message>
+</context>
+<context>
     <name>AutoUpdateManager</name>
     <message>
         <source>Update feed is not configured</source>
@@ -2156,16 +2163,8 @@ Cap jari baharu:
         <translation>Tambah ke Kegemaran</translation>
     </message>
     <message>
-        <source>Compress to ZIP</source>
-        <translation>Mampatkan ke ZIP</translation>
-    </message>
-    <message>
         <source>Extract Archive on Server</source>
         <translation>Ekstrak Arkib pada Pelayan</translation>
-    </message>
-    <message>
-        <source>Extract Archive</source>
-        <translation>Ekstrak Arkib</translation>
     </message>
     <message>
         <source>New folder</source>

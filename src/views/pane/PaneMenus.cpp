@@ -50,14 +50,6 @@ QAction *addCommand(QMenu &menu, CommandID id, const CommandContext &context, co
     return action;
 }
 
-// An entry of a feature this build does not have yet: in its place, disabled.
-QAction *addPending(QMenu &menu, const QString &title)
-{
-    QAction *action = menu.addAction(title);
-    action->setEnabled(false);
-    return action;
-}
-
 // The applications that can open `item`, the default first: read off the GUI thread, they fill
 // the submenu when they arrive (a submenu replaced meanwhile is left alone).
 QCoro::Task<> fillOpenWithMenu(QPointer<QMenu> submenu, CommandContext context, FileItem item)
@@ -177,14 +169,14 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
 
     // Archives.
     menu.addSeparator();
-    addPending(menu, PaneMenusText::tr("Compress to ZIP"));
+    addCommand(menu, CommandID::compress, context);
     if (remote) {
         QMenu *extract = menu.addMenu(PaneMenusText::tr("Extract Archive on Server"));
         extract->setEnabled(Commands::isEnabled(CommandID::extractOnServer, context));
         addCommand(*extract, CommandID::extractOnServer, context);
         addCommand(*extract, CommandID::extractOnServerReplacing, context);
     } else
-        addPending(menu, PaneMenusText::tr("Extract Archive"));
+        addCommand(menu, CommandID::extractArchive, context);
 
     // The current folder.
     menu.addSeparator();

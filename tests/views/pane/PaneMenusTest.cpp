@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -330,4 +331,38 @@ TEST(PaneMenus, DesktopEntriesOpenWithTheChosenApplicationTerminalAndFileManager
     ASSERT_TRUE(
         waitUntil([] { return TestApplications::recordedCalls(TestApplications::folderBrowserID).size() == 1; }));
     EXPECT_EQ(TestApplications::recordedCalls(TestApplications::folderBrowserID).first(), QStringList { work });
+}
+
+TEST(PaneMenus, ArchiveEntriesCompressAndExtractTheItemsTheMenuWasOpenedOn)
+{
+    MenuShell shell;
+    QProcess zip;
+    zip.setWorkingDirectory(shell.tree.path(QStringLiteral("work")));
+    zip.start(QStringLiteral("/usr/bin/zip"), { QStringLiteral("-q"), QStringLiteral("c.zip"), QStringLiteral("b.txt") });
+    ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0);
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("work")), 4));
+    QMenu menu;
+    const QString compress = QStringLiteral("Compress to ZIP");
+    const QString extract = QStringLiteral("Extract Archive");
+
+    PaneMenus::fillItemMenu(menu, *shell.view, {});
+    EXPECT_FALSE(isEnabled(menu, compress));
+    EXPECT_FALSE(isEnabled(menu, extract));
+    PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("a.txt") });
+    EXPECT_TRUE(isEnabled(menu, compress));
+    EXPECT_FALSE(isEnabled(menu, extract)) << "no archive among the targets";
+
+    entry(menu, compress)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/a.txt.zip")); }));
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
+
+    // One archive among the targets is enough; the plain file is left out.
+    PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("a.txt"), shell.work("c.zip") });
+    ASSERT_TRUE(isEnabled(menu, extract));
+    entry(menu, extract)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/c/b.txt")); }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("work/c/b.txt")), "b");
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/a")));
+    EXPECT_EQ(shell.left().errorMessage(), std::nullopt);
 }
