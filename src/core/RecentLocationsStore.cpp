@@ -2,12 +2,42 @@
 
 #include "core/StoredLocation.h"
 #include "core/StoredSettingsValue.h"
+#include "platform/DetachedTask.h"
 #include "platform/LocalizedOrder.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
+
+namespace {
+
+// One thread for every store: tests answer in the order they were asked.
+QThreadPool &existenceChecks()
+{
+    static QThreadPool *pool = [] {
+        auto *checks = new QThreadPool;
+        checks->setMaxThreadCount(1);
+        checks->setExpiryTimeout(-1);
+        return checks;
+    }();
+    return *pool;
+}
+
+auto missingWork(QStringList texts)
+{
+    return [texts = std::move(texts)] {
+        QSet<QString> missing;
+        for (const QString &text : texts) {
+            if (!RecentLocationsStore::isExistingDirectory(StoredLocation::fromText(text)))
+                missing.insert(text);
+        }
+        return missing;
+    };
+}
+
+} // namespace
 
 RecentLocationsStore::RecentLocationsStore(QObject *parent)
     : QObject(parent)
@@ -15,7 +45,7 @@ RecentLocationsStore::RecentLocationsStore(QObject *parent)
     QSettings settings = Settings::open();
     for (const QString &text : StoredSettingsValue::readTextList(settings, QString::fromLatin1(key))) {
         const QUrl url = StoredLocation::fromText(text);
-        if (!url.isEmpty() && isExistingDirectory(url))
+        if (!url.isEmpty())
             m_locations << url;
     }
     const QVariantMap counts = StoredSettingsValue::readMap(settings, QString::fromLatin1(countKey));
@@ -27,7 +57,31 @@ RecentLocationsStore::RecentLocationsStore(QObject *parent)
         if (isNumber && type != QMetaType::QString && type != QMetaType::Double && !it.key().isEmpty())
             m_visitCounts.insert(it.key(), count);
     }
-    recomputeFrequent();
+    orderFrequent();
+    pruneAtStart();
+}
+
+QCoro::Task<> RecentLocationsStore::pruneAtStart()
+{
+    QPointer<RecentLocationsStore> self(this);
+    QStringList texts = m_visitCounts.keys();
+    for (const QUrl &location : std::as_const(m_locations))
+        texts << StoredLocation::toText(location);
+    const QSet<QString> missing = co_await missingOf(texts);
+    if (!self || missing.isEmpty())
+        co_return;
+    const qsizetype before = m_locations.size();
+    m_locations.removeIf([&missing](const QUrl &url) { return missing.contains(StoredLocation::toText(url)); });
+    if (m_locations.size() != before)
+        Q_EMIT locationsChanged();
+    for (const QString &text : missing)
+        m_visitCounts.remove(text);
+    orderFrequent();
+}
+
+QCoro::Task<QSet<QString>> RecentLocationsStore::missingOf(QStringList texts)
+{
+    return awaitDetached(existenceChecks(), missingWork(std::move(texts)));
 }
 
 RecentLocationsStore &RecentLocationsStore::shared()
@@ -43,18 +97,30 @@ bool RecentLocationsStore::isExistingDirectory(const QUrl &url)
     return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir();
 }
 
-void RecentLocationsStore::recordVisit(const QUrl &url)
+QCoro::Task<> RecentLocationsStore::recordVisit(QUrl url)
 {
+    QPointer<RecentLocationsStore> self(this);
     const QUrl location = StoredLocation::standardized(url);
-    if (location.isEmpty() || !isExistingDirectory(location))
-        return;
+    if (location.isEmpty())
+        co_return;
+    const QString text = StoredLocation::toText(location);
+    // The counted folders are tested with it: one that was deleted leaves the frequent places.
+    QSet<QString> missing = co_await missingOf(QStringList(m_visitCounts.keys()) << text);
+    if (!self)
+        co_return;
+    for (const QString &gone : std::as_const(missing))
+        m_visitCounts.remove(gone);
+    if (missing.contains(text)) {
+        orderFrequent();
+        co_return;
+    }
     m_locations.removeAll(location);
     m_locations.prepend(location);
     while (m_locations.size() > limit)
         m_locations.removeLast();
-    m_visitCounts[StoredLocation::toText(location)] += 1;
+    m_visitCounts[text] += 1;
     Q_EMIT locationsChanged();
-    recomputeFrequent();
+    orderFrequent();
     save();
 }
 
@@ -64,25 +130,19 @@ void RecentLocationsStore::remove(const QUrl &url)
     m_locations.removeAll(location);
     m_visitCounts.remove(StoredLocation::toText(location));
     Q_EMIT locationsChanged();
-    recomputeFrequent();
+    orderFrequent();
     save();
 }
 
-void RecentLocationsStore::recomputeFrequent()
+void RecentLocationsStore::orderFrequent()
 {
     struct Counted {
         QString text;
         qint64 count;
     };
     QList<Counted> counted;
-    for (auto it = m_visitCounts.begin(); it != m_visitCounts.end();) {
-        if (isExistingDirectory(StoredLocation::fromText(it.key()))) {
-            counted.append({ it.key(), it.value() });
-            ++it;
-        } else {
-            it = m_visitCounts.erase(it);
-        }
-    }
+    for (auto it = m_visitCounts.begin(); it != m_visitCounts.end(); ++it)
+        counted.append({ it.key(), it.value() });
     std::stable_sort(counted.begin(), counted.end(), [](const Counted &a, const Counted &b) {
         if (a.count != b.count)
             return a.count > b.count;

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 // The 10 most recently and the 6 most often visited folders, fed by every pane location change.
 // Local folders are kept only while they exist; remote (SFTP) folders are kept as their full
 // "sftp://" text, without an existence test. Saved under "recentFolderPaths" (list of texts, newest
-// first) and "recentFolderVisitCounts" (text to count) on every change. The existence tests are
-// one stat per entry on the GUI thread; the lists are short. GUI thread only.
+// first) and "recentFolderVisitCounts" (text to count) on every change. GUI thread only; the
+// existence tests run on a thread of the store's own, one after another, so that visits apply in
+// the order they came and a folder on a stalled mount never holds the window.
 class RecentLocationsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QUrl> locations READ locations NOTIFY locationsChanged)
@@ -22,14 +25,17 @@ public:
     static constexpr int frequentLimit = 6;
 
     // Loads the saved lists; one bad entry is dropped alone, an unreadable value is kept aside.
-    // Loading writes nothing back.
+    // Loading writes nothing back. Entries whose folders are gone leave once their test answers,
+    // before any later call's task finishes.
     explicit RecentLocationsStore(QObject *parent = nullptr);
     static RecentLocationsStore &shared();
 
-    void recordVisit(const QUrl &url);
+    // The task finishes once the visit is recorded, or found to name no folder. The counted
+    // folders that are gone leave the frequent places then.
+    QCoro::Task<> recordVisit(QUrl url);
     void remove(const QUrl &url);
-    void recomputeFrequent();
     // A local directory (or a link to one) at the URL's path; remote locations count as present.
+    // Blocks on the disk: never on the GUI thread.
     static bool isExistingDirectory(const QUrl &url);
     void save() const;
 
@@ -42,6 +48,11 @@ Q_SIGNALS:
     void frequentLocationsChanged();
 
 private:
+    QCoro::Task<> pruneAtStart();
+    // The stored texts of `texts` that name no existing folder.
+    QCoro::Task<QSet<QString>> missingOf(QStringList texts);
+    void orderFrequent();
+
     QList<QUrl> m_locations;
     QList<QUrl> m_frequentLocations;
     QHash<QString, qint64> m_visitCounts; // by stored text

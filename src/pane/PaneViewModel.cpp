@@ -12,26 +12,17 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
-// The location a session text stands for: a remote location as written, a local path only while
-// it is an existing folder.
-std::optional<QUrl> restoredLocation(const QString &text)
-{
-    const QUrl location = StoredLocation::fromText(text);
-    if (location.isEmpty() || (location.isLocalFile() && !QFileInfo(location.toLocalFile()).isDir()))
-        return std::nullopt;
-    return location;
-}
-
-QList<QUrl> restoredLocations(const QStringList &texts)
+// The locations of session texts as written; whether local folders still exist is tested later,
+// off the GUI thread.
+QList<QUrl> storedLocations(const QStringList &texts)
 {
     QList<QUrl> locations;
     for (const QString &text : texts) {
-        if (const auto location = restoredLocation(text))
-            locations.append(*location);
+        if (const QUrl location = StoredLocation::fromText(text); !location.isEmpty())
+            locations.append(location);
     }
     return locations;
 }
@@ -89,17 +80,49 @@ PaneViewModel::PaneViewModel(
     connect(m_gitStatus, &PaneGitStatus::gitSnapshotChanged, this, &PaneViewModel::gitSnapshotChanged);
     m_currentURL = QUrl::fromLocalFile(QDir::homePath());
     if (snapshot) {
-        if (const auto restored = restoredLocation(snapshot->path))
-            m_currentURL = *restored;
+        if (const QUrl restored = StoredLocation::fromText(snapshot->path); !restored.isEmpty())
+            m_currentURL = restored;
         m_showHidden = snapshot->showHidden;
         m_showInfoPanel = snapshot->showInfoPanel;
         m_showingThisPC = snapshot->showingThisPC;
         m_viewMode = snapshot->viewMode;
-        m_backStack = restoredLocations(snapshot->backPaths);
-        m_forwardStack = restoredLocations(snapshot->forwardPaths);
+        m_backStack = storedLocations(snapshot->backPaths);
+        m_forwardStack = storedLocations(snapshot->forwardPaths);
     }
     m_backend = backendFor(m_currentURL);
     reload();
+    if (snapshot)
+        dropMissingRestoredLocations(this);
+}
+
+// The pane lists its restored folder meanwhile; if that folder is gone it goes home, unless the
+// user has gone elsewhere first. Missing folders leave the history without a session save: the
+// next start drops them again.
+QCoro::Task<> PaneViewModel::dropMissingRestoredLocations(QPointer<PaneViewModel> pane)
+{
+    const QUrl restored = pane->m_currentURL;
+    QList<QUrl> candidates = QList<QUrl> { restored } + pane->m_backStack + pane->m_forwardStack;
+    candidates.removeIf([](const QUrl &url) { return !url.isLocalFile(); });
+    SFTPConnectionManager *connections = pane->m_connections;
+    QSet<QUrl> missing;
+    for (const QUrl &url : std::as_const(candidates)) {
+        if (missing.contains(url))
+            continue;
+        const std::optional<FileItem> item = co_await LocationBackend::forLocation(url, *connections)->lookUp(url);
+        if (!pane)
+            co_return;
+        if (!item || !item->isBrowsableFolder())
+            missing.insert(url);
+    }
+    if (missing.isEmpty())
+        co_return;
+    const auto isMissing = [&missing](const QUrl &url) { return missing.contains(url); };
+    if (pane->m_backStack.removeIf(isMissing) + pane->m_forwardStack.removeIf(isMissing) > 0)
+        Q_EMIT pane->historyChanged();
+    if (missing.contains(restored) && pane->m_currentURL == restored) {
+        pane->setCurrentURL(QUrl::fromLocalFile(QDir::homePath()));
+        pane->reload();
+    }
 }
 
 PaneViewModel::~PaneViewModel()

@@ -502,6 +502,7 @@ private:
     void endSearch();
     static QCoro::Task<> runSearch(
         QPointer<PaneViewModel> pane, SearchCriteria criteria, QList<FileItem> items, QUrl root, bool showHidden, qint64 token);
+    static QCoro::Task<> dropMissingRestoredLocations(QPointer<PaneViewModel> pane);
     struct LoadRequest;
     static QCoro::Task<> loadFolder(
         QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request);

@@ -7,11 +7,13 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoroTask>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,19 +189,19 @@ TEST_F(StoresFixture, RecentFoldersKeepTheTenLatestAndResolveDotDot)
     QList<QUrl> visited;
     for (int i = 0; i < 11; ++i) {
         visited << folder(QStringLiteral("f%1").arg(i));
-        store.recordVisit(visited.last());
+        QCoro::waitFor(store.recordVisit(visited.last()));
     }
     ASSERT_EQ(store.locations().size(), 10);
     EXPECT_EQ(store.locations().first(), visited[10]);
     EXPECT_EQ(store.locations().last(), visited[1]);
 
-    store.recordVisit(local(tree.path(QStringLiteral("f10/../f5"))));
+    QCoro::waitFor(store.recordVisit(local(tree.path(QStringLiteral("f10/../f5")))));
     EXPECT_EQ(store.locations().first(), visited[5]);
     EXPECT_EQ(store.locations().count(visited[5]), 1);
     EXPECT_EQ(store.visitCounts().value(tree.path(QStringLiteral("f5"))), 2);
 
-    store.recordVisit(local(tree.path(QStringLiteral("missing"))));
-    store.recordVisit(local(tree.writeFile(QStringLiteral("plain.txt"))));
+    QCoro::waitFor(store.recordVisit(local(tree.path(QStringLiteral("missing")))));
+    QCoro::waitFor(store.recordVisit(local(tree.writeFile(QStringLiteral("plain.txt")))));
     EXPECT_EQ(store.locations().first(), visited[5]) << "only existing folders are recorded";
 
     RecentLocationsStore reloaded;
@@ -214,7 +216,7 @@ TEST_F(StoresFixture, FrequentPlacesOrderByCountThenNameAndFollowRemovals)
     RecentLocationsStore store;
     const auto visit = [&](const QUrl &url, int times) {
         for (int i = 0; i < times; ++i)
-            store.recordVisit(url);
+            QCoro::waitFor(store.recordVisit(url));
     };
     visit(lowerB, 5);
     visit(seven, 7);
@@ -229,16 +231,20 @@ TEST_F(StoresFixture, FrequentPlacesOrderByCountThenNameAndFollowRemovals)
     EXPECT_FALSE(store.frequentLocations().contains(upperA));
     EXPECT_FALSE(store.locations().contains(upperA));
 
-    // A folder deleted while the app runs leaves the frequent places at the next recomputation.
+    // A folder deleted while the app runs leaves the frequent places at the next visit.
     QDir(seven.toLocalFile()).removeRecursively();
     EXPECT_TRUE(store.frequentLocations().contains(seven));
-    store.recomputeFrequent();
+    visit(lowerB, 1);
     EXPECT_FALSE(store.frequentLocations().contains(seven));
     EXPECT_TRUE(store.locations().contains(seven)) << "the recent list keeps it until the next launch";
-    store.save();
+
+    // At the next launch it is listed until its test answers, then leaves both lists.
     RecentLocationsStore reloaded;
-    EXPECT_FALSE(reloaded.locations().contains(seven));
+    QSignalSpy changes(&reloaded, &RecentLocationsStore::locationsChanged);
+    ASSERT_TRUE(waitUntil([&] { return !reloaded.locations().contains(seven); }));
+    EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(reloaded.visitCounts().contains(seven.toLocalFile()));
+    EXPECT_EQ(reloaded.frequentLocations().first(), lowerB);
 }
 
 TEST_F(StoresFixture, RemoteVisitsAreKeptAsRemoteLocations)
@@ -246,8 +252,8 @@ TEST_F(StoresFixture, RemoteVisitsAreKeptAsRemoteLocations)
     const QUrl remote(QStringLiteral("sftp://ann:pw@Host.example/srv/data"));
     {
         RecentLocationsStore store;
-        store.recordVisit(remote);
-        store.recordVisit(QUrl(QStringLiteral("sftp://ann@host.example/srv/data")));
+        QCoro::waitFor(store.recordVisit(remote));
+        QCoro::waitFor(store.recordVisit(QUrl(QStringLiteral("sftp://ann@host.example/srv/data"))));
         ASSERT_EQ(store.locations().size(), 1);
         EXPECT_EQ(store.visitCounts().value(QStringLiteral("sftp://ann@host.example/srv/data")), 2);
     }

@@ -99,8 +99,10 @@ TEST(PaneViewModel, RestoresASessionRecordAndRoundTripsIt)
 
     PaneViewModel pane(snapshot);
     QSignalSpy saves(&pane, &PaneViewModel::sessionSaveRequested);
+    QSignalSpy history(&pane, &PaneViewModel::historyChanged);
     EXPECT_EQ(pane.currentURL(), folderURL(tree, QStringLiteral("b")));
-    // Missing folders drop out; remote locations come back as remote locations.
+    // Missing folders drop out once tested; remote locations come back as remote locations.
+    ASSERT_TRUE(history.wait());
     EXPECT_EQ(pane.backStack(), QList<QUrl>({ folderURL(tree, QStringLiteral("a")), remoteA }));
     PaneSessionSnapshot expected = snapshot;
     expected.backPaths.removeAt(1);
@@ -108,10 +110,11 @@ TEST(PaneViewModel, RestoresASessionRecordAndRoundTripsIt)
     EXPECT_EQ(fieldsOf(PaneViewModel(pane.sessionSnapshot()).sessionSnapshot()), fieldsOf(expected));
     EXPECT_EQ(saves.count(), 0);
 
-    // A record whose folder is gone starts at home and keeps its other options.
+    // A record whose folder is gone goes home and keeps its other options.
     snapshot.path = tree.path(QStringLiteral("gone"));
     PaneViewModel fallback(snapshot);
-    EXPECT_EQ(fallback.currentURL(), QUrl::fromLocalFile(QDir::homePath()));
+    ASSERT_TRUE(waitUntil([&] { return fallback.currentURL() == QUrl::fromLocalFile(QDir::homePath()); }));
+    EXPECT_EQ(fallback.backStack(), pane.backStack()) << "going home is not a step of the history";
     EXPECT_EQ(fallback.viewMode(), ViewMode::gallery);
     EXPECT_TRUE(fallback.showHidden());
 

@@ -16,6 +16,7 @@
 
 #include "PaneViewFixture.h"
 
+#include <QCoroTask>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -174,8 +175,8 @@ TEST(PaneMenus, MoveMenuListsUsableFoldersOnce)
     FavoritesStore::shared().add(fileURL(shell.tree.path(QStringLiteral("work"))));
     FavoritesStore::shared().add(fileURL(kept));
     FavoritesStore::shared().add(fileURL(shell.tree.path(QStringLiteral("work/../kept/."))));
-    RecentLocationsStore::shared().recordVisit(fileURL(kept));
-    RecentLocationsStore::shared().recordVisit(fileURL(shell.tree.path(QStringLiteral("work"))));
+    QCoro::waitFor(RecentLocationsStore::shared().recordVisit(fileURL(kept)));
+    QCoro::waitFor(RecentLocationsStore::shared().recordVisit(fileURL(shell.tree.path(QStringLiteral("work")))));
 
     QMenu menu;
     PaneMenus::fillMoveMenu(menu, *shell.view);

@@ -20,6 +20,7 @@
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PaneStatusBar.h"
 
+#include <QCoroTask>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
     QDir().mkpath(files.filePath(QStringLiteral("Clients")));
     FavoritesStore::shared().add(QUrl::fromLocalFile(files.filePath(QStringLiteral("Archive"))));
     FavoritesStore::shared().add(QUrl::fromLocalFile(QDir::homePath()));
-    RecentLocationsStore::shared().recordVisit(QUrl::fromLocalFile(files.filePath(QStringLiteral("Clients"))));
+    QCoro::waitFor(RecentLocationsStore::shared().recordVisit(QUrl::fromLocalFile(files.filePath(QStringLiteral("Clients")))));
 
     QTemporaryDir appFolder;
     RecoveryManager recovery(appFolder.path());

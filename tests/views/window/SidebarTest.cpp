@@ -16,6 +16,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoroTask>
 #include <QAbstractButton>
 #include <QDir>
 #include <QMenu>
@@ -169,7 +170,7 @@ TEST_F(SidebarFixture, RecentAndFrequentRowsOfferFavoritesAndRemovalFromBothList
 {
     TempTree tree;
     const QUrl reports = QUrl::fromLocalFile(tree.makeFolder(QStringLiteral("Reports")));
-    recents.recordVisit(reports);
+    QCoro::waitFor(recents.recordVisit(reports));
     favorites.add(reports);
     const int recent = model().findLine(Section::Recent, Kind::Row, QStringLiteral("Reports"));
     const int frequent = model().findLine(Section::Frequent, Kind::Row, QStringLiteral("Reports"));
