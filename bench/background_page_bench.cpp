@@ -8,6 +8,7 @@
 //
 //   background_page_bench FOLDER ROUNDS
 #include "EventLoopWait.h"
+#include "StallMeter.h"
 #include "app/BackgroundManager.h"
 #include "views/settings/BackgroundPage.h"
 
@@ -40,17 +41,7 @@ int main(int argc, char **argv)
     if (!spinUntil([&] { return !background.folderImages().isEmpty() && !background.selectedImage().isNull(); }))
         return 1;
 
-    QElapsedTimer sinceTick;
-    qint64 longestStall = 0;
-    bool measuring = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (measuring)
-            longestStall = qMax(longestStall, sinceTick.elapsed());
-        sinceTick.restart();
-    });
-    ticker.start(1);
+    StallMeter stalls;
 
     QStringList times;
     qsizetype count = 0;
@@ -58,8 +49,7 @@ int main(int argc, char **argv)
     // (fonts, symbols, the first layout of such a page); it is neither timed nor measured.
     for (int round = -1; round < rounds; ++round) {
         spinUntil([] { return true; });
-        sinceTick.restart();
-        measuring = round >= 0;
+        stalls.begin(round >= 0);
         QElapsedTimer timer;
         timer.start();
         auto page = std::make_unique<BackgroundPage>(background);
@@ -74,10 +64,10 @@ int main(int argc, char **argv)
             return 1;
         if (round >= 0)
             times.append(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
-        measuring = false;
+        stalls.end();
         count = page->thumbnails().size();
     }
-    std::printf("%lld %lld %s\n", static_cast<long long>(count), static_cast<long long>(longestStall),
+    std::printf("%lld %lld %s\n", static_cast<long long>(count), static_cast<long long>(stalls.longestMs()),
         qPrintable(times.join(QLatin1Char(' '))));
     return 0;
 }

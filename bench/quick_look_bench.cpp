@@ -6,6 +6,7 @@
 //
 //   quick_look_bench PICTURE ROUNDS
 #include "EventLoopWait.h"
+#include "StallMeter.h"
 #include "pane/QuickLookController.h"
 #include "views/pane/QuickLookWindow.h"
 
@@ -51,32 +52,21 @@ int main(int argc, char **argv)
         return 1;
     const QSize area = window.findChild<QStackedWidget *>()->size() * window.devicePixelRatio();
 
-    QElapsedTimer sinceTick;
-    qint64 longestStall = 0;
-    bool measuring = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (measuring)
-            longestStall = qMax(longestStall, sinceTick.elapsed());
-        sinceTick.restart();
-    });
-    ticker.start(1);
+    StallMeter stalls;
 
     QStringList times;
     for (int round = 0; round < rounds; ++round) {
         if (!showAndWait(QUrl::fromLocalFile(spacer)))
             return 1;
-        sinceTick.restart();
-        measuring = true;
+        stalls.begin();
         QElapsedTimer timer;
         timer.start();
         if (!showAndWait(picture) || window.content().face != PreviewFace::image)
             return 1;
         times.append(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
-        measuring = false;
+        stalls.end();
     }
-    std::printf("%dx%d %lld %s\n", area.width(), area.height(), static_cast<long long>(longestStall),
+    std::printf("%dx%d %lld %s\n", area.width(), area.height(), static_cast<long long>(stalls.longestMs()),
         qPrintable(times.join(QLatin1Char(' '))));
     return 0;
 }

@@ -42,8 +42,9 @@ TEST(PaneRename, RefusalsChangeNothing)
     for (const auto &c : cases) {
         pane.setErrorMessage(std::nullopt);
         pane.renameItem(a, c.newName);
-        if (!c.expected.isEmpty()) // a taken name is looked up off the GUI thread
+        if (!c.expected.isEmpty()) { // a taken name is looked up off the GUI thread
             ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
+        }
         EXPECT_EQ(message(pane), c.expected) << c.newName.toStdString();
     }
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");

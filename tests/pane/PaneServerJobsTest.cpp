@@ -46,18 +46,6 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-QStringList zipEntries(const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): "
-                           "sys.stdout.write(n + '\\0')"),
-            path });
-    python.waitForFinished(20'000);
-    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
-}
-
 void makeZip(const QString &path, const QStringList &entries)
 {
     QProcess python;

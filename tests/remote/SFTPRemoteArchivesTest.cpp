@@ -45,18 +45,6 @@ void makeArchive(const QString &path, const QString &kind, const QStringList &en
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
 
-QStringList zipEntries(const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): "
-                           "sys.stdout.write(n + '\\0')"),
-            path });
-    python.waitForFinished(20'000);
-    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
-}
-
 // Every path under `folder` whose name holds `part`.
 QStringList findUnder(const QString &folder, const QString &part)
 {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -114,6 +115,18 @@ QStringList itemNames(const QList<FileItem> &items)
     for (const FileItem &item : items)
         names << item.name;
     return names;
+}
+
+QStringList zipEntries(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): "
+                           "sys.stdout.write(n + '\\0')"),
+            path });
+    python.waitForFinished(20'000);
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
 }
 
 SocketFile::SocketFile(const QString &path)

@@ -49,6 +49,10 @@ QStringList entryNames(const QString &folder);
 // The items' names in the list's order.
 QStringList itemNames(const QList<FileItem> &items);
 
+// The entry names of the ZIP archive at `path` in their stored order, read by Python's zipfile
+// (a reader of its own, not the tools under test); empty when it cannot be read.
+QStringList zipEntries(const QString &path);
+
 // A Unix socket bound at `path` while the object lives: a file that cannot be opened or read.
 class SocketFile {
 public:

@@ -19,6 +19,7 @@
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PaneStatusBar.h"
+#include "support/ScreenshotSupport.h"
 
 #include <QCoroTask>
 #include <QApplication>
@@ -30,44 +31,10 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <cstdio>
-#include <cstdlib>
+
+using namespace ScreenshotSupport;
 
 namespace {
-
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "pane_screenshots: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-// Lets the window system show what changed; nothing signals a finished frame from outside.
-void settle(int ms = 600)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void waitFor(const std::function<bool()> &condition, const QString &what)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            fail(QStringLiteral("timed out waiting for ") + what);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-// The screen inside `area` (global coordinates), so menus over the window are in the picture.
-void grab(const QWidget &widget, const QRect &area, const QString &path)
-{
-    const QPixmap shot = widget.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull() || !shot.save(path))
-        fail(QStringLiteral("cannot save ") + path);
-}
 
 QRect globalRect(const QWidget &widget)
 {

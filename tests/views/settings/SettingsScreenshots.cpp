@@ -12,6 +12,7 @@
 #include "views/settings/ProfessionalSettingsView.h"
 #include "views/settings/SettingsParts.h"
 #include "views/window/ContentView.h"
+#include "support/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,43 +24,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
+
+using namespace ScreenshotSupport;
 
 namespace {
-
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "settings_screenshots: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            fail(QStringLiteral("timed out waiting for ") + what);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-// Lets the window system show what changed; nothing signals a finished frame from outside.
-void settle(int ms = 600)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void grab(QWidget &window, const QString &path)
-{
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (shot.isNull() || !shot.save(path))
-        fail(QStringLiteral("cannot save ") + path);
-}
 
 // A few landscape pictures of different colours.
 void writePictures(const QString &folder)

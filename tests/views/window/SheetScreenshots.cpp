@@ -16,6 +16,7 @@
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/OperationCenterView.h"
+#include "support/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,43 +33,10 @@
 #include <QCoroTask>
 
 #include <cstdio>
-#include <cstdlib>
+
+using namespace ScreenshotSupport;
 
 namespace {
-
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "sheet_screenshots: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            fail(QStringLiteral("timed out waiting for ") + what);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-// Lets the window system show what changed; nothing signals a finished frame from outside.
-void settle(int ms = 600)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void grab(QWidget &window, const QString &path)
-{
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (shot.isNull() || !shot.save(path))
-        fail(QStringLiteral("cannot save ") + path);
-}
 
 bool copy(PaneViewModel &pane, const QList<QUrl> &items, const QString &destination)
 {

@@ -17,6 +17,7 @@
 #include "views/window/PaneRow.h"
 #include "views/window/SidebarModel.h"
 #include "views/window/SidebarView.h"
+#include "support/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,35 +31,10 @@
 #include <QCoroTask>
 
 #include <cstdio>
-#include <cstdlib>
+
+using namespace ScreenshotSupport;
 
 namespace {
-
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "sidebar_screenshots: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            fail(QStringLiteral("timed out waiting for ") + what);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-// Lets the window system show what changed; nothing signals a finished frame from outside.
-void settle(int ms = 800)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 std::optional<QJsonObject> serverFixtures()
 {
