@@ -2397,6 +2397,18 @@ Cap jari baharu:
         <source>Copy path</source>
         <translation>Salin laluan</translation>
     </message>
+    <message>
+        <source>1 result</source>
+        <translation>1 hasil</translation>
+    </message>
+    <message>
+        <source>%1 results</source>
+        <translation>%1 hasil</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 item</translation>
+    </message>
 </context>
 <context>
     <name>PaneViewModel</name>

@@ -132,7 +132,7 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     connect(m_copyPath, &QToolButton::clicked, this, &PaneStatusBar::copyPath);
     connect(m_list, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::list); });
     for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
-             &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged })
+             &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged })
         connect(&m_pane, signal, this, &PaneStatusBar::refresh);
     connect(&m_progress, &ProgressCenter::changed, this, &PaneStatusBar::refreshTransfer);
     setPathCopied(false);
@@ -155,7 +155,11 @@ QString PaneStatusBar::displayedPath() const
 
 void PaneStatusBar::refresh()
 {
-    m_count->setText(tr("%1 items").arg(m_pane.items().size()));
+    const qsizetype count = m_pane.items().size();
+    if (m_pane.hasActiveSearch())
+        m_count->setText(count == 1 ? tr("1 result") : tr("%1 results").arg(count));
+    else
+        m_count->setText(count == 1 ? tr("1 item") : tr("%1 items").arg(count));
     const qsizetype selected = m_pane.selectionCount();
     m_selection->setVisible(selected > 0);
     m_selection->setText(tr("|  %1 selected").arg(selected));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -101,6 +102,17 @@ TEST(PaneStatusBar, CountsSelectionAndPath)
     EXPECT_EQ(bar.selectionLabel()->text(), QStringLiteral("|  2 selected"));
     EXPECT_TRUE(bar.selectionLabel()->isVisibleTo(&bar));
     EXPECT_EQ(bar.displayedPath(), shell.file("a.txt").toLocalFile());
+
+    // One of a kind reads as one; a search counts its results.
+    shell.left().setSearchScope(SearchScope::currentFolder);
+    shell.left().setSearchText(QStringLiteral("a.txt"));
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 result"); }));
+    shell.left().setSearchText(QStringLiteral(".txt"));
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("2 results"); }));
+    shell.left().clearSearch();
+    QFile::remove(shell.file("b.txt").toLocalFile());
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 item"); }));
 }
 
 TEST(PaneStatusBar, CopiedShowsForItsDurationAfterACopy)
