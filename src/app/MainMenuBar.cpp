@@ -52,7 +52,7 @@ QMenu *applicationMenu(QMenuBar *bar, CommandActions &actions)
 {
     using enum CommandID;
     QMenu *menu = bar->addMenu(MenuText::tr("Corvalent"));
-    addCommands(menu, actions, { about, checkForUpdates, sendFeedback, std::nullopt });
+    addCommands(menu, actions, { about, checkForUpdates, std::nullopt, openSettings, sendFeedback, std::nullopt });
     addPicker(menu, MenuText::tr("Theme"), AppThemes::allCases, &AppThemes::displayName, &AppThemes::rawValue,
         ThemeManager::shared(), &ThemeManager::theme, &ThemeManager::setTheme, &ThemeManager::themeChanged);
     addPicker(menu, MenuText::tr("Language"), AppLanguages::allCases, &AppLanguages::pickerTitle,

@@ -13,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -168,6 +170,19 @@ TEST(CorvalentMainWindow, ShortcutRequestsReachTheRegisteredWindowOnly)
     shortcuts.perform(ShortcutAction::openSettings);
     EXPECT_TRUE(window->content()->showSettings());
     EXPECT_FALSE(other->content()->showSettings());
+
+    // The window's own Corvalent menu opens them too.
+    window->content()->setShowSettings(false);
+    QAction *settingsItem = nullptr;
+    for (QAction *top : window->menuBar()->actions()) {
+        for (QAction *action : top->menu()->actions()) {
+            if (action->text() == QStringLiteral("Open Settings"))
+                settingsItem = action;
+        }
+    }
+    ASSERT_TRUE(settingsItem);
+    settingsItem->trigger();
+    EXPECT_TRUE(window->content()->showSettings());
 
     shortcuts.perform(ShortcutAction::connectToServer);
     EXPECT_TRUE(window->content()->showConnectSheet()) << "the connect sheet opens blank";

@@ -286,7 +286,7 @@ TEST(MainWindowMenus, EveryBuiltItemIsEnabledAndQuickLookOnceItsWindowIsRegister
             ++items;
         }
     }
-    EXPECT_EQ(items, 32);
+    EXPECT_EQ(items, 33);
     QuickLookController::shared().setPanelProvider({});
 }
 

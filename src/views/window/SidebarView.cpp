@@ -202,8 +202,6 @@ QWidget *SidebarView::makeFooter()
     auto *settings = new FooterButton(tr("Settings"), QStringLiteral("gearshape.fill"), m_stores.theme, footer);
     settings->setObjectName(QStringLiteral("sidebarSettings"));
     settings->setToolTip(tr("Settings"));
-    // There is no settings page to open yet.
-    settings->setEnabled(false);
     connect(settings, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onSettings)
             m_actions.onSettings();

@@ -46,6 +46,7 @@ struct SidebarFixture : ::testing::Test {
     int thisPCRequests = 0;
     QList<QString> connected, disconnected;
     QList<std::optional<QUuid>> managed;
+    int settingsRequests = 0;
     std::unique_ptr<SidebarView> sidebar;
 
     void SetUp() override
@@ -58,7 +59,7 @@ struct SidebarFixture : ::testing::Test {
             [this](const std::optional<SavedSSHConnection> &profile) {
                 managed << (profile ? std::optional(profile->id) : std::nullopt);
             },
-            [] {},
+            [this] { ++settingsRequests; },
         };
         sidebar = std::make_unique<SidebarView>(std::move(actions),
             SidebarView::Stores { favorites, recents, connections, activity, theme, background, settings });
@@ -323,7 +324,8 @@ TEST_F(SidebarFixture, TheThemeControlShowsTheChosenThemeAndTheBackdropFollowsIt
     for (QAbstractButton *segment : sidebar->themeButtons())
         EXPECT_FALSE(segment->isChecked()) << segment->text().toStdString();
     ASSERT_EQ(sidebar->themeButtons().size(), 3);
-    EXPECT_FALSE(sidebar->settingsButton()->isEnabled());
+    QTest::mouseClick(sidebar->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsRequests, 1);
 
     QTest::mouseClick(sidebar->themeButtons()[2], Qt::LeftButton);
     EXPECT_EQ(theme.theme(), AppTheme::Glass);
