@@ -127,7 +127,6 @@ QList<FileItem> searchRecursively(const QString &root, const SearchCriteria &cri
 
         const int descriptor = folder.descriptor.get();
         const QString name = NativeNames::decode(QByteArrayView(rawName));
-        const QString path = folder.path + name;
         bool isFolder = entry->d_type == DT_DIR;
         std::optional<FileResourceValues> values;
         const auto readValues = [&] {
@@ -140,6 +139,7 @@ QList<FileItem> searchRecursively(const QString &root, const SearchCriteria &cri
             isFolder = values && values->isDirectory;
         }
         if (nameMatches(name, criteria)) {
+            const QString path = folder.path + name;
             if (!values)
                 readValues();
             SymbolicLinks::KnownFolder known;
@@ -157,7 +157,7 @@ QList<FileItem> searchRecursively(const QString &root, const SearchCriteria &cri
             std::optional<QString> resolved;
             if (folder.resolvedPath)
                 resolved = *folder.resolvedPath + name + QLatin1Char('/');
-            if (auto child = openFolder(descriptor, rawName, path + QLatin1Char('/'), depth)) {
+            if (auto child = openFolder(descriptor, rawName, folder.path + name + QLatin1Char('/'), depth)) {
                 child->resolvedPath = std::move(resolved);
                 folders.push_back(std::move(*child)); // `folder` is no longer valid
             }
