@@ -241,14 +241,20 @@ QCoro::Task<bool> OperationRecovery::markItems(QUuid operation, QList<ItemMark> 
 {
     if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
         co_return false;
-    FileOperationJournal changed = *m_activeOperation;
+    // Only the marked items are copied: a batch of a large operation must not copy them all.
+    QList<std::pair<int, RecoverableOperationItem>> changed;
     QList<JournalUpdate> updates;
     Sync sync = Sync::withNextLine;
     for (const ItemMark &mark : std::as_const(marks)) {
         const std::optional<int> index = activeIndex(operation, mark.source);
         if (!index)
             co_return false;
-        RecoverableOperationItem &item = changed.items[*index];
+        RecoverableOperationItem item = m_activeOperation->items.at(*index);
+        if (mark.destination) {
+            item.destinationPath = mark.destination->toLocalFile();
+            item.replacingExistingDestination = false;
+            item.replacedTrashPath.reset();
+        }
         if (mark.trash)
             item.trashPath = mark.trash->toLocalFile();
         if (mark.state == RecoverableItemState::inProgress) {
@@ -259,14 +265,17 @@ QCoro::Task<bool> OperationRecovery::markItems(QUuid operation, QList<ItemMark> 
         }
         item.state = mark.state;
         updates.append(JournalUpdate::of(*index, item));
+        changed.append({ *index, std::move(item) });
     }
     if (updates.isEmpty())
         co_return true;
     const auto writer = m_writer;
     auto work = QtConcurrent::run([writer, updates, sync] { return writer->appendBatch(updates, sync); });
     const bool written = co_await work;
-    if (written && m_activeOperation && m_activeOperation->id == operation)
-        m_activeOperation = changed;
+    if (written && m_activeOperation && m_activeOperation->id == operation) {
+        for (auto &[index, item] : changed)
+            m_activeOperation->items[index] = std::move(item);
+    }
     co_return written;
 }
 

@@ -20,9 +20,11 @@ struct ItemMark {
     QUrl source;
     RecoverableItemState state = RecoverableItemState::inProgress;
     // In progress: the reserved place in the Trash; completed: where the item went.
-    std::optional<QUrl> trash;
+    std::optional<QUrl> trash = std::nullopt;
     // In progress: the sidecar a copy into the Trash is made in.
-    std::optional<QUrl> sidecar;
+    std::optional<QUrl> sidecar = std::nullopt;
+    // A move, in progress or completed: where the item goes, replacing nothing.
+    std::optional<QUrl> destination = std::nullopt;
 };
 
 // The texts of the "Interrupted File Operation" alert, published while it is to be shown.
@@ -52,6 +54,9 @@ struct OperationRecoveryPrompt {
 //    the reserved places (one synced write), the renames (one barrier), markItems completed or
 //    failed (one write). An item the Trash takes by copy goes alone after the renames: copy,
 //    markItemCopied, removal of the source, markItemCompleted.
+//  - Move, a run of items whose names are free at the destination: markItems in progress with
+//    their destinations (one synced write), the renames (one barrier), markItems completed, and
+//    back to pending for those the renames did not reach (one write); those go on one at a time.
 //  - Copy and move: recordItemDestination with the copy's sidecar; when replacing, Trash::reserve for the destination,
 //    recordItemDestination again with the reserved place, move the destination into the Trash;
 //    then the copy or rename; a move across file systems calls markItemCopied once the copy is

@@ -15,7 +15,9 @@
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -100,6 +102,76 @@ NoReplaceMove::ByteHook liveBytes(QObject *receiver, std::shared_ptr<bool> live,
     };
 }
 
+// The targets in `destination` of the first `sources` whose names are free there, and not taken by
+// an earlier source of the run, up to the first that is not.
+std::function<QStringList()> freeTargetsStep(QList<QUrl> sources, QString destination)
+{
+    return [sources, destination] {
+        QStringList targets;
+        QSet<QString> names;
+        for (const QUrl &source : sources) {
+            const QString name = PathNames::lastComponent(source.toLocalFile());
+            const QString target = destination + QLatin1Char('/') + name;
+            struct stat info {};
+            if (names.contains(name) || ::lstat(NativeNames::encode(target).constData(), &info) == 0 || errno != ENOENT)
+                break;
+            names << name;
+            targets << target;
+        }
+        return targets;
+    };
+}
+
+std::function<int()> renameEachStep(QList<QUrl> sources, QStringList targets)
+{
+    return [sources, targets] {
+        QStringList paths;
+        for (const QUrl &source : sources)
+            paths << source.toLocalFile();
+        return NoReplaceMove::renameEach(paths, targets);
+    };
+}
+
+struct RenamedRun {
+    int announced = 0; // items the journal recorded as going
+    QList<QUrl> targets; // where the first of them went
+    bool settled = true; // false: the journal could not record them as done
+};
+
+// Moves the run of `sources` whose names are free at `destination` as far as renames take it: one
+// synced line announces the whole run, the renames follow with one sync of each folder, and one
+// line settles them. The item a rename stopped at, and those after it, go back to pending for the
+// one-at-a-time path, which handles what stopped it. Nothing moves when the journal refuses.
+QCoro::Task<RenamedRun> renameFreeRun(
+    OperationRecovery &journal, QUuid operation, QList<QUrl> sources, QString destination)
+{
+    RenamedRun run;
+    const QStringList targets = co_await awaitDetached(freeTargetsStep(sources, destination));
+    QList<ItemMark> announced;
+    for (qsizetype k = 0; k < targets.size(); ++k) {
+        announced << ItemMark { .source = sources.at(k),
+            .state = RecoverableItemState::inProgress,
+            .destination = QUrl::fromLocalFile(targets.at(k)) };
+    }
+    if (announced.isEmpty() || !co_await journal.markItems(operation, announced))
+        co_return run;
+    run.announced = int(announced.size());
+    const int renamed = co_await awaitDetached(renameEachStep(sources.mid(0, run.announced), targets));
+    QList<ItemMark> settled;
+    for (int k = 0; k < run.announced; ++k) {
+        if (k < renamed) {
+            run.targets << QUrl::fromLocalFile(targets.at(k));
+            settled << ItemMark {
+                .source = sources.at(k), .state = RecoverableItemState::completed, .destination = run.targets.last()
+            };
+        } else {
+            settled << ItemMark { sources.at(k), RecoverableItemState::pending };
+        }
+    }
+    run.settled = co_await journal.markItems(operation, settled);
+    co_return run;
+}
+
 std::function<void()> removeStep(QString path)
 {
     return [path] { NoReplaceMove::removeTree(path); };
@@ -168,12 +240,37 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         outcome.failedSources << source;
     };
 
+    // The item a run of renames stopped at goes alone, so the one-at-a-time path says why.
+    int aloneAt = -1;
     for (int i = 0; i < count; ++i) {
-        const QUrl source = sources.at(i);
         if (handle.isCancelled()) {
             co_await journal.markPendingItemsSkipped(operation, sources.mid(i));
             break;
         }
+        if (isMove && i != aloneAt) {
+            const RenamedRun run = co_await renameFreeRun(
+                journal, operation, sources.mid(i, localTransferBatchSize), request.destination.toLocalFile());
+            const int renamed = int(run.targets.size());
+            for (int k = 0; k < renamed; ++k) {
+                const QUrl &moved = sources.at(i + k);
+                record->pairs << TransferRecord::Pair { moved, run.targets.at(k), std::nullopt, true };
+                completedBytes += sizes.sizes.at(i + k);
+                if (!run.settled) {
+                    outcome.errorLines << NativeNames::displayed(PathNames::lastComponent(moved.toLocalFile()))
+                            + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be finalized");
+                }
+            }
+            if (renamed > 0) {
+                progress.update(handle, i + renamed, count,
+                    NativeNames::displayed(PathNames::lastComponent(sources.at(i + renamed - 1).toLocalFile())),
+                    int(record->pairs.size()), int(outcome.errorLines.size()), completedBytes);
+                if (renamed < run.announced)
+                    aloneAt = i + renamed;
+                i += renamed - 1;
+                continue;
+            }
+        }
+        const QUrl source = sources.at(i);
         const QString entryName = PathNames::lastComponent(source.toLocalFile());
         const QString name = NativeNames::displayed(entryName);
         const auto report = [&](int done) {

@@ -44,10 +44,16 @@ struct LocalTransferOutcome {
     QString message;
 };
 
-// The local copy or move job. Per item, each journal line is awaited before the file-system step it
-// announces; the steps themselves (Trash of a replaced target, copy, rename, removal of a moved
-// source) run one at a time on the thread pool. A name taken at the destination follows the policy;
-// an item is never its own replace target. The cancel flag is read only before each item. At the end
+// A move renames this many items at most between two synced journal lines.
+constexpr int localTransferBatchSize = 4096;
+
+// The local copy or move job. A move takes the items whose names are free at the destination in
+// runs of renames: one synced journal line announces a run, then the renames, one sync of each
+// folder and one line settling them; an item a run cannot take (a taken name, another file system)
+// goes alone. Alone, each journal line is awaited before the file-system step it announces; the
+// steps themselves (Trash of a replaced target, copy, rename, removal of a moved source) run one at
+// a time on the thread pool. A name taken at the destination follows the policy; an item is never
+// its own replace target. The cancel flag is read before each run and each item alone. At the end
 // the undo step ("Copy"/"Move") and Retry are registered, the journal is finished and the progress
 // activity finished; the caller shows the error lines and reloads.
 QCoro::Task<LocalTransferOutcome> runLocalTransfer(

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <dirent.h>
@@ -430,6 +431,25 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     copyTree(
         from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made);
     return Outcome::Copied;
+}
+
+int renameEach(const QStringList &sources, const QStringList &targets)
+{
+    QSet<QByteArray> folders;
+    int renamed = 0;
+    for (; renamed < qMin(sources.size(), targets.size()); ++renamed) {
+        const QByteArray from = nativePath(sources.at(renamed));
+        const QByteArray to = nativePath(targets.at(renamed));
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            break;
+        folders << parentOf(from) << parentOf(to);
+    }
+    for (const QByteArray &folder : std::as_const(folders)) {
+        Fd handle(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (handle.get() >= 0)
+            ::fsync(handle.get());
+    }
+    return renamed;
 }
 
 void copy(const QString &source, const QString &target, const StepHook &afterEachEntry, const QString &sidecar,

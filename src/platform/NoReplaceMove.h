@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QtGlobal>
 
@@ -53,6 +54,12 @@ std::optional<EntryIdentity> identityOf(const QString &path);
 // another's.
 Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
     const QString &sidecar = {}, const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
+
+// Renames each of `sources` to the target of the same index, in order, never replacing, and stops
+// at the first that cannot be renamed (a name taken meanwhile, another file system, ...), which is
+// left untouched with those after it. Then syncs each folder that gained or lost an entry, once.
+// Gives how many were renamed; never throws.
+int renameEach(const QStringList &sources, const QStringList &targets);
 
 // Copies `source` to the free path `target` the same way, without a rename attempt (a copy job).
 void copy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},

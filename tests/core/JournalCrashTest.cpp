@@ -205,7 +205,9 @@ Run runHelper(const QStringList &arguments, int killPoint, int trashBatch = 0)
     return run;
 }
 
-enum class Kind { copy, move, moveAcross, trash, trashByCopy };
+// `moveRun`: a move whose names are all free at the destination, so its items go in one run of
+// renames announced by one journal line.
+enum class Kind { copy, move, moveRun, moveAcross, trash, trashByCopy };
 
 // Every item is whole where it was, or whole in the Trash with its .trashinfo.
 void expectEveryItemInPlaceOrInTheTrash(const QString &source, const Manifest &sourcesBefore)
@@ -259,7 +261,8 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
         const QString source = tree.path(QStringLiteral("src"));
         const QString destination = kind == Kind::moveAcross ? shm.makeFolder(QStringLiteral("dst"))
                                                               : tree.makeFolder(QStringLiteral("dst"));
-        writeFile(destination + QStringLiteral("/b.txt"), "bravo, the one it replaces");
+        if (kind != Kind::moveRun)
+            writeFile(destination + QStringLiteral("/b.txt"), "bravo, the one it replaces");
         writeFile(destination + QStringLiteral("/other.txt"), "not part of it");
 
         const Manifest sourcesBefore = manifestOf(source);
@@ -366,6 +369,14 @@ TEST(JournalCrash, MoveWithinOneFileSystemRollsBackFromEveryKillPoint)
     const int points = killAtEveryPoint(Kind::move);
     std::cout << "move within one file system: " << points << " kill points" << std::endl;
     EXPECT_GT(points, 8);
+}
+
+TEST(JournalCrash, MoveOfARunOfFreeNamesRollsBackFromEveryKillPoint)
+{
+    // Kills fall between the renames of one run too: some items moved, the rest not yet.
+    const int points = killAtEveryPoint(Kind::moveRun);
+    std::cout << "move of one run of renames: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 5);
 }
 
 TEST(JournalCrash, MoveAcrossFileSystemsRollsBackFromEveryKillPoint)

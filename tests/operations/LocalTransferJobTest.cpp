@@ -186,6 +186,45 @@ TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
     EXPECT_EQ(tree.read(QStringLiteral("src/Album/one.jpg")), "1");
 }
 
+// A move renames the items whose names are free in runs; a taken name, a name given twice and an
+// item that cannot be renamed each go alone, and the whole move is still one undo step.
+TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems)
+{
+    TempTree tree;
+    const QString x = tree.writeFile(QStringLiteral("src/a/x.txt"), "a's x");
+    const QString otherX = tree.writeFile(QStringLiteral("src/b/x.txt"), "b's x");
+    const QString y = tree.writeFile(QStringLiteral("src/a/y.txt"), "new y");
+    const QString z = tree.writeFile(QStringLiteral("src/a/z.txt"), "z");
+    const QString gone = tree.path(QStringLiteral("src/a/gone.txt"));
+    tree.writeFile(QStringLiteral("dest/y.txt"), "old y");
+    TransferRun job;
+
+    const auto outcome
+        = job.run({ url(x), url(otherX), url(gone), url(y), url(z) }, tree.path(QStringLiteral("dest")), true);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 4 item(s) to dest"));
+    EXPECT_EQ(outcome.failedSources, QList<QUrl> { url(gone) });
+    ASSERT_EQ(outcome.errorLines.size(), 1);
+    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("gone.txt: "))) << outcome.errorLines.first().toStdString();
+    EXPECT_EQ(tree.read(QStringLiteral("dest/x.txt")), "a's x");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/x 2.txt")), "b's x");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/y.txt")), "old y");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/y 2.txt")), "new y");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/z.txt")), "z");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("src/a"))), QStringList());
+    EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("gone.txt")), QStringLiteral("failed"));
+    EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("y.txt")), QStringLiteral("completed"));
+    EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("z.txt")), QStringLiteral("completed"));
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+
+    ASSERT_EQ(job.services.undo.undoStack().size(), 1);
+    EXPECT_TRUE(job.services.undo.undo());
+    EXPECT_EQ(tree.read(QStringLiteral("src/a/x.txt")), "a's x");
+    EXPECT_EQ(tree.read(QStringLiteral("src/b/x.txt")), "b's x");
+    EXPECT_EQ(tree.read(QStringLiteral("src/a/y.txt")), "new y");
+    EXPECT_EQ(tree.read(QStringLiteral("src/a/z.txt")), "z");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("y.txt") });
+}
+
 TEST(LocalTransferJob, UndoOfACopyWhoseResultIsGoneReportsIt)
 {
     TempTree tree;
