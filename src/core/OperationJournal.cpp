@@ -25,11 +25,51 @@ std::optional<Enum> enumFromText(const QJsonValue &value, const char *const (&na
     return std::nullopt;
 }
 
-// JSON text of one string, with JSON's escaping.
+// JSON text of one string, escaped as Qt's JSON writer does: quote, backslash and the control
+// characters; the rest as UTF-8. Written here, since a batch of a large operation encodes
+// thousands of lines and a JSON document per string costs more than the rest of the line.
 QByteArray quoted(const QString &text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += hexDigits[uchar(c) >> 4];
+                out += hexDigits[uchar(c) & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
 }
 
 QByteArray isoText(const QDateTime &date)
@@ -42,7 +82,8 @@ class LineBuilder {
 public:
     LineBuilder &raw(const char *key, const QByteArray &json)
     {
-        m_text += (m_text.size() > 1 ? "," : "") + quoted(QString::fromLatin1(key)) + ':' + json;
+        // Keys are plain ASCII names: nothing to escape.
+        m_text += (m_text.size() > 1 ? ",\"" : "\"") + QByteArray(key) + "\":" + json;
         return *this;
     }
     LineBuilder &text(const char *key, const QString &value) { return raw(key, quoted(value)); }

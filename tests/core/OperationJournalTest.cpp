@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -114,6 +116,35 @@ TEST_F(OperationJournalTest, LinesFollowTheFormatStepByStep)
     }
     EXPECT_TRUE(awaitTask(recovery.finishOperation(op)));
     EXPECT_FALSE(QFile::exists(recovery.journalPath()));
+}
+
+TEST_F(OperationJournalTest, PathsOfAnyCharactersAreWrittenAsQtsJsonWriterWouldAndReadBack)
+{
+    const QStringList paths { QStringLiteral("/a/quote \" and back \\ slash"),
+        QStringLiteral("/a/line\nfeed\ttab\rreturn\bback\fform"),
+        QStringLiteral("/a/controls ") + QChar(0x01) + QChar(0x1f) + QChar(0x7f),
+        QStringLiteral("/a/Текст ✓ 🎉 /x") };
+    const FileOperationJournal journal = begin(RecoverableOperationKind::move, paths);
+    const QUuid op = journal.id;
+    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl(paths[1]), fileUrl(paths[2] + "/in"), false, {})));
+
+    QJsonArray array;
+    for (const QString &path : paths)
+        array.append(path);
+    const QByteArray qtText = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    const QList<QByteArray> lines = linesOf(recovery.journalPath());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(",\"sourcePaths\":" + qtText + '}')) << lines[0].constData();
+    const QByteArray destination = QJsonDocument(QJsonArray { paths[2] + "/in" }).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(lines[1].contains("\"destinationPath\":" + destination.mid(1, destination.size() - 2) + ','))
+        << lines[1].constData();
+
+    const auto loaded = OperationRecovery::loadJournal(recovery.journalPath());
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->items.size(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(loaded->items[i].sourcePath, paths[i]);
+    EXPECT_EQ(loaded->items[1].destinationPath, paths[2] + "/in");
 }
 
 TEST_F(OperationJournalTest, DuplicateSourcesAreMergedSoASuccessfulOperationLeavesNothingPending)
