@@ -110,6 +110,18 @@ QCoro::Task<bool> LocalLocationBackend::exists(QUrl location)
     return onLocalCallPool([location] { return fileOrLinkExists(location); });
 }
 
+QCoro::Task<QStringList> LocalLocationBackend::takenNames(QUrl folder, QStringList names)
+{
+    return onLocalCallPool([folder, names] {
+        QStringList taken;
+        for (const QString &name : names) {
+            if (fileOrLinkExists(childLocation(folder, name)))
+                taken << name;
+        }
+        return taken;
+    });
+}
+
 QCoro::Task<QUrl> LocalLocationBackend::freeChildLocation(QUrl folder, QString name)
 {
     return onLocalCallPool([wanted = childLocation(folder, name)] { return uniqueDestinationURL(wanted); });

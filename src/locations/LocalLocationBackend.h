@@ -20,6 +20,8 @@ public:
     QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop) override;
     QCoro::Task<std::optional<FileItem>> lookUp(QUrl location) override;
     QCoro::Task<bool> exists(QUrl location) override;
+    // All in one call: a drop of thousands of items asks no thousands of calls.
+    QCoro::Task<QStringList> takenNames(QUrl folder, QStringList names) override;
     QCoro::Task<QUrl> freeChildLocation(QUrl folder, QString name) override;
     QCoro::Task<void> createFolder(QUrl location) override;
     QCoro::Task<void> createFile(QUrl location, QByteArray contents) override;

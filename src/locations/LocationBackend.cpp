@@ -7,6 +7,8 @@
 #include "locations/SFTPLocationBackend.h"
 #include "remote/SFTPConnectionManager.h"
 
+#include <vector>
+
 std::shared_ptr<LocationBackend> LocationBackend::forLocation(const QUrl &location, SFTPConnectionManager &connections)
 {
     if (SFTPConnectionManager::isSFTPURL(location))
@@ -23,6 +25,20 @@ LocationCapabilities LocationBackend::capabilitiesOf(const QUrl &location)
     if (ArchiveWorkspaceBackend::isWorkspaceLocation(location))
         return ArchiveWorkspaceBackend::staticCapabilities;
     return LocalLocationBackend::staticCapabilities;
+}
+
+QCoro::Task<QStringList> LocationBackend::takenNames(QUrl folder, QStringList names)
+{
+    std::vector<QCoro::Task<bool>> lookups;
+    lookups.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        lookups.push_back(exists(childLocation(folder, name)));
+    QStringList taken;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (co_await std::move(lookups[size_t(i)]))
+            taken << names[i];
+    }
+    co_return taken;
 }
 
 QUrl LocationBackend::childLocation(const QUrl &folder, const QString &name)

@@ -62,6 +62,9 @@ public:
     // Whether anything is at `location`; false when the place cannot tell. Where the place sees
     // links themselves, one whose target is gone counts.
     virtual QCoro::Task<bool> exists(QUrl location) = 0;
+    // Those of `names` that something in `folder` already has (as `exists` judges), in their
+    // order. By default each is asked about with `exists`, all at once.
+    virtual QCoro::Task<QStringList> takenNames(QUrl folder, QStringList names);
     // `name` in `folder` when free, else the first free "<base> 2<.ext>", "<base> 3<.ext>", ...
     // Only looked up: the name is not reserved.
     virtual QCoro::Task<QUrl> freeChildLocation(QUrl folder, QString name) = 0;

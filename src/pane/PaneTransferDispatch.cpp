@@ -9,10 +9,10 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -36,32 +36,54 @@ bool isLink(const QString &path)
     return ::lstat(NativeNames::encode(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool canCopyIntoDestination(const QUrl &source, const QString &destination)
+// Prepared paths of folders, each folder resolved once: thousands of items from one folder cost
+// one resolution of it, not one of each item's whole path.
+class PreparedFolders {
+public:
+    QString folder(const QString &path)
+    {
+        auto found = m_prepared.constFind(path);
+        if (found == m_prepared.cend())
+            found = m_prepared.insert(path, prepared(path));
+        return *found;
+    }
+    // An entry that is no link resolves as its folder does, followed by its name.
+    QString entry(const QString &path)
+    {
+        const QString clean = QDir::cleanPath(path);
+        return PathNames::child(folder(PathNames::parent(clean)), PathNames::lastComponent(clean));
+    }
+
+private:
+    QHash<QString, QString> m_prepared;
+};
+
+bool canCopyIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
 {
     const QString path = source.toLocalFile();
     if (!isFolderNotLink(source))
         return true;
-    return !isInsideOrSame(prepared(path), destination);
+    return !isInsideOrSame(folders.entry(path), destination);
 }
 
 // An item that already lies in the destination is no move at all: never its own replace target.
-bool canMoveIntoDestination(const QUrl &source, const QString &destination)
+bool canMoveIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
 {
     const QString path = QDir::cleanPath(source.toLocalFile());
-    if (prepared(PathNames::parent(path)) == destination)
+    if (folders.folder(PathNames::parent(path)) == destination)
         return false;
     if (!isFolderNotLink(source))
         return true;
     return !isInsideOrSame(path, destination);
 }
 
-bool canDropIntoDestination(const QUrl &source, const QString &destination, bool copy)
+bool canDropIntoDestination(const QUrl &source, const QString &destination, bool copy, PreparedFolders &folders)
 {
     const QString path = QDir::cleanPath(source.toLocalFile());
-    const QString resolved = isLink(path) ? path : prepared(path);
+    const QString resolved = isLink(path) ? path : folders.entry(path);
     if (isInsideOrSame(resolved, destination))
         return false;
-    return copy || prepared(PathNames::parent(path)) != destination;
+    return copy || folders.folder(PathNames::parent(path)) != destination;
 }
 
 QList<QUrl> filtered(const QList<QUrl> &sources, const std::function<bool(const QUrl &)> &keep)
@@ -74,17 +96,17 @@ QList<QUrl> filtered(const QList<QUrl> &sources, const std::function<bool(const 
     return kept;
 }
 
-bool canDropCopyIntoDestination(const QUrl &source, const QString &destination)
+bool canDropCopyIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
 {
-    return canDropIntoDestination(source, destination, true);
+    return canDropIntoDestination(source, destination, true, folders);
 }
 
-bool canDropMoveIntoDestination(const QUrl &source, const QString &destination)
+bool canDropMoveIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
 {
-    return canDropIntoDestination(source, destination, false);
+    return canDropIntoDestination(source, destination, false, folders);
 }
 
-using DestinationTest = bool (*)(const QUrl &source, const QString &destination);
+using DestinationTest = bool (*)(const QUrl &source, const QString &destination, PreparedFolders &folders);
 using TransferStep = std::function<void(const QList<QUrl> &kept, FileConflictPolicy policy)>;
 
 // Built outside the coroutines (see DetachedTask.h on GCC 12).
@@ -92,7 +114,8 @@ std::function<QList<QUrl>()> filterStep(QList<QUrl> sources, QUrl destination, D
 {
     return [sources, destination, keep] {
         const QString target = prepared(destination.toLocalFile());
-        return filtered(sources, [&](const QUrl &url) { return keep(url, target); });
+        PreparedFolders folders;
+        return filtered(sources, [&](const QUrl &url) { return keep(url, target, folders); });
     };
 }
 
@@ -201,15 +224,7 @@ QCoro::Task<> PaneViewModel::askAboutTakenNames(QPointer<PaneViewModel> pane, st
     QUrl destination, QStringList names, std::function<void(FileConflictPolicy)> then)
 {
     const TransferCheckInFlight inFlight(pane);
-    std::vector<QCoro::Task<bool>> lookups;
-    lookups.reserve(names.size());
-    for (const QString &name : std::as_const(names))
-        lookups.push_back(backend->exists(LocationBackend::childLocation(destination, name)));
-    QStringList taken;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (co_await std::move(lookups[size_t(i)]))
-            taken << names[i];
-    }
+    const QStringList taken = co_await backend->takenNames(destination, names);
     if (!pane)
         co_return;
     if (taken.isEmpty()) {
