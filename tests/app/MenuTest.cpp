@@ -74,6 +74,7 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
     const std::vector<Item> expected{
         item("Corvalent", "About Corvalent"),
         item("Corvalent", "Check for Updates…"),
+        item("Corvalent", "Open Settings"),
         item("Corvalent", "Send Feedback…"),
         item("Corvalent", "Theme"),
         item("Theme", "Auto (Follow System)"),
