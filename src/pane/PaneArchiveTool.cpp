@@ -3,6 +3,7 @@
 
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
+#include "locations/LocationBackend.h"
 #include "operations/ArchiveTools.h"
 #include "operations/FallibleStep.h"
 #include "operations/TrashHelpers.h"
@@ -129,6 +130,32 @@ QString pathFromFolder(const FileItem &item, const QString &folder)
     return QDir(folder).relativeFilePath(item.path());
 }
 
+// The archive's free name is looked up off the GUI thread.
+QCoro::Task<> compressTask(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, QUrl folder,
+    QString name, QStringList itemPaths)
+{
+    QUrl archive;
+    try {
+        QCoro::Task<QUrl> naming = backend->freeChildLocation(folder, name);
+        archive = co_await std::move(naming);
+    } catch (const std::exception &error) {
+        if (pane)
+            pane->setErrorMessage(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!pane)
+        co_return;
+    const QString archiveName = PathNames::lastComponent(archive.toLocalFile());
+    // "./" keeps an archive name beginning with "-" from being read as an option, "--" does the
+    // same for the items; -MM fails the run when an item cannot be found instead of leaving it out.
+    QStringList arguments { QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-MM"),
+        QStringLiteral("./") + archiveName, QStringLiteral("--") };
+    arguments.append(itemPaths);
+    runArchiveTool(*pane,
+        { QString::fromLatin1(zipToolPath), arguments, folder, PaneViewModel::tr("Compressing to %1…").arg(archiveName),
+            PaneViewModel::tr("Compress"), archive });
+}
+
 } // namespace
 
 void runArchiveTool(PaneViewModel &pane, ArchiveToolRun run)
@@ -145,20 +172,13 @@ void compressSelection(PaneViewModel &pane)
         return;
     }
     const QList<FileItem> items = pane.selectedItems();
-    if (items.isEmpty() || pane.refusedInArchiveWorkspace())
+    if (items.isEmpty() || pane.refusedInArchiveWorkspace() || pane.refusedWhileOperationRuns())
         return;
     const QString folder = pane.currentURL().toLocalFile();
     const QString name
         = items.size() == 1 ? items.first().name + QStringLiteral(".zip") : QStringLiteral("Archive.zip");
-    const QUrl archive = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(folder, name)));
-    const QString archiveName = PathNames::lastComponent(archive.toLocalFile());
-    // "./" keeps an archive name beginning with "-" from being read as an option, "--" does the
-    // same for the items; -MM fails the run when an item cannot be found instead of leaving it out.
-    QStringList arguments { QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-MM"),
-        QStringLiteral("./") + archiveName, QStringLiteral("--") };
+    QStringList itemPaths;
     for (const FileItem &item : items)
-        arguments.append(pathFromFolder(item, folder));
-    runArchiveTool(pane,
-        { QString::fromLatin1(zipToolPath), arguments, pane.currentURL(),
-            PaneViewModel::tr("Compressing to %1…").arg(archiveName), PaneViewModel::tr("Compress"), archive });
+        itemPaths.append(pathFromFolder(item, folder));
+    compressTask(&pane, pane.backend(), pane.currentURL(), name, itemPaths);
 }

@@ -121,7 +121,7 @@ TEST_F(PaneCompressTest, CancelStopsZipAndLeavesNoArchive)
 
     const qsizetype before = activityCount();
     compressSelection(pane);
-    ASSERT_TRUE(ProgressCenter::shared().isRunning());
+    ASSERT_TRUE(waitUntil([] { return ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(ProgressCenter::shared().labelText(), QStringLiteral("Compressing to big.bin.zip…"));
     ProgressCenter::shared().requestCancellation();
     ASSERT_TRUE(waitForArchiveCommand(pane, before, 10000));
