@@ -5,8 +5,8 @@
 //   list_folder_bench FOLDER [--hidden]
 //
 // Prints "<items> items, <bytes> heap bytes per item, read <ms> ms, sort <ms> ms".
-#include "pane/ItemOrder.h"
 #include "locations/LocalFolderListing.h"
+#include "pane/ItemOrder.h"
 
 #include <QElapsedTimer>
 

@@ -36,6 +36,6 @@ int main(int argc, char **argv)
     const QString folder = arguments[5];
     SFTPConnectionManager manager;
     trustOnly(manager, arguments[6]);
-    return runBench(app, manager, request, "sftp_listing_bench",
-        [&](QUrl url) { return listOnce(manager, url, folder); });
+    return runBench(
+        app, manager, request, "sftp_listing_bench", [&](QUrl url) { return listOnce(manager, url, folder); });
 }

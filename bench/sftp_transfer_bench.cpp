@@ -29,8 +29,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Settings::configureApplication();
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 9 || (arguments[6] != QLatin1String("download") && arguments[6] != QLatin1String("upload"))) {
-        std::fprintf(stderr, "usage: sftp_transfer_bench HOST PORT USER KEY-FILE FINGERPRINT download|upload FROM TO\n");
+    if (arguments.size() != 9
+        || (arguments[6] != QLatin1String("download") && arguments[6] != QLatin1String("upload"))) {
+        std::fprintf(
+            stderr, "usage: sftp_transfer_bench HOST PORT USER KEY-FILE FINGERPRINT download|upload FROM TO\n");
         return 2;
     }
     const SFTPConnectionRequest request = benchRequest(arguments);

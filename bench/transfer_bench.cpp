@@ -112,8 +112,8 @@ void trash(const QStringList &paths)
     QList<FileItem> items;
     for (const QString &path : paths)
         items << FileItem::local(path);
-    const TrashOutcome outcome = QCoro::waitFor(runTrashJob(
-        items, false, TrashServices { services.journal, services.progress, services.undo }, TrashHooks {}));
+    const TrashOutcome outcome = QCoro::waitFor(
+        runTrashJob(items, false, TrashServices { services.journal, services.progress, services.undo }, TrashHooks {}));
     if (!outcome.began || !outcome.errorLines.isEmpty())
         fail(QStringLiteral("the Trash job failed: ") + outcome.errorLines.join(QStringLiteral("; ")));
 }
@@ -184,7 +184,11 @@ TwoTimings compareTwo(int rounds, const Contender &ours, const Contender &first,
 
 class Bench {
 public:
-    Bench(const QString &work, int rounds) : m_work(work), m_rounds(rounds) {}
+    Bench(const QString &work, int rounds)
+        : m_work(work)
+        , m_rounds(rounds)
+    {
+    }
 
     // Ours syncs each copy before it takes its name, so the fair reference is `cp` followed by
     // `sync -f` of the target; plain `cp` is reported beside it.
@@ -197,18 +201,20 @@ public:
         QDir().mkpath(target);
         const auto tidy = [copied] { removeTree(copied); };
         const auto cp = [&] { run(QStringLiteral("/usr/bin/cp"), { source, copied }); };
-        const TwoTimings timing = compareTwo(m_rounds,
-            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
-            { {}, [&] {
-                 cp();
-                 run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
-             },
-                tidy },
-            { {}, cp, tidy });
-        std::printf("copy of a 1 GiB file: %.3fs (%.0f MiB/s); cp + sync -f %.3fs (%.0f MiB/s); throughput ratio %.2f (target >= 0.95)\n",
+        const TwoTimings timing
+            = compareTwo(m_rounds, { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
+                { {},
+                    [&] {
+                        cp();
+                        run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
+                    },
+                    tidy },
+                { {}, cp, tidy });
+        std::printf("copy of a 1 GiB file: %.3fs (%.0f MiB/s); cp + sync -f %.3fs (%.0f MiB/s); throughput ratio %.2f "
+                    "(target >= 0.95)\n",
             timing.ours, 1024 / timing.ours, timing.first, 1024 / timing.first, timing.first / timing.ours);
-        std::printf("copy of a 1 GiB file: %.3fs; plain cp %.3fs (nothing synced); throughput ratio %.2f\n", timing.ours,
-            timing.second, timing.second / timing.ours);
+        std::printf("copy of a 1 GiB file: %.3fs; plain cp %.3fs (nothing synced); throughput ratio %.2f\n",
+            timing.ours, timing.second, timing.second / timing.ours);
         removeTree(source);
     }
 
@@ -221,17 +227,20 @@ public:
         QDir().mkpath(target);
         const auto tidy = [copied] { removeTree(copied); };
         const auto cpA = [&] { run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("-a"), source, copied }); };
-        const TwoTimings timing = compareTwo(m_rounds,
-            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
-            { {}, [&] {
-                 cpA();
-                 run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
-             },
-                tidy },
-            { {}, cpA, tidy });
-        std::printf("copy of 10,000 small files in 200 folders: %.3fs; cp -a + sync -f %.3fs; ratio %.2f (target <= 1.2)\n",
+        const TwoTimings timing
+            = compareTwo(m_rounds, { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); }, tidy },
+                { {},
+                    [&] {
+                        cpA();
+                        run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
+                    },
+                    tidy },
+                { {}, cpA, tidy });
+        std::printf(
+            "copy of 10,000 small files in 200 folders: %.3fs; cp -a + sync -f %.3fs; ratio %.2f (target <= 1.2)\n",
             timing.ours, timing.first, timing.ours / timing.first);
-        std::printf("copy of 10,000 small files in 200 folders: %.3fs; plain cp -a %.3fs (nothing synced); ratio %.2f\n",
+        std::printf(
+            "copy of 10,000 small files in 200 folders: %.3fs; plain cp -a %.3fs (nothing synced); ratio %.2f\n",
             timing.ours, timing.second, timing.ours / timing.second);
         removeTree(source);
     }
@@ -266,7 +275,8 @@ public:
         const Contender reference { [source] { layOutTree(source); },
             [source, gio] { run(gio, QStringList { QStringLiteral("trash") } + childrenOf(source)); }, tidy };
         const Timing timing = compare(m_rounds, ours, reference);
-        std::printf("Trash of 200 folders holding 10,000 files: %.3fs; gio trash %.3fs (one process start included); ratio %.2f (target <= 3.0)\n",
+        std::printf("Trash of 200 folders holding 10,000 files: %.3fs; gio trash %.3fs (one process start included); "
+                    "ratio %.2f (target <= 3.0)\n",
             timing.ours, timing.reference, timing.ours / timing.reference);
     }
 
@@ -283,10 +293,11 @@ private:
         };
         const Timing timing = compare(m_rounds,
             { prepare, [&] { transfer({ QUrl::fromLocalFile(source) }, target.path(), true); }, tidy },
-            { prepare, [&] {
-                 run(QStringLiteral("/usr/bin/mv"), { QStringLiteral("--no-clobber"), source, landed });
-                 run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), landed });
-             },
+            { prepare,
+                [&] {
+                    run(QStringLiteral("/usr/bin/mv"), { QStringLiteral("--no-clobber"), source, landed });
+                    run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), landed });
+                },
                 tidy });
         std::printf("move across file systems, %s: %.3fs; mv + sync -f %.3fs; ratio %.2f (target <= 1.2)\n",
             qPrintable(shape), timing.ours, timing.reference, timing.ours / timing.reference);

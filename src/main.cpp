@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
 
     CorvalentApp app(application);
     CorvalentAppDelegate &delegate = CorvalentAppDelegate::shared();
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &delegate,
-                     &CorvalentAppDelegate::requestQuit);
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::terminationRequested, &delegate, &CorvalentAppDelegate::requestQuit);
     QObject::connect(&*instance, &SingleInstance::showRequested, &app, &CorvalentApp::showMainWindow);
     app.buildScenes();
 

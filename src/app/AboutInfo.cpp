@@ -14,12 +14,9 @@ std::optional<QString> nonEmpty(const char *text)
 
 AboutInfo AboutInfo::fromBuild()
 {
-    return AboutInfo{nonEmpty(BuildInfo::version),
-                     nonEmpty(BuildInfo::buildNumber),
-                     QString::fromUtf8(BuildInfo::makerSite),
-                     QString::fromUtf8(BuildInfo::makerPhone),
-                     QString::fromUtf8(BuildInfo::copyrightYear),
-                     QString::fromUtf8(BuildInfo::copyrightHolder)};
+    return AboutInfo { nonEmpty(BuildInfo::version), nonEmpty(BuildInfo::buildNumber),
+        QString::fromUtf8(BuildInfo::makerSite), QString::fromUtf8(BuildInfo::makerPhone),
+        QString::fromUtf8(BuildInfo::copyrightYear), QString::fromUtf8(BuildInfo::copyrightHolder) };
 }
 
 QString AboutInfo::versionLine() const

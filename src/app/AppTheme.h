@@ -11,7 +11,7 @@ enum class AppTheme { Auto, Light, Dark, Glass };
 
 namespace AppThemes {
 
-inline constexpr std::array<AppTheme, 4> allCases{AppTheme::Auto, AppTheme::Light, AppTheme::Dark, AppTheme::Glass};
+inline constexpr std::array<AppTheme, 4> allCases { AppTheme::Auto, AppTheme::Light, AppTheme::Dark, AppTheme::Glass };
 
 QString rawValue(AppTheme theme);
 // Exactly the raw values ("auto", "light", "dark", "glass"), case-sensitive; anything else: none.
@@ -26,8 +26,8 @@ enum class SidebarVisibilityMode { Shown, Hidden };
 
 namespace SidebarVisibilityModes {
 
-inline constexpr std::array<SidebarVisibilityMode, 2> allCases{SidebarVisibilityMode::Shown,
-                                                               SidebarVisibilityMode::Hidden};
+inline constexpr std::array<SidebarVisibilityMode, 2> allCases { SidebarVisibilityMode::Shown,
+    SidebarVisibilityMode::Hidden };
 QString rawValue(SidebarVisibilityMode mode);
 std::optional<SidebarVisibilityMode> fromRawValue(const QString &text);
 

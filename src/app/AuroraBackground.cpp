@@ -18,15 +18,15 @@ QColor withAlpha(QColor color, qreal alpha)
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 void paintRadial(QPainter &painter, const QRectF &rect, const AuroraBackground::RadialLayer &layer)
 {
-    const QPointF center(rect.left() + layer.unitCenter.x() * rect.width(),
-                         rect.top() + layer.unitCenter.y() * rect.height());
+    const QPointF center(
+        rect.left() + layer.unitCenter.x() * rect.width(), rect.top() + layer.unitCenter.y() * rect.height());
     QRadialGradient gradient(center, layer.endRadius);
     gradient.setColorAt(0.0, layer.color);
     gradient.setColorAt(layer.startRadius / layer.endRadius, layer.color);
@@ -38,11 +38,11 @@ void paintRadial(QPainter &painter, const QRectF &rect, const AuroraBackground::
 
 AuroraBackground::Layers AuroraBackground::layers(bool dark)
 {
-    return Layers{
+    return Layers {
         dark ? QColor(6, 16, 28) : ColorPalette::white,
-        RadialLayer{withAlpha(ColorPalette::teal, dark ? 0.28 : 0.035), QPointF(0.0, 1.0), 10.0, 520.0},
-        RadialLayer{withAlpha(ColorPalette::purple, dark ? 0.22 : 0.025), QPointF(0.18, 1.05), 12.0, 330.0},
-        LinearLayer{withAlpha(ColorPalette::blue, dark ? 0.07 : 0.015)},
+        RadialLayer { withAlpha(ColorPalette::teal, dark ? 0.28 : 0.035), QPointF(0.0, 1.0), 10.0, 520.0 },
+        RadialLayer { withAlpha(ColorPalette::purple, dark ? 0.22 : 0.025), QPointF(0.18, 1.05), 12.0, 330.0 },
+        LinearLayer { withAlpha(ColorPalette::blue, dark ? 0.07 : 0.015) },
     };
 }
 

@@ -16,10 +16,10 @@ public:
     static constexpr int schemeChangeDurationMs = 350;
 
     struct RadialLayer {
-        QColor color;       // the inner stop; the outer stop is the same colour, clear
+        QColor color; // the inner stop; the outer stop is the same colour, clear
         QPointF unitCenter; // in the view's unit square, (0, 0) top-left
-        qreal startRadius;  // filled with `color` up to here
-        qreal endRadius;    // clear from here on
+        qreal startRadius; // filled with `color` up to here
+        qreal endRadius; // clear from here on
     };
     struct LinearLayer {
         QColor color; // the end stop at the bottom-right corner; the top-left corner is clear

@@ -110,8 +110,8 @@ struct BackgroundFolderRead {
             manager->applyFolderImages(token, images, selectingFor);
     }
 
-    static QCoro::Task<> restore(QPointer<BackgroundManager> manager, quint64 token, quint64 generation,
-        BackgroundManager::StoredChoice stored)
+    static QCoro::Task<> restore(
+        QPointer<BackgroundManager> manager, quint64 token, quint64 generation, BackgroundManager::StoredChoice stored)
     {
         auto resolve = restoreWork(stored);
         const BackgroundManager::RestoredChoice choice = co_await awaitDetached(std::move(resolve));
@@ -289,8 +289,7 @@ void BackgroundManager::listFolder(bool selectFirst)
 }
 
 // The first image becomes the background only while nothing else was chosen since the folder.
-void BackgroundManager::applyFolderImages(
-    quint64 token, const QList<QUrl> &images, std::optional<quint64> selectingFor)
+void BackgroundManager::applyFolderImages(quint64 token, const QList<QUrl> &images, std::optional<quint64> selectingFor)
 {
     if (token != m_folderToken)
         return;

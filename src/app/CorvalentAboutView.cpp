@@ -30,21 +30,22 @@ struct Wording {
     QString in(bool malay) const { return QString::fromUtf8(malay ? this->malay : english); }
 };
 
-const Wording closeWording{"Close", "Tutup"};
-const Wording taglineWording{"A modern file manager for Linux", "Pengurus fail moden untuk Linux"};
-const Wording descriptionWording{
+const Wording closeWording { "Close", "Tutup" };
+const Wording taglineWording { "A modern file manager for Linux", "Pengurus fail moden untuk Linux" };
+const Wording descriptionWording {
     "Designed for fast, flexible file management with tabs, dual panes, advanced file operations and a "
     "native Qt experience.",
     "Direka untuk pengurusan fail yang pantas dan fleksibel, dengan tabs, dual pane, operasi fail lanjutan dan "
-    "pengalaman native Qt."};
-const Wording networkWording{"Network", "Rangkaian"};
-const Wording themesWording{"Themes", "Tema"};
-const Wording siteWording{"Official website", "Laman web rasmi"};
-const Wording contactWording{"Contact the developer", "Hubungi pembangun"};
-const Wording copyWording{"Copy", "Salin"};
-const Wording copiedWording{"Copied", "Disalin"};
-const Wording copyrightWording{"© %1 %2. All rights reserved.", "© %1 %2. Hak cipta terpelihara."};
-const Wording windowTitleWording{"About Corvalent", "Perihal Corvalent"};
+    "pengalaman native Qt."
+};
+const Wording networkWording { "Network", "Rangkaian" };
+const Wording themesWording { "Themes", "Tema" };
+const Wording siteWording { "Official website", "Laman web rasmi" };
+const Wording contactWording { "Contact the developer", "Hubungi pembangun" };
+const Wording copyWording { "Copy", "Salin" };
+const Wording copiedWording { "Copied", "Disalin" };
+const Wording copyrightWording { "© %1 %2. All rights reserved.", "© %1 %2. Hak cipta terpelihara." };
+const Wording windowTitleWording { "About Corvalent", "Perihal Corvalent" };
 
 QColor secondaryText(const QPalette &palette)
 {
@@ -89,7 +90,10 @@ protected:
 // One line of text filled with a left-to-right gradient.
 class GradientLabel : public QLabel {
 public:
-    explicit GradientLabel(QWidget *parent = nullptr) : QLabel(parent) {}
+    explicit GradientLabel(QWidget *parent = nullptr)
+        : QLabel(parent)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -151,7 +155,9 @@ private:
 // A whole row that opens a link when clicked.
 class LinkRow : public QWidget {
 public:
-    LinkRow(QUrl url, QWidget *parent = nullptr) : QWidget(parent), m_url(std::move(url))
+    LinkRow(QUrl url, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_url(std::move(url))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -187,8 +193,8 @@ QLabel *plainLabel(QWidget *parent, const QFont &font, const QString &objectName
 
 } // namespace
 
-CorvalentAboutView::CorvalentAboutView(LanguageManager &languageManager, std::function<void()> onClose,
-                                       AboutInfo info, QWidget *parent)
+CorvalentAboutView::CorvalentAboutView(
+    LanguageManager &languageManager, std::function<void()> onClose, AboutInfo info, QWidget *parent)
     : QWidget(parent)
     , m_languageManager(languageManager)
     , m_onClose(std::move(onClose))
@@ -269,12 +275,12 @@ CorvalentAboutView::CorvalentAboutView(LanguageManager &languageManager, std::fu
         QColor color;
     };
     const ChipSpec specs[] = {
-        {"rectangle.split.2x1", "Dual Pane", ColorPalette::blue},
-        {"macwindow.on.rectangle", "Tabs", ColorPalette::purple},
-        {"arrow.uturn.backward.circle", "Undo / Redo", ColorPalette::green},
-        {"bolt.fill", "Quick Look", ColorPalette::amber},
-        {"network", nullptr, ColorPalette::teal},
-        {"circle.lefthalf.filled", nullptr, ColorPalette::rose},
+        { "rectangle.split.2x1", "Dual Pane", ColorPalette::blue },
+        { "macwindow.on.rectangle", "Tabs", ColorPalette::purple },
+        { "arrow.uturn.backward.circle", "Undo / Redo", ColorPalette::green },
+        { "bolt.fill", "Quick Look", ColorPalette::amber },
+        { "network", nullptr, ColorPalette::teal },
+        { "circle.lefthalf.filled", nullptr, ColorPalette::rose },
     };
     for (int i = 0; i < 6; ++i) {
         auto *chip = new Chip(QString::fromLatin1(specs[i].symbol), specs[i].color, column);
@@ -317,8 +323,8 @@ CorvalentAboutView::CorvalentAboutView(LanguageManager &languageManager, std::fu
             texts->addStretch();
             rowLayout->addLayout(texts, 1);
             auto *arrow = new QLabel(row);
-            arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrow.up.right"), 11, secondaryText(palette()),
-                                             devicePixelRatioF()));
+            arrow->setPixmap(
+                Symbols::pixmap(QStringLiteral("arrow.up.right"), 11, secondaryText(palette()), devicePixelRatioF()));
             rowLayout->addWidget(arrow);
             contactLayout->addWidget(row);
         }
@@ -344,7 +350,8 @@ CorvalentAboutView::CorvalentAboutView(LanguageManager &languageManager, std::fu
             auto *texts = new QVBoxLayout(link);
             texts->setContentsMargins(0, 0, 0, 0);
             texts->setSpacing(2);
-            auto *number = plainLabel(link, sizedFont(calloutSize, QFont::DemiBold), QStringLiteral("aboutPhoneNumber"));
+            auto *number
+                = plainLabel(link, sizedFont(calloutSize, QFont::DemiBold), QStringLiteral("aboutPhoneNumber"));
             number->setText(m_info.makerPhone.simplified());
             m_phoneDetail = plainLabel(link, sizedFont(captionSize), QStringLiteral("aboutPhoneDetail"));
             m_phoneDetail->setForegroundRole(QPalette::PlaceholderText);
@@ -429,7 +436,7 @@ void CorvalentAboutView::updateCopyButton()
     const bool ms = malay();
     m_copyButton->setText(m_copiedPhone ? copiedWording.in(ms) : copyWording.in(ms));
     m_copyButton->setIcon(Symbols::icon(m_copiedPhone ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                        palette().color(QPalette::WindowText), 12));
+        palette().color(QPalette::WindowText), 12));
 }
 
 void CorvalentAboutView::updateColors()

@@ -22,7 +22,7 @@ public:
     static constexpr int copiedLabelDurationMs = 1500;
 
     CorvalentAboutView(LanguageManager &languageManager, std::function<void()> onClose,
-                       AboutInfo info = AboutInfo::fromBuild(), QWidget *parent = nullptr);
+        AboutInfo info = AboutInfo::fromBuild(), QWidget *parent = nullptr);
 
     // Shortens the copy confirmation for tests.
     void setCopiedLabelDurationForTesting(int milliseconds) { m_copiedDurationMs = milliseconds; }

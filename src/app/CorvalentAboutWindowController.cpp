@@ -5,7 +5,6 @@
 #include "app/MainWindowRegistry.h"
 #include "app/WindowPlacement.h"
 
-
 CorvalentAboutWindowController::CorvalentAboutWindowController(LanguageManager &languageManager, QObject *parent)
     : QObject(parent)
     , m_languageManager(languageManager)

@@ -7,21 +7,21 @@
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindowRegistry.h"
-#include "views/window/SidebarView.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "connections/ConnectServerSheet.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "settings/AutoUpdateManager.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/QuickLookWindow.h"
 #include "views/settings/ProfessionalSettingsView.h"
 #include "views/settings/UpdateNotices.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/OperationCenterView.h"
+#include "views/window/SidebarView.h"
 #include "views/window/TextEditorUndo.h"
-#include "settings/AutoUpdateManager.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

@@ -13,15 +13,15 @@ CorvalentAppDelegate::CorvalentAppDelegate(CleanShutdown cleanShutdown, QObject 
 
 CorvalentAppDelegate &CorvalentAppDelegate::shared()
 {
-    static CorvalentAppDelegate *instance =
-        new CorvalentAppDelegate([] { RecoveryManager::shared().markCleanShutdown(); });
+    static CorvalentAppDelegate *instance
+        = new CorvalentAppDelegate([] { RecoveryManager::shared().markCleanShutdown(); });
     return *instance;
 }
 
 void CorvalentAppDelegate::attach()
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CorvalentAppDelegate::applicationWillTerminate,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
 }
 
 void CorvalentAppDelegate::applicationWillTerminate()
@@ -42,8 +42,8 @@ void CorvalentAppDelegate::quitAndRelaunch()
     requestQuit();
 }
 
-void CorvalentAppDelegate::finishAfterEventLoop(const std::function<void()> &releaseInstanceLock,
-                                                const ProcessStarter &startProcess)
+void CorvalentAppDelegate::finishAfterEventLoop(
+    const std::function<void()> &releaseInstanceLock, const ProcessStarter &startProcess)
 {
     if (releaseInstanceLock)
         releaseInstanceLock();

@@ -34,8 +34,8 @@ public:
 
     // Call after the event loop has returned: releases the single-instance lock, then, when a
     // relaunch was requested, starts the program again with the same arguments.
-    void finishAfterEventLoop(const std::function<void()> &releaseInstanceLock,
-                              const ProcessStarter &startProcess = startDetached);
+    void finishAfterEventLoop(
+        const std::function<void()> &releaseInstanceLock, const ProcessStarter &startProcess = startDetached);
 
     static bool startDetached(const QString &program, const QStringList &arguments);
 

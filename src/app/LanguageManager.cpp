@@ -62,8 +62,8 @@ LanguageManager::LanguageManager(CorvalentAppDelegate *delegate, QObject *parent
     : QObject(parent)
     , m_delegate(delegate)
 {
-    m_language = AppLanguages::fromRawValue(Settings::open().value(languageKey).toString())
-                     .value_or(AppLanguage::System);
+    m_language
+        = AppLanguages::fromRawValue(Settings::open().value(languageKey).toString()).value_or(AppLanguage::System);
     applyLanguage();
 }
 
@@ -87,7 +87,7 @@ void LanguageManager::applyLanguage()
     if (m_language == AppLanguage::System)
         settings.remove(preferredLanguagesKey);
     else
-        settings.setValue(preferredLanguagesKey, QStringList{AppLanguages::rawValue(m_language)});
+        settings.setValue(preferredLanguagesKey, QStringList { AppLanguages::rawValue(m_language) });
     settings.sync();
 }
 
@@ -113,8 +113,8 @@ void LanguageManager::applyAndRelaunch()
 
 QString LanguageManager::startupInterfaceLanguage()
 {
-    return interfaceLanguageFor(Settings::open().value(preferredLanguagesKey).toStringList(),
-                                QLocale::system().uiLanguages());
+    return interfaceLanguageFor(
+        Settings::open().value(preferredLanguagesKey).toStringList(), QLocale::system().uiLanguages());
 }
 
 QString LanguageManager::interfaceLanguageFor(const QStringList &preferred, const QStringList &desktopLanguages)

@@ -13,7 +13,7 @@ enum class AppLanguage { System, En, Ms };
 
 namespace AppLanguages {
 
-inline constexpr std::array<AppLanguage, 3> allCases{AppLanguage::System, AppLanguage::En, AppLanguage::Ms};
+inline constexpr std::array<AppLanguage, 3> allCases { AppLanguage::System, AppLanguage::En, AppLanguage::Ms };
 
 QString rawValue(AppLanguage language);
 // Exactly "system", "en" or "ms"; anything else: none.

@@ -38,9 +38,8 @@ void MainWindowRegistry::raiseWithRetry(int attempts, std::function<void()> foll
 {
     if (attempts <= 0)
         return;
-    QTimer::singleShot(retryIntervalMs, [this, attempts, followUp = std::move(followUp)]() mutable {
-        attempt(attempts - 1, std::move(followUp));
-    });
+    QTimer::singleShot(retryIntervalMs,
+        [this, attempts, followUp = std::move(followUp)]() mutable { attempt(attempts - 1, std::move(followUp)); });
 }
 
 void MainWindowRegistry::attempt(int remaining, std::function<void()> followUp)

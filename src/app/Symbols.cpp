@@ -7,10 +7,10 @@
 namespace Symbols {
 namespace {
 
-QString resourcePath(const QString &name)
-{
-    return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
-}
+    QString resourcePath(const QString &name)
+    {
+        return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
+    }
 
 } // namespace
 

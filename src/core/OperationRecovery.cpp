@@ -89,15 +89,15 @@ void OperationRecovery::moveAside(const QString &path) const
         if (number > 1)
             aside += QLatin1Char('-') + QString::number(number);
         if (::renameat2(AT_FDCWD, NativeNames::encode(path).constData(), AT_FDCWD,
-                        NativeNames::encode(aside).constData(), RENAME_NOREPLACE)
+                NativeNames::encode(aside).constData(), RENAME_NOREPLACE)
                 == 0
             || errno != EEXIST)
             return;
     }
 }
 
-QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperation(RecoverableOperationKind kind,
-                                                                                   QList<QUrl> sources)
+QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperation(
+    RecoverableOperationKind kind, QList<QUrl> sources)
 {
     if (m_pendingOperation || m_activeOperation || m_beginning || m_isRecovering)
         co_return std::nullopt;
@@ -169,18 +169,17 @@ QCoro::Task<bool> OperationRecovery::markItemInProgress(QUuid operation, QUrl so
 }
 
 QCoro::Task<bool> OperationRecovery::recordItemDestination(QUuid operation, QUrl source, QUrl destination,
-                                                           bool replacing, std::optional<QUrl> replacedTrash,
-                                                           std::optional<QUrl> sidecar)
+    bool replacing, std::optional<QUrl> replacedTrash, std::optional<QUrl> sidecar)
 {
     return updateItem(operation, source,
-                      [destination = destination.toLocalFile(), replacing, replaced = pathOf(replacedTrash),
-                       sidecar = pathOf(sidecar)](RecoverableOperationItem &item) {
-                          item.destinationPath = destination;
-                          item.replacingExistingDestination = replacing;
-                          item.replacedTrashPath = replaced;
-                          item.sidecarPath = sidecar;
-                          item.state = RecoverableItemState::inProgress;
-                      });
+        [destination = destination.toLocalFile(), replacing, replaced = pathOf(replacedTrash),
+            sidecar = pathOf(sidecar)](RecoverableOperationItem &item) {
+            item.destinationPath = destination;
+            item.replacingExistingDestination = replacing;
+            item.replacedTrashPath = replaced;
+            item.sidecarPath = sidecar;
+            item.state = RecoverableItemState::inProgress;
+        });
 }
 
 QCoro::Task<bool> OperationRecovery::markItemCopied(QUuid operation, QUrl source)
@@ -191,19 +190,20 @@ QCoro::Task<bool> OperationRecovery::markItemCopied(QUuid operation, QUrl source
     });
 }
 
-QCoro::Task<bool> OperationRecovery::markItemCompleted(QUuid operation, QUrl source, std::optional<QUrl> destination,
-                                                       std::optional<QUrl> trash)
+QCoro::Task<bool> OperationRecovery::markItemCompleted(
+    QUuid operation, QUrl source, std::optional<QUrl> destination, std::optional<QUrl> trash)
 {
-    return updateItem(operation, source,
-                      [destination = pathOf(destination), trash = pathOf(trash)](RecoverableOperationItem &item) {
-                          if (destination)
-                              item.destinationPath = destination;
-                          if (trash)
-                              item.trashPath = trash;
-                          item.sidecarPath.reset(); // it took its name
-                          item.state = RecoverableItemState::completed;
-                      },
-                      Sync::withNextLine);
+    return updateItem(
+        operation, source,
+        [destination = pathOf(destination), trash = pathOf(trash)](RecoverableOperationItem &item) {
+            if (destination)
+                item.destinationPath = destination;
+            if (trash)
+                item.trashPath = trash;
+            item.sidecarPath.reset(); // it took its name
+            item.state = RecoverableItemState::completed;
+        },
+        Sync::withNextLine);
 }
 
 QCoro::Task<bool> OperationRecovery::setItemState(QUuid operation, QUrl source, RecoverableItemState state)
@@ -387,7 +387,7 @@ QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::recoverInterrupted
     }
     Q_EMIT panesNeedReload();
     m_progress.finish(progress, clean ? tr("Previous file state restored") : tr("Recovery completed with warnings"),
-                      result.restoredCount + result.removedPartialCount, int(result.errors.size()));
+        result.restoredCount + result.removedPartialCount, int(result.errors.size()));
     if (!clean)
         Q_EMIT errorForActivePane(result.errors.join(QLatin1Char('\n')));
     co_return result;

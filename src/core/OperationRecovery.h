@@ -65,7 +65,7 @@ class OperationRecovery : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasPendingOperation READ hasPendingOperation NOTIFY pendingOperationChanged)
     Q_PROPERTY(bool showOperationRecoveryPrompt READ showOperationRecoveryPrompt WRITE setShowOperationRecoveryPrompt
-                   NOTIFY showOperationRecoveryPromptChanged)
+            NOTIFY showOperationRecoveryPromptChanged)
     Q_PROPERTY(bool isRecoveringOperation READ isRecoveringOperation NOTIFY isRecoveringOperationChanged)
     Q_PROPERTY(QString operationRecoveryMessage READ operationRecoveryMessage NOTIFY pendingOperationChanged)
 
@@ -91,17 +91,16 @@ public:
     const QString &legacyJournalPath() const { return m_legacyJournalPath; }
 
     // Journal calls. Sources given twice are merged (first occurrence) before the journal begins.
-    QCoro::Task<std::optional<FileOperationJournal>> beginOperation(RecoverableOperationKind kind,
-                                                                    QList<QUrl> sources);
+    QCoro::Task<std::optional<FileOperationJournal>> beginOperation(RecoverableOperationKind kind, QList<QUrl> sources);
     // `reservedTrash`: where the Trash job reserved the item's place, recorded before it moves.
     QCoro::Task<bool> markItemInProgress(QUuid operation, QUrl source, std::optional<QUrl> reservedTrash = {});
     // `sidecar`: where a copy of the item is made before it takes the destination's name.
     QCoro::Task<bool> recordItemDestination(QUuid operation, QUrl source, QUrl destination, bool replacing,
-                                            std::optional<QUrl> replacedTrash, std::optional<QUrl> sidecar = {});
+        std::optional<QUrl> replacedTrash, std::optional<QUrl> sidecar = {});
     // A move across file systems: the copy is complete and synced; the source is about to go.
     QCoro::Task<bool> markItemCopied(QUuid operation, QUrl source);
-    QCoro::Task<bool> markItemCompleted(QUuid operation, QUrl source, std::optional<QUrl> destination,
-                                        std::optional<QUrl> trash);
+    QCoro::Task<bool> markItemCompleted(
+        QUuid operation, QUrl source, std::optional<QUrl> destination, std::optional<QUrl> trash);
     QCoro::Task<bool> setItemState(QUuid operation, QUrl source, RecoverableItemState state);
     QCoro::Task<bool> markPendingItemsSkipped(QUuid operation, QList<QUrl> sources);
     // Many items' steps in one write, synced when any of them announces a step (in progress); all

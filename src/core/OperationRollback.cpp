@@ -67,16 +67,18 @@ private:
         if (trashed && m_item.copyCompleted && OperationRollback::itemExists(source)) {
             // Taken into the Trash by copy, and cut while the source was being removed: the copy
             // in the Trash is the only complete version, so it stays there.
-            m_result.errors.append(
-                QCoreApplication::translate("OperationRollback", "%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept in the Trash at %2")
-                    .arg(m_name, *m_item.trashPath));
+            m_result.errors.append(QCoreApplication::translate("OperationRollback",
+                "%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept "
+                "in the Trash at %2")
+                                       .arg(m_name, *m_item.trashPath));
             return;
         }
         if (trashed && !OperationRollback::itemExists(source)) {
             if (step([&] { Trash::restore(*m_item.trashPath, source); }))
                 ++m_result.restoredCount;
         } else if (!trashed && !OperationRollback::itemExists(source)) {
-            error(QCoreApplication::translate("OperationRollback", "%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually"));
+            error(QCoreApplication::translate("OperationRollback",
+                "%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually"));
         }
     }
 
@@ -87,12 +89,13 @@ private:
         if (m_item.copyCompleted && sourceExists) {
             // The copy is whole and the source may be half removed: the copy is the only complete
             // version, so it stays where it is.
-            m_result.errors.append(
-                QCoreApplication::translate("OperationRollback", "%1: the source was only partly removed after it was copied; the complete copy was kept at %2")
-                    .arg(m_name, destination));
+            m_result.errors.append(QCoreApplication::translate("OperationRollback",
+                "%1: the source was only partly removed after it was copied; the complete copy was kept at %2")
+                                       .arg(m_name, destination));
             if (m_item.replacedTrashPath && OperationRollback::itemExists(*m_item.replacedTrashPath)) {
                 m_result.errors.append(
-                    QCoreApplication::translate("OperationRollback", "%1: the item it replaced stays in Trash at %2").arg(m_name, *m_item.replacedTrashPath));
+                    QCoreApplication::translate("OperationRollback", "%1: the item it replaced stays in Trash at %2")
+                        .arg(m_name, *m_item.replacedTrashPath));
             }
             return false;
         }
@@ -107,15 +110,18 @@ private:
     void reportUnrecordedReplacement(const QString &source, const QString &destination)
     {
         if (!OperationRollback::itemExists(destination)) {
-            error(QCoreApplication::translate("OperationRollback", "%1: the previous destination is in Trash but its exact location was not recorded; restore it "
-                     "from Trash manually"));
+            error(QCoreApplication::translate("OperationRollback",
+                "%1: the previous destination is in Trash but its exact location was not recorded; restore it "
+                "from Trash manually"));
         } else if (m_journal.kind == RecoverableOperationKind::move && !OperationRollback::itemExists(source)) {
-            error(QCoreApplication::translate("OperationRollback", "%1: recovery could not safely distinguish the moved item from the previous destination"));
+            error(QCoreApplication::translate("OperationRollback",
+                "%1: recovery could not safely distinguish the moved item from the previous destination"));
         } else if (trashedSinceStart(destination)) {
             // Something with the destination's path reached the Trash during the operation: it may be
             // the replaced item, so the user has to look.
-            error(QCoreApplication::translate("OperationRollback", "%1: the previous destination may be in Trash but its exact location was not recorded; check "
-                     "Trash"));
+            error(QCoreApplication::translate("OperationRollback",
+                "%1: the previous destination may be in Trash but its exact location was not recorded; check "
+                "Trash"));
         }
     }
 
@@ -193,6 +199,6 @@ void OperationRollback::removeSidecars(const QStringList &paths)
 
 bool OperationRollback::itemExists(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(NativeNames::encode(path).constData(), &info) == 0;
 }

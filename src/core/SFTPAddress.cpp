@@ -14,8 +14,7 @@ std::optional<QString> sessionKey(const QUrl &url)
 {
     if (!isSFTPURL(url) || url.host().isEmpty() || url.userName().isEmpty())
         return std::nullopt;
-    return url.userName() + QLatin1Char('@') + url.host().toLower() + QLatin1Char(':')
-        + QString::number(url.port(22));
+    return url.userName() + QLatin1Char('@') + url.host().toLower() + QLatin1Char(':') + QString::number(url.port(22));
 }
 
 QString absolutePath(const QString &path)

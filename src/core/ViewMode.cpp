@@ -3,12 +3,12 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::pair<ViewMode, const char *>, 4> rawValues{{
-    {ViewMode::list, "list"},
-    {ViewMode::icons, "icons"},
-    {ViewMode::gallery, "gallery"},
-    {ViewMode::columns, "columns"},
-}};
+constexpr std::array<std::pair<ViewMode, const char *>, 4> rawValues { {
+    { ViewMode::list, "list" },
+    { ViewMode::icons, "icons" },
+    { ViewMode::gallery, "gallery" },
+    { ViewMode::columns, "columns" },
+} };
 } // namespace
 
 QString viewModeRawValue(ViewMode mode)

@@ -65,8 +65,8 @@ const QStringList &operationMarkers()
 
 std::optional<GitRepositoryOperation> operationAt(const QList<std::optional<QString>> &markerLocations)
 {
-    static const GitRepositoryOperation operations[] = { GitRepositoryOperation::merge,
-        GitRepositoryOperation::rebase, GitRepositoryOperation::rebase, GitRepositoryOperation::cherryPick };
+    static const GitRepositoryOperation operations[] = { GitRepositoryOperation::merge, GitRepositoryOperation::rebase,
+        GitRepositoryOperation::rebase, GitRepositoryOperation::cherryPick };
     for (qsizetype i = 0; i < markerLocations.size(); ++i) {
         if (!markerLocations[i])
             continue;
@@ -86,9 +86,8 @@ struct WorkTreePlaces {
 
 std::optional<WorkTreePlaces> readPlaces(const QString &folder)
 {
-    QStringList arguments
-        = { QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel"),
-              QStringLiteral("--path-format=absolute") };
+    QStringList arguments = { QStringLiteral("-C"), folder, QStringLiteral("rev-parse"),
+        QStringLiteral("--show-toplevel"), QStringLiteral("--path-format=absolute") };
     for (const QString &name : operationMarkers())
         arguments << QStringLiteral("--git-path") << name;
     arguments << QStringLiteral("--verify") << QStringLiteral("-q") << QStringLiteral("--short")
@@ -126,8 +125,8 @@ std::optional<WorkTreePlaces> readPlaces(const QString &folder)
         return std::nullopt;
     places.rootPath = QDir::cleanPath(*topLevel);
     places.operation = GitRepositorySnapshot::operationInProgress(places.rootPath);
-    places.shortHead = lineOf(tryRun(
-        { QStringLiteral("-C"), places.rootPath, QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD") }));
+    places.shortHead = lineOf(tryRun({ QStringLiteral("-C"), places.rootPath, QStringLiteral("rev-parse"),
+        QStringLiteral("--short"), QStringLiteral("HEAD") }));
     return places;
 }
 
@@ -227,8 +226,7 @@ std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &
         // An unborn branch already has a name; without a commit it is shown as "No commits".
         branch = QCoreApplication::translate("GitRepositorySnapshot", "No commits");
     }
-    QList<GitFileChange> changes
-        = parsePorcelainStatus(header && headerEnd >= 0 ? output.mid(headerEnd + 1) : output);
+    QList<GitFileChange> changes = parsePorcelainStatus(header && headerEnd >= 0 ? output.mid(headerEnd + 1) : output);
     return GitRepositorySnapshot(QUrl::fromLocalFile(places->rootPath), std::move(branch), std::move(changes),
         std::move(upstream), aheadCount, behindCount, places->operation, aliasFor(folder, places->rootPath));
 }

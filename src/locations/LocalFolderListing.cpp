@@ -93,7 +93,8 @@ LocalFolderListing LocalFolderListing::read(
             return;
         }
         // Every name on its own, a leading byte-order mark kept.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(
+            QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const qsizetype end = std::min(start + chunkSize, count);
         for (qsizetype i = start; i < end; ++i) {
             const char *name = nameBytes.constData() + nameStarts[size_t(i)];

@@ -37,7 +37,7 @@ SourceSizes measure(const QList<QUrl> &sources)
     qint64 sum = 0;
     bool anyFolder = false;
     for (const QUrl &source : sources) {
-        struct stat info {};
+        struct stat info { };
         qint64 size = 0;
         if (::lstat(NativeNames::encode(source.toLocalFile()).constData(), &info) == 0) {
             anyFolder = anyFolder || S_ISDIR(info.st_mode);
@@ -55,8 +55,8 @@ SourceSizes measure(const QList<QUrl> &sources)
 // target.
 bool isSameItem(const QUrl &a, const QUrl &b)
 {
-    struct stat left {};
-    struct stat right {};
+    struct stat left { };
+    struct stat right { };
     return ::lstat(NativeNames::encode(a.toLocalFile()).constData(), &left) == 0
         && ::lstat(NativeNames::encode(b.toLocalFile()).constData(), &right) == 0 && left.st_dev == right.st_dev
         && left.st_ino == right.st_ino;
@@ -73,9 +73,8 @@ using MadeIdentity = std::shared_ptr<std::optional<NoReplaceMove::EntryIdentity>
 std::function<void()> copyStep(
     QString source, QString target, QString sidecar, NoReplaceMove::ByteHook bytes, MadeIdentity made)
 {
-    return [source, target, sidecar, bytes, made] {
-        NoReplaceMove::copy(source, target, {}, sidecar, bytes, made.get());
-    };
+    return
+        [source, target, sidecar, bytes, made] { NoReplaceMove::copy(source, target, {}, sidecar, bytes, made.get()); };
 }
 
 std::function<NoReplaceMove::Outcome()> renameOrCopyStep(
@@ -94,7 +93,8 @@ NoReplaceMove::ByteHook liveBytes(QObject *receiver, std::shared_ptr<bool> live,
     return [receiver, live, report, copied](qint64 bytes) {
         const qint64 total = copied->fetch_add(bytes) + bytes;
         QMetaObject::invokeMethod(
-            receiver, [live, report, total] {
+            receiver,
+            [live, report, total] {
                 if (*live)
                     report(total);
             },
@@ -112,7 +112,7 @@ std::function<QStringList()> freeTargetsStep(QList<QUrl> sources, QString destin
         for (const QUrl &source : sources) {
             const QString name = PathNames::lastComponent(source.toLocalFile());
             const QString target = destination + QLatin1Char('/') + name;
-            struct stat info {};
+            struct stat info { };
             if (names.contains(name) || ::lstat(NativeNames::encode(target).constData(), &info) == 0 || errno != ENOENT)
                 break;
             names << name;
@@ -177,8 +177,8 @@ std::function<void()> removeStep(QString path)
     return [path] { NoReplaceMove::removeTree(path); };
 }
 
-std::function<QStringList()> rollBackStep(
-    QUrl source, QUrl target, std::optional<NoReplaceMove::EntryIdentity> made, std::optional<QUrl> replaced, bool isMove)
+std::function<QStringList()> rollBackStep(QUrl source, QUrl target, std::optional<NoReplaceMove::EntryIdentity> made,
+    std::optional<QUrl> replaced, bool isMove)
 {
     return [=] { return TransferRecord::rollBack(source, target, made, replaced, isMove); };
 }
@@ -227,8 +227,11 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     const QString destinationName = PromptTexts::folderDisplayName(request.destination);
     const QString originName
         = sources.isEmpty() ? QString() : PathNames::lastComponent(PathNames::parent(sources.first().path()));
-    const QString title = QCoreApplication::translate("LocalTransferJob", "%1 %n item(s) from %2 to %3…", nullptr, count)
-                              .arg(isMove ? QCoreApplication::translate("LocalTransferJob", "Moving") : QCoreApplication::translate("LocalTransferJob", "Copying"), originName, destinationName);
+    const QString title
+        = QCoreApplication::translate("LocalTransferJob", "%1 %n item(s) from %2 to %3…", nullptr, count)
+              .arg(isMove ? QCoreApplication::translate("LocalTransferJob", "Moving")
+                          : QCoreApplication::translate("LocalTransferJob", "Copying"),
+                  originName, destinationName);
     const ProgressHandle handle = progress.begin(title, count, sizes.totalBytes);
 
     auto record = std::make_shared<TransferRecord>();
@@ -257,7 +260,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 completedBytes += sizes.sizes.at(i + k);
                 if (!run.settled) {
                     outcome.errorLines << NativeNames::displayed(PathNames::lastComponent(moved.toLocalFile()))
-                            + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be finalized");
+                            + QCoreApplication::translate(
+                                "LocalTransferJob", ": recovery journal could not be finalized");
                 }
             }
             if (renamed > 0) {
@@ -274,8 +278,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         const QString entryName = PathNames::lastComponent(source.toLocalFile());
         const QString name = NativeNames::displayed(entryName);
         const auto report = [&](int done) {
-            progress.update(handle, done, count, name, int(record->pairs.size()), int(outcome.errorLines.size()),
-                completedBytes);
+            progress.update(
+                handle, done, count, name, int(record->pairs.size()), int(outcome.errorLines.size()), completedBytes);
         };
         report(i);
 
@@ -305,7 +309,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         const QString sidecar = NoReplaceMove::sidecarFor(target.toLocalFile());
         const QUrl sidecarURL = QUrl::fromLocalFile(sidecar);
         if (!co_await journal.recordItemDestination(operation, source, target, replacing, std::nullopt, sidecarURL)) {
-            fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be updated"));
+            fail(source,
+                name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be updated"));
             continue;
         }
 
@@ -329,7 +334,10 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             if (!co_await journal.recordItemDestination(operation, source, target, true, trashURL, sidecarURL)) {
                 co_await awaitDetached(trashReleaseStep(place));
                 co_await journal.setItemState(operation, source, RecoverableItemState::failed);
-                fail(source, name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not record the replaced item"));
+                fail(source,
+                    name
+                        + QCoreApplication::translate(
+                            "LocalTransferJob", ": recovery journal could not record the replaced item"));
                 continue;
             }
             try {
@@ -348,13 +356,11 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
 
         // A byte total exists only for files: their copy shows its bytes as they go.
         const auto live = std::make_shared<bool>(true);
-        const NoReplaceMove::ByteHook bytes = !sizes.totalBytes ? NoReplaceMove::ByteHook()
-                                                                : liveBytes(&progress, live, [&](qint64 copied) {
-                                                                      progress.update(handle, i, count, name,
-                                                                          int(record->pairs.size()),
-                                                                          int(outcome.errorLines.size()),
-                                                                          completedBytes + copied);
-                                                                  });
+        const NoReplaceMove::ByteHook bytes
+            = !sizes.totalBytes ? NoReplaceMove::ByteHook() : liveBytes(&progress, live, [&](qint64 copied) {
+                  progress.update(handle, i, count, name, int(record->pairs.size()), int(outcome.errorLines.size()),
+                      completedBytes + copied);
+              });
         std::optional<QString> failure;
         bool copyIsWhole = false;
         const auto made = std::make_shared<std::optional<NoReplaceMove::EntryIdentity>>();
@@ -367,7 +373,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 *live = false;
                 // Across file systems the source goes only once the journal knows the copy is whole.
                 if (!co_await journal.markItemCopied(operation, source))
-                    throw AppError(QCoreApplication::translate("LocalTransferJob", "recovery journal could not be updated"));
+                    throw AppError(
+                        QCoreApplication::translate("LocalTransferJob", "recovery journal could not be updated"));
                 copyIsWhole = true;
                 co_await awaitDetached(removeStep(source.toLocalFile()));
             }
@@ -389,7 +396,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             if (problems.isEmpty())
                 co_await journal.setItemState(operation, source, RecoverableItemState::failed);
             else
-                line += QCoreApplication::translate("LocalTransferJob", " — recovery: ") + problems.join(QStringLiteral("; "));
+                line += QCoreApplication::translate("LocalTransferJob", " — recovery: ")
+                    + problems.join(QStringLiteral("; "));
             fail(source, line);
             report(i + 1);
             continue;
@@ -397,7 +405,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
 
         record->pairs << TransferRecord::Pair { source, target, replacedTrash, true };
         if (!co_await journal.markItemCompleted(operation, source, target, std::nullopt))
-            outcome.errorLines << name + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be finalized");
+            outcome.errorLines << name
+                    + QCoreApplication::translate("LocalTransferJob", ": recovery journal could not be finalized");
         completedBytes += sizes.sizes.at(i);
         report(i + 1);
     }
@@ -405,11 +414,14 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     const int done = int(record->pairs.size());
     quint64 undoStep = 0;
     if (done > 0) {
-        undoStep = services.undo.registerFallible(isMove ? QCoreApplication::translate("LocalTransferJob", "Move") : QCoreApplication::translate("LocalTransferJob", "Copy"),
+        undoStep = services.undo.registerFallible(isMove ? QCoreApplication::translate("LocalTransferJob", "Move")
+                                                         : QCoreApplication::translate("LocalTransferJob", "Copy"),
             recordAction(record, true, hooks.reportUndoProblem), recordAction(record, false, hooks.reportUndoProblem));
     }
-    outcome.message = (isMove ? QCoreApplication::translate("LocalTransferJob", "Moved %n item(s) to %1", nullptr, done) : QCoreApplication::translate("LocalTransferJob", "Copied %n item(s) to %1", nullptr, done))
-                          .arg(destinationName);
+    outcome.message
+        = (isMove ? QCoreApplication::translate("LocalTransferJob", "Moved %n item(s) to %1", nullptr, done)
+                  : QCoreApplication::translate("LocalTransferJob", "Copied %n item(s) to %1", nullptr, done))
+              .arg(destinationName);
     if (skipped > 0)
         outcome.message += QCoreApplication::translate("LocalTransferJob", " — skipped %n", nullptr, skipped);
     if (!outcome.failedSources.isEmpty() && hooks.retry) {

@@ -22,7 +22,7 @@ void scanFolder(int folderFd, OperationScope &scope)
         if (name[0] == '.')
             continue; // ".", ".." and hidden entries
         ++scope.itemCount;
-        struct stat info {};
+        struct stat info { };
         if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISREG(info.st_mode)) {
@@ -40,7 +40,7 @@ void scanFolder(int folderFd, OperationScope &scope)
 
 bool isFolderNotLink(const QUrl &url)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(NativeNames::encode(url.toLocalFile()).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -48,8 +48,8 @@ OperationScope scanOperationScope(const QList<QUrl> &folders)
 {
     OperationScope scope;
     for (const QUrl &folder : folders) {
-        const int fd = ::open(NativeNames::encode(folder.toLocalFile()).constData(),
-            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(
+            NativeNames::encode(folder.toLocalFile()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0)
             scanFolder(fd, scope);
     }

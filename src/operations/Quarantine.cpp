@@ -32,7 +32,8 @@ std::optional<QString> prepareFolder(const QString &folder)
 
 QUrl uniqueQuarantineURL(const QUrl &source, const QString &folder)
 {
-    return uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(folder, PathNames::lastComponent(source.toLocalFile()))));
+    return uniqueDestinationURL(
+        QUrl::fromLocalFile(PathNames::child(folder, PathNames::lastComponent(source.toLocalFile()))));
 }
 
 QuarantineResult moveItemsToQuarantine(const QList<QUrl> &sources, const QString &folder)

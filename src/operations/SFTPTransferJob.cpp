@@ -111,7 +111,8 @@ QCoro::Task<void> transferSFTPItem(QUrl source, QUrl destination, bool isMove, S
         // A name from the server becomes a local name only as one plain component.
         if (!PathNames::isSingleComponent(name))
             throw SFTPConnectionError(Kind::unsupportedRemoteItem, source.path());
-        const QUrl target = uniqueDestinationURL(QUrl::fromLocalFile(destination.toLocalFile() + QLatin1Char('/') + name));
+        const QUrl target
+            = uniqueDestinationURL(QUrl::fromLocalFile(destination.toLocalFile() + QLatin1Char('/') + name));
         QCoro::Task<void> downloading = connections.downloadItem(source, target);
         co_await std::move(downloading);
         if (isMove) {
@@ -150,8 +151,8 @@ QCoro::Task<SFTPTransferOutcome> runSFTPTransfer(
     QStringList names;
     for (const QUrl &item : std::as_const(request.items))
         names << NativeNames::displayed(PathNames::lastComponent(SFTPAddress::locationPath(item)));
-    QCoro::Task<RemoteItemTally> running = runRemoteItems(progress, title, names,
-        transferStep(request, connections), request.isMove ? movedMessage : copiedMessage);
+    QCoro::Task<RemoteItemTally> running = runRemoteItems(
+        progress, title, names, transferStep(request, connections), request.isMove ? movedMessage : copiedMessage);
     const RemoteItemTally tally = co_await std::move(running);
     co_return SFTPTransferOutcome { tally.succeeded, tally.errorLines, tally.cancelled };
 }

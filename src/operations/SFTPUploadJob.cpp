@@ -32,7 +32,8 @@ QCoro::Task<std::optional<QUrl>> uploadOne(
         if (policy == FileConflictPolicy::skip)
             co_return std::nullopt;
         if (policy == FileConflictPolicy::keepBoth) {
-            QCoro::Task<QUrl> naming = connections.uniqueChildURL(destination, PathNames::lastComponent(source.toLocalFile()));
+            QCoro::Task<QUrl> naming
+                = connections.uniqueChildURL(destination, PathNames::lastComponent(source.toLocalFile()));
             target = co_await std::move(naming);
         } else {
             // Gone meanwhile: an ordinary upload, which still never overwrites.

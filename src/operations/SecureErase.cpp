@@ -36,7 +36,8 @@ bool isInPlaceFileSystem(const MountEntry &mount)
 {
     static const QSet<QString> types { QStringLiteral("ext2"), QStringLiteral("ext3"), QStringLiteral("ext4") };
     // data=journal writes file data to the journal first, leaving copies there.
-    return types.contains(mount.fileSystemType.toLower()) && !mount.superOptions.contains(QStringLiteral("data=journal"))
+    return types.contains(mount.fileSystemType.toLower())
+        && !mount.superOptions.contains(QStringLiteral("data=journal"))
         && !mount.mountOptions.contains(QStringLiteral("data=journal"));
 }
 
@@ -100,7 +101,7 @@ std::optional<QString> secureEraseEligibilityMessage(
     QSet<QByteArray> seenMounts;
     for (const FileItem &item : items) {
         const QByteArray path = NativeNames::encode(item.location());
-        struct stat info {};
+        struct stat info { };
         std::optional<MountEntry> mount;
         if (::lstat(path.constData(), &info) == 0)
             mount = mounts.mountHolding(path, info.st_dev);
@@ -114,9 +115,10 @@ std::optional<QString> secureEraseEligibilityMessage(
         if (mount->isReadOnly())
             return SecureErase::tr("The selected volume is read-only.");
         if (!isInPlaceFileSystem(*mount))
-            return SecureErase::tr("Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
-                      "storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk "
-                      "encryption and erase the whole volume for cryptographic erasure.")
+            return SecureErase::tr(
+                "Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
+                "storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk "
+                "encryption and erase the whole volume for cryptographic erasure.")
                 .arg(mount->fileSystemType.toUpper());
         const unsigned int major = mount->major;
         const unsigned int minor = mount->minor;
@@ -124,11 +126,13 @@ std::optional<QString> secureEraseEligibilityMessage(
             return system.probe ? system.probe(major, minor) : probeBlockDeviceMedia(system.sysfsRoot, major, minor);
         });
         if (kind == SecureEraseMediaKind::solidState)
-            return SecureErase::tr("Secure Delete is not available on solid-state storage because wear levelling prevents a "
-                      "reliable per-file overwrite.");
+            return SecureErase::tr(
+                "Secure Delete is not available on solid-state storage because wear levelling prevents a "
+                "reliable per-file overwrite.");
         if (kind == SecureEraseMediaKind::unknown)
-            return SecureErase::tr("Secure Delete is unavailable because Corvalent could not confirm that this volume is stored "
-                      "on a rotational disk.");
+            return SecureErase::tr(
+                "Secure Delete is unavailable because Corvalent could not confirm that this volume is stored "
+                "on a rotational disk.");
     }
     return std::nullopt;
 }
@@ -140,7 +144,7 @@ namespace {
 struct FileIdentity {
     ino_t inode = 0;
     unsigned int generation = 0;
-    struct timespec changed {};
+    struct timespec changed { };
 
     bool operator==(const FileIdentity &other) const
     {
@@ -180,7 +184,7 @@ QString display(const char *name)
 
 struct stat inspect(int folder, const char *name)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
     return info;
@@ -225,9 +229,10 @@ void check(int parent, const char *name, const std::string &relative, EraseScope
         refuse(SecureErase::tr("%1 is on another mounted volume.").arg(display(name)));
     if (S_ISREG(info.st_mode)) {
         if (info.st_nlink > 1)
-            refuse(SecureErase::tr("%1 has other hard links. Secure Delete cannot safely overwrite it.").arg(display(name)));
+            refuse(SecureErase::tr("%1 has other hard links. Secure Delete cannot safely overwrite it.")
+                       .arg(display(name)));
         const UniqueFd file(::openat(parent, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat opened {};
+        struct stat opened { };
         if (!file.isValid() || ::fstat(file.get(), &opened) != 0)
             throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
         if (opened.st_ino != info.st_ino || !S_ISREG(opened.st_mode))
@@ -275,7 +280,7 @@ void overwriteAndRemove(int parent, const char *name, const std::string &relativ
     UniqueFd file(::openat(parent, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isValid())
         failWithErrno(name);
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         failWithErrno(name);
     const auto checked = scope.checkedFiles.find(relative);
@@ -283,7 +288,8 @@ void overwriteAndRemove(int parent, const char *name, const std::string &relativ
         || !(checked->second == identityOf(file.get(), info)))
         refuse(SecureErase::tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
     if (info.st_nlink > 1)
-        refuse(SecureErase::tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.").arg(display(name)));
+        refuse(SecureErase::tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.")
+                   .arg(display(name)));
     if (info.st_size > 0) {
         overwritePass(file.get(), info.st_size, true, name);
         overwritePass(file.get(), info.st_size, false, name);
@@ -327,10 +333,12 @@ void secureDeleteItem(const QByteArray &path, const std::function<void()> &after
     const QByteArray parentPath = slash <= 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
     if (name.isEmpty())
-        throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(path.constData()), systemErrorText(EINVAL)));
+        throw AppError(
+            SecureErase::tr("Could not inspect %1: %2").arg(display(path.constData()), systemErrorText(EINVAL)));
     UniqueFd parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.isValid())
-        throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name.constData()), systemErrorText(errno)));
+        throw AppError(
+            SecureErase::tr("Could not inspect %1: %2").arg(display(name.constData()), systemErrorText(errno)));
     EraseScope scope;
     scope.device = inspect(parent.get(), name.constData()).st_dev;
     check(parent.get(), name.constData(), {}, scope);

@@ -43,8 +43,8 @@ SecureEraseMediaKind probeBlockDeviceMedia(const QString &sysfsRoot, unsigned in
 
 // None when every item of `items` may be erased, else the reason why not. One check per mount.
 // Reads the mount table and lstats each item: blocking, run it off the GUI thread.
-std::optional<QString> secureEraseEligibilityMessage(const QList<FileItem> &items,
-    const SecureEraseSystem &system = {}, SecureEraseMediaCache &cache = SecureEraseMediaCache::shared());
+std::optional<QString> secureEraseEligibilityMessage(const QList<FileItem> &items, const SecureEraseSystem &system = {},
+    SecureEraseMediaCache &cache = SecureEraseMediaCache::shared());
 
 // Erases the item at `path`: a file is overwritten and removed, a link removed (its target is never
 // touched), a folder emptied that way and removed. Before a byte is written the whole tree is

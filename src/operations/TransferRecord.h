@@ -35,6 +35,5 @@ struct TransferRecord {
     // must have the identity `made` recorded when the job created it; whatever else is there is
     // left alone. Returns what it could not put back; never throws.
     static QStringList rollBack(const QUrl &source, const QUrl &target,
-        const std::optional<NoReplaceMove::EntryIdentity> &made, const std::optional<QUrl> &replacedTrash,
-        bool isMove);
+        const std::optional<NoReplaceMove::EntryIdentity> &made, const std::optional<QUrl> &replacedTrash, bool isMove);
 };

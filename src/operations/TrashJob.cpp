@@ -44,7 +44,8 @@ QCoro::Task<TrashOutcome> runTrashJob(
     QList<QUrl> urls;
     for (const FileItem &item : std::as_const(items))
         urls << item.url();
-    const std::optional<FileOperationJournal> begun = co_await journal.beginOperation(RecoverableOperationKind::trash, urls);
+    const std::optional<FileOperationJournal> begun
+        = co_await journal.beginOperation(RecoverableOperationKind::trash, urls);
     if (!begun)
         co_return outcome;
     outcome.began = true;
@@ -57,7 +58,8 @@ QCoro::Task<TrashOutcome> runTrashJob(
     QList<FileItem> work;
     for (const RecoverableOperationItem &entry : begun->items) {
         // Taken out once used, so an entry given twice still yields one item.
-        if (const auto found = firstIndex.constFind(QUrl::fromLocalFile(entry.sourcePath)); found != firstIndex.cend()) {
+        if (const auto found = firstIndex.constFind(QUrl::fromLocalFile(entry.sourcePath));
+            found != firstIndex.cend()) {
             work << items.at(found.value());
             firstIndex.erase(found);
         }
@@ -97,8 +99,9 @@ QCoro::Task<TrashOutcome> runTrashJob(
             if (place.error.isEmpty()) {
                 announced << ItemMark { batch.at(k).url(), RecoverableItemState::inProgress,
                     QUrl::fromLocalFile(place.place.trashPath),
-                    place.place.sidecarPath.isEmpty() ? std::nullopt
-                                                      : std::optional<QUrl>(QUrl::fromLocalFile(place.place.sidecarPath)) };
+                    place.place.sidecarPath.isEmpty()
+                        ? std::nullopt
+                        : std::optional<QUrl>(QUrl::fromLocalFile(place.place.sidecarPath)) };
             }
         }
         if (!announced.isEmpty() && !co_await journal.markItems(operation, announced)) {
@@ -181,7 +184,9 @@ QCoro::Task<TrashOutcome> runTrashJob(
     const int done = int(record->pairs.size());
     quint64 undoStep = 0;
     if (done > 0) {
-        undoStep = services.undo.registerFallible(uninstalling ? QCoreApplication::translate("TrashJob", "Uninstall App") : QCoreApplication::translate("TrashJob", "Delete"),
+        undoStep = services.undo.registerFallible(uninstalling
+                ? QCoreApplication::translate("TrashJob", "Uninstall App")
+                : QCoreApplication::translate("TrashJob", "Delete"),
             recordAction(record, true, hooks.reportUndoProblem), recordAction(record, false, hooks.reportUndoProblem));
     }
     outcome.message = trashCompletionMessage(done, uninstalling);

@@ -40,5 +40,5 @@ constexpr int trashBatchSize = 256;
 // items move (one barrier), and their completions are journaled in one more write. Registers one
 // undo step ("Delete", or "Uninstall App") when anything moved, Retry for what failed, and
 // finishes its progress activity. The cancel flag is read before each batch.
-QCoro::Task<TrashOutcome> runTrashJob(QList<FileItem> items, bool uninstalling, TrashServices services, TrashHooks hooks,
-    int batchSize = trashBatchSize);
+QCoro::Task<TrashOutcome> runTrashJob(
+    QList<FileItem> items, bool uninstalling, TrashServices services, TrashHooks hooks, int batchSize = trashBatchSize);

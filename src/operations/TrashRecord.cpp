@@ -50,8 +50,8 @@ QStringList TrashRecord::redo()
     QList<Pair> moved;
     for (const Pair &pair : std::as_const(pairs)) {
         if (!fileOrLinkExists(pair.source)) {
-            lines << line(pair.source,
-                QCoreApplication::translate("TrashRecord", "it is no longer at the original location."));
+            lines << line(
+                pair.source, QCoreApplication::translate("TrashRecord", "it is no longer at the original location."));
             continue;
         }
         try {

@@ -8,7 +8,7 @@
 
 bool fileOrLinkExists(const QUrl &url)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(NativeNames::encode(url.toLocalFile()).constData(), &info) == 0;
 }
 

@@ -83,9 +83,8 @@ std::optional<QString> suggestedFileName(const QByteArray &contentDisposition)
         QStringLiteral("filename\\*\\s*=\\s*([^']*)'[^']*'([^;\\s]+)"), QRegularExpression::CaseInsensitiveOption);
     if (const auto match = extended.match(value); match.hasMatch()) {
         const QByteArray bytes = QByteArray::fromPercentEncoding(match.captured(2).toLatin1());
-        return match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-            ? QString::fromUtf8(bytes)
-            : QString::fromLatin1(bytes);
+        return match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ? QString::fromUtf8(bytes)
+                                                                                           : QString::fromLatin1(bytes);
     }
     static const QRegularExpression quoted(
         QStringLiteral("filename\\s*=\\s*\"((?:[^\"\\\\]|\\\\.)*)\""), QRegularExpression::CaseInsensitiveOption);
@@ -102,7 +101,8 @@ std::optional<QString> suggestedFileName(const QByteArray &contentDisposition)
     return std::nullopt;
 }
 
-QCoro::Task<QUrl> downloadToPasteFolder(QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds idleLimit)
+QCoro::Task<QUrl> downloadToPasteFolder(
+    QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds idleLimit)
 {
     const QString folder = makeTemporaryPasteFolder();
     auto state = std::make_shared<Receiving>();

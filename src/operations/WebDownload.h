@@ -17,7 +17,8 @@ class QNetworkAccessManager;
 // followed only when they are no less safe (never https to http); TLS errors are never ignored.
 // `idleLimit`: the download fails when nothing arrives for that long. On any failure the request
 // folder is removed and AppError is thrown with the network's description. GUI thread.
-QCoro::Task<QUrl> downloadToPasteFolder(QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds idleLimit);
+QCoro::Task<QUrl> downloadToPasteFolder(
+    QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds idleLimit);
 
 // The file name a Content-Disposition value suggests ("filename*" before "filename"), as sent,
 // even when empty; none when it has no file name at all.

@@ -146,7 +146,8 @@ void PaneViewModel::pasteWebURL(const QUrl &address)
 QCoro::Task<> downloadWebURL(QPointer<PaneViewModel> pane, QUrl address, QUrl destination)
 {
     ProgressCenter &progress = ProgressCenter::shared();
-    const ProgressHandle handle = progress.begin(PaneViewModel::tr("Downloading from %1…").arg(hostOf(address)), 1, std::nullopt);
+    const ProgressHandle handle
+        = progress.begin(PaneViewModel::tr("Downloading from %1…").arg(hostOf(address)), 1, std::nullopt);
     QNetworkAccessManager &network = sharedNetwork();
     const std::chrono::milliseconds idleLimit = PaneTimeLimits::pasteDownloadIdleLimit;
     QUrl file;

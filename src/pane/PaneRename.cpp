@@ -89,19 +89,16 @@ QCoro::Task<BatchRenameResult> renameEach(std::shared_ptr<LocationBackend> backe
 void renameInPlace(PaneViewModel &pane, const QUrl &source, const QString &newName)
 {
     const QUrl destination = LocationBackend::childLocation(LocationBackend::parentLocation(source), newName);
-    pane.runCommand([pane = QPointer<PaneViewModel>(&pane), backend = pane.backendFor(source), source, destination,
-                        newName, report = pane.errorReporter()] {
-        return renameTask(pane, backend, source, destination, newName, report);
-    });
+    pane.runCommand(
+        [pane = QPointer<PaneViewModel>(&pane), backend = pane.backendFor(source), source, destination, newName,
+            report = pane.errorReporter()] { return renameTask(pane, backend, source, destination, newName, report); });
 }
 
 void renamePlan(PaneViewModel &pane, const RenamePlan &plan)
 {
     std::shared_ptr<LocationBackend> backend = plan.isEmpty() ? pane.backend() : pane.backendFor(plan.first().url);
     pane.runCommand([pane = QPointer<PaneViewModel>(&pane), backend = std::move(backend), plan,
-                        report = pane.errorReporter()] {
-        return batchTask(pane, backend, plan, report);
-    });
+                        report = pane.errorReporter()] { return batchTask(pane, backend, plan, report); });
 }
 
 void PaneViewModel::renameItem(const FileItem &item, const QString &newName)

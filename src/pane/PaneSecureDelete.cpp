@@ -2,8 +2,8 @@
 
 #include "core/ProgressCenter.h"
 #include "operations/SecureErase.h"
-#include "platform/DetachedTask.h"
 #include "platform/AppError.h"
+#include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 
 namespace {

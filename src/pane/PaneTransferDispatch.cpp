@@ -9,8 +9,8 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ bool isInsideOrSame(const QString &folder, const QString &destination)
 
 bool isLink(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(NativeNames::encode(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
@@ -198,8 +198,8 @@ void PaneViewModel::transferItems(const QList<QUrl> &sources, const QUrl &destin
         return;
     }
     QPointer<PaneViewModel> pane(this);
-    runOperationSafetyCheck(FileOperationSafetyKind::move, sources, destination,
-        [pane, sources, destination, policy, start, completion] {
+    runOperationSafetyCheck(
+        FileOperationSafetyKind::move, sources, destination, [pane, sources, destination, policy, start, completion] {
             if (pane)
                 pane->enqueueLocalTransfer(sources, destination, true, policy, completion, start);
         });
@@ -270,8 +270,8 @@ QCoro::Task<> PaneViewModel::scanThenDecide(QPointer<PaneViewModel> pane, quint6
         co_return;
     }
     pane->m_pendingOperationSafetyAction = std::move(proceed);
-    pane->setOperationSafetyPrompt(FileOperationSafetyPrompt { QUuid::createUuid(), kind, scan.folderCount,
-        scan.scope.itemCount, scan.scope.totalBytes, destination });
+    pane->setOperationSafetyPrompt(FileOperationSafetyPrompt {
+        QUuid::createUuid(), kind, scan.folderCount, scan.scope.itemCount, scan.scope.totalBytes, destination });
 }
 
 void PaneViewModel::confirmOperationSafetyPrompt()
@@ -344,9 +344,9 @@ void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, 
     if (urls.isEmpty() || refusedAtReadOnly({ destination }))
         return;
     // Items dragged out of a place that allows no change are copied, as on the Linux desktops.
-    const bool copy = dropCopies
-        || std::any_of(urls.begin(), urls.end(),
-            [](const QUrl &url) { return LocationBackend::capabilitiesOf(url).readOnly; });
+    const bool copy = dropCopies || std::any_of(urls.begin(), urls.end(), [](const QUrl &url) {
+        return LocationBackend::capabilitiesOf(url).readOnly;
+    });
     if (involvesSFTP(urls, destination)) {
         transferItems(urls, destination, !copy, FileConflictPolicy::keepBoth);
         return;

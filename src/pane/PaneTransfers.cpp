@@ -63,6 +63,6 @@ void PaneViewModel::startTransferTask(const QList<QUrl> &sources, const QUrl &de
         if (pane)
             pane->enqueueLocalTransfer(failed, destination, isMove, policy);
     };
-    runTransfer(pane, LocalTransferRequest { sources, destination, isMove, policy }, std::move(hooks),
-        std::move(completion));
+    runTransfer(
+        pane, LocalTransferRequest { sources, destination, isMove, policy }, std::move(hooks), std::move(completion));
 }

@@ -11,11 +11,11 @@
 #include "pane/AppUninstallConfirmation.h"
 #include "pane/ArchiveEditSession.h"
 #include "pane/DeleteConfirmation.h"
-#include "pane/SecureDeleteRequest.h"
 #include "pane/ItemOrder.h"
 #include "pane/RemoteEditConflictPrompt.h"
 #include "pane/RemoteEditState.h"
 #include "pane/SearchCriteria.h"
+#include "pane/SecureDeleteRequest.h"
 #include "pane/SuspiciousFileOpenPrompt.h"
 #include "platform/DesktopApplications.h"
 
@@ -89,8 +89,8 @@ public:
     // Restores what `snapshot` holds (a folder that no longer exists gives the home folder; history
     // entries that no longer exist are dropped) and starts the first listing. Asks for no save.
     // Remote folders are listed through `connections` (the shared manager when none is given).
-    explicit PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot = std::nullopt,
-        QObject *parent = nullptr, SFTPConnectionManager *connections = nullptr);
+    explicit PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot = std::nullopt, QObject *parent = nullptr,
+        SFTPConnectionManager *connections = nullptr);
     ~PaneViewModel() override;
 
     const QUrl &currentURL() const { return m_currentURL; }
@@ -244,8 +244,8 @@ public:
         FileConflictPolicy policy, std::function<void(bool)> completion = {}, std::function<void()> start = {});
     // Runs the job now, outside the queue (the queue's starter). `start` runs once the
     // journal has begun.
-    void startTransferTask(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
-        FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion);
+    void startTransferTask(const QList<QUrl> &sources, const QUrl &destination, bool isMove, FileConflictPolicy policy,
+        std::function<void()> start, std::function<void(bool)> completion);
     // Publishes the delete prompt for the selection; nothing is deleted before `confirmDelete`.
     void deleteSelection();
     void confirmDelete();
@@ -307,8 +307,8 @@ public:
     // Runs `then` with keepBoth when no source name exists in `destination` (looked up off the GUI
     // thread) or when the transfer has a server side (its job gives every item a free name), else
     // after the answer of the published conflict prompt.
-    void checkConflicts(const QList<QUrl> &sources, const QUrl &destination,
-        std::function<void(FileConflictPolicy)> then);
+    void checkConflicts(
+        const QList<QUrl> &sources, const QUrl &destination, std::function<void(FileConflictPolicy)> then);
     void resolveConflict(FileConflictPolicy policy);
     void dismissConflictPrompt();
     const std::optional<FileConflictPrompt> &conflictPrompt() const { return m_conflictPrompt; }
@@ -363,8 +363,8 @@ public:
     void createNewFile(const QString &name = {}, const QString &contents = {});
 
     // Renaming (PaneRename.h). A name taken by a sibling is refused for one item and numbered in
-    // a batch; renames are undoable where the place keeps undo. `beginRenameSelection` publishes `renameRequest` for the
-    // view's inline editor when exactly one item is selected.
+    // a batch; renames are undoable where the place keeps undo. `beginRenameSelection` publishes `renameRequest` for
+    // the view's inline editor when exactly one item is selected.
     void renameItem(const FileItem &item, const QString &newName);
     void batchRename(const RenamePlan &plan);
     void beginRenameSelection();
@@ -500,8 +500,8 @@ private:
     void setIsSearching(bool searching);
     // Makes every running search stale and clears `isSearching`.
     void endSearch();
-    static QCoro::Task<> runSearch(
-        QPointer<PaneViewModel> pane, SearchCriteria criteria, QList<FileItem> items, QUrl root, bool showHidden, qint64 token);
+    static QCoro::Task<> runSearch(QPointer<PaneViewModel> pane, SearchCriteria criteria, QList<FileItem> items,
+        QUrl root, bool showHidden, qint64 token);
     static QCoro::Task<> dropMissingRestoredLocations(QPointer<PaneViewModel> pane);
     struct LoadRequest;
     static QCoro::Task<> loadFolder(

@@ -104,7 +104,8 @@ std::optional<QString> currentPath(bool darkScheme)
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (desktop.contains(QLatin1String("KDE")))
-        return readableFile(fromPlasmaConfig(readFile(config + QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"))));
+        return readableFile(
+            fromPlasmaConfig(readFile(config + QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"))));
     if (desktop.contains(QLatin1String("XFCE"))) {
         return readableFile(
             fromXfceChannel(readFile(config + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml"))));

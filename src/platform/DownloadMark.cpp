@@ -43,8 +43,8 @@ bool isMarkedAt(int folderDescriptor, const char *name, const QString &path)
 #ifdef __NR_getxattrat
     if (!kernelLacksGetxattrat.load(std::memory_order_relaxed)) {
         ExtendedAttributeArguments arguments;
-        const long result = ::syscall(
-            __NR_getxattrat, folderDescriptor, name, 0U, attributeName, &arguments, sizeof arguments);
+        const long result
+            = ::syscall(__NR_getxattrat, folderDescriptor, name, 0U, attributeName, &arguments, sizeof arguments);
         if (result >= 0)
             return true;
         // A sandbox may refuse a call it does not know with EPERM, which reading an attribute

@@ -52,7 +52,7 @@ UniqueFd openForReading(const QString &path)
             throwNotRegular();
         throwOpenError(path, errno);
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         throwOpenError(path, errno);
     if (S_ISDIR(info.st_mode))

@@ -89,8 +89,8 @@ void SortKeyTable::append(QStringView text)
     qsizetype room = std::max<qsizetype>(m_bytes.capacity() - offset, 2 * text.size() + 16);
     for (;;) {
         m_bytes.resize(offset + room);
-        const int written
-            = ucol_getSortKey(collator, source, length, reinterpret_cast<uint8_t *>(m_bytes.data() + offset), int(room));
+        const int written = ucol_getSortKey(
+            collator, source, length, reinterpret_cast<uint8_t *>(m_bytes.data() + offset), int(room));
         if (written > 0 && written <= room) {
             m_bytes.resize(offset + written);
             break;

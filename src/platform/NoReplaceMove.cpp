@@ -22,7 +22,10 @@ namespace {
 
 class Fd {
 public:
-    explicit Fd(int fd = -1) noexcept : m_fd(fd) {}
+    explicit Fd(int fd = -1) noexcept
+        : m_fd(fd)
+    {
+    }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     ~Fd()
@@ -42,7 +45,8 @@ private:
     if (entry == top)
         throw AppError(text);
     // A failure deep inside a folder names the entry, so the user can find it.
-    throw AppError(QCoreApplication::translate("NoReplaceMove", "%1: %2").arg(NativeNames::displayed(NativeNames::decode(entry)), text));
+    throw AppError(QCoreApplication::translate("NoReplaceMove", "%1: %2")
+                       .arg(NativeNames::displayed(NativeNames::decode(entry)), text));
 }
 
 QByteArray nativePath(const QString &path)
@@ -111,9 +115,9 @@ std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &t
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            isFolder = ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISDIR(info.st_mode);
+            struct stat info { };
+            isFolder
+                = ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         }
         entries.push_back({ name, isFolder });
         errno = 0;
@@ -129,8 +133,8 @@ std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &t
 // stay links. Failures name the entry as it will be called under `shown`, the target.
 class TreeCopier {
 public:
-    TreeCopier(QByteArray top, QByteArray shown, const NoReplaceMove::StepHook &hook,
-        const NoReplaceMove::ByteHook &bytes)
+    TreeCopier(
+        QByteArray top, QByteArray shown, const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes)
         : m_top(std::move(top))
         , m_shown(std::move(shown))
         , m_hook(hook)
@@ -140,7 +144,7 @@ public:
 
     void copy(const QByteArray &from, const QByteArray &to)
     {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(from.constData(), &info) != 0)
             failAt(errno, from);
         if (S_ISDIR(info.st_mode))
@@ -160,7 +164,7 @@ private:
     void created(const QByteArray &to)
     {
         if (to == m_top && !m_madeTop) {
-            struct stat info {};
+            struct stat info { };
             if (::lstat(to.constData(), &info) == 0)
                 m_madeTop = NoReplaceMove::EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
         }
@@ -265,7 +269,8 @@ private:
                     copied = got;
                 } else {
                     for (ssize_t written = 0; written < got;) {
-                        const ssize_t now = ::write(output, m_buffer.data() + written, static_cast<size_t>(got - written));
+                        const ssize_t now
+                            = ::write(output, m_buffer.data() + written, static_cast<size_t>(got - written));
                         if (now < 0 && errno != EINTR)
                             failAt(errno, to);
                         written += now > 0 ? now : 0;
@@ -323,7 +328,7 @@ void syncFileSystemOf(const QByteArray &path)
 // Makes what was just copied to `path` durable: fsync of a file, one syncfs for anything else.
 void syncCopy(const QByteArray &path, const QByteArray &shown)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.constData(), &info) != 0)
         fail(errno, shown, shown);
     if (!S_ISREG(info.st_mode)) {
@@ -342,7 +347,7 @@ void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &si
     const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
     std::optional<NoReplaceMove::EntryIdentity> *made)
 {
-    struct stat existing {};
+    struct stat existing { };
     if (::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
     if (::lstat(sidecar.constData(), &existing) == 0)
@@ -390,7 +395,7 @@ void removeFolder(const QByteArray &path, const QByteArray &top, const NoReplace
 
 void removeEntries(const QByteArray &path, const NoReplaceMove::StepHook &hook)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.constData(), &info) != 0)
         fail(errno, path, path);
     if (S_ISDIR(info.st_mode)) {
@@ -409,7 +414,7 @@ namespace NoReplaceMove {
 
 std::optional<EntryIdentity> identityOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(nativePath(path).constData(), &info) != 0)
         return std::nullopt;
     return EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
@@ -428,8 +433,7 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     }
     if (errno != EXDEV)
         fail(errno, from, from);
-    copyTree(
-        from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made);
+    copyTree(from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made);
     return Outcome::Copied;
 }
 

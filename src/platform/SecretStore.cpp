@@ -45,8 +45,9 @@ QCoro::Task<void> write(QString service, QString account, QString secret)
     QCoro::Task<void> running = run(job);
     co_await std::move(running);
     if (error != QKeychain::NoError)
-        throw AppError(QCoreApplication::translate("SecretStore", "The password could not be saved in the system keyring: %1")
-                           .arg(text));
+        throw AppError(
+            QCoreApplication::translate("SecretStore", "The password could not be saved in the system keyring: %1")
+                .arg(text));
 }
 
 QCoro::Task<std::optional<QString>> read(QString service, QString account)

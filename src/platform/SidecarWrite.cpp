@@ -70,12 +70,13 @@ QString sidecarPath(const QString &target, const QString &purpose, const QString
 {
     const QFileInfo info(target);
     // The name part keeps the target name's bytes, even those that are no UTF-8.
-    return info.absolutePath() + QLatin1Char('/') + NativeNames::decode(sidecarName(NativeNames::encode(info.fileName()), purpose, suffix));
+    return info.absolutePath() + QLatin1Char('/')
+        + NativeNames::decode(sidecarName(NativeNames::encode(info.fileName()), purpose, suffix));
 }
 
 std::optional<mode_t> permissionsOf(const QString &target)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(NativeNames::encode(target).constData(), &info) == 0)
         return info.st_mode & 07777;
     if (errno == ENOENT)
@@ -123,7 +124,7 @@ void replaceContents(const QString &target, const QString &purpose, const QByteA
     };
     // Private while the contents go in: a 0600 target must never be readable through its sidecar.
     // A new file gets back the mode it was created with when it takes its place.
-    struct stat created {};
+    struct stat created { };
     if (::fstat(file.get(), &created) != 0 || ::fchmod(file.get(), 0600) != 0)
         fail(errno);
     if (const int error = writeAll(file, contents))

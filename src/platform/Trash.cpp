@@ -46,7 +46,7 @@ QString resolvedPath(const QString &path)
 
 bool deviceOf(const QString &path, dev_t &device)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(native(path).constData(), &info) != 0)
         return false;
     device = info.st_dev;
@@ -58,7 +58,7 @@ bool ensureOwnFolder(const QString &path)
 {
     if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
+    struct stat info { };
     return ::lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
 }
 
@@ -97,7 +97,7 @@ QString topDirectoryTrash(const QString &top)
     const QString base = top == QLatin1String("/") ? QString() : top;
     const QString uid = QString::number(::getuid());
     const QString shared = base + QStringLiteral("/.Trash");
-    struct stat info {};
+    struct stat info { };
     // An administrator's shared ".Trash" counts only when it is a real, sticky folder.
     if (::lstat(native(shared).constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) {
         const QString mine = shared + QLatin1Char('/') + uid;
@@ -147,7 +147,8 @@ bool writeNewFile(const QString &path, const QByteArray &text, bool sync)
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && (!sync || ::fsync(fd) == 0);
+    const bool written
+        = ::write(fd, text.constData(), size_t(text.size())) == text.size() && (!sync || ::fsync(fd) == 0);
     const int error = errno;
     ::close(fd);
     if (!written) {
@@ -187,18 +188,18 @@ Trash::Reservation reserveInFolder(const QString &resolved, const TrashFolder &t
     // "<name>.trashinfo" must fit in a name too: a long name is shortened in the trash (leaving
     // room for a number); the .trashinfo keeps the whole original path.
     const qsizetype room = NativeNames::maximumNameBytes - QByteArray(".trashinfo").size();
-    const QString base
-        = NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
+    const QString base = NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
     for (int number = 1;; ++number) {
         const QString candidate = number == 1 ? base : numberedName(base, number);
         const QString infoPath = trash.path + QStringLiteral("/info/") + candidate + infoSuffix;
         if (!writeNewFile(infoPath, text, sync)) {
             if (errno == EEXIST)
                 continue;
-            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2").arg(NativeNames::displayed(name), systemErrorText(errno)));
+            throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2")
+                               .arg(NativeNames::displayed(name), systemErrorText(errno)));
         }
         const QString trashPath = trash.path + QStringLiteral("/files/") + candidate;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(native(trashPath).constData(), &info) == 0) {
             // An item without its .trashinfo (another program's half-done move): not our name.
             ::unlink(native(infoPath).constData());
@@ -216,7 +217,7 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
     entry.infoPath = infoPath;
     const QString name = PathNames::lastComponent(infoPath).chopped(infoSuffix.size());
     entry.trashPath = trash + QStringLiteral("/files/") + name;
-    struct stat info {};
+    struct stat info { };
     entry.itemPresent = ::lstat(native(entry.trashPath).constData(), &info) == 0;
     QFile file;
     const int fd = ::open(native(infoPath).constData(), O_RDONLY | O_CLOEXEC);
@@ -282,7 +283,7 @@ QList<BatchItem> reserveAll(const QStringList &paths)
     QHash<QString, Folder> folders;
     for (const QString &path : paths) {
         BatchItem item;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(native(path).constData(), &info) != 0) {
             item.error = systemErrorText(errno);
             items.append(item);
@@ -384,7 +385,7 @@ void moveInto(const Reservation &reservation, const QString &path)
 
 QString moveToTrash(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(native(path).constData(), &info) != 0)
         throw AppError(systemErrorText(errno));
     const Reservation reservation = reserve(path);
@@ -405,8 +406,9 @@ QString infoPathFor(const QString &trashPath)
     const QString files = PathNames::parent(trashPath);
     if (PathNames::lastComponent(files) != QLatin1String("files"))
         return {};
-    const QString infoPath = PathNames::parent(files) + QStringLiteral("/info/") + PathNames::lastComponent(trashPath) + infoSuffix;
-    struct stat info {};
+    const QString infoPath
+        = PathNames::parent(files) + QStringLiteral("/info/") + PathNames::lastComponent(trashPath) + infoSuffix;
+    struct stat info { };
     return ::lstat(native(infoPath).constData(), &info) == 0 ? infoPath : QString();
 }
 

@@ -12,9 +12,9 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -26,8 +26,7 @@ const QString passwordService = QStringLiteral("net.tulvo.Corvalent.sftp");
 
 // Lets the first of an operation, its timer and a cancellation answer a waiting caller; later
 // ones are dropped. Used on the GUI thread only, so it needs no lock.
-template<typename T>
-struct TimeoutGate {
+template<typename T> struct TimeoutGate {
     QPromise<T> promise;
     bool hasResumed = false;
 
@@ -60,8 +59,7 @@ struct TimeoutGate {
 };
 
 // Runs a coroutine to its end by itself and offers its outcome as a future.
-template<typename T>
-QFuture<T> futureOf(QCoro::Task<T> task)
+template<typename T> QFuture<T> futureOf(QCoro::Task<T> task)
 {
     auto gate = std::make_shared<TimeoutGate<T>>();
     QFuture<T> future = gate->promise.future();
@@ -141,12 +139,12 @@ QString SFTPConnectionManager::userFacingMessage(std::exception_ptr error)
                 return true;
         return false;
     };
-    if (containsAny({"sshsocketerror", "connection refused", "network is unreachable", "no route to host"}))
+    if (containsAny({ "sshsocketerror", "connection refused", "network is unreachable", "no route to host" }))
         return tr("Couldn’t connect to the SSH server. Check the server address, port, firewall, and network "
                   "connection, then try again.");
-    if (containsAny({"authentication", "permission denied", "unauthorized"}))
+    if (containsAny({ "authentication", "permission denied", "unauthorized" }))
         return tr("Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again.");
-    if (containsAny({"timed out", "timeout"}))
+    if (containsAny({ "timed out", "timeout" }))
         return tr("The SSH server took too long to respond. Check the server address, port, and network "
                   "connection, then try again.");
     return tr("Couldn’t connect to the SSH server. Check the server details and try again.");
@@ -181,9 +179,9 @@ QCoro::Task<std::shared_ptr<ssh_key_struct>> SFTPConnectionManager::makeAuthenti
     // Carried as a value: QtConcurrent would wrap the exception in QUnhandledException.
     QFuture<Outcome> loading = QtConcurrent::run([path, passphrase]() -> Outcome {
         try {
-            return {loadSSHPrivateKey(path, passphrase), nullptr};
+            return { loadSSHPrivateKey(path, passphrase), nullptr };
         } catch (...) {
-            return {nullptr, std::current_exception()};
+            return { nullptr, std::current_exception() };
         }
     });
     const Outcome loaded = co_await loading;
@@ -208,15 +206,15 @@ QCoro::Task<QUrl> SFTPConnectionManager::connect(SFTPConnectionRequest request)
     }
 }
 
-QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(SFTPConnectionRequest request,
-    bool rememberPassword)
+QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(
+    SFTPConnectionRequest request, bool rememberPassword)
 {
     QCoro::Task<Session> opening = openSession(std::move(request), rememberPassword, nullptr);
     co_return co_await std::move(opening);
 }
 
-QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(SFTPConnectionRequest request,
-    bool rememberPassword, std::shared_ptr<ReconnectAttempt> attempt)
+QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(
+    SFTPConnectionRequest request, bool rememberPassword, std::shared_ptr<ReconnectAttempt> attempt)
 {
     if (request.host.isEmpty())
         throw SFTPConnectionError(Kind::invalidAddress);
@@ -259,7 +257,8 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(S
         canonicalPath = co_await std::move(resolving);
     } catch (const SSHClientError &failure) {
         // Signed in already: the server refused the folder, not the user.
-        throw AppError(tr("Signed in, but the start folder could not be opened: %1: %2").arg(startPath, failure.message()));
+        throw AppError(
+            tr("Signed in, but the start folder could not be opened: %1: %2").arg(startPath, failure.message()));
     }
     requireLive();
     if (rememberPassword && !request.usesPrivateKey()) {
@@ -321,8 +320,9 @@ QCoro::Task<SFTPConnectionManager::Credentials> SFTPConnectionManager::credentia
     co_return credentials;
 }
 
-QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAuthenticate(std::shared_ptr<SSHConnection> client,
-    SFTPConnectionRequest request, QFuture<Credentials> credentials, std::optional<QString> expectedHostKey)
+QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAuthenticate(
+    std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request, QFuture<Credentials> credentials,
+    std::optional<QString> expectedHostKey)
 {
     QFuture<QString> handshake = client->handshake(request.host, request.port);
     // The key file is read and a passphrase's key derived while the connection and the key
@@ -403,7 +403,7 @@ struct Silence {
 };
 
 // Often enough that a limit ends close to its time, rarely enough to cost nothing.
-constexpr std::chrono::milliseconds silenceCheckInterval{1000};
+constexpr std::chrono::milliseconds silenceCheckInterval { 1000 };
 
 } // namespace
 
@@ -433,7 +433,8 @@ QFuture<T> SFTPConnectionManager::raceAgainstTimer(std::chrono::milliseconds lim
         const std::chrono::milliseconds silent = silence->silentFor();
         if (silent < limit) {
             if (const auto again = weakCheck.lock())
-                QTimer::singleShot(qMin(limit - silent, silenceCheckInterval), Qt::PreciseTimer, this, [again] { (*again)(); });
+                QTimer::singleShot(
+                    qMin(limit - silent, silenceCheckInterval), Qt::PreciseTimer, this, [again] { (*again)(); });
             return;
         }
         if (!gate->fail(std::make_exception_ptr(SFTPConnectionError(Kind::timedOut))))
@@ -517,8 +518,8 @@ void SFTPConnectionManager::stopKeepAlive(const QString &sessionKey)
     m_trafficHeard.remove(sessionKey);
 }
 
-QCoro::Task<std::optional<quint64>> SFTPConnectionManager::stillAnswers(std::shared_ptr<SSHConnection> client,
-    quint64 heard, std::optional<QString> invalidating)
+QCoro::Task<std::optional<quint64>> SFTPConnectionManager::stillAnswers(
+    std::shared_ptr<SSHConnection> client, quint64 heard, std::optional<QString> invalidating)
 {
     // A transfer that moves on needs no probe, which would only wait behind it.
     const quint64 now = client->traffic();
@@ -601,7 +602,8 @@ QCoro::Task<QList<SFTPRemoteItem>> SFTPConnectionManager::listDirectory(QUrl fol
     const Session live = co_await std::move(finding);
     const std::optional<QString> invalidating = sessionKey(folder);
     QCoro::Task<QList<SFTPRemoteItem>> listing = withTimeout(m_limits.listDirectory, invalidating,
-        live.client->listDirectory(live.request, absolutePath(SFTPAddress::serverPath(folder)), includeHidden), live.client);
+        live.client->listDirectory(live.request, absolutePath(SFTPAddress::serverPath(folder)), includeHidden),
+        live.client);
     co_return co_await std::move(listing);
 }
 

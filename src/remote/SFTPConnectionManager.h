@@ -54,8 +54,8 @@ public:
         QString hostKey; // the key the server showed, in OpenSSH text form, as it was accepted
     };
 
-    explicit SFTPConnectionManager(SFTPConnectionActivity *activity = nullptr, SFTPTimeLimits limits = {},
-        QObject *parent = nullptr);
+    explicit SFTPConnectionManager(
+        SFTPConnectionActivity *activity = nullptr, SFTPTimeLimits limits = {}, QObject *parent = nullptr);
     ~SFTPConnectionManager() override;
     static SFTPConnectionManager &shared();
 
@@ -218,8 +218,8 @@ private:
         std::shared_ptr<ssh_key_struct> key;
     };
 
-    QCoro::Task<Session> openSession(SFTPConnectionRequest request, bool rememberPassword,
-        std::shared_ptr<ReconnectAttempt> attempt);
+    QCoro::Task<Session> openSession(
+        SFTPConnectionRequest request, bool rememberPassword, std::shared_ptr<ReconnectAttempt> attempt);
     // The password or the key `request` signs in with, read as a new session reads them.
     static QCoro::Task<Credentials> credentialsFor(SFTPConnectionRequest request);
     struct SignedIn {
@@ -255,10 +255,10 @@ private:
     // One keep-alive check of `client`: bytes heard from it since the traffic count `heard` prove
     // it alive without a request; a silent link gets a probe under the probe limit, whose time-out
     // invalidates `invalidating`. Gives the traffic count now, or none when the check failed.
-    QCoro::Task<std::optional<quint64>> stillAnswers(std::shared_ptr<SSHConnection> client, quint64 heard,
-        std::optional<QString> invalidating);
-    QCoro::Task<void> applyPermissions(SFTPRemoteItem item, quint32 mode, bool recursive,
-        std::shared_ptr<PermissionChange> result);
+    QCoro::Task<std::optional<quint64>> stillAnswers(
+        std::shared_ptr<SSHConnection> client, quint64 heard, std::optional<QString> invalidating);
+    QCoro::Task<void> applyPermissions(
+        SFTPRemoteItem item, quint32 mode, bool recursive, std::shared_ptr<PermissionChange> result);
     template<typename T>
     QFuture<T> raceAgainstTimer(std::chrono::milliseconds limit, const std::optional<QString> &invalidating,
         QFuture<T> operation, const std::weak_ptr<SSHConnection> &client);

@@ -61,8 +61,8 @@ void SFTPTransferShare::announce(bool ready)
     m_ready.finish();
 }
 
-SFTPDownloadShare::SFTPDownloadShare(QString serverPath, QString localPath, mode_t mode, bool sync,
-    quint64 expectedSize, quint64 rangeBytes)
+SFTPDownloadShare::SFTPDownloadShare(
+    QString serverPath, QString localPath, mode_t mode, bool sync, quint64 expectedSize, quint64 rangeBytes)
     : SFTPTransferShare(expectedSize, rangeBytes)
     , serverPath(std::move(serverPath))
     , localPath(std::move(localPath))
@@ -113,7 +113,7 @@ void SFTPUploadShare::openLocal()
     local = UniqueFd(::open(NativeNames::encode(localPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!local.isValid())
         throw AppError(localFailure(localPath, errno));
-    struct stat info {};
+    struct stat info { };
     if (::fstat(local.get(), &info) != 0)
         throw AppError(localFailure(localPath, errno));
     mode = info.st_mode & 0777;
@@ -152,7 +152,8 @@ void SFTPDownloadStream::request(const SFTPStreamContext &context, quint64 offse
     sftp_seek64(m_remote, offset);
     const int id = sftp_async_read_begin(m_remote, length);
     if (id < 0)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(NativeNames::displayed(m_share->serverPath)));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:")
+                         .arg(NativeNames::displayed(m_share->serverPath)));
     m_window.push_back(Request { offset, length, quint32(id), last });
 }
 
@@ -165,7 +166,8 @@ void SFTPDownloadStream::receiveOldest(const SFTPStreamContext &context)
     sftp_seek64(m_remote, oldest.offset);
     const int received = sftp_async_read(m_remote, m_buffer.data(), oldest.length, oldest.id);
     if (received < 0)
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:").arg(NativeNames::displayed(m_share->serverPath)));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:")
+                         .arg(NativeNames::displayed(m_share->serverPath)));
     if (received == 0) {
         // Before the last range, the file shrank since its size was taken.
         if (!m_ended && !oldest.last)
@@ -189,7 +191,8 @@ void SFTPDownloadStream::receiveOldest(const SFTPStreamContext &context)
 void SFTPDownloadStream::startWriteBack()
 {
     if (m_dirtyFrom < m_dirtyTo) {
-        ::sync_file_range(m_share->local.get(), off64_t(m_dirtyFrom), off64_t(m_dirtyTo - m_dirtyFrom), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(
+            m_share->local.get(), off64_t(m_dirtyFrom), off64_t(m_dirtyTo - m_dirtyFrom), SYNC_FILE_RANGE_WRITE);
         m_dirtyFrom = std::numeric_limits<quint64>::max();
         m_dirtyTo = 0;
     }
@@ -207,7 +210,8 @@ bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
             return finish();
         m_remote = sftp_open(context.sftp, NativeNames::encode(m_share->serverPath).constData(), O_RDONLY, 0);
         if (!m_remote)
-            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(NativeNames::displayed(m_share->serverPath)));
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:")
+                             .arg(NativeNames::displayed(m_share->serverPath)));
         m_buffer.resize(qsizetype(sftpReadChunk));
     }
     qint64 asked = 0;
@@ -222,7 +226,8 @@ bool SFTPDownloadStream::runSlice(const SFTPStreamContext &context)
             }
             if (m_range.last && m_nextOffset >= m_range.end && !m_window.empty())
                 break;
-            const quint32 length = m_range.last ? m_requestLength : quint32(qMin<quint64>(m_requestLength, m_range.end - m_nextOffset));
+            const quint32 length
+                = m_range.last ? m_requestLength : quint32(qMin<quint64>(m_requestLength, m_range.end - m_nextOffset));
             request(context, m_nextOffset, length, m_range.last);
             m_nextOffset += length;
             asked += length;
@@ -281,12 +286,14 @@ void SFTPUploadStream::open(const SFTPStreamContext &context)
         // Keeps the file's permission bits, as OpenSSH's own client does; the server's umask applies.
         m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY | O_CREAT | O_EXCL, m_share->mode);
         if (!m_remote)
-            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:").arg(NativeNames::displayed(m_share->serverPath)));
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be created:")
+                             .arg(NativeNames::displayed(m_share->serverPath)));
         m_share->announce(true);
     } else {
         m_remote = sftp_open(context.sftp, path.constData(), O_WRONLY, 0);
         if (!m_remote)
-            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:").arg(NativeNames::displayed(m_share->serverPath)));
+            context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be opened:")
+                             .arg(NativeNames::displayed(m_share->serverPath)));
     }
     m_buffer.resize(qsizetype(sftpMaximumWriteChunk));
 }
@@ -322,11 +329,13 @@ bool SFTPUploadStream::runSlice(const SFTPStreamContext &context)
         sftp_seek64(m_remote, m_offset);
     }
     const auto writeFailure = [this, &context] {
-        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:").arg(NativeNames::displayed(m_share->serverPath)));
+        context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be written:")
+                         .arg(NativeNames::displayed(m_share->serverPath)));
     };
     for (qint64 sent = 0; sent < sftpSliceBytes;) {
         if (m_hasRange && (m_range.last || m_offset < m_range.end)) {
-            const quint64 wanted = m_range.last ? quint64(sftpMaximumWriteChunk) : qMin<quint64>(sftpMaximumWriteChunk, m_range.end - m_offset);
+            const quint64 wanted = m_range.last ? quint64(sftpMaximumWriteChunk)
+                                                : qMin<quint64>(sftpMaximumWriteChunk, m_range.end - m_offset);
             const ssize_t read = ::pread(m_share->local.get(), m_buffer.data(), size_t(wanted), off_t(m_offset));
             if (read < 0) {
                 if (errno == EINTR)
@@ -344,7 +353,9 @@ bool SFTPUploadStream::runSlice(const SFTPStreamContext &context)
             // The end of the source: where it belongs only for the last range.
             if (!m_range.last) {
                 failAndRemove([&] {
-                    throw AppError(QCoreApplication::translate("SFTPTransfers", "%1 changed while it was being uploaded.").arg(NativeNames::displayed(m_share->localPath)));
+                    throw AppError(
+                        QCoreApplication::translate("SFTPTransfers", "%1 changed while it was being uploaded.")
+                            .arg(NativeNames::displayed(m_share->localPath)));
                 });
             }
         }

@@ -51,8 +51,8 @@ private:
 // A download: the local file, which every lane writes at its offsets (one descriptor, never
 // reopened by name).
 struct SFTPDownloadShare : SFTPTransferShare {
-    SFTPDownloadShare(QString serverPath, QString localPath, mode_t mode, bool sync, quint64 expectedSize,
-        quint64 rangeBytes);
+    SFTPDownloadShare(
+        QString serverPath, QString localPath, mode_t mode, bool sync, quint64 expectedSize, quint64 rangeBytes);
 
     // Makes the local file (with `mode` before the umask, exclusively and without following a
     // link: an existing name fails with the system's file-exists error). Blocking.

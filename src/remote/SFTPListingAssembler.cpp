@@ -17,8 +17,8 @@ namespace {
 // last chunk, built after the server's last answer, adds little.
 constexpr std::size_t chunkSize = 128;
 
-QList<SFTPRemoteItem> buildItems(const QUrl &folderURL, const QString &pathPrefix,
-    const std::vector<SFTPListingAssembler::Entry> &entries)
+QList<SFTPRemoteItem> buildItems(
+    const QUrl &folderURL, const QString &pathPrefix, const std::vector<SFTPListingAssembler::Entry> &entries)
 {
     QList<SFTPRemoteItem> items;
     items.reserve(qsizetype(entries.size()));
@@ -52,8 +52,8 @@ void SFTPListingAssembler::EntryRelease::operator()(sftp_attributes_struct *entr
     sftp_attributes_free(entry);
 }
 
-SFTPListingAssembler::SFTPListingAssembler(const SFTPConnectionRequest &request, const QString &folderPath,
-    bool includeHidden)
+SFTPListingAssembler::SFTPListingAssembler(
+    const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
     : m_includeHidden(includeHidden)
 {
     // The folder's location is built and checked once; each entry only gets its own path.

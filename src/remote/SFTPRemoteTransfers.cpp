@@ -45,7 +45,7 @@ QByteArray encoded(const QString &path)
 
 bool localItemExists(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(encoded(path).constData(), &info) == 0;
 }
 
@@ -100,7 +100,8 @@ std::function<void()> syncFileSystemOf(QString path)
 std::function<void()> renameWithoutReplacing(QString from, QString to)
 {
     return [from, to] {
-        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) != 0) {
+        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE)
+            != 0) {
             if (errno == EEXIST)
                 throwExists();
             throw AppError(NativeNames::displayed(to) + QStringLiteral(": ") + systemErrorText(errno));
@@ -111,7 +112,7 @@ std::function<void()> renameWithoutReplacing(QString from, QString to)
 // Zero when unknown: the upload itself then reports what is wrong with the file.
 quint64 localFileSize(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(encoded(path).constData(), &info) == 0 ? quint64(info.st_size) : 0;
 }
 
@@ -120,12 +121,14 @@ std::function<void()> finishDownloadTarget(std::shared_ptr<SFTPDownloadShare> sh
     return [share] { share->finishLocal(); };
 }
 
-std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> downloadLanes(std::shared_ptr<SFTPDownloadShare> share)
+std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> downloadLanes(
+    std::shared_ptr<SFTPDownloadShare> share)
 {
     return [share](const std::shared_ptr<SSHConnection> &client, int lane) { return client->download(share, lane); };
 }
 
-std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> uploadLanes(std::shared_ptr<SFTPUploadShare> share)
+std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> uploadLanes(
+    std::shared_ptr<SFTPUploadShare> share)
 {
     return [share](const std::shared_ptr<SSHConnection> &client, int lane) { return client->upload(share, lane); };
 }
@@ -188,9 +191,8 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
     const QString target = localTarget.toLocalFile();
     if (!item.isDirectory) {
         // A folder's files are synced together by the caller.
-        QCoro::Task<void> fetching
-            = downloadFile(absolutePath(SFTPAddress::serverPath(item.url)), live, localTarget,
-                quint64(qMax<qint64>(item.size, 0)), fileMode, false);
+        QCoro::Task<void> fetching = downloadFile(absolutePath(SFTPAddress::serverPath(item.url)), live, localTarget,
+            quint64(qMax<qint64>(item.size, 0)), fileMode, false);
         co_await std::move(fetching);
         co_return;
     }
@@ -214,8 +216,8 @@ QCoro::Task<void> SFTPConnectionManager::downloadFile(
     QString serverPath, Session session, QUrl localTarget, quint64 expectedSize, unsigned fileMode, bool sync)
 {
     const bool inLanes = usesLanes(expectedSize);
-    const auto share = std::make_shared<SFTPDownloadShare>(serverPath, localTarget.toLocalFile(), mode_t(fileMode), sync,
-        expectedSize, inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
+    const auto share = std::make_shared<SFTPDownloadShare>(serverPath, localTarget.toLocalFile(), mode_t(fileMode),
+        sync, expectedSize, inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
     share->inLanes = inLanes;
     QCoro::Task<void> fetching = transferInLanes(session, share, downloadLanes(share));
     co_await std::move(fetching);
@@ -235,10 +237,11 @@ QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remot
     const QString sidecar = childPath(PathNames::parent(target),
         NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), u"upload")));
     const QString source = localSource.toLocalFile();
-    struct stat info {};
+    struct stat info { };
     const bool folder = ::lstat(encoded(source).constData(), &info) == 0 && S_ISDIR(info.st_mode);
     const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
-    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), sidecar, folder, quint64(qMax<off_t>(info.st_size, 0)) };
+    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), sidecar, folder,
+        quint64(qMax<off_t>(info.st_size, 0)) };
     QCoro::Task<void> remembering = records->remember(record);
     co_await std::move(remembering);
     std::exception_ptr failure;
@@ -316,7 +319,7 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     const Session live = co_await std::move(finding);
     const QString source = localSource.toLocalFile();
     const QString target = absolutePath(SFTPAddress::serverPath(remote));
-    struct stat info {};
+    struct stat info { };
     if (::lstat(encoded(source).constData(), &info) != 0)
         throw AppError(NativeNames::displayed(source) + QStringLiteral(": ") + systemErrorText(errno));
     // Links are refused; so are sockets, pipes and devices, which have no content to send.
@@ -333,8 +336,7 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     try {
         const QStringList names = localFolderNames(source);
         for (const QString &name : names) {
-            QCoro::Task<void> uploading = uploadLocalItem(
-                QUrl::fromLocalFile(source + QLatin1Char('/') + name),
+            QCoro::Task<void> uploading = uploadLocalItem(QUrl::fromLocalFile(source + QLatin1Char('/') + name),
                 SFTPAddress::withServerPath(remote, childPath(target, name)));
             co_await std::move(uploading);
         }
@@ -347,7 +349,8 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     co_await std::move(cleaning);
 }
 
-QCoro::Task<void> SFTPConnectionManager::uploadFile(QUrl localSource, Session session, QString serverPath, quint64 expectedSize)
+QCoro::Task<void> SFTPConnectionManager::uploadFile(
+    QUrl localSource, Session session, QString serverPath, quint64 expectedSize)
 {
     const bool inLanes = usesLanes(expectedSize);
     const auto share = std::make_shared<SFTPUploadShare>(localSource.toLocalFile(), serverPath, expectedSize,

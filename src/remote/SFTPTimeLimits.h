@@ -10,13 +10,13 @@
 // transfer on a slow but working link is not given up. Tests pass shorter limits to the manager.
 struct SFTPTimeLimits {
     // Connecting includes the host-key prompt: an unanswered prompt ends the attempt.
-    std::chrono::milliseconds connect{20'000};
-    std::chrono::milliseconds openChannel{20'000};
-    std::chrono::milliseconds resolveStartPath{30'000};
-    std::chrono::milliseconds listDirectory{30'000};
-    std::chrono::milliseconds keepAliveProbe{30'000};
+    std::chrono::milliseconds connect { 20'000 };
+    std::chrono::milliseconds openChannel { 20'000 };
+    std::chrono::milliseconds resolveStartPath { 30'000 };
+    std::chrono::milliseconds listDirectory { 30'000 };
+    std::chrono::milliseconds keepAliveProbe { 30'000 };
     // Often enough to notice a dead link before the user does, rarely enough to cost nothing.
-    std::chrono::milliseconds keepAliveInterval{45'000};
+    std::chrono::milliseconds keepAliveInterval { 45'000 };
 };
 
 // OpenSSH's server refuses an SFTP write message carrying more than 261,120 data bytes (it

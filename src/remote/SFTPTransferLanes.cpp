@@ -61,8 +61,8 @@ struct SFTPConnectionManager::LaneGroup {
     }
 };
 
-QCoro::Task<void> SFTPConnectionManager::transferInLanes(Session session, std::shared_ptr<SFTPTransferShare> share,
-    LaneStart start)
+QCoro::Task<void> SFTPConnectionManager::transferInLanes(
+    Session session, std::shared_ptr<SFTPTransferShare> share, LaneStart start)
 {
     auto group = std::make_shared<LaneGroup>();
     group->sessionKey = session.request.sessionKey();
@@ -129,7 +129,8 @@ QCoro::Task<void> SFTPConnectionManager::runExtraLane(Session session, std::shar
 
 // The session's keep-alive, for one lane while it moves its part: a silent server ends the
 // lane with the time-out, and with it the transfer.
-QCoro::Task<void> SFTPConnectionManager::watchLane(std::shared_ptr<SSHConnection> lane, std::shared_ptr<LaneGroup> group)
+QCoro::Task<void> SFTPConnectionManager::watchLane(
+    std::shared_ptr<SSHConnection> lane, std::shared_ptr<LaneGroup> group)
 {
     QPointer<SFTPConnectionManager> self(this);
     const std::chrono::milliseconds interval = m_limits.keepAliveInterval;

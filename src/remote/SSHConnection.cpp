@@ -25,9 +25,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/tcp.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <linux/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -148,9 +148,9 @@ struct SSHConnection::Worker {
     // thread wakes a blocked call, and it is never closed while another thread may use it.
     mutable std::mutex socketMutex;
     int socket = -1;
-    std::atomic<bool> aborted{false};
-    std::atomic<bool> timedOut{false};
-    std::atomic<bool> broken{false};
+    std::atomic<bool> aborted { false };
+    std::atomic<bool> timedOut { false };
+    std::atomic<bool> broken { false };
 
     void run()
     {
@@ -235,7 +235,8 @@ struct SSHConnection::Worker {
     {
         if (timedOut)
             return std::make_exception_ptr(SFTPConnectionError(SFTPConnectionError::Kind::timedOut));
-        return std::make_exception_ptr(SSHClientError(QCoreApplication::translate("SSHConnection", "The connection was closed.")));
+        return std::make_exception_ptr(
+            SSHClientError(QCoreApplication::translate("SSHConnection", "The connection was closed.")));
     }
 
     void freeSession()
@@ -286,17 +287,20 @@ struct SSHConnection::Worker {
     // anything can block on it.
     int connectSocket(const QString &host, int port)
     {
-        addrinfo hints{};
+        addrinfo hints {};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo *found = nullptr;
-        const int lookup = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+        const int lookup
+            = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
         if (lookup != 0)
-            throw SSHSocketError(QCoreApplication::translate("SSHConnection", "The server %1 could not be found: %2").arg(host, QString::fromUtf8(gai_strerror(lookup))));
+            throw SSHSocketError(QCoreApplication::translate("SSHConnection", "The server %1 could not be found: %2")
+                                     .arg(host, QString::fromUtf8(gai_strerror(lookup))));
         std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
         int error = ECONNREFUSED;
         for (addrinfo *address = found; address; address = address->ai_next) {
-            const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
+            const int fd = ::socket(
+                address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
             if (fd < 0) {
                 error = errno;
                 continue;
@@ -319,7 +323,10 @@ struct SSHConnection::Worker {
             ::close(fd);
             socket = -1;
         }
-        throw SSHSocketError(QCoreApplication::translate("SSHConnection", "Could not connect to %1 port %2: %3").arg(host).arg(port).arg(systemErrorText(error)));
+        throw SSHSocketError(QCoreApplication::translate("SSHConnection", "Could not connect to %1 port %2: %3")
+                                 .arg(host)
+                                 .arg(port)
+                                 .arg(systemErrorText(error)));
     }
 
     int waitForConnection(int fd, const addrinfo *address)
@@ -329,7 +336,7 @@ struct SSHConnection::Worker {
         if (errno != EINPROGRESS)
             return errno;
         // Short slices, so that abort() is noticed while the peer has not answered yet.
-        pollfd waiting{fd, POLLOUT, 0};
+        pollfd waiting { fd, POLLOUT, 0 };
         while (!aborted) {
             const int ready = ::poll(&waiting, 1, 100);
             if (ready < 0 && errno != EINTR)
@@ -377,7 +384,8 @@ struct SSHConnection::Worker {
         ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, ciphers);
         ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, ciphers);
         if (promptly([this] { return ssh_connect(session); }, SSH_AGAIN) != SSH_OK)
-            failWithClientError(QCoreApplication::translate("SSHConnection", "The SSH connection could not be established."));
+            failWithClientError(
+                QCoreApplication::translate("SSHConnection", "The SSH connection could not be established."));
         ssh_key key = nullptr;
         if (ssh_get_server_publickey(session, &key) != SSH_OK)
             failWithClientError(QCoreApplication::translate("SSHConnection", "The server sent no host key."));
@@ -385,7 +393,8 @@ struct SSHConnection::Worker {
         const int exported = ssh_pki_export_pubkey_base64(key, &base64);
         ssh_key_free(key);
         if (exported != SSH_OK || !base64)
-            failWithClientError(QCoreApplication::translate("SSHConnection", "The server's host key could not be read."));
+            failWithClientError(
+                QCoreApplication::translate("SSHConnection", "The server's host key could not be read."));
         const QByteArray blobText(base64);
         ssh_string_free_char(base64);
         // The type name is the blob's own first field, as OpenSSH writes it.
@@ -397,14 +406,13 @@ struct SSHConnection::Worker {
     // Runs a step of the sign-in in libssh's non-blocking mode and acknowledges every arrival at
     // once. OpenSSH's server sends its sign-in messages under Nagle's algorithm: one sent right
     // behind another waits for our acknowledgement, which Linux would otherwise delay by 40 ms.
-    template<typename Step>
-    int promptly(Step step, int again)
+    template<typename Step> int promptly(Step step, int again)
     {
         ssh_set_blocking(session, 0);
         int result = step();
         while (result == again) {
             const bool writing = ssh_get_poll_flags(session) & SSH_WRITE_PENDING;
-            pollfd waiting{socket, short(POLLIN | (writing ? POLLOUT : 0)), 0};
+            pollfd waiting { socket, short(POLLIN | (writing ? POLLOUT : 0)), 0 };
             // A shut-down socket (abort or time-out) wakes the wait; libssh's next step reports it.
             if (::poll(&waiting, 1, -1) < 0 && errno != EINTR)
                 break;
@@ -432,7 +440,8 @@ struct SSHConnection::Worker {
         }
         if (result == SSH_AUTH_ERROR)
             failWithClientError(QCoreApplication::translate("SSHConnection", "Authentication failed:"));
-        throw SSHClientError(QCoreApplication::translate("SSHConnection", "Authentication failed: the server did not accept the sign-in."));
+        throw SSHClientError(QCoreApplication::translate(
+            "SSHConnection", "Authentication failed: the server did not accept the sign-in."));
     }
 
     void openSFTP()
@@ -465,16 +474,21 @@ struct SSHConnection::Worker {
         requireSFTP();
         char *resolved = sftp_canonicalize_path(sftp, NativeNames::encode(path).constData());
         if (!resolved)
-            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The path %1 could not be resolved:").arg(NativeNames::displayed(path)));
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The path %1 could not be resolved:")
+                                  .arg(NativeNames::displayed(path)));
         const QString result = NativeNames::decode(resolved);
         ssh_string_free_char(resolved);
         return result;
     }
 
-    QList<SFTPRemoteItem> listDirectory(const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
+    QList<SFTPRemoteItem> listDirectory(
+        const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
     {
         requireSFTP();
-        const auto failure = [&] { return QCoreApplication::translate("SSHConnection", "The folder %1 could not be read:").arg(NativeNames::displayed(folderPath)); };
+        const auto failure = [&] {
+            return QCoreApplication::translate("SSHConnection", "The folder %1 could not be read:")
+                .arg(NativeNames::displayed(folderPath));
+        };
         // Checks the folder's location before anything is sent.
         SFTPListingAssembler assembler(request, folderPath, includeHidden);
         sftp_dir dir = sftp_opendir(sftp, NativeNames::encode(folderPath).constData());
@@ -505,7 +519,8 @@ struct SSHConnection::Worker {
         const QByteArray name = NativeNames::encode(path);
         sftp_attributes found = followLinks ? sftp_stat(sftp, name.constData()) : sftp_lstat(sftp, name.constData());
         if (!found)
-            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The item %1 could not be read:").arg(NativeNames::displayed(path)));
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The item %1 could not be read:")
+                                  .arg(NativeNames::displayed(path)));
         const SFTPEntryAttributes result = entryAttributes(*found);
         sftp_attributes_free(found);
         return result;
@@ -525,7 +540,8 @@ struct SSHConnection::Worker {
         const QByteArray name = NativeNames::encode(path);
         sftp_file file = sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (!file)
-            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The file %1 could not be created:").arg(NativeNames::displayed(path)));
+            failWithSFTPError(QCoreApplication::translate("SSHConnection", "The file %1 could not be created:")
+                                  .arg(NativeNames::displayed(path)));
         bool written = true;
         for (qsizetype offset = 0; written && offset < content.size(); offset += sftpMaximumWriteChunk) {
             const qsizetype piece = qMin<qsizetype>(sftpMaximumWriteChunk, content.size() - offset);
@@ -533,7 +549,8 @@ struct SSHConnection::Worker {
         }
         written = sftp_close(file) == SSH_OK && written;
         if (!written) {
-            const QString what = QCoreApplication::translate("SSHConnection", "The file %1 could not be written:").arg(NativeNames::displayed(path));
+            const QString what = QCoreApplication::translate("SSHConnection", "The file %1 could not be written:")
+                                     .arg(NativeNames::displayed(path));
             try {
                 failWithSFTPError(what);
             } catch (...) {
@@ -554,8 +571,7 @@ struct SSHConnection::Worker {
 namespace {
 
 // Runs `call` on the worker and carries its value or exception back through a future.
-template<typename R, typename F>
-QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
+template<typename R, typename F> QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
 {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
@@ -577,8 +593,7 @@ QFuture<R> submit(const std::shared_ptr<SSHConnection::Worker> &worker, F call)
 
 // Runs a stream one slice at a time, going to the back of the worker's queue after each, and
 // carries its end or failure back through a future. Copies share the stream.
-template<typename Stream>
-struct SliceRunner {
+template<typename Stream> struct SliceRunner {
     SSHConnection::Worker *worker;
     std::shared_ptr<Stream> stream;
     std::shared_ptr<QPromise<bool>> promise;
@@ -656,7 +671,8 @@ QFuture<bool> SSHConnection::authenticateWithPassword(const QString &username, c
     return submit<bool>(m_worker, [w = m_worker.get(), username, password] {
         w->requireNotAborted();
         const QByteArray name = username.toUtf8(), secret = password.toUtf8();
-        return w->authenticated(w->promptly([&] { return ssh_userauth_password(w->session, name.constData(), secret.constData()); }, SSH_AUTH_AGAIN));
+        return w->authenticated(w->promptly(
+            [&] { return ssh_userauth_password(w->session, name.constData(), secret.constData()); }, SSH_AUTH_AGAIN));
     });
 }
 
@@ -665,7 +681,8 @@ QFuture<bool> SSHConnection::authenticateWithKey(const QString &username, std::s
     return submit<bool>(m_worker, [w = m_worker.get(), username, key] {
         w->requireNotAborted();
         const QByteArray name = username.toUtf8();
-        return w->authenticated(w->promptly([&] { return ssh_userauth_publickey(w->session, name.constData(), key.get()); }, SSH_AUTH_AGAIN));
+        return w->authenticated(w->promptly(
+            [&] { return ssh_userauth_publickey(w->session, name.constData(), key.get()); }, SSH_AUTH_AGAIN));
     });
 }
 
@@ -682,8 +699,8 @@ QFuture<QString> SSHConnection::canonicalPath(const QString &path)
     return submit<QString>(m_worker, [w = m_worker.get(), path] { return w->canonicalPath(path); });
 }
 
-QFuture<QList<SFTPRemoteItem>> SSHConnection::listDirectory(const SFTPConnectionRequest &request,
-    const QString &folderPath, bool includeHidden)
+QFuture<QList<SFTPRemoteItem>> SSHConnection::listDirectory(
+    const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden)
 {
     return submit<QList<SFTPRemoteItem>>(m_worker, [w = m_worker.get(), request, folderPath, includeHidden] {
         return w->listDirectory(request, folderPath, includeHidden);
@@ -697,7 +714,8 @@ QFuture<bool> SSHConnection::exists(const QString &path)
 
 QFuture<SFTPEntryAttributes> SSHConnection::attributes(const QString &path, bool followLinks)
 {
-    return submit<SFTPEntryAttributes>(m_worker, [w = m_worker.get(), path, followLinks] { return w->attributes(path, followLinks); });
+    return submit<SFTPEntryAttributes>(
+        m_worker, [w = m_worker.get(), path, followLinks] { return w->attributes(path, followLinks); });
 }
 
 QFuture<bool> SSHConnection::makeDirectory(const QString &path)
@@ -706,7 +724,8 @@ QFuture<bool> SSHConnection::makeDirectory(const QString &path)
         w->requireSFTP();
         // Permissions 0777 are what a request without attributes gets: the server's umask decides.
         return w->change(sftp_mkdir(w->sftp, NativeNames::encode(path).constData(), 0777),
-            QCoreApplication::translate("SSHConnection", "The folder %1 could not be created:").arg(NativeNames::displayed(path)));
+            QCoreApplication::translate("SSHConnection", "The folder %1 could not be created:")
+                .arg(NativeNames::displayed(path)));
     });
 }
 
@@ -715,7 +734,8 @@ QFuture<bool> SSHConnection::removeFile(const QString &path)
     return submit<bool>(m_worker, [w = m_worker.get(), path] {
         w->requireSFTP();
         return w->change(sftp_unlink(w->sftp, NativeNames::encode(path).constData()),
-            QCoreApplication::translate("SSHConnection", "The item %1 could not be removed:").arg(NativeNames::displayed(path)));
+            QCoreApplication::translate("SSHConnection", "The item %1 could not be removed:")
+                .arg(NativeNames::displayed(path)));
     });
 }
 
@@ -724,7 +744,8 @@ QFuture<bool> SSHConnection::removeDirectory(const QString &path)
     return submit<bool>(m_worker, [w = m_worker.get(), path] {
         w->requireSFTP();
         return w->change(sftp_rmdir(w->sftp, NativeNames::encode(path).constData()),
-            QCoreApplication::translate("SSHConnection", "The folder %1 could not be removed:").arg(NativeNames::displayed(path)));
+            QCoreApplication::translate("SSHConnection", "The folder %1 could not be removed:")
+                .arg(NativeNames::displayed(path)));
     });
 }
 
@@ -732,8 +753,10 @@ QFuture<bool> SSHConnection::rename(const QString &from, const QString &to)
 {
     return submit<bool>(m_worker, [w = m_worker.get(), from, to] {
         w->requireSFTP();
-        return w->change(sftp_rename(w->sftp, NativeNames::encode(from).constData(), NativeNames::encode(to).constData()),
-            QCoreApplication::translate("SSHConnection", "The item %1 could not be renamed:").arg(NativeNames::displayed(from)));
+        return w->change(
+            sftp_rename(w->sftp, NativeNames::encode(from).constData(), NativeNames::encode(to).constData()),
+            QCoreApplication::translate("SSHConnection", "The item %1 could not be renamed:")
+                .arg(NativeNames::displayed(from)));
     });
 }
 
@@ -745,7 +768,8 @@ QFuture<bool> SSHConnection::setPermissions(const QString &path, quint32 mode)
         attributes.flags = SSH_FILEXFER_ATTR_PERMISSIONS;
         attributes.permissions = mode;
         return w->change(sftp_setstat(w->sftp, NativeNames::encode(path).constData(), &attributes),
-            QCoreApplication::translate("SSHConnection", "The permissions of %1 could not be set:").arg(NativeNames::displayed(path)));
+            QCoreApplication::translate("SSHConnection", "The permissions of %1 could not be set:")
+                .arg(NativeNames::displayed(path)));
     });
 }
 

@@ -61,8 +61,8 @@ public:
     QFuture<QString> canonicalPath(const QString &path);
     // The entries of `folderPath` in the server's order, as items located with `request`,
     // without "." and ".." and, unless `includeHidden`, without names starting with ".".
-    QFuture<QList<SFTPRemoteItem>> listDirectory(const SFTPConnectionRequest &request,
-        const QString &folderPath, bool includeHidden);
+    QFuture<QList<SFTPRemoteItem>> listDirectory(
+        const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden);
     // Whether the server returns attributes for `path`.
     QFuture<bool> exists(const QString &path);
     // What the server says of `path`; with `followLinks` false, of a link itself. The name

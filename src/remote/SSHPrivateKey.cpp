@@ -39,8 +39,8 @@ struct KeyHeader {
 // known before any passphrase is tried.
 KeyHeader readHeader(const QString &text)
 {
-    static const QRegularExpression armour(QStringLiteral(
-        "-----BEGIN OPENSSH PRIVATE KEY-----([A-Za-z0-9+/=\\s]*)-----END OPENSSH PRIVATE KEY-----"));
+    static const QRegularExpression armour(
+        QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----([A-Za-z0-9+/=\\s]*)-----END OPENSSH PRIVATE KEY-----"));
     const QRegularExpressionMatch match = armour.match(text);
     if (!match.hasMatch())
         fail(QCoreApplication::translate("SSHPrivateKey", "The file is not an OpenSSH private key."));
@@ -66,18 +66,20 @@ std::shared_ptr<ssh_key_struct> loadSSHPrivateKey(const QString &path, const QSt
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QCoreApplication::translate("SSHPrivateKey", "The file %1 could not be read: %2").arg(path, file.errorString()));
+        fail(QCoreApplication::translate("SSHPrivateKey", "The file %1 could not be read: %2")
+                 .arg(path, file.errorString()));
     const QString text = QString::fromUtf8(file.readAll());
     const KeyHeader header = readHeader(text);
     if (header.type != "ssh-ed25519" && header.type != "ssh-rsa")
         fail(QStringLiteral("This key type is not supported yet. Use an OpenSSH Ed25519 or RSA private key."));
     ssh_key key = nullptr;
     const QByteArray secret = passphrase.toUtf8();
-    const int result = ssh_pki_import_privkey_base64(text.toUtf8().constData(),
-        secret.isEmpty() ? nullptr : secret.constData(), nullptr, nullptr, &key);
+    const int result = ssh_pki_import_privkey_base64(
+        text.toUtf8().constData(), secret.isEmpty() ? nullptr : secret.constData(), nullptr, nullptr, &key);
     if (result != SSH_OK || !key) {
         if (header.encrypted && secret.isEmpty())
-            fail(QCoreApplication::translate("SSHPrivateKey", "The key is protected by a passphrase. Enter its passphrase."));
+            fail(QCoreApplication::translate(
+                "SSHPrivateKey", "The key is protected by a passphrase. Enter its passphrase."));
         if (header.encrypted)
             fail(QCoreApplication::translate("SSHPrivateKey", "The passphrase is not correct."));
         fail(QCoreApplication::translate("SSHPrivateKey", "The key file is damaged."));

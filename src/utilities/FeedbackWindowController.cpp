@@ -17,8 +17,8 @@ FeedbackWindowController::FeedbackWindowController(QUrl feedbackAddress, QObject
 
 FeedbackWindowController &FeedbackWindowController::shared()
 {
-    static FeedbackWindowController *instance =
-        new FeedbackWindowController(QUrl(QString::fromUtf8(BuildInfo::feedbackUrl), QUrl::StrictMode));
+    static FeedbackWindowController *instance
+        = new FeedbackWindowController(QUrl(QString::fromUtf8(BuildInfo::feedbackUrl), QUrl::StrictMode));
     return *instance;
 }
 

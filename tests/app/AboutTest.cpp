@@ -17,9 +17,9 @@ namespace {
 
 AboutInfo sampleInfo()
 {
-    return AboutInfo{QStringLiteral("1.4"),          QStringLiteral("27"),
-                     QStringLiteral("https://corvalent.example.org/about"), QStringLiteral("+60 3-1234 5678"),
-                     QStringLiteral("2026"),         QStringLiteral("Example Maker")};
+    return AboutInfo { QStringLiteral("1.4"), QStringLiteral("27"),
+        QStringLiteral("https://corvalent.example.org/about"), QStringLiteral("+60 3-1234 5678"),
+        QStringLiteral("2026"), QStringLiteral("Example Maker") };
 }
 
 QString textOf(const QWidget &view, const char *name)
@@ -48,11 +48,11 @@ TEST(AboutInfo, VersionLineFromShortVersionAndBuildNumber)
         std::optional<QString> build;
         const char *expected;
     } cases[] = {
-        {QStringLiteral("1.4"), QStringLiteral("27"), "Version 1.4 (27)"},
-        {QStringLiteral("1.4"), QStringLiteral("1.4"), "Version 1.4"},
-        {QStringLiteral("1.4"), none, "Version 1.4"},
-        {none, QStringLiteral("27"), "Version 27"},
-        {none, none, "Version 0.2"},
+        { QStringLiteral("1.4"), QStringLiteral("27"), "Version 1.4 (27)" },
+        { QStringLiteral("1.4"), QStringLiteral("1.4"), "Version 1.4" },
+        { QStringLiteral("1.4"), none, "Version 1.4" },
+        { none, QStringLiteral("27"), "Version 27" },
+        { none, none, "Version 0.2" },
     };
     for (const auto &c : cases) {
         AboutInfo info;
@@ -71,11 +71,11 @@ TEST(AboutInfo, OnlyValidLinksAreOffered)
         bool valid;
         const char *domain;
     } sites[] = {
-        {"https://corvalent.example.org/x", true, "corvalent.example.org"},
-        {"http://corvalent.example.org", false, ""},
-        {"javascript:alert(1)", false, ""},
-        {"https://", false, ""},
-        {"", false, ""},
+        { "https://corvalent.example.org/x", true, "corvalent.example.org" },
+        { "http://corvalent.example.org", false, "" },
+        { "javascript:alert(1)", false, "" },
+        { "https://", false, "" },
+        { "", false, "" },
     };
     for (const auto &c : sites) {
         AboutInfo info;
@@ -86,8 +86,8 @@ TEST(AboutInfo, OnlyValidLinksAreOffered)
     const struct {
         const char *phone;
         const char *digits;
-    } phones[] = {
-        {"+60 3-1234 5678", "+60312345678"}, {"(03) 1234 5678", "0312345678"}, {"1+2", "12"}, {"+", ""}, {"", ""}};
+    } phones[] = { { "+60 3-1234 5678", "+60312345678" }, { "(03) 1234 5678", "0312345678" }, { "1+2", "12" },
+        { "+", "" }, { "", "" } };
     for (const auto &c : phones) {
         AboutInfo info;
         info.makerPhone = QString::fromLatin1(c.phone);
@@ -107,12 +107,18 @@ TEST(CorvalentAboutView, WordingFollowsTheLanguageSettingAtOnce)
     CorvalentAboutView view(languages, {}, sampleInfo());
     EXPECT_EQ(textOf(view, "aboutTagline"), QStringLiteral("Pengurus fail moden untuk Linux"));
     EXPECT_TRUE(textOf(view, "aboutDescription").startsWith(QStringLiteral("Direka untuk pengurusan fail")));
-    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("aboutChip5"))->findChild<QLabel *>(QStringLiteral("chipTitle"))->text(),
-              QStringLiteral("Rangkaian"));
-    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("aboutChip6"))->findChild<QLabel *>(QStringLiteral("chipTitle"))->text(),
-              QStringLiteral("Tema"));
-    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("aboutChip1"))->findChild<QLabel *>(QStringLiteral("chipTitle"))->text(),
-              QStringLiteral("Dual Pane"));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("aboutChip5"))
+                  ->findChild<QLabel *>(QStringLiteral("chipTitle"))
+                  ->text(),
+        QStringLiteral("Rangkaian"));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("aboutChip6"))
+                  ->findChild<QLabel *>(QStringLiteral("chipTitle"))
+                  ->text(),
+        QStringLiteral("Tema"));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("aboutChip1"))
+                  ->findChild<QLabel *>(QStringLiteral("chipTitle"))
+                  ->text(),
+        QStringLiteral("Dual Pane"));
     EXPECT_EQ(textOf(view, "aboutSiteTitle"), QStringLiteral("Laman web rasmi"));
     EXPECT_EQ(textOf(view, "aboutSiteDomain"), QStringLiteral("corvalent.example.org"));
     EXPECT_EQ(textOf(view, "aboutPhoneDetail"), QStringLiteral("Hubungi pembangun"));
@@ -121,7 +127,7 @@ TEST(CorvalentAboutView, WordingFollowsTheLanguageSettingAtOnce)
     EXPECT_EQ(view.findChild<QToolButton *>(QStringLiteral("aboutCloseButton"))->toolTip(), QStringLiteral("Tutup"));
     EXPECT_EQ(textOf(view, "aboutVersion"), QStringLiteral("Version 1.4 (27)"));
 
-    for (AppLanguage english : {AppLanguage::En, AppLanguage::System}) {
+    for (AppLanguage english : { AppLanguage::En, AppLanguage::System }) {
         languages.setLanguage(english);
         EXPECT_EQ(textOf(view, "aboutTagline"), QStringLiteral("A modern file manager for Linux"));
         EXPECT_EQ(textOf(view, "aboutSiteTitle"), QStringLiteral("Official website"));

@@ -9,8 +9,8 @@
 #include "core/TabsModel.h"
 #include "platform/Settings.h"
 #include "settings/KeyboardShortcutManager.h"
-#include "views/window/ContentView.h"
 #include "support/TestSupport.h"
+#include "views/window/ContentView.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -204,11 +204,11 @@ TEST(CorvalentAppDelegate, WithoutARelaunchOnlyTheLockIsReleased)
 
     QStringList events;
     delegate.finishAfterEventLoop([&] { events << QStringLiteral("release"); },
-                                  [&](const QString &, const QStringList &) {
-                                      events << QStringLiteral("start");
-                                      return true;
-                                  });
-    EXPECT_EQ(events, QStringList{QStringLiteral("release")});
+        [&](const QString &, const QStringList &) {
+            events << QStringLiteral("start");
+            return true;
+        });
+    EXPECT_EQ(events, QStringList { QStringLiteral("release") });
 }
 
 TEST(LanguageManager, ApplyAndRelaunchQuitsFirstAndStartsTheNewInstanceAfterTheLockIsReleased)
@@ -223,15 +223,16 @@ TEST(LanguageManager, ApplyAndRelaunchQuitsFirstAndStartsTheNewInstanceAfterTheL
     languages.setLanguage(AppLanguage::Ms);
     languages.applyAndRelaunch();
 
-    EXPECT_EQ(Settings::open().value(QStringLiteral("AppleLanguages")).toStringList(), QStringList{QStringLiteral("ms")});
+    EXPECT_EQ(
+        Settings::open().value(QStringLiteral("AppleLanguages")).toStringList(), QStringList { QStringLiteral("ms") });
     EXPECT_EQ(quit.count(), 1);
     EXPECT_TRUE(delegate.relaunchRequested());
     delegate.finishAfterEventLoop([&] { events << QStringLiteral("release"); },
-                                  [&](const QString &program, const QStringList &) {
-                                      events << QStringLiteral("start");
-                                      startedProgram = program;
-                                      return true;
-                                  });
-    EXPECT_EQ(events, (QStringList{QStringLiteral("release"), QStringLiteral("start")}));
+        [&](const QString &program, const QStringList &) {
+            events << QStringLiteral("start");
+            startedProgram = program;
+            return true;
+        });
+    EXPECT_EQ(events, (QStringList { QStringLiteral("release"), QStringLiteral("start") }));
     EXPECT_EQ(startedProgram, QCoreApplication::applicationFilePath());
 }

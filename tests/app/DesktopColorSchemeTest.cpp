@@ -16,7 +16,7 @@ class FakePortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    std::atomic<uint> colorScheme{1};
+    std::atomic<uint> colorScheme { 1 };
 
 public Q_SLOTS:
     QDBusVariant Read(const QString &group, const QString &key)
@@ -33,8 +33,7 @@ void announce(QDBusConnection &bus, FakePortal *portal, uint value)
 {
     portal->colorScheme = value;
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                     QStringLiteral("org.freedesktop.portal.Settings"),
-                                                     QStringLiteral("SettingChanged"));
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(value));
     bus.send(signal);
@@ -45,7 +44,7 @@ public:
     PrivateBus()
     {
         m_daemon.start(QStringLiteral("/usr/bin/dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
         if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -75,8 +74,8 @@ TEST(DesktopColorScheme, ReadsAndFollowsThePortalPreference)
     portal->moveToThread(&portalThread);
     QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal"));
     ASSERT_TRUE(portalBus.isConnected());
-    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
-                                         QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(portalBus.registerObject(
+        QStringLiteral("/org/freedesktop/portal/desktop"), portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));

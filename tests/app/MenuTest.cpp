@@ -6,8 +6,8 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "platform/Settings.h"
-#include "views/window/TextEditorUndo.h"
 #include "support/TestSupport.h"
+#include "views/window/TextEditorUndo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,8 +40,8 @@ void collect(const QString &menuTitle, const QMenu *menu, std::vector<Item> &ite
     for (QAction *action : menu->actions()) {
         if (action->isSeparator())
             continue;
-        items.push_back({menuTitle, action->text(), action->shortcut().toString(QKeySequence::PortableText),
-                         action->isVisible()});
+        items.push_back({ menuTitle, action->text(), action->shortcut().toString(QKeySequence::PortableText),
+            action->isVisible() });
         if (action->menu())
             collect(action->text(), action->menu(), items);
     }
@@ -65,13 +65,14 @@ TEST(MainMenuBar, ItemsAndShortcutsInOrder)
     QStringList titles;
     for (QAction *top : bar->actions())
         titles << top->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Corvalent"), QStringLiteral("File"), QStringLiteral("Edit"),
-                                   QStringLiteral("File Ops"), QStringLiteral("Go"), QStringLiteral("Server")}));
+    EXPECT_EQ(titles,
+        (QStringList { QStringLiteral("Corvalent"), QStringLiteral("File"), QStringLiteral("Edit"),
+            QStringLiteral("File Ops"), QStringLiteral("Go"), QStringLiteral("Server") }));
 
     const auto item = [](const char *menu, const char *text, const char *shortcut = "", bool visible = true) {
-        return Item{QString::fromUtf8(menu), QString::fromUtf8(text), QString::fromUtf8(shortcut), visible};
+        return Item { QString::fromUtf8(menu), QString::fromUtf8(text), QString::fromUtf8(shortcut), visible };
     };
-    const std::vector<Item> expected{
+    const std::vector<Item> expected {
         item("Corvalent", "About Corvalent"),
         item("Corvalent", "Check for Updates…"),
         item("Corvalent", "Open Settings"),
@@ -235,18 +236,19 @@ TEST(CorvalentMenuBarMenu, ItemsInOrderAndOnlyQuitHasAShortcut)
         if (!action->shortcut().isEmpty())
             shortcuts << action->text() + QLatin1Char('=') + action->shortcut().toString(QKeySequence::PortableText);
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Open Corvalent"), QStringLiteral("-"), QStringLiteral("New Tab"),
-                                  QStringLiteral("Show Details"), QStringLiteral("-"), QStringLiteral("Settings…"),
-                                  QStringLiteral("Send Feedback…"), QStringLiteral("-"),
-                                  QStringLiteral("Quit Corvalent")}));
-    EXPECT_EQ(shortcuts, QStringList{QStringLiteral("Quit Corvalent=Ctrl+Q")});
+    EXPECT_EQ(texts,
+        (QStringList { QStringLiteral("Open Corvalent"), QStringLiteral("-"), QStringLiteral("New Tab"),
+            QStringLiteral("Show Details"), QStringLiteral("-"), QStringLiteral("Settings…"),
+            QStringLiteral("Send Feedback…"), QStringLiteral("-"), QStringLiteral("Quit Corvalent") }));
+    EXPECT_EQ(shortcuts, QStringList { QStringLiteral("Quit Corvalent=Ctrl+Q") });
 }
 
 TEST(MainMenuBar, UndoFileOperationUndoesTheFocusedFieldsTextFirst)
 {
     TextEditorUndo::install(UndoCenter::shared());
     int fileUndos = 0;
-    UndoCenter::shared().registerOperation(QStringLiteral("New Folder"), [&] { ++fileUndos; }, [] {});
+    UndoCenter::shared().registerOperation(
+        QStringLiteral("New Folder"), [&] { ++fileUndos; }, [] {});
     QWidget window;
     CommandActions actions(TabsModel::shared(), window);
     QMenuBar *bar = MainMenuBar::create(actions, &window);

@@ -49,14 +49,14 @@ QImage render(const AuroraBackground::Layers &layers, QSize size)
 
 TEST(ColorPalette, AccentsAreTheExactEightBitValues)
 {
-    expectRgb(ColorPalette::indigo, {88, 73, 244}, "indigo");
-    expectRgb(ColorPalette::blue, {31, 139, 255}, "blue");
-    expectRgb(ColorPalette::cyan, {22, 207, 235}, "cyan");
-    expectRgb(ColorPalette::purple, {151, 71, 255}, "purple");
-    expectRgb(ColorPalette::green, {75, 208, 104}, "green");
-    expectRgb(ColorPalette::rose, {255, 75, 111}, "rose");
-    expectRgb(ColorPalette::amber, {255, 184, 53}, "amber");
-    expectRgb(ColorPalette::teal, {24, 214, 198}, "teal");
+    expectRgb(ColorPalette::indigo, { 88, 73, 244 }, "indigo");
+    expectRgb(ColorPalette::blue, { 31, 139, 255 }, "blue");
+    expectRgb(ColorPalette::cyan, { 22, 207, 235 }, "cyan");
+    expectRgb(ColorPalette::purple, { 151, 71, 255 }, "purple");
+    expectRgb(ColorPalette::green, { 75, 208, 104 }, "green");
+    expectRgb(ColorPalette::rose, { 255, 75, 111 }, "rose");
+    expectRgb(ColorPalette::amber, { 255, 184, 53 }, "amber");
+    expectRgb(ColorPalette::teal, { 24, 214, 198 }, "teal");
 }
 
 TEST(ColorPalette, SurfacesAndFolderColoursKeepTheirFractions)
@@ -68,12 +68,12 @@ TEST(ColorPalette, SurfacesAndFolderColoursKeepTheirFractions)
         double r, g, b;
         const char *name;
     } cases[] = {
-        {ColorPalette::lightGray, 0.953, 0.953, 0.953, "lightGray"},
-        {ColorPalette::white, 1, 1, 1, "white"},
-        {ColorPalette::frost, 0.969, 0.976, 0.988, "frost"},
-        {ColorPalette::lightGold, 1, 0.85, 0.41, "lightGold"},
-        {ColorPalette::gold, 1, 0.76, 0.18, "gold"},
-        {ColorPalette::bronze, 0.85, 0.6, 0.24, "bronze"},
+        { ColorPalette::lightGray, 0.953, 0.953, 0.953, "lightGray" },
+        { ColorPalette::white, 1, 1, 1, "white" },
+        { ColorPalette::frost, 0.969, 0.976, 0.988, "frost" },
+        { ColorPalette::lightGold, 1, 0.85, 0.41, "lightGold" },
+        { ColorPalette::gold, 1, 0.76, 0.18, "gold" },
+        { ColorPalette::bronze, 0.85, 0.6, 0.24, "bronze" },
     };
     for (const auto &c : cases) {
         EXPECT_NEAR(c.color.redF(), c.r, step) << c.name;
@@ -92,11 +92,11 @@ TEST(AuroraBackground, LayersHaveTheExactColoursGeometryAndOpacities)
     const struct {
         bool dark;
         double teal, purple, blue;
-    } cases[] = {{false, 0.035, 0.025, 0.015}, {true, 0.28, 0.22, 0.07}};
+    } cases[] = { { false, 0.035, 0.025, 0.015 }, { true, 0.28, 0.22, 0.07 } };
     for (const auto &c : cases) {
         const auto layers = AuroraBackground::layers(c.dark);
         if (c.dark) {
-            expectRgb(layers.base, {6, 16, 28}, "dark base");
+            expectRgb(layers.base, { 6, 16, 28 }, "dark base");
         } else {
             expectFractions(layers.base, 1, 1, 1, "light base");
         }
@@ -119,7 +119,7 @@ TEST(AuroraBackground, DrawsTheBaseWhereNoGlowReachesAndTintsTheBottomLeadingCor
 {
     // 1200 × 800: the top-left corner lies beyond both glows and at the clear end of the wash.
     const QSize size(1200, 800);
-    for (bool dark : {false, true}) {
+    for (bool dark : { false, true }) {
         const auto layers = AuroraBackground::layers(dark);
         const QImage image = render(layers, size);
         EXPECT_EQ(image.pixelColor(0, 0).rgb(), layers.base.rgb()) << dark;

@@ -10,12 +10,12 @@
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
 #include "pane/QuickLookController.h"
+#include "settings/ShortcutAction.h"
+#include "support/TestSupport.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/QuickLookWindow.h"
 #include "views/window/ContentView.h"
-#include "settings/ShortcutAction.h"
-#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -60,18 +60,18 @@ TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
         const char *name;
         std::function<void(CorvalentMainWindow &)> quit;
     } cases[] = {
-        {"menu",
-         [](CorvalentMainWindow &window) {
-             findItem(window.menuBar()->actions(), QStringLiteral("Quit Corvalent"))->trigger();
-         }},
-        {"tray",
-         [](CorvalentMainWindow &) {
-             CorvalentMenuBarMenu tray({}, TabsModel::shared());
-             findItem(tray.actions(), QStringLiteral("Quit Corvalent"))->trigger();
-         }},
-        {"Ctrl+Q", [](CorvalentMainWindow &window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
+        { "menu",
+            [](CorvalentMainWindow &window) {
+                findItem(window.menuBar()->actions(), QStringLiteral("Quit Corvalent"))->trigger();
+            } },
+        { "tray",
+            [](CorvalentMainWindow &) {
+                CorvalentMenuBarMenu tray({}, TabsModel::shared());
+                findItem(tray.actions(), QStringLiteral("Quit Corvalent"))->trigger();
+            } },
+        { "Ctrl+Q", [](CorvalentMainWindow &window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); } },
         // Without a tray, closing the last window quits the same way.
-        {"last window closed", [](CorvalentMainWindow &window) { window.close(); }},
+        { "last window closed", [](CorvalentMainWindow &window) { window.close(); } },
     };
     QApplication::setQuitOnLastWindowClosed(true);
     for (const auto &c : cases) {

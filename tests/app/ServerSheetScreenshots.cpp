@@ -51,8 +51,7 @@ SFTPConnectionRequest serverRequest()
     return request;
 }
 
-template<typename Sheet>
-Sheet *openedSheet(QWidget &window, const QString &what)
+template<typename Sheet> Sheet *openedSheet(QWidget &window, const QString &what)
 {
     Sheet *sheet = nullptr;
     waitFor([&] { return (sheet = window.findChild<Sheet *>()) && sheet->isVisible(); }, what);

@@ -250,8 +250,8 @@ TEST_F(StalledMountTest, TheWindowKeepsAnsweringAndThePaneReportsTheTimeOut)
     // A call under the stopped server blocks until the mount goes (the watchdog's 150 s), so a
     // wait on it shows as a gap of seconds. The bar leaves room for what a loaded two-core machine
     // takes to lay out a tab, which alone has come close to the 100 ms a user would notice.
-    EXPECT_LT(probe.longestGapMs(), 1000) << "the GUI thread waited; longest gap of each step (ms): "
-                                          << probe.stepGaps();
+    EXPECT_LT(probe.longestGapMs(), 1000)
+        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
 
     // The pane's own listing gives up at its limit and says why.
     ASSERT_TRUE(waitUntil([&] { return right.listingFailed(); }, 45000));

@@ -1,8 +1,8 @@
 #include "app/LanguageManager.h"
 #include "app/MainMenuBar.h"
+#include "app/ThemeManager.h"
 #include "commands/CommandActions.h"
 #include "core/TabsModel.h"
-#include "app/ThemeManager.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -39,13 +39,13 @@ TEST(ThemeManager, StoredTextPicksTheThemeAndBadValuesStayUntilTheUserPicks)
         std::optional<QString> stored;
         AppTheme expected;
     } cases[] = {
-        {std::nullopt, AppTheme::Auto},
-        {QStringLiteral("Dark"), AppTheme::Auto},
-        {QStringLiteral(""), AppTheme::Auto},
-        {QStringLiteral(" dark"), AppTheme::Auto},
-        {QStringLiteral("dark"), AppTheme::Dark},
-        {QStringLiteral("glass"), AppTheme::Glass},
-        {QStringLiteral("light"), AppTheme::Light},
+        { std::nullopt, AppTheme::Auto },
+        { QStringLiteral("Dark"), AppTheme::Auto },
+        { QStringLiteral(""), AppTheme::Auto },
+        { QStringLiteral(" dark"), AppTheme::Auto },
+        { QStringLiteral("dark"), AppTheme::Dark },
+        { QStringLiteral("glass"), AppTheme::Glass },
+        { QStringLiteral("light"), AppTheme::Light },
     };
     for (const auto &c : cases) {
         Settings::open().remove(QStringLiteral("appTheme"));
@@ -118,11 +118,11 @@ TEST(LanguageManager, StartReadsTheChoiceAndRewritesThePreferredList)
         AppLanguage expected;
         QVariant preferred;
     } cases[] = {
-        {std::nullopt, AppLanguage::System, QVariant()},
-        {QStringLiteral("MS"), AppLanguage::System, QVariant()},
-        {QStringLiteral("system"), AppLanguage::System, QVariant()},
-        {QStringLiteral("en"), AppLanguage::En, QStringList{QStringLiteral("en")}},
-        {QStringLiteral("ms"), AppLanguage::Ms, QStringList{QStringLiteral("ms")}},
+        { std::nullopt, AppLanguage::System, QVariant() },
+        { QStringLiteral("MS"), AppLanguage::System, QVariant() },
+        { QStringLiteral("system"), AppLanguage::System, QVariant() },
+        { QStringLiteral("en"), AppLanguage::En, QStringList { QStringLiteral("en") } },
+        { QStringLiteral("ms"), AppLanguage::Ms, QStringList { QStringLiteral("ms") } },
     };
     for (const auto &c : cases) {
         QSettings settings = Settings::open();
@@ -130,7 +130,7 @@ TEST(LanguageManager, StartReadsTheChoiceAndRewritesThePreferredList)
         if (c.stored)
             settings.setValue(QStringLiteral("appLanguage"), *c.stored);
         // A list left by an earlier run must not survive a start with `system`.
-        settings.setValue(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("ms")});
+        settings.setValue(QStringLiteral("AppleLanguages"), QStringList { QStringLiteral("ms") });
         LanguageManager manager;
         EXPECT_EQ(manager.language(), c.expected);
         EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).toStringList(), c.preferred.toStringList());
@@ -149,7 +149,7 @@ TEST(LanguageManager, SwitchingStoresAtOnceAndOnlyTheLocaleFollowsInThisProcess)
 
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(stored(QStringLiteral("appLanguage")).toString(), QStringLiteral("ms"));
-    EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).toStringList(), QStringList{QStringLiteral("ms")});
+    EXPECT_EQ(stored(QStringLiteral("AppleLanguages")).toStringList(), QStringList { QStringLiteral("ms") });
     EXPECT_EQ(manager.locale().name().left(2), QStringLiteral("ms"));
     // The interface keeps the language this process started with; the next one starts in Malay.
     EXPECT_EQ(QCoreApplication::translate("Commands", "Quit Corvalent"), QStringLiteral("Quit Corvalent"));
@@ -168,19 +168,20 @@ TEST(LanguageManager, InterfaceLanguageComesFromThePreferredListElseTheDesktop)
         QStringList desktop;
         const char *expected;
     } cases[] = {
-        {{QStringLiteral("ms")}, {QStringLiteral("en-US")}, "ms"},
-        {{QStringLiteral("en")}, {QStringLiteral("ms-MY")}, "en"},
-        {none, {QStringLiteral("ms-MY"), QStringLiteral("en-GB")}, "ms"},
-        {none, {QStringLiteral("ms_MY")}, "ms"},
-        {none, {QStringLiteral("fr-FR"), QStringLiteral("ms")}, "ms"},
-        {none, {QStringLiteral("en-GB"), QStringLiteral("ms")}, "en"},
-        {none, {QStringLiteral("fr-FR"), QStringLiteral("de")}, "en"},
-        {none, {QStringLiteral("C")}, "en"},
-        {none, none, "en"},
+        { { QStringLiteral("ms") }, { QStringLiteral("en-US") }, "ms" },
+        { { QStringLiteral("en") }, { QStringLiteral("ms-MY") }, "en" },
+        { none, { QStringLiteral("ms-MY"), QStringLiteral("en-GB") }, "ms" },
+        { none, { QStringLiteral("ms_MY") }, "ms" },
+        { none, { QStringLiteral("fr-FR"), QStringLiteral("ms") }, "ms" },
+        { none, { QStringLiteral("en-GB"), QStringLiteral("ms") }, "en" },
+        { none, { QStringLiteral("fr-FR"), QStringLiteral("de") }, "en" },
+        { none, { QStringLiteral("C") }, "en" },
+        { none, none, "en" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(LanguageManager::interfaceLanguageFor(c.preferred, c.desktop), QLatin1String(c.expected))
-            << c.preferred.join(QLatin1Char(',')).toStdString() << " / " << c.desktop.join(QLatin1Char(',')).toStdString();
+            << c.preferred.join(QLatin1Char(',')).toStdString() << " / "
+            << c.desktop.join(QLatin1Char(',')).toStdString();
     }
 }
 
@@ -195,7 +196,8 @@ TEST(LanguageManager, AProcessStartedInMalayShowsMalayMenus)
     QStringList titles;
     for (QAction *action : bar->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Corvalent"), QStringLiteral("Fail"), QStringLiteral("Sunting"),
-                                   QStringLiteral("Operasi Fail"), QStringLiteral("Pergi"), QStringLiteral("Pelayan")}));
+    EXPECT_EQ(titles,
+        (QStringList { QStringLiteral("Corvalent"), QStringLiteral("Fail"), QStringLiteral("Sunting"),
+            QStringLiteral("Operasi Fail"), QStringLiteral("Pergi"), QStringLiteral("Pelayan") }));
     EXPECT_EQ(bar->actions().constFirst()->menu()->actions().constFirst()->text(), QStringLiteral("Perihal Corvalent"));
 }

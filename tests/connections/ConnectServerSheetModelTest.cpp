@@ -396,7 +396,8 @@ TEST_F(ServerTest, AStartFolderThatCannotBeEnteredIsNotASignInFailure)
     model->setAddress(address({}, QStringLiteral("/no/such/folder")));
     EXPECT_EQ(connectAndWait(*model), std::nullopt);
     const QString shown = model->errorText();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Signed in, but the start folder could not be opened: /no/such/folder: ")))
+    EXPECT_TRUE(
+        shown.startsWith(QStringLiteral("Signed in, but the start folder could not be opened: /no/such/folder: ")))
         << shown.toStdString();
     EXPECT_FALSE(shown.endsWith(QStringLiteral(": "))) << "the server's reason follows";
     EXPECT_FALSE(savedPassword(passwordKey())) << "nothing is saved for a connection that did not open";

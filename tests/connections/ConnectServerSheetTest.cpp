@@ -213,12 +213,13 @@ TEST_F(SheetModelTest, APresentedSheetHandsOnTheMountAndReportsItsClosingOnce)
     window.show();
     QList<QUrl> opened;
     int closed = 0;
-    const auto mountAtOnce = [](QUrl, QString, QString, NetworkMount::QuestionHandler) -> QCoro::Task<NetworkMount::Result> {
+    const auto mountAtOnce
+        = [](QUrl, QString, QString, NetworkMount::QuestionHandler) -> QCoro::Task<NetworkMount::Result> {
         co_return NetworkMount::Result { QStringLiteral("/run/mounts/share"), 0 };
     };
-    QPointer<ConnectServerSheet> sheet = ConnectServerSheet::present(&window, std::nullopt,
-        QStringLiteral("smb://nas/share"), [&opened](const QUrl &url) { opened << url; }, [&closed] { ++closed; },
-        store.get(), &manager, mountAtOnce);
+    QPointer<ConnectServerSheet> sheet = ConnectServerSheet::present(
+        &window, std::nullopt, QStringLiteral("smb://nas/share"), [&opened](const QUrl &url) { opened << url; },
+        [&closed] { ++closed; }, store.get(), &manager, mountAtOnce);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     QTest::mouseClick(child<QPushButton>(*sheet, "connectButton"), Qt::LeftButton);
@@ -227,8 +228,9 @@ TEST_F(SheetModelTest, APresentedSheetHandsOnTheMountAndReportsItsClosingOnce)
     EXPECT_EQ(closed, 1);
 
     // Cancel closes without a location.
-    sheet = ConnectServerSheet::present(&window, std::nullopt, {}, [&opened](const QUrl &url) { opened << url; },
-        [&closed] { ++closed; }, store.get(), &manager);
+    sheet = ConnectServerSheet::present(
+        &window, std::nullopt, {}, [&opened](const QUrl &url) { opened << url; }, [&closed] { ++closed; }, store.get(),
+        &manager);
     QTest::mouseClick(child<QPushButton>(*sheet, "cancelButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
     EXPECT_EQ(closed, 2);

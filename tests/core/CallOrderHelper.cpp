@@ -10,9 +10,9 @@
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
-#include "operations/ZipArchive.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
+#include "operations/ZipArchive.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 
@@ -49,7 +49,8 @@ int main(int argc, char **argv)
     const QDir sourceFolder(arguments[3]);
     QList<QUrl> sources;
     QList<FileItem> items;
-    for (const QString &name : sourceFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+    for (const QString &name :
+        sourceFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         sources << QUrl::fromLocalFile(sourceFolder.filePath(name));
         items << FileItem::local(sourceFolder.filePath(name));
     }
@@ -62,8 +63,8 @@ int main(int argc, char **argv)
         errors = QCoro::waitFor(runTrashJob(items, false, TrashServices { journal, progress, undo }, TrashHooks {}))
                      .errorLines;
     } else {
-        const LocalTransferRequest request { sources, QUrl::fromLocalFile(arguments[4]),
-            kind == QLatin1String("move"), FileConflictPolicy::replace };
+        const LocalTransferRequest request { sources, QUrl::fromLocalFile(arguments[4]), kind == QLatin1String("move"),
+            FileConflictPolicy::replace };
         errors = QCoro::waitFor(
             runLocalTransfer(request, LocalTransferServices { journal, progress, undo }, LocalTransferHooks {}))
                      .errorLines;

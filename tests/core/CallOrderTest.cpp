@@ -61,7 +61,8 @@ QString describe(const QList<Call> &calls)
 {
     QString text;
     for (const Call &call : calls)
-        text += QString::fromUtf8(call.name + ' ' + call.path + ' ' + call.second + ' ' + call.line) + QLatin1Char('\n');
+        text
+            += QString::fromUtf8(call.name + ' ' + call.path + ' ' + call.second + ' ' + call.line) + QLatin1Char('\n');
     return text;
 }
 
@@ -76,7 +77,8 @@ void expectEveryStepAfterItsSyncedLine(const QList<Call> &calls)
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const Call &call = calls.at(i);
         if (isJournal(call)) {
-            if (call.name == "write" && (call.line.contains("\"inProgress\"") || call.line.contains("\"sourcePaths\""))) {
+            if (call.name == "write"
+                && (call.line.contains("\"inProgress\"") || call.line.contains("\"sourcePaths\""))) {
                 unsynced = true;
                 ++announced;
             } else if (call.name == "fsync" || call.name == "fdatasync") {
@@ -148,9 +150,8 @@ TEST(CallOrder, ARebuiltZipIsSyncedBeforeItReplacesTheArchive)
     tree.writeFile(QStringLiteral("contents/readme.txt"), "new text");
     const QString archive = tree.writeFile(QStringLiteral("book.zip"), "old archive");
     const QList<Call> calls = runTraced(QStringLiteral("zip"), { archive, tree.path(QStringLiteral("contents")) });
-    const auto replacing = std::find_if(calls.begin(), calls.end(), [&](const Call &call) {
-        return call.name.startsWith("rename") && call.second == QFile::encodeName(archive);
-    });
+    const auto replacing = std::find_if(calls.begin(), calls.end(),
+        [&](const Call &call) { return call.name.startsWith("rename") && call.second == QFile::encodeName(archive); });
     ASSERT_NE(replacing, calls.end()) << describe(calls).toStdString();
     const bool synced = std::any_of(calls.begin(), replacing, [&](const Call &call) {
         return (call.name == "fsync" || call.name == "fdatasync") && call.path == replacing->path;

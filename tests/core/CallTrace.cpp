@@ -28,8 +28,7 @@ std::atomic<bool> recording { false };
 std::mutex traceMutex;
 int traceFd = -1;
 
-template<typename Function>
-Function next(const char *name)
+template<typename Function> Function next(const char *name)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
@@ -128,14 +127,14 @@ extern "C" ssize_t write(int fd, const void *data, size_t size)
     return written;
 }
 
-#define TRACED_DESCRIPTOR(name, parameters, arguments, fd)                                                     \
-    extern "C" int name parameters                                                                             \
-    {                                                                                                          \
-        static const auto real = next<int(*) parameters>(#name);                                               \
-        const int value = real arguments;                                                                      \
-        if (value == 0 && recording.load())                                                                    \
-            record(#name, pathOfDescriptor(fd));                                                               \
-        return value;                                                                                          \
+#define TRACED_DESCRIPTOR(name, parameters, arguments, fd)                                                             \
+    extern "C" int name parameters                                                                                     \
+    {                                                                                                                  \
+        static const auto real = next<int(*) parameters>(#name);                                                       \
+        const int value = real arguments;                                                                              \
+        if (value == 0 && recording.load())                                                                            \
+            record(#name, pathOfDescriptor(fd));                                                                       \
+        return value;                                                                                                  \
     }
 
 TRACED_DESCRIPTOR(fsync, (int fd), (fd), fd)
@@ -145,33 +144,33 @@ TRACED_DESCRIPTOR(futimens, (int fd, const struct timespec *times), (fd, times),
 
 // Path calls record their path before they run (a removed or renamed path cannot be resolved
 // afterwards), but only when they succeed.
-#define TRACED_PATHS(name, parameters, arguments, first, second)                                               \
-    extern "C" int name parameters                                                                             \
-    {                                                                                                          \
-        static const auto real = next<int(*) parameters>(#name);                                               \
-        const bool on = recording.load();                                                                      \
-        const std::string one = on ? first : std::string();                                                    \
-        const std::string two = on ? second : std::string();                                                   \
-        const int value = real arguments;                                                                      \
-        if (value == 0 && on)                                                                                  \
-            record(#name, one, two);                                                                           \
-        return value;                                                                                          \
+#define TRACED_PATHS(name, parameters, arguments, first, second)                                                       \
+    extern "C" int name parameters                                                                                     \
+    {                                                                                                                  \
+        static const auto real = next<int(*) parameters>(#name);                                                       \
+        const bool on = recording.load();                                                                              \
+        const std::string one = on ? first : std::string();                                                            \
+        const std::string two = on ? second : std::string();                                                           \
+        const int value = real arguments;                                                                              \
+        if (value == 0 && on)                                                                                          \
+            record(#name, one, two);                                                                                   \
+        return value;                                                                                                  \
     }
 
-TRACED_PATHS(rename, (const char *from, const char *to), (from, to), pathAt(atCurrentFolder, from),
-    pathAt(atCurrentFolder, to))
+TRACED_PATHS(
+    rename, (const char *from, const char *to), (from, to), pathAt(atCurrentFolder, from), pathAt(atCurrentFolder, to))
 TRACED_PATHS(renameat, (int fromFolder, const char *from, int toFolder, const char *to),
     (fromFolder, from, toFolder, to), pathAt(fromFolder, from), pathAt(toFolder, to))
 TRACED_PATHS(renameat2, (int fromFolder, const char *from, int toFolder, const char *to, unsigned flags),
     (fromFolder, from, toFolder, to, flags), pathAt(fromFolder, from), pathAt(toFolder, to))
 TRACED_PATHS(unlink, (const char *path), (path), pathAt(atCurrentFolder, path), std::string())
-TRACED_PATHS(unlinkat, (int folder, const char *path, int flags), (folder, path, flags), pathAt(folder, path),
-    std::string())
+TRACED_PATHS(
+    unlinkat, (int folder, const char *path, int flags), (folder, path, flags), pathAt(folder, path), std::string())
 TRACED_PATHS(rmdir, (const char *path), (path), pathAt(atCurrentFolder, path), std::string())
 TRACED_PATHS(mkdir, (const char *path, mode_t mode), (path, mode), pathAt(atCurrentFolder, path), std::string())
 TRACED_PATHS(link, (const char *from, const char *to), (from, to), pathAt(atCurrentFolder, to), std::string())
-TRACED_PATHS(symlink, (const char *target, const char *path), (target, path), pathAt(atCurrentFolder, path),
-    std::string())
+TRACED_PATHS(
+    symlink, (const char *target, const char *path), (target, path), pathAt(atCurrentFolder, path), std::string())
 TRACED_PATHS(utimensat, (int folder, const char *path, const struct timespec *times, int flags),
     (folder, path, times, flags), pathAt(folder, path), std::string())
 

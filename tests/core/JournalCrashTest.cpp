@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,11 +33,11 @@ using Manifest = QMap<QString, QString>;
 Manifest manifestOf(const QString &root)
 {
     Manifest manifest;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat info {};
+        struct stat info { };
         ::lstat(QFile::encodeName(path).constData(), &info);
         QString entry;
         if (S_ISLNK(info.st_mode)) {
@@ -51,7 +51,7 @@ Manifest manifestOf(const QString &root)
             file.open(QIODevice::ReadOnly);
             entry = QStringLiteral("file %1 %2 %3")
                         .arg(QString::fromLatin1(
-                                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()))
+                            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()))
                         .arg(info.st_mode & 07777, 0, 8)
                         .arg(info.st_mtim.tv_sec);
         }
@@ -84,9 +84,8 @@ Manifest subManifest(const Manifest &manifest, const QString &prefix)
 
 void replaceItem(Manifest &manifest, const QString &item, const Manifest &entries)
 {
-    manifest.removeIf([&](const auto &entry) {
-        return entry.key() == item || entry.key().startsWith(item + QLatin1Char('/'));
-    });
+    manifest.removeIf(
+        [&](const auto &entry) { return entry.key() == item || entry.key().startsWith(item + QLatin1Char('/')); });
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         manifest.insert(item + it.key(), it.value());
 }
@@ -116,7 +115,7 @@ void layOutSources(TempTree &tree)
 QStringList trashFolders()
 {
     return { qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash"),
-             QStringLiteral("/dev/shm/.Trash-") + QString::number(::getuid()) };
+        QStringLiteral("/dev/shm/.Trash-") + QString::number(::getuid()) };
 }
 
 // The .trashinfo files without their item that concern paths below one of `roots` (the trash of
@@ -259,8 +258,8 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
         } cleanup { shm.path() };
         layOutSources(tree);
         const QString source = tree.path(QStringLiteral("src"));
-        const QString destination = kind == Kind::moveAcross ? shm.makeFolder(QStringLiteral("dst"))
-                                                              : tree.makeFolder(QStringLiteral("dst"));
+        const QString destination
+            = kind == Kind::moveAcross ? shm.makeFolder(QStringLiteral("dst")) : tree.makeFolder(QStringLiteral("dst"));
         if (kind != Kind::moveRun)
             writeFile(destination + QStringLiteral("/b.txt"), "bravo, the one it replaces");
         writeFile(destination + QStringLiteral("/other.txt"), "not part of it");
@@ -332,12 +331,12 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
                 && error.contains(QStringLiteral("the item it replaced stays in Trash at "))) {
                 const QFileInfo trashed(place);
                 EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
-                          text(subManifest(destinationBefore, item)));
+                    text(subManifest(destinationBefore, item)));
             } else if (kind == Kind::trashByCopy
                 && error.contains(QStringLiteral("the complete copy was kept in the Trash at "))) {
                 const QFileInfo trashed(place);
                 EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
-                          text(subManifest(sourcesBefore, item)));
+                    text(subManifest(sourcesBefore, item)));
                 EXPECT_FALSE(Trash::infoPathFor(place).isEmpty());
                 keepLeftOfSource();
                 if (keptCopies)

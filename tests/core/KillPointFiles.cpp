@@ -4,6 +4,6 @@
 
 bool KillPoints::isRegularFile(int fd)
 {
-    struct stat info {};
+    struct stat info { };
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }

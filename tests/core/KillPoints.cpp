@@ -23,8 +23,7 @@ void pass()
         std::raise(SIGKILL);
 }
 
-template<typename Function>
-Function next(const char *name)
+template<typename Function> Function next(const char *name)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
@@ -49,13 +48,13 @@ int disarm()
 } // namespace KillPoints
 
 // Each forwards to the C library's function, then counts; errno is left as the call set it.
-#define KILL_POINT(result, name, parameters, arguments)                                                       \
-    extern "C" result name parameters                                                                          \
-    {                                                                                                          \
-        static const auto real = next<result(*) parameters>(#name);                                            \
-        const result value = real arguments;                                                                   \
-        pass();                                                                                                \
-        return value;                                                                                          \
+#define KILL_POINT(result, name, parameters, arguments)                                                                \
+    extern "C" result name parameters                                                                                  \
+    {                                                                                                                  \
+        static const auto real = next<result(*) parameters>(#name);                                                    \
+        const result value = real arguments;                                                                           \
+        pass();                                                                                                        \
+        return value;                                                                                                  \
     }
 
 // Writes count only on regular files (a .trashinfo, a journal line, copied data), not on the
@@ -78,8 +77,8 @@ KILL_POINT(int, fsync, (int fd), (fd))
 KILL_POINT(int, fdatasync, (int fd), (fd))
 KILL_POINT(int, syncfs, (int fd), (fd))
 KILL_POINT(int, rename, (const char *from, const char *to), (from, to))
-KILL_POINT(int, renameat, (int fromFolder, const char *from, int toFolder, const char *to),
-    (fromFolder, from, toFolder, to))
+KILL_POINT(
+    int, renameat, (int fromFolder, const char *from, int toFolder, const char *to), (fromFolder, from, toFolder, to))
 KILL_POINT(int, renameat2, (int fromFolder, const char *from, int toFolder, const char *to, unsigned flags),
     (fromFolder, from, toFolder, to, flags))
 KILL_POINT(int, unlink, (const char *path), (path))
@@ -88,7 +87,8 @@ KILL_POINT(int, rmdir, (const char *path), (path))
 KILL_POINT(int, mkdir, (const char *path, mode_t mode), (path, mode))
 KILL_POINT(int, link, (const char *from, const char *to), (from, to))
 KILL_POINT(int, symlink, (const char *target, const char *path), (target, path))
-KILL_POINT(ssize_t, copy_file_range, (int in, off_t *inOffset, int out, off_t *outOffset, size_t length, unsigned flags),
+KILL_POINT(ssize_t, copy_file_range,
+    (int in, off_t *inOffset, int out, off_t *outOffset, size_t length, unsigned flags),
     (in, inOffset, out, outOffset, length, flags))
 KILL_POINT(int, futimens, (int fd, const struct timespec *times), (fd, times))
 KILL_POINT(int, utimensat, (int folder, const char *path, const struct timespec *times, int flags),

@@ -65,23 +65,24 @@ protected:
 
 TEST_F(OperationJournalTest, LinesFollowTheFormatStepByStep)
 {
-    const FileOperationJournal journal = begin(RecoverableOperationKind::copy, { "/a/one", "/a/two \"2\"", "/a/three" });
+    const FileOperationJournal journal
+        = begin(RecoverableOperationKind::copy, { "/a/one", "/a/two \"2\"", "/a/three" });
     const QString id = OperationJournalFormat::uuidText(journal.id);
     EXPECT_EQ(id, id.toUpper());
     const QString started = journal.startedAt.toString(Qt::ISODate);
     EXPECT_TRUE(started.endsWith(QLatin1Char('Z')));
     ASSERT_EQ(linesOf(recovery.journalPath()).size(), 1);
     EXPECT_EQ(linesOf(recovery.journalPath())[0],
-              QStringLiteral("{\"version\":2,\"id\":\"%1\",\"kind\":\"copy\",\"startedAt\":\"%2\",\"sourcePaths\":"
-                             "[\"/a/one\",\"/a/two \\\"2\\\"\",\"/a/three\"]}")
-                  .arg(id, started)
-                  .toUtf8());
+        QStringLiteral("{\"version\":2,\"id\":\"%1\",\"kind\":\"copy\",\"startedAt\":\"%2\",\"sourcePaths\":"
+                       "[\"/a/one\",\"/a/two \\\"2\\\"\",\"/a/three\"]}")
+            .arg(id, started)
+            .toUtf8());
 
     const QUuid op = journal.id;
-    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl("/a/one"), fileUrl("/b/one"), true,
-                                                         fileUrl("/t/files/one"))));
-    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl("/a/one"), fileUrl("/b/one"), true, {},
-                                                         fileUrl("/b/.one.corvalent-copy-1"))));
+    EXPECT_TRUE(awaitTask(
+        recovery.recordItemDestination(op, fileUrl("/a/one"), fileUrl("/b/one"), true, fileUrl("/t/files/one"))));
+    EXPECT_TRUE(awaitTask(recovery.recordItemDestination(
+        op, fileUrl("/a/one"), fileUrl("/b/one"), true, {}, fileUrl("/b/.one.corvalent-copy-1"))));
     EXPECT_TRUE(awaitTask(recovery.markItemCompleted(op, fileUrl("/a/one"), {}, fileUrl("/t/files/x"))));
     EXPECT_TRUE(awaitTask(recovery.markItemInProgress(op, fileUrl("/a/three"))));
     EXPECT_TRUE(awaitTask(recovery.markItemCopied(op, fileUrl("/a/three"))));
@@ -122,8 +123,7 @@ TEST_F(OperationJournalTest, PathsOfAnyCharactersAreWrittenAsQtsJsonWriterWouldA
 {
     const QStringList paths { QStringLiteral("/a/quote \" and back \\ slash"),
         QStringLiteral("/a/line\nfeed\ttab\rreturn\bback\fform"),
-        QStringLiteral("/a/controls ") + QChar(0x01) + QChar(0x1f) + QChar(0x7f),
-        QStringLiteral("/a/Текст ✓ 🎉 /x") };
+        QStringLiteral("/a/controls ") + QChar(0x01) + QChar(0x1f) + QChar(0x7f), QStringLiteral("/a/Текст ✓ 🎉 /x") };
     const FileOperationJournal journal = begin(RecoverableOperationKind::move, paths);
     const QUuid op = journal.id;
     EXPECT_TRUE(awaitTask(recovery.recordItemDestination(op, fileUrl(paths[1]), fileUrl(paths[2] + "/in"), false, {})));
@@ -190,8 +190,9 @@ TEST_F(OperationJournalTest, UnfinishedItemsKeepTheJournalAndRaiseThePromptAndNo
     const auto prompt = recovery.operationRecoveryPrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->title, QStringLiteral("Interrupted File Operation"));
-    EXPECT_EQ(prompt->message, QStringLiteral("A copy operation involving 3 item(s) did not finish. Corvalent can roll "
-                                              "it back to the previous safe state."));
+    EXPECT_EQ(prompt->message,
+        QStringLiteral("A copy operation involving 3 item(s) did not finish. Corvalent can roll "
+                       "it back to the previous safe state."));
     EXPECT_EQ(prompt->restoreButtonTitle, QStringLiteral("Restore Previous State"));
     EXPECT_EQ(prompt->keepButtonTitle, QStringLiteral("Keep Current Files"));
 
@@ -201,7 +202,7 @@ TEST_F(OperationJournalTest, UnfinishedItemsKeepTheJournalAndRaiseThePromptAndNo
     EXPECT_EQ(readAll(recovery.journalPath()), lines);
     EXPECT_EQ(readAll(recovery.legacyJournalPath()), "{\"older\":true}");
     EXPECT_EQ(OperationRecovery::interruptedOperationRefusal(),
-              QStringLiteral("Resolve the interrupted file operation before starting another one."));
+        QStringLiteral("Resolve the interrupted file operation before starting another one."));
 
     recovery.discardInterruptedOperation();
     EXPECT_FALSE(recovery.hasPendingOperation());
@@ -218,7 +219,7 @@ TEST_F(OperationJournalTest, ALineThatCannotBeWrittenLeavesTheItemAsItWas)
     const QByteArray before = readAll(recovery.journalPath());
 
     // A real write failure: the file may not grow past a few more bytes (EFBIG).
-    struct rlimit original {};
+    struct rlimit original { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = original;
@@ -295,9 +296,10 @@ TEST_F(OperationJournalTest, ARejectedLineFileFallsBackToTheOlderDocumentAndIsKe
     ASSERT_TRUE(recovery.hasPendingOperation());
     EXPECT_EQ(recovery.pendingOperation()->kind, RecoverableOperationKind::trash);
     EXPECT_EQ(recovery.pendingOperation()->items[0].trashPath, QStringLiteral("/t/a"));
-    EXPECT_EQ(recovery.operationRecoveryMessage(), QStringLiteral("A delete operation involving 1 item(s) did not "
-                                                                  "finish. Corvalent can roll it back to the previous "
-                                                                  "safe state."));
+    EXPECT_EQ(recovery.operationRecoveryMessage(),
+        QStringLiteral("A delete operation involving 1 item(s) did not "
+                       "finish. Corvalent can roll it back to the previous "
+                       "safe state."));
     EXPECT_FALSE(QFile::exists(recovery.journalPath()));
     const QStringList aside = QDir(folder).entryList({ QStringLiteral("operation-journal.jsonl.rejected-*") });
     ASSERT_EQ(aside.size(), 1);

@@ -1,8 +1,8 @@
+#include "core/OperationRollback.h"
 #include "core/CoreTimeLimits.h"
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
-#include "core/OperationRollback.h"
 #include "platform/AppPaths.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
@@ -93,8 +93,9 @@ TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
 
     EXPECT_EQ(result.restoredCount, 1);
     EXPECT_EQ(result.removedPartialCount, 0);
-    EXPECT_EQ(result.errors, QStringList { QStringLiteral("lost.txt: the item is in Trash but its exact location was "
-                                                          "not recorded; restore it from Trash manually") });
+    EXPECT_EQ(result.errors,
+        QStringList { QStringLiteral("lost.txt: the item is in Trash but its exact location was "
+                                     "not recorded; restore it from Trash manually") });
     EXPECT_EQ(tree.read(QStringLiteral("back.txt")), "back");
     EXPECT_TRUE(Trash::infoPathFor(backTrash).isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("both.txt")), "new");
@@ -134,8 +135,8 @@ TEST(OperationRollback, MovedItemsGoBackAndCopiesGoToTheTrash)
     const QString target = tree.writeFile(QStringLiteral("dst/report.pdf"), "previous");
     const QString replaced = Trash::moveToTrash(target);
     tree.writeFile(QStringLiteral("dst/report.pdf"), "new");
-    const RecoveryResult copy = OperationRollback::rollBack(journalOf(RecoverableOperationKind::copy,
-        { { source, State::completed, target, true, replaced } }));
+    const RecoveryResult copy = OperationRollback::rollBack(
+        journalOf(RecoverableOperationKind::copy, { { source, State::completed, target, true, replaced } }));
     EXPECT_EQ(copy.removedPartialCount, 1);
     EXPECT_EQ(copy.restoredCount, 1);
     EXPECT_TRUE(copy.errors.isEmpty());
@@ -161,21 +162,24 @@ TEST(OperationRollback, AnUnrecordedReplacementIsReportedWhenItMayBeInTheTrash)
     Trash::moveToTrash(target);
     tree.writeFile(QStringLiteral("dst/a.txt"), "copy");
     result = OperationRollback::rollBack(journal);
-    EXPECT_EQ(result.errors, QStringList { QStringLiteral("a.txt: the previous destination may be in Trash but its "
-                                                          "exact location was not recorded; check Trash") });
+    EXPECT_EQ(result.errors,
+        QStringList { QStringLiteral("a.txt: the previous destination may be in Trash but its "
+                                     "exact location was not recorded; check Trash") });
     EXPECT_EQ(tree.read(QStringLiteral("dst/a.txt")), "copy");
 
     QFile::remove(target);
     result = OperationRollback::rollBack(journal);
-    EXPECT_EQ(result.errors, QStringList { QStringLiteral("a.txt: the previous destination is in Trash but its exact "
-                                                          "location was not recorded; restore it from Trash manually") });
+    EXPECT_EQ(result.errors,
+        QStringList { QStringLiteral("a.txt: the previous destination is in Trash but its exact "
+                                     "location was not recorded; restore it from Trash manually") });
 
     tree.writeFile(QStringLiteral("dst/a.txt"), "moved");
     QFile::remove(source);
     result = OperationRollback::rollBack(
         journalOf(RecoverableOperationKind::move, { { source, State::completed, target, true } }));
-    EXPECT_EQ(result.errors, QStringList { QStringLiteral("a.txt: recovery could not safely distinguish the moved item "
-                                                          "from the previous destination") });
+    EXPECT_EQ(result.errors,
+        QStringList { QStringLiteral("a.txt: recovery could not safely distinguish the moved item "
+                                     "from the previous destination") });
     EXPECT_EQ(tree.read(QStringLiteral("dst/a.txt")), "moved");
 }
 
@@ -189,18 +193,19 @@ TEST(OperationRollback, ACompleteCopyOfAMoveAcrossFileSystemsIsKept)
     shm.writeFile(QStringLiteral("Album/gone.txt"), "gone");
     const QString target = shm.path(QStringLiteral("Album"));
 
-    RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
-        { { source, State::inProgress, target, false, {}, {}, true } }));
-    EXPECT_EQ(result.errors, QStringList { QStringLiteral("Album: the source was only partly removed after it was "
-                                                          "copied; the complete copy was kept at %1")
-                                               .arg(target) });
+    RecoveryResult result = OperationRollback::rollBack(
+        journalOf(RecoverableOperationKind::move, { { source, State::inProgress, target, false, {}, {}, true } }));
+    EXPECT_EQ(result.errors,
+        QStringList { QStringLiteral("Album: the source was only partly removed after it was "
+                                     "copied; the complete copy was kept at %1")
+                          .arg(target) });
     EXPECT_EQ(shm.read(QStringLiteral("Album/gone.txt")), "gone");
     EXPECT_EQ(tree.read(QStringLiteral("Album/left.txt")), "left");
 
     // Once the source is wholly gone the copy simply moves back.
     QDir(source).removeRecursively();
-    result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
-        { { source, State::inProgress, target, false, {}, {}, true } }));
+    result = OperationRollback::rollBack(
+        journalOf(RecoverableOperationKind::move, { { source, State::inProgress, target, false, {}, {}, true } }));
     EXPECT_TRUE(result.errors.isEmpty());
     EXPECT_EQ(result.restoredCount, 1);
     EXPECT_EQ(tree.read(QStringLiteral("Album/gone.txt")), "gone");
@@ -262,7 +267,8 @@ TEST(OperationRecoveryFlow, RestoringReportsProgressAndDeletesTheJournalOnlyWhen
     ProgressCenter progress(undo, CoreTimeLimits::completionDismissDelay);
     OperationRecovery recovery(folder, progress);
     const QUrl missing = QUrl::fromLocalFile(QStringLiteral("/nowhere/a"));
-    const FileOperationJournal journal = *awaitTask(recovery.beginOperation(RecoverableOperationKind::trash, { missing }));
+    const FileOperationJournal journal
+        = *awaitTask(recovery.beginOperation(RecoverableOperationKind::trash, { missing }));
     EXPECT_TRUE(awaitTask(recovery.markItemInProgress(journal.id, missing)));
     EXPECT_FALSE(awaitTask(recovery.finishOperation(journal.id)));
 
@@ -291,8 +297,8 @@ TEST(OperationRecoveryFlow, RestoringReportsProgressAndDeletesTheJournalOnlyWhen
 
     // A journal whose items never started restores nothing and is resolved.
     recovery.discardInterruptedOperation();
-    const FileOperationJournal untouched = *awaitTask(recovery.beginOperation(
-        RecoverableOperationKind::copy, { QUrl::fromLocalFile(QStringLiteral("/nowhere/b")) }));
+    const FileOperationJournal untouched = *awaitTask(
+        recovery.beginOperation(RecoverableOperationKind::copy, { QUrl::fromLocalFile(QStringLiteral("/nowhere/b")) }));
     OperationRecovery restarted(folder, progress);
     restarted.loadInterruptedOperation();
     ASSERT_TRUE(restarted.hasPendingOperation());
@@ -315,7 +321,8 @@ TEST(OperationRecoveryFlow, KeepingTheCurrentFilesRemovesOnlyTheSidecarsACrashLe
     OperationRecovery recovery(folder, progress);
     const QUrl source = QUrl::fromLocalFile(tree.writeFile(QStringLiteral("src/big.bin"), "whole"));
     const QString sidecar = tree.writeFile(QStringLiteral("dst/.big.bin.corvalent-copy-1"), "wh");
-    const FileOperationJournal journal = *awaitTask(recovery.beginOperation(RecoverableOperationKind::copy, { source }));
+    const FileOperationJournal journal
+        = *awaitTask(recovery.beginOperation(RecoverableOperationKind::copy, { source }));
     EXPECT_TRUE(awaitTask(recovery.recordItemDestination(journal.id, source,
         QUrl::fromLocalFile(tree.path(QStringLiteral("dst/big.bin"))), false, {}, QUrl::fromLocalFile(sidecar))));
     EXPECT_FALSE(awaitTask(recovery.finishOperation(journal.id)));

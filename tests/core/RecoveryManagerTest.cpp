@@ -70,8 +70,9 @@ struct RecoveryFixture : ::testing::Test {
     QList<QByteArray> keptAside() const
     {
         QList<QByteArray> contents;
-        for (const QString &name : QDir(folder.path()).entryList({ QStringLiteral("session.json.unreadable.*") },
-                 QDir::Files | QDir::Hidden, QDir::Name))
+        for (const QString &name :
+            QDir(folder.path())
+                .entryList({ QStringLiteral("session.json.unreadable.*") }, QDir::Files | QDir::Hidden, QDir::Name))
             contents << folder.read(name);
         return contents;
     }
@@ -312,9 +313,8 @@ TEST_F(RecoveryFixture, FlagAndSessionSurviveIntoTheNextProcess)
         waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; });
         return process.readLine().trimmed();
     };
-    const auto finished = [](QProcess &process) {
-        return process.state() == QProcess::NotRunning || process.waitForFinished(10000);
-    };
+    const auto finished
+        = [](QProcess &process) { return process.state() == QProcess::NotRunning || process.waitForFinished(10000); };
     const QUuid crashed = QUuid::createUuid();
     const QUuid served = QUuid::createUuid();
 

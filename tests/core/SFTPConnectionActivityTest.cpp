@@ -17,15 +17,15 @@ TEST(SFTPConnectionActivity, KeyMovesBetweenTheTwoSets)
     QSignalSpy online(&activity, &SFTPConnectionActivity::onlineIdentifiersChanged);
 
     activity.markConnecting(key);
-    EXPECT_EQ(activity.connectingIdentifiers(), Keys{key});
+    EXPECT_EQ(activity.connectingIdentifiers(), Keys { key });
     EXPECT_TRUE(activity.onlineIdentifiers().isEmpty());
 
     activity.markOnline(key);
     EXPECT_TRUE(activity.connectingIdentifiers().isEmpty());
-    EXPECT_EQ(activity.onlineIdentifiers(), Keys{key});
+    EXPECT_EQ(activity.onlineIdentifiers(), Keys { key });
 
     activity.markConnecting(key); // a reconnect leaves online
-    EXPECT_EQ(activity.connectingIdentifiers(), Keys{key});
+    EXPECT_EQ(activity.connectingIdentifiers(), Keys { key });
     EXPECT_TRUE(activity.onlineIdentifiers().isEmpty());
 
     activity.markOffline(key);
@@ -45,7 +45,7 @@ TEST(SFTPConnectionActivity, MarksThatChangeNothingAnnounceNothing)
 
     activity.markOnline(key); // never marked connecting
     activity.markOnline(key);
-    EXPECT_EQ(activity.onlineIdentifiers(), Keys{key});
+    EXPECT_EQ(activity.onlineIdentifiers(), Keys { key });
     EXPECT_EQ(online.count(), 1);
     EXPECT_EQ(connecting.count(), 0);
 }

@@ -7,8 +7,8 @@
 
 #include "support/TestSupport.h"
 
-#include <QCoroTask>
 #include <QClipboard>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -113,8 +113,10 @@ TEST_F(StoresFixture, AnUnreadableSettingsFileIsKeptAsideBeforeAnythingIsWritten
 {
     const QString a = tree.makeFolder(QStringLiteral("a"));
     const std::pair<const char *, QByteArray> damaged[] = {
-        { "undecodable value", "[General]\nfavoritePaths=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10garbage)\n"
-                               "recentFolderPaths=" + a.toUtf8() + "\n" },
+        { "undecodable value",
+            "[General]\nfavoritePaths=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10garbage)\n"
+            "recentFolderPaths="
+                + a.toUtf8() + "\n" },
         { "unparsable file", "[General]\nrecentFolderPaths=" + a.toUtf8() + "\n[broken\nx=1\n" },
     };
     const QString folder = QFileInfo(settingsFile()).absolutePath();

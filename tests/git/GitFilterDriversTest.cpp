@@ -104,7 +104,8 @@ TEST(GitFilterDrivers, OverridesFallBackToGitWhenTheFilesAreUnclear)
 {
     GitRepositoryFixture repository;
     repository.write(QStringLiteral("more.inc"), "[filter \"included\"]\n\tclean = x\n");
-    repository.git({ QStringLiteral("config"), QStringLiteral("include.path"), repository.path(QStringLiteral("more.inc")) });
+    repository.git(
+        { QStringLiteral("config"), QStringLiteral("include.path"), repository.path(QStringLiteral("more.inc")) });
     repository.git({ QStringLiteral("config"), QStringLiteral("filter.direct.smudge"), QStringLiteral("x") });
     ASSERT_FALSE(GitFilterDrivers::declaredFor(repository.root()).has_value());
     const QStringList asked = driversOf(GitCommands::contentCommandOverrides(repository.root()));
@@ -121,5 +122,6 @@ TEST(GitFilterDrivers, OverridesFallBackToGitWhenTheFilesAreUnclear)
     ASSERT_LE(at + 4, overrides.size());
     EXPECT_EQ(overrides[at + 1], (GitConfigOverride { QStringLiteral("filter.direct.smudge"), QString() }));
     EXPECT_EQ(overrides[at + 2], (GitConfigOverride { QStringLiteral("filter.direct.process"), QString() }));
-    EXPECT_EQ(overrides[at + 3], (GitConfigOverride { QStringLiteral("filter.direct.required"), QStringLiteral("false") }));
+    EXPECT_EQ(
+        overrides[at + 3], (GitConfigOverride { QStringLiteral("filter.direct.required"), QStringLiteral("false") }));
 }

@@ -57,7 +57,9 @@ TEST(LocalFolderListing, NamesMarksAndLinkTargetsMatchTheRecordsBuiltOneByOne)
     tree.makeLink(QStringLiteral("toSetup"), QStringLiteral("setup.run"));
     // Names as raw bytes: a leading byte-order mark, bytes that are not UTF-8, other scripts.
     const QByteArray folder = QFile::encodeName(tree.path());
-    const QList<QByteArray> rawNames { "\xEF\xBB\xBF" "bom.txt", "bad\xFF.txt", "\xE5\x90\x8D\xE5\x89\x8D.txt" };
+    const QList<QByteArray> rawNames { "\xEF\xBB\xBF"
+                                       "bom.txt",
+        "bad\xFF.txt", "\xE5\x90\x8D\xE5\x89\x8D.txt" };
     for (const QByteArray &raw : rawNames) {
         const int file = ::open((folder + '/' + raw).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         ASSERT_GE(file, 0) << raw.constData();

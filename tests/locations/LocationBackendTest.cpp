@@ -143,18 +143,19 @@ TEST(LocationBackend, ArchiveWorkspacesAreReadButNeverChanged)
     const QUrl folder = QUrl::fromLocalFile(tree.path());
     const auto at = [&](const QString &name) { return LocationBackend::childLocation(folder, name); };
     SFTPConnectionManager connections;
-    const std::shared_ptr<LocationBackend> backend = LocationBackend::forLocation(at(QStringLiteral("Folder")), connections);
+    const std::shared_ptr<LocationBackend> backend
+        = LocationBackend::forLocation(at(QStringLiteral("Folder")), connections);
     ASSERT_NE(dynamic_cast<ArchiveWorkspaceBackend *>(backend.get()), nullptr);
     const LocationCapabilities capabilities = LocationBackend::capabilitiesOf(folder);
     EXPECT_TRUE(!capabilities.trashAndUndo && !capabilities.journal && capabilities.readOnly && !capabilities.remote);
     // The folder of the workspaces, a look-alike beside it and a path that only passes through
     // are ordinary local places; one that leads in through ".." is not.
-    for (const QString &path : { workspaces, workspaces + QStringLiteral("2/x"),
-             workspaces + QStringLiteral("/../elsewhere") }) {
+    for (const QString &path :
+        { workspaces, workspaces + QStringLiteral("2/x"), workspaces + QStringLiteral("/../elsewhere") }) {
         EXPECT_FALSE(LocationBackend::capabilitiesOf(QUrl::fromLocalFile(path)).readOnly) << qPrintable(path);
     }
     EXPECT_TRUE(LocationBackend::capabilitiesOf(QUrl::fromLocalFile(workspaces + QStringLiteral("/../")
-                    + QFileInfo(workspaces).fileName() + QStringLiteral("/x")))
+                                                    + QFileInfo(workspaces).fileName() + QStringLiteral("/x")))
                     .readOnly);
 
     EXPECT_EQ(sortedNames(awaitTask(backend->list(folder, false, {}))),

@@ -128,13 +128,14 @@ TEST(CopyRace, AFailedMoveLeavesTheOtherProgramsItemWhereItIs)
     tree.writeFile(QStringLiteral("src/Folder/mine.txt"), "mine");
     OperationTestServices services;
     raceTarget(shm.path(QStringLiteral("Folder")));
-    const LocalTransferOutcome outcome = awaitTask(
-        runLocalTransfer(LocalTransferRequest { { QUrl::fromLocalFile(source) }, QUrl::fromLocalFile(shm.path()), true },
-            LocalTransferServices { services.journal, services.progress, services.undo }, {}));
+    const LocalTransferOutcome outcome = awaitTask(runLocalTransfer(
+        LocalTransferRequest { { QUrl::fromLocalFile(source) }, QUrl::fromLocalFile(shm.path()), true },
+        LocalTransferServices { services.journal, services.progress, services.undo }, {}));
     EXPECT_TRUE(racedTarget.empty()) << "the copy never named its sidecar";
     EXPECT_FALSE(outcome.success);
     ASSERT_EQ(outcome.errorLines.size(), 1);
-    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("Folder: "))) << outcome.errorLines.first().toStdString();
+    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("Folder: ")))
+        << outcome.errorLines.first().toStdString();
     EXPECT_EQ(shm.read(QStringLiteral("Folder/theirs.txt")), "theirs");
     EXPECT_FALSE(shm.exists(QStringLiteral("Folder/mine.txt")));
     EXPECT_EQ(tree.read(QStringLiteral("src/Folder/mine.txt")), "mine");

@@ -55,16 +55,13 @@ TEST(PasteNames, DownloadNamesAreSingleComponentsOfBoundedLength)
         QString name;
         QString expected;
     } cases[] = {
-        { QStringLiteral("  report.pdf \n"), QStringLiteral("report.pdf") },
-        { QString(), QStringLiteral("Download") },
-        { QStringLiteral(" "), QStringLiteral("Download") },
-        { QStringLiteral("."), QStringLiteral("Download") },
+        { QStringLiteral("  report.pdf \n"), QStringLiteral("report.pdf") }, { QString(), QStringLiteral("Download") },
+        { QStringLiteral(" "), QStringLiteral("Download") }, { QStringLiteral("."), QStringLiteral("Download") },
         { QStringLiteral(".."), QStringLiteral("Download") },
         { QStringLiteral("../../etc/passwd"), QStringLiteral("Download") },
         { QStringLiteral("a/"), QStringLiteral("Download") },
         { QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), QStringLiteral("Download") },
-        { long300, long300.left(255) },
-        { wide, wide },
+        { long300, long300.left(255) }, { wide, wide },
         { wider, wider.left(127) }, // 254 bytes: a 128th character would be cut in half
         { cjk, cjk.left(85) }, // 255 bytes
         { faces, faces.left(2 * 63) }, // 252 bytes, no half surrogate pair
@@ -184,10 +181,10 @@ TEST(BatchRename, EntriesAreSkippedRefusedOrNumbered)
     const auto entry = [&](const char *name, const QString &newName) {
         return RenamePlanEntry { url(tree.path(QString::fromLatin1(name))), newName };
     };
-    const BatchRenameResult result = awaitTask(renameEach(std::make_shared<LocalLocationBackend>(), { entry("same", QStringLiteral("same")),
-        entry("dot", QStringLiteral(".")), entry("slash", QStringLiteral("x/y")), entry("empty", QString()),
-        entry("ontaken", QStringLiteral("taken")), entry("onlink", QStringLiteral("link")),
-        entry("gone-source", QStringLiteral("new")) }));
+    const BatchRenameResult result = awaitTask(renameEach(std::make_shared<LocalLocationBackend>(),
+        { entry("same", QStringLiteral("same")), entry("dot", QStringLiteral(".")),
+            entry("slash", QStringLiteral("x/y")), entry("empty", QString()), entry("ontaken", QStringLiteral("taken")),
+            entry("onlink", QStringLiteral("link")), entry("gone-source", QStringLiteral("new")) }));
     ASSERT_EQ(result.errorLines.size(), 4);
     EXPECT_EQ(result.errorLines[0], QStringLiteral("dot: invalid file name"));
     EXPECT_EQ(result.errorLines[1], QStringLiteral("slash: invalid file name"));

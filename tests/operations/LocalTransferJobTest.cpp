@@ -42,8 +42,9 @@ struct TransferRun {
             for (const RecoverableOperationItem &item : journal ? journal->items : QList<RecoverableOperationItem>())
                 journalAtEnd.insert(QFileInfo(item.sourcePath).fileName(), stateText(item.state));
         });
-        const LocalTransferOutcome outcome = awaitTask(runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy },
-            LocalTransferServices { services.journal, services.progress, services.undo }, hooks));
+        const LocalTransferOutcome outcome
+            = awaitTask(runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy },
+                LocalTransferServices { services.journal, services.progress, services.undo }, hooks));
         QObject::disconnect(watch);
         return outcome;
     }
@@ -68,15 +69,16 @@ TEST(LocalTransferJob, CopiesThenUndoesAndRedoesThroughTheTrash)
     TransferRun job;
 
     // The same source twice is one item.
-    const auto outcome = job.run({ url(a), url(tree.path(QStringLiteral("src/Folder"))), url(a) },
-        tree.path(QStringLiteral("dest")), false);
+    const auto outcome = job.run(
+        { url(a), url(tree.path(QStringLiteral("src/Folder"))), url(a) }, tree.path(QStringLiteral("dest")), false);
     EXPECT_TRUE(outcome.success);
     EXPECT_TRUE(job.started);
     EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 item(s) to dest"));
     EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "alpha");
     EXPECT_EQ(tree.read(QStringLiteral("dest/Folder/inner.txt")), "inner");
     EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "alpha");
-    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), (QStringList { QStringLiteral("Folder"), QStringLiteral("a.txt") }));
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))),
+        (QStringList { QStringLiteral("Folder"), QStringLiteral("a.txt") }));
     EXPECT_FALSE(job.services.journal.hasPendingOperation());
     EXPECT_FALSE(QFileInfo::exists(job.services.journal.journalPath()));
     ASSERT_EQ(job.services.undo.undoStack().size(), 1);
@@ -175,7 +177,8 @@ TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
     EXPECT_EQ(tree.read(QStringLiteral("src/b.txt")), "newer");
     EXPECT_EQ(shm.read(QStringLiteral("b.txt")), "b");
     ASSERT_EQ(job.services.undoProblems.size(), 1);
-    EXPECT_TRUE(job.services.undoProblems.first().startsWith(QStringLiteral("Undo could not restore all items:\nb.txt: ")))
+    EXPECT_TRUE(
+        job.services.undoProblems.first().startsWith(QStringLiteral("Undo could not restore all items:\nb.txt: ")))
         << job.services.undoProblems.first().toStdString();
     EXPECT_EQ(job.services.undo.undoStack().size(), 1); // the step stays to be repeated
 
@@ -204,7 +207,8 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
     EXPECT_EQ(outcome.message, QStringLiteral("Moved 4 item(s) to dest"));
     EXPECT_EQ(outcome.failedSources, QList<QUrl> { url(gone) });
     ASSERT_EQ(outcome.errorLines.size(), 1);
-    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("gone.txt: "))) << outcome.errorLines.first().toStdString();
+    EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("gone.txt: ")))
+        << outcome.errorLines.first().toStdString();
     EXPECT_EQ(tree.read(QStringLiteral("dest/x.txt")), "a's x");
     EXPECT_EQ(tree.read(QStringLiteral("dest/x 2.txt")), "b's x");
     EXPECT_EQ(tree.read(QStringLiteral("dest/y.txt")), "old y");
@@ -236,7 +240,8 @@ TEST(LocalTransferJob, UndoOfACopyWhoseResultIsGoneReportsIt)
     EXPECT_FALSE(job.services.undo.undo());
     ASSERT_EQ(job.services.undoProblems.size(), 1);
     EXPECT_EQ(job.services.undoProblems.first(),
-        QStringLiteral("Undo could not restore all items:\na.txt: it is no longer at ") + tree.path(QStringLiteral("dest")) + QStringLiteral("."));
+        QStringLiteral("Undo could not restore all items:\na.txt: it is no longer at ")
+            + tree.path(QStringLiteral("dest")) + QStringLiteral("."));
 }
 
 TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
@@ -248,10 +253,13 @@ TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
     tree.makeFolder(QStringLiteral("dest"));
     TransferRun job;
     // Queued, as a click on Cancel arrives: while item 4 is under way.
-    QObject::connect(&job.services.progress, &ProgressCenter::changed, &job.services.progress, [&] {
-        if (job.services.progress.isRunning() && job.services.progress.detail() == QStringLiteral("item04"))
-            job.services.progress.requestCancellation();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &job.services.progress, &ProgressCenter::changed, &job.services.progress,
+        [&] {
+            if (job.services.progress.isRunning() && job.services.progress.detail() == QStringLiteral("item04"))
+                job.services.progress.requestCancellation();
+        },
+        Qt::QueuedConnection);
     const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), false);
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.message, QStringLiteral("Copied 4 item(s) to dest"));
@@ -260,7 +268,8 @@ TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
     EXPECT_FALSE(job.services.journal.hasPendingOperation()); // skipped items need no review
     QMap<QString, QString> expected;
     for (int i = 1; i <= 10; ++i)
-        expected.insert(QStringLiteral("item%1").arg(i, 2, 10, QLatin1Char('0')), i <= 4 ? QStringLiteral("completed") : QStringLiteral("skipped"));
+        expected.insert(QStringLiteral("item%1").arg(i, 2, 10, QLatin1Char('0')),
+            i <= 4 ? QStringLiteral("completed") : QStringLiteral("skipped"));
     EXPECT_EQ(job.journalAtEnd, expected);
 }
 
@@ -280,8 +289,8 @@ TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
     rlimit small = previous;
     small.rlim_cur = 64 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto outcome
-        = job.run({ url(tree.path(QStringLiteral("src/Folder"))), url(other) }, tree.path(QStringLiteral("dest")), false);
+    const auto outcome = job.run(
+        { url(tree.path(QStringLiteral("src/Folder"))), url(other) }, tree.path(QStringLiteral("dest")), false);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -428,7 +437,8 @@ TEST(LocalTransferJob, ACopyRefusedBesideARunningOperationSaysToWait)
         [&](bool success) { result = success; });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
-    EXPECT_EQ(pane.errorMessage().value_or(QString()), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_EQ(
+        pane.errorMessage().value_or(QString()), QStringLiteral("Wait for the current file operation to finish."));
     EXPECT_FALSE(tree.exists(QStringLiteral("dest/a.txt")));
     awaitTask(journal.finishOperation(trash->id));
 }

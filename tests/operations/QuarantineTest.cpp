@@ -60,7 +60,8 @@ TEST(Quarantine, AnItemFromAnotherFileSystemArrivesIntactAndAFailedItemIsReporte
     ASSERT_EQ(result.errorLines.size(), 1);
     EXPECT_TRUE(result.errorLines[0].startsWith(QStringLiteral("missing.run: "))) << result.errorLines[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(source));
-    EXPECT_EQ(QCryptographicHash::hash(tree.read(QStringLiteral("app/Quarantine/payload.run")), QCryptographicHash::Sha256),
+    EXPECT_EQ(
+        QCryptographicHash::hash(tree.read(QStringLiteral("app/Quarantine/payload.run")), QCryptographicHash::Sha256),
         QCryptographicHash::hash(contents, QCryptographicHash::Sha256));
     EXPECT_EQ(permissionBits(folder), 0700u);
 }

@@ -4,9 +4,9 @@
 #include "OperationTestServices.h"
 #include "core/ClipboardManager.h"
 #include "core/FileOperationQueue.h"
+#include "locations/LocalFolderListing.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
-#include "locations/LocalFolderListing.h"
 #include "pane/PaneViewModel.h"
 #include "platform/NativeNames.h"
 #include "platform/Trash.h"
@@ -36,7 +36,7 @@ QByteArray native(const QString &folder, const QByteArray &name)
 
 bool exists(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.constData(), &info) == 0;
 }
 
@@ -124,8 +124,8 @@ TEST_F(RawNamesTest, ListedWithTheirBytesAndShownDecoded)
         EXPECT_EQ(item.size, item.nameBytes().size()) << "the item's own lstat found the file";
         EXPECT_EQ(item.name.contains(QChar::ReplacementCharacter), item.nameBytes().contains('\xff'));
     }
-    const FileItem latin = *std::find_if(items.begin(), items.end(),
-        [](const FileItem &item) { return item.nameBytes() == rawNames.first(); });
+    const FileItem latin = *std::find_if(
+        items.begin(), items.end(), [](const FileItem &item) { return item.nameBytes() == rawNames.first(); });
     EXPECT_EQ(latin.name, QStringLiteral("caf\uFFFD \uFFFD.txt"));
     EXPECT_EQ(FileItem::local(latin.path()), latin);
 }
@@ -159,9 +159,9 @@ TEST_F(RawNamesTest, MovedAcrossFileSystemsAndBack)
 TEST_F(RawNamesTest, TrashedAndRestored)
 {
     const QList<FileItem> items = listed(src());
-    const TrashOutcome outcome = awaitTask(runTrashJob(items, false,
-        TrashServices { services.journal, services.progress, services.undo },
-        TrashHooks { services.problemReporter(), {} }));
+    const TrashOutcome outcome
+        = awaitTask(runTrashJob(items, false, TrashServices { services.journal, services.progress, services.undo },
+            TrashHooks { services.problemReporter(), {} }));
     EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rawEntries(src()).isEmpty());
     // Each .trashinfo records the original bytes, percent-encoded.
@@ -169,7 +169,8 @@ TEST_F(RawNamesTest, TrashedAndRestored)
         const QList<Trash::Entry> entries = Trash::entriesFor(item.path());
         ASSERT_EQ(entries.size(), 1) << item.nameBytes().toStdString();
         EXPECT_TRUE(entries.first().itemPresent);
-        EXPECT_EQ(read(NativeNames::encode(entries.first().infoPath)).contains("Path=" + native(src(), item.nameBytes()).toPercentEncoding("/")),
+        EXPECT_EQ(read(NativeNames::encode(entries.first().infoPath))
+                      .contains("Path=" + native(src(), item.nameBytes()).toPercentEncoding("/")),
             true);
     }
 

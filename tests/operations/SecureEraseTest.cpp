@@ -1,5 +1,5 @@
-#include "operations/OperationErrors.h"
 #include "operations/SecureErase.h"
+#include "operations/OperationErrors.h"
 
 #include "support/TestSupport.h"
 
@@ -45,7 +45,7 @@ class InjectedSystem {
 public:
     InjectedSystem()
     {
-        struct stat info {};
+        struct stat info { };
         ::lstat(native(m_tree.path()).constData(), &info);
         m_major = ::major(info.st_dev);
         m_minor = ::minor(info.st_dev);
@@ -138,8 +138,8 @@ TEST(SecureErase, EligibilityFollowsTheFileSystemTheMountAndTheDisk)
             injected.setRotational(c.rotational);
         else
             QFile::remove(injected.system().sysfsRoot + QStringLiteral("/block/sda/queue/rotational"));
-        EXPECT_EQ(eligibility({ item }, injected.system()), c.expected) << c.type.toStdString() << " "
-                                                                         << c.superOptions.toStdString();
+        EXPECT_EQ(eligibility({ item }, injected.system()), c.expected)
+            << c.type.toStdString() << " " << c.superOptions.toStdString();
     }
 
     EXPECT_EQ(eligibility({}, injected.system()), QStringLiteral("Select one or more local files first."));
@@ -299,8 +299,10 @@ TEST(SecureErase, OverwriteReachesTheBlocksOfAnExt4Volume)
 
 TEST(SecureErase, ErrorTextsAreTheErrorsOwn)
 {
-    EXPECT_EQ(ArchiveExtractionError(QStringLiteral("bsdtar"), 1).message(), QStringLiteral("bsdtar failed (exit code 1)"));
-    EXPECT_EQ(ArchiveExtractionError(QStringLiteral("unzip"), 0).message(), QStringLiteral("unzip failed (exit code 0)"));
+    EXPECT_EQ(
+        ArchiveExtractionError(QStringLiteral("bsdtar"), 1).message(), QStringLiteral("bsdtar failed (exit code 1)"));
+    EXPECT_EQ(
+        ArchiveExtractionError(QStringLiteral("unzip"), 0).message(), QStringLiteral("unzip failed (exit code 0)"));
     EXPECT_EQ(ArchiveExtractionError(QStringLiteral("zip"), -9).message(), QStringLiteral("zip failed (exit code -9)"));
     EXPECT_EQ(SecureEraseError(QString()).message(), QString());
     EXPECT_EQ(ArchiveBrowseError(QStringLiteral("as given")).message(), QStringLiteral("as given"));

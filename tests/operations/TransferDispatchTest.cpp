@@ -72,7 +72,8 @@ TEST(TransferDispatch, LargeMovePromptsAndANewerCheckDropsTheOlder)
     ASSERT_TRUE(waitUntil([&] { return pane.operationSafetyPrompt().has_value(); }));
     EXPECT_EQ(proceeded, 0);
     EXPECT_EQ(pane.operationSafetyPrompt()->message(),
-        QStringLiteral("This includes 1 folder, containing 25 items (%1). Destination: dest.").arg(ByteCount::format(0)));
+        QStringLiteral("This includes 1 folder, containing 25 items (%1). Destination: dest.")
+            .arg(ByteCount::format(0)));
     pane.confirmOperationSafetyPrompt();
     EXPECT_EQ(proceeded, 1);
     EXPECT_FALSE(pane.operationSafetyPrompt().has_value());

@@ -92,7 +92,8 @@ TEST(TrashJob, UndoReportsWhatLeftTheTrashOrIsTakenAndKeepsTheStep)
     // The repeat passes over what it restored and reports the rest again.
     QFile::remove(tree.path(QStringLiteral("taken")));
     EXPECT_FALSE(job.services.undo.undo());
-    EXPECT_EQ(job.services.undoProblems.last(), QStringLiteral("Undo could not restore all items:\ngone: it is no longer in Trash."));
+    EXPECT_EQ(job.services.undoProblems.last(),
+        QStringLiteral("Undo could not restore all items:\ngone: it is no longer in Trash."));
     EXPECT_EQ(tree.read(QStringLiteral("taken")), "t");
 }
 
@@ -180,7 +181,8 @@ TEST(TrashJob, ItemsOnAMountWithoutATrashGoToTheHomeTrashByCopy)
     EXPECT_TRUE(entries.first().trashPath.startsWith(homeFiles));
     EXPECT_EQ(QFileInfo(entries.first().trashPath + QStringLiteral("/link")).symLinkTarget(),
         entries.first().trashPath + QStringLiteral("/one.jpg"));
-    EXPECT_TRUE(QDir(homeFiles).entryList({ QStringLiteral(".*corvalent-copy-*") }, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(homeFiles).entryList({ QStringLiteral(".*corvalent-copy-*") }, QDir::AllEntries | QDir::Hidden).isEmpty());
 
     ASSERT_TRUE(job.services.undo.undo());
     EXPECT_EQ(tree.read(QStringLiteral("Album/one.jpg")), "one");
@@ -240,9 +242,7 @@ TEST(TrashJob, UninstallAsksForApplicationFilesAndMovesOnlyThemToTheTrash)
         QStringList selection;
         bool uninstallable;
     } cases[] = {
-        { {}, false },
-        { { tool, other }, true },
-        { { tool, notes }, false },
+        { {}, false }, { { tool, other }, true }, { { tool, notes }, false },
         { { PathNames::parent(bundle) }, false }, // a folder is no application file
         { { link }, false }, // nor is a link to one
     };
@@ -269,10 +269,12 @@ TEST(TrashJob, UninstallAsksForApplicationFilesAndMovesOnlyThemToTheTrash)
     EXPECT_TRUE(tree.exists(QStringLiteral("Tool.AppImage")));
     pane.confirmAppUninstall();
     EXPECT_FALSE(pane.appUninstallConfirmation().has_value());
-    ASSERT_TRUE(waitUntil([&] { return !tree.exists(QStringLiteral("other.appimage")) && !ProgressCenter::shared().isRunning(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !tree.exists(QStringLiteral("other.appimage")) && !ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Uninstalled 2 apps (moved to Trash)"));
-    EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("Bundle.AppImage"), QStringLiteral("Link.AppImage"),
-                                           QStringLiteral("Tool.AppImage.home"), QStringLiteral("notes.txt") }));
+    EXPECT_EQ(entryNames(tree.path()),
+        (QStringList { QStringLiteral("Bundle.AppImage"), QStringLiteral("Link.AppImage"),
+            QStringLiteral("Tool.AppImage.home"), QStringLiteral("notes.txt") }));
     EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage.home/.config/settings")), "the app's own data");
     EXPECT_EQ(Trash::entriesFor(tool).size(), 1);
 

@@ -1,5 +1,5 @@
-#include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
+#include "operations/TrashHelpers.h"
 #include "platform/AppError.h"
 
 #include "support/TestSupport.h"
@@ -40,13 +40,14 @@ TEST(UniqueNames, TakenNamesGetTheNextFreeNumberBeforeTheExtension)
         { "free.txt", "free.txt" },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(uniqueDestinationURL(urlIn(tree, QString::fromUtf8(c.taken))),
-            urlIn(tree, QString::fromUtf8(c.expected)))
+        EXPECT_EQ(
+            uniqueDestinationURL(urlIn(tree, QString::fromUtf8(c.taken))), urlIn(tree, QString::fromUtf8(c.expected)))
             << c.taken;
     }
 
     tree.writeFile(QStringLiteral("report 2.pdf"));
-    EXPECT_EQ(uniqueDestinationURL(urlIn(tree, QStringLiteral("report.pdf"))), urlIn(tree, QStringLiteral("report 3.pdf")));
+    EXPECT_EQ(
+        uniqueDestinationURL(urlIn(tree, QStringLiteral("report.pdf"))), urlIn(tree, QStringLiteral("report 3.pdf")));
 }
 
 TEST(UniqueNames, ReservedPathsCountAsTaken)

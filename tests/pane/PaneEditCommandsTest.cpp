@@ -24,9 +24,8 @@ namespace {
 
 bool waitForIdleOperations()
 {
-    return waitUntil([] {
-        return FileOperationQueue::shared().operations().isEmpty() && !ProgressCenter::shared().isRunning();
-    });
+    return waitUntil(
+        [] { return FileOperationQueue::shared().operations().isEmpty() && !ProgressCenter::shared().isRunning(); });
 }
 
 QByteArray pngBytes()
@@ -113,7 +112,8 @@ TEST(PaneEditCommands, CutPastesOnceAndEmptiesTheClipboardWhenTheMoveStarts)
     source.setSelection({ url(tree.path(QStringLiteral("src/a.txt"))) });
     source.cutSelection();
     EXPECT_TRUE(ClipboardManager::shared().isCut());
-    const QByteArray gnome = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-special/gnome-copied-files"));
+    const QByteArray gnome
+        = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-special/gnome-copied-files"));
     EXPECT_TRUE(gnome.startsWith("cut\nfile://")) << gnome.toStdString();
     target.paste();
     EXPECT_TRUE(ClipboardManager::shared().hasItems()) << "emptied only when the job starts";
@@ -226,7 +226,8 @@ TEST(PaneEditCommands, WebAddressesDownloadThenMoveIntoTheFolder)
             labels << *ProgressCenter::shared().label();
     });
 
-    QGuiApplication::clipboard()->setText(QStringLiteral("  %1 \n").arg(server.url(QStringLiteral("/a.bin")).toString()));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("  %1 \n").arg(server.url(QStringLiteral("/a.bin")).toString()));
     pane.paste();
     ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("a.bin")); }));
     ASSERT_TRUE(waitForIdleOperations());

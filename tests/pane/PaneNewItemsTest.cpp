@@ -58,7 +58,8 @@ TEST(PaneNewItems, InvalidNamesAndArchiveWorkspacesAreRefused)
         { QStringLiteral(".."), true, QStringLiteral("The folder name is not valid.") },
         { QStringLiteral("a/b"), false, QStringLiteral("The file name is not valid.") },
         { QStringLiteral(" .. "), false, QStringLiteral("The file name is not valid.") },
-        { QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), false, QStringLiteral("The file name is not valid.") },
+        { QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), false,
+            QStringLiteral("The file name is not valid.") },
     };
     for (const auto &c : cases) {
         pane.setErrorMessage(std::nullopt);

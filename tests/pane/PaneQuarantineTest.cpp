@@ -70,7 +70,8 @@ TEST(PaneSecureDelete, AnIneligibleVolumeIsRefusedWithItsReason)
 
     const std::optional<QString> reason = awaitTask(pane.secureDeleteAvailability({ url(file) }));
     ASSERT_TRUE(reason.has_value());
-    EXPECT_TRUE(reason->startsWith(QStringLiteral("Secure Delete is not offered on TMPFS volumes."))) << reason->toStdString();
+    EXPECT_TRUE(reason->startsWith(QStringLiteral("Secure Delete is not offered on TMPFS volumes.")))
+        << reason->toStdString();
 
     pane.secureDeleteSelection({ url(file) });
     ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));

@@ -40,7 +40,9 @@ protected:
         const qsizetype before = activityCount();
         browseArchive(pane, url(archive), name, QFileInfo(archive).size());
         ASSERT_TRUE(waitForArchiveCommand(pane, before));
-        ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3 && pane.items().first().url() == inWorkspace(pane.items().first().name); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return pane.items().size() == 3 && pane.items().first().url() == inWorkspace(pane.items().first().name);
+        }));
     }
 
     QString workspace() const { return pane.currentURL().toLocalFile(); }
@@ -71,8 +73,8 @@ protected:
 TEST_F(PaneReadOnlyWorkspaceTest, NoCommandOfAPaneChangesABrowsedArchive)
 {
     showFolder(other, folder, 3);
-    for (const auto &[archive, refusal] :
-        { std::pair { QStringLiteral("photos.tar.gz"), readOnlyRefusal }, std::pair { QStringLiteral("photos.zip"), zipRefusal } }) {
+    for (const auto &[archive, refusal] : { std::pair { QStringLiteral("photos.tar.gz"), readOnlyRefusal },
+             std::pair { QStringLiteral("photos.zip"), zipRefusal } }) {
         showFolder(pane, folder, 3);
         browse(archive);
         const QString shown = workspace();
@@ -162,8 +164,8 @@ TEST_F(PaneReadOnlyWorkspaceTest, ItemsDraggedOutAreCopiedAndWorkspacesStayInThe
     EXPECT_EQ(treeManifest(shown), workspaceBefore);
 
     // From the folder that holds the workspaces, a workspace itself cannot be deleted either.
-    const QString workspaces = AppPaths::privateTempBaseLocation() + QLatin1Char('/')
-        + QLatin1String(archiveBrowserFolderName);
+    const QString workspaces
+        = AppPaths::privateTempBaseLocation() + QLatin1Char('/') + QLatin1String(archiveBrowserFolderName);
     other.navigate(url(workspaces));
     ASSERT_TRUE(waitUntil([&] {
         return std::any_of(other.items().cbegin(), other.items().cend(),

@@ -10,14 +10,14 @@ namespace {
 // The same entries in a local folder and in a folder on the server.
 void layOut(const QString &root)
 {
-    for (const char *name : {"b.txt", "A.txt", "file10", "file9", ".hidden"}) {
+    for (const char *name : { "b.txt", "A.txt", "file10", "file9", ".hidden" }) {
         QFile file(root + QLatin1Char('/') + QLatin1String(name));
         file.open(QIODevice::WriteOnly);
         file.write(name);
         file.close();
         ::chmod(QFile::encodeName(file.fileName()).constData(), 0644);
     }
-    for (const char *name : {"zeta", "Alpha"}) {
+    for (const char *name : { "zeta", "Alpha" }) {
         QDir().mkdir(root + QLatin1Char('/') + QLatin1String(name));
         ::chmod(QFile::encodeName(root + QLatin1Char('/') + QLatin1String(name)).constData(), 0755);
     }
@@ -62,10 +62,14 @@ TEST_F(RemoteTest, ARemotePaneListsThroughTheManagerInTheLocalOrder)
     localOrder.removeOne(QStringLiteral("link"));
     localOrder.append(QStringLiteral("link"));
     EXPECT_EQ(itemNames(pane.items()), localOrder);
-    EXPECT_EQ(itemNames(pane.items()), QStringList({"Alpha", "zeta", "A.txt", "b.txt", "file9", "file10", "link"}));
+    EXPECT_EQ(itemNames(pane.items()), QStringList({ "Alpha", "zeta", "A.txt", "b.txt", "file9", "file10", "link" }));
     for (const FileItem &item : pane.items()) {
         EXPECT_FALSE(item.isLocal());
-        EXPECT_EQ(item.remotePermissions, item.isSymbolicLink ? 0777u : item.isDirectory ? 0755u : 0644u) << item.name.toStdString();
+        EXPECT_EQ(item.remotePermissions,
+            item.isSymbolicLink    ? 0777u
+                : item.isDirectory ? 0755u
+                                   : 0644u)
+            << item.name.toStdString();
     }
 
     pane.setShowHidden(true);
@@ -80,10 +84,12 @@ TEST_F(RemoteTest, ARemotePaneListsThroughTheManagerInTheLocalOrder)
     EXPECT_EQ(pane.currentURL(), missing);
     EXPECT_TRUE(pane.items().isEmpty());
     ASSERT_TRUE(pane.errorMessage());
-    EXPECT_TRUE(pane.errorMessage()->contains(QLatin1String("No such file or folder."))) << pane.errorMessage()->toStdString();
+    EXPECT_TRUE(pane.errorMessage()->contains(QLatin1String("No such file or folder.")))
+        << pane.errorMessage()->toStdString();
 
     // A server the manager was never connected to.
     pane.navigate(QUrl(QStringLiteral("sftp://nobody@127.0.0.1:1/srv")));
     ASSERT_TRUE(listedAgain(pane, revision));
-    EXPECT_EQ(pane.errorMessage(), QStringLiteral("The SFTP connection is no longer active. Connect to the server again."));
+    EXPECT_EQ(
+        pane.errorMessage(), QStringLiteral("The SFTP connection is no longer active. Connect to the server again."));
 }

@@ -33,8 +33,8 @@ protected:
               });
         const qint64 revision = pane->contentsRevision();
         command();
-        EXPECT_TRUE(waitUntil(
-            [&] { return relists ? pane->contentsRevision() > revision : !reported.isEmpty(); }, 40000));
+        EXPECT_TRUE(
+            waitUntil([&] { return relists ? pane->contentsRevision() > revision : !reported.isEmpty(); }, 40000));
         QObject::disconnect(recording);
     }
 
@@ -60,7 +60,7 @@ protected:
 TEST_F(PaneSFTPEditTest, NewItemsTakeTheFirstFreeNameOnTheServerAndAreSelected)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    open(f, {}, {"New File.txt"});
+    open(f, {}, { "New File.txt" });
 
     const struct {
         std::function<void()> command;
@@ -94,7 +94,7 @@ TEST_F(PaneSFTPEditTest, NewItemsTakeTheFirstFreeNameOnTheServerAndAreSelected)
 TEST_F(PaneSFTPEditTest, ACreationTheServerRefusesShowsItsReasonAndCreatesNothing)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    open(f, {"locked"}, {});
+    open(f, { "locked" }, {});
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/locked").constData(), 0555), 0);
     settle([&] { pane->navigate(at("locked")); });
 
@@ -113,15 +113,15 @@ TEST_F(PaneSFTPEditTest, ACreationTheServerRefusesShowsItsReasonAndCreatesNothin
 TEST_F(PaneSFTPEditTest, ARenameHappensOnTheServerAndNeverOntoAnExistingName)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    open(f, {"box", "locked"}, {"a.txt", "b.txt", "locked/l.txt"});
+    open(f, { "box", "locked" }, { "a.txt", "b.txt", "locked/l.txt" });
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/locked").constData(), 0555), 0);
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(::lstat(QFile::encodeName(root + "/a.txt").constData(), &before), 0);
 
     pane->setSelection({ listed(QStringLiteral("a.txt")).url() });
     settle([&] { pane->renameItem(listed(QStringLiteral("a.txt")), QStringLiteral("c #1%.txt")); });
     EXPECT_EQ(message(), QString());
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(::lstat(QFile::encodeName(root + "/c #1%.txt").constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino); // renamed, not copied
     EXPECT_EQ(itemNames(pane->items()), QStringList({ "box", "locked", "b.txt", "c #1%.txt" }));
@@ -145,7 +145,7 @@ TEST_F(PaneSFTPEditTest, ARenameHappensOnTheServerAndNeverOntoAnExistingName)
 TEST_F(PaneSFTPEditTest, ABatchRenamesInPlanOrderAndCollectsItsFailures)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    open(f, {}, {"a.txt", "b.txt", "keep.txt", "x.txt"});
+    open(f, {}, { "a.txt", "b.txt", "keep.txt", "x.txt" });
     pane->setSelection({ listed(QStringLiteral("a.txt")).url() });
 
     // Swapping a and b: b is still there when a moves, so a takes "b 2.txt"; then b takes the freed "a.txt".

@@ -48,15 +48,18 @@ TEST(ClipboardPaste, TakesTheFirstKindInTheOrderOfPreference)
             Kind::files },
         { "GNOME's list alone",
             [&](QMimeData &d) {
-                d.setData(QStringLiteral("x-special/gnome-copied-files"), "cut\n" + a.toEncoded() + "\n" + b.toEncoded());
+                d.setData(
+                    QStringLiteral("x-special/gnome-copied-files"), "cut\n" + a.toEncoded() + "\n" + b.toEncoded());
             },
             Kind::files },
         { "a web link in the uri-list is no file, but an address",
             [&](QMimeData &d) { d.setUrls({ QUrl(QStringLiteral("https://example.org/page")) }); }, Kind::webAddress },
-        { "PNG beats text", [&](QMimeData &d) {
-             d.setData(QStringLiteral("image/png"), png);
-             d.setText(QStringLiteral("https://example.org/x"));
-         }, Kind::image },
+        { "PNG beats text",
+            [&](QMimeData &d) {
+                d.setData(QStringLiteral("image/png"), png);
+                d.setText(QStringLiteral("https://example.org/x"));
+            },
+            Kind::image },
         { "BMP is converted", [&](QMimeData &d) { d.setData(QStringLiteral("image/bmp"), encoded(sample(), "BMP")); },
             Kind::image },
         { "an in-process QImage", [&](QMimeData &d) { d.setImageData(sample()); }, Kind::image },
@@ -64,7 +67,8 @@ TEST(ClipboardPaste, TakesTheFirstKindInTheOrderOfPreference)
             Kind::nothing },
         { "https with spaces and a line end",
             [&](QMimeData &d) { d.setText(QStringLiteral("  https://127.0.0.1:8443/a.bin \n")); }, Kind::webAddress },
-        { "HTTP in capitals", [&](QMimeData &d) { d.setText(QStringLiteral("HTTP://Example.org/")); }, Kind::webAddress },
+        { "HTTP in capitals", [&](QMimeData &d) { d.setText(QStringLiteral("HTTP://Example.org/")); },
+            Kind::webAddress },
         { "another scheme", [&](QMimeData &d) { d.setText(QStringLiteral("ftp://example.org/a")); }, Kind::nothing },
         { "a path", [&](QMimeData &d) { d.setText(QStringLiteral("/home/u/file.txt")); }, Kind::nothing },
         { "plain words", [&](QMimeData &d) { d.setText(QStringLiteral("hello there")); }, Kind::nothing },

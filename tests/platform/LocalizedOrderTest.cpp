@@ -57,9 +57,9 @@ TEST(LocalizedOrder, PackedKeysOrderAsCompareDoes)
     const QStringList names { QStringLiteral("readme"), QStringLiteral("README"), QStringLiteral("Readme2"),
         QStringLiteral("a9.txt"), QStringLiteral("a10.txt"), QStringLiteral("a010.txt"), QStringLiteral("file 1"),
         QStringLiteral("file-1"), QStringLiteral("file_1"), QStringLiteral("file.1"), QStringLiteral("ö"),
-        QStringLiteral("o\u0308"), QStringLiteral("z"), QStringLiteral("é"), QStringLiteral("e"),
-        QStringLiteral("Ω"), QStringLiteral("ж"), QStringLiteral("名前"), QStringLiteral(".hidden"),
-        QStringLiteral("~tmp"), QStringLiteral("123"), QStringLiteral("٣"), QString() };
+        QStringLiteral("o\u0308"), QStringLiteral("z"), QStringLiteral("é"), QStringLiteral("e"), QStringLiteral("Ω"),
+        QStringLiteral("ж"), QStringLiteral("名前"), QStringLiteral(".hidden"), QStringLiteral("~tmp"),
+        QStringLiteral("123"), QStringLiteral("٣"), QString() };
     const QLocale saved;
     for (const QLocale &locale : { QLocale(QLocale::C), QLocale(QLocale::Swedish, QLocale::Sweden),
              QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan) }) {
@@ -74,8 +74,7 @@ TEST(LocalizedOrder, PackedKeysOrderAsCompareDoes)
                 const int byKeys = LocalizedOrder::SortKeyTable::compareKeys(table.key(a), table.key(b));
                 const int byCompare = LocalizedOrder::compare(names[a], names[b]);
                 EXPECT_EQ((byKeys > 0) - (byKeys < 0), (byCompare > 0) - (byCompare < 0))
-                    << locale.name().toStdString() << ": " << names[a].toStdString() << " / "
-                    << names[b].toStdString();
+                    << locale.name().toStdString() << ": " << names[a].toStdString() << " / " << names[b].toStdString();
             }
         }
     }

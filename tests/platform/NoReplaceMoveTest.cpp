@@ -1,5 +1,5 @@
-#include "platform/AppError.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/AppError.h"
 
 #include "support/TestSupport.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 struct stat statOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << qPrintable(path);
     return info;
 }
@@ -96,8 +96,8 @@ TEST(NoReplaceMove, SameFileSystemIsOneRename)
     layOutTree(tree);
     const ino_t inode = statOf(tree.path(QStringLiteral("src/Album/a.txt"))).st_ino;
     int steps = 0;
-    EXPECT_EQ(NoReplaceMove::renameOrCopy(tree.path(QStringLiteral("src/Album")), tree.path(QStringLiteral("Album")),
-                  [&] { ++steps; }),
+    EXPECT_EQ(NoReplaceMove::renameOrCopy(
+                  tree.path(QStringLiteral("src/Album")), tree.path(QStringLiteral("Album")), [&] { ++steps; }),
         NoReplaceMove::Outcome::Renamed);
     EXPECT_EQ(steps, 0);
     EXPECT_FALSE(tree.exists(QStringLiteral("src/Album")));
@@ -144,10 +144,11 @@ TEST(NoReplaceMove, ACopyCutShortLeavesNoPartialTargetAndARemovalCutShortLeavesA
     expectSameTree(source);
 
     int removed = 0;
-    EXPECT_THROW(NoReplaceMove::removeTree(source, [&] {
-        if (++removed == 2)
-            throw AppError(QStringLiteral("stopped"));
-    }),
+    EXPECT_THROW(NoReplaceMove::removeTree(source,
+                     [&] {
+                         if (++removed == 2)
+                             throw AppError(QStringLiteral("stopped"));
+                     }),
         AppError);
     EXPECT_TRUE(QFileInfo(source).isDir());
     int left = 0;

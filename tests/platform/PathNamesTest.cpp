@@ -1,5 +1,5 @@
-#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
+#include "platform/NativeNames.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ TEST(PathNames, LastComponentAndParent)
 
 TEST(PathNames, SingleComponentsAndChildren)
 {
-    for (const QString &name : { QStringLiteral("a"), QStringLiteral(" a "), QStringLiteral(".a"), QStringLiteral("...") })
+    for (const QString &name :
+        { QStringLiteral("a"), QStringLiteral(" a "), QStringLiteral(".a"), QStringLiteral("...") })
         EXPECT_TRUE(PathNames::isSingleComponent(name)) << name.toStdString();
     for (const QString &name : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
              QStringLiteral("/"), QStringLiteral("a") + QChar(u'\0') })
@@ -53,15 +54,15 @@ TEST(PathNames, SingleComponentsAndChildren)
 TEST(NativeNames, EveryByteStringComesBackWhole)
 {
     const QByteArray cases[] = {
-        "plain.txt",
-        "caf\xc3\xa9",
-        "caf\xe9",
-        "\xff\xfe\x80",
-        "a\xed\xa0\x80" "b", // an encoded surrogate is not UTF-8
+        "plain.txt", "caf\xc3\xa9", "caf\xe9", "\xff\xfe\x80",
+        "a\xed\xa0\x80"
+        "b", // an encoded surrogate is not UTF-8
         "\xf0\x9f\x98\x80\xff", // a pair, then a byte that needs escaping
         "\xf0\x9f\x98", // cut short
-        "\xef\xbb\xbf" "bom",
-        "\xef\xbb\xbf" "bom\xff",
+        "\xef\xbb\xbf"
+        "bom",
+        "\xef\xbb\xbf"
+        "bom\xff",
         "\xc0\xaf", // overlong
         "\xf4\x90\x80\x80", // above U+10FFFF
         "\xed\xb3\xbf", // the very escape of 0xFF, encoded: bytes, not an escape
@@ -80,7 +81,11 @@ TEST(NativeNames, EveryByteStringComesBackWhole)
         EXPECT_FALSE(NativeNames::hasEscapes(NativeNames::displayed(text)));
     }
     EXPECT_EQ(NativeNames::displayed(NativeNames::decode("caf\xe9.txt")), QStringLiteral("caf\uFFFD.txt"));
-    EXPECT_EQ(NativeNames::decode("\xef\xbb\xbf" "a").size(), 2) << "a leading byte-order mark is kept";
+    EXPECT_EQ(NativeNames::decode("\xef\xbb\xbf"
+                                  "a")
+                  .size(),
+        2)
+        << "a leading byte-order mark is kept";
 }
 
 TEST(NativeNames, CutsOnCharacterBoundaries)

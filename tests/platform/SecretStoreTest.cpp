@@ -1,5 +1,5 @@
-#include "platform/AppError.h"
 #include "platform/SecretStore.h"
+#include "platform/AppError.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 

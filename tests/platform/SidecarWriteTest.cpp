@@ -42,7 +42,7 @@ TEST(SidecarWrite, NameKeepsTheBytesOfANameThatIsNoUtf8)
     // Through such a sidecar the file takes exactly its own bytes as its name, and no sidecar stays.
     SidecarWrite::createNew(target, QStringLiteral("copy"), "bytes");
     const QByteArray made = folder + "/caf\xFF\xFE.txt";
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::lstat(made.constData(), &info), 0);
     QList<QByteArray> names;
     if (DIR *listed = ::opendir(folder.constData())) {

@@ -1,5 +1,5 @@
-#include "platform/AppError.h"
 #include "platform/Trash.h"
+#include "platform/AppError.h"
 
 #include "support/TestSupport.h"
 

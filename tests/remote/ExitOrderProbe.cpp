@@ -18,11 +18,10 @@ struct ssh_session_struct;
 namespace {
 
 thread_local bool closedASession = false;
-std::atomic<int> closedWorkersInCrypto{0};
-std::atomic<bool> reported{false};
+std::atomic<int> closedWorkersInCrypto { 0 };
+std::atomic<bool> reported { false };
 
-template<typename F>
-F real(const char *name)
+template<typename F> F real(const char *name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }

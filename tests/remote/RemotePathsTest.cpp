@@ -1,8 +1,8 @@
 #include "core/SFTPAddress.h"
+#include "platform/NativeNames.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 #include "remote/SFTPConnectionRequest.h"
-#include "platform/NativeNames.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +36,14 @@ TEST(RemotePaths, SessionKeyOfURLs)
         const char *url;
         std::optional<QString> key;
     } cases[] = {
-        {"sftp://ann@Example.COM/home", QStringLiteral("ann@example.com:22")},
-        {"sftp://ann@example.com:22/home", QStringLiteral("ann@example.com:22")},
-        {"sftp://Ann@example.com:2222/", QStringLiteral("Ann@example.com:2222")},
-        {"SFTP://ann@127.0.0.1:2022", QStringLiteral("ann@127.0.0.1:2022")},
-        {"sftp://a%40b@h/", QStringLiteral("a@b@h:22")}, // the decoded user name
-        {"sftp://example.com/home", std::nullopt},
-        {"sftp:///home", std::nullopt},
-        {"ssh://ann@example.com/", std::nullopt},
+        { "sftp://ann@Example.COM/home", QStringLiteral("ann@example.com:22") },
+        { "sftp://ann@example.com:22/home", QStringLiteral("ann@example.com:22") },
+        { "sftp://Ann@example.com:2222/", QStringLiteral("Ann@example.com:2222") },
+        { "SFTP://ann@127.0.0.1:2022", QStringLiteral("ann@127.0.0.1:2022") },
+        { "sftp://a%40b@h/", QStringLiteral("a@b@h:22") }, // the decoded user name
+        { "sftp://example.com/home", std::nullopt },
+        { "sftp:///home", std::nullopt },
+        { "ssh://ann@example.com/", std::nullopt },
     };
     for (const auto &c : cases)
         EXPECT_EQ(SFTPAddress::sessionKey(QUrl(QString::fromUtf8(c.url))), c.key) << c.url;
@@ -68,7 +68,9 @@ TEST(RemotePaths, ServerPathsKeepTheirBytesInTheLocation)
         const char *encoded;
     } cases[] = {
         { "/srv/caf\xe9 \xff.txt", "sftp://ann@example.com/srv/caf%E9%20%FF.txt" },
-        { "/srv/\xff" "100%/[x]", "sftp://ann@example.com/srv/%FF100%25/%5Bx%5D" },
+        { "/srv/\xff"
+          "100%/[x]",
+            "sftp://ann@example.com/srv/%FF100%25/%5Bx%5D" },
         { "/srv/\xc3\xa9\xc3", "sftp://ann@example.com/srv/%C3%A9%C3" }, // a cut character
         { "/srv/\xef\xbf\xbd real U+FFFD", "sftp://ann@example.com/srv/%EF%BF%BD%20real%20U+FFFD" },
         { "/srv/plain #1?.txt", "sftp://ann@example.com/srv/plain%20%231%3F.txt" },
@@ -89,8 +91,8 @@ TEST(RemotePaths, ServerPathsKeepTheirBytesInTheLocation)
         }
     }
     // The connection's own locations and the children it names go the same way.
-    const QUrl folder = Manager::remoteURL(request(QStringLiteral("ann"), QStringLiteral("example.com"), 22),
-        NativeNames::decode("/srv/\xfe"));
+    const QUrl folder = Manager::remoteURL(
+        request(QStringLiteral("ann"), QStringLiteral("example.com"), 22), NativeNames::decode("/srv/\xfe"));
     EXPECT_EQ(folder.toString(QUrl::FullyEncoded), QStringLiteral("sftp://ann@example.com/srv/%FE"));
     EXPECT_EQ(SFTPAddress::locationPath(folder), NativeNames::decode("/srv/\xfe"));
     const QString local = NativeNames::decode("/tmp/\xfe");
@@ -106,17 +108,21 @@ TEST(RemotePaths, AbsoluteAndChildPaths)
     const struct {
         const char *folder, *name, *path;
     } cases[] = {
-        {"", "x", "/x"}, {"/", "x", "/x"}, {"a", "x", "/a/x"}, {"/a/", "x", "/a//x"}, {"/a", "b c", "/a/b c"},
+        { "", "x", "/x" },
+        { "/", "x", "/x" },
+        { "a", "x", "/a/x" },
+        { "/a/", "x", "/a//x" },
+        { "/a", "b c", "/a/b c" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SFTPAddress::childPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
-            QString::fromUtf8(c.path))
+        EXPECT_EQ(
+            SFTPAddress::childPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)), QString::fromUtf8(c.path))
             << c.folder << " + " << c.name;
 }
 
 TEST(RemotePaths, RemoteURLRoundTripsToTheRequestKey)
 {
-    for (int port : {22, 2222}) {
+    for (int port : { 22, 2222 }) {
         const SFTPConnectionRequest r = request(QStringLiteral("ann"), QStringLiteral("Example.com"), port);
         const QUrl url = Manager::remoteURL(r, QStringLiteral("home/ann/a #1?%.txt"));
         EXPECT_EQ(url.port(), port == 22 ? -1 : port);
@@ -129,7 +135,7 @@ TEST(RemotePaths, RemoteURLRoundTripsToTheRequestKey)
 
 TEST(RemotePaths, RemoteURLRefusesPartsThatFormNoAddress)
 {
-    for (const QString &host : {QString(), QStringLiteral("bad host/name")}) {
+    for (const QString &host : { QString(), QStringLiteral("bad host/name") }) {
         try {
             Manager::remoteURL(request(QStringLiteral("ann"), host, 22), QStringLiteral("/"));
             ADD_FAILURE() << "no error for host " << host.toStdString();

@@ -58,8 +58,7 @@ protected:
     }
 
     // The text of the error a call ends with; empty when it succeeds.
-    template<typename T>
-    static QString failureText(QCoro::Task<T> &&task)
+    template<typename T> static QString failureText(QCoro::Task<T> &&task)
     {
         try {
             awaitTask(std::move(task));
@@ -73,8 +72,9 @@ protected:
     static std::unique_ptr<QTemporaryDir> readableFolder(const QString &home)
     {
         auto folder = std::make_unique<QTemporaryDir>(home + QStringLiteral("/test-XXXXXX"));
-        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(folder->path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         return folder;
     }
 
@@ -85,8 +85,8 @@ protected:
         const passwd *account = ::getpwnam(user.toUtf8().constData());
         ASSERT_NE(account, nullptr);
         ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), account->pw_uid, account->pw_gid), 0);
-        QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
+        QDirIterator entries(
+            path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (entries.hasNext())
             ASSERT_EQ(::lchown(QFile::encodeName(entries.next()).constData(), account->pw_uid, account->pw_gid), 0);
     }
@@ -131,7 +131,7 @@ inline QByteArray readRawFile(const QByteArray &path)
 
 inline bool rawPathExists(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.constData(), &info) == 0;
 }
 
@@ -151,7 +151,8 @@ protected:
 
     QUrl at(const QString &relative) const
     {
-        return SFTPConnectionManager::remoteURL(request, relative.isEmpty() ? root : root + QLatin1Char('/') + relative);
+        return SFTPConnectionManager::remoteURL(
+            request, relative.isEmpty() ? root : root + QLatin1Char('/') + relative);
     }
 
     // Lays out files and folders as root, then hands them to the server's user.
@@ -229,7 +230,7 @@ inline QByteArray digestOf(const QString &path)
 
 inline qint64 sizeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
 }
 

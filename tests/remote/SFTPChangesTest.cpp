@@ -5,12 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 TEST_F(RemoteFolderTest, NewFoldersAndFilesNeverReplaceWhatExists)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({}, {"kept.txt"});
+    layOut({}, { "kept.txt" });
 
     awaitTask(manager->createDirectory(at("new")));
     EXPECT_TRUE(QFileInfo(root + "/new").isDir());
@@ -35,7 +34,7 @@ TEST_F(RemoteFolderTest, MovesRenameOnOneServerOnly)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({"to"}, {"a.txt", "b.txt"});
+    layOut({ "to" }, { "a.txt", "b.txt" });
 
     awaitTask(manager->moveItem(at("a.txt"), at("to/renamed.txt")));
     EXPECT_EQ(readTestFile(root + "/to/renamed.txt"), QByteArray("a.txt"));
@@ -56,8 +55,9 @@ TEST_F(RemoteFolderTest, RemovalTakesLinksAsLinksAndFoldersWhole)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({"target/inner", "tree/sub"}, {"target/inner/keep.txt", "tree/.hidden", "tree/sub/file.txt", "doomed.txt"},
-        {{"link", "target"}, {"tree/inside-link", "../target"}});
+    layOut({ "target/inner", "tree/sub" },
+        { "target/inner/keep.txt", "tree/.hidden", "tree/sub/file.txt", "doomed.txt" },
+        { { "link", "target" }, { "tree/inside-link", "../target" } });
 
     awaitTask(manager->removeItem(at("link")));
     EXPECT_FALSE(QFileInfo(root + "/link").isSymLink());
@@ -83,26 +83,27 @@ TEST_F(RemoteFolderTest, PermissionChangesCountItemsAndSkipLinks)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({"box"}, {"box/one", "box/two", "lone"}, {{"box/link", "one"}});
+    layOut({ "box" }, { "box/one", "box/two", "lone" }, { { "box/link", "one" } });
     const QString box = root + "/box";
 
-    const auto recursive = awaitTask(manager->setPermissions({at("box")}, 0750, true));
+    const auto recursive = awaitTask(manager->setPermissions({ at("box") }, 0750, true));
     EXPECT_EQ(recursive.first, 3);
-    EXPECT_EQ(recursive.second, QStringList{box + "/link: symbolic links are skipped"});
+    EXPECT_EQ(recursive.second, QStringList { box + "/link: symbolic links are skipped" });
     EXPECT_EQ(permissionBits(box), 0750u);
     EXPECT_EQ(permissionBits(box + "/one"), 0750u);
     EXPECT_EQ(permissionBits(box + "/two"), 0750u);
 
-    const auto single = awaitTask(manager->setPermissions({at("box")}, 0755, false));
+    const auto single = awaitTask(manager->setPermissions({ at("box") }, 0755, false));
     EXPECT_EQ(single.first, 1);
     EXPECT_TRUE(single.second.isEmpty());
     EXPECT_EQ(permissionBits(box), 0755u);
     EXPECT_EQ(permissionBits(box + "/one"), 0750u);
 
     // Only the low twelve bits go out; a missing location becomes a line and the rest goes on.
-    const auto mixed = awaitTask(manager->setPermissions({at("gone"), at("lone")}, 0100644, false));
+    const auto mixed = awaitTask(manager->setPermissions({ at("gone"), at("lone") }, 0100644, false));
     EXPECT_EQ(mixed.first, 1);
-    EXPECT_EQ(mixed.second, QStringList{root + "/gone: "
-        + SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, root + "/gone").message()});
+    EXPECT_EQ(mixed.second,
+        QStringList { root + "/gone: "
+            + SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, root + "/gone").message() });
     EXPECT_EQ(permissionBits(root + "/lone"), 0644u);
 }

@@ -33,13 +33,14 @@ TEST_F(RemoteTest, PasswordAndKeyConnectionsReturnTheHomeLocation)
     const SFTPConnectionRequest byPassword = passwordRequest(f);
     track(byPassword.sessionKey());
     const QUrl home = awaitTask(manager->connect(byPassword));
-    EXPECT_EQ(home.toString(), QStringLiteral("sftp://%1@%2:%3%4").arg(f.passwordUser, f.host).arg(f.port).arg(f.passwordUserHome));
-    EXPECT_EQ(marks, QStringList({QStringLiteral("connecting"), QStringLiteral("online")}));
+    EXPECT_EQ(home.toString(),
+        QStringLiteral("sftp://%1@%2:%3%4").arg(f.passwordUser, f.host).arg(f.port).arg(f.passwordUserHome));
+    EXPECT_EQ(marks, QStringList({ QStringLiteral("connecting"), QStringLiteral("online") }));
 
     const QUrl keyHome = awaitTask(manager->connect(keyRequest(f)));
     EXPECT_EQ(keyHome.path(), f.keyUserHome);
     EXPECT_EQ(keyHome.userName(), f.keyUser);
-    EXPECT_EQ(activity.onlineIdentifiers(), QSet<QString>({byPassword.sessionKey(), keyRequest(f).sessionKey()}));
+    EXPECT_EQ(activity.onlineIdentifiers(), QSet<QString>({ byPassword.sessionKey(), keyRequest(f).sessionKey() }));
 
     // One first-contact prompt per account; the key text is what the server presents.
     ASSERT_EQ(prompts.size(), 2);
@@ -67,8 +68,8 @@ TEST_F(RemoteTest, RequestsThatCannotSignInFailBeforeTheHostKeyCheck)
     TempTree tree;
     const QString ecdsa = tree.path(QStringLiteral("id_ecdsa"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/ssh-keygen"),
-                  {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ecdsa"), QStringLiteral("-N"), QString(),
-                      QStringLiteral("-f"), ecdsa}),
+                  { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ecdsa"), QStringLiteral("-N"),
+                      QString(), QStringLiteral("-f"), ecdsa }),
         0);
     const QString notAKey = tree.writeFile(QStringLiteral("notes.txt"), "hello");
 
@@ -94,26 +95,33 @@ TEST_F(RemoteTest, RequestsThatCannotSignInFailBeforeTheHostKeyCheck)
 
     // Appended one by one: GCC 12 destroys some temporaries of a braced array of such records twice.
     QList<std::pair<SFTPConnectionRequest, QString>> cases;
-    cases.append({empty, QStringLiteral("The SFTP address is not valid. Use sftp://host or sftp://user@host/path.")});
-    cases.append({noUser, QStringLiteral("Enter the SSH username.")});
-    cases.append({spacesKey, QStringLiteral("Enter the SSH password or use a password saved in the system keyring.")});
-    cases.append({ecdsaKey, QStringLiteral("The SSH private key could not be used: This key type is not supported yet. "
-                                           "Use an OpenSSH Ed25519 or RSA private key.")});
-    cases.append({wrongPassphrase, QStringLiteral("The SSH private key could not be used: The passphrase is not correct.")});
-    cases.append({noPassphrase, QStringLiteral("The SSH private key could not be used: The key is protected by a "
-                                               "passphrase. Enter its passphrase.")});
-    cases.append({textFile, QStringLiteral("The SSH private key could not be used: The file is not an OpenSSH private key.")});
-    cases.append({ecdsaClosedPort, QStringLiteral("The SSH private key could not be used: This key type is not supported "
-                                                   "yet. Use an OpenSSH Ed25519 or RSA private key.")});
+    cases.append({ empty, QStringLiteral("The SFTP address is not valid. Use sftp://host or sftp://user@host/path.") });
+    cases.append({ noUser, QStringLiteral("Enter the SSH username.") });
+    cases.append(
+        { spacesKey, QStringLiteral("Enter the SSH password or use a password saved in the system keyring.") });
+    cases.append({ ecdsaKey,
+        QStringLiteral("The SSH private key could not be used: This key type is not supported yet. "
+                       "Use an OpenSSH Ed25519 or RSA private key.") });
+    cases.append(
+        { wrongPassphrase, QStringLiteral("The SSH private key could not be used: The passphrase is not correct.") });
+    cases.append({ noPassphrase,
+        QStringLiteral("The SSH private key could not be used: The key is protected by a "
+                       "passphrase. Enter its passphrase.") });
+    cases.append(
+        { textFile, QStringLiteral("The SSH private key could not be used: The file is not an OpenSSH private key.") });
+    cases.append({ ecdsaClosedPort,
+        QStringLiteral("The SSH private key could not be used: This key type is not supported "
+                       "yet. Use an OpenSSH Ed25519 or RSA private key.") });
     for (const auto &c : cases) {
         QStringList marks;
         QObject context;
         const QString key = c.first.sessionKey();
         QObject::connect(&activity, &SFTPConnectionActivity::connectingIdentifiersChanged, &context, [&] {
-            marks.append(activity.connectingIdentifiers().contains(key) ? QStringLiteral("connecting") : QStringLiteral("offline"));
+            marks.append(activity.connectingIdentifiers().contains(key) ? QStringLiteral("connecting")
+                                                                        : QStringLiteral("offline"));
         });
         EXPECT_EQ(failureText(manager->connect(c.first)), c.second);
-        EXPECT_EQ(marks, QStringList({QStringLiteral("connecting"), QStringLiteral("offline")}));
+        EXPECT_EQ(marks, QStringList({ QStringLiteral("connecting"), QStringLiteral("offline") }));
     }
     // None of them got as far as the host-key check, let alone sent anything of the user's.
     EXPECT_TRUE(prompts.isEmpty());
@@ -131,7 +139,8 @@ TEST_F(RemoteTest, WrongPasswordAndClosedPortGiveTheSignInAndConnectTexts)
         FAIL() << "signed in with a wrong password";
     } catch (...) {
         EXPECT_EQ(SFTPConnectionManager::userFacingMessage(std::current_exception()),
-            QStringLiteral("Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again."));
+            QStringLiteral(
+                "Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again."));
     }
 
     PrivateSSHServer closed(f); // never started: its port refuses
@@ -152,7 +161,8 @@ namespace {
 QList<int> noDelayOfSocketsTo(quint16 port)
 {
     QList<int> found;
-    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    const QStringList descriptors
+        = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
     for (const QString &name : descriptors) {
         const int fd = name.toInt();
         sockaddr_storage peer {};
@@ -192,24 +202,26 @@ TEST(RemoteMessages, UserFacingMessageOfOtherErrors)
         std::exception_ptr error;
         QString text;
     } cases[] = {
-        {std::make_exception_ptr(SFTPConnectionError(Kind::timedOut)),
-            QStringLiteral("The server stopped responding. Check the network and try again.")},
-        {std::make_exception_ptr(SFTPConnectionError(Kind::hostKeyRejected, QStringLiteral("Example.com:2222"))),
-            QStringLiteral("The SSH host key for Example.com:2222 was not trusted.")},
-        {std::make_exception_ptr(std::runtime_error("Permission denied while the read timed out")),
-            QStringLiteral("Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again.")},
-        {std::make_exception_ptr(std::runtime_error("Socket timeout")),
+        { std::make_exception_ptr(SFTPConnectionError(Kind::timedOut)),
+            QStringLiteral("The server stopped responding. Check the network and try again.") },
+        { std::make_exception_ptr(SFTPConnectionError(Kind::hostKeyRejected, QStringLiteral("Example.com:2222"))),
+            QStringLiteral("The SSH host key for Example.com:2222 was not trusted.") },
+        { std::make_exception_ptr(std::runtime_error("Permission denied while the read timed out")),
+            QStringLiteral(
+                "Couldn’t sign in to the SSH server. Check the username, password, or SSH key and try again.") },
+        { std::make_exception_ptr(std::runtime_error("Socket timeout")),
             QStringLiteral("The SSH server took too long to respond. Check the server address, port, and network "
-                           "connection, then try again.")},
-        {std::make_exception_ptr(SSHSocketError(QStringLiteral("timed out"))),
+                           "connection, then try again.") },
+        { std::make_exception_ptr(SSHSocketError(QStringLiteral("timed out"))),
             QStringLiteral("Couldn’t connect to the SSH server. Check the server address, port, firewall, and "
-                           "network connection, then try again.")},
-        {std::make_exception_ptr(RemoteCallCancelled()), QStringLiteral("Connection was cancelled.")},
-        {std::make_exception_ptr(std::runtime_error("Unexpected end of data")),
-            QStringLiteral("Couldn’t connect to the SSH server. Check the server details and try again.")},
+                           "network connection, then try again.") },
+        { std::make_exception_ptr(RemoteCallCancelled()), QStringLiteral("Connection was cancelled.") },
+        { std::make_exception_ptr(std::runtime_error("Unexpected end of data")),
+            QStringLiteral("Couldn’t connect to the SSH server. Check the server details and try again.") },
         // The app's own sentences say what failed; read as a connection failure, a keyring's
         // refusal would send the user to check a server that let them in.
-        {std::make_exception_ptr(AppError(QStringLiteral("The keyring is locked"))), QStringLiteral("The keyring is locked")},
+        { std::make_exception_ptr(AppError(QStringLiteral("The keyring is locked"))),
+            QStringLiteral("The keyring is locked") },
     };
     for (const auto &c : cases)
         EXPECT_EQ(SFTPConnectionManager::userFacingMessage(c.error), c.text);

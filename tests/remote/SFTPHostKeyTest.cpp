@@ -25,7 +25,8 @@ TEST_F(RemoteTest, UntrustedOrChangedHostKeysAreRefusedBeforeAnyPasswordIsSent)
     const QString display = QStringLiteral("%1:%2").arg(f.host).arg(server.port());
 
     trustAnswer = false;
-    EXPECT_EQ(failureText(manager->connect(request)), QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
+    EXPECT_EQ(failureText(manager->connect(request)),
+        QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
     EXPECT_FALSE(passwordReachedServer(server));
     EXPECT_FALSE(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()));
     EXPECT_FALSE(activity.onlineIdentifiers().contains(request.sessionKey()));
@@ -43,7 +44,8 @@ TEST_F(RemoteTest, UntrustedOrChangedHostKeysAreRefusedBeforeAnyPasswordIsSent)
     ASSERT_TRUE(server.start(server.port())) << server.log().toStdString();
     const QString logBefore = server.log();
     trustAnswer = false;
-    EXPECT_EQ(failureText(manager->connect(request)), QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
+    EXPECT_EQ(failureText(manager->connect(request)),
+        QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
     ASSERT_EQ(prompts.size(), 3);
     const HostKeyTrustPrompt changed = prompts.last();
     EXPECT_TRUE(changed.keyChanged);
@@ -100,15 +102,17 @@ TEST_F(RemoteTest, AnUnansweredPromptTimesOutAndALateTrustIsStillStored)
 TEST(RemoteHostKeys, FingerprintsAndTheShapeOfTheStore)
 {
     // The Base64 of an Ed25519 key blob: its digest gives 43 characters after "SHA256:".
-    const QString key = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGx0ZXN0a2V5dGVzdGtleXRlc3RrZXl0ZXN0a2V5dGU=");
+    const QString key
+        = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGx0ZXN0a2V5dGVzdGtleXRlc3RrZXl0ZXN0a2V5dGU=");
     EXPECT_EQ(hostKeyFingerprint(key).size(), 50);
     EXPECT_TRUE(hostKeyFingerprint(key).startsWith(QStringLiteral("SHA256:")));
     EXPECT_FALSE(hostKeyFingerprint(key).endsWith(QLatin1Char('=')));
-    for (const QString &bad : {QString(), QStringLiteral("ssh-ed25519"), QStringLiteral("ssh-ed25519 !!!not-base64!!!")})
+    for (const QString &bad :
+        { QString(), QStringLiteral("ssh-ed25519"), QStringLiteral("ssh-ed25519 !!!not-base64!!!") })
         EXPECT_EQ(hostKeyFingerprint(bad), QStringLiteral("SHA256:unavailable")) << bad.toStdString();
 
     // A store of the wrong shape reads as empty and the next trust replaces it.
-    Settings::open().setValue(QStringLiteral("sftpKnownHostKeys"), QVariantMap{{QStringLiteral("a@h:22"), 7}});
+    Settings::open().setValue(QStringLiteral("sftpKnownHostKeys"), QVariantMap { { QStringLiteral("a@h:22"), 7 } });
     EXPECT_FALSE(CorvalentHostKeyValidator::trustedHostKey(QStringLiteral("a@h:22")));
     CorvalentHostKeyValidator::storeTrustedHostKey(key, QStringLiteral("b@h:22"));
     EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(QStringLiteral("b@h:22")), key);

@@ -16,7 +16,8 @@ TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)
         quint64 size, rangeBytes;
         int ranges;
     };
-    for (const Case &c : {Case {0, 10, 1}, Case {10, 10, 1}, Case {11, 10, 2}, Case {35, 10, 4}, Case {35, ~quint64(0), 1}}) {
+    for (const Case &c : { Case { 0, 10, 1 }, Case { 10, 10, 1 }, Case { 11, 10, 2 }, Case { 35, 10, 4 },
+             Case { 35, ~quint64(0), 1 } }) {
         SCOPED_TRACE(c.size);
         SFTPTransferRanges ranges(c.size, c.rangeBytes);
         quint64 next = 0;
@@ -118,15 +119,17 @@ TEST_F(RemoteLanesTest, LargeFilesGoUpAndDownIntactOverSeveralConnections)
     const QByteArray digest = writeLargeFile(tree.path("big.bin"), size);
     ASSERT_EQ(signIns(), 1);
 
-    EXPECT_EQ(transferWithSessionHeld(manager->uploadItem(local("big.bin"), at("big.bin")), [&] { return uploadSidecar(root); }, 2),
+    EXPECT_EQ(transferWithSessionHeld(
+                  manager->uploadItem(local("big.bin"), at("big.bin")), [&] { return uploadSidecar(root); }, 2),
         QString());
     EXPECT_EQ(digestOf(root + "/big.bin"), digest);
     EXPECT_EQ(lanesStarted, 2);
     EXPECT_EQ(signIns(), 3);
 
     lanesStarted = 0;
-    EXPECT_EQ(transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("back.bin")),
-                  [&] { return downloadSidecar(tree.path()); }, 2),
+    EXPECT_EQ(
+        transferWithSessionHeld(
+            manager->downloadItem(at("big.bin"), local("back.bin")), [&] { return downloadSidecar(tree.path()); }, 2),
         QString());
     EXPECT_EQ(digestOf(tree.path("back.bin")), digest);
     EXPECT_EQ(lanesStarted, 2);
@@ -143,8 +146,8 @@ TEST_F(RemoteLanesTest, LargeFilesGoUpAndDownIntactOverSeveralConnections)
     EXPECT_EQ(signIns(), beforeSmall);
 
     // Only the finished files, on either side.
-    EXPECT_EQ(entryNames(root), QStringList({"big.bin", "small.bin"}));
-    EXPECT_EQ(entryNames(tree.path()), QStringList({"back.bin", "big.bin", "small-back.bin", "small.bin"}));
+    EXPECT_EQ(entryNames(root), QStringList({ "big.bin", "small.bin" }));
+    EXPECT_EQ(entryNames(tree.path()), QStringList({ "back.bin", "big.bin", "small-back.bin", "small.bin" }));
 }
 
 TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
@@ -156,18 +159,19 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
     // The lane's server process dies as the lane begins its part; the session's stays.
     const auto killLane = [this] { server->killNewestConnection(); };
 
-    const QString down = transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("down.bin")),
-        [&] { return downloadSidecar(tree.path()); }, 1, killLane);
+    const QString down = transferWithSessionHeld(
+        manager->downloadItem(at("big.bin"), local("down.bin")), [&] { return downloadSidecar(tree.path()); }, 1,
+        killLane);
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
     writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
-    const QString up = transferWithSessionHeld(manager->uploadItem(local("up.bin"), at("up.bin")),
-        [&] { return uploadSidecar(root); }, 1, killLane);
+    const QString up = transferWithSessionHeld(
+        manager->uploadItem(local("up.bin"), at("up.bin")), [&] { return uploadSidecar(root); }, 1, killLane);
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
-    EXPECT_EQ(entryNames(root), QStringList({"big.bin"}));
-    EXPECT_EQ(entryNames(tree.path()), QStringList({"up.bin"}));
+    EXPECT_EQ(entryNames(root), QStringList({ "big.bin" }));
+    EXPECT_EQ(entryNames(tree.path()), QStringList({ "up.bin" }));
 }
 
 TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
@@ -181,8 +185,9 @@ TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
     // The lane's server process stops as the lane begins its part; the session's goes on.
-    EXPECT_EQ(transferWithSessionHeld(manager->downloadItem(at("big.bin"), local("down.bin")),
-                  [&] { return downloadSidecar(tree.path()); }, 1, [this] { server->pauseNewestConnection(); }),
+    EXPECT_EQ(transferWithSessionHeld(
+                  manager->downloadItem(at("big.bin"), local("down.bin")), [&] { return downloadSidecar(tree.path()); },
+                  1, [this] { server->pauseNewestConnection(); }),
         timedOutText);
     // Only the lane stalled: the session itself is still there.
     EXPECT_TRUE(activity.onlineIdentifiers().contains(request.sessionKey()));

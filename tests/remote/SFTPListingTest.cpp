@@ -51,9 +51,9 @@ TEST_F(RemoteTest, ListingReportsEntriesAsTheServerDescribesThem)
     const QUrl url = SFTPConnectionManager::remoteURL(request, root);
 
     const QList<SFTPRemoteItem> visible = awaitTask(manager->listDirectory(url, false));
-    EXPECT_EQ(namesOf(visible), QStringList({"app.py", "empty", "link", "sub", "tool"}));
+    EXPECT_EQ(namesOf(visible), QStringList({ "app.py", "empty", "link", "sub", "tool" }));
     const QList<SFTPRemoteItem> all = awaitTask(manager->listDirectory(url, true));
-    EXPECT_EQ(namesOf(all), QStringList({".env", "app.py", "empty", "link", "sub", "tool"}));
+    EXPECT_EQ(namesOf(all), QStringList({ ".env", "app.py", "empty", "link", "sub", "tool" }));
 
     const auto item = [&all](const char *name) {
         for (const SFTPRemoteItem &entry : all)
@@ -67,7 +67,8 @@ TEST_F(RemoteTest, ListingReportsEntriesAsTheServerDescribesThem)
     EXPECT_EQ(app.size, 9);
     EXPECT_EQ(app.permissions, 0644u);
     EXPECT_FALSE(app.isDirectory || app.isSymbolicLink);
-    EXPECT_EQ(app.modificationDate.toSecsSinceEpoch(), QFileInfo(root + QStringLiteral("/app.py")).lastModified().toSecsSinceEpoch());
+    EXPECT_EQ(app.modificationDate.toSecsSinceEpoch(),
+        QFileInfo(root + QStringLiteral("/app.py")).lastModified().toSecsSinceEpoch());
     EXPECT_EQ(item("tool").permissions, 04755u);
     EXPECT_EQ(item(".env").permissions, 0600u);
     EXPECT_TRUE(item("sub").isDirectory);
@@ -94,7 +95,8 @@ TEST_F(RemoteTest, ListingReportsEntriesAsTheServerDescribesThem)
 
     QUrl missingFolder = url;
     missingFolder.setPath(root + QStringLiteral("/missing"));
-    EXPECT_TRUE(failureText(manager->listDirectory(missingFolder, false)).contains(QLatin1String("No such file or folder.")));
+    EXPECT_TRUE(
+        failureText(manager->listDirectory(missingFolder, false)).contains(QLatin1String("No such file or folder.")));
 }
 
 // Many answers of the server, each built into items apart: every entry arrives once, in the
@@ -106,7 +108,8 @@ TEST_F(RemoteTest, ALargeListingKeepsTheServersOrderAcrossItsBatches)
     const auto folder = readableFolder(f.passwordUserHome);
     const QString root = folder->path();
     for (int i = 0; i < 1500; ++i) {
-        const QString name = (i % 7 == 3 ? QStringLiteral(".hidden-%1") : QStringLiteral("file-%1")).arg(i, 4, 10, QLatin1Char('0'));
+        const QString name
+            = (i % 7 == 3 ? QStringLiteral(".hidden-%1") : QStringLiteral("file-%1")).arg(i, 4, 10, QLatin1Char('0'));
         writeFile(root + QLatin1Char('/') + name, QByteArray(i % 50, 'x'), 0644);
     }
     QStringList serverOrder;
@@ -123,7 +126,7 @@ TEST_F(RemoteTest, ALargeListingKeepsTheServersOrderAcrossItsBatches)
     const SFTPConnectionRequest request = passwordRequest(f);
     awaitTask(manager->connect(request));
     const QUrl url = SFTPConnectionManager::remoteURL(request, root);
-    for (const bool includeHidden : {true, false}) {
+    for (const bool includeHidden : { true, false }) {
         const QList<SFTPRemoteItem> items = awaitTask(manager->listDirectory(url, includeHidden));
         QStringList names;
         for (const SFTPRemoteItem &item : items) {
@@ -140,7 +143,7 @@ TEST_F(RemoteTest, UniqueChildNamesCountPastTakenOnes)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     const auto folder = readableFolder(f.passwordUserHome);
-    for (const char *name : {"notes.txt", "notes 2.txt", "Makefile", "archive.tar.gz", "Photos.2024"})
+    for (const char *name : { "notes.txt", "notes 2.txt", "Makefile", "archive.tar.gz", "Photos.2024" })
         writeFile(folder->path() + QLatin1Char('/') + QLatin1String(name), "x", 0644);
     makeManager();
     const SFTPConnectionRequest request = passwordRequest(f);
@@ -150,11 +153,11 @@ TEST_F(RemoteTest, UniqueChildNamesCountPastTakenOnes)
     const struct {
         const char *wanted, *chosen;
     } cases[] = {
-        {"notes.txt", "notes 3.txt"},
-        {"Makefile", "Makefile 2"},
-        {"archive.tar.gz", "archive.tar 2.gz"},
-        {"Photos.2024", "Photos 2.2024"},
-        {"free.txt", "free.txt"},
+        { "notes.txt", "notes 3.txt" },
+        { "Makefile", "Makefile 2" },
+        { "archive.tar.gz", "archive.tar 2.gz" },
+        { "Photos.2024", "Photos 2.2024" },
+        { "free.txt", "free.txt" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(awaitTask(manager->uniqueChildURL(url, QString::fromUtf8(c.wanted))).path(),
@@ -164,7 +167,8 @@ TEST_F(RemoteTest, UniqueChildNamesCountPastTakenOnes)
     // An unreachable server takes nothing: the wanted name comes back.
     const QUrl nowhere(QStringLiteral("sftp://nobody@127.0.0.1:1/tmp"));
     EXPECT_FALSE(awaitTask(manager->itemExists(nowhere)));
-    EXPECT_EQ(awaitTask(manager->uniqueChildURL(nowhere, QStringLiteral("a.txt"))).path(), QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(
+        awaitTask(manager->uniqueChildURL(nowhere, QStringLiteral("a.txt"))).path(), QStringLiteral("/tmp/a.txt"));
 }
 
 TEST(RemoteItems, TypeSizeAndTimeRules)
@@ -183,13 +187,13 @@ TEST(RemoteItems, TypeSizeAndTimeRules)
         bool directory, link;
         std::optional<quint32> permissions;
     } cases[] = {
-        {0100644, "", false, false, 0644},
-        {0040755, "", true, false, 0755},
-        {0120777, "d-- the long name is ignored", false, true, 0777},
-        {0104755, "", false, false, 04755},
-        {std::nullopt, "drwxr-xr-x 2 u u 4096 Jan 1 00:00 x", true, false, std::nullopt},
-        {std::nullopt, "lrwxrwxrwx 1 u u 3 Jan 1 00:00 x -> y", false, true, std::nullopt},
-        {std::nullopt, "", false, false, std::nullopt},
+        { 0100644, "", false, false, 0644 },
+        { 0040755, "", true, false, 0755 },
+        { 0120777, "d-- the long name is ignored", false, true, 0777 },
+        { 0104755, "", false, false, 04755 },
+        { std::nullopt, "drwxr-xr-x 2 u u 4096 Jan 1 00:00 x", true, false, std::nullopt },
+        { std::nullopt, "lrwxrwxrwx 1 u u 3 Jan 1 00:00 x -> y", false, true, std::nullopt },
+        { std::nullopt, "", false, false, std::nullopt },
     };
     for (const auto &c : cases) {
         const SFTPRemoteItem item = make(c.mode, c.longName);

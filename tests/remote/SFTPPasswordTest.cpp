@@ -19,13 +19,16 @@ TEST_F(RemoteTest, SavedPasswordServesTheSameAccountInAnyHostCase)
     second.password.reset();
     const QUrl home = awaitTask(manager->connect(second));
     EXPECT_EQ(home.path(), f.passwordUserHome);
-    const std::optional<QString> sameKey = SFTPConnectionManager::sessionKey(QUrl(QStringLiteral("sftp://%1@LOCALHOST:%2/x").arg(f.passwordUser).arg(f.port)));
+    const std::optional<QString> sameKey = SFTPConnectionManager::sessionKey(
+        QUrl(QStringLiteral("sftp://%1@LOCALHOST:%2/x").arg(f.passwordUser).arg(f.port)));
     ASSERT_TRUE(sameKey);
     EXPECT_EQ(awaitTask(SFTPConnectionManager::loadSavedPassword(*sameKey)), f.password);
 
     // Another port or another user is another item.
-    EXPECT_FALSE(awaitTask(SFTPConnectionManager::loadSavedPassword(QStringLiteral("%1@localhost:%2").arg(f.passwordUser).arg(f.port + 1))));
-    EXPECT_FALSE(awaitTask(SFTPConnectionManager::loadSavedPassword(QStringLiteral("x%1@localhost:%2").arg(f.passwordUser).arg(f.port))));
+    EXPECT_FALSE(awaitTask(SFTPConnectionManager::loadSavedPassword(
+        QStringLiteral("%1@localhost:%2").arg(f.passwordUser).arg(f.port + 1))));
+    EXPECT_FALSE(awaitTask(
+        SFTPConnectionManager::loadSavedPassword(QStringLiteral("x%1@localhost:%2").arg(f.passwordUser).arg(f.port))));
 
     // Saving again replaces the one item.
     awaitTask(SFTPConnectionManager::savePassword(QStringLiteral("changed"), key));

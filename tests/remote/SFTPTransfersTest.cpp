@@ -34,7 +34,7 @@ TEST_F(RemoteTransfersTest, FilesOfEdgeSizesRoundTripIntact)
     connect(f);
     // Empty; one byte past OpenSSH's largest write; exactly one read request; several chunks
     // with a ragged end.
-    for (const qint64 size : {qint64(0), qint64(261'121), qint64(262'144), qint64(3 * 262'144 + 5)}) {
+    for (const qint64 size : { qint64(0), qint64(261'121), qint64(262'144), qint64(3 * 262'144 + 5) }) {
         SCOPED_TRACE(size);
         const QString name = QStringLiteral("file-%1.bin").arg(size);
         const QByteArray contents = patterned(size);
@@ -78,8 +78,8 @@ TEST_F(RemoteTransfersTest, NamesOfTheFullLengthTravelBothWays)
     ASSERT_TRUE(QFile::remove(tree.path(name)));
     awaitTask(manager->downloadItem(at(name), local(name)));
     EXPECT_EQ(tree.read(name), QByteArray("replaced"));
-    EXPECT_EQ(entryNames(root), QStringList{name});
-    EXPECT_EQ(entryNames(tree.path()), QStringList({"replacement", name}));
+    EXPECT_EQ(entryNames(root), QStringList { name });
+    EXPECT_EQ(entryNames(tree.path()), QStringList({ "replacement", name }));
 }
 
 TEST_F(RemoteTransfersTest, FoldersTravelWholeOrNotAtAll)
@@ -90,7 +90,7 @@ TEST_F(RemoteTransfersTest, FoldersTravelWholeOrNotAtAll)
     tree.writeFile("up/.hidden", "h");
     tree.writeFile("up/deep/b.txt", "b");
     awaitTask(manager->uploadItem(local("up"), at("up")));
-    EXPECT_EQ(entryNames(root), QStringList{"up"});
+    EXPECT_EQ(entryNames(root), QStringList { "up" });
     EXPECT_EQ(readTestFile(root + "/up/deep/b.txt"), QByteArray("b"));
     EXPECT_EQ(readTestFile(root + "/up/.hidden"), QByteArray("h"));
 
@@ -104,10 +104,10 @@ TEST_F(RemoteTransfersTest, FoldersTravelWholeOrNotAtAll)
     const SocketFile socket(tree.path("bad/socket"));
     EXPECT_EQ(failureText(manager->uploadItem(local("bad"), at("bad"))),
         SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, tree.path("bad/socket")).message());
-    EXPECT_EQ(entryNames(root), QStringList{"up"});
+    EXPECT_EQ(entryNames(root), QStringList { "up" });
 
     // A link on the server fails the download: no target and no sidecar.
-    layOut({"linked"}, {"linked/file.txt"}, {{"linked/link", "file.txt"}});
+    layOut({ "linked" }, { "linked/file.txt" }, { { "linked/link", "file.txt" } });
     EXPECT_EQ(failureText(manager->downloadItem(at("linked"), local("out/linked"))),
         SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, root + "/linked/link").message());
     EXPECT_EQ(entryNames(tree.path("out")), QStringList());
@@ -117,7 +117,7 @@ TEST_F(RemoteTransfersTest, ExistingTargetsAreNeverOverwritten)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({}, {"remote.txt", "taken.txt"});
+    layOut({}, { "remote.txt", "taken.txt" });
     tree.writeFile("mine.txt", "mine");
 
     // A dangling link counts as existing; it stays as it was.
@@ -129,15 +129,15 @@ TEST_F(RemoteTransfersTest, ExistingTargetsAreNeverOverwritten)
 
     EXPECT_EQ(failureText(manager->uploadItem(local("mine.txt"), at("taken.txt"))), fileExistsText);
     EXPECT_EQ(readTestFile(root + "/taken.txt"), QByteArray("taken.txt"));
-    EXPECT_EQ(entryNames(tree.path()), QStringList({"dangling", "mine.txt"}));
-    EXPECT_EQ(entryNames(root), QStringList({"remote.txt", "taken.txt"}));
+    EXPECT_EQ(entryNames(tree.path()), QStringList({ "dangling", "mine.txt" }));
+    EXPECT_EQ(entryNames(root), QStringList({ "remote.txt", "taken.txt" }));
 }
 
 TEST_F(RemoteTransfersTest, ReplacingKeepsTheModeAndRestoresTheOldFileOnFailure)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({"folder"}, {"tool.sh", "kept.txt"});
+    layOut({ "folder" }, { "tool.sh", "kept.txt" });
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/tool.sh").constData(), 0755), 0);
     tree.writeFile("new.txt", "new contents");
 
@@ -149,7 +149,7 @@ TEST_F(RemoteTransfersTest, ReplacingKeepsTheModeAndRestoresTheOldFileOnFailure)
     // A folder is refused, not hidden under a backup name.
     EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("folder"))).isEmpty());
     EXPECT_TRUE(QFileInfo(root + "/folder").isDir());
-    EXPECT_EQ(entryNames(root), QStringList({"folder", "kept.txt", "tool.sh"}));
+    EXPECT_EQ(entryNames(root), QStringList({ "folder", "kept.txt", "tool.sh" }));
 
     // The upload sidecar vanishes just before it would be renamed into place: the final rename
     // fails on the server, and the old file comes back from its backup.
@@ -159,19 +159,20 @@ TEST_F(RemoteTransfersTest, ReplacingKeepsTheModeAndRestoresTheOldFileOnFailure)
     });
     EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("kept.txt"))).isEmpty());
     EXPECT_EQ(readTestFile(root + "/kept.txt"), QByteArray("kept.txt"));
-    EXPECT_EQ(entryNames(root), QStringList({"folder", "kept.txt", "tool.sh"}));
+    EXPECT_EQ(entryNames(root), QStringList({ "folder", "kept.txt", "tool.sh" }));
 }
 
 TEST_F(RemoteTransfersTest, TemporaryCopiesGetFoldersOfTheirOwn)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({}, {"report.pdf"});
+    layOut({}, { "report.pdf" });
     const QUrl first = awaitTask(manager->downloadToTemporaryLocation(at("report.pdf")));
     const QUrl second = awaitTask(manager->downloadToTemporaryLocation(at("report.pdf")));
     const QString base = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP"));
-    static const QRegularExpression shape(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
-    for (const QUrl &copy : {first, second}) {
+    static const QRegularExpression shape(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    for (const QUrl &copy : { first, second }) {
         const QFileInfo info(copy.toLocalFile());
         EXPECT_EQ(info.fileName(), QStringLiteral("report.pdf"));
         EXPECT_EQ(QFileInfo(info.path()).path(), base);
@@ -196,8 +197,8 @@ protected:
     }
 
     // Runs `transfer` until `started` holds, then does `interrupt`; gives the transfer's error.
-    QString interrupted(QCoro::Task<void> transfer, const std::function<bool()> &started,
-        const std::function<void()> &interrupt)
+    QString interrupted(
+        QCoro::Task<void> transfer, const std::function<bool()> &started, const std::function<void()> &interrupt)
     {
         const BackgroundTransfer running(std::move(transfer));
         EXPECT_TRUE(waitUntil([&] { return running.finished || started(); }, 30000));

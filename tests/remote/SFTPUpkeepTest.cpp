@@ -55,7 +55,7 @@ TEST_F(RemoteUpkeepTest, AStalledListingTimesOutAndTheNextCallReconnects)
 
     c.server->resumeConnections();
     awaitTask(manager->listDirectory(c.home, true));
-    EXPECT_EQ(manager->sessionKeys(), QStringList{key});
+    EXPECT_EQ(manager->sessionKeys(), QStringList { key });
     EXPECT_EQ(signIns(*c.server), 2);
 }
 
@@ -119,7 +119,8 @@ TEST_F(RemoteUpkeepTest, KeepAliveDropsASilentSession)
     Connected c = connectPrivate(f, limits);
     const QString key = c.request.sessionKey();
     c.server->pauseConnections();
-    EXPECT_TRUE(waitUntil([&] { return manager->sessionKeys().isEmpty() && !activity.onlineIdentifiers().contains(key); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return manager->sessionKeys().isEmpty() && !activity.onlineIdentifiers().contains(key); }));
     c.server->resumeConnections();
     awaitTask(manager->listDirectory(c.home, false));
     EXPECT_EQ(signIns(*c.server), 2);

@@ -1,10 +1,10 @@
 #include "settings/AutoUpdateManager.h"
 
-#include "views/settings/UpdateNotices.h"
 #include "platform/Settings.h"
 #include "support/TestCertificates.h"
 #include "support/TestSupport.h"
 #include "views/settings/SoftwareUpdatePage.h"
+#include "views/settings/UpdateNotices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -129,8 +129,8 @@ void PrivateSSHServer::replaceHostKey()
     QFile::remove(key);
     QFile::remove(key + QStringLiteral(".pub"));
     if (!runTool(QStringLiteral("/usr/bin/ssh-keygen"),
-            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
-                QStringLiteral("-C"), QString(), QStringLiteral("-f"), key}))
+            { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+                QStringLiteral("-C"), QString(), QStringLiteral("-f"), key }))
         qFatal("ssh-keygen failed");
 }
 
@@ -166,11 +166,13 @@ bool PrivateSSHServer::launch()
     const QString config = m_dir.filePath(QStringLiteral("sshd_config"));
     m_sshd.setProcessChannelMode(QProcess::MergedChannels);
     m_sshd.setStandardOutputFile(m_dir.filePath(QStringLiteral("sshd.log")));
-    m_sshd.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+    m_sshd.start(
+        QStringLiteral("/usr/sbin/sshd"), { QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config });
     if (!m_sshd.waitForStarted(5000))
         return false;
-    return waitUntil([this] { return log().contains(QLatin1String("Server listening")) || m_sshd.state() != QProcess::Running; })
-        && m_sshd.state() == QProcess::Running;
+    return waitUntil([this] {
+        return log().contains(QLatin1String("Server listening")) || m_sshd.state() != QProcess::Running;
+    }) && m_sshd.state() == QProcess::Running;
 }
 
 void PrivateSSHServer::stop()
@@ -186,7 +188,8 @@ void PrivateSSHServer::stop()
 QString PrivateSSHServer::hostKeyFingerprint() const
 {
     QByteArray output;
-    runTool(QStringLiteral("/usr/bin/ssh-keygen"), {QStringLiteral("-lf"), m_dir.filePath(QStringLiteral("host_ed25519.pub"))}, &output);
+    runTool(QStringLiteral("/usr/bin/ssh-keygen"),
+        { QStringLiteral("-lf"), m_dir.filePath(QStringLiteral("host_ed25519.pub")) }, &output);
     return QString::fromLatin1(output.split(' ').value(1));
 }
 
@@ -200,7 +203,7 @@ QList<qint64> PrivateSSHServer::descendantsOf(qint64 process)
 {
     // Below the listener: the privileged monitor and the user's process of each connection.
     QList<qint64> found;
-    QList<qint64> parents{process};
+    QList<qint64> parents { process };
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     while (!parents.isEmpty()) {
         const qint64 parent = parents.takeFirst();
@@ -226,7 +229,7 @@ void PrivateSSHServer::pauseConnections(bool listenerToo)
 
 void PrivateSSHServer::resumeConnections()
 {
-    resumeAll(QList<qint64>{m_sshd.processId()} + connectionProcesses());
+    resumeAll(QList<qint64> { m_sshd.processId() } + connectionProcesses());
 }
 
 void PrivateSSHServer::killConnections()

@@ -20,21 +20,21 @@ struct SFTPFixtures {
 std::optional<SFTPFixtures> sftpFixtures();
 
 // Gives the fixtures to `fixtures`, or skips the test (fails it when CI=true) without them.
-#define CORVALENT_REQUIRE_SFTP_FIXTURES(fixtures)                                                  \
-    const std::optional<SFTPFixtures> fixtures##Found = sftpFixtures();                           \
-    if (!fixtures##Found) {                                                                        \
-        if (runningInCI())                                                                         \
-            FAIL() << "CI=true but no SSH server fixtures (run the tests through scripts/test)";  \
-        GTEST_SKIP() << "no SSH server fixtures (run the tests through scripts/test-servers)";     \
-    }                                                                                              \
+#define CORVALENT_REQUIRE_SFTP_FIXTURES(fixtures)                                                                      \
+    const std::optional<SFTPFixtures> fixtures##Found = sftpFixtures();                                                \
+    if (!fixtures##Found) {                                                                                            \
+        if (runningInCI())                                                                                             \
+            FAIL() << "CI=true but no SSH server fixtures (run the tests through scripts/test)";                       \
+        GTEST_SKIP() << "no SSH server fixtures (run the tests through scripts/test-servers)";                         \
+    }                                                                                                                  \
     const SFTPFixtures &fixtures = *fixtures##Found
 
 // Skips the test (fails it when CI=true) when the fixtures name no Secret Service.
-#define CORVALENT_REQUIRE_SECRET_SERVICE(fixtures)                                                 \
-    if (!(fixtures).secretService) {                                                               \
-        if (runningInCI())                                                                         \
-            FAIL() << "CI=true but no Secret Service (run the tests through scripts/test)";       \
-        GTEST_SKIP() << "no Secret Service (run the tests through scripts/test-servers)";          \
+#define CORVALENT_REQUIRE_SECRET_SERVICE(fixtures)                                                                     \
+    if (!(fixtures).secretService) {                                                                                   \
+        if (runningInCI())                                                                                             \
+            FAIL() << "CI=true but no Secret Service (run the tests through scripts/test)";                            \
+        GTEST_SKIP() << "no Secret Service (run the tests through scripts/test-servers)";                              \
     }
 
 // A private sshd on 127.0.0.1 for tests that stall, kill or re-key a server. It serves the

@@ -14,7 +14,8 @@ namespace ScreenshotSupport {
 
 void fail(const QString &what)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), qPrintable(what));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+        qPrintable(what));
     std::exit(1);
 }
 

@@ -98,7 +98,7 @@ void layOutWorkAndOther(TempTree &tree)
 
 unsigned permissionBits(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;

@@ -74,8 +74,7 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // Runs a coroutine to completion on the event loop and returns its value, or rethrows its
 // exception (QCoro::waitFor would never return when the coroutine throws).
-template<typename T>
-T awaitTask(QCoro::Task<T> &&task)
+template<typename T> T awaitTask(QCoro::Task<T> &&task)
 {
     QEventLoop loop;
     bool done = false;

@@ -27,8 +27,8 @@ void CommandButtonLabel::paint(QPainter *painter, const QRect &rect, const QWidg
     const QFontMetrics metrics(font);
     const int contentHeight = symbolBand + spacing + metrics.height();
     const int top = rect.top() + (rect.height() - contentHeight) / 2;
-    const QRect symbolRect(rect.left() + (rect.width() - symbolSize) / 2, top + (symbolBand - symbolSize) / 2,
-        symbolSize, symbolSize);
+    const QRect symbolRect(
+        rect.left() + (rect.width() - symbolSize) / 2, top + (symbolBand - symbolSize) / 2, symbolSize, symbolSize);
     painter->drawPixmap(symbolRect, Symbols::pixmap(systemImage, symbolSize, color, widget->devicePixelRatioF()));
     painter->setFont(font);
     painter->setPen(widget->palette().color(QPalette::WindowText));

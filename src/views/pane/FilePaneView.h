@@ -35,10 +35,10 @@ class ThisPCView;
 //
 // Layout, top to bottom, 0 px apart with a divider between rows: the command bar (when
 // `showsCommandBar`), the navigation area (12 px in from the sides, 7 px top and bottom, on its own
-// fill: the navigation row and 7 px under it the search bar), and the content row with the list. A command-bar-only instance shows the command bar
-// alone. With rounded chrome (the panes of a two-pane tab) the pane is a card of radius 13: the
-// active one has an accent outline and glow, the inactive one a faint outline and shadow; a change
-// of `isActive` animates between them over 0.2 s.
+// fill: the navigation row and 7 px under it the search bar), and the content row with the list. A command-bar-only
+// instance shows the command bar alone. With rounded chrome (the panes of a two-pane tab) the pane is a card of radius
+// 13: the active one has an accent outline and glow, the inactive one a faint outline and shadow; a change of
+// `isActive` animates between them over 0.2 s.
 //
 // Activation: a press anywhere in an inactive pane, or a selection that becomes non-empty in it,
 // asks the owner once, after the current event, to make it active (`onActivate`); the press still

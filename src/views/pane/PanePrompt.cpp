@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PanePrompt::PanePrompt(
-    const QString &title, const QString &placeholder, const QString &message, const QString &confirmTitle, QWidget *parent)
+PanePrompt::PanePrompt(const QString &title, const QString &placeholder, const QString &message,
+    const QString &confirmTitle, QWidget *parent)
     : QDialog(parent)
     , m_field(new QLineEdit(this))
 {

@@ -49,7 +49,8 @@ const QList<StyleRow> &styleTable()
 QPixmap cachedSymbol(const QString &name, int pixels, const QColor &color)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = name + QLatin1Char('|') + QString::number(color.rgba()) + QLatin1Char('|') + QString::number(pixels);
+    const QString key
+        = name + QLatin1Char('|') + QString::number(color.rgba()) + QLatin1Char('|') + QString::number(pixels);
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
@@ -70,7 +71,8 @@ QPixmap folderGlyph(int pixels)
     QPainter painter(&image);
     QColor shadow = ColorPalette::bronze;
     shadow.setAlphaF(0.4f);
-    painter.drawPixmap(QPointF(0, std::max(1.0, pixels / 32.0)), Symbols::pixmap(QStringLiteral("folder.fill"), pixels, shadow));
+    painter.drawPixmap(
+        QPointF(0, std::max(1.0, pixels / 32.0)), Symbols::pixmap(QStringLiteral("folder.fill"), pixels, shadow));
     QImage glyph = Symbols::pixmap(QStringLiteral("folder.fill"), pixels, Qt::black).toImage();
     {
         QPainter tint(&glyph);
@@ -136,7 +138,8 @@ QString WindowsFileIcon::linkBadgeSymbol() const
 {
     if (!item.isSymbolicLink)
         return {};
-    return item.symlinkTargetExists ? QStringLiteral("arrow.up.right") : QStringLiteral("exclamationmark.triangle.fill");
+    return item.symlinkTargetExists ? QStringLiteral("arrow.up.right")
+                                    : QStringLiteral("exclamationmark.triangle.fill");
 }
 
 QString WindowsFileIcon::riskBadgeSymbol() const
@@ -175,8 +178,8 @@ void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QWidget
     }
     if (const auto level = riskLevel(item)) {
         const QColor color = *level == SuspiciousFileRiskLevel::caution ? ColorPalette::amber
-            : *level == SuspiciousFileRiskLevel::elevated                ? ColorPalette::rose
-                                                                         : QColor(Qt::red);
+            : *level == SuspiciousFileRiskLevel::elevated               ? ColorPalette::rose
+                                                                        : QColor(Qt::red);
         paintBadge(painter, corner.translated(-0.23 * size, -0.23 * size), size, riskSymbol(*level), color);
     }
     painter->restore();

@@ -64,8 +64,9 @@ WindowSheet sheetOf(CommandPaletteCommand::Kind kind)
 
 ContentView::ContentView(QWidget *parent)
     // Braces: the shared objects are created in this order (a parenthesised call leaves the order open).
-    : ContentView { TabsModel::shared(), ProgressCenter::shared(), RecoveryManager::shared(), BackgroundManager::shared(),
-          ThemeManager::shared(), LanguageManager::shared(), AppearanceSettings::shared(), parent }
+    : ContentView { TabsModel::shared(), ProgressCenter::shared(), RecoveryManager::shared(),
+        BackgroundManager::shared(), ThemeManager::shared(), LanguageManager::shared(), AppearanceSettings::shared(),
+        parent }
 {
 }
 
@@ -212,8 +213,7 @@ void ContentView::refreshToast()
     if (message) {
         // The finished operation's own failures: another one may still be running.
         const std::optional<QUuid> finished = m_progress.completionActivityID();
-        const std::optional<FileOperationActivity> activity
-            = finished ? m_progress.activity(*finished) : std::nullopt;
+        const std::optional<FileOperationActivity> activity = finished ? m_progress.activity(*finished) : std::nullopt;
         m_toast->setMessage(*message, activity ? activity->failedCount : m_progress.failedCount());
     }
     m_toast->setVisible(message.has_value());
@@ -363,8 +363,9 @@ void ContentView::connectToServer()
 
 ConnectServerSheet *ContentView::connectSheet() const
 {
-    return m_sheets->presentedSheet() == WindowSheet::connect ? qobject_cast<ConnectServerSheet *>(m_sheets->presented())
-                                                              : nullptr;
+    return m_sheets->presentedSheet() == WindowSheet::connect
+        ? qobject_cast<ConnectServerSheet *>(m_sheets->presented())
+        : nullptr;
 }
 
 OperationCenterView *ContentView::operationCenter() const
@@ -400,9 +401,9 @@ QDialog *ContentView::makeCommandPalette(QWidget *parent)
 {
     const bool isSFTP = m_tabs.activePane()->isRemoteLocation();
     // An SFTP tool is offered once its sheet exists.
-    const auto toolExists
-        = [this](CommandPaletteCommand::Kind kind) { return m_sheets->isAvailable(sheetOf(kind)); };
-    return new CommandPaletteView(CommandPaletteView::commands(isSFTP, toolExists),
+    const auto toolExists = [this](CommandPaletteCommand::Kind kind) { return m_sheets->isAvailable(sheetOf(kind)); };
+    return new CommandPaletteView(
+        CommandPaletteView::commands(isSFTP, toolExists),
         [this](const CommandPaletteCommand &command) { runPaletteCommand(command); }, parent);
 }
 

@@ -36,10 +36,10 @@ struct CommandPaletteCommand;
 // The root of the main window, from back to front: the window background; the column of the tab
 // strip, the shared command bar of the selected tab (while "commandBarVisible" is on) with its
 // divider, the row of sidebar and panes, and the operation status bar; over them the restore
-// notice and the completion toast. It holds the window-level state that toolbar, sidebar, sheets and alerts share, saves
-// the session at once when its window stops being active, and offers a waiting interrupted
-// operation when it is shown and whenever the window becomes active again. Holds no file state: actions go to the active
-// pane or to the shared models.
+// notice and the completion toast. It holds the window-level state that toolbar, sidebar, sheets and alerts share,
+// saves the session at once when its window stops being active, and offers a waiting interrupted operation when it is
+// shown and whenever the window becomes active again. Holds no file state: actions go to the active pane or to the
+// shared models.
 class ContentView : public QWidget {
     Q_OBJECT
 public:

@@ -37,8 +37,8 @@ QColor faint(QColor color)
 
 } // namespace
 
-CorvalentBackground::CorvalentBackground(
-    BackgroundManager &background, ThemeManager &theme, AppearanceSettings &settings, bool clearPossible, QWidget *parent)
+CorvalentBackground::CorvalentBackground(BackgroundManager &background, ThemeManager &theme,
+    AppearanceSettings &settings, bool clearPossible, QWidget *parent)
     : AuroraBackground(parent)
     , m_background(background)
     , m_theme(theme)

@@ -104,7 +104,8 @@ void MainWindowToolbar::refresh()
 {
     const bool showsHidden = m_window.tabsModel().selectedTabShowsHidden();
     m_hiddenFiles->setText(showsHidden ? tr("Hide hidden files") : tr("Show hidden files"));
-    m_hiddenFiles->setToolTip(showsHidden ? tr("Hide hidden files in both panes") : tr("Show hidden files in both panes"));
+    m_hiddenFiles->setToolTip(
+        showsHidden ? tr("Hide hidden files in both panes") : tr("Show hidden files in both panes"));
     const bool commandBar = m_window.settings().commandBarVisible();
     m_commandBar->setText(commandBar ? tr("Hide command bar") : tr("Show command bar"));
     m_commandBar->setToolTip(commandBar ? tr("Hide shared command bar") : tr("Show shared command bar"));

@@ -145,9 +145,10 @@ void OperationStatusBar::refresh()
     m_symbol->setVisible(!running);
     // The symbols belong to a finished operation only: no SVG is rendered for each progress step.
     if (!running) {
-        m_symbol->setPixmap(failed != 0
-                ? Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16, systemOrange, devicePixelRatioF())
-                : Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16, ColorPalette::green, devicePixelRatioF()));
+        m_symbol->setPixmap(failed != 0 ? Symbols::pixmap(
+                                QStringLiteral("exclamationmark.triangle.fill"), 16, systemOrange, devicePixelRatioF())
+                                        : Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16,
+                                            ColorPalette::green, devicePixelRatioF()));
         m_dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));
     }
 

@@ -9,8 +9,8 @@
 
 #include <QHBoxLayout>
 
-PaneRow::PaneRow(TabsModel &tabs, ThemeManager &theme, AppearanceSettings &settings, SidebarBuilder sidebar,
-    QWidget *parent)
+PaneRow::PaneRow(
+    TabsModel &tabs, ThemeManager &theme, AppearanceSettings &settings, SidebarBuilder sidebar, QWidget *parent)
     : QWidget(parent)
     , m_tabs(tabs)
     , m_theme(theme)

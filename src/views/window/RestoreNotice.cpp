@@ -75,8 +75,8 @@ void RestoreNotice::refresh()
 {
     const qreal ratio = devicePixelRatioF();
     if (showsPendingOperation()) {
-        m_symbol->setPixmap(
-            Symbols::pixmap(QStringLiteral("exclamationmark.arrow.triangle.2.circlepath"), 18, ColorPalette::amber, ratio));
+        m_symbol->setPixmap(Symbols::pixmap(
+            QStringLiteral("exclamationmark.arrow.triangle.2.circlepath"), 18, ColorPalette::amber, ratio));
         m_text->setText(tr("An interrupted file operation needs attention"));
         m_button->setText(tr("Review"));
         m_button->setIcon(QIcon());
@@ -84,7 +84,8 @@ void RestoreNotice::refresh()
         m_button->setDefault(true);
         m_button->setToolTip(QString());
     } else {
-        m_symbol->setPixmap(Symbols::pixmap(QStringLiteral("arrow.clockwise.circle.fill"), 18, ColorPalette::green, ratio));
+        m_symbol->setPixmap(
+            Symbols::pixmap(QStringLiteral("arrow.clockwise.circle.fill"), 18, ColorPalette::green, ratio));
         m_text->setText(tr("Previous Corvalent session restored"));
         m_button->setText(QString());
         m_button->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));

@@ -21,8 +21,8 @@ public:
     static constexpr int paneMinimumWidth = 340;
     static constexpr int dualPanePadding = 8;
 
-    explicit TabContentView(ExplorerTab &tab, ThemeManager &theme, AppearanceSettings &settings,
-        QWidget *parent = nullptr);
+    explicit TabContentView(
+        ExplorerTab &tab, ThemeManager &theme, AppearanceSettings &settings, QWidget *parent = nullptr);
 
     ExplorerTab &tab() const { return m_tab; }
     PaneSlotView *leftView() const;

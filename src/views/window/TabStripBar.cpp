@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <QToolButton>
 
-TabStripBar::TabStripBar(TabsModel &tabs, ThemeManager &theme, BackgroundManager &background,
-    AppearanceSettings &settings, QWidget *parent)
+TabStripBar::TabStripBar(
+    TabsModel &tabs, ThemeManager &theme, BackgroundManager &background, AppearanceSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
     , m_background(background)
@@ -63,7 +63,8 @@ TabStripBar::Fill TabStripBar::fill(bool glassTheme, bool dark, bool customImage
 QColor TabStripBar::fillColor() const
 {
     const bool dark = m_theme.isDark();
-    switch (fill(m_theme.theme() == AppTheme::Glass, dark, m_background.mode() == CorvalentBackgroundMode::CustomImage)) {
+    switch (
+        fill(m_theme.theme() == AppTheme::Glass, dark, m_background.mode() == CorvalentBackgroundMode::CustomImage)) {
     case Fill::UltraThinMaterial:
         return Materials::ultraThin(dark, m_settings.glassEffectIntensity());
     case Fill::LightGray:

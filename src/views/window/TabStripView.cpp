@@ -24,9 +24,8 @@ TabStripView::TabStripView(TabsModel &tabs, AppearanceSettings &settings, QWidge
     setMovable(false);
     connect(&m_tabs, &TabsModel::tabsChanged, this, &TabStripView::rebuild);
     connect(&m_tabs, &TabsModel::selectedIDChanged, this, &TabStripView::showSelection);
-    connect(&m_tabs, &TabsModel::tabChanged, this, [this](ExplorerTab *tab) {
-        refreshTab(int(m_tabs.tabs().indexOf(tab)));
-    });
+    connect(&m_tabs, &TabsModel::tabChanged, this,
+        [this](ExplorerTab *tab) { refreshTab(int(m_tabs.tabs().indexOf(tab))); });
     connect(this, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_rebuilding && index >= 0 && index < m_tabs.tabs().size())
             m_tabs.setSelectedID(m_tabs.tabs().at(index)->id());

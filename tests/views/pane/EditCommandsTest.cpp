@@ -19,7 +19,8 @@ struct EditFixture : TabsFixture {
         layOutWorkAndOther(tree);
         EXPECT_TRUE(showFolder(left(), folder(), 2));
         EXPECT_TRUE(showFolder(right(), tree.path(QStringLiteral("other")), 0));
-        view = std::make_unique<FilePaneView>(left(), true, true, false, true, [] {}, nullptr, &tabs);
+        view = std::make_unique<FilePaneView>(
+            left(), true, true, false, true, [] {}, nullptr, &tabs);
         view->show();
     }
     QString folder() const { return tree.path(QStringLiteral("work")); }
@@ -84,8 +85,7 @@ TEST(PaneEditCommands, CommandBarEnablesTheEditCommandsBySelection)
     };
     EXPECT_EQ(enabled(), QStringList { "Paste" });
     shell.left().setSelection({ shell.item("a.txt") });
-    EXPECT_EQ(enabled(),
-        (QStringList { "Cut", "Copy", "Paste", "Rename", "Delete", "Copy Across", "Move Across" }));
+    EXPECT_EQ(enabled(), (QStringList { "Cut", "Copy", "Paste", "Rename", "Delete", "Copy Across", "Move Across" }));
     shell.left().setSelection({ shell.item("a.txt"), shell.item("b.txt") });
     EXPECT_EQ(enabled(), (QStringList { "Cut", "Copy", "Paste", "Delete", "Copy Across", "Move Across" }));
 }
@@ -113,7 +113,8 @@ TEST(PaneEditCommands, RenamePromptRenamesOrLeavesTheItemAlone)
 TEST(PaneEditCommands, ARenameRequestOpensOnePromptInTheContentPane)
 {
     EditFixture shell;
-    FilePaneView sharedBar(shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
+    FilePaneView sharedBar(
+        shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
     shell.left().setSelection({ shell.item("a.txt") });
     shell.left().beginRenameSelection();
     EXPECT_FALSE(shell.left().renameRequest());
@@ -132,7 +133,8 @@ TEST(PaneEditCommands, NewFolderPromptStartsFreshAndAnEmptyNameTakesTheDefault)
     // Another pane view starts with the initial texts whatever this one held.
     shell.view->beginNewFile(NewFileTemplate::css);
     shell.view->openPrompt()->cancelButton()->click();
-    FilePaneView fresh(shell.left(), true, false, false, true, [] {}, nullptr, &shell.tabs);
+    FilePaneView fresh(
+        shell.left(), true, false, false, true, [] {}, nullptr, &shell.tabs);
     EXPECT_EQ(fresh.newFolderName(), QStringLiteral("New folder"));
     EXPECT_EQ(fresh.newFileName(), QStringLiteral("New File.txt"));
     EXPECT_EQ(shell.view->newFileName(), QStringLiteral("style.css"));

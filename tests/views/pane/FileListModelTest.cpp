@@ -70,7 +70,8 @@ TEST(FileListModel, ColumnsShowNameDateTypeAndSizeWithADashForFoldersAndLinks)
     }
     // A name that looks like markup is carried as the characters it has.
     EXPECT_TRUE(rowNames(model).contains(QStringLiteral("<b>x<i>y")));
-    EXPECT_TRUE(FileListModel::dateText(QDateTime(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC)).contains(QStringLiteral("2024")));
+    EXPECT_TRUE(
+        FileListModel::dateText(QDateTime(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC)).contains(QStringLiteral("2024")));
 }
 
 TEST(FileListModel, RelistingAnnouncesOnlyWhatChanged)

@@ -32,8 +32,10 @@ struct TwoPanes : TabsFixture {
         EXPECT_TRUE(showFolder(right(), tree.path(QStringLiteral("right")), 1));
         window.resize(1000, 600);
         auto *layout = new QHBoxLayout(&window);
-        leftView = new FilePaneView(left(), true, true, false, true, [this] { tab().setActivePane(0); }, &window, &tabs);
-        rightView = new FilePaneView(right(), false, true, false, true, [this] { tab().setActivePane(1); }, &window, &tabs);
+        leftView = new FilePaneView(
+            left(), true, true, false, true, [this] { tab().setActivePane(0); }, &window, &tabs);
+        rightView = new FilePaneView(
+            right(), false, true, false, true, [this] { tab().setActivePane(1); }, &window, &tabs);
         layout->addWidget(leftView);
         layout->addWidget(rightView);
         window.show();
@@ -122,8 +124,10 @@ TEST(FilePaneView, PressOrSelectionInTheInactivePaneActivatesItOnceAfterTheEvent
 {
     TwoPanes shell;
     int requests = 0;
-    FilePaneView inactive(shell.right(), false, false, false, true, [&] { ++requests; }, nullptr, &shell.tabs);
-    FilePaneView active(shell.left(), true, false, false, true, [&] { ++requests; }, nullptr, &shell.tabs);
+    FilePaneView inactive(
+        shell.right(), false, false, false, true, [&] { ++requests; }, nullptr, &shell.tabs);
+    FilePaneView active(
+        shell.left(), true, false, false, true, [&] { ++requests; }, nullptr, &shell.tabs);
     inactive.resize(500, 400);
     active.resize(500, 400);
     inactive.show();
@@ -156,7 +160,8 @@ TEST(FilePaneView, PressOrSelectionInTheInactivePaneActivatesItOnceAfterTheEvent
 TEST(FilePaneView, SharedCommandBarShowsOnlyTheBarAndTheCardFollowsActivation)
 {
     TwoPanes shell;
-    FilePaneView bar(shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
+    FilePaneView bar(
+        shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
     EXPECT_TRUE(bar.commandBar());
     EXPECT_FALSE(bar.navigationRow());
     EXPECT_FALSE(bar.listView());

@@ -40,7 +40,8 @@ TEST(NewFileTemplate, HtmlSkeletonIsElevenLinesWithoutCarriageReturnsOrTabs)
     const QStringList lines = html.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines.first(), QStringLiteral("<!doctype html>"));
-    EXPECT_EQ(lines.at(4), QStringLiteral("  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+    EXPECT_EQ(
+        lines.at(4), QStringLiteral("  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
     EXPECT_EQ(lines.at(8), QString());
     EXPECT_EQ(lines.last(), QStringLiteral("</html>"));
     for (NewFileTemplate kind : NewFileTemplates::allCases()) {

@@ -20,8 +20,10 @@ struct DialogFixture : TabsFixture {
             tree.writeFile(QStringLiteral("left/big/file%1").arg(index), "x");
         EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("left")), 2));
         EXPECT_TRUE(showFolder(right(), tree.path(QStringLiteral("right")), 1));
-        leftView = std::make_unique<FilePaneView>(left(), true, false, false, true, [] {}, nullptr, &tabs);
-        rightView = std::make_unique<FilePaneView>(right(), false, false, false, true, [] {}, nullptr, &tabs);
+        leftView = std::make_unique<FilePaneView>(
+            left(), true, false, false, true, [] {}, nullptr, &tabs);
+        rightView = std::make_unique<FilePaneView>(
+            right(), false, false, false, true, [] {}, nullptr, &tabs);
         leftView->show();
     }
     QUrl leftItem(const QString &name) const { return fileURL(tree.path(QStringLiteral("left/") + name)); }
@@ -145,7 +147,8 @@ TEST(PaneDialogs, DeleteDialogShowsNamesAsPlainTextAndCancelDeletesNothing)
 TEST(PaneDialogs, ErrorAlertFollowsTheMessageAndOnlyContentPanesShowIt)
 {
     DialogFixture shell;
-    FilePaneView sharedBar(shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
+    FilePaneView sharedBar(
+        shell.left(), false, true, true, false, [] {}, nullptr, &shell.tabs);
     EXPECT_FALSE(sharedBar.dialogs());
 
     shell.left().setErrorMessage(QStringLiteral("Cannot <i>copy</i>"));
@@ -194,7 +197,8 @@ TEST(PaneDialogs, SecureDeleteShowsTheRefusalOrConfirmsTheItemsItWasOpenedFor)
     EXPECT_EQ(labelText(confirm, "qt_msgbox_informativelabel"),
         QStringLiteral("This overwrites the selected data with random data and zeros, then removes it permanently. It "
                        "bypasses Trash and cannot be undone."));
-    EXPECT_EQ(confirm->buttonRole(buttonTitled(confirm, QStringLiteral("Secure Delete"))), QMessageBox::DestructiveRole);
+    EXPECT_EQ(
+        confirm->buttonRole(buttonTitled(confirm, QStringLiteral("Secure Delete"))), QMessageBox::DestructiveRole);
     shell.left().setSelection({});
     buttonTitled(confirm, QStringLiteral("Secure Delete"))->click();
     EXPECT_FALSE(shell.left().secureDeleteRequest());
@@ -218,8 +222,8 @@ TEST(PaneDialogs, AMessageWrapsAtAReadableWidth)
     const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
     ASSERT_TRUE(label);
     const int oneLine = label->fontMetrics().horizontalAdvance(message);
-    EXPECT_GE(label->width(), std::min(oneLine, AlertBox::readableWidth)) << "the message is " << label->width()
-                                                                          << " pixels wide";
+    EXPECT_GE(label->width(), std::min(oneLine, AlertBox::readableWidth))
+        << "the message is " << label->width() << " pixels wide";
     // A short message keeps its own width.
     shell.left().setErrorMessage(QStringLiteral("Disk full."));
     EXPECT_LT(label->minimumWidth(), AlertBox::readableWidth);

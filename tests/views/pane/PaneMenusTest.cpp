@@ -16,9 +16,9 @@
 
 #include "PaneViewFixture.h"
 
-#include <QCoroTask>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -339,7 +339,8 @@ TEST(PaneMenus, ArchiveEntriesCompressAndExtractTheItemsTheMenuWasOpenedOn)
     MenuShell shell;
     QProcess zip;
     zip.setWorkingDirectory(shell.tree.path(QStringLiteral("work")));
-    zip.start(QStringLiteral("/usr/bin/zip"), { QStringLiteral("-q"), QStringLiteral("c.zip"), QStringLiteral("b.txt") });
+    zip.start(
+        QStringLiteral("/usr/bin/zip"), { QStringLiteral("-q"), QStringLiteral("c.zip"), QStringLiteral("b.txt") });
     ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0);
     ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("work")), 4));
     QMenu menu;

@@ -12,6 +12,7 @@
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "support/ScreenshotSupport.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
@@ -19,10 +20,9 @@
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PaneStatusBar.h"
-#include "support/ScreenshotSupport.h"
 
-#include <QCoroTask>
 #include <QApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,7 +30,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-
 
 using namespace ScreenshotSupport;
 
@@ -66,7 +65,8 @@ int main(int argc, char **argv)
     QDir().mkpath(files.filePath(QStringLiteral("Clients")));
     FavoritesStore::shared().add(QUrl::fromLocalFile(files.filePath(QStringLiteral("Archive"))));
     FavoritesStore::shared().add(QUrl::fromLocalFile(QDir::homePath()));
-    QCoro::waitFor(RecentLocationsStore::shared().recordVisit(QUrl::fromLocalFile(files.filePath(QStringLiteral("Clients")))));
+    QCoro::waitFor(
+        RecentLocationsStore::shared().recordVisit(QUrl::fromLocalFile(files.filePath(QStringLiteral("Clients")))));
 
     QTemporaryDir appFolder;
     RecoveryManager recovery(appFolder.path());

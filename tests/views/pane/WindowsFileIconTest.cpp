@@ -14,10 +14,19 @@ TEST(WindowsFileIcon, ExtensionTablePicksSymbolColourAndLabel)
         const char *symbol;
         const char *label;
     } cases[] = {
-        { "docx", "doc.fill", "W" }, { "csv", "doc.fill", "X" }, { "pptx", "doc.fill", "P" }, { "pdf", "doc.fill", "PDF" },
-        { "heic", "photo.fill", "" }, { "flac", "music.note", "" }, { "webm", "play.rectangle.fill", "" },
-        { "gz", "doc.zipper", "" }, { "log", "doc.plaintext.fill", "" }, { "exe", "square.grid.2x2.fill", "" },
-        { "php", "chevron.left.forwardslash.chevron.right", "" }, { "otf", "textformat", "" }, { "tgz", "doc.fill", "" },
+        { "docx", "doc.fill", "W" },
+        { "csv", "doc.fill", "X" },
+        { "pptx", "doc.fill", "P" },
+        { "pdf", "doc.fill", "PDF" },
+        { "heic", "photo.fill", "" },
+        { "flac", "music.note", "" },
+        { "webm", "play.rectangle.fill", "" },
+        { "gz", "doc.zipper", "" },
+        { "log", "doc.plaintext.fill", "" },
+        { "exe", "square.grid.2x2.fill", "" },
+        { "php", "chevron.left.forwardslash.chevron.right", "" },
+        { "otf", "textformat", "" },
+        { "tgz", "doc.fill", "" },
         { "", "doc.fill", "" },
     };
     for (const auto &c : cases) {
@@ -57,7 +66,8 @@ TEST(WindowsFileIcon, LinksAndRiskyItemsCarryBadges)
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        WindowsFileIcon { FileItem::local(tree.path(QStringLiteral("folder"))), 16 }.paint(&painter, QRectF(8, 8, 16, 16), nullptr);
+        WindowsFileIcon { FileItem::local(tree.path(QStringLiteral("folder"))), 16 }.paint(
+            &painter, QRectF(8, 8, 16, 16), nullptr);
     }
     EXPECT_GT(qAlpha(image.pixel(16, 18)), 0);
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);

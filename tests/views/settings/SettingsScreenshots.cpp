@@ -8,11 +8,11 @@
 #include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
 #include "platform/Settings.h"
+#include "support/ScreenshotSupport.h"
 #include "views/settings/BackgroundPage.h"
 #include "views/settings/ProfessionalSettingsView.h"
 #include "views/settings/SettingsParts.h"
 #include "views/window/ContentView.h"
-#include "support/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -192,7 +192,8 @@ TEST_F(BackgroundFixture, FullScreenGlassShowsTheDesktopsWallpaper)
     QDir().mkpath(QFileInfo(channel).path());
     QFile file(channel);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<channel><property name=\"last-image\" value=\"%1\"/></channel>").arg(wallpaper).toUtf8());
+    file.write(
+        QStringLiteral("<channel><property name=\"last-image\" value=\"%1\"/></channel>").arg(wallpaper).toUtf8());
     file.close();
 
     BackgroundManager manager;

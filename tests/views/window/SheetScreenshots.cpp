@@ -13,10 +13,10 @@
 #include "pane/PaneViewModel.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
+#include "support/ScreenshotSupport.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/OperationCenterView.h"
-#include "support/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>

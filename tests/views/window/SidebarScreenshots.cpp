@@ -13,11 +13,11 @@
 #include "pane/PaneViewModel.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
+#include "support/ScreenshotSupport.h"
 #include "views/window/ContentView.h"
 #include "views/window/PaneRow.h"
 #include "views/window/SidebarModel.h"
 #include "views/window/SidebarView.h"
-#include "support/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,8 +16,8 @@
 
 #include "support/TestSupport.h"
 
-#include <QCoroTask>
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>

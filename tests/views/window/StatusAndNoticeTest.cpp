@@ -78,7 +78,12 @@ TEST_F(StatusFixture, UndoDismissesOnlyWhenItWorked)
     bool undoWorks = false;
     int undone = 0;
     const quint64 step = undo.registerFallible(
-        QStringLiteral("Copy"), [&] { undone += undoWorks ? 1 : 0; return undoWorks; }, [] { return true; });
+        QStringLiteral("Copy"),
+        [&] {
+            undone += undoWorks ? 1 : 0;
+            return undoWorks;
+        },
+        [] { return true; });
     const ProgressHandle handle = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
     progress.finish(handle, QStringLiteral("Copied 1 item"), 1, 0, step);
     ASSERT_TRUE(bar.undoButton()->isVisibleTo(&bar));

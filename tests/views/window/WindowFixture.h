@@ -30,8 +30,8 @@ struct WindowFixture : ::testing::Test {
     UndoCenter undo;
     RecentLocationsStore recents;
     ProgressCenter progress { undo, std::chrono::milliseconds(10000) };
-    RecoveryManager recovery { folder.path(), RecoveryManager::Timings { std::chrono::milliseconds(30),
-                                                  std::chrono::milliseconds(30) }, &progress };
+    RecoveryManager recovery { folder.path(),
+        RecoveryManager::Timings { std::chrono::milliseconds(30), std::chrono::milliseconds(30) }, &progress };
     TabsModel tabs { recovery, recents, undo, [](const QString &) {} };
     ThemeManager theme;
     AppearanceSettings settings;
