@@ -145,7 +145,8 @@ void FilePaneView::buildBody()
     layout->addWidget(m_listView, 1);
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_listView, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &position) { showItemMenu(m_listView->viewport()->mapFrom(m_listView, position)); });
+        // A scroll area reports the position in its viewport already.
+        [this](const QPoint &position) { showItemMenu(position); });
     // The window hands the keyboard to the pane: the list takes it.
     setFocusProxy(m_listView);
     // The This PC overview takes the content row while the pane is in that state; leaving it

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,28 @@ TEST(PaneMenus, RightClickActsOnTheSelectionOnlyWhenTheRowIsInIt)
     EXPECT_TRUE(shell.left().selection().isEmpty());
     EXPECT_EQ(QApplication::clipboard()->text(), shell.tree.path(QStringLiteral("work")));
     menu->close();
+}
+
+TEST(PaneMenus, ARealRightClickOpensTheMenuOfTheRowUnderThePointer)
+{
+    MenuShell shell;
+    PaneListView &list = *shell.view->listView();
+    for (int row = 0; row < list.listModel().rowCount(); ++row) {
+        const FileItem item = list.listModel().item(row);
+        const QPoint point = list.visualRect(list.listModel().index(row, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list.viewport(), &click);
+        QMenu *shown = nullptr;
+        for (QMenu *menu : shell.view->findChildren<QMenu *>()) {
+            if (menu->isVisible())
+                shown = menu;
+        }
+        ASSERT_TRUE(shown) << item.name.toStdString();
+        EXPECT_TRUE(isEnabled(*shown, QStringLiteral("Rename"))) << item.name.toStdString();
+        entry(*shown, QStringLiteral("Copy Path"))->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), item.path()) << "the menu acts on " << item.name.toStdString();
+        shown->close();
+    }
 }
 
 TEST(PaneMenus, MoveMenuListsUsableFoldersOnce)
