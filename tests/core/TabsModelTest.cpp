@@ -74,7 +74,8 @@ TEST_F(TabsFixture, WithoutASessionOneNewTabAtHome)
     EXPECT_EQ(model->activePane(), tab->leftPane());
     EXPECT_FALSE(recovery->showSessionRecoveredNotice());
     EXPECT_FALSE(recovery->isSessionSavePending()) << "construction schedules no save";
-    EXPECT_EQ(recents.locations().value(0), QUrl::fromLocalFile(QDir::homePath())) << "the starting folder is a visit";
+    // The starting folder is a visit, recorded once its test answers.
+    EXPECT_TRUE(waitUntil([&] { return recents.locations().value(0) == QUrl::fromLocalFile(QDir::homePath()); }));
 }
 
 TEST_F(TabsFixture, ASessionOfThirtyOneTabsRestoresThirty)
@@ -194,7 +195,7 @@ TEST_F(TabsFixture, ChangesReachTheSessionFileAndComeBack)
     EXPECT_EQ(model->tabs()[0]->leftPane()->currentURL(), QUrl::fromLocalFile(a));
     EXPECT_EQ(model->activePane()->currentURL(), QUrl::fromLocalFile(b));
     EXPECT_EQ(model->tabs()[0]->leftPane()->backStack(), QList<QUrl> { QUrl::fromLocalFile(QDir::homePath()) });
-    EXPECT_TRUE(recents.locations().contains(QUrl::fromLocalFile(b)));
+    EXPECT_TRUE(waitUntil([&] { return recents.locations().contains(QUrl::fromLocalFile(b)); }));
 }
 
 TEST_F(TabsFixture, DisconnectingAServerSendsItsPanesBackToLocalFiles)
