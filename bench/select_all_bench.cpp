@@ -7,6 +7,7 @@
 //
 //   select_all_bench FOLDER ROUNDS [pane|list]
 #include "EventLoopWait.h"
+#include "PaintCounter.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListModel.h"
@@ -22,21 +23,6 @@
 #include <functional>
 
 namespace {
-
-// Counts the viewport's paints.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget &viewport) { viewport.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 double processorSeconds()
 {

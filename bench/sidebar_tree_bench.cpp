@@ -5,6 +5,7 @@
 //
 //   sidebar_tree_bench FOLDER ROUNDS
 #include "EventLoopWait.h"
+#include "PaintCounter.h"
 #include "app/AppearanceSettings.h"
 #include "app/BackgroundManager.h"
 #include "app/ThemeManager.h"
@@ -25,20 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget &viewport) { viewport.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 void click(QWidget &viewport, const QPoint &point)
 {
