@@ -4,19 +4,16 @@
 // servers' fixtures (CORVALENT_TEST_FIXTURES), shows a folder of the password user in the active
 // pane, then opens through the command table the upload sheet with two sources chosen and the SSH
 // terminal after `ls -la`. Each PNG is grabbed from the screen, sheet over window.
-#include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
 #include "commands/Commands.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
 #include "connections/SFTPTerminalViewModel.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "support/ScreenshotSupport.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,8 +26,6 @@
 #include <QTest>
 
 #include <QCoroTask>
-
-#include <cstdio>
 
 using namespace ScreenshotSupport;
 
@@ -62,20 +57,10 @@ template<typename Sheet> Sheet *openedSheet(QWidget &window, const QString &what
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: server_sheet_screenshots <output folder> <name suffix>\n");
-        return 2;
-    }
-    QApplication application(argc, argv);
-    Settings::configureApplication();
-    const QString out = QFile::decodeName(argv[1]);
-    const QString suffix = QFile::decodeName(argv[2]);
-    CorvalentApp app(application);
-    app.buildScenes();
-    CorvalentMainWindow *window = nullptr;
-    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
-        QStringLiteral("the main window"));
-    window->resize(1200, 760);
+    RunningApp running(argc, argv, QSize(1200, 760));
+    const QString &out = running.outputFolder();
+    const QString &suffix = running.nameSuffix();
+    CorvalentMainWindow *window = &running.window();
     TabsModel &tabs = TabsModel::shared();
 
     const SFTPConnectionRequest request = serverRequest();

@@ -1,7 +1,12 @@
 #include "support/ScreenshotSupport.h"
 
+#include "app/CorvalentApp.h"
+#include "app/CorvalentMainWindow.h"
+#include "platform/Settings.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
@@ -49,5 +54,34 @@ void grab(const QWidget &widget, const QRect &area, const QString &path)
     if (shot.isNull() || !shot.save(path))
         fail(QStringLiteral("cannot save ") + path);
 }
+
+namespace {
+
+    // Checked before the application exists, so a wrong call needs no display.
+    int &withArguments(int &argc, char **argv)
+    {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: %s <output folder> <name suffix>\n", argv[0]);
+            std::exit(2);
+        }
+        return argc;
+    }
+
+} // namespace
+
+RunningApp::RunningApp(int &argc, char **argv, QSize windowSize)
+    : m_application(withArguments(argc, argv), argv)
+    , m_out(QFile::decodeName(argv[1]))
+    , m_suffix(QFile::decodeName(argv[2]))
+{
+    Settings::configureApplication();
+    m_app = std::make_unique<CorvalentApp>(m_application);
+    m_app->buildScenes();
+    waitFor([this] { return (m_window = CorvalentMainWindow::registered()) && m_window->isVisible(); },
+        QStringLiteral("the main window"));
+    m_window->resize(windowSize);
+}
+
+RunningApp::~RunningApp() = default;
 
 } // namespace ScreenshotSupport

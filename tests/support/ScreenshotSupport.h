@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QApplication>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class CorvalentApp;
+class CorvalentMainWindow;
 class QRect;
 class QWidget;
 
@@ -20,5 +25,24 @@ void settle(int ms = 600);
 void grab(const QWidget &window, const QString &path);
 // Saves the screen inside `area` (global coordinates), so that menus over the window are in it.
 void grab(const QWidget &widget, const QRect &area, const QString &path);
+
+// The app as a user starts it, for the programs that picture its main window: run as
+// `<program> <output folder> <name suffix>`; the window is shown at `windowSize`.
+class RunningApp {
+public:
+    RunningApp(int &argc, char **argv, QSize windowSize);
+    ~RunningApp();
+
+    const QString &outputFolder() const { return m_out; }
+    const QString &nameSuffix() const { return m_suffix; }
+    CorvalentMainWindow &window() const { return *m_window; }
+
+private:
+    QApplication m_application;
+    QString m_out;
+    QString m_suffix;
+    std::unique_ptr<CorvalentApp> m_app;
+    CorvalentMainWindow *m_window = nullptr;
+};
 
 } // namespace ScreenshotSupport

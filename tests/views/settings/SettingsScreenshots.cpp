@@ -5,16 +5,13 @@
 // grabs each page, sheet over window, as settings-<page>-<suffix>.png, and the Background page's
 // thumbnails as settings-background-folder-<suffix>.png.
 #include "app/BackgroundManager.h"
-#include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
-#include "platform/Settings.h"
 #include "support/ScreenshotSupport.h"
 #include "views/settings/BackgroundPage.h"
 #include "views/settings/ProfessionalSettingsView.h"
 #include "views/settings/SettingsParts.h"
 #include "views/window/ContentView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -22,8 +19,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 using namespace ScreenshotSupport;
 
@@ -56,20 +51,10 @@ void writePictures(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: settings_screenshots <output folder> <name suffix>\n");
-        return 2;
-    }
-    QApplication application(argc, argv);
-    Settings::configureApplication();
-    const QString out = QFile::decodeName(argv[1]);
-    const QString suffix = QFile::decodeName(argv[2]);
-    CorvalentApp app(application);
-    app.buildScenes();
-    CorvalentMainWindow *window = nullptr;
-    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
-        QStringLiteral("the main window"));
-    window->resize(1200, 760);
+    RunningApp running(argc, argv, QSize(1200, 760));
+    const QString &out = running.outputFolder();
+    const QString &suffix = running.nameSuffix();
+    CorvalentMainWindow *window = &running.window();
     ContentView &content = *window->content();
 
     QTemporaryDir pictures;

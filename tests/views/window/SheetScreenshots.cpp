@@ -5,20 +5,17 @@
 // transfer with another waiting behind it in the queue; the completion toast; and, when the test
 // servers' fixtures are given (CORVALENT_TEST_FIXTURES), the command palette with the query "sftp"
 // over a pane on the loopback server. Each PNG is grabbed from the screen, sheet over window.
-#include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
 #include "support/ScreenshotSupport.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/OperationCenterView.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,8 +28,6 @@
 #include <QTimer>
 
 #include <QCoroTask>
-
-#include <cstdio>
 
 using namespace ScreenshotSupport;
 
@@ -67,20 +62,10 @@ std::optional<SFTPConnectionRequest> serverRequest()
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: sheet_screenshots <output folder> <name suffix>\n");
-        return 2;
-    }
-    QApplication application(argc, argv);
-    Settings::configureApplication();
-    const QString out = QFile::decodeName(argv[1]);
-    const QString suffix = QFile::decodeName(argv[2]);
-    CorvalentApp app(application);
-    app.buildScenes();
-    CorvalentMainWindow *window = nullptr;
-    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
-        QStringLiteral("the main window"));
-    window->resize(1200, 760);
+    RunningApp running(argc, argv, QSize(1200, 760));
+    const QString &out = running.outputFolder();
+    const QString &suffix = running.nameSuffix();
+    CorvalentMainWindow *window = &running.window();
     ContentView &content = *window->content();
     PaneViewModel &pane = *TabsModel::shared().activePane();
 

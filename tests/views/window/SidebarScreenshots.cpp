@@ -4,14 +4,12 @@
 // favourite folder and unfolds it, saves the test servers' password user as a profile and connects
 // it (CORVALENT_TEST_FIXTURES; the row shows online), and puts the left pane of a two-pane tab on
 // This PC and the right one on the server. The PNG is grabbed from the screen.
-#include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
 #include "connections/SavedSSHConnectionsStore.h"
 #include "core/ExplorerTab.h"
 #include "core/FavoritesStore.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
 #include "support/ScreenshotSupport.h"
 #include "views/window/ContentView.h"
@@ -19,7 +17,6 @@
 #include "views/window/SidebarModel.h"
 #include "views/window/SidebarView.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,8 +26,6 @@
 #include <QTemporaryDir>
 
 #include <QCoroTask>
-
-#include <cstdio>
 
 using namespace ScreenshotSupport;
 
@@ -48,20 +43,10 @@ std::optional<QJsonObject> serverFixtures()
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: sidebar_screenshots <output folder> <name suffix>\n");
-        return 2;
-    }
-    QApplication application(argc, argv);
-    Settings::configureApplication();
-    const QString out = QFile::decodeName(argv[1]);
-    const QString suffix = QFile::decodeName(argv[2]);
-    CorvalentApp app(application);
-    app.buildScenes();
-    CorvalentMainWindow *window = nullptr;
-    waitFor([&] { return (window = CorvalentMainWindow::registered()) && window->isVisible(); },
-        QStringLiteral("the main window"));
-    window->resize(1300, 820);
+    RunningApp running(argc, argv, QSize(1300, 820));
+    const QString &out = running.outputFolder();
+    const QString &suffix = running.nameSuffix();
+    CorvalentMainWindow *window = &running.window();
     ContentView &content = *window->content();
     auto *sidebar = qobject_cast<SidebarView *>(content.paneRow()->sidebar());
     if (!sidebar)
