@@ -51,13 +51,7 @@ PaneConfirmationDialogs::~PaneConfirmationDialogs()
 QMessageBox *PaneConfirmationDialogs::present(
     const QString &title, const QString &message, const QList<Button> &buttons, int defaultButton)
 {
-    auto *box = new QMessageBox(m_host);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(title);
-    box->setText(title);
-    box->setInformativeText(message);
+    QMessageBox *box = AlertBox::create(m_host, title, message);
     QList<QAbstractButton *> added;
     for (const Button &button : buttons)
         added << AlertBox::addButton(box, button.title, QMessageBox::ButtonRole(button.role));

@@ -11,7 +11,7 @@ namespace {
 
 } // namespace
 
-QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons)
+QMessageBox *create(QWidget *parent, const QString &title, const QString &message)
 {
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -20,6 +20,12 @@ QMessageBox *open(QWidget *parent, const QString &title, const QString &message,
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);
+    return box;
+}
+
+QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons)
+{
+    QMessageBox *box = create(parent, title, message);
     for (qsizetype index = 0; index < buttons.size(); ++index) {
         QPushButton *button = addButton(box, buttons[index].title, buttons[index].role);
         button->setProperty(indexProperty, int(index));

@@ -22,6 +22,10 @@ struct Button {
 // button is the default. `answer` tells which button closed it.
 QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons);
 
+// The box `open` shows, before its buttons: for callers that add their own and open it themselves
+// (after `makeReadable`).
+QMessageBox *create(QWidget *parent, const QString &title, const QString &message);
+
 // Adds a button whose title shows as written: an "&" in it is no shortcut mark.
 QPushButton *addButton(QMessageBox *box, const QString &title, QMessageBox::ButtonRole role);
 
