@@ -239,7 +239,7 @@ void FilePaneView::beginNewFolder()
     m_showNewFolder = true;
     QPointer<PaneViewModel> pane(&m_vm);
     present(
-        tr("New folder"), tr("Folder name"), {}, tr("Create"), m_newFolderName,
+        tr("New folder"), tr("Folder name"), {}, tr("Create"), m_newFolderName, false,
         [this, pane](const QString &name) {
             m_newFolderName = name;
             if (pane)
@@ -375,7 +375,7 @@ void FilePaneView::beginNewFile(NewFileTemplate kind)
     QPointer<PaneViewModel> pane(&m_vm);
     present(
         tr("New file"), tr("File name and extension"),
-        tr("Enter a file name such as notes.txt, index.php or page.html."), tr("Create"), m_newFileName,
+        tr("Enter a file name such as notes.txt, index.php or page.html."), tr("Create"), m_newFileName, true,
         [this, pane](const QString &name) {
             m_newFileName = name;
             if (pane)
@@ -400,7 +400,7 @@ void FilePaneView::startRename(const FileItem &item)
     m_showRename = true;
     QPointer<PaneViewModel> pane(&m_vm);
     present(
-        tr("Rename"), tr("New name"), {}, tr("Rename"), m_renameText,
+        tr("Rename"), tr("New name"), {}, tr("Rename"), m_renameText, !item.isBrowsableFolder(),
         [this, pane](const QString &name) {
             m_renameText = name;
             if (pane && m_renameTarget)
@@ -418,7 +418,7 @@ PanePrompt *FilePaneView::openPrompt() const
 }
 
 void FilePaneView::present(const QString &title, const QString &placeholder, const QString &message,
-    const QString &confirmTitle, const QString &text, std::function<void(const QString &)> confirm,
+    const QString &confirmTitle, const QString &text, bool selectsStem, std::function<void(const QString &)> confirm,
     std::function<void()> closed)
 {
     // One prompt at a time: a new one replaces an open one, which closes as cancelled.
@@ -433,7 +433,7 @@ void FilePaneView::present(const QString &title, const QString &placeholder, con
             m_prompt = nullptr;
         closed();
     });
-    prompt->present(text);
+    prompt->present(text, selectsStem);
 }
 
 void FilePaneView::paintEvent(QPaintEvent *)

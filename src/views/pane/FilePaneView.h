@@ -136,9 +136,10 @@ private:
     void startRename(const FileItem &item);
     void takeRenameRequest();
     // Shows a prompt whose confirm runs `confirm` with the typed text; `closed` runs after either
-    // button, and once, also when the prompt is closed otherwise.
+    // button, and once, also when the prompt is closed otherwise. `selectsStem` as in PanePrompt.
     void present(const QString &title, const QString &placeholder, const QString &message, const QString &confirmTitle,
-        const QString &text, std::function<void(const QString &)> confirm, std::function<void()> closed);
+        const QString &text, bool selectsStem, std::function<void(const QString &)> confirm,
+        std::function<void()> closed);
 
     PaneViewModel &m_vm;
     TabsModel &m_tabs;

@@ -61,6 +61,9 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
     m_pathBar->setAutoFillBackground(false);
     scroll->setWidget(m_pathBar);
     scroll->setFixedHeight(m_pathBar->sizeHint().height());
+    // A path longer than the bar keeps its current folder in view; the root gives way first.
+    connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, scroll,
+        [bar = scroll->horizontalScrollBar()](int, int maximum) { bar->setValue(maximum); });
     frameLayout->addWidget(scroll);
     layout->addWidget(m_pathFrame, 1);
 

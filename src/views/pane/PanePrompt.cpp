@@ -1,5 +1,7 @@
 #include "views/pane/PanePrompt.h"
 
+#include "platform/PathNames.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,10 +44,11 @@ PanePrompt::PanePrompt(const QString &title, const QString &placeholder, const Q
     });
 }
 
-void PanePrompt::present(const QString &text)
+void PanePrompt::present(const QString &text, bool selectsStem)
 {
     m_field->setText(text);
-    m_field->selectAll();
+    const QString extension = selectsStem ? PathNames::extension(text) : QString();
+    m_field->setSelection(0, extension.isEmpty() ? int(text.size()) : int(text.size() - extension.size() - 1));
     m_field->setFocus();
     open();
 }

@@ -19,8 +19,9 @@ public:
     QLineEdit *field() const { return m_field; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    // Shows the prompt with `text` in the field, selected.
-    void present(const QString &text);
+    // Shows the prompt with `text` in the field, selected; with `selectsStem`, all but a file
+    // name's extension is selected, so typing replaces the name and keeps its type.
+    void present(const QString &text, bool selectsStem = false);
 
 Q_SIGNALS:
     void confirmed(const QString &text);

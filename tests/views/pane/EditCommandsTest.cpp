@@ -60,6 +60,9 @@ TEST(PaneEditCommands, TemplatesMakeFilesWithTheirNamesAndContents)
         PanePrompt *prompt = shell.view->openPrompt();
         ASSERT_TRUE(prompt);
         EXPECT_EQ(prompt->field()->text(), NewFileTemplates::defaultFileName(c.kind));
+        const QString proposed = prompt->field()->text();
+        EXPECT_EQ(prompt->field()->selectedText(), proposed.left(proposed.lastIndexOf(QLatin1Char('.'))))
+            << qPrintable(proposed);
         EXPECT_TRUE(shell.view->showNewFile());
         shell.answer(*c.typed ? QString::fromUtf8(c.typed) : prompt->field()->text());
         const QString created = QString::fromUtf8(c.created);
@@ -98,6 +101,8 @@ TEST(PaneEditCommands, RenamePromptRenamesOrLeavesTheItemAlone)
     PanePrompt *prompt = shell.view->openPrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->field()->text(), QStringLiteral("b.txt"));
+    // Typing replaces the name and keeps the extension, as in the desktop's file managers.
+    EXPECT_EQ(prompt->field()->selectedText(), QStringLiteral("b"));
     // Cancelling renames nothing and forgets the target.
     prompt->cancelButton()->click();
     EXPECT_FALSE(shell.view->renameTarget());
@@ -108,6 +113,15 @@ TEST(PaneEditCommands, RenamePromptRenamesOrLeavesTheItemAlone)
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/c.txt")); }));
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/b.txt")));
     EXPECT_FALSE(shell.view->renameTarget());
+
+    // A folder's dot is part of its name.
+    shell.tree.makeFolder(QStringLiteral("work/photos.2024"));
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return shell.left().items().size() == 3; }));
+    shell.left().setSelection({ shell.item("photos.2024") });
+    shell.view->commandBar()->renameButton()->click();
+    ASSERT_TRUE(shell.view->openPrompt());
+    EXPECT_EQ(shell.view->openPrompt()->field()->selectedText(), QStringLiteral("photos.2024"));
 }
 
 TEST(PaneEditCommands, ARenameRequestOpensOnePromptInTheContentPane)
@@ -128,6 +142,7 @@ TEST(PaneEditCommands, NewFolderPromptStartsFreshAndAnEmptyNameTakesTheDefault)
     EditFixture shell;
     shell.view->beginNewFolder();
     EXPECT_EQ(shell.view->openPrompt()->field()->text(), QStringLiteral("New folder"));
+    EXPECT_EQ(shell.view->openPrompt()->field()->selectedText(), QStringLiteral("New folder"));
     shell.answer(QString());
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/New folder")); }));
     // Another pane view starts with the initial texts whatever this one held.

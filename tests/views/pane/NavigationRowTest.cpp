@@ -7,6 +7,7 @@
 #include "PaneViewFixture.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,38 @@ TEST(PaneNavigationRow, HistoryButtonsFollowThePane)
 
     pane.navigate(QUrl::fromLocalFile(QStringLiteral("/")));
     EXPECT_FALSE(row.upButton()->isEnabled());
+}
+
+TEST(PaneNavigationRow, ALongPathKeepsTheCurrentFolderInView)
+{
+    TabsFixture shell;
+    const QString deep = QStringLiteral("first folder/second folder/third folder/the current folder");
+    shell.tree.makeFolder(deep);
+    PaneViewModel &pane = shell.left();
+    ASSERT_TRUE(showFolder(pane, shell.tree.path(deep), 0));
+    FavoritesStore favorites;
+    PaneNavigationRow row(pane, favorites, shell.tabs);
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    const auto inView = [&](QToolButton *crumb) {
+        QWidget *viewport = row.pathBar()->parentWidget();
+        const QRect shown(crumb->mapTo(viewport, QPoint(0, 0)), crumb->size());
+        return viewport->rect().contains(shown);
+    };
+    EXPECT_TRUE(waitUntil([&] { return inView(row.pathBar()->componentButtons().last()); }));
+    EXPECT_FALSE(inView(row.pathBar()->componentButtons().first()));
+
+    // Going up rebuilds the crumbs; the new current folder is the one in view.
+    row.upButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return pane.currentURL() == fileURL(shell.tree.path(QStringLiteral("first folder/second folder/third folder")));
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        QToolButton *last = row.pathBar()->componentButtons().last();
+        return last->text() == QStringLiteral("third folder") && inView(last);
+    }));
 }
 
 TEST(PaneNavigationRow, StarAddsAndRemovesTheFolderFromFavorites)
