@@ -7,6 +7,7 @@
 #include "platform/DownloadMark.h"
 #include "platform/NativeNames.h"
 #include "platform/SymbolicLinks.h"
+#include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -18,6 +19,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,6 +45,52 @@ bool isListed(const char *name, bool includeHidden)
         return true;
     const bool dotOrDotDot = name[1] == '\0' || (name[1] == '.' && name[2] == '\0');
     return includeHidden && !dotOrDotDot;
+}
+
+// Builds the items of one open folder, name by name; one builder per thread.
+class EntryBuilder {
+public:
+    EntryBuilder(const SymbolicLinks::KnownFolder &known, const QString &prefix)
+        : m_known(known)
+        , m_prefix(prefix)
+    {
+    }
+
+    FileItem build(const char *name)
+    {
+        struct stat info { };
+        std::optional<FileResourceValues> values;
+        if (::fstatat(m_known.descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            values = FileResourceValues::fromStat(info);
+        // The path in one allocation: a UTF-8 name never has more UTF-16 units than bytes.
+        const QByteArrayView nameView(name);
+        QString path(m_prefix.size() + nameView.size(), Qt::Uninitialized);
+        std::copy(m_prefix.cbegin(), m_prefix.cend(), path.data());
+        const QChar *pathEnd = m_decoder.appendToBuffer(path.data() + m_prefix.size(), nameView);
+        path.truncate(pathEnd - path.constData());
+        if (m_decoder.hasError()) {
+            // Not UTF-8: the path keeps the bytes (see NativeNames.h), or it would name no file.
+            m_decoder.resetState();
+            path = m_prefix + NativeNames::decode(nameView);
+        }
+        QString itemName(path.constData() + m_prefix.size(), path.size() - m_prefix.size());
+        FileItem item = FileItem::listed(std::move(path), std::move(itemName), values, m_known);
+        if (mayBeSuspicious(item))
+            item.isDownloadedFromInternet = DownloadMark::isMarkedAt(m_known.descriptor, name, item.location());
+        return item;
+    }
+
+private:
+    const SymbolicLinks::KnownFolder &m_known;
+    const QString &m_prefix;
+    // Every name on its own, a leading byte-order mark kept.
+    QStringDecoder m_decoder { QStringDecoder::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom };
+};
+
+QString entryPrefix(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 } // namespace
@@ -78,7 +127,7 @@ LocalFolderListing LocalFolderListing::read(
 
     const int descriptor = ::dirfd(directory.get());
     const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder), descriptor };
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString prefix = entryPrefix(folder);
     const qsizetype count = qsizetype(nameStarts.size());
     listing.items.resize(count);
     std::vector<qsizetype> chunkStarts;
@@ -92,36 +141,58 @@ LocalFolderListing LocalFolderListing::read(
             stopped = true;
             return;
         }
-        // Every name on its own, a leading byte-order mark kept.
-        QStringDecoder decoder(
-            QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        EntryBuilder builder(known, prefix);
         const qsizetype end = std::min(start + chunkSize, count);
-        for (qsizetype i = start; i < end; ++i) {
-            const char *name = nameBytes.constData() + nameStarts[size_t(i)];
-            struct stat info { };
-            std::optional<FileResourceValues> values;
-            if (::fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                values = FileResourceValues::fromStat(info);
-            // The path in one allocation: a UTF-8 name never has more UTF-16 units than bytes.
-            const QByteArrayView nameView(name);
-            QString path(prefix.size() + nameView.size(), Qt::Uninitialized);
-            std::copy(prefix.cbegin(), prefix.cend(), path.data());
-            const QChar *pathEnd = decoder.appendToBuffer(path.data() + prefix.size(), nameView);
-            path.truncate(pathEnd - path.constData());
-            if (decoder.hasError()) {
-                // Not UTF-8: the path keeps the bytes (see NativeNames.h), or it would name no file.
-                decoder.resetState();
-                path = prefix + NativeNames::decode(nameView);
-            }
-            QString itemName(path.constData() + prefix.size(), path.size() - prefix.size());
-            FileItem &item = listing.items[i];
-            item = FileItem::listed(std::move(path), std::move(itemName), values, known);
-            if (mayBeSuspicious(item))
-                item.isDownloadedFromInternet = DownloadMark::isMarkedAt(descriptor, name, item.location());
-        }
+        for (qsizetype i = start; i < end; ++i)
+            listing.items[i] = builder.build(nameBytes.constData() + nameStarts[size_t(i)]);
     };
     forEachInParallel(chunkStarts, buildChunk);
     if (stopped)
         listing.items.clear();
+    return listing;
+}
+
+// getdents64 with a small buffer, where readdir would read 32 KiB of names at once.
+LocalFolderListing LocalFolderListing::readHead(const QString &folder, bool includeHidden, qsizetype limit)
+{
+    LocalFolderListing listing;
+    const UniqueFd directory(::open(NativeNames::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.isValid()) {
+        listing.errorText = failureText(folder, errno);
+        return listing;
+    }
+    // A few entries' worth: the longest name fits with room to spare.
+    alignas(dirent64) char buffer[1024];
+    std::vector<QByteArray> names;
+    bool done = false;
+    while (!done) {
+        const long filled = ::syscall(SYS_getdents64, directory.get(), buffer, sizeof buffer);
+        if (filled < 0) {
+            listing.errorText = failureText(folder, errno);
+            return listing;
+        }
+        if (filled == 0)
+            break;
+        for (long offset = 0; offset < filled && !done;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            if (!isListed(entry->d_name, includeHidden))
+                continue;
+            ++listing.entriesRead;
+            if (qsizetype(names.size()) == limit) {
+                listing.hasMore = true;
+                done = true;
+            } else {
+                names.emplace_back(entry->d_name);
+            }
+        }
+    }
+
+    const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder), directory.get() };
+    const QString prefix = entryPrefix(folder);
+    EntryBuilder builder(known, prefix);
+    listing.items.reserve(qsizetype(names.size()));
+    for (const QByteArray &name : names)
+        listing.items.append(builder.build(name.constData()));
     return listing;
 }

@@ -14,6 +14,10 @@
 struct LocalFolderListing {
     QList<FileItem> items;
     std::optional<QString> errorText;
+    // Only from `readHead`: whether the folder holds entries beyond `items`, and how many entries
+    // were taken from it (the ones kept, the one that showed there are more, and skipped hidden ones).
+    bool hasMore = false;
+    qsizetype entriesRead = 0;
 
     // Reads `folder` (an absolute path). Hidden entries (names beginning with ".") are left out
     // unless `includeHidden`. Blocking: the names are read first, then each entry costs one
@@ -27,4 +31,9 @@ struct LocalFolderListing {
     // ends early with no items.
     static LocalFolderListing read(
         const QString &folder, bool includeHidden, const std::function<bool()> &shouldStop = {});
+
+    // The first `limit` entries that the file system enumerates, built as `read` builds them,
+    // and whether there are more: the folder is read in small pieces and no further than the
+    // entry after the last one kept, so a folder of any size costs the same. Blocking.
+    static LocalFolderListing readHead(const QString &folder, bool includeHidden, qsizetype limit);
 };

@@ -95,6 +95,14 @@ QCoro::Task<LocationListing> LocalLocationBackend::list(
     co_return LocationListing { {}, notAnswering(path, limit) };
 }
 
+QCoro::Task<LocationListingHead> LocalLocationBackend::listHead(QUrl folder, bool includeHidden, qsizetype limit)
+{
+    return onLocalCallPool([path = folder.toLocalFile(), includeHidden, limit] {
+        LocalFolderListing read = LocalFolderListing::readHead(path, includeHidden, limit);
+        return LocationListingHead { std::move(read.items), read.hasMore, std::move(read.errorText) };
+    });
+}
+
 QCoro::Task<std::optional<FileItem>> LocalLocationBackend::lookUp(QUrl location)
 {
     return onLocalCallPool([path = location.toLocalFile()]() -> std::optional<FileItem> {

@@ -18,6 +18,8 @@ public:
 
     LocationCapabilities capabilities() const override { return staticCapabilities; }
     QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop) override;
+    // Reads no more of the folder than the entries it keeps and one more.
+    QCoro::Task<LocationListingHead> listHead(QUrl folder, bool includeHidden, qsizetype limit) override;
     QCoro::Task<std::optional<FileItem>> lookUp(QUrl location) override;
     QCoro::Task<bool> exists(QUrl location) override;
     // All in one call: a drop of thousands of items asks no thousands of calls.

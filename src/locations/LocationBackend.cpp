@@ -27,6 +27,16 @@ LocationCapabilities LocationBackend::capabilitiesOf(const QUrl &location)
     return LocalLocationBackend::staticCapabilities;
 }
 
+QCoro::Task<LocationListingHead> LocationBackend::listHead(QUrl folder, bool includeHidden, qsizetype limit)
+{
+    LocationListing listing = co_await list(std::move(folder), includeHidden, {});
+    LocationListingHead head { std::move(listing.items), false, std::move(listing.errorText) };
+    head.hasMore = head.items.size() > limit;
+    if (head.hasMore)
+        head.items.resize(limit);
+    co_return head;
+}
+
 QCoro::Task<QStringList> LocationBackend::takenNames(QUrl folder, QStringList names)
 {
     std::vector<QCoro::Task<bool>> lookups;

@@ -30,6 +30,15 @@ struct LocationListing {
     std::optional<QString> errorText;
 };
 
+// The first entries of one level of a folder, for a glance at it: at most the limit asked for, in
+// the place's own order, whether the folder holds more, or the text of why it could not be read
+// (then no items).
+struct LocationListingHead {
+    QList<FileItem> items;
+    bool hasMore = false;
+    std::optional<QString> errorText;
+};
+
 // What a pane asks of the place it shows (a local folder, an SFTP server, an archive's
 // workspace): one implementation per kind of place, chosen by `forLocation`, so that a pane
 // command is written once. Every call returns at once; the work runs off the GUI thread, or on a
@@ -57,6 +66,9 @@ public:
     // A folder that cannot be read gives its reason in the listing, never a throw. `shouldStop`
     // may be asked from any thread; once it answers true the listing may end early with no items.
     virtual QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop) = 0;
+    // At most `limit` entries of `folder`, as `list` would give them first. By default the whole
+    // folder is listed and cut; a place that can stop reading after `limit` + 1 entries does.
+    virtual QCoro::Task<LocationListingHead> listHead(QUrl folder, bool includeHidden, qsizetype limit);
     // The item at `location` itself (a link is not followed); none when nothing is there.
     virtual QCoro::Task<std::optional<FileItem>> lookUp(QUrl location) = 0;
     // Whether anything is at `location`; false when the place cannot tell. Where the place sees
