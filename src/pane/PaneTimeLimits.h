@@ -30,5 +30,8 @@ inline constexpr int remoteEditUnreadablePolls = 10;
 // A search starts its work this long after the last change of its fields: typing a word restarts
 // the pause at each key instead of walking the tree once per key.
 inline constexpr std::chrono::milliseconds searchPause = 300ms;
+// A folder hover preview lists its folder this long after the pointer came to rest on the row: a
+// pointer sweeping across rows starts no listing per row it crosses.
+inline constexpr std::chrono::milliseconds folderHoverDelay = 280ms;
 
 } // namespace PaneTimeLimits
