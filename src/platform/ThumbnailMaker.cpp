@@ -1,0 +1,236 @@
+#include "platform/ThumbnailMaker.h"
+
+#include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/PathNames.h"
+#include "platform/UniqueFd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QSet>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unistd.h>
+
+namespace ThumbnailMaker {
+
+namespace {
+
+    enum class Kind { none, picture, vector, pdf, video };
+
+    const QSet<QString> videoExtensions { QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"),
+        QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("mpg"),
+        QStringLiteral("mpeg"), QStringLiteral("ogv"), QStringLiteral("wmv"), QStringLiteral("flv"),
+        QStringLiteral("3gp") };
+
+    // An SVG larger than this is not drawn: the whole document is parsed into memory.
+    constexpr qint64 vectorSizeLimit = 32 * 1024 * 1024;
+
+    const QSet<QString> &pictureExtensions()
+    {
+        static const QSet<QString> extensions = [] {
+            QSet<QString> names;
+            for (const QByteArray &format : QImageReader::supportedImageFormats())
+                names.insert(QString::fromLatin1(format).toLower());
+            names.remove(QStringLiteral("svg"));
+            names.remove(QStringLiteral("svgz"));
+            names.remove(QStringLiteral("pdf"));
+            return names;
+        }();
+        return extensions;
+    }
+
+    Kind kindOf(const QString &path)
+    {
+        const QString extension = PathNames::extension(path).toLower();
+        if (extension == QLatin1String("svg") || extension == QLatin1String("svgz"))
+            return Kind::vector;
+        if (extension == QLatin1String("pdf"))
+            return Kind::pdf;
+        if (videoExtensions.contains(extension))
+            return Kind::video;
+        if (!extension.isEmpty() && pictureExtensions().contains(extension))
+            return Kind::picture;
+        return Kind::none;
+    }
+
+    Result madeFrom(QImage image)
+    {
+        return { { std::move(image), {} }, Outcome::made };
+    }
+
+    Result failed(Outcome outcome, QString why)
+    {
+        return { Thumbnail::failure(std::move(why)), outcome };
+    }
+
+    QSize fitted(QSize size, int pixelSize)
+    {
+        return size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
+
+    Result makePicture(const UniqueFd &file, const QString &extension, int pixelSize)
+    {
+        QFile device;
+        if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return failed(Outcome::undecodable, device.errorString());
+        QImageReader reader(&device, extension.toLatin1());
+        reader.setAutoTransform(true);
+        const QSize stored = reader.size();
+        if (!stored.isValid())
+            return failed(Outcome::undecodable, reader.errorString());
+        // The reader scales in the file's orientation and turns the picture upright afterwards.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize shown = turned ? stored.transposed() : stored;
+        if (shown.width() > pixelSize || shown.height() > pixelSize) {
+            const QSize target = fitted(shown, pixelSize);
+            reader.setScaledSize(turned ? target.transposed() : target);
+        }
+        QImage image = reader.read();
+        if (image.isNull())
+            return failed(Outcome::undecodable, reader.errorString());
+        return madeFrom(std::move(image));
+    }
+
+    Result makeVector(const UniqueFd &file, int pixelSize)
+    {
+        QFile device;
+        if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return failed(Outcome::undecodable, device.errorString());
+        const QByteArray contents = device.read(vectorSizeLimit + 1);
+        if (contents.size() > vectorSizeLimit)
+            return failed(Outcome::undecodable, QStringLiteral("The drawing is too large to preview"));
+        QSvgRenderer renderer(contents);
+        if (!renderer.isValid())
+            return failed(Outcome::undecodable, QStringLiteral("Not a readable SVG drawing"));
+        const QSize natural = renderer.defaultSize().isEmpty() ? QSize(pixelSize, pixelSize) : renderer.defaultSize();
+        QImage image(fitted(natural, pixelSize), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        return madeFrom(std::move(image));
+    }
+
+    Result makePage(const UniqueFd &file, int pixelSize)
+    {
+        QFile device;
+        if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return failed(Outcome::undecodable, device.errorString());
+        QPdfDocument document(nullptr);
+        document.load(&device);
+        if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+            return failed(Outcome::undecodable, QStringLiteral("Not a readable PDF document"));
+        const QSizeF page = document.pagePointSize(0);
+        if (page.isEmpty())
+            return failed(Outcome::undecodable, QStringLiteral("The first page has no size"));
+        const QSize size = page.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+        const QImage rendered = document.render(0, size);
+        if (rendered.isNull())
+            return failed(Outcome::undecodable, QStringLiteral("The first page could not be drawn"));
+        // A page is paper: what the document leaves transparent shows white.
+        QImage image(rendered.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, rendered);
+        painter.end();
+        return madeFrom(std::move(image));
+    }
+
+    // Whether the file starts as a video container does. The thumbnailer's decoder also reads
+    // playlists and concatenation scripts, which name other files and network addresses to open:
+    // a file that only claims a video extension is never handed to it.
+    bool looksLikeVideo(const UniqueFd &file)
+    {
+        std::array<unsigned char, 12> head {};
+        if (::pread(file.get(), head.data(), head.size(), 0) != ssize_t(head.size()))
+            return false;
+        const auto at = [&head](size_t offset, const char *bytes) {
+            return std::equal(bytes, bytes + std::strlen(bytes), head.begin() + offset);
+        };
+        const bool isoMedia = at(4, "ftyp") || at(4, "moov") || at(4, "mdat") || at(4, "wide") || at(4, "free")
+            || at(4, "skip") || at(4, "pnot");
+        const bool matroska = head[0] == 0x1A && head[1] == 0x45 && head[2] == 0xDF && head[3] == 0xA3;
+        const bool riffVideo = at(0, "RIFF") && at(8, "AVI ");
+        const bool mpegStream
+            = head[0] == 0x00 && head[1] == 0x00 && head[2] == 0x01 && (head[3] == 0xBA || head[3] == 0xB3);
+        const bool asf = head[0] == 0x30 && head[1] == 0x26 && head[2] == 0xB2 && head[3] == 0x75;
+        return isoMedia || matroska || riffVideo || mpegStream || asf || at(0, "OggS") || at(0, "FLV");
+    }
+
+    Result makeVideoFrame(const QString &path, const UniqueFd &file, int pixelSize, const Tools &tools)
+    {
+        if (!looksLikeVideo(file))
+            return failed(Outcome::undecodable, QStringLiteral("Not a video container"));
+        QString folder;
+        try {
+            folder = AppPaths::makeRequestFolder(AppPaths::privateTempBase());
+        } catch (const AppError &error) {
+            return failed(Outcome::interrupted, error.message());
+        }
+        const QString output = folder + QStringLiteral("/frame.png");
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        // An absolute path, so the decoder can never read the name as a protocol ("concat:", "http:").
+        process.start(tools.videoThumbnailer,
+            { QStringLiteral("-i"), QFileInfo(path).absoluteFilePath(), QStringLiteral("-o"), output,
+                QStringLiteral("-s"), QString::number(pixelSize), QStringLiteral("-c"), QStringLiteral("png") });
+        Result result;
+        if (!process.waitForStarted()) {
+            result = failed(Outcome::interrupted, process.errorString());
+        } else if (!process.waitForFinished(int(tools.videoTimeLimit.count()))) {
+            process.kill();
+            process.waitForFinished();
+            result = failed(Outcome::interrupted, QStringLiteral("The video thumbnailer took too long"));
+        } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            result = failed(Outcome::undecodable, QStringLiteral("The video could not be read"));
+        } else {
+            QImage frame(output, "png");
+            if (frame.isNull())
+                result = failed(Outcome::undecodable, QStringLiteral("The video thumbnailer gave no picture"));
+            else if (frame.width() > pixelSize || frame.height() > pixelSize)
+                result = madeFrom(frame.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            else
+                result = madeFrom(std::move(frame));
+        }
+        QDir(folder).removeRecursively();
+        return result;
+    }
+
+} // namespace
+
+bool hasThumbnailKind(const QString &path)
+{
+    return kindOf(path) != Kind::none;
+}
+
+Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tools &tools)
+{
+    if (pixelSize < 1)
+        return failed(Outcome::unsupported, QStringLiteral("A thumbnail needs a size"));
+    switch (kindOf(path)) {
+    case Kind::picture:
+        return makePicture(file, PathNames::extension(path).toLower(), pixelSize);
+    case Kind::vector:
+        return makeVector(file, pixelSize);
+    case Kind::pdf:
+        return makePage(file, pixelSize);
+    case Kind::video:
+        return makeVideoFrame(path, file, pixelSize, tools);
+    case Kind::none:
+        break;
+    }
+    return failed(Outcome::unsupported, QStringLiteral("This kind of file has no thumbnail"));
+}
+
+} // namespace ThumbnailMaker

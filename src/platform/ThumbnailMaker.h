@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+
+class UniqueFd;
+
+// A thumbnail, or why there is none.
+struct Thumbnail {
+    QImage image; // null when none was made
+    QString error; // why, when `image` is null
+
+    static Thumbnail failure(QString why) { return { QImage(), std::move(why) }; }
+};
+
+// Makes one thumbnail from a local file, by the kind its extension names: pictures through Qt's
+// image readers (scaled while decoding where the format allows, turned upright by the orientation
+// tag), SVG through Qt SVG, the first page of a PDF through Qt PDF, videos through
+// ffmpegthumbnailer (run by absolute path with an argument list, within a time limit). Any other
+// file has no thumbnail. Blocking: run it on the thread pool.
+namespace ThumbnailMaker {
+
+using namespace std::chrono_literals;
+
+// How long the video thumbnailer may take before it is stopped: a damaged or huge file must not
+// hold a worker for ever.
+inline constexpr std::chrono::milliseconds videoTimeLimit = 10s;
+
+struct Tools {
+    QString videoThumbnailer = QStringLiteral("/usr/bin/ffmpegthumbnailer");
+    std::chrono::milliseconds videoTimeLimit = ThumbnailMaker::videoTimeLimit;
+};
+
+enum class Outcome {
+    made,
+    unsupported, // no thumbnailer for this kind of file
+    undecodable, // the file is of a known kind but could not be read as one: lasting until it changes
+    interrupted, // stopped by the time limit or a missing tool: worth trying again later
+};
+
+struct Result {
+    Thumbnail thumbnail;
+    Outcome outcome = Outcome::unsupported;
+};
+
+// Whether `path` names a kind of file that has thumbnails (by its extension alone).
+bool hasThumbnailKind(const QString &path);
+
+// The thumbnail of the regular file `path`, already open as `file`, whose longer side is at most
+// `pixelSize` (pictures smaller than that keep their size; vector pictures and pages are drawn at it).
+Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tools &tools);
+
+} // namespace ThumbnailMaker

@@ -1,0 +1,292 @@
+#include "platform/ThumbnailService.h"
+
+#include "platform/AppPaths.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A JPEG whose EXIF orientation tag says "turn right by a quarter" (6), as cameras held upright write.
+QByteArray turnedJPEG(QSize stored)
+{
+    const QByteArray jpeg = encoded(filled(stored, Qt::red), "jpg");
+    const QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100060000"
+                                                "00000000");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    const int length = int(payload.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray pdfDocument(QSizeF pageMillimetres)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(pageMillimetres, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF());
+    QPainter painter(&writer);
+    painter.fillRect(QRectF(0, 0, 2400, 2400), Qt::blue); // two inches at the writer's 1200 dpi
+    painter.end();
+    return bytes;
+}
+
+// A two-second MPEG-4 video made by ffmpeg; empty when ffmpeg is missing.
+QByteArray shortVideo(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/made.mp4");
+    QProcess::execute(QStringLiteral("/usr/bin/ffmpeg"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=5"), QStringLiteral("-t"),
+            QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-y"), path });
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString cacheRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
+}
+
+QString entryName(const QString &uri)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex())
+        + QStringLiteral(".png");
+}
+
+void setModified(const QString &path, time_t seconds)
+{
+    const struct timeval times[2] = { { seconds, 0 }, { seconds, 0 } };
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+// A stand-in for the video thumbnailer: a script that runs `body` with the thumbnailer's arguments.
+QString fakeThumbnailer(TempTree &tree, const QString &body)
+{
+    const QString path = tree.writeFile(QStringLiteral("tools/thumbnailer"), ("#!/bin/sh\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+Thumbnail thumbnailOf(ThumbnailService &service, const QString &path, int pixelSize)
+{
+    return awaitTask(service.thumbnail(QUrl::fromLocalFile(path), pixelSize));
+}
+
+} // namespace
+
+TEST(ThumbnailService, MakesEachKindFittedIntoTheSizeAsked)
+{
+    TempTree tree;
+    const QByteArray video = shortVideo(tree.path());
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg is needed to make the video fixture";
+    struct Case {
+        QString name;
+        QByteArray contents;
+        int pixelSize;
+        QSize expected;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("photo.JPG"), encoded(filled({ 400, 300 }, Qt::green), "jpg"), 200, { 200, 150 } },
+        { QStringLiteral("small.png"), encoded(filled({ 50, 40 }, Qt::green), "png"), 256, { 50, 40 } },
+        { QStringLiteral("upright.jpeg"), turnedJPEG({ 400, 200 }), 128, { 64, 128 } },
+        { QStringLiteral("drawing.svg"),
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+            "<rect width='200' height='100' fill='red'/></svg>",
+            256, { 256, 128 } },
+        { QStringLiteral("manual.pdf"), pdfDocument({ 100, 200 }), 256, { 128, 256 } },
+        { QStringLiteral("clip.mp4"), video, 256, { 256, 192 } },
+        { QStringLiteral("huge.png"), encoded(filled({ 3000, 1500 }, Qt::green), "png"), 2000, { 2000, 1000 } },
+    };
+    ThumbnailService service;
+    for (const Case &item : cases) {
+        const Thumbnail thumbnail = thumbnailOf(service, tree.writeFile(item.name, item.contents), item.pixelSize);
+        EXPECT_EQ(thumbnail.image.size(), item.expected)
+            << item.name.toStdString() << ": " << thumbnail.error.toStdString();
+    }
+    // A PDF page is paper: its blank parts are white, its drawing shows.
+    const QImage page = thumbnailOf(service, tree.path(QStringLiteral("manual.pdf")), 256).image;
+    EXPECT_EQ(page.pixelColor(page.width() - 2, page.height() - 2), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(2, 2), QColor(Qt::blue));
+}
+
+TEST(ThumbnailService, GivesAnErrorForWhatHasNoThumbnail)
+{
+    TempTree tree;
+    const QByteArray video = shortVideo(tree.path());
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg is needed to make the video fixture";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("waiting.png"))).constData(), 0600), 0);
+    const QStringList paths {
+        tree.writeFile(QStringLiteral("truncated.mp4"), video.left(4096)),
+        tree.writeFile(QStringLiteral("empty.pdf")),
+        tree.writeFile(QStringLiteral("broken.png"), "not a picture"),
+        tree.writeFile(QStringLiteral("notes.txt"), "text"),
+        tree.writeFile(QStringLiteral("no-extension"), encoded(filled({ 10, 10 }, Qt::red), "png")),
+        tree.path(QStringLiteral("waiting.png")), // a FIFO: never opened for reading, so nothing blocks
+        tree.path(QStringLiteral("missing.png")),
+        tree.makeFolder(QStringLiteral("folder.png")),
+    };
+    ThumbnailService service;
+    for (const QString &path : paths) {
+        const Thumbnail thumbnail = thumbnailOf(service, path, 128);
+        EXPECT_TRUE(thumbnail.image.isNull()) << path.toStdString();
+        EXPECT_FALSE(thumbnail.error.isEmpty()) << path.toStdString();
+    }
+    const QUrl remote(QStringLiteral("sftp://user@example.org/photos/beach.png"));
+    EXPECT_FALSE(awaitTask(service.thumbnail(remote, 128)).error.isEmpty());
+}
+
+TEST(ThumbnailService, HandsTheVideoThumbnailerOnlyFilesThatStartAsVideos)
+{
+    TempTree tree;
+    const QString ranMark = tree.path(QStringLiteral("ran"));
+    ThumbnailService::Options options;
+    options.cacheRoot = tree.path(QStringLiteral("cache"));
+    options.tools.videoThumbnailer = fakeThumbnailer(tree, QStringLiteral("touch '%1'; exit 1").arg(ranMark));
+    ThumbnailService service(options);
+    // A playlist names other files and network addresses for the decoder to open.
+    const QString playlist = tree.writeFile(
+        QStringLiteral("clip.mp4"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/a.ts\n");
+    EXPECT_FALSE(thumbnailOf(service, playlist, 128).error.isEmpty());
+    EXPECT_FALSE(QFile::exists(ranMark));
+}
+
+TEST(ThumbnailService, StopsAVideoThumbnailerThatRunsPastItsLimit)
+{
+    TempTree tree;
+    const QString video = tree.writeFile(QStringLiteral("clip.mp4"), shortVideo(tree.path()));
+    for (const auto limit : { std::chrono::milliseconds(300), ThumbnailMaker::videoTimeLimit }) {
+        ThumbnailService::Options options;
+        options.tools.videoThumbnailer = fakeThumbnailer(tree, QStringLiteral("exec sleep 60"));
+        options.tools.videoTimeLimit = limit;
+        ThumbnailService service(options);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(thumbnailOf(service, video, 128).image.isNull());
+        EXPECT_GE(clock.elapsed(), limit.count());
+        EXPECT_LT(clock.elapsed(), limit.count() + 20000);
+    }
+    // Running out of time is no lasting failure: the next request tries again.
+    EXPECT_FALSE(QDir(cacheRoot() + QStringLiteral("/fail/corvalent")).exists());
+}
+
+TEST(ThumbnailService, KeepsThumbnailsInTheSharedCacheWhileTheFileIsUnchanged)
+{
+    TempTree tree;
+    const QString path
+        = tree.writeFile(QStringLiteral("a b#?&=é.png"), encoded(filled({ 600, 300 }, Qt::green), "png"));
+    setModified(path, 1700000000);
+    const QString uri = QStringLiteral("file://")
+        + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"))
+              .replace(QStringLiteral("%26"), QStringLiteral("&"))
+              .replace(QStringLiteral("%3D"), QStringLiteral("="));
+    ASSERT_TRUE(uri.endsWith(QStringLiteral("/a%20b%23%3F&=%C3%A9.png"))) << uri.toStdString();
+    const QString cached = cacheRoot() + QStringLiteral("/large/") + entryName(uri);
+
+    ThumbnailService service;
+    EXPECT_EQ(thumbnailOf(service, path, 200).image.size(), QSize(200, 100));
+    ASSERT_TRUE(QFile::exists(cached));
+    const QImage stored(cached);
+    EXPECT_EQ(stored.text(QStringLiteral("Thumb::URI")), uri);
+    EXPECT_EQ(stored.text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000000"));
+    EXPECT_EQ(stored.size(), QSize(256, 128));
+    EXPECT_EQ(permissionBits(cached), 0600u);
+    for (const QString &folder : { cacheRoot(), cacheRoot() + QStringLiteral("/large") })
+        EXPECT_EQ(permissionBits(folder), 0700u);
+    EXPECT_EQ(entryNames(cacheRoot() + QStringLiteral("/large")), QStringList { entryName(uri) });
+
+    // A reload reads the cache: an entry painted blue (keys kept) comes back blue.
+    QImage painted = filled({ 256, 128 }, Qt::blue);
+    painted.setText(QStringLiteral("Thumb::URI"), uri);
+    painted.setText(QStringLiteral("Thumb::MTime"), QStringLiteral("1700000000"));
+    ASSERT_TRUE(painted.save(cached, "png"));
+    EXPECT_EQ(thumbnailOf(service, path, 256).image.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(thumbnailOf(service, path, 100).image.size(), QSize(100, 50)); // the larger entry, scaled
+
+    // A changed file is made again and the entry rewritten.
+    setModified(path, 1700000100);
+    EXPECT_EQ(thumbnailOf(service, path, 256).image.pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(QImage(cached).text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000100"));
+}
+
+TEST(ThumbnailService, RemembersFilesThatCannotBeReadUntilTheyChange)
+{
+    TempTree tree;
+    const QString path = tree.writeFile(QStringLiteral("broken.png"), "not a picture");
+    setModified(path, 1700000000);
+    ThumbnailService service;
+    EXPECT_TRUE(thumbnailOf(service, path, 128).image.isNull());
+    ASSERT_EQ(entryNames(cacheRoot() + QStringLiteral("/fail/corvalent")).size(), 1);
+
+    // Mended in the same second but with a new size: the mark no longer stands for it.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(encoded(filled({ 20, 10 }, Qt::green), "png"));
+    file.close();
+    setModified(path, 1700000000);
+    EXPECT_EQ(thumbnailOf(service, path, 128).image.size(), QSize(20, 10));
+}
+
+TEST(ThumbnailService, KeepsNothingForPrivateTemporaryFilesNorForTheCacheItself)
+{
+    TempTree tree;
+    ThumbnailService service;
+    const QString cachedPicture
+        = tree.writeFile(QStringLiteral("a.png"), encoded(filled({ 300, 300 }, Qt::green), "png"));
+    ASSERT_FALSE(thumbnailOf(service, cachedPicture, 128).image.isNull());
+    const QString entry
+        = cacheRoot() + QStringLiteral("/normal/") + entryNames(cacheRoot() + QStringLiteral("/normal")).value(0);
+    ASSERT_FALSE(thumbnailOf(service, entry, 128).image.isNull());
+
+    const QString base = AppPaths::privateTempBase();
+    const QString privateCopy = base + QStringLiteral("/preview.png");
+    QFile::copy(cachedPicture, privateCopy);
+    ASSERT_FALSE(thumbnailOf(service, privateCopy, 128).image.isNull());
+    EXPECT_EQ(entryNames(cacheRoot() + QStringLiteral("/normal")).size(), 1);
+    QFile::remove(privateCopy);
+}
+
+TEST(ThumbnailService, SkipsARequestWithdrawnBeforeItStarts)
+{
+    TempTree tree;
+    const QString path = tree.writeFile(QStringLiteral("a.png"), encoded(filled({ 300, 300 }, Qt::green), "png"));
+    ThumbnailService service;
+    const auto cancel = std::make_shared<std::atomic_bool>(true);
+    EXPECT_TRUE(awaitTask(service.thumbnail(QUrl::fromLocalFile(path), 128, cancel)).image.isNull());
+    EXPECT_FALSE(QDir(cacheRoot()).exists());
+}
