@@ -77,12 +77,14 @@ namespace {
         return size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
 
-    Result makePicture(const UniqueFd &file, const QString &extension, int pixelSize)
+    Result makePicture(const UniqueFd &file, int pixelSize)
     {
         QFile device;
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return failed(Outcome::undecodable, device.errorString());
-        QImageReader reader(&device, extension.toLatin1());
+        QImageReader reader(&device);
+        // By content: a picture saved under another format's extension is common (downloads, exports).
+        reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
         const QSize stored = reader.size();
         if (!stored.isValid())
@@ -220,7 +222,7 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
         return failed(Outcome::unsupported, QStringLiteral("A thumbnail needs a size"));
     switch (kindOf(path)) {
     case Kind::picture:
-        return makePicture(file, PathNames::extension(path).toLower(), pixelSize);
+        return makePicture(file, pixelSize);
     case Kind::vector:
         return makeVector(file, pixelSize);
     case Kind::pdf:

@@ -124,6 +124,7 @@ TEST(ThumbnailService, MakesEachKindFittedIntoTheSizeAsked)
     const QList<Case> cases {
         { QStringLiteral("photo.JPG"), encoded(filled({ 400, 300 }, Qt::green), "jpg"), 200, { 200, 150 } },
         { QStringLiteral("small.png"), encoded(filled({ 50, 40 }, Qt::green), "png"), 256, { 50, 40 } },
+        { QStringLiteral("saved-as.jpg"), encoded(filled({ 60, 30 }, Qt::green), "png"), 256, { 60, 30 } },
         { QStringLiteral("upright.jpeg"), turnedJPEG({ 400, 200 }), 128, { 64, 128 } },
         { QStringLiteral("drawing.svg"),
             "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
