@@ -251,3 +251,25 @@ TEST(FilePreviewThumbnail, NeverShowsALateAnswerForAnotherItem)
     EXPECT_TRUE(near(view.thumbnail().pixelColor(5, 5), Qt::green));
     EXPECT_EQ(view.item()->name, QStringLiteral("second.mp4"));
 }
+
+TEST(GridThumbnailLoader, KeepsTheTileIconForFilesWithoutAPicture)
+{
+    TempTree tree;
+    const QList<FileItem> items {
+        FileItem::local(tree.writeFile(QStringLiteral("truncated.mp4"),
+            QByteArray("\0\0\0\x18"
+                       "ftypisom",
+                12))),
+        FileItem::local(tree.writeFile(QStringLiteral("empty.pdf"))),
+        FileItem::local(tree.writeFile(QStringLiteral("notes.txt"), "text")),
+    };
+    ThumbnailService service;
+    GridThumbnailLoader loader(service);
+    for (const FileItem &item : items)
+        loader.imagesFor({ item, 58, true, 1 }, 1);
+    ASSERT_TRUE(waitUntil([&] { return loader.runsInFlight() == 0; }));
+    for (const FileItem &item : items) {
+        const GridFileThumbnail tile { item, 58, true, 1 };
+        EXPECT_EQ(painted(tile, loader.imagesFor(tile, 1)), paintedIcon(item, 58)) << item.name.toStdString();
+    }
+}
