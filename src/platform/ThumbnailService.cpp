@@ -16,7 +16,7 @@ std::function<Thumbnail()> work(
     const ThumbnailService *service, const QString &path, int pixelSize, const ThumbnailService::Cancel &cancel)
 {
     return [service, path, pixelSize, cancel] {
-        if (cancel && *cancel)
+        if ((cancel && *cancel) || service->isClosing())
             return Thumbnail::failure(QStringLiteral("No longer wanted"));
         return service->thumbnailOf(path, pixelSize);
     };
@@ -46,6 +46,9 @@ ThumbnailService::ThumbnailService(Options options)
 
 ThumbnailService::~ThumbnailService()
 {
+    // What has not started answers at once: a grid scrolled through thousands of files must not
+    // hold the exit until each of them is made.
+    m_closing = true;
     m_pool.waitForDone();
 }
 

@@ -29,7 +29,7 @@ public:
 
     ThumbnailService();
     explicit ThumbnailService(Options options);
-    // Waits for the work already started.
+    // Answers the requests that have not started with an error at once, and waits for the others.
     ~ThumbnailService();
 
     static ThumbnailService &shared();
@@ -45,8 +45,11 @@ public:
     // The same for a path, blocking the calling thread: for work already off the GUI thread.
     Thumbnail thumbnailOf(const QString &path, int pixelSize) const;
 
+    bool isClosing() const { return m_closing; }
+
 private:
     ThumbnailCache m_cache;
     ThumbnailMaker::Tools m_tools;
+    std::atomic_bool m_closing = false;
     mutable QThreadPool m_pool;
 };

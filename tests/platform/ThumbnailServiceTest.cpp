@@ -291,3 +291,33 @@ TEST(ThumbnailService, SkipsARequestWithdrawnBeforeItStarts)
     EXPECT_TRUE(awaitTask(service.thumbnail(QUrl::fromLocalFile(path), 128, cancel)).image.isNull());
     EXPECT_FALSE(QDir(cacheRoot()).exists());
 }
+
+TEST(ThumbnailService, AnswersWhatHasNotStartedAtOnceWhenItCloses)
+{
+    TempTree tree;
+    const QString runs = tree.path(QStringLiteral("runs"));
+    ThumbnailService::Options options;
+    options.cacheRoot = tree.path(QStringLiteral("cache"));
+    options.tools.videoThumbnailer
+        = fakeThumbnailer(tree, QStringLiteral("echo run >> '%1'; sleep 0.2; exit 1").arg(runs));
+    auto service = std::make_unique<ThumbnailService>(options);
+    const int requests = 40;
+    int answered = 0;
+    const auto ask = [](ThumbnailService &service, QUrl url, int &answered) -> QCoro::Task<> {
+        co_await service.thumbnail(url, 128);
+        ++answered;
+    };
+    for (int index = 0; index < requests; ++index)
+        ask(*service,
+            QUrl::fromLocalFile(tree.writeFile(QStringLiteral("clip-%1.mp4").arg(index),
+                QByteArray("\0\0\0\x18"
+                           "ftypisom",
+                    12))),
+            answered);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(runs); }));
+    service.reset();
+    ASSERT_TRUE(waitUntil([&] { return answered == requests; }));
+    QFile file(runs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_LT(file.readAll().count('\n'), requests / 2);
+}
