@@ -1,5 +1,6 @@
 #include "app/CorvalentMainWindow.h"
 
+#include "app/ActivationAfterDialogs.h"
 #include "app/AppearanceSettings.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindowRegistry.h"
@@ -35,6 +36,7 @@ CorvalentMainWindow::CorvalentMainWindow(QWidget *parent)
     addToolBar(Qt::TopToolBarArea, new MainWindowToolbar(*m_content, this));
 
     new KeyMonitor(*m_content, m_content->tabsModel(), KeyboardShortcutManager::shared());
+    new ActivationAfterDialogs(*this);
 }
 
 CorvalentMainWindow::~CorvalentMainWindow()

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -431,6 +432,13 @@ TEST(MainWindowKeys, TheDeleteKeyAsksThenTrashesButEditsAFocusedTextField)
     }));
     list->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));
+    // After a dialog the window takes the keys again, its menu keys too, with no window manager
+    // to hand it back the activation.
+    Commands::run(CommandID::rename, { shell.tabs() });
+    QDialog *prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (prompt = qobject_cast<QDialog *>(QApplication::activeWindow())) != nullptr; }));
+    prompt->reject();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &shell.window; }));
     QTest::keyClick(list, Qt::Key_Delete);
     QMessageBox *box = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (box = visibleMessageBox()) != nullptr; })) << "Delete asks first";
