@@ -1356,6 +1356,25 @@
     </message>
 </context>
 <context>
+    <name>FolderHoverPreviewCard</name>
+    <message>
+        <source>Loading folder preview…</source>
+        <translation>Memuatkan pratonton folder…</translation>
+    </message>
+    <message>
+        <source>Folder contents are unavailable</source>
+        <translation>Kandungan folder tidak tersedia</translation>
+    </message>
+    <message>
+        <source>This folder is empty</source>
+        <translation>Folder ini kosong</translation>
+    </message>
+    <message>
+        <source>More items…</source>
+        <translation>Lagi item…</translation>
+    </message>
+</context>
+<context>
     <name>GitCommands</name>
     <message>
         <source>Git could not be started: %1</source>
