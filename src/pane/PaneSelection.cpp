@@ -34,11 +34,11 @@ Outcome outcome(const QUrl &clicking, const QList<FileItem> &items, const QSet<Q
     return { { clicking }, clicking };
 }
 
-} // namespace PaneSelection
-
 QSet<QUrl> actionTargetURLs(const QUrl &url, const QSet<QUrl> &selection)
 {
     if (selection.size() > 1 && selection.contains(url))
         return selection;
     return { url };
 }
+
+} // namespace PaneSelection

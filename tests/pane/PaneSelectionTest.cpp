@@ -52,8 +52,8 @@ TEST(PaneSelection, OutcomeOfAClickByModifiers)
 
 TEST(PaneSelection, AnActionOnARowAppliesToTheSelectionOnlyWhenTheRowIsPartOfASeveralItemSelection)
 {
-    EXPECT_EQ(actionTargetURLs(url("a"), urls({ "a", "b" })), urls({ "a", "b" }));
-    EXPECT_EQ(actionTargetURLs(url("c"), urls({ "a", "b" })), urls({ "c" }));
-    EXPECT_EQ(actionTargetURLs(url("a"), urls({ "a" })), urls({ "a" }));
-    EXPECT_EQ(actionTargetURLs(url("a"), {}), urls({ "a" }));
+    EXPECT_EQ(PaneSelection::actionTargetURLs(url("a"), urls({ "a", "b" })), urls({ "a", "b" }));
+    EXPECT_EQ(PaneSelection::actionTargetURLs(url("c"), urls({ "a", "b" })), urls({ "c" }));
+    EXPECT_EQ(PaneSelection::actionTargetURLs(url("a"), urls({ "a" })), urls({ "a" }));
+    EXPECT_EQ(PaneSelection::actionTargetURLs(url("a"), {}), urls({ "a" }));
 }

@@ -262,7 +262,7 @@ void ColumnListView::contextMenuEvent(QContextMenuEvent *event)
     endHover();
     QSet<QUrl> targets;
     if (const std::optional<FileItem> item = itemAt(event->pos()))
-        targets = actionTargetURLs(item->url(), m_browser.pane().selection());
+        targets = PaneSelection::actionTargetURLs(item->url(), m_browser.pane().selection());
     Q_EMIT itemMenuRequested(targets, event->globalPos());
     event->accept();
 }
