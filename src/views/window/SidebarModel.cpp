@@ -364,10 +364,13 @@ void SidebarModel::expand(int row)
     Q_EMIT dataChanged(changed, changed);
     if (!node.listed || node.childURLs.isEmpty())
         return; // the subfolders follow their listing
+    node.children.reserve(size_t(node.childURLs.size()));
     for (const QUrl &url : std::as_const(node.childURLs))
         node.children.push_back(
             makeNode(url, url.fileName(), QStringLiteral("folder.fill"), ColorPalette::gold, false, node.depth + 1));
+    // A line is large: growing the list as it fills would move every line again and again.
     std::vector<Line> subtree;
+    subtree.reserve(node.children.size());
     for (const std::unique_ptr<FolderNode> &child : node.children)
         appendSubtree(subtree, *child, m_lines[size_t(row)].section);
     beginInsertRows({}, row + 1, row + int(subtree.size()));
