@@ -2273,6 +2273,10 @@ Cap jari baharu:
         <source>Upload Files or Folders…</source>
         <translation>Muat Naik Fail atau Folder…</translation>
     </message>
+    <message>
+        <source>Icons</source>
+        <translation>Ikon</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
@@ -2427,6 +2431,10 @@ Cap jari baharu:
     <message>
         <source>1 item</source>
         <translation>1 item</translation>
+    </message>
+    <message>
+        <source>Icon view</source>
+        <translation>Paparan ikon</translation>
     </message>
 </context>
 <context>

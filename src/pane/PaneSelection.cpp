@@ -4,6 +4,14 @@
 
 namespace PaneSelection {
 
+qsizetype indexOf(const QList<FileItem> &items, const QUrl &url)
+{
+    const QString location = FileItem::locationOf(url);
+    const auto found = std::find_if(
+        items.cbegin(), items.cend(), [&location](const FileItem &item) { return item.location() == location; });
+    return found == items.cend() ? -1 : found - items.cbegin();
+}
+
 Outcome outcome(const QUrl &clicking, const QList<FileItem> &items, const QSet<QUrl> &selection,
     const std::optional<QUrl> &anchor, Qt::KeyboardModifiers modifiers)
 {
@@ -14,20 +22,14 @@ Outcome outcome(const QUrl &clicking, const QList<FileItem> &items, const QSet<Q
         return { toggled, clicking };
     }
     if ((modifiers & Qt::ShiftModifier) && anchor) {
-        const QString anchorLocation = FileItem::locationOf(*anchor);
-        const QString clickedLocation = FileItem::locationOf(clicking);
-        const auto findLocation = [&items](const QString &location) {
-            return std::find_if(items.cbegin(), items.cend(),
-                [&location](const FileItem &item) { return item.location() == location; });
-        };
-        auto from = findLocation(anchorLocation);
-        auto to = findLocation(clickedLocation);
-        if (from != items.cend() && to != items.cend()) {
+        qsizetype from = indexOf(items, *anchor);
+        qsizetype to = indexOf(items, clicking);
+        if (from >= 0 && to >= 0) {
             if (to < from)
                 std::swap(from, to);
             QSet<QUrl> run;
-            for (auto it = from; it <= to; ++it)
-                run.insert(it->url());
+            for (qsizetype index = from; index <= to; ++index)
+                run.insert(items.at(index).url());
             return { run, anchor };
         }
     }

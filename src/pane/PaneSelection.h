@@ -24,6 +24,9 @@ struct Outcome {
 Outcome outcome(const QUrl &clicking, const QList<FileItem> &items, const QSet<QUrl> &selection,
     const std::optional<QUrl> &anchor, Qt::KeyboardModifiers modifiers);
 
+// The index of the first of `items` at the location of `url`, or -1. O(n).
+qsizetype indexOf(const QList<FileItem> &items, const QUrl &url);
+
 // The URLs an action on the row of `url` applies to: the whole selection when it holds more than
 // one URL and `url` is among them, else `url` alone.
 QSet<QUrl> actionTargetURLs(const QUrl &url, const QSet<QUrl> &selection);

@@ -7,6 +7,7 @@
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
 #include "core/TabsModel.h"
+#include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 #include "pane/RecentSearchesStore.h"
 #include "platform/DetachedTask.h"
@@ -16,6 +17,7 @@
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/PaneCommandBar.h"
 #include "views/pane/PaneConfirmationDialogs.h"
+#include "views/pane/PaneIconGrid.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneMenus.h"
 #include "views/pane/PaneNavigationRow.h"
@@ -24,12 +26,14 @@
 #include "views/pane/PaneStatusBar.h"
 #include "views/panels/ThisPCView.h"
 
+#include <QAbstractScrollArea>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -136,26 +140,22 @@ void FilePaneView::buildBody()
     layout->addWidget(m_navigationArea);
     layout->addSpacing(1);
 
-    m_listView = new PaneListView(m_vm, m_tags, this);
-    // The pane's surface shows through the list, so the card's rounded corners stay clean.
-    QPalette transparent = m_listView->palette();
-    transparent.setColor(QPalette::Base, Qt::transparent);
-    m_listView->setPalette(transparent);
-    m_listView->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_listView, 1);
+    m_presentations = new QStackedWidget(this);
+    layout->addWidget(m_presentations, 1);
+    m_listView = new PaneListView(m_vm, m_tags, m_presentations);
+    m_presentationOf.insert(ViewMode::list, m_listView);
+    m_presentations->addWidget(m_listView);
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_listView, &QWidget::customContextMenuRequested, this,
         // A scroll area reports the position in its viewport already.
         [this](const QPoint &position) { showItemMenu(position); });
-    // The window hands the keyboard to the pane: the list takes it.
-    setFocusProxy(m_listView);
     // The This PC overview takes the content row while the pane is in that state; leaving it
     // removes the overview.
-    const auto showPresentation = [this, layout] {
-        m_listView->setVisible(!m_vm.showingThisPC());
+    const auto showThisPC = [this, layout] {
+        m_presentations->setVisible(!m_vm.showingThisPC());
         if (m_vm.showingThisPC() && !m_thisPC) {
             m_thisPC = new ThisPCView(m_vm, this);
-            layout->insertWidget(layout->indexOf(m_listView) + 1, m_thisPC, 1);
+            layout->insertWidget(layout->indexOf(m_presentations) + 1, m_thisPC, 1);
         } else if (!m_vm.showingThisPC() && m_thisPC) {
             // Later: the overview's own card may be the one that navigated.
             m_thisPC->hide();
@@ -163,7 +163,9 @@ void FilePaneView::buildBody()
             m_thisPC = nullptr;
         }
     };
-    connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showPresentation);
+    connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showThisPC);
+    showThisPC();
+    connect(&m_vm, &PaneViewModel::viewModeChanged, this, &FilePaneView::showPresentation);
     showPresentation();
     m_statusArea = new QWidget(this);
     auto *statusLayout = new QVBoxLayout(m_statusArea);
@@ -173,6 +175,57 @@ void FilePaneView::buildBody()
     layout->addSpacing(1);
     layout->addWidget(m_statusArea);
     watchPresses(this);
+}
+
+ViewMode FilePaneView::presentedMode() const
+{
+    switch (m_vm.viewMode()) {
+    case ViewMode::icons:
+        return ViewMode::icons;
+    default:
+        return ViewMode::list;
+    }
+}
+
+QWidget *FilePaneView::buildPresentation(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::icons:
+        m_iconGrid = new PaneIconGrid(*this, m_listView->listModel(), m_presentations);
+        return m_iconGrid;
+    default:
+        return m_listView;
+    }
+}
+
+void FilePaneView::showPresentation()
+{
+    const ViewMode mode = presentedMode();
+    QWidget *presentation = m_presentationOf.value(mode);
+    if (!presentation) {
+        presentation = buildPresentation(mode);
+        m_presentationOf.insert(mode, presentation);
+        m_presentations->addWidget(presentation);
+    }
+    // The pane's surface shows through, so the card's rounded corners stay clean.
+    QPalette transparent = presentation->palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    presentation->setPalette(transparent);
+    if (auto *scrollArea = qobject_cast<QAbstractScrollArea *>(presentation))
+        scrollArea->viewport()->setAutoFillBackground(false);
+    const bool hadFocus = m_presentations->currentWidget() && m_presentations->currentWidget()->hasFocus();
+    m_presentations->setCurrentWidget(presentation);
+    // The window hands the keyboard to the pane: the presentation shown takes it.
+    setFocusProxy(presentation);
+    if (hadFocus)
+        presentation->setFocus();
+}
+
+QWidget *FilePaneView::currentPresentation() const
+{
+    if (m_thisPC)
+        return m_thisPC;
+    return m_presentations ? m_presentations->currentWidget() : nullptr;
 }
 
 void FilePaneView::watchPresses(QWidget *widget)
@@ -259,16 +312,19 @@ CommandContext FilePaneView::commandContext(const std::optional<QSet<QUrl>> &tar
 QMenu *FilePaneView::showItemMenu(const QPoint &position)
 {
     QSet<QUrl> targets;
-    if (const QModelIndex index = m_listView->indexAt(position); index.isValid()) {
-        const QUrl clicked = m_listView->listModel().item(index.row()).url();
-        targets = m_vm.selection().contains(clicked) ? m_vm.selection() : QSet<QUrl> { clicked };
-    }
+    if (const QModelIndex index = m_listView->indexAt(position); index.isValid())
+        targets = PaneSelection::actionTargetURLs(m_listView->listModel().item(index.row()).url(), m_vm.selection());
+    return showItemMenu(targets, m_listView->viewport()->mapToGlobal(position));
+}
+
+QMenu *FilePaneView::showItemMenu(const QSet<QUrl> &targets, const QPoint &globalPosition)
+{
     if (m_itemMenu)
         m_itemMenu->deleteLater();
     m_itemMenu = new QMenu(this);
     m_itemMenu->setAttribute(Qt::WA_DeleteOnClose);
     PaneMenus::fillItemMenu(*m_itemMenu, *this, targets);
-    m_itemMenu->popup(m_listView->viewport()->mapToGlobal(position));
+    m_itemMenu->popup(globalPosition);
     return m_itemMenu;
 }
 

@@ -2,9 +2,11 @@
 
 #include "commands/Commands.h"
 #include "core/FileItem.h"
+#include "core/ViewMode.h"
 #include "views/pane/FilePrinting.h"
 #include "views/window/PaneSlotView.h"
 
+#include <QMap>
 #include <QPointer>
 
 #include <optional>
@@ -16,12 +18,14 @@ class FavoritesStore;
 class FileTagStore;
 class PaneCommandBar;
 class PaneConfirmationDialogs;
+class PaneIconGrid;
 class PaneListView;
 class PaneNavigationRow;
 class PaneSearchBar;
 class PanePrompt;
 class PaneStatusBar;
 class QMenu;
+class QStackedWidget;
 class PaneViewModel;
 class QVariantAnimation;
 class TabsModel;
@@ -35,7 +39,8 @@ class ThisPCView;
 //
 // Layout, top to bottom, 0 px apart with a divider between rows: the command bar (when
 // `showsCommandBar`), the navigation area (12 px in from the sides, 7 px top and bottom, on its own
-// fill: the navigation row and 7 px under it the search bar), and the content row with the list. A command-bar-only
+// fill: the navigation row and 7 px under it the search bar), and the content row with the
+// presentation of the pane's `viewMode` (or This PC while the pane shows it). A command-bar-only
 // instance shows the command bar alone. With rounded chrome (the panes of a two-pane tab) the pane is a card of radius
 // 13: the active one has an accent outline and glow, the inactive one a faint outline and shadow; a change of
 // `isActive` animates between them over 0.2 s.
@@ -79,6 +84,14 @@ public:
     PaneNavigationRow *navigationRow() const { return m_navigationRow; }
     PaneSearchBar *searchBar() const { return m_searchBar; }
     PaneListView *listView() const { return m_listView; }
+    // The icon grid once the pane has shown the "icons" mode, else none.
+    PaneIconGrid *iconGrid() const { return m_iconGrid; }
+    // The widget that shows the folder now: the presentation of the view mode, or This PC.
+    QWidget *currentPresentation() const;
+    // The item the grid's Shift-click ranges and arrow keys start from, set by a tile click or an
+    // arrow key (and by the gallery's stepping); selections made otherwise leave it.
+    const std::optional<QUrl> &selectionAnchor() const { return m_selectionAnchor; }
+    void setSelectionAnchor(const std::optional<QUrl> &anchor) { m_selectionAnchor = anchor; }
     PaneStatusBar *statusBar() const { return m_statusBar; }
     // The This PC overview while the pane shows it, else none.
     ThisPCView *thisPCView() const { return m_thisPC; }
@@ -108,6 +121,8 @@ public:
     // selected row it acts on the selection, on another row on that row, below the rows on
     // nothing (the menu of the empty area). Returns the menu shown.
     QMenu *showItemMenu(const QPoint &position);
+    // The item context menu on `targets` (empty: the menu of the empty area) at `globalPosition`.
+    QMenu *showItemMenu(const QSet<QUrl> &targets, const QPoint &globalPosition);
 
     // The state of the prompts: whether each is open and what it holds. The texts stay after a
     // prompt closes; whoever opens a prompt sets them first.
@@ -129,6 +144,11 @@ protected:
 
 private:
     void buildBody();
+    // The presentation of each view mode, one widget per mode, built on first use and kept while
+    // the pane lives. A mode without its own presentation yet shows the list.
+    ViewMode presentedMode() const;
+    QWidget *buildPresentation(ViewMode mode);
+    void showPresentation();
     void watchPresses(QWidget *widget);
     void requestActivation();
     void animateActiveness();
@@ -158,7 +178,11 @@ private:
     QWidget *m_navigationArea = nullptr;
     PaneNavigationRow *m_navigationRow = nullptr;
     PaneSearchBar *m_searchBar = nullptr;
+    QStackedWidget *m_presentations = nullptr;
+    QMap<ViewMode, QWidget *> m_presentationOf;
     PaneListView *m_listView = nullptr;
+    PaneIconGrid *m_iconGrid = nullptr;
+    std::optional<QUrl> m_selectionAnchor;
     PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_statusArea = nullptr;
     ThisPCView *m_thisPC = nullptr;

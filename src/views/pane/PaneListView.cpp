@@ -1,9 +1,9 @@
 #include "views/pane/PaneListView.h"
 
 #include "pane/PaneViewModel.h"
-#include "platform/ClipboardPaste.h"
 #include "views/pane/FileListDelegate.h"
 #include "views/pane/FileListModel.h"
+#include "views/pane/PaneDrops.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -65,6 +65,7 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     setModel(m_model);
     setItemDelegate(m_delegate);
     setAcceptDrops(true);
+    setDragEnabled(true);
     setDropIndicatorShown(false);
     setUniformRowHeights(true);
     setRootIsDecorated(false);
@@ -238,7 +239,7 @@ void PaneListView::setDropTargetURL(const std::optional<QUrl> &url)
 
 void PaneListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (ClipboardPaste::localFiles(event->mimeData()).isEmpty()) {
+    if (!PaneDrops::carriesFiles(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -247,7 +248,7 @@ void PaneListView::dragEnterEvent(QDragEnterEvent *event)
 
 void PaneListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (ClipboardPaste::localFiles(event->mimeData()).isEmpty()) {
+    if (!PaneDrops::carriesFiles(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -263,18 +264,17 @@ void PaneListView::dragLeaveEvent(QDragLeaveEvent *event)
 
 void PaneListView::dropEvent(QDropEvent *event)
 {
-    // The modifiers at the moment of the drop decide, whatever they were while dragging.
-    const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
-    const QList<QUrl> files = ClipboardPaste::localFiles(event->mimeData());
-    const QUrl destination = folderAt(event->position().toPoint()).value_or(m_pane.currentURL());
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QUrl destination = PaneDrops::destinationFor(m_pane, index.isValid() ? &m_model->item(index.row()) : nullptr);
     setDropTargetURL(std::nullopt);
-    if (files.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    m_pane.dropItems(files, destination, copy);
+    PaneDrops::drop(m_pane, event, destination);
+}
+
+// The pressed row is the current one: only its item goes, even when it is one of several selected.
+void PaneListView::startDrag(Qt::DropActions)
+{
+    if (const QModelIndex index = currentIndex(); index.isValid())
+        PaneDrops::dragOut(this, PaneDrops::dragData(m_model->item(index.row())));
 }
 
 void PaneListView::resizeEvent(QResizeEvent *event)

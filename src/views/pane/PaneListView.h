@@ -18,11 +18,9 @@ class PaneViewModel;
 // pane for that column's order; the header shows the pane's first sort key. A double click or
 // Return opens the first selected item in listing order. Rows are never edited in place.
 //
-// Drops: local files dropped from another program (text/uri-list, else GNOME's list; any other
-// scheme is ignored) go into the folder row under the pointer, else into the pane's folder; they
-// are moved, or copied when Ctrl is held at the moment of the drop. While a drag hovers over a
-// folder row that row is the drop target (`dropTargetURL`) and is highlighted. The source is told
-// the files were copied, so that no program removes what the pane itself moves.
+// Drags and drops as `PaneDrops` says: files dropped on a folder row go into that folder, else
+// into the pane's folder; dragging a row offers that row's item alone. While a drag hovers over a
+// folder row that row is the drop target (`dropTargetURL`) and is highlighted.
 class PaneListView : public QTreeView {
     Q_OBJECT
 public:
@@ -52,6 +50,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

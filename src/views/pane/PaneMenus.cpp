@@ -232,12 +232,18 @@ void fillMoreMenu(QMenu &menu, FilePaneView &view)
     for (const auto &[field, title] : sortKeys)
         addCommand(*sort, CommandID::sortBy, withArgument(context, int(field)), title);
 
-    // Only the list is built so far; the other presentations join the picker when they are.
+    // The presentations built so far; the others join the picker when they are.
     QMenu *viewMenu = menu.addMenu(PaneMenusText::tr("View"));
-    QAction *list = addCommand(*viewMenu, CommandID::setViewMode, withArgument(context, int(ViewMode::list)),
-        PaneMenusText::tr("List"), QStringLiteral("list.bullet"));
-    list->setCheckable(true);
-    list->setChecked(pane.viewMode() == ViewMode::list);
+    const std::tuple<ViewMode, QString, const char *> modes[] = {
+        { ViewMode::list, PaneMenusText::tr("List"), "list.bullet" },
+        { ViewMode::icons, PaneMenusText::tr("Icons"), "square.grid.2x2" },
+    };
+    for (const auto &[mode, title, symbol] : modes) {
+        QAction *entry = addCommand(
+            *viewMenu, CommandID::setViewMode, withArgument(context, int(mode)), title, QLatin1String(symbol));
+        entry->setCheckable(true);
+        entry->setChecked(pane.viewMode() == mode);
+    }
     menu.addSeparator();
 
     const bool showsHidden = view.tabs().selectedTabShowsHidden();

@@ -72,6 +72,7 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     , m_path(makeLabel(this))
     , m_copyPath(makeButton(this))
     , m_list(makeButton(this))
+    , m_icons(makeButton(this))
 {
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
@@ -128,9 +129,13 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     m_list->setToolTip(tr("List view"));
     m_list->setAccessibleName(tr("List view"));
     layout->addWidget(m_list);
+    m_icons->setToolTip(tr("Icon view"));
+    m_icons->setAccessibleName(tr("Icon view"));
+    layout->addWidget(m_icons);
 
     connect(m_copyPath, &QToolButton::clicked, this, &PaneStatusBar::copyPath);
     connect(m_list, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::list); });
+    connect(m_icons, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::icons); });
     for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
              &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged })
         connect(&m_pane, signal, this, &PaneStatusBar::refresh);
@@ -163,8 +168,10 @@ void PaneStatusBar::refresh()
     const qsizetype selected = m_pane.selectionCount();
     m_selection->setVisible(selected > 0);
     m_selection->setText(tr("|  %1 selected").arg(selected));
-    const QColor listTint = m_pane.viewMode() == ViewMode::list ? ColorPalette::indigo : secondary(*this);
-    m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), listTint, symbolSize));
+    const auto tint
+        = [this](ViewMode mode) { return m_pane.viewMode() == mode ? ColorPalette::indigo : secondary(*this); };
+    m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), tint(ViewMode::list), symbolSize));
+    m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), symbolSize));
     showPath();
     refreshTransfer();
 }

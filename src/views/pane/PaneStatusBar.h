@@ -38,6 +38,7 @@ public:
     QLabel *pathLabel() const { return m_path; }
     QToolButton *copyPathButton() const { return m_copyPath; }
     QToolButton *listButton() const { return m_list; }
+    QToolButton *iconButton() const { return m_icons; }
     bool isPathCopied() const { return m_isPathCopied; }
     // The path the bar shows, before eliding.
     QString displayedPath() const;
@@ -66,5 +67,6 @@ private:
     QLabel *m_path;
     QToolButton *m_copyPath;
     QToolButton *m_list;
+    QToolButton *m_icons;
     bool m_isPathCopied = false;
 };

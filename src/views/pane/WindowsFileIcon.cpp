@@ -3,9 +3,13 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "core/SuspiciousFileAssessment.h"
+#include "pane/PaneViewModel.h"
+#include "platform/DesktopIconTheme.h"
+#include "platform/PathNames.h"
 
 #include <QHash>
 #include <QLinearGradient>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QWidget>
 
@@ -114,7 +118,50 @@ QString riskSymbol(SuspiciousFileRiskLevel level)
                                                      : QStringLiteral("exclamationmark.triangle.fill");
 }
 
+constexpr qsizetype workspaceIconLimit = 512;
+
+struct WorkspaceIconCache {
+    QHash<QString, QIcon> icons;
+    QList<QString> order; // first asked first
+};
+
+WorkspaceIconCache &workspaceIconCache()
+{
+    static WorkspaceIconCache cache;
+    return cache;
+}
+
+QIcon themeIconOf(const QString &path)
+{
+    DesktopIconTheme::ensureSearched();
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    for (const QString &name : { type.iconName(), type.genericIconName() }) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return {};
+}
+
 } // namespace
+
+QIcon workspaceIcon(const QString &path)
+{
+    WorkspaceIconCache &cache = workspaceIconCache();
+    if (auto found = cache.icons.constFind(path); found != cache.icons.constEnd())
+        return *found;
+    const QIcon icon = themeIconOf(path);
+    if (cache.order.size() >= workspaceIconLimit)
+        cache.icons.remove(cache.order.takeFirst());
+    cache.icons.insert(path, icon);
+    cache.order.append(path);
+    return icon;
+}
+
+bool hasWorkspaceIcon(const QString &path)
+{
+    return workspaceIconCache().icons.contains(path);
+}
 
 FileTileStyle fileTileStyle(const QString &lowerExtension)
 {
@@ -127,8 +174,21 @@ FileTileStyle fileTileStyle(const QString &lowerExtension)
     return { QStringLiteral("doc.fill"), grey(0.72), {} };
 }
 
+QString WindowsFileIcon::applicationPath() const
+{
+    if (PaneViewModel::isApplicationFile(item))
+        return item.path();
+    const QString &target = item.symlinkTargetPath();
+    if (item.isSymbolicLink && item.symlinkTargetExists && !item.symlinkTargetIsDirectory
+        && PathNames::extension(target).compare(QLatin1String("AppImage"), Qt::CaseInsensitive) == 0)
+        return target;
+    return {};
+}
+
 QString WindowsFileIcon::mainSymbol() const
 {
+    if (const QString application = applicationPath(); !application.isEmpty() && !workspaceIcon(application).isNull())
+        return {};
     if (item.isBrowsableFolder())
         return QStringLiteral("folder.fill");
     return fileTileStyle(item.pathExtension().toLower()).symbol;
@@ -156,7 +216,11 @@ void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QWidget
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    if (item.isBrowsableFolder()) {
+    const QString application = applicationPath();
+    const QIcon applicationIcon = application.isEmpty() ? QIcon() : workspaceIcon(application);
+    if (!applicationIcon.isNull()) {
+        applicationIcon.paint(painter, tile.toAlignedRect());
+    } else if (item.isBrowsableFolder()) {
         painter->drawPixmap(tile, folderGlyph(pixels), QRectF());
     } else {
         const FileTileStyle style = fileTileStyle(item.pathExtension().toLower());

@@ -45,9 +45,21 @@ QSize FlowLayout::minimumSize() const
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
+// With no width given, every item goes in one row.
 QSize FlowLayout::sizeHint() const
 {
-    return minimumSize();
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (const QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize size = item->sizeHint();
+        width += (shown++ > 0 ? m_horizontalSpacing : 0) + size.width();
+        height = qMax(height, size.height());
+    }
+    const QMargins margins = contentsMargins();
+    return QSize(width, height) + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 void FlowLayout::setGeometry(const QRect &rect)

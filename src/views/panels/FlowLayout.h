@@ -4,8 +4,10 @@
 #include <QList>
 
 // Places its items left to right and wraps them into further rows when the width runs out; hidden
-// widgets take no room. The height follows the width (heightForWidth), so a parent layout gives the
-// wrapped rows the room they need.
+// widgets take no room. A row keeps an item that ends exactly at the width; an item wider than
+// the width stands alone in its row and overflows. The height follows the width (heightForWidth),
+// so a parent layout gives the wrapped rows the room they need; the size hint, for no width in
+// particular, is all items in one row.
 class FlowLayout : public QLayout {
 public:
     FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent = nullptr);

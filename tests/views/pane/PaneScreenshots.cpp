@@ -2,8 +2,8 @@
 //   pane_screenshots <output folder>
 // A window with one pane on a folder of real files shows, each grabbed from the screen: the item
 // context menu of a selected file, the command bar's Move menu (with favourite and recent folders),
-// and a pane on a server folder with its path bar and, while a download runs, its status bar. The
-// server address is a closed loopback port: the pane shows the folder without reaching a server.
+// the icon grid with two tiles selected, and a pane on a server folder with its path bar and, while a download runs,
+// its status bar. The server address is a closed loopback port: the pane shows the folder without reaching a server.
 #include "core/ExplorerTab.h"
 #include "core/FavoritesStore.h"
 #include "core/ProgressCenter.h"
@@ -58,7 +58,8 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir files;
     const QString projects = files.filePath(QStringLiteral("Projects"));
-    for (const char *name : { "budget.csv", "notes.txt", "plan.md", "report.pdf", "summary.txt" })
+    for (const char *name : { "budget.csv", "notes.txt", "plan.md", "report.pdf", "summary.txt",
+             "a rather long file name that wraps onto two lines.txt", "Editor.AppImage", "photo.jpg", "song.mp3" })
         write(projects + QLatin1Char('/') + QLatin1String(name), "sample\n");
     QDir().mkpath(projects + QStringLiteral("/Assets"));
     QDir().mkpath(files.filePath(QStringLiteral("Archive")));
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     tab.setDualPane(true);
     PaneViewModel &pane = *tab.leftPane();
     pane.navigate(QUrl::fromLocalFile(projects));
-    waitFor([&] { return pane.items().size() == 6; }, QStringLiteral("the listing"));
+    waitFor([&] { return pane.items().size() == 10; }, QStringLiteral("the listing"));
     tab.rightPane()->navigate(QUrl::fromLocalFile(files.filePath(QStringLiteral("Archive"))));
 
     QWidget window;
@@ -110,6 +111,20 @@ int main(int argc, char **argv)
     settle();
     grab(window, globalRect(window).united(moveMenu->geometry()), out + QStringLiteral("/pane-move-menu.png"));
     moveMenu->close();
+    settle(200);
+
+    // The icon grid with two tiles selected.
+    pane.setViewMode(ViewMode::icons);
+    QSet<QUrl> two;
+    for (const FileItem &item : pane.items()) {
+        if (item.name == QLatin1String("notes.txt") || item.name == QLatin1String("plan.md"))
+            two.insert(item.url());
+    }
+    pane.setSelection(two);
+    settle(300);
+    grab(window, globalRect(window), out + QStringLiteral("/pane-icon-grid.png"));
+
+    pane.setViewMode(ViewMode::list);
     settle(200);
 
     // A pane on a server folder: the path bar, and the status bar while a download runs.
