@@ -5,8 +5,8 @@
 #include "git/GitStatusBadge.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListModel.h"
+#include "views/pane/GridThumbnailLoader.h"
 #include "views/pane/PaneIconGrid.h"
-#include "views/pane/WindowsFileIcon.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -129,7 +129,10 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setBrush(fill);
         painter->drawRoundedRect(shape, cornerRadius, cornerRadius);
     }
-    WindowsFileIcon { item, qreal(PaneIconGrid::thumbnailSize) }.paint(painter, layout.icon, option.widget);
+    const GridFileThumbnail thumbnail { item, qreal(PaneIconGrid::thumbnailSize), m_grid.showsFolderContentPreviews(),
+        model.pane().contentsRevision() };
+    thumbnail.paint(painter, layout.icon,
+        m_grid.thumbnails().imagesFor(thumbnail, m_grid.viewport()->devicePixelRatioF()), option.widget);
     const QFont font = nameFont(option.font);
     painter->setFont(font);
     painter->setPen(option.palette.color(QPalette::Text));

@@ -1,9 +1,11 @@
 #include "views/pane/PaneIconGrid.h"
 
+#include "app/AppearanceSettings.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/GridThumbnailLoader.h"
 #include "views/pane/IconGridDelegate.h"
 #include "views/pane/PaneDrops.h"
 
@@ -18,6 +20,7 @@ PaneIconGrid::PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *pa
     , m_view(view)
     , m_model(model)
     , m_delegate(new IconGridDelegate(*this))
+    , m_thumbnails(new GridThumbnailLoader(ThumbnailService::shared(), this))
     , m_dragRunner(&PaneDrops::dragOut)
 {
     setModel(&model);
@@ -53,6 +56,22 @@ PaneIconGrid::PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *pa
             viewport()->update();
     });
     showPaneSelection();
+
+    // Tiles ask for their pictures as they paint; a new revision or switch gives them new keys.
+    connect(m_thumbnails, &GridThumbnailLoader::tileChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&pane, &PaneViewModel::contentsRevisionChanged, viewport(), qOverload<>(&QWidget::update));
+    const auto readPreviewSwitch = [this] {
+        m_showsFolderContentPreviews
+            = AppearanceSettings::shared().value(AppearanceSettings::Key::FolderContentPreviewsEnabled).toBool();
+    };
+    readPreviewSwitch();
+    connect(&AppearanceSettings::shared(), &AppearanceSettings::changed, this,
+        [this, readPreviewSwitch](AppearanceSettings::Key key) {
+            if (key != AppearanceSettings::Key::FolderContentPreviewsEnabled)
+                return;
+            readPreviewSwitch();
+            viewport()->update();
+        });
 }
 
 bool PaneIconGrid::isShownSelected(const FileItem &item) const

@@ -9,6 +9,7 @@
 struct FileItem;
 class FileListModel;
 class FilePaneView;
+class GridThumbnailLoader;
 class IconGridDelegate;
 class QMimeData;
 
@@ -43,6 +44,10 @@ public:
     PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *parent = nullptr);
 
     FileListModel &listModel() const { return m_model; }
+    // The tiles' pictures: thumbnails of files and, while folder content previews are on
+    // ("folderContentPreviewsEnabled"), covers of folders.
+    GridThumbnailLoader &thumbnails() const { return *m_thumbnails; }
+    bool showsFolderContentPreviews() const { return m_showsFolderContentPreviews; }
     // Whether the tile of `item` shows as selected.
     bool isShownSelected(const FileItem &item) const;
     // The tile's rectangle of `row`, in viewport coordinates.
@@ -75,6 +80,8 @@ private:
     FilePaneView &m_view;
     FileListModel &m_model;
     IconGridDelegate *m_delegate;
+    GridThumbnailLoader *m_thumbnails;
+    bool m_showsFolderContentPreviews = false;
     DragRunner m_dragRunner;
     // The locations of the selected items, so a tile tells its state without a URL per paint.
     QSet<QString> m_selectedLocations;

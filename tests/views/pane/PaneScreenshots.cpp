@@ -2,8 +2,11 @@
 //   pane_screenshots <output folder>
 // A window with one pane on a folder of real files shows, each grabbed from the screen: the item
 // context menu of a selected file, the command bar's Move menu (with favourite and recent folders),
-// the icon grid with two tiles selected, and a pane on a server folder with its path bar and, while a download runs,
-// its status bar. The server address is a closed loopback port: the pane shows the folder without reaching a server.
+// the icon grid with two tiles selected, the icon grid of a folder of pictures with their thumbnails
+// and a folder's cover (folder content previews on), and a pane on a server folder with its path bar and, while a
+// download runs, its status bar. The server address is a closed loopback port: the pane shows the folder without
+// reaching a server.
+#include "app/AppearanceSettings.h"
 #include "core/ExplorerTab.h"
 #include "core/FavoritesStore.h"
 #include "core/ProgressCenter.h"
@@ -16,7 +19,9 @@
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/GridThumbnailLoader.h"
 #include "views/pane/PaneCommandBar.h"
+#include "views/pane/PaneIconGrid.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneNavigationRow.h"
 #include "views/pane/PaneStatusBar.h"
@@ -26,7 +31,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -45,6 +52,27 @@ void write(const QString &path, const QByteArray &contents)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        fail(QStringLiteral("cannot write ") + path);
+}
+
+// A landscape of `sky` over `ground` with a sun, as a photo stands in a folder.
+void writePicture(const QString &path, QColor sky, QColor ground, QSize size = { 1200, 800 })
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, sky);
+    gradient.setColorAt(0.62, sky.lighter(150));
+    gradient.setColorAt(0.63, ground);
+    gradient.setColorAt(1, ground.darker(160));
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 214, 102));
+    painter.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.3), size.height() * 0.12, size.height() * 0.12);
+    painter.end();
+    if (!image.save(path))
         fail(QStringLiteral("cannot write ") + path);
 }
 
@@ -123,6 +151,28 @@ int main(int argc, char **argv)
     pane.setSelection(two);
     settle(300);
     grab(window, globalRect(window), out + QStringLiteral("/pane-icon-grid.png"));
+
+    // A folder of pictures: each file shows its thumbnail, the subfolder its first picture as cover.
+    const QString pictures = files.filePath(QStringLiteral("Pictures"));
+    writePicture(pictures + QStringLiteral("/beach.jpg"), QColor(66, 165, 245), QColor(240, 210, 150));
+    writePicture(pictures + QStringLiteral("/forest.jpg"), QColor(129, 199, 132), QColor(46, 125, 50));
+    writePicture(pictures + QStringLiteral("/sunset.png"), QColor(255, 112, 67), QColor(94, 53, 177), { 800, 1200 });
+    writePicture(pictures + QStringLiteral("/Holiday/harbour.jpg"), QColor(38, 198, 218), QColor(21, 101, 192));
+    writePicture(pictures + QStringLiteral("/Holiday/lake.jpg"), QColor(0, 0, 0), QColor(0, 0, 0));
+    write(pictures + QStringLiteral("/logo.svg"),
+        "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='120'><circle cx='60' cy='60' r='54' "
+        "fill='#5849f4'/><path d='M30 64 l20 20 l40 -44' stroke='white' stroke-width='12' fill='none'/></svg>");
+    write(pictures + QStringLiteral("/notes.txt"), "sample\n");
+    QDir().mkpath(pictures + QStringLiteral("/Empty"));
+    AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, true);
+    pane.setSelection({});
+    pane.navigate(QUrl::fromLocalFile(pictures));
+    waitFor([&] { return pane.items().size() == 7; }, QStringLiteral("the pictures"));
+    settle(300);
+    waitFor([&] { return view->iconGrid()->thumbnails().runsInFlight() == 0; }, QStringLiteral("the thumbnails"));
+    settle(300);
+    grab(window, globalRect(window), out + QStringLiteral("/pane-icon-grid-thumbnails.png"));
+    AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, false);
 
     pane.setViewMode(ViewMode::list);
     settle(200);
