@@ -1375,6 +1375,152 @@
     </message>
 </context>
 <context>
+    <name>GalleryCropSheet</name>
+    <message>
+        <source>Crop Image</source>
+        <translation>Pangkas Imej</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Set Semula</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Kiri</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Atas</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Lebar</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Tinggi</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Apply Crop</source>
+        <translation>Guna Pangkasan</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryEditedCopy</name>
+    <message>
+        <source>Could not save edited image</source>
+        <translation>Tidak dapat menyimpan imej yang disunting</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryEmptyState</name>
+    <message>
+        <source>No visual files in this folder</source>
+        <translation>Tiada fail visual dalam folder ini</translation>
+    </message>
+    <message>
+        <source>Gallery shows photos, videos and PDFs. Switch to List or Icons to browse every file.</source>
+        <translation>Galeri menunjukkan foto, video dan PDF. Tukar ke Senarai atau Ikon untuk melayari setiap fail.</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryFilmstripModel</name>
+    <message>
+        <source>Select photo in gallery</source>
+        <translation>Pilih foto dalam galeri</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryMainPreview</name>
+    <message>
+        <source>Save Edited Image</source>
+        <translation>Simpan Imej yang Disunting</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Zum keluar</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Zum masuk</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Pangkas</translation>
+    </message>
+    <message>
+        <source>Flip horizontally</source>
+        <translation>Balikkan secara mendatar</translation>
+    </message>
+    <message>
+        <source>Flip vertically</source>
+        <translation>Balikkan secara menegak</translation>
+    </message>
+    <message>
+        <source>Rotate left</source>
+        <translation>Putar ke kiri</translation>
+    </message>
+    <message>
+        <source>Rotate right</source>
+        <translation>Putar ke kanan</translation>
+    </message>
+    <message>
+        <source>Reset edits</source>
+        <translation>Set semula suntingan</translation>
+    </message>
+    <message>
+        <source>Save edited copy</source>
+        <translation>Simpan salinan yang disunting</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Simpan Sebagai</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Disimpan %1</translation>
+    </message>
+    <message>
+        <source>Preview disabled for a potentially risky file</source>
+        <translation>Pratonton dilumpuhkan untuk fail yang berpotensi berisiko</translation>
+    </message>
+    <message>
+        <source>Preview is available after downloading this SFTP file</source>
+        <translation>Pratonton tersedia selepas memuat turun fail SFTP ini</translation>
+    </message>
+    <message>
+        <source>Loading preview…</source>
+        <translation>Memuatkan pratonton…</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryView</name>
+    <message>
+        <source>Previous photo</source>
+        <translation>Foto sebelumnya</translation>
+    </message>
+    <message>
+        <source>Next photo</source>
+        <translation>Foto seterusnya</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 daripada %2</translation>
+    </message>
+</context>
+<context>
     <name>GitCommands</name>
     <message>
         <source>Git could not be started: %1</source>
