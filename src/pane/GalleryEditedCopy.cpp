@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
+#include "platform/FileAccess.h"
 #include "platform/ImageAllocationLimit.h"
 #include "platform/PathNames.h"
 
@@ -52,10 +53,20 @@ quint32 orientationCode(QImageIOHandler::Transformations transformation)
 QImage readFullResolution(const QString &source, quint32 &orientation)
 {
     const RaisedImageAllocationLimit limit(editedImageAllocationLimitMB);
-    QImageReader reader(source);
-    reader.setAutoTransform(false);
-    orientation = orientationCode(reader.transformation());
-    return reader.read();
+    try {
+        // Only a regular file is opened: a pipe named like a picture would hold the save for ever.
+        const UniqueFd file = FileAccess::openForReading(source);
+        QFile device;
+        if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return {};
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(false);
+        orientation = orientationCode(reader.transformation());
+        return reader.read();
+    } catch (const AppError &) {
+        return {};
+    }
 }
 
 std::function<bool()> writer(

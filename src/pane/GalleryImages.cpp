@@ -2,14 +2,31 @@
 
 #include "core/SFTPAddress.h"
 #include "pane/GalleryImageCache.h"
+#include "platform/AppError.h"
 #include "platform/DetachedTask.h"
+#include "platform/FileAccess.h"
 #include "platform/PathNames.h"
+#include "platform/ThumbnailMaker.h"
+#include "platform/ThumbnailService.h"
 
-#include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
 
 #include <functional>
 
 namespace {
+
+// Decodes run on a pool of their own: Qt's painting on the GUI thread hands work to the global
+// pool and waits for it, so a burst of filmstrip decodes there would stall the window.
+QThreadPool &decodePool()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return created;
+    }();
+    return *pool;
+}
 
 std::function<QImage()> decoder(const QString &path, int maxPixelSize)
 {
@@ -37,20 +54,18 @@ bool isEditableGalleryImage(const QUrl &url)
 
 QImage loadImageSourceThumbnail(const QString &path, int maxPixelSize)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // The stored size: a quarter turn swaps the sides, but the longer one stays the longer one.
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maxPixelSize)
-        reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
-    return reader.read();
+    try {
+        // Only a regular file is opened: a pipe named like a picture would hold a worker for ever.
+        const UniqueFd file = FileAccess::openForReading(path);
+        return ThumbnailMaker::make(path, file, maxPixelSize, {}).thumbnail.image;
+    } catch (const AppError &) {
+        return {};
+    }
 }
 
 QImage loadQuickLookThumbnail(const QString &path, int maxPixelSize)
 {
-    // Vector pictures render through Qt's SVG reader at the size asked for; videos and PDFs have
-    // no picture here yet and keep their tile.
-    return loadImageSourceThumbnail(path, maxPixelSize);
+    return ThumbnailService::shared().thumbnailOf(path, maxPixelSize).image;
 }
 
 QCoro::Task<QImage> loadGalleryImage(QUrl url, int maxPixelSize, qint64 revision)
@@ -60,7 +75,7 @@ QCoro::Task<QImage> loadGalleryImage(QUrl url, int maxPixelSize, qint64 revision
         co_return cached;
     if (!url.isLocalFile())
         co_return QImage();
-    QImage image = co_await awaitDetached(decoder(url.toLocalFile(), maxPixelSize));
+    QImage image = co_await awaitDetached(decodePool(), decoder(url.toLocalFile(), maxPixelSize));
     if (!image.isNull())
         GalleryImageCache::shared().insert(key, image);
     co_return image;

@@ -30,7 +30,8 @@ bool isEditableGalleryImage(const QUrl &url);
 // for remote or risky items; a URL that is not a local file gives null. GUI thread.
 QCoro::Task<QImage> loadGalleryImage(QUrl url, int maxPixelSize, qint64 revision);
 
-// The two loaders behind it; blocking, any thread. A raster picture is read by QImageReader,
-// scaled while decoding where the format allows it; any other file gets a thumbnail.
+// The two loaders behind it; blocking, any thread. A raster picture is decoded straight from the
+// file (Qt's readers, scaled while decoding where the format allows it); any other file gets the
+// thumbnail service's picture (SVG, the first page of a PDF, a frame of a video).
 QImage loadImageSourceThumbnail(const QString &path, int maxPixelSize);
 QImage loadQuickLookThumbnail(const QString &path, int maxPixelSize);

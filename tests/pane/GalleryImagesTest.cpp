@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace GalleryFixtures;
 
 namespace {
@@ -114,6 +116,14 @@ TEST(GalleryImages, OnlyLocalRasterPicturesAreEditable)
     };
     for (const auto &[url, editable] : cases)
         EXPECT_EQ(isEditableGalleryImage(QUrl(QString::fromLatin1(url))), editable) << url;
+}
+
+TEST(GalleryImages, APipeNamedLikeAPictureIsNotWaitedOn)
+{
+    TempTree tree;
+    const QString pipe = tree.path(QStringLiteral("stream.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(load(pipe, galleryPreviewPixelSize, 1).isNull());
 }
 
 TEST(GalleryImages, RemoteURLsAreNeverRead)

@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -206,6 +208,20 @@ TEST(GalleryView, RiskyServerAndUndecodableFilesShowNoToolbar)
     EXPECT_TRUE(
         visibleTexts(preview).contains(QStringLiteral("Preview is available after downloading this SFTP file")));
     EXPECT_FALSE(preview.showsToolbar());
+}
+
+TEST(GalleryView, APDFGetsAPictureButNoToolbar)
+{
+    Gallery gallery;
+    {
+        QPdfWriter writer(gallery.tree.path(QStringLiteral("report.pdf")));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 2000, 2000), Qt::blue);
+    }
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    EXPECT_FALSE(gallery.preview().showsToolbar());
+    EXPECT_EQ(gallery.view->shownSymbol(), QStringLiteral("doc.richtext"));
 }
 
 TEST(GalleryView, ALateThumbnailNeverLandsOnAnotherRevision)
