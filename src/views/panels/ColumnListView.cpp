@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -159,6 +160,8 @@ ColumnListView::ColumnListView(ColumnsBrowserModel &browser, int level, QWidget 
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+    // Rows move under a resting pointer: the card would stay beside a row no longer there.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnListView::endHover);
 }
 
 void ColumnListView::setItems(const QList<FileItem> &items)
@@ -255,6 +258,12 @@ void ColumnListView::leaveEvent(QEvent *event)
 {
     endHover();
     QListView::leaveEvent(event);
+}
+
+void ColumnListView::hideEvent(QHideEvent *event)
+{
+    endHover();
+    QListView::hideEvent(event);
 }
 
 void ColumnListView::contextMenuEvent(QContextMenuEvent *event)

@@ -153,6 +153,14 @@ TEST(ColumnsBrowser, RestingOnAFolderRowShowsItsCardAtOnceThenItsFirstEntries)
     QTest::mouseMove(column->viewport(), shown.rowCentre(0, QStringLiteral("nine")));
     EXPECT_FALSE(shown.browser.model().hoverPreview().presentedFolder());
     EXPECT_FALSE(card.isVisible());
+
+    // Back on, the card shows again; the browser going away takes it with it.
+    shown.settings.setValue(AppearanceSettings::Key::FolderHoverPreviewsEnabled, true);
+    QTest::mouseMove(column->viewport(), shown.rowCentre(0, QStringLiteral("file.txt")));
+    QTest::mouseMove(column->viewport(), shown.rowCentre(0, QStringLiteral("nine")));
+    ASSERT_TRUE(waitUntil([&] { return card.isVisible(); }));
+    shown.browser.hide();
+    EXPECT_FALSE(card.isVisible());
 }
 
 TEST(ColumnsBrowser, DropsOnAFileRowOfADeeperColumnGoIntoThatColumnsFolder)
