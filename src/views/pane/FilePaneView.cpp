@@ -24,6 +24,7 @@
 #include "views/pane/PanePrompt.h"
 #include "views/pane/PaneSearchBar.h"
 #include "views/pane/PaneStatusBar.h"
+#include "views/panels/ColumnsBrowser.h"
 #include "views/panels/ThisPCView.h"
 
 #include <QAbstractScrollArea>
@@ -166,6 +167,9 @@ void FilePaneView::buildBody()
     connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showThisPC);
     showThisPC();
     connect(&m_vm, &PaneViewModel::viewModeChanged, this, &FilePaneView::showPresentation);
+    // A server's folder shows the list in the columns mode: moving between a server and this
+    // computer may change the presentation.
+    connect(&m_vm, &PaneViewModel::currentURLChanged, this, &FilePaneView::showPresentation);
     showPresentation();
     m_statusArea = new QWidget(this);
     auto *statusLayout = new QVBoxLayout(m_statusArea);
@@ -182,6 +186,8 @@ ViewMode FilePaneView::presentedMode() const
     switch (m_vm.viewMode()) {
     case ViewMode::icons:
         return ViewMode::icons;
+    case ViewMode::columns:
+        return m_vm.isRemoteLocation() ? ViewMode::list : ViewMode::columns;
     default:
         return ViewMode::list;
     }
@@ -193,6 +199,11 @@ QWidget *FilePaneView::buildPresentation(ViewMode mode)
     case ViewMode::icons:
         m_iconGrid = new PaneIconGrid(*this, m_listView->listModel(), m_presentations);
         return m_iconGrid;
+    case ViewMode::columns:
+        m_columnsBrowser = new ColumnsBrowser(
+            m_vm, [this](QMenu &menu, const QSet<QUrl> &targets) { PaneMenus::fillItemMenu(menu, *this, targets); },
+            m_presentations);
+        return m_columnsBrowser;
     default:
         return m_listView;
     }
@@ -201,6 +212,14 @@ QWidget *FilePaneView::buildPresentation(ViewMode mode)
 void FilePaneView::showPresentation()
 {
     const ViewMode mode = presentedMode();
+    // The columns' opened folders last only while they are shown: coming back starts afresh.
+    if (mode != ViewMode::columns && m_columnsBrowser) {
+        m_presentationOf.remove(ViewMode::columns);
+        m_presentations->removeWidget(m_columnsBrowser);
+        m_columnsBrowser->hide();
+        m_columnsBrowser->deleteLater();
+        m_columnsBrowser = nullptr;
+    }
     QWidget *presentation = m_presentationOf.value(mode);
     if (!presentation) {
         presentation = buildPresentation(mode);

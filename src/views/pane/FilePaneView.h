@@ -18,6 +18,7 @@ class FavoritesStore;
 class FileTagStore;
 class PaneCommandBar;
 class PaneConfirmationDialogs;
+class ColumnsBrowser;
 class PaneIconGrid;
 class PaneListView;
 class PaneNavigationRow;
@@ -86,6 +87,8 @@ public:
     PaneListView *listView() const { return m_listView; }
     // The icon grid once the pane has shown the "icons" mode, else none.
     PaneIconGrid *iconGrid() const { return m_iconGrid; }
+    // The columns browser while the pane shows the "columns" mode, else none.
+    ColumnsBrowser *columnsBrowser() const { return m_columnsBrowser; }
     // The widget that shows the folder now: the presentation of the view mode, or This PC.
     QWidget *currentPresentation() const;
     // The item the grid's Shift-click ranges and arrow keys start from, set by a tile click or an
@@ -182,6 +185,7 @@ private:
     QMap<ViewMode, QWidget *> m_presentationOf;
     PaneListView *m_listView = nullptr;
     PaneIconGrid *m_iconGrid = nullptr;
+    ColumnsBrowser *m_columnsBrowser = nullptr;
     std::optional<QUrl> m_selectionAnchor;
     PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_statusArea = nullptr;

@@ -55,8 +55,8 @@ QPoint rowCentre(ColumnsBrowser &browser, int level, const QString &name)
 // A click as the window system delivers it: the pointer moves there, then presses and releases.
 void click(ColumnsBrowser &browser, int level, const QString &name)
 {
-    QWidget *viewport = browser.columnView(level)->viewport();
     const QPoint at = rowCentre(browser, level, name);
+    QWidget *viewport = browser.columnView(level)->viewport();
     const QPoint global = viewport->mapToGlobal(at);
     QCursor::setPos(global);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton, {});
