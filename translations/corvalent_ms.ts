@@ -2423,6 +2423,10 @@ Cap jari baharu:
         <source>Icons</source>
         <translation>Ikon</translation>
     </message>
+    <message>
+        <source>Columns</source>
+        <translation>Lajur</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
