@@ -308,6 +308,7 @@ void toggleDualPane(ExplorerTab &tab, const CommandContext &)
 }
 
 constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers altCtrl = Qt::AltModifier | Qt::ControlModifier;
 
@@ -622,18 +623,21 @@ const Command table[] = {
         .title = QT_TRANSLATE_NOOP("Commands", "Back"),
         .symbol = "chevron.left",
         .menuKey = ctrl | Qt::Key_BracketLeft,
+        .desktopKey = alt | Qt::Key_Left,
         .run = onPane<[](PaneViewModel &pane) { pane.goBack(); }> },
     { .id = CommandID::forward,
         .name = "forward",
         .title = QT_TRANSLATE_NOOP("Commands", "Forward"),
         .symbol = "chevron.right",
         .menuKey = ctrl | Qt::Key_BracketRight,
+        .desktopKey = alt | Qt::Key_Right,
         .run = onPane<[](PaneViewModel &pane) { pane.goForward(); }> },
     { .id = CommandID::up,
         .name = "up",
         .title = QT_TRANSLATE_NOOP("Commands", "Up"),
         .symbol = "arrow.up",
         .menuKey = ctrl | Qt::Key_Up,
+        .desktopKey = alt | Qt::Key_Up,
         .run = onPane<[](PaneViewModel &pane) { pane.goUp(); }> },
     { .id = CommandID::openSelection,
         .name = "openSelection",

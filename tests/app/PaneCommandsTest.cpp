@@ -401,6 +401,25 @@ TEST(MainWindowMenus, MenusAndKeysActOnTheSelectedTabNotTheFirst)
     EXPECT_TRUE(entryNames(firstFolder).isEmpty());
 }
 
+TEST(MainWindowKeys, AltArrowsGoUpBackAndForwardAsOnTheDesktop)
+{
+    WindowShell shell;
+    const QString top = shell.tree.makeFolder(QStringLiteral("top"));
+    const QString inner = shell.tree.makeFolder(QStringLiteral("top/inner"));
+    PaneViewModel &pane = *shell.tab().leftPane();
+    shell.tab().setActivePane(0);
+    ASSERT_TRUE(showFolder(pane, inner, 0));
+    const auto shows = [&](const QString &folder) {
+        return waitUntil([&] { return pane.currentURL() == QUrl::fromLocalFile(folder); });
+    };
+    QTest::keyClick(&shell.window, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_TRUE(shows(top));
+    QTest::keyClick(&shell.window, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(shows(inner));
+    QTest::keyClick(&shell.window, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(shows(top));
+}
+
 TEST(MainWindowKeys, TheDeleteKeyAsksThenTrashesButEditsAFocusedTextField)
 {
     WindowShell shell;
