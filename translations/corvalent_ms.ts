@@ -857,6 +857,14 @@
         <source>Extract each selected archive into a folder of its own</source>
         <translation>Ekstrak setiap arkib yang dipilih ke dalam foldernya sendiri</translation>
     </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>Nyahpasang</translation>
+    </message>
+    <message>
+        <source>Move the selected apps to Trash</source>
+        <translation>Pindahkan aplikasi yang dipilih ke Tong Sampah</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -2172,6 +2180,10 @@ Cap jari baharu:
     <message>
         <source>Share by email, or copy the files for another program</source>
         <translation>Kongsi melalui e-mel, atau salin fail untuk program lain</translation>
+    </message>
+    <message>
+        <source>Uninstall selected app (move its app file to Trash)</source>
+        <translation>Nyahpasang aplikasi yang dipilih (pindahkan fail aplikasinya ke Tong Sampah)</translation>
     </message>
 </context>
 <context>

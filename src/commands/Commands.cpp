@@ -38,6 +38,12 @@ bool hasSelection(const CommandContext &context)
     return context.targetPane() && !context.targetURLs().isEmpty();
 }
 
+bool canUninstallSelection(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && pane->canUninstallSelection();
+}
+
 // The listed items among the targets, in listing order.
 QList<FileItem> listedTargets(const CommandContext &context)
 {
@@ -527,6 +533,13 @@ const Command table[] = {
         .defaultKey = functionKey(100, "F8"),
         .isEnabled = hasSelection,
         .run = onSelected<[](PaneViewModel &pane) { pane.deleteSelection(); }> },
+    { .id = CommandID::uninstallApps,
+        .name = "uninstallApps",
+        .title = QT_TRANSLATE_NOOP("Commands", "Uninstall"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Move the selected apps to Trash"),
+        .symbol = "app.badge.minus",
+        .isAvailable = canUninstallSelection,
+        .run = onPane<[](PaneViewModel &pane) { pane.requestAppUninstall(); }> },
     { .id = CommandID::quarantine,
         .name = "quarantine",
         .title = QT_TRANSLATE_NOOP("Commands", "Move to Corvalent Quarantine…"),

@@ -68,6 +68,7 @@ enum class CommandID {
     cut,
     paste,
     delete_,
+    uninstallApps,
     quarantine,
     secureDelete,
     copyPath,

@@ -38,6 +38,8 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     m_copy = addCommandButton(CommandID::copy, ColorPalette::blue, tr("Copy"));
     m_paste = addCommandButton(CommandID::paste, ColorPalette::green, tr("Paste"));
     m_rename = addCommandButton(CommandID::rename, ColorPalette::amber, tr("Rename"));
+    m_uninstall = addCommandButton(
+        CommandID::uninstallApps, ColorPalette::rose, tr("Uninstall selected app (move its app file to Trash)"));
     m_delete = addCommandButton(CommandID::delete_, ColorPalette::rose, tr("Delete (move to Trash)"));
     m_copyAcross
         = addCommandButton(CommandID::copyAcross, ColorPalette::cyan, tr("Copy the selection to the other pane"));

@@ -28,6 +28,7 @@ public:
     CommandButton *copyButton() const { return m_copy; }
     CommandButton *pasteButton() const { return m_paste; }
     CommandButton *renameButton() const { return m_rename; }
+    CommandButton *uninstallButton() const { return m_uninstall; }
     CommandButton *deleteButton() const { return m_delete; }
     CommandButton *copyAcrossButton() const { return m_copyAcross; }
     CommandButton *moveAcrossButton() const { return m_moveAcross; }
@@ -57,6 +58,7 @@ private:
     CommandButton *m_copy = nullptr;
     CommandButton *m_paste = nullptr;
     CommandButton *m_rename = nullptr;
+    CommandButton *m_uninstall = nullptr;
     CommandButton *m_delete = nullptr;
     CommandButton *m_copyAcross = nullptr;
     CommandButton *m_moveAcross = nullptr;

@@ -28,6 +28,7 @@ PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *h
     connect(&pane, &PaneViewModel::suspiciousFileOpenPromptChanged, this, &PaneConfirmationDialogs::showRiskyOpen);
     connect(
         &pane, &PaneViewModel::remoteEditConflictPromptChanged, this, &PaneConfirmationDialogs::showRemoteEditConflict);
+    connect(&pane, &PaneViewModel::appUninstallConfirmationChanged, this, &PaneConfirmationDialogs::showAppUninstall);
     showError();
     showConflict();
     showSafety();
@@ -35,6 +36,7 @@ PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *h
     showSecureDelete();
     showRiskyOpen();
     showRemoteEditConflict();
+    showAppUninstall();
 }
 
 PaneConfirmationDialogs::~PaneConfirmationDialogs()
@@ -46,6 +48,7 @@ PaneConfirmationDialogs::~PaneConfirmationDialogs()
     dismiss(m_secureDelete);
     dismiss(m_riskyOpen);
     dismiss(m_remoteEditConflict);
+    dismiss(m_appUninstall);
 }
 
 QMessageBox *PaneConfirmationDialogs::present(
@@ -175,6 +178,26 @@ void PaneConfirmationDialogs::showDelete()
                 [pane] {
                     if (pane && pane->deleteConfirmation())
                         pane->setDeleteConfirmation(std::nullopt);
+                } } },
+        1);
+}
+
+void PaneConfirmationDialogs::showAppUninstall()
+{
+    const std::optional<AppUninstallConfirmation> &confirmation = m_pane.appUninstallConfirmation();
+    if (!opensFor(m_appUninstall, m_appUninstallID, idOf(confirmation)))
+        return;
+    QPointer<PaneViewModel> pane(&m_pane);
+    m_appUninstall = present(confirmation->title(), confirmation->message(),
+        { { confirmation->confirmButtonTitle(), QMessageBox::DestructiveRole,
+              [pane] {
+                  if (pane)
+                      pane->confirmAppUninstall();
+              } },
+            { tr("Cancel"), QMessageBox::RejectRole,
+                [pane] {
+                    if (pane && pane->appUninstallConfirmation())
+                        pane->setAppUninstallConfirmation(std::nullopt);
                 } } },
         1);
 }

@@ -15,7 +15,8 @@ class QWidget;
 // The dialogs a content pane shows for what its view model publishes: the "Error" alert, the
 // duplicates dialog, the safety dialog before a large move or move to the Trash, the delete
 // confirmation, the Secure Delete confirmation or refusal, the question before a risky file
-// opens, and the question of a remote edit whose file changed on the server. Each is open
+// opens, the question of a remote edit whose file changed on the server, and the question before
+// applications go to the Trash. Each is open
 // exactly while its prompt is published: it opens when the prompt
 // appears, follows a replaced prompt, and closes without acting when the model clears it. Every
 // way of closing acts: a button runs its action, Escape or the window's close button runs the
@@ -37,6 +38,7 @@ public:
     QMessageBox *riskyOpenDialog() const { return m_riskyOpen; }
     // The question of an edit watch whose file changed on the server.
     QMessageBox *remoteEditConflictDialog() const { return m_remoteEditConflict; }
+    QMessageBox *appUninstallDialog() const { return m_appUninstall; }
 
 private:
     struct Button {
@@ -59,6 +61,7 @@ private:
     void showSecureDelete();
     void showRiskyOpen();
     void showRemoteEditConflict();
+    void showAppUninstall();
 
     PaneViewModel &m_pane;
     QWidget *m_host;
@@ -75,4 +78,6 @@ private:
     QUuid m_riskyOpenID;
     QPointer<QMessageBox> m_remoteEditConflict;
     QUuid m_remoteEditConflictID;
+    QPointer<QMessageBox> m_appUninstall;
+    QUuid m_appUninstallID;
 };

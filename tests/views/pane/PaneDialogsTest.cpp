@@ -1,6 +1,8 @@
 #include "views/pane/PaneConfirmationDialogs.h"
 
+#include "views/pane/CommandButton.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/PaneCommandBar.h"
 #include "views/panels/AlertBox.h"
 
 #include "PaneViewFixture.h"
@@ -227,4 +229,60 @@ TEST(PaneDialogs, AMessageWrapsAtAReadableWidth)
     // A short message keeps its own width.
     shell.left().setErrorMessage(QStringLiteral("Disk full."));
     EXPECT_LT(label->minimumWidth(), AlertBox::readableWidth);
+}
+
+// The command bar's Uninstall, reached by selecting applications, asks before they go to the
+// Trash; only the content pane asks, never the shared command bar on the same view model.
+TEST(PaneDialogs, UninstallAsksBeforeAppsGoToTheTrash)
+{
+    TabsFixture shell;
+    for (const char *name : { "Editor.AppImage", "Player.appimage", "notes.txt" })
+        shell.tree.writeFile(QStringLiteral("apps/") + QLatin1String(name), "app");
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("apps")), 3));
+    FilePaneView pane(
+        shell.left(), true, true, false, false, [] {}, nullptr, &shell.tabs);
+    FilePaneView sharedBar(
+        shell.left(), true, true, true, false, [] {}, nullptr, &shell.tabs);
+    pane.show();
+    const auto app = [&](const char *name) { return fileURL(shell.tree.path(QStringLiteral("apps/") + name)); };
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files");
+
+    // Shown only for a selection of applications alone.
+    CommandButton *uninstall = pane.commandBar()->uninstallButton();
+    shell.left().setSelection({ app("Editor.AppImage"), app("notes.txt") });
+    EXPECT_TRUE(uninstall->isHidden());
+    shell.left().setSelection({ app("Editor.AppImage"), app("Player.appimage") });
+    EXPECT_FALSE(uninstall->isHidden());
+
+    // Two: counted, and Cancel leaves both where they are.
+    uninstall->click();
+    QMessageBox *box = pane.dialogs()->appUninstallDialog();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(sharedBar.dialogs());
+    EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Uninstall 2 apps?"));
+    EXPECT_EQ(box->buttonRole(buttonTitled(box, QStringLiteral("Move Apps to Trash"))), QMessageBox::DestructiveRole);
+    buttonTitled(box, QStringLiteral("Cancel"))->click();
+    EXPECT_FALSE(shell.left().appUninstallConfirmation());
+    EXPECT_FALSE(pane.dialogs()->appUninstallDialog());
+    EXPECT_EQ(entryNames(shell.tree.path(QStringLiteral("apps"))).size(), 3);
+
+    // One: named, and confirmed it goes to the Trash.
+    shell.left().setSelection({ app("Editor.AppImage") });
+    uninstall->click();
+    box = pane.dialogs()->appUninstallDialog();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(labelText(box, "qt_msgbox_label"), QStringLiteral("Uninstall Editor.AppImage?"));
+    EXPECT_TRUE(labelText(box, "qt_msgbox_informativelabel").contains(QStringLiteral("Editor.AppImage")));
+    buttonTitled(box, QStringLiteral("Move App to Trash"))->click();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(trash + QStringLiteral("/Editor.AppImage")); }));
+    EXPECT_EQ(entryNames(shell.tree.path(QStringLiteral("apps"))), (QStringList { "Player.appimage", "notes.txt" }));
+
+    // Escape dismisses without a word (once the Trash has finished and the pane relisted).
+    ASSERT_TRUE(waitUntil([&] { return !ProgressCenter::shared().isRunning() && shell.left().items().size() == 2; }));
+    shell.left().setSelection({ app("Player.appimage") });
+    shell.left().requestAppUninstall();
+    ASSERT_TRUE(pane.dialogs()->appUninstallDialog());
+    QTest::keyClick(pane.dialogs()->appUninstallDialog(), Qt::Key_Escape);
+    EXPECT_FALSE(shell.left().appUninstallConfirmation());
+    EXPECT_TRUE(QFile::exists(shell.tree.path(QStringLiteral("apps/Player.appimage"))));
 }

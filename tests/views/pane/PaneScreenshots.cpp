@@ -2,9 +2,10 @@
 //   pane_screenshots <output folder>
 // A window with one pane on a folder of real files shows, each grabbed from the screen: the item
 // context menu of a selected file, the command bar's Move menu (with favourite and recent folders),
-// the icon grid with two tiles selected, the icon grid of a folder of pictures with their thumbnails
-// and a folder's cover (folder content previews on), and a pane on a server folder with its path bar and, while a
-// download runs, its status bar. The server address is a closed loopback port: the pane shows the folder without
+// the icon grid with two tiles selected, the question before an application goes to the Trash, the
+// icon grid of a folder of pictures with their thumbnails and a folder's cover (folder content
+// previews on), and a pane on a server folder with its path bar and, while a download runs, its
+// status bar. The server address is a closed loopback port: the pane shows the folder without
 // reaching a server.
 #include "app/AppearanceSettings.h"
 #include "core/ExplorerTab.h"
@@ -21,6 +22,7 @@
 #include "views/pane/FilePaneView.h"
 #include "views/pane/GridThumbnailLoader.h"
 #include "views/pane/PaneCommandBar.h"
+#include "views/pane/PaneConfirmationDialogs.h"
 #include "views/pane/PaneIconGrid.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneNavigationRow.h"
@@ -152,6 +154,18 @@ int main(int argc, char **argv)
     settle(300);
     grab(window, globalRect(window), out + QStringLiteral("/pane-icon-grid.png"));
 
+    // The question before an application goes to the Trash, from the command bar's Uninstall.
+    for (const FileItem &item : pane.items()) {
+        if (item.name == QLatin1String("Editor.AppImage"))
+            pane.setSelection({ item.url() });
+    }
+    settle(200);
+    view->commandBar()->uninstallButton()->click();
+    settle(300);
+    grab(window, globalRect(*view->dialogs()->appUninstallDialog()).united(globalRect(window)),
+        out + QStringLiteral("/pane-uninstall.png"));
+    view->dialogs()->appUninstallDialog()->reject();
+
     // A folder of pictures: each file shows its thumbnail, the subfolder its first picture as cover.
     const QString pictures = files.filePath(QStringLiteral("Pictures"));
     writePicture(pictures + QStringLiteral("/beach.jpg"), QColor(66, 165, 245), QColor(240, 210, 150));
@@ -173,7 +187,6 @@ int main(int argc, char **argv)
     settle(300);
     grab(window, globalRect(window), out + QStringLiteral("/pane-icon-grid-thumbnails.png"));
     AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, false);
-
     pane.setViewMode(ViewMode::list);
     settle(200);
 
