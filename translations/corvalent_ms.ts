@@ -2439,6 +2439,10 @@ Cap jari baharu:
         <source>Columns</source>
         <translation>Lajur</translation>
     </message>
+    <message>
+        <source>Gallery</source>
+        <translation>Galeri</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
@@ -2597,6 +2601,10 @@ Cap jari baharu:
     <message>
         <source>Icon view</source>
         <translation>Paparan ikon</translation>
+    </message>
+    <message>
+        <source>Gallery view</source>
+        <translation>Paparan galeri</translation>
     </message>
 </context>
 <context>

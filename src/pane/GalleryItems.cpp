@@ -1,18 +1,9 @@
 #include "pane/GalleryItems.h"
 
+#include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 
 namespace {
-
-std::optional<qsizetype> indexOf(const QList<FileItem> &items, const QUrl &url)
-{
-    const QString location = FileItem::locationOf(url);
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        if (items.at(index).location() == location)
-            return index;
-    }
-    return std::nullopt;
-}
 
 // The index the current item would move to, when it is a valid one.
 std::optional<qsizetype> stepTarget(const PaneViewModel &pane, const QList<FileItem> &visual, int offset)
@@ -20,10 +11,10 @@ std::optional<qsizetype> stepTarget(const PaneViewModel &pane, const QList<FileI
     const std::optional<FileItem> current = galleryCurrentItem(pane);
     if (!current)
         return std::nullopt;
-    const std::optional<qsizetype> index = indexOf(visual, current->url());
-    if (!index)
+    const qsizetype index = PaneSelection::indexOf(visual, current->url());
+    if (index < 0)
         return std::nullopt;
-    const qsizetype target = *index + offset;
+    const qsizetype target = index + offset;
     if (target < 0 || target >= visual.size())
         return std::nullopt;
     return target;
@@ -85,8 +76,8 @@ std::optional<FileItem> galleryCurrentItem(const PaneViewModel &pane)
 
 int galleryPosition(const QList<FileItem> &items, const QUrl &url)
 {
-    const std::optional<qsizetype> index = indexOf(items, url);
-    return index ? int(*index) + 1 : 1;
+    const qsizetype index = PaneSelection::indexOf(items, url);
+    return index < 0 ? 1 : int(index) + 1;
 }
 
 QString gallerySymbolName(const FileItem &item)

@@ -14,6 +14,7 @@
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FileSharing.h"
+#include "views/pane/GalleryView.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/PaneCommandBar.h"
 #include "views/pane/PaneConfirmationDialogs.h"
@@ -186,6 +187,8 @@ ViewMode FilePaneView::presentedMode() const
     switch (m_vm.viewMode()) {
     case ViewMode::icons:
         return ViewMode::icons;
+    case ViewMode::gallery:
+        return ViewMode::gallery;
     case ViewMode::columns:
         return m_vm.isRemoteLocation() ? ViewMode::list : ViewMode::columns;
     default:
@@ -199,6 +202,13 @@ QWidget *FilePaneView::buildPresentation(ViewMode mode)
     case ViewMode::icons:
         m_iconGrid = new PaneIconGrid(*this, m_listView->listModel(), m_presentations);
         return m_iconGrid;
+    case ViewMode::gallery:
+        m_gallery = new GalleryView(m_vm, m_presentations);
+        m_gallery->setItemMenuHandler(
+            [this](const QSet<QUrl> &targets, const QPoint &position) { showItemMenu(targets, position); });
+        connect(
+            m_gallery, &GalleryView::selectionAnchorChosen, this, [this](const QUrl &url) { setSelectionAnchor(url); });
+        return m_gallery;
     case ViewMode::columns:
         m_columnsBrowser = new ColumnsBrowser(
             m_vm, [this](QMenu &menu, const QSet<QUrl> &targets) { PaneMenus::fillItemMenu(menu, *this, targets); },

@@ -15,6 +15,7 @@
 
 enum class NewFileTemplate;
 class FavoritesStore;
+class GalleryView;
 class FileTagStore;
 class PaneCommandBar;
 class PaneConfirmationDialogs;
@@ -89,6 +90,8 @@ public:
     PaneIconGrid *iconGrid() const { return m_iconGrid; }
     // The columns browser while the pane shows the "columns" mode, else none.
     ColumnsBrowser *columnsBrowser() const { return m_columnsBrowser; }
+    // The gallery once the pane has shown it, else none.
+    GalleryView *gallery() const { return m_gallery; }
     // The widget that shows the folder now: the presentation of the view mode, or This PC.
     QWidget *currentPresentation() const;
     // The item the grid's Shift-click ranges and arrow keys start from, set by a tile click or an
@@ -186,6 +189,7 @@ private:
     PaneListView *m_listView = nullptr;
     PaneIconGrid *m_iconGrid = nullptr;
     ColumnsBrowser *m_columnsBrowser = nullptr;
+    GalleryView *m_gallery = nullptr;
     std::optional<QUrl> m_selectionAnchor;
     PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_statusArea = nullptr;

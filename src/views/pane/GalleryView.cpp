@@ -4,6 +4,7 @@
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "pane/GalleryItems.h"
+#include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/GalleryFilmstrip.h"
 #include "views/pane/GalleryMainPreview.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +115,7 @@ GalleryView::GalleryView(PaneViewModel &pane, QWidget *parent)
     info->setSpacing(9);
     m_nameLabel->setFont(TextStyles::font(TextStyle::headline, QFont::DemiBold));
     m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_nameLabel->installEventFilter(this);
     m_position->setFont(TextStyles::font(TextStyle::caption));
     m_position->setForegroundRole(QPalette::PlaceholderText);
     info->addWidget(m_symbol);
@@ -139,19 +140,14 @@ GalleryView::GalleryView(PaneViewModel &pane, QWidget *parent)
     refresh();
 }
 
-void GalleryView::setItemMenuBuilder(std::function<void(QMenu &, const QSet<QUrl> &)> builder)
+void GalleryView::setItemMenuHandler(std::function<void(const QSet<QUrl> &, const QPoint &)> handler)
 {
-    m_menuBuilder = std::move(builder);
+    m_showItemMenu = std::move(handler);
 }
 
 QString GalleryView::positionText() const
 {
     return m_position->text();
-}
-
-QMenu *GalleryView::itemMenu() const
-{
-    return m_itemMenu;
 }
 
 void GalleryView::refresh()
@@ -184,10 +180,12 @@ void GalleryView::showName()
     m_nameLabel->setToolTip(m_name);
 }
 
-void GalleryView::resizeEvent(QResizeEvent *event)
+bool GalleryView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    showName();
+    // The name is cut to the room its label gets, which is known only once the row is laid out.
+    if (watched == m_nameLabel && event->type() == QEvent::Resize)
+        showName();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GalleryView::step(int offset)
@@ -204,21 +202,8 @@ void GalleryView::selectOnly(const FileItem &item)
 
 void GalleryView::showItemMenu(const FileItem &item, const QPoint &globalPosition)
 {
-    // A click on one of several selected items acts on them all; on any other, on that item.
-    const QSet<QUrl> &selection = m_pane.selection();
-    const QSet<QUrl> targets
-        = selection.size() > 1 && selection.contains(item.url()) ? selection : QSet<QUrl> { item.url() };
-    if (m_itemMenu)
-        m_itemMenu->deleteLater();
-    m_itemMenu = new QMenu(this);
-    m_itemMenu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_itemMenu, &QObject::destroyed, this, [this, menu = m_itemMenu] {
-        if (m_itemMenu == menu)
-            m_itemMenu = nullptr;
-    });
-    if (m_menuBuilder)
-        m_menuBuilder(*m_itemMenu, targets);
-    m_itemMenu->popup(globalPosition);
+    if (m_showItemMenu)
+        m_showItemMenu(PaneSelection::actionTargetURLs(item.url(), m_pane.selection()), globalPosition);
 }
 
 void GalleryView::keyPressEvent(QKeyEvent *event)

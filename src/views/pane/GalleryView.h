@@ -13,7 +13,6 @@ class GalleryFilmstrip;
 class GalleryMainPreview;
 class PaneViewModel;
 class QLabel;
-class QMenu;
 class QToolButton;
 
 // The empty state of the gallery: a folder without pictures, videos or PDFs.
@@ -39,8 +38,8 @@ public:
 
     explicit GalleryView(PaneViewModel &pane, QWidget *parent = nullptr);
 
-    // Fills the context menu of a filmstrip cell for `targets`.
-    void setItemMenuBuilder(std::function<void(QMenu &, const QSet<QUrl> &)> builder);
+    // Shows the item menu for `targets` at a global position: a right click on a cell.
+    void setItemMenuHandler(std::function<void(const QSet<QUrl> &, const QPoint &)> handler);
 
     GalleryMainPreview *preview() const { return m_preview; }
     GalleryFilmstrip *filmstrip() const { return m_filmstrip; }
@@ -50,9 +49,6 @@ public:
     QString positionText() const;
     QString shownName() const { return m_name; }
     QString shownSymbol() const { return m_symbolName; }
-    // The menu of the last right click on a cell, while it is open.
-    QMenu *itemMenu() const;
-
     void step(int offset);
 
 Q_SIGNALS:
@@ -61,7 +57,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -70,7 +66,7 @@ private:
     void showItemMenu(const FileItem &item, const QPoint &globalPosition);
 
     PaneViewModel &m_pane;
-    std::function<void(QMenu &, const QSet<QUrl> &)> m_menuBuilder;
+    std::function<void(const QSet<QUrl> &, const QPoint &)> m_showItemMenu;
     GalleryEmptyState *m_empty;
     QWidget *m_content;
     GalleryMainPreview *m_preview;
@@ -82,5 +78,4 @@ private:
     GalleryFilmstrip *m_filmstrip;
     QString m_name;
     QString m_symbolName;
-    QMenu *m_itemMenu = nullptr;
 };

@@ -237,6 +237,7 @@ void fillMoreMenu(QMenu &menu, FilePaneView &view)
     const std::tuple<ViewMode, QString, const char *> modes[] = {
         { ViewMode::list, PaneMenusText::tr("List"), "list.bullet" },
         { ViewMode::icons, PaneMenusText::tr("Icons"), "square.grid.2x2" },
+        { ViewMode::gallery, PaneMenusText::tr("Gallery"), "photo.on.rectangle.angled" },
         { ViewMode::columns, PaneMenusText::tr("Columns"), "rectangle.split.3x1" },
     };
     for (const auto &[mode, title, symbol] : modes) {

@@ -73,6 +73,7 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     , m_copyPath(makeButton(this))
     , m_list(makeButton(this))
     , m_icons(makeButton(this))
+    , m_gallery(makeButton(this))
 {
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
@@ -132,10 +133,18 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     m_icons->setToolTip(tr("Icon view"));
     m_icons->setAccessibleName(tr("Icon view"));
     layout->addWidget(m_icons);
+    m_gallery->setToolTip(tr("Gallery view"));
+    m_gallery->setAccessibleName(tr("Gallery view"));
+    layout->addWidget(m_gallery);
 
     connect(m_copyPath, &QToolButton::clicked, this, &PaneStatusBar::copyPath);
     connect(m_list, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::list); });
     connect(m_icons, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::icons); });
+    // The gallery brings the info panel back even when the user had hidden it.
+    connect(m_gallery, &QToolButton::clicked, this, [this] {
+        m_pane.setViewMode(ViewMode::gallery);
+        m_pane.setShowInfoPanel(true);
+    });
     for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
              &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged })
         connect(&m_pane, signal, this, &PaneStatusBar::refresh);
@@ -172,6 +181,7 @@ void PaneStatusBar::refresh()
         = [this](ViewMode mode) { return m_pane.viewMode() == mode ? ColorPalette::indigo : secondary(*this); };
     m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), tint(ViewMode::list), symbolSize));
     m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), symbolSize));
+    m_gallery->setIcon(Symbols::icon(QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery), symbolSize));
     showPath();
     refreshTransfer();
 }

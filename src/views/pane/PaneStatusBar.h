@@ -39,6 +39,7 @@ public:
     QToolButton *copyPathButton() const { return m_copyPath; }
     QToolButton *listButton() const { return m_list; }
     QToolButton *iconButton() const { return m_icons; }
+    QToolButton *galleryButton() const { return m_gallery; }
     bool isPathCopied() const { return m_isPathCopied; }
     // The path the bar shows, before eliding.
     QString displayedPath() const;
@@ -68,5 +69,6 @@ private:
     QToolButton *m_copyPath;
     QToolButton *m_list;
     QToolButton *m_icons;
+    QToolButton *m_gallery;
     bool m_isPathCopied = false;
 };

@@ -1,5 +1,9 @@
 #include "views/pane/GalleryView.h"
 
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/pane/PaneStatusBar.h"
+
 #include "pane/GalleryImageEditor.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/GalleryCropSheet.h"
@@ -7,12 +11,16 @@
 #include "views/pane/GalleryMainPreview.h"
 
 #include "../../pane/GalleryFixtures.h"
+#include "PaneViewFixture.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -338,4 +346,61 @@ TEST(GalleryView, SavingAnEditedCopySelectsItAfterTheReload)
     EXPECT_FALSE(preview.isSaving());
     EXPECT_FALSE(gallery.tree.exists(QStringLiteral("beach-edited.jpg")));
     EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.png")), "damaged");
+}
+
+TEST(GalleryPane, TheGalleryButtonShowsTheGalleryWithItsInfoPanel)
+{
+    TabsFixture shell;
+    shell.tree.makeFolder(QStringLiteral("photos"));
+    savePicture(shell.tree, QStringLiteral("photos/a.png"));
+    savePicture(shell.tree, QStringLiteral("photos/b.png"));
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("photos")), 2));
+    QWidget window;
+    auto *view = new FilePaneView(shell.left(), true, true, false, false, {}, &window, &shell.tabs);
+    window.resize(1000, 700);
+    window.show();
+    shell.left().setShowInfoPanel(false);
+
+    view->statusBar()->galleryButton()->click();
+    EXPECT_EQ(shell.left().viewMode(), ViewMode::gallery);
+    EXPECT_TRUE(shell.left().showInfoPanel());
+    ASSERT_NE(view->gallery(), nullptr);
+    EXPECT_EQ(view->currentPresentation(), view->gallery());
+    EXPECT_TRUE(view->gallery()->isVisible());
+    EXPECT_EQ(view->statusBar()->galleryButton()->toolTip(), QStringLiteral("Gallery view"));
+
+    // The window's keys reach the gallery: Right steps and sets the anchor for Shift-clicks.
+    view->setFocus();
+    QTest::keyClick(view->gallery(), Qt::Key_Right);
+    const QUrl second = QUrl::fromLocalFile(shell.tree.path(QStringLiteral("photos/b.png")));
+    EXPECT_EQ(shell.left().selection(), QSet<QUrl>({ second }));
+    EXPECT_EQ(view->selectionAnchor(), second);
+
+    // A right click on a cell opens the pane's item menu for that item.
+    GalleryFilmstrip *strip = view->gallery()->filmstrip();
+    const QPoint point = strip->visualRect(strip->filmstripModel().index(0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, strip->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(strip->viewport(), &event);
+    QMenu *menu = nullptr;
+    for (QMenu *shown : view->findChildren<QMenu *>()) {
+        if (shown->isVisible())
+            menu = shown;
+    }
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+
+    // The More menu's View picker offers the gallery, checked.
+    QMenu more;
+    PaneMenus::fillMoreMenu(more, *view);
+    QStringList checked;
+    for (QAction *action : more.actions()) {
+        if (action->text() == QStringLiteral("View")) {
+            for (QAction *mode : action->menu()->actions()) {
+                if (mode->isChecked())
+                    checked << mode->text();
+            }
+        }
+    }
+    EXPECT_EQ(checked, QStringList { QStringLiteral("Gallery") });
 }
