@@ -109,12 +109,6 @@ QUrl ColumnsBrowserModel::dropDestination(int level, const std::optional<FileIte
     return level == 0 ? m_pane.currentURL() : m_stack.value(level - 1, m_pane.currentURL());
 }
 
-void ColumnsBrowserModel::drop(const QList<QUrl> &urls, int level, const std::optional<FileItem> &row, bool copy)
-{
-    if (!urls.isEmpty())
-        m_pane.dropItems(urls, dropDestination(level, row), copy);
-}
-
 void ColumnsBrowserModel::invalidateAll()
 {
     m_loaded = {};

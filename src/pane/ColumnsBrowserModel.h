@@ -71,7 +71,6 @@ public:
     // Where files dropped on a row of `level` go: into the row's folder (a link's target), or for
     // any other row (or none), into the folder that column lists.
     QUrl dropDestination(int level, const std::optional<FileItem> &row) const;
-    void drop(const QList<QUrl> &urls, int level, const std::optional<FileItem> &row, bool copy);
 
 Q_SIGNALS:
     // Columns opened or closed, or every stack column is listed anew.

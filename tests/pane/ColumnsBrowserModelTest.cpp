@@ -274,12 +274,13 @@ TEST(ColumnsBrowserModel, DropsGoIntoTheFolderRowOrTheFolderTheColumnLists)
         QUrl::fromLocalFile(tree.path(QStringLiteral("a"))));
 
     // Real drops on a file row of the deepest column: moved, and copied with the copy flag.
-    browser.model.drop({ QUrl::fromLocalFile(tree.path(QStringLiteral("source/moved.txt"))) }, 2,
-        browser.item(2, QStringLiteral("file.txt")), false);
+    const QUrl fileRowDestination = browser.model.dropDestination(2, browser.item(2, QStringLiteral("file.txt")));
+    browser.pane.dropItems(
+        { QUrl::fromLocalFile(tree.path(QStringLiteral("source/moved.txt"))) }, fileRowDestination, false);
     ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("a/b/moved.txt")); }));
     EXPECT_FALSE(tree.exists(QStringLiteral("source/moved.txt")));
-    browser.model.drop({ QUrl::fromLocalFile(tree.path(QStringLiteral("source/copied.txt"))) }, 2,
-        browser.item(2, QStringLiteral("file.txt")), true);
+    browser.pane.dropItems(
+        { QUrl::fromLocalFile(tree.path(QStringLiteral("source/copied.txt"))) }, fileRowDestination, true);
     ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("a/b/copied.txt")); }));
     EXPECT_TRUE(tree.exists(QStringLiteral("source/copied.txt")));
     EXPECT_FALSE(tree.exists(QStringLiteral("moved.txt")));

@@ -6,14 +6,12 @@
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
-#include "platform/ClipboardPaste.h"
+#include "views/pane/PaneDrops.h"
 #include "views/pane/WindowsFileIcon.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -144,6 +142,7 @@ ColumnListView::ColumnListView(ColumnsBrowserModel &browser, int level, QWidget 
     , m_browser(browser)
     , m_level(level)
     , m_model(new ColumnItemsModel(this))
+    , m_dragRunner(&PaneDrops::dragOut)
 {
     setModel(m_model);
     setItemDelegate(new ColumnRowDelegate(browser, level, itemsModel(m_model), this));
@@ -210,14 +209,14 @@ std::optional<FileItem> ColumnListView::itemAt(const QPoint &position) const
     return items().at(index.row());
 }
 
+// A click acts on release, so that pressing a row of a selection and dragging it keeps the
+// selection; a drag started from the press ends the click.
 void ColumnListView::mousePressEvent(QMouseEvent *event)
 {
     endHover();
     const QPoint position = event->position().toPoint();
     m_pressed = event->button() == Qt::LeftButton ? itemAt(position) : std::nullopt;
     m_pressPosition = position;
-    if (m_pressed)
-        m_browser.click(m_level, *m_pressed, event->modifiers());
     event->accept();
 }
 
@@ -231,17 +230,15 @@ void ColumnListView::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressed || (position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         return;
     // Only the pressed row goes, whatever else is selected.
-    auto *data = new QMimeData;
-    data->setUrls({ m_pressed->url() });
-    m_pressed.reset();
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const FileItem dragged = *std::exchange(m_pressed, std::nullopt);
+    m_dragRunner(this, PaneDrops::dragData(dragged));
 }
 
 void ColumnListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_pressed.reset();
+    if (const std::optional<FileItem> clicked = std::exchange(m_pressed, std::nullopt);
+        clicked && event->button() == Qt::LeftButton)
+        m_browser.click(m_level, *clicked, event->modifiers());
     event->accept();
 }
 
@@ -299,35 +296,23 @@ void ColumnListView::endHover()
 
 void ColumnListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (ClipboardPaste::localFiles(event->mimeData()).isEmpty()) {
+    if (PaneDrops::carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
 }
 
 void ColumnListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (ClipboardPaste::localFiles(event->mimeData()).isEmpty()) {
+    if (PaneDrops::carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
 }
 
 void ColumnListView::dropEvent(QDropEvent *event)
 {
-    // The modifiers at the moment of the drop decide, whatever they were while dragging.
-    const bool copy = event->modifiers() & Qt::ControlModifier;
-    const QList<QUrl> files = ClipboardPaste::localFiles(event->mimeData());
-    if (files.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    // The source is told the files were copied, so that no program removes what the pane moves.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    m_browser.drop(files, m_level, itemAt(event->position().toPoint()), copy);
+    PaneDrops::drop(m_browser.pane(), event, m_browser.dropDestination(m_level, itemAt(event->position().toPoint())));
 }
 
 #include "moc_ColumnListView.cpp"

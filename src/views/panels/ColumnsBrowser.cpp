@@ -91,6 +91,13 @@ QString ColumnsBrowser::columnMessage(int level) const
     return slot.pages->currentIndex() == messagePage ? slot.message->text() : QString();
 }
 
+void ColumnsBrowser::setDragRunner(std::function<void(QWidget *, QMimeData *)> runner)
+{
+    m_dragRunner = std::move(runner);
+    for (const ColumnSlot &slot : m_columns)
+        slot.list->setDragRunner(m_dragRunner);
+}
+
 ColumnsBrowser::ColumnSlot ColumnsBrowser::makeSlot(int level)
 {
     ColumnSlot slot;
@@ -105,6 +112,8 @@ ColumnsBrowser::ColumnSlot ColumnsBrowser::makeSlot(int level)
     slot.pages = new QStackedWidget(m_row);
     slot.pages->setFixedWidth(ColumnListView::columnWidth);
     slot.list = new ColumnListView(*m_model, level, slot.pages);
+    if (m_dragRunner)
+        slot.list->setDragRunner(m_dragRunner);
     connect(slot.list, &ColumnListView::itemMenuRequested, this, [this](const QSet<QUrl> &targets, const QPoint &at) {
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -13,6 +13,7 @@ class FolderHoverPreviewCard;
 class PaneViewModel;
 class QHBoxLayout;
 class QMenu;
+class QMimeData;
 class SFTPConnectionManager;
 
 // The Miller-columns presentation of a pane: the pane's folder as the first column, then a column
@@ -39,6 +40,8 @@ public:
     // The text a stack column shows in place of its list (its failure), empty otherwise.
     QString columnMessage(int level) const;
     FolderHoverPreviewCard &hoverCard() const { return *m_hoverCard; }
+    // How the columns drag rows out (PaneDrops::dragOut; tests pass their own).
+    void setDragRunner(std::function<void(QWidget *, QMimeData *)> runner);
 
 private:
     struct ColumnSlot;
@@ -57,4 +60,5 @@ private:
     std::vector<ColumnSlot> m_columns;
     FolderHoverPreviewCard *m_hoverCard;
     bool m_previewsEnabled = true;
+    std::function<void(QWidget *, QMimeData *)> m_dragRunner;
 };

@@ -9,6 +9,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -184,6 +185,35 @@ TEST(ColumnsBrowser, DropsOnAFileRowOfADeeperColumnGoIntoThatColumnsFolder)
     ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("a/b/moved.txt")); }));
     EXPECT_FALSE(tree.exists(QStringLiteral("source/moved.txt")));
     EXPECT_FALSE(tree.exists(QStringLiteral("moved.txt")));
+}
+
+TEST(ColumnsBrowser, DraggingOneOfSeveralSelectedRowsOffersOnlyItsURL)
+{
+    TempTree tree;
+    for (const char *name : { "one.txt", "two.txt", "three.txt" })
+        tree.writeFile(QString::fromUtf8(name));
+    ShownBrowser shown(tree.path());
+    QList<QList<QUrl>> dragged;
+    shown.browser.setDragRunner([&dragged](QWidget *, QMimeData *data) {
+        dragged << data->urls();
+        delete data;
+    });
+    shown.click(0, QStringLiteral("one.txt"));
+    shown.click(0, QStringLiteral("two.txt"), Qt::ControlModifier);
+    shown.click(0, QStringLiteral("three.txt"), Qt::ControlModifier);
+    ASSERT_EQ(shown.pane.selection().size(), 3);
+
+    QWidget *viewport = shown.browser.columnView(0)->viewport();
+    const QPoint from = shown.rowCentre(0, QStringLiteral("two.txt"));
+    const QPoint to = from + QPoint(QApplication::startDragDistance() + 10, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged[0], QList<QUrl> { QUrl::fromLocalFile(tree.path(QStringLiteral("two.txt"))) });
+    EXPECT_EQ(shown.pane.selection().size(), 3);
 }
 
 TEST(ColumnsBrowser, TheContextMenuOfARowAppliesToTheSelectionItBelongsTo)
