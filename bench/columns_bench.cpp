@@ -7,8 +7,8 @@
 #include "PaintCounter.h"
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
-#include "views/panels/ColumnListView.h"
-#include "views/panels/ColumnsBrowser.h"
+#include "views/pane/ColumnListView.h"
+#include "views/pane/ColumnsBrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "pane/PaneViewModel.h"
 #include "pane/RecentSearchesStore.h"
 #include "platform/DetachedTask.h"
+#include "views/pane/ColumnsBrowser.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FileSharing.h"
@@ -25,7 +26,6 @@
 #include "views/pane/PanePrompt.h"
 #include "views/pane/PaneSearchBar.h"
 #include "views/pane/PaneStatusBar.h"
-#include "views/panels/ColumnsBrowser.h"
 #include "views/panels/ThisPCView.h"
 
 #include <QAbstractScrollArea>

@@ -1,9 +1,9 @@
 #include "pane/ColumnsBrowserModel.h"
+#include "views/pane/ColumnListView.h"
+#include "views/pane/ColumnsBrowser.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneListView.h"
 #include "views/pane/PaneMenus.h"
-#include "views/panels/ColumnListView.h"
-#include "views/panels/ColumnsBrowser.h"
 
 #include "PaneViewFixture.h"
 

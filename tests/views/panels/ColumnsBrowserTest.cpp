@@ -1,11 +1,11 @@
-#include "views/panels/ColumnsBrowser.h"
+#include "views/pane/ColumnsBrowser.h"
 
 #include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
-#include "views/panels/ColumnListView.h"
-#include "views/panels/FolderHoverPreviewCard.h"
+#include "views/pane/ColumnListView.h"
+#include "views/pane/FolderHoverPreviewCard.h"
 
 #include "support/TestSupport.h"
 

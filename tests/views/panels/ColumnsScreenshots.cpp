@@ -10,9 +10,9 @@
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
 #include "support/ScreenshotSupport.h"
-#include "views/panels/ColumnListView.h"
-#include "views/panels/ColumnsBrowser.h"
-#include "views/panels/FolderHoverPreviewCard.h"
+#include "views/pane/ColumnListView.h"
+#include "views/pane/ColumnsBrowser.h"
+#include "views/pane/FolderHoverPreviewCard.h"
 
 #include <QCursor>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "views/panels/ColumnListView.h"
+#include "views/pane/ColumnListView.h"
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"

@@ -1,4 +1,4 @@
-#include "views/panels/FolderHoverPreviewCard.h"
+#include "views/pane/FolderHoverPreviewCard.h"
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
