@@ -388,6 +388,69 @@
     </message>
 </context>
 <context>
+    <name>BatchRenameSheet</name>
+    <message>
+        <source>Find &amp; Replace</source>
+        <translation>Cari &amp; Ganti</translation>
+    </message>
+    <message>
+        <source>Add Text</source>
+        <translation>Tambah Teks</translation>
+    </message>
+    <message>
+        <source>Name &amp; Number</source>
+        <translation>Nama &amp; Nombor</translation>
+    </message>
+    <message numerus="yes">
+        <source>Batch Rename — %n items</source>
+        <translation>
+            <numerusform>Namakan Semula Berkelompok — %n item</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Cari</translation>
+    </message>
+    <message>
+        <source>Replace with</source>
+        <translation>Ganti dengan</translation>
+    </message>
+    <message>
+        <source>Text to add</source>
+        <translation>Teks untuk ditambah</translation>
+    </message>
+    <message>
+        <source>Before name</source>
+        <translation>Sebelum nama</translation>
+    </message>
+    <message>
+        <source>After name</source>
+        <translation>Selepas nama</translation>
+    </message>
+    <message>
+        <source>Base name</source>
+        <translation>Nama asas</translation>
+    </message>
+    <message>
+        <source>Start: </source>
+        <translation>Mula: </translation>
+    </message>
+    <message>
+        <source>Digits: </source>
+        <translation>Digit: </translation>
+    </message>
+    <message numerus="yes">
+        <source>Rename %n items</source>
+        <translation>
+            <numerusform>Namakan semula %n item</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ByteCount</name>
     <message>
         <source>1 byte</source>
@@ -865,6 +928,18 @@
         <source>Move the selected apps to Trash</source>
         <translation>Pindahkan aplikasi yang dipilih ke Tong Sampah</translation>
     </message>
+    <message>
+        <source>Batch Rename…</source>
+        <translation>Namakan Semula Berkelompok…</translation>
+    </message>
+    <message>
+        <source>Rename the selected items by one rule</source>
+        <translation>Namakan semula item yang dipilih dengan satu peraturan</translation>
+    </message>
+    <message>
+        <source>Get Info</source>
+        <translation>Dapatkan Maklumat</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -1208,6 +1283,119 @@
     <message>
         <source>“%1” is not a local file.</source>
         <translation>“%1” bukan fail tempatan.</translation>
+    </message>
+</context>
+<context>
+    <name>FileInfoPanel</name>
+    <message>
+        <source>Select a file to preview it</source>
+        <translation>Pilih fail untuk mempratontonnya</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items selected</source>
+        <translation>
+            <numerusform>%n item dipilih</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Use Quick Look to preview the selected files, or choose one item to see detailed information.</source>
+        <translation>Gunakan Lihat Pantas untuk mempratonton fail yang dipilih, atau pilih satu item untuk melihat maklumat terperinci.</translation>
+    </message>
+    <message>
+        <source>Quick Look Selection</source>
+        <translation>Lihat Pantas Pilihan</translation>
+    </message>
+    <message>
+        <source>Quick Look</source>
+        <translation>Lihat Pantas</translation>
+    </message>
+    <message>
+        <source>Preview is disabled for potentially risky files</source>
+        <translation>Pratonton dilumpuhkan untuk fail yang berpotensi berisiko</translation>
+    </message>
+    <message>
+        <source>Preview with Quick Look (Space)</source>
+        <translation>Pratonton dengan Lihat Pantas (Space)</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Jenis</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Saiz</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Dicipta</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Diubah suai</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Kebenaran</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Lokasi</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Laluan</translation>
+    </message>
+    <message>
+        <source>Link Target</source>
+        <translation>Sasaran Pautan</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Tidak tersedia</translation>
+    </message>
+    <message>
+        <source>Link State</source>
+        <translation>Keadaan Pautan</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>Tersedia</translation>
+    </message>
+    <message>
+        <source>Broken</source>
+        <translation>Rosak</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Sambungan</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Keselamatan</translation>
+    </message>
+    <message>
+        <source>This is a risk assessment, not a malware verdict.</source>
+        <translation>Ini ialah penilaian risiko, bukan keputusan perisian hasad.</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Contains</source>
+        <translation>Mengandungi</translation>
+    </message>
+    <message>
+        <source>Folder Size</source>
+        <translation>Saiz Folder</translation>
+    </message>
+    <message>
+        <source>Calculating folder size…</source>
+        <translation>Mengira saiz folder…</translation>
+    </message>
+    <message>
+        <source>Calculate Folder Size</source>
+        <translation>Kira Saiz Folder</translation>
     </message>
 </context>
 <context>
@@ -1639,6 +1827,37 @@ Cap jari baharu:
     <message>
         <source>Cancel</source>
         <translation>Batal</translation>
+    </message>
+</context>
+<context>
+    <name>InlineFilePreview</name>
+    <message>
+        <source>Preview unavailable.</source>
+        <translation>Pratonton tidak tersedia.</translation>
+    </message>
+    <message>
+        <source>Loading preview…</source>
+        <translation>Memuatkan pratonton…</translation>
+    </message>
+    <message>
+        <source>Preview disabled for a potentially risky file</source>
+        <translation>Pratonton dilumpuhkan untuk fail yang berpotensi berisiko</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Jeda</translation>
+    </message>
+    <message>
+        <source>Play Audio</source>
+        <translation>Main Audio</translation>
+    </message>
+    <message>
+        <source>Pause Audio</source>
+        <translation>Jeda Audio</translation>
     </message>
 </context>
 <context>
@@ -2184,6 +2403,14 @@ Cap jari baharu:
     <message>
         <source>Uninstall selected app (move its app file to Trash)</source>
         <translation>Nyahpasang aplikasi yang dipilih (pindahkan fail aplikasinya ke Tong Sampah)</translation>
+    </message>
+    <message>
+        <source>Hide Details</source>
+        <translation>Sembunyikan Butiran</translation>
+    </message>
+    <message>
+        <source>Show Details</source>
+        <translation>Tunjukkan Butiran</translation>
     </message>
 </context>
 <context>

@@ -595,6 +595,19 @@ const Command table[] = {
         .defaultKey = functionKey(120, "F2"),
         .isEnabled = hasOneSelected,
         .run = onSelected<[](PaneViewModel &pane) { pane.beginRenameSelection(); }> },
+    { .id = CommandID::batchRename,
+        .name = "batchRename",
+        .title = QT_TRANSLATE_NOOP("Commands", "Batch Rename…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Rename the selected items by one rule"),
+        .symbol = "pencil",
+        .isAvailable = hasPresenter,
+        .isEnabled
+        = [](const CommandContext &context) { return context.targetPane() && context.targetURLs().size() >= 2; },
+        .run =
+            [](const CommandContext &context) {
+                context.selectTargets();
+                context.presenter->beginBatchRename();
+            } },
     { .id = CommandID::newFolder,
         .name = "newFolder",
         .title = QT_TRANSLATE_NOOP("Commands", "New Folder"),
@@ -631,6 +644,12 @@ const Command table[] = {
         .symbol = "info.circle",
         .menuKey = ctrl | Qt::Key_I,
         .run = onPane<[](PaneViewModel &pane) { pane.setShowInfoPanel(!pane.showInfoPanel()); }> },
+    { .id = CommandID::getInfo,
+        .name = "getInfo",
+        .title = QT_TRANSLATE_NOOP("Commands", "Get Info"),
+        .symbol = "info.circle",
+        .isEnabled = hasSelection,
+        .run = onSelected<[](PaneViewModel &pane) { pane.setShowInfoPanel(true); }> },
     { .id = CommandID::back,
         .name = "back",
         .title = QT_TRANSLATE_NOOP("Commands", "Back"),

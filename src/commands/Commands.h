@@ -23,6 +23,8 @@ public:
     virtual void beginNewFolder() = 0;
     // `templateIndex` counts the new-file templates in their declared order.
     virtual void beginNewFileFromTemplate(int templateIndex) = 0;
+    // Opens the batch rename sheet over the pane's selection.
+    virtual void beginBatchRename() = 0;
     virtual void shareItems(const QSet<QUrl> &urls) = 0;
     virtual bool canPrintItems(const QSet<QUrl> &urls) const = 0;
     virtual void printItems(const QSet<QUrl> &urls) = 0;
@@ -76,11 +78,13 @@ enum class CommandID {
     extractArchive,
     move,
     rename,
+    batchRename,
     newFolder,
     newTextFile,
     copyAcross,
     moveAcross,
     toggleInfoPanel,
+    getInfo,
     back,
     forward,
     up,

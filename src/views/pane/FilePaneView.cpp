@@ -11,8 +11,10 @@
 #include "pane/PaneViewModel.h"
 #include "pane/RecentSearchesStore.h"
 #include "platform/DetachedTask.h"
+#include "views/pane/BatchRenameSheet.h"
 #include "views/pane/ColumnsBrowser.h"
 #include "views/pane/CommandButton.h"
+#include "views/pane/FileInfoPanel.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FileSharing.h"
 #include "views/pane/GalleryView.h"
@@ -31,6 +33,8 @@
 #include <QAbstractScrollArea>
 #include <QCursor>
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,8 +146,14 @@ void FilePaneView::buildBody()
     layout->addWidget(m_navigationArea);
     layout->addSpacing(1);
 
-    m_presentations = new QStackedWidget(this);
-    layout->addWidget(m_presentations, 1);
+    // The content row: the pane's content, and the details column at its trailing side.
+    auto *contentRow = new QWidget(this);
+    auto *contentLayout = new QHBoxLayout(contentRow);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    layout->addWidget(contentRow, 1);
+    m_presentations = new QStackedWidget(contentRow);
+    contentLayout->addWidget(m_presentations, 1);
     m_listView = new PaneListView(m_vm, m_tags, m_presentations);
     m_presentationOf.insert(ViewMode::list, m_listView);
     m_presentations->addWidget(m_listView);
@@ -153,11 +163,11 @@ void FilePaneView::buildBody()
         [this](const QPoint &position) { showItemMenu(position); });
     // The This PC overview takes the content row while the pane is in that state; leaving it
     // removes the overview.
-    const auto showThisPC = [this, layout] {
+    const auto showThisPC = [this, contentLayout] {
         m_presentations->setVisible(!m_vm.showingThisPC());
         if (m_vm.showingThisPC() && !m_thisPC) {
             m_thisPC = new ThisPCView(m_vm, this);
-            layout->insertWidget(layout->indexOf(m_presentations) + 1, m_thisPC, 1);
+            contentLayout->insertWidget(contentLayout->indexOf(m_presentations) + 1, m_thisPC, 1);
         } else if (!m_vm.showingThisPC() && m_thisPC) {
             // Later: the overview's own card may be the one that navigated.
             m_thisPC->hide();
@@ -172,6 +182,7 @@ void FilePaneView::buildBody()
     // computer may change the presentation.
     connect(&m_vm, &PaneViewModel::currentURLChanged, this, &FilePaneView::showPresentation);
     showPresentation();
+    buildInfoColumn(contentLayout);
     m_statusArea = new QWidget(this);
     auto *statusLayout = new QVBoxLayout(m_statusArea);
     statusLayout->setContentsMargins(0, 0, 0, 0);
@@ -255,6 +266,67 @@ QWidget *FilePaneView::currentPresentation() const
     if (m_thisPC)
         return m_thisPC;
     return m_presentations ? m_presentations->currentWidget() : nullptr;
+}
+
+void FilePaneView::buildInfoColumn(QHBoxLayout *contentLayout)
+{
+    m_infoDivider = new QFrame(this);
+    m_infoDivider->setFrameShape(QFrame::VLine);
+    m_infoDivider->setFrameShadow(QFrame::Plain);
+    m_infoDivider->setForegroundRole(QPalette::Mid);
+    contentLayout->addWidget(m_infoDivider);
+    m_infoPanel = new FileInfoPanel(
+        [pane = QPointer<PaneViewModel>(&m_vm)] {
+            if (pane)
+                pane->quickLookSelection();
+        },
+        this);
+    contentLayout->addWidget(m_infoPanel);
+    // The column follows the selection only while it shows: listing the selected items walks the
+    // whole listing, which a hidden column need not pay for on every click.
+    const auto follow = [this] {
+        if (m_vm.showInfoPanel())
+            m_infoPanel->setItems(m_vm.selectedItems());
+    };
+    const auto showColumn = [this, follow] {
+        m_infoDivider->setVisible(m_vm.showInfoPanel());
+        m_infoPanel->setVisible(m_vm.showInfoPanel());
+        follow();
+    };
+    for (auto signal : { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged })
+        connect(&m_vm, signal, m_infoPanel, follow);
+    connect(&m_vm, &PaneViewModel::showInfoPanelChanged, m_infoPanel, showColumn);
+    showColumn();
+}
+
+void FilePaneView::beginBatchRename()
+{
+    const QList<FileItem> items = m_vm.selectedItems();
+    if (items.size() < 2)
+        return;
+    if (m_batchRename)
+        m_batchRename->reject();
+    QPointer<PaneViewModel> pane(&m_vm);
+    auto *sheet = new BatchRenameSheet(
+        items,
+        [pane](const RenamePlan &plan) {
+            if (pane)
+                pane->batchRename(plan);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_batchRename = sheet;
+    m_showBatchRename = true;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_batchRename == sheet)
+            m_showBatchRename = false;
+    });
+    sheet->open();
+}
+
+BatchRenameSheet *FilePaneView::batchRenameSheet() const
+{
+    return m_showBatchRename ? m_batchRename.data() : nullptr;
 }
 
 void FilePaneView::watchPresses(QWidget *widget)

@@ -14,7 +14,9 @@
 #include <functional>
 
 enum class NewFileTemplate;
+class BatchRenameSheet;
 class FavoritesStore;
+class FileInfoPanel;
 class GalleryView;
 class FileTagStore;
 class PaneCommandBar;
@@ -29,6 +31,8 @@ class PaneStatusBar;
 class QMenu;
 class QStackedWidget;
 class PaneViewModel;
+class QFrame;
+class QHBoxLayout;
 class QVariantAnimation;
 class TabsModel;
 class ThemeManager;
@@ -102,6 +106,9 @@ public:
     // The This PC overview while the pane shows it, else none.
     ThisPCView *thisPCView() const { return m_thisPC; }
     PaneConfirmationDialogs *dialogs() const { return m_dialogs; }
+    // The details column: shown while the view model's `showInfoPanel` is on, describing the
+    // selected items.
+    FileInfoPanel *infoPanel() const { return m_infoPanel; }
 
     // What the pane's menus and bar run their commands in: this pane, and `targets` when given.
     CommandContext commandContext(const std::optional<QSet<QUrl>> &targets = std::nullopt);
@@ -111,6 +118,11 @@ public:
     // Opens the new-file prompt with the template's name; the file gets the template's contents.
     void beginNewFile(NewFileTemplate kind);
     void beginNewFileFromTemplate(int templateIndex) override;
+    // Opens the batch rename sheet over the selected items (two or more); it applies its plan
+    // through the view model's batch rename, one undo step for all.
+    void beginBatchRename() override;
+    bool showBatchRename() const { return m_showBatchRename; }
+    BatchRenameSheet *batchRenameSheet() const;
 
     // Share and print (local items only). Sharing offers a small menu at the Share button (else at
     // the pointer): "Email…" hands the listed targets, in listing order, to the mail program as
@@ -150,6 +162,7 @@ protected:
 
 private:
     void buildBody();
+    void buildInfoColumn(QHBoxLayout *contentLayout);
     // The presentation of each view mode, one widget per mode, built on first use and kept while
     // the pane lives. A mode without its own presentation yet shows the list.
     ViewMode presentedMode() const;
@@ -195,6 +208,10 @@ private:
     QWidget *m_statusArea = nullptr;
     ThisPCView *m_thisPC = nullptr;
     PaneConfirmationDialogs *m_dialogs = nullptr;
+    QFrame *m_infoDivider = nullptr;
+    FileInfoPanel *m_infoPanel = nullptr;
+    QPointer<BatchRenameSheet> m_batchRename;
+    bool m_showBatchRename = false;
     PanePrompt *m_prompt = nullptr;
     QPointer<QMenu> m_itemMenu;
     QPointer<QMenu> m_sharePicker;

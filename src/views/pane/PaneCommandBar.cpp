@@ -8,16 +8,20 @@
 #include "pane/PaneViewModel.h"
 #include "views/pane/CommandButton.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/IconButtonStyle.h"
 #include "views/pane/PaneMenus.h"
 #include "views/panels/FlowLayout.h"
 
 #include <QFrame>
 #include <QMenu>
+#include <QToolButton>
 
 namespace {
 constexpr int itemSpacing = 10;
 constexpr int rowSpacing = 6;
 constexpr int separatorHeight = 32;
+constexpr int detailsSymbolSize = 18;
+constexpr int detailsFrame = 30;
 } // namespace
 
 PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *parent)
@@ -50,6 +54,7 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     addSeparator();
     m_more = addMenu(tr("More"), QStringLiteral("ellipsis"), palette().color(QPalette::PlaceholderText), {},
         PaneMenus::fillMoreMenu);
+    addDetailsToggle();
     m_share
         = addMenu(tr("Share"), QStringLiteral("square.and.arrow.up"), ColorPalette::cyan, {}, PaneMenus::fillShareMenu);
 
@@ -126,6 +131,32 @@ void PaneCommandBar::refresh()
     const bool isLeft = tab && tab->leftPane() == &m_view.vm();
     m_moveAcross->setSystemImage(isLeft ? QStringLiteral("arrow.right.square") : QStringLiteral("arrow.left.square"));
     followOtherPane();
+}
+
+void PaneCommandBar::addDetailsToggle()
+{
+    m_details = new QToolButton(this);
+    m_details->setStyle(IconButtonStyle::shared());
+    m_details->setAutoRaise(true);
+    m_details->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_details->setIconSize(QSize(detailsSymbolSize, detailsSymbolSize));
+    m_details->setFixedSize(detailsFrame, detailsFrame);
+    layout()->addWidget(m_details);
+    connect(m_details, &QToolButton::clicked, this,
+        [this] { Commands::run(CommandID::toggleInfoPanel, commandContext()); });
+    connect(&m_view.vm(), &PaneViewModel::showInfoPanelChanged, this, &PaneCommandBar::showDetailsState);
+    showDetailsState();
+}
+
+void PaneCommandBar::showDetailsState()
+{
+    const bool shown = m_view.vm().showInfoPanel();
+    m_details->setIcon(Symbols::icon(shown ? QStringLiteral("xmark.circle.fill") : QStringLiteral("info.circle"),
+        shown ? ColorPalette::rose : ColorPalette::cyan, detailsSymbolSize));
+    const QString label = shown ? tr("Hide Details") : tr("Show Details");
+    m_details->setText(label);
+    m_details->setAccessibleName(label);
+    m_details->setToolTip(label);
 }
 
 // The other pane's folder decides whether Copy Across and Move Across can act: follow it.

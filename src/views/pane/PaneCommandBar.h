@@ -10,6 +10,7 @@ class CommandButton;
 class FilePaneView;
 class PaneViewModel;
 class QMenu;
+class QToolButton;
 class TabsModel;
 
 // The row of labelled commands at the top of a pane, wrapped by a flow layout (10 px between
@@ -35,6 +36,8 @@ public:
     CommandButton *moveButton() const { return m_move; }
     CommandButton *moreButton() const { return m_more; }
     CommandButton *shareButton() const { return m_share; }
+    // The symbol button that shows or hides the pane's details column.
+    QToolButton *detailsToggle() const { return m_details; }
 
     // Recomputes what is shown and enabled.
     void refresh();
@@ -49,6 +52,8 @@ private:
         void (*fill)(QMenu &, FilePaneView &));
     void addSeparator();
     void followOtherPane();
+    void addDetailsToggle();
+    void showDetailsState();
 
     FilePaneView &m_view;
     TabsModel &m_tabs;
@@ -65,6 +70,7 @@ private:
     CommandButton *m_move = nullptr;
     CommandButton *m_more = nullptr;
     CommandButton *m_share = nullptr;
+    QToolButton *m_details = nullptr;
     QList<std::pair<CommandID, CommandButton *>> m_commandButtons;
     QPointer<PaneViewModel> m_followedPane;
     QList<QMetaObject::Connection> m_otherPaneConnections;

@@ -144,6 +144,7 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
     addCommand(menu, CommandID::move, context, PaneMenusText::tr("Move to…"));
     menu.addSeparator();
     addCommand(menu, CommandID::rename, context, PaneMenusText::tr("Rename"));
+    addCommand(menu, CommandID::batchRename, context);
     addCommand(menu, CommandID::delete_, context, PaneMenusText::tr("Delete"));
 
     // Tools.
@@ -166,6 +167,7 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
         addCommand(menu, CommandID::toggleFavorite, context,
             favorite ? PaneMenusText::tr("Remove from Favorites") : PaneMenusText::tr("Add to Favorites"));
     }
+    addCommand(menu, CommandID::getInfo, context);
 
     // Archives.
     menu.addSeparator();

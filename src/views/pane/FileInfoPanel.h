@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/FileItem.h"
+#include "platform/FolderMeasure.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class BackgroundManager;
+class FileTagStore;
+class InlineFilePreview;
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class ThemeManager;
+
+// The details column beside a pane's content. Three faces, by the items it is given: none
+// ("Select a file to preview it"), several (a count and "Quick Look Selection"), or one: the
+// inline preview, the name, a Quick Look button and labelled rows (kind, size, security, tag,
+// dates, permissions of remote items, location, link, folder size on request, extension).
+//
+// The panel reads only the records it is given and the shared tag store; three values come from
+// the disk, never on the GUI thread: the creation date (statx birth time) of a local item, read
+// whenever the single selected URL changes, and on request the size of a local folder. Every
+// result carries the URL it was asked for and is dropped unless that URL is still the one item
+// shown (the creation date also by a request token), so a late result never shows on another
+// item. A change of the single URL resets the three values; a folder measure still running goes
+// on and shows only if its folder is selected again when it ends.
+//
+// Rebuilding the face is cheap (a few dozen labels) and happens on every change of the items.
+class FileInfoPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 250;
+
+    explicit FileInfoPanel(std::function<void()> onQuickLook, QWidget *parent = nullptr);
+    ~FileInfoPanel() override;
+
+    void setItems(const QList<FileItem> &items);
+    const QList<FileItem> &items() const { return m_items; }
+    // Whether the single-item face starts with the inline preview (not in the gallery).
+    void setShowsInlinePreview(bool shows);
+
+    // The one item's URL when exactly one is given.
+    std::optional<QUrl> selectedItemURL() const;
+    const std::optional<FolderSummary> &folderSummary() const { return m_folderSummary; }
+    bool isCalculatingFolder() const { return m_isCalculatingFolder; }
+    const std::optional<QDateTime> &creationDate() const { return m_creationDate; }
+
+    // Measures the folder of `item` (a link's target) off the GUI thread; nothing while one runs.
+    void calculateFolderSize(const FileItem &item);
+
+    // What the face shows, for tests and screenshots: the value of the row titled `title` (none
+    // when the row is absent), the texts of the face's labels in order, and its buttons.
+    std::optional<QString> rowValue(const QString &title) const;
+    QStringList shownTexts() const;
+    InlineFilePreview *inlinePreview() const { return m_preview; }
+    QAbstractButton *quickLookButton() const { return m_quickLook; }
+    QAbstractButton *folderSizeButton() const { return m_folderSizeButton; }
+
+Q_SIGNALS:
+    // The face was rebuilt (a result arrived, or the items changed).
+    void faceChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void clearFace();
+    void buildEmptyFace();
+    void buildSelectionFace();
+    void buildItemFace(const FileItem &item);
+    void addRow(const QString &title, const QString &value);
+    void addSecuritySection(const FileItem &item);
+    void addTagRow(const FileItem &item);
+    void addFolderSection(const FileItem &item);
+    void addDivider();
+    QLabel *addLabel(const QString &text, const QFont &font, bool secondary, Qt::Alignment alignment = Qt::AlignLeft);
+    void loadCreationDate();
+    void takeCreationDate(quint64 token, const std::optional<QDateTime> &date);
+    void takeFolderSummary(const QUrl &itemURL, const FolderSummary &summary);
+
+    std::function<void()> m_onQuickLook;
+    FileTagStore &m_tags;
+    BackgroundManager &m_background;
+    ThemeManager &m_theme;
+    QList<FileItem> m_items;
+    bool m_showsInlinePreview = true;
+    std::optional<QUrl> m_shownURL;
+    std::optional<FolderSummary> m_folderSummary;
+    bool m_isCalculatingFolder = false;
+    std::optional<QDateTime> m_creationDate;
+    quint64 m_creationToken = 0;
+
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_face = nullptr;
+    InlineFilePreview *m_preview = nullptr;
+    QAbstractButton *m_quickLook = nullptr;
+    QAbstractButton *m_folderSizeButton = nullptr;
+    QList<std::pair<QString, QLabel *>> m_rows;
+    QList<QLabel *> m_labels;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/FileItem.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QMediaPlayer;
+class QPlainTextEdit;
+
+// What the inline preview shows for an item, by its lower-case extension alone (never by its
+// contents), first match winning: the risk card for a flagged item; for local items the video
+// player, the audio controls or the head of a text file; otherwise (folders and links to them
+// whatever their names, and every item on a server) the thumbnail.
+enum class InlinePreviewFace { riskCard, video, audio, text, thumbnail };
+
+// The small preview at the top of the info panel's single-item face.
+//
+// The face is rebuilt whenever the item's URL changes, and a video or audio face makes its player
+// for that URL then, so the player never plays the previous file. The text face reads the head of
+// the file off the GUI thread; a read started for an earlier item is dropped when it arrives (a
+// request token), and until the new text is in the view shows "Loading preview…", never the
+// previous file's text. Hiding the preview pauses its player.
+class InlineFilePreview : public QWidget {
+    Q_OBJECT
+public:
+    // The text face shows at most this many bytes of a file.
+    static constexpr qint64 textHeadLimit = 48000;
+    // Marks a text cut at `textHeadLimit`.
+    static const QString truncationMarker;
+
+    explicit InlineFilePreview(QWidget *parent = nullptr);
+    ~InlineFilePreview() override;
+
+    static InlinePreviewFace faceFor(const FileItem &item);
+
+    // The head of the local file at `path` as the text face shows it: at most `textHeadLimit` bytes
+    // decoded as UTF-8 (invalid sequences become U+FFFD), followed by two line feeds and "…" only
+    // when the file holds more than that. Only regular files are read (a FIFO, device or socket
+    // is refused at once, never waited on); a file that cannot be opened or read gives
+    // "Preview unavailable.". Blocking: run it on the thread pool.
+    static QString readTextHead(const QString &path);
+
+    // Shows `item`; the same URL again keeps the face (and a playing player) as it is.
+    void setItem(const FileItem &item);
+    const FileItem &item() const { return m_item; }
+    InlinePreviewFace face() const { return m_face; }
+
+    // The text face's loaded text; none while it loads (and in the other faces).
+    const std::optional<QString> &text() const { return m_text; }
+    // What the text face shows now: the text, or "Loading preview…" while it loads.
+    QString shownText() const;
+    // The player of the video or audio face, else null.
+    QMediaPlayer *player() const { return m_player; }
+    // The audio face's "Play Audio" / "Pause Audio" button, else null.
+    QAbstractButton *audioButton() const { return m_audioButton; }
+    // The one-line signal titles of the risk card, else empty.
+    QString riskSignalsText() const;
+
+Q_SIGNALS:
+    // The text face's text arrived for the current item.
+    void textLoaded();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildFace();
+    QWidget *buildRiskCard();
+    QWidget *buildVideo();
+    QWidget *buildAudio();
+    QWidget *buildText();
+    QWidget *buildThumbnail();
+    void makePlayer();
+    void loadText();
+    void showText(quint64 token, const QString &text);
+
+    FileItem m_item;
+    bool m_hasItem = false;
+    InlinePreviewFace m_face = InlinePreviewFace::thumbnail;
+    QWidget *m_content = nullptr;
+    QMediaPlayer *m_player = nullptr;
+    QAbstractButton *m_audioButton = nullptr;
+    QPlainTextEdit *m_textView = nullptr;
+    QLabel *m_riskSignals = nullptr;
+    std::optional<QString> m_text;
+    quint64 m_textToken = 0;
+};

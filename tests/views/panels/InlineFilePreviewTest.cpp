@@ -1,0 +1,152 @@
+#include "views/pane/InlineFilePreview.h"
+
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+FileItem remoteItem(const QString &path)
+{
+    QUrl url(QStringLiteral("sftp://user@127.0.0.1:2222"));
+    url.setPath(path);
+    return FileItem::remote(url, url.fileName(), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
+}
+
+TEST(InlineFilePreview, FaceFollowsTheExtensionAndTheLocation)
+{
+    TempTree tree;
+    const QString script = tree.writeFile(QStringLiteral("install.sh"), "echo");
+    ASSERT_TRUE(markDownloaded(script));
+    const struct {
+        FileItem item;
+        InlinePreviewFace face;
+    } cases[] = {
+        { FileItem::local(tree.writeFile(QStringLiteral("Clip.MOV"))), InlinePreviewFace::video },
+        { remoteItem(QStringLiteral("/home/u/Clip.MOV")), InlinePreviewFace::thumbnail },
+        { FileItem::local(tree.writeFile(QStringLiteral("song.flac"))), InlinePreviewFace::audio },
+        { FileItem::local(tree.writeFile(QStringLiteral("page.html"), "<b>x</b>")), InlinePreviewFace::text },
+        { remoteItem(QStringLiteral("/home/u/page.html")), InlinePreviewFace::thumbnail },
+        { FileItem::local(tree.writeFile(QStringLiteral("paper.pdf"))), InlinePreviewFace::thumbnail },
+        { FileItem::local(tree.writeFile(QStringLiteral("photo.png"))), InlinePreviewFace::thumbnail },
+        { FileItem::local(tree.makeFolder(QStringLiteral("notes.txt"))), InlinePreviewFace::thumbnail },
+        { FileItem::local(script), InlinePreviewFace::riskCard },
+    };
+    for (const auto &[item, face] : cases)
+        EXPECT_EQ(InlineFilePreview::faceFor(item), face) << item.name.toStdString();
+}
+
+TEST(InlineFilePreview, TextHeadIsCutAndMarkedOnlyPastTheLimit)
+{
+    TempTree tree;
+    const qint64 limit = InlineFilePreview::textHeadLimit;
+    const QString exact
+        = InlineFilePreview::readTextHead(tree.writeFile(QStringLiteral("exact.txt"), QByteArray(limit, 'a')));
+    EXPECT_EQ(exact, QString(limit, QLatin1Char('a')));
+    const QString longer
+        = InlineFilePreview::readTextHead(tree.writeFile(QStringLiteral("longer.txt"), QByteArray(limit + 1, 'a')));
+    EXPECT_EQ(longer, QString(limit, QLatin1Char('a')) + QStringLiteral("\n\n…"));
+    EXPECT_EQ(InlineFilePreview::readTextHead(tree.writeFile(QStringLiteral("empty.txt"))), QString());
+
+    // A two-byte character cut by the limit shows as one replacement character before the marker.
+    const QByteArray cut = QByteArray(limit - 1, 'b') + "\xC3\xA9" + "tail";
+    const QString head = InlineFilePreview::readTextHead(tree.writeFile(QStringLiteral("cut.md"), cut));
+    EXPECT_TRUE(head.endsWith(QStringLiteral("b\uFFFD\n\n…"))) << head.right(8).toStdString();
+    // Bytes that are no UTF-8 are replaced, never refused.
+    EXPECT_EQ(InlineFilePreview::readTextHead(tree.writeFile(QStringLiteral("bin.json"),
+                  "a\xFF"
+                  "b")),
+        QStringLiteral("a\uFFFDb"));
+}
+
+TEST(InlineFilePreview, OnlyRegularFilesAreRead)
+{
+    TempTree tree;
+    const QString fifo = tree.path(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const SocketFile socket(tree.path(QStringLiteral("socket.log")));
+    const QString unavailable = QStringLiteral("Preview unavailable.");
+    QElapsedTimer clock;
+    clock.start();
+    // A FIFO without a writer would block a reader for ever.
+    EXPECT_EQ(InlineFilePreview::readTextHead(fifo), unavailable);
+    EXPECT_EQ(InlineFilePreview::readTextHead(tree.path(QStringLiteral("socket.log"))), unavailable);
+    EXPECT_EQ(InlineFilePreview::readTextHead(tree.path(QStringLiteral("missing.txt"))), unavailable);
+    EXPECT_EQ(InlineFilePreview::readTextHead(tree.makeFolder(QStringLiteral("folder.txt"))), unavailable);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(InlineFilePreview, TextViewShowsOnlyTheCurrentFile)
+{
+    TempTree tree;
+    InlineFilePreview preview;
+    QStringList delivered;
+    QObject::connect(&preview, &InlineFilePreview::textLoaded, [&] { delivered << *preview.text(); });
+
+    // An empty file shows an empty text, not a loading line for ever.
+    preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("empty.txt"))));
+    EXPECT_EQ(preview.shownText(), QStringLiteral("Loading preview…"));
+    ASSERT_TRUE(waitUntil([&] { return preview.text().has_value(); }));
+    EXPECT_EQ(preview.shownText(), QString());
+
+    // Two items in a row: the first one's text never arrives in the view.
+    delivered.clear();
+    preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("first.txt"), "first")));
+    preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("second.txt"), "second")));
+    EXPECT_EQ(preview.shownText(), QStringLiteral("Loading preview…"));
+    ASSERT_TRUE(waitUntil([&] { return preview.text().has_value(); }));
+    EXPECT_EQ(preview.shownText(), QStringLiteral("second"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, QStringList { QStringLiteral("second") });
+
+    // HTML is text: shown as written, never rendered.
+    preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("page.html"), "<h1>Title</h1>")));
+    ASSERT_TRUE(waitUntil([&] { return preview.text().has_value(); }));
+    EXPECT_EQ(preview.shownText(), QStringLiteral("<h1>Title</h1>"));
+}
+
+TEST(InlineFilePreview, PlayerFollowsTheItem)
+{
+    TempTree tree;
+    InlineFilePreview preview;
+    const FileItem first = FileItem::local(tree.writeFile(QStringLiteral("first.mov")));
+    const FileItem second = FileItem::local(tree.writeFile(QStringLiteral("second.mp4")));
+    preview.setItem(first);
+    ASSERT_NE(preview.player(), nullptr);
+    EXPECT_EQ(preview.player()->source(), first.url());
+    EXPECT_NE(preview.player()->playbackState(), QMediaPlayer::PlayingState); // nothing starts by itself
+    const QPointer<QMediaPlayer> previous = preview.player();
+    previous->play();
+
+    preview.setItem(second);
+    ASSERT_NE(preview.player(), nullptr);
+    EXPECT_NE(preview.player(), previous.data());
+    EXPECT_EQ(preview.player()->source(), second.url());
+    // The first file's player stops at once and goes with its face.
+    EXPECT_TRUE(!previous || previous->playbackState() == QMediaPlayer::StoppedState);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(previous.isNull());
+
+    const FileItem song = FileItem::local(tree.writeFile(QStringLiteral("song.mp3")));
+    preview.setItem(song);
+    EXPECT_EQ(preview.face(), InlinePreviewFace::audio);
+    EXPECT_EQ(preview.player()->source(), song.url());
+    ASSERT_NE(preview.audioButton(), nullptr);
+    EXPECT_EQ(preview.audioButton()->text(), QStringLiteral("Play Audio"));
+
+    // Leaving media for a text file leaves no player behind.
+    preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("notes.txt"), "n")));
+    EXPECT_EQ(preview.player(), nullptr);
+}
+
+} // namespace
