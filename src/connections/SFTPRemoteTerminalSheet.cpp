@@ -148,6 +148,9 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     m_run->setDefault(true);
     bar->addWidget(m_run);
     layout->addLayout(bar);
+    // A click on the bar's buttons leaves the typing in the command field; Tab still reaches them.
+    for (QPushButton *button : { m_interrupt, clear, m_run })
+        button->setFocusPolicy(Qt::TabFocus);
 
     connect(m_command, &QLineEdit::textEdited, m_terminal, &SFTPTerminalViewModel::setInput);
     connect(m_command, &QLineEdit::returnPressed, m_terminal, &SFTPTerminalViewModel::runCommand);

@@ -3,28 +3,61 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-// The picker takes files and folders together: whatever is selected when Choose is pressed.
+// The picker takes files and folders together: whatever is selected when Choose is pressed. A
+// path typed to a folder still goes there, as in any file dialog.
 class FilesAndFoldersDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
     void accept() override
     {
-        if (!selectedFiles().isEmpty())
+        if (const QString typed = typedFolder(); !typed.isEmpty()) {
+            setDirectory(typed);
+            findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->clear();
+            // The typed path selected the folder in the listing left behind: it is not a choice.
+            if (auto *listing = findChild<QAbstractItemView *>(QStringLiteral("listView")))
+                listing->selectionModel()->clearSelection();
+            return;
+        }
+        const QStringList chosen = selectedFiles();
+        if (chosen.isEmpty())
+            return;
+        // A name that does not exist gets the dialog's own "not found" answer.
+        if (!std::all_of(chosen.begin(), chosen.end(), [](const QString &path) { return QFileInfo::exists(path); }))
+            QFileDialog::accept();
+        else
             QDialog::accept();
+    }
+
+private:
+    QString typedFolder() const
+    {
+        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QString text = edit ? edit->text().trimmed() : QString();
+        if (!text.contains(QLatin1Char('/')) && text != QLatin1String("~"))
+            return {};
+        if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+            text.replace(0, 1, QDir::homePath());
+        const QFileInfo folder(directory().absoluteFilePath(text));
+        return folder.isDir() ? folder.absoluteFilePath() : QString();
     }
 };
 

@@ -19,9 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -195,6 +198,50 @@ TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
     ASSERT_TRUE(handed);
     EXPECT_EQ(*handed, std::make_tuple(QList<QUrl> { five.first() }, FileConflictPolicy::skip, true));
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(SFTPUploadSheetTest, ThePickerGoesToATypedFolderAndChoosesFilesAndFolders)
+{
+    TempTree local;
+    local.writeFile("up/notes.txt", "n");
+    local.writeFile("up/a.txt", "a");
+    local.writeFile("up/site/index.html", "i");
+    SFTPUploadSheet sheet(QUrl(QStringLiteral("sftp://u@h/srv")), [](const QList<QUrl> &, FileConflictPolicy, bool) {});
+    sheet.show();
+    const auto chosenNames = [&] { return sheet.findChild<QPushButton *>(QStringLiteral("uploadButton"))->text(); };
+    const auto openPicker = [&] {
+        sheet.chooseSources();
+        auto *picker = sheet.findChild<QFileDialog *>();
+        EXPECT_TRUE(picker && picker->isVisible());
+        return picker;
+    };
+    const auto type = [](QFileDialog *picker, const QString &text) {
+        auto *edit = picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    // Return on a typed folder path goes there and chooses nothing.
+    QFileDialog *picker = openPicker();
+    ASSERT_TRUE(picker);
+    type(picker, local.path("up") + '/');
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->directory().absolutePath(), local.path("up"));
+    EXPECT_EQ(chosenNames(), QStringLiteral("Upload 0 Items"));
+
+    // A missing name gets the dialog's own answer and chooses nothing.
+    QTimer::singleShot(0, [] {
+        if (QWidget *notice = QApplication::activeModalWidget(); notice && qobject_cast<QMessageBox *>(notice))
+            notice->close();
+    });
+    type(picker, QStringLiteral("missing.txt"));
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(chosenNames(), QStringLiteral("Upload 0 Items"));
+
+    // Files and a folder named in the folder gone to are chosen together.
+    type(picker, QStringLiteral("\"notes.txt\" \"a.txt\" \"site\""));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }));
+    EXPECT_EQ(chosenNames(), QStringLiteral("Upload 3 Items"));
 }
 
 namespace {

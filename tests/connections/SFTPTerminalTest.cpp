@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -232,4 +233,23 @@ TEST(TerminalSheetTest, TheTargetShowsAPortOnlyWhenTheLocationNamesOne)
         QStringLiteral("ann@example.org:2222  /"));
     EXPECT_EQ(SFTPRemoteTerminalSheet::targetText(QUrl(QStringLiteral("sftp://example.org:22/x"))),
         QStringLiteral("user@example.org:22  /x"));
+}
+
+TEST(TerminalSheetTest, ClickingItsButtonsLeavesTheTypingInTheCommandField)
+{
+    // Nothing listens there: the session ends with its error line, and the sheet stays usable.
+    SFTPRemoteTerminalSheet sheet(QUrl(QStringLiteral("sftp://ann@127.0.0.1:1/srv")));
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto *command = sheet.findChild<QLineEdit *>(QStringLiteral("terminalCommand"));
+    ASSERT_TRUE(command->hasFocus());
+    for (QPushButton *button : sheet.findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Close") || !button->isEnabled())
+            continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(command->hasFocus()) << button->text().toStdString();
+    }
+    QTest::keyClicks(command, QStringLiteral("ls"));
+    EXPECT_EQ(sheet.terminal().input(), QStringLiteral("ls"));
 }
