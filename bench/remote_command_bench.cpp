@@ -5,7 +5,8 @@
 //   remote_command_bench HOST PORT USER KEY-FILE FINGERPRINT zip FOLDER LOCAL-ZIP ITEM...
 //   remote_command_bench HOST PORT USER KEY-FILE FINGERPRINT round-trips COUNT
 //
-// "zip" packs the ITEMs of the server folder FOLDER into LOCAL-ZIP (which must not exist);
+// "zip" packs the ITEMs of the server folder FOLDER into LOCAL-ZIP (which must not exist) and
+// prints the seconds from connecting to the finished file;
 // "round-trips" runs `true` COUNT times after one warm-up and prints the fastest and the median
 // round trip in milliseconds. Run it with HOME and XDG_CONFIG_HOME pointing at a scratch folder.
 #include "SFTPBenchClient.h"
@@ -72,8 +73,15 @@ int main(int argc, char **argv)
     const SFTPConnectionRequest request = benchRequest(arguments);
     SFTPConnectionManager manager;
     trustOnly(manager, arguments[5]);
-    return runBench(app, manager, request, "remote_command_bench", [&](QUrl remote) {
+    // The pane's command runs in an application that is already up: the clock starts at the
+    // connection, not at the program's own start.
+    QElapsedTimer clock;
+    clock.start();
+    const int status = runBench(app, manager, request, "remote_command_bench", [&](QUrl remote) {
         return zip ? zipOnce(manager, remote, arguments[7], arguments[8], arguments.mid(9))
                    : roundTrips(manager, remote, arguments[7].toInt());
     });
+    if (zip && status == 0)
+        std::printf("%.3f\n", clock.nsecsElapsed() / 1e9);
+    return status;
 }
