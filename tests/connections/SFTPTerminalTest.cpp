@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -200,6 +201,30 @@ TEST_F(TerminalSessionTest, StoppingHangsTheShellUp)
     model.reset();
     EXPECT_TRUE(waitUntil(
         [&] { return !userRuns(f.passwordUser, QStringLiteral("sleep 4242")) && processState(shell).isEmpty(); }));
+}
+
+TEST_F(TerminalSessionTest, ClosingTheSheetEndsTheShellAndWhatRunsInIt)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    auto *sheet = new SFTPRemoteTerminalSheet(at(""), nullptr, manager.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    SFTPTerminalViewModel &model = sheet->terminal();
+    run(model, QStringLiteral("echo shell=$$"));
+    ASSERT_TRUE(waitForText(model, QStringLiteral("\nshell=")));
+    const QString shell = texts(model).filter(QRegularExpression(QStringLiteral("^shell=\\d+$"))).value(0).mid(6);
+    ASSERT_FALSE(shell.isEmpty());
+    run(model, QStringLiteral("sleep 4243"));
+    ASSERT_TRUE(waitUntil([&] { return userRuns(f.passwordUser, QStringLiteral("sleep 4243")); }));
+
+    QPointer<SFTPRemoteTerminalSheet> closing(sheet);
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Close"))
+            button->click();
+    EXPECT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !userRuns(f.passwordUser, QStringLiteral("sleep 4243")) && processState(shell).isEmpty(); }));
 }
 
 TEST_F(TerminalSessionTest, ADroppedServerEndsWithAnError)
