@@ -1,6 +1,6 @@
-// The Background settings page on a folder of large photos: from building the page until every
-// thumbnail of the folder shows its picture. Each round builds a new page, so every picture is
-// decoded anew. The folder is chosen and listed before the rounds, its first picture already
+// The Background settings page on a folder of large photos: from building the page in a window
+// already shown until every thumbnail of the folder shows its picture. Each round builds a new
+// page, so every picture is decoded anew. The folder is chosen and listed before the rounds, its first picture already
 // decoded as the window background. A timer on the GUI thread firing every millisecond measures
 // the longest time the thread did not come back to its event loop during the rounds. Runs at a
 // device pixel ratio of 2, so the thumbnails are 176 × 116 pixels. Settings go to a temporary
@@ -14,11 +14,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -41,6 +41,11 @@ int main(int argc, char **argv)
     if (!spinUntil([&] { return !background.folderImages().isEmpty() && !background.selectedImage().isNull(); }))
         return 1;
 
+    // The page opens inside a window that is already on screen, as in the settings window.
+    QScrollArea host;
+    host.setWidgetResizable(true);
+    host.resize(700, 900);
+    host.show();
     StallMeter stalls;
 
     QStringList times;
@@ -52,9 +57,8 @@ int main(int argc, char **argv)
         stalls.begin(round >= 0);
         QElapsedTimer timer;
         timer.start();
-        auto page = std::make_unique<BackgroundPage>(background);
-        page->resize(700, 900);
-        page->show();
+        auto *page = new BackgroundPage(background);
+        host.setWidget(page);
         const bool shown = spinUntil([&] {
             return page->thumbnailsComplete()
                 && std::all_of(page->thumbnails().cbegin(), page->thumbnails().cend(),
@@ -66,6 +70,8 @@ int main(int argc, char **argv)
             times.append(QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3));
         stalls.end();
         count = page->thumbnails().size();
+        // The page leaves outside the measured stretch: in the window another page replaces it.
+        delete host.takeWidget();
     }
     std::printf("%lld %lld %s\n", static_cast<long long>(count), static_cast<long long>(stalls.longestMs()),
         qPrintable(times.join(QLatin1Char(' '))));

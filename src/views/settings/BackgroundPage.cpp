@@ -5,6 +5,7 @@
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
 #include "app/Symbols.h"
+#include "platform/DetachedTask.h"
 #include "views/settings/PictureThumbnails.h"
 #include "views/settings/SettingsParts.h"
 #include "views/window/SheetParts.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -24,9 +26,13 @@
 namespace {
 
 constexpr int previewHeight = 170;
+constexpr qreal previewRadius = 15;
 // Thumbnails decoded meanwhile are shown together at this pace: one repaint for many pictures
 // rather than one each, while the strip still fills in visibly.
 constexpr int arrivalBatchMs = 40;
+// Thumbnails are made this many at a time, one batch per turn of the event loop: a folder of
+// hundreds of pictures would otherwise hold the window for tens of milliseconds as the page opens.
+constexpr int thumbnailBatch = 24;
 
 QString standardized(const QUrl &url)
 {
@@ -106,6 +112,24 @@ void BackgroundThumbnail::paintEvent(QPaintEvent *)
     }
 }
 
+struct PreviewDrawing {
+    // Built outside the coroutine: GCC 12 mis-copies a coroutine's parameters captured by a lambda.
+    static std::function<QImage()> work(const BackgroundPreview::State &state)
+    {
+        return [state] { return BackgroundPreview::drawBackdrop(state, previewRadius); };
+    }
+
+    static QCoro::Task<> run(QPointer<BackgroundPreview> preview, BackgroundPreview::State state)
+    {
+        QImage drawn = co_await awaitDetached(work(state));
+        if (!preview || preview->m_requested != state)
+            co_return;
+        preview->m_drawn = std::move(drawn);
+        preview->m_drawnState = std::move(state);
+        preview->update();
+    }
+};
+
 BackgroundPreview::BackgroundPreview(BackgroundManager &background, PictureThumbnails &pictures, QWidget *parent)
     : QWidget(parent)
     , m_background(background)
@@ -113,7 +137,14 @@ BackgroundPreview::BackgroundPreview(BackgroundManager &background, PictureThumb
 {
     setFixedHeight(previewHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&m_pictures, &PictureThumbnails::ready, this, qOverload<>(&QWidget::update));
+    // Only the chosen picture concerns the preview, not the folder's thumbnails arriving.
+    connect(&m_pictures, &PictureThumbnails::ready, this, [this](const QString &path, QSize size) {
+        const std::optional<QUrl> &url = m_background.selectedImageURL();
+        if (size == pictureSize() && url && url->toLocalFile() == path)
+            update();
+    });
+    // Asked for before the page queues the folder's thumbnails, so it is not decoded last.
+    showsPicture();
 }
 
 QSize BackgroundPreview::pictureSize() const
@@ -143,34 +174,75 @@ QString BackgroundPreview::caption() const
                                                                   : tr("Custom Background Preview");
 }
 
-void BackgroundPreview::paintEvent(QPaintEvent *)
+bool BackgroundPreview::isDrawn() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = roundedRect(area, 15);
-    painter.save();
-    painter.setClipPath(shape);
-    AuroraBackground::paintLayers(painter, rect(), AuroraBackground::layers(SettingsParts::isDark(this)));
+    return m_drawnState == currentState();
+}
+
+bool BackgroundPreview::State::operator==(const State &other) const
+{
+    // Pictures compare by identity: the same decoded picture is one shared image.
+    return pixels == other.pixels && ratio == other.ratio && dark == other.dark
+        && picture.cacheKey() == other.picture.cacheKey() && dimming == other.dimming;
+}
+
+BackgroundPreview::State BackgroundPreview::currentState() const
+{
+    const qreal ratio = devicePixelRatioF();
+    State state { QSize(qCeil(width() * ratio), qCeil(height() * ratio)), ratio, SettingsParts::isDark(this), {}, 0 };
     const std::optional<QUrl> &url = m_background.selectedImageURL();
     if (m_background.mode() == CorvalentBackgroundMode::CustomImage && url) {
-        const std::optional<QImage> picture = m_pictures.thumbnail(url->toLocalFile(), pictureSize());
-        if (picture && !picture->isNull()) {
-            drawCovering(painter, rect(), *picture);
-            painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(std::clamp(m_background.dimming(), 0.0, 1.0))));
+        if (const std::optional<QImage> picture = m_pictures.thumbnail(url->toLocalFile(), pictureSize())) {
+            state.picture = *picture;
+            state.dimming = std::clamp(m_background.dimming(), 0.0, 1.0);
         }
+    }
+    return state;
+}
+
+QImage BackgroundPreview::drawBackdrop(const State &state, qreal radius)
+{
+    QImage drawn(state.pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(state.ratio);
+    drawn.fill(Qt::transparent);
+    const QRectF rect(QPointF(0, 0), QSizeF(state.pixels) / state.ratio);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPainterPath shape = roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius);
+    painter.save();
+    painter.setClipPath(shape);
+    AuroraBackground::paintLayers(painter, rect, AuroraBackground::layers(state.dark));
+    if (!state.picture.isNull()) {
+        drawCovering(painter, rect, state.picture);
+        painter.fillRect(rect, QColor::fromRgbF(0, 0, 0, float(state.dimming)));
     }
     painter.restore();
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 1));
     painter.drawPath(shape);
+    return drawn;
+}
+
+void BackgroundPreview::paintEvent(QPaintEvent *)
+{
+    const State state = currentState();
+    if (m_requested != state) {
+        m_requested = state;
+        PreviewDrawing::run(this, state);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_drawn.isNull())
+        painter.drawImage(QPointF(0, 0), m_drawn);
+    else
+        painter.fillPath(roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), previewRadius),
+            AuroraBackground::layers(state.dark).base);
 
     // The caption in white with a soft dark shadow.
     const bool aurora = m_background.mode() == CorvalentBackgroundMode::Aurora;
-    const QPixmap symbol = Symbols::pixmap(
-        aurora ? QStringLiteral("sparkles") : QStringLiteral("photo.fill"), 28, Qt::white, devicePixelRatioF());
-    const QPixmap shadow = Symbols::pixmap(aurora ? QStringLiteral("sparkles") : QStringLiteral("photo.fill"), 28,
-        QColor::fromRgbF(0, 0, 0, 0.8f), devicePixelRatioF());
+    const QString symbolName = aurora ? QStringLiteral("sparkles") : QStringLiteral("photo.fill");
+    const QPixmap symbol = Symbols::pixmap(symbolName, 28, Qt::white, devicePixelRatioF());
+    const QPixmap shadow = Symbols::pixmap(symbolName, 28, QColor::fromRgbF(0, 0, 0, 0.8f), devicePixelRatioF());
     const QFont font = TextStyles::font(TextStyle::headline);
     const int textHeight = QFontMetrics(font).height();
     const int top = (height() - (28 + 8 + textHeight)) / 2;
@@ -207,6 +279,10 @@ BackgroundPage::BackgroundPage(BackgroundManager &background, QWidget *parent)
     m_showArrived->setSingleShot(true);
     m_showArrived->setInterval(arrivalBatchMs);
     connect(m_showArrived, &QTimer::timeout, this, &BackgroundPage::showArrived);
+    m_addThumbnails = new QTimer(this);
+    m_addThumbnails->setSingleShot(true);
+    m_addThumbnails->setInterval(0);
+    connect(m_addThumbnails, &QTimer::timeout, this, &BackgroundPage::addThumbnails);
     connect(m_pictures, &PictureThumbnails::ready, this, [this](const QString &path) {
         if (!m_thumbnailsByPath.contains(path))
             return;
@@ -419,16 +495,28 @@ void BackgroundPage::rebuildThumbnails()
     m_thumbnails.clear();
     m_thumbnailsByPath.clear();
     m_arrived.clear();
-    const QList<QUrl> &images = m_background.folderImages();
-    m_thumbnails.reserve(images.size());
-    for (const QUrl &url : images) {
+    m_unbuilt = m_background.folderImages();
+    m_thumbnails.reserve(m_unbuilt.size());
+    addThumbnails();
+}
+
+void BackgroundPage::addThumbnails()
+{
+    const std::optional<QUrl> &selected = m_background.selectedImageURL();
+    const QString selectedPath = selected ? standardized(*selected) : QString();
+    const qsizetype count = qMin(m_unbuilt.size(), qsizetype(thumbnailBatch));
+    for (const QUrl &url : m_unbuilt.first(count)) {
         auto *thumbnail = new BackgroundThumbnail(url, m_strip);
         connect(thumbnail, &QAbstractButton::clicked, this, [this, url] { m_background.selectImage(url); });
         m_stripLayout->insertWidget(m_stripLayout->count() - 1, thumbnail);
         m_thumbnails.append(thumbnail);
         m_thumbnailsByPath.insert(url.toLocalFile(), thumbnail);
+        thumbnail->setSelected(selected && standardized(url) == selectedPath);
         showThumbnail(thumbnail);
     }
+    m_unbuilt.remove(0, count);
+    if (!m_unbuilt.isEmpty())
+        m_addThumbnails->start();
     Q_EMIT thumbnailsChanged();
 }
 
@@ -440,8 +528,9 @@ void BackgroundPage::showThumbnail(BackgroundThumbnail *thumbnail)
 
 bool BackgroundPage::thumbnailsComplete() const
 {
-    return std::all_of(
-        m_thumbnails.cbegin(), m_thumbnails.cend(), [](BackgroundThumbnail *t) { return t->isDecoded(); });
+    return m_unbuilt.isEmpty() && std::all_of(m_thumbnails.cbegin(), m_thumbnails.cend(), [](BackgroundThumbnail *t) {
+        return t->isDecoded();
+    });
 }
 
 void BackgroundPage::refresh()

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 class BackgroundManager;
 class ChoiceCard;
 class FractionSlider;
@@ -48,7 +50,10 @@ private:
 };
 
 // The preview of the background: the Vivazo gradient, with the chosen picture dimmed over it in
-// the custom-image mode, and a caption naming which.
+// the custom-image mode, and a caption naming which. The backdrop (gradients, and the large picture
+// scaled to cover) takes tens of milliseconds to draw on a busy machine, so it is drawn on the
+// thread pool whenever what it shows changes and kept; a paint only copies it and adds the caption.
+// Until the first drawing arrives the preview shows the backdrop's base colour.
 class BackgroundPreview : public QWidget {
     Q_OBJECT
 public:
@@ -58,15 +63,32 @@ public:
     // Whether the chosen picture, if any, has been decoded or found undecodable.
     bool isPictureSettled() const;
     QString caption() const;
+    // Whether the backdrop shown is the one drawn for the current state.
+    bool isDrawn() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the backdrop depends on; a drawing made for another state is made anew.
+    struct State {
+        QSize pixels;
+        qreal ratio = 1;
+        bool dark = false;
+        QImage picture;
+        double dimming = 0;
+        bool operator==(const State &other) const;
+    };
+    friend struct PreviewDrawing;
     QSize pictureSize() const;
+    State currentState() const;
+    static QImage drawBackdrop(const State &state, qreal radius);
 
     BackgroundManager &m_background;
     PictureThumbnails &m_pictures;
+    QImage m_drawn;
+    std::optional<State> m_drawnState;
+    std::optional<State> m_requested;
 };
 
 // The Background page: Vivazo or the user's picture, a preview, the surface transparency, the
@@ -96,7 +118,7 @@ public:
     QLabel *emptyFolderNote() const { return m_emptyNote; }
     QToolButton *refreshButton() const { return m_refresh; }
     const QList<BackgroundThumbnail *> &thumbnails() const { return m_thumbnails; }
-    // Whether every thumbnail of the folder has been decoded.
+    // Whether every thumbnail of the folder has been made and decoded.
     bool thumbnailsComplete() const;
 
 Q_SIGNALS:
@@ -109,6 +131,7 @@ private:
     QWidget *makeFolderCard();
     QWidget *makeReadabilityCard();
     void rebuildThumbnails();
+    void addThumbnails();
     void showThumbnail(BackgroundThumbnail *thumbnail);
     void showArrived();
     void refresh();
@@ -137,6 +160,9 @@ private:
     QWidget *m_strip = nullptr;
     QHBoxLayout *m_stripLayout = nullptr;
     QList<BackgroundThumbnail *> m_thumbnails;
+    // The folder's pictures whose thumbnails are still to be made, in order.
+    QList<QUrl> m_unbuilt;
+    QTimer *m_addThumbnails = nullptr;
     QHash<QString, BackgroundThumbnail *> m_thumbnailsByPath;
     // Decoded pictures wait here and are shown together, a few times a second at most.
     QSet<QString> m_arrived;

@@ -1,5 +1,6 @@
 #include "views/settings/PictureThumbnails.h"
 
+#include "platform/BackgroundThreads.h"
 #include "platform/DetachedTask.h"
 
 #include <QImageReader>
@@ -11,6 +12,7 @@ namespace {
 
 // Decoding has a pool of its own: Qt's raster painting on the GUI thread hands parts of its work
 // to the global pool and waits for them, so a global pool full of decodes would stall the window.
+// Its threads also yield the processor to the window's.
 QThreadPool &decodePool()
 {
     static QThreadPool *pool = [] {
@@ -27,7 +29,10 @@ struct ThumbnailDecode {
     // Built outside the coroutine: GCC 12 mis-copies a coroutine's parameters captured by a lambda.
     static std::function<QImage()> work(const QString &path, QSize size)
     {
-        return [path, size] { return PictureThumbnails::decode(path, size); };
+        return [path, size] {
+            BackgroundThreads::yieldToForeground();
+            return PictureThumbnails::decode(path, size);
+        };
     }
 
     static QCoro::Task<> run(QPointer<PictureThumbnails> owner, PictureThumbnails::Key key)

@@ -84,6 +84,7 @@ TEST_F(BackgroundPageFixture, AChosenFolderShowsItsPicturesAndAClickChoosesOne)
     EXPECT_TRUE(page.readabilityCard()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return page.preview()->showsPicture(); }));
     EXPECT_EQ(page.preview()->caption(), "Custom Background Preview");
+    EXPECT_TRUE(waitUntil([&] { return page.preview()->isDrawn(); })) << "the picture is drawn into the preview";
 
     page.thumbnails()[1]->click();
     EXPECT_EQ(background.selectedImageURL(), picture(QStringLiteral("b.png")));
@@ -138,6 +139,39 @@ TEST_F(BackgroundPageFixture, AFolderWithoutPicturesSaysSo)
     ASSERT_TRUE(waitUntil([&] { return page.thumbnails().size() == 1 && page.thumbnailsComplete(); }));
     EXPECT_EQ(page.imageCount()->text(), "1 images");
     EXPECT_FALSE(page.emptyFolderNote()->isVisible());
+}
+
+TEST_F(BackgroundPageFixture, AFolderOfManyPicturesShowsThemAllInOrderWithTheChosenOneRinged)
+{
+    // More pictures than the page makes thumbnails for at once; the chosen one comes late.
+    QStringList names;
+    for (int i = 0; i < 75; ++i) {
+        names << QStringLiteral("photo-%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        writePicture(
+            tree.path(QStringLiteral("many/") + names.last()), QSize(30, 20), QColor::fromHsv(i * 4, 200, 200));
+    }
+    background.useFolder(tree.path(QStringLiteral("many")));
+    ASSERT_TRUE(waitUntil([&] { return background.folderImages().size() == 75; }));
+    const QUrl chosen = QUrl::fromLocalFile(tree.path(QStringLiteral("many/photo-70.png")));
+    background.selectImage(chosen);
+
+    BackgroundPage page(background);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.thumbnailsComplete(); }));
+    QStringList shown;
+    for (BackgroundThumbnail *thumbnail : page.thumbnails()) {
+        shown << thumbnail->toolTip();
+        EXPECT_TRUE(thumbnail->hasPicture()) << qPrintable(thumbnail->toolTip());
+        EXPECT_EQ(thumbnail->isSelected(), thumbnail->url() == chosen) << qPrintable(thumbnail->toolTip());
+    }
+    EXPECT_EQ(shown, names);
+    EXPECT_EQ(page.imageCount()->text(), "75 images");
+
+    // Choosing another folder while thumbnails are still being made shows only the new folder's.
+    background.useFolder(tree.path(QStringLiteral("many")));
+    background.useFolder(tree.path(QStringLiteral("pictures")));
+    ASSERT_TRUE(useFolder(page, QStringLiteral("pictures"), 3));
+    EXPECT_EQ(page.thumbnails().size(), 3);
 }
 
 TEST_F(BackgroundPageFixture, SlidersSpanTheirRanges)
