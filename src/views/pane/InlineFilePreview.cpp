@@ -7,7 +7,7 @@
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
-#include "views/pane/WindowsFileIcon.h"
+#include "views/pane/FilePreviewThumbnail.h"
 #include "views/window/TextStyle.h"
 
 #include <QAudioOutput>
@@ -104,30 +104,6 @@ protected:
         shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         painter.fillPath(shape, fill);
     }
-};
-
-// The tile icon of the item, large and centred: what stands for a thumbnail here.
-class TilePlaceholder : public QWidget {
-public:
-    TilePlaceholder(const FileItem &item, QWidget *parent)
-        : QWidget(parent)
-        , m_icon { item, 96 }
-    {
-        setMinimumHeight(cardMinimumHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF square(QPointF(width() / 2.0 - m_icon.size / 2, height() / 2.0 - m_icon.size / 2),
-            QSizeF(m_icon.size, m_icon.size));
-        m_icon.paint(&painter, square, this);
-    }
-
-private:
-    WindowsFileIcon m_icon;
 };
 
 // Built outside the coroutine: GCC 12 destroys a coroutine parameter captured by copy twice.
@@ -231,6 +207,7 @@ void InlineFilePreview::buildFace()
     m_audioButton = nullptr;
     m_textView = nullptr;
     m_riskSignals = nullptr;
+    m_thumbnail = nullptr;
     m_text.reset();
     ++m_textToken;
 
@@ -361,7 +338,9 @@ QWidget *InlineFilePreview::buildText()
 
 QWidget *InlineFilePreview::buildThumbnail()
 {
-    return new TilePlaceholder(m_item, this);
+    m_thumbnail = new FilePreviewThumbnail(this);
+    m_thumbnail->setItem(m_item);
+    return m_thumbnail;
 }
 
 namespace {

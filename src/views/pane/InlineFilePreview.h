@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class FilePreviewThumbnail;
 class QAbstractButton;
 class QLabel;
 class QMediaPlayer;
@@ -57,6 +58,8 @@ public:
     QMediaPlayer *player() const { return m_player; }
     // The audio face's "Play Audio" / "Pause Audio" button, else null.
     QAbstractButton *audioButton() const { return m_audioButton; }
+    // The picture of the thumbnail face, else null.
+    FilePreviewThumbnail *thumbnailView() const { return m_thumbnail; }
     // The one-line signal titles of the risk card, else empty.
     QString riskSignalsText() const;
 
@@ -86,6 +89,7 @@ private:
     QAbstractButton *m_audioButton = nullptr;
     QPlainTextEdit *m_textView = nullptr;
     QLabel *m_riskSignals = nullptr;
+    FilePreviewThumbnail *m_thumbnail = nullptr;
     std::optional<QString> m_text;
     quint64 m_textToken = 0;
 };

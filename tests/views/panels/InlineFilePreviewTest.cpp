@@ -1,5 +1,8 @@
 #include "views/pane/InlineFilePreview.h"
 
+#include "views/pane/FilePreviewThumbnail.h"
+
+#include "support/PhotoFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -7,6 +10,7 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -147,6 +151,44 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
     // Leaving media for a text file leaves no player behind.
     preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("notes.txt"), "n")));
     EXPECT_EQ(preview.player(), nullptr);
+}
+
+// Pictures, PDFs and every file on a server get the thumbnail face: a local picture shows its
+// thumbnail, a remote one the placeholder, and each new item has its own request.
+TEST(InlineFilePreview, ThumbnailFaceShowsThePictureOfTheItem)
+{
+    TempTree tree;
+    const QString wide = tree.path(QStringLiteral("wide.png"));
+    ASSERT_TRUE(PhotoFixtures::writePicture(wide, { 800, 400 }, "png"));
+    InlineFilePreview preview;
+    preview.resize(222, 200);
+    preview.show();
+
+    preview.setItem(FileItem::local(wide));
+    ASSERT_EQ(preview.face(), InlinePreviewFace::thumbnail);
+    FilePreviewThumbnail *local = preview.thumbnailView();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->item()->url(), QUrl::fromLocalFile(wide));
+    QSignalSpy arrived(local, &FilePreviewThumbnail::thumbnailChanged);
+    ASSERT_TRUE(arrived.wait());
+    EXPECT_EQ(local->thumbnail().size(), QSize(240, 120));
+    const QColor shown = local->grab().toImage().pixelColor(local->width() / 2, local->height() / 2);
+    EXPECT_EQ(shown, QColor(Qt::darkCyan));
+
+    // The same picture on a server: the service refuses remote files, the placeholder stays.
+    QUrl remote(QStringLiteral("sftp://user@127.0.0.1:2222/home/u/wide.png"));
+    preview.setItem(
+        FileItem::remote(remote, QStringLiteral("wide.png"), false, false, 10, QDateTime::currentDateTimeUtc(), 0644));
+    ASSERT_EQ(preview.face(), InlinePreviewFace::thumbnail);
+    FilePreviewThumbnail *onServer = preview.thumbnailView();
+    ASSERT_NE(onServer, nullptr);
+    EXPECT_EQ(onServer->item()->url(), remote);
+    ASSERT_TRUE(waitUntil([&] { return onServer->requestsInFlight() == 0; }));
+    EXPECT_TRUE(onServer->thumbnail().isNull());
+
+    // A text file leaves the thumbnail face, and its view goes.
+    preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("notes.txt"), "n")));
+    EXPECT_EQ(preview.thumbnailView(), nullptr);
 }
 
 } // namespace
