@@ -1397,6 +1397,50 @@
         <source>Calculate Folder Size</source>
         <translation>Kira Saiz Folder</translation>
     </message>
+    <message>
+        <source>Reading photo metadata…</source>
+        <translation>Membaca metadata foto…</translation>
+    </message>
+    <message>
+        <source>Photo Metadata</source>
+        <translation>Metadata Foto</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Dimensi</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
+    </message>
+    <message>
+        <source>Date Taken</source>
+        <translation>Tarikh Diambil</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation>Kanta</translation>
+    </message>
+    <message>
+        <source>Focal Length</source>
+        <translation>Panjang Fokus</translation>
+    </message>
+    <message>
+        <source>Aperture</source>
+        <translation>Apertur</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Dedahan</translation>
+    </message>
+    <message>
+        <source>ISO</source>
+        <translation>ISO</translation>
+    </message>
 </context>
 <context>
     <name>FileListModel</name>

@@ -1,8 +1,8 @@
 #include "core/PhotoMetadata.h"
 
+#include "support/PhotoFixtures.h"
 #include "support/TestSupport.h"
 
-#include <QImage>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -19,22 +19,9 @@ namespace {
 
 QString pictureFile(TempTree &tree, const QString &name, QSize size, const char *format)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
     const QString path = tree.path(name);
-    EXPECT_TRUE(image.save(path, format));
+    EXPECT_TRUE(PhotoFixtures::writePicture(path, size, format));
     return path;
-}
-
-// Writes EXIF tags into the file through Exiv2, as a camera or a photo tool would.
-void tag(const QString &path, const std::function<void(Exiv2::ExifData &)> &write)
-{
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
-    image->readMetadata();
-    Exiv2::ExifData exif = image->exifData();
-    write(exif);
-    image->setExifData(exif);
-    image->writeMetadata();
 }
 
 // Sets the default locale for one test and puts the old one back.
@@ -54,7 +41,7 @@ TEST(PhotoMetadata, ReadsTheCameraDataOfATaggedPhoto)
     const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
     TempTree tree;
     const QString path = pictureFile(tree, QStringLiteral("beach.jpg"), { 640, 480 }, "jpg");
-    tag(path, [](Exiv2::ExifData &exif) {
+    PhotoFixtures::writeExifTags(path, [](Exiv2::ExifData &exif) {
         exif["Exif.Image.Make"] = std::string("Acme");
         exif["Exif.Image.Model"] = std::string("Acme Z9");
         exif["Exif.Photo.LensModel"] = std::string("  Acme 50mm f/1.8  ");
@@ -143,7 +130,7 @@ TEST(PhotoMetadata, TakesEachFieldOnItsOwn)
     for (const Case &item : cases) {
         SCOPED_TRACE(item.name);
         const QString path = pictureFile(tree, QStringLiteral("%1.jpg").arg(index++), { 30, 20 }, "jpg");
-        tag(path, item.write);
+        PhotoFixtures::writeExifTags(path, item.write);
         const std::optional<PhotoMetadata> metadata = PhotoMetadata::read(path);
         ASSERT_TRUE(metadata);
         item.check(*metadata);

@@ -8,6 +8,7 @@
 #include "core/FileTagStore.h"
 #include "core/SFTPAddress.h"
 #include "core/SuspiciousFileAssessment.h"
+#include "pane/GalleryImages.h"
 #include "platform/ByteCount.h"
 #include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,6 +71,14 @@ std::function<std::optional<QDateTime>()> birthTimeReader(const QString &path)
 std::function<FolderSummary()> folderMeasurer(const QString &path)
 {
     return [path] { return FolderMeasure::measureFolder(path); };
+}
+
+QCoro::Task<> deliverPhotoMetadata(QPointer<FileInfoPanel> panel, QUrl url,
+    std::function<void(FileInfoPanel &, const QUrl &, const std::optional<PhotoMetadata> &)> deliver)
+{
+    const std::optional<PhotoMetadata> metadata = co_await loadPhotoMetadata(url);
+    if (panel)
+        deliver(*panel, url, metadata);
 }
 
 template<typename Value>
@@ -133,6 +143,7 @@ void FileInfoPanel::setItems(const QList<FileItem> &items)
         m_isCalculatingFolder = false;
         m_creationDate.reset();
         loadCreationDate();
+        readPhotoMetadata();
         // Another item is read from its top.
         m_scroll->verticalScrollBar()->setValue(0);
     }
@@ -161,6 +172,34 @@ void FileInfoPanel::takeCreationDate(quint64 token, const std::optional<QDateTim
     if (token != m_creationToken)
         return; // asked for an earlier item
     m_creationDate = date;
+    rebuild();
+}
+
+bool FileInfoPanel::isPhotoCandidate(const QList<FileItem> &items)
+{
+    return items.size() == 1 && !SFTPAddress::isSFTPURL(items.first().url()) && !items.first().isBrowsableFolder()
+        && galleryImageExtensions().contains(items.first().pathExtension().toLower());
+}
+
+void FileInfoPanel::readPhotoMetadata()
+{
+    const quint64 token = ++m_photoToken;
+    m_photoMetadata.reset();
+    m_isLoadingPhotoMetadata = isPhotoCandidate(m_items);
+    if (!m_isLoadingPhotoMetadata)
+        return;
+    deliverPhotoMetadata(this, m_items.first().url(),
+        [token](FileInfoPanel &panel, const QUrl &url, const std::optional<PhotoMetadata> &metadata) {
+            panel.takePhotoMetadata(token, url, metadata);
+        });
+}
+
+void FileInfoPanel::takePhotoMetadata(quint64 token, const QUrl &url, const std::optional<PhotoMetadata> &metadata)
+{
+    if (token != m_photoToken || selectedItemURL() != url)
+        return; // asked for an earlier item
+    m_photoMetadata = metadata;
+    m_isLoadingPhotoMetadata = false;
     rebuild();
 }
 
@@ -311,6 +350,7 @@ void FileInfoPanel::buildItemFace(const FileItem &item)
 
     addRow(tr("Kind"), item.kindDescription());
     addRow(tr("Size"), item.sizeText());
+    addPhotoSection();
     if (assessment)
         addSecuritySection(item);
     addTagRow(item);
@@ -352,6 +392,67 @@ void FileInfoPanel::addRow(const QString &title, const QString &value)
     m_face->addWidget(row);
     m_rows.append({ title, valueLabel });
     m_labels << titleLabel << valueLabel;
+}
+
+void FileInfoPanel::addPhotoSection()
+{
+    if (!m_photoMetadata) {
+        if (!m_isLoadingPhotoMetadata)
+            return; // not a picture, or one whose metadata could not be read
+        auto *row = new QWidget(m_face->parentWidget());
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(7);
+        auto *spinner = new QProgressBar(row);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(16, 6);
+        auto *label = new QLabel(tr("Reading photo metadata…"), row);
+        label->setFont(TextStyles::font(TextStyle::caption));
+        label->setForegroundRole(QPalette::PlaceholderText);
+        layout->addStretch(1);
+        layout->addWidget(spinner);
+        layout->addWidget(label);
+        layout->addStretch(1);
+        m_face->addWidget(row);
+        m_labels << label;
+        return;
+    }
+    const PhotoMetadata &photo = *m_photoMetadata;
+    addDivider();
+    auto *header = new QWidget(m_face->parentWidget());
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(5);
+    auto *symbol = new QLabel(header);
+    symbol->setPixmap(
+        Symbols::pixmap(QStringLiteral("camera.aperture"), 13, ColorPalette::indigo, devicePixelRatioF()));
+    auto *title = new QLabel(tr("Photo Metadata"), header);
+    title->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
+    QPalette tinted = title->palette();
+    tinted.setColor(QPalette::WindowText, ColorPalette::indigo);
+    title->setPalette(tinted);
+    headerLayout->addWidget(symbol);
+    headerLayout->addWidget(title);
+    headerLayout->addStretch(1);
+    m_face->addWidget(header);
+    m_labels << title;
+
+    addRow(tr("Dimensions"), tr("%1 × %2 px").arg(photo.pixelWidth).arg(photo.pixelHeight));
+    if (photo.dateTaken)
+        addRow(tr("Date Taken"), dateText(*photo.dateTaken));
+    const std::pair<QString, const std::optional<QString> *> texts[] = {
+        { tr("Camera"), &photo.camera },
+        { tr("Lens"), &photo.lens },
+        { tr("Focal Length"), &photo.focalLength },
+        { tr("Aperture"), &photo.aperture },
+        { tr("Exposure"), &photo.exposure },
+        { tr("ISO"), &photo.iso },
+    };
+    for (const auto &[rowTitle, value] : texts) {
+        if (*value)
+            addRow(rowTitle, **value);
+    }
 }
 
 void FileInfoPanel::addSecuritySection(const FileItem &item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileItem.h"
+#include "core/PhotoMetadata.h"
 #include "platform/FolderMeasure.h"
 
 #include <QDateTime>
@@ -20,16 +21,18 @@ class ThemeManager;
 
 // The details column beside a pane's content. Three faces, by the items it is given: none
 // ("Select a file to preview it"), several (a count and "Quick Look Selection"), or one: the
-// inline preview, the name, a Quick Look button and labelled rows (kind, size, security, tag,
-// dates, permissions of remote items, location, link, folder size on request, extension).
+// inline preview, the name, a Quick Look button and labelled rows (kind, size, photo metadata,
+// security, tag, dates, permissions of remote items, location, link, folder size on request,
+// extension).
 //
-// The panel reads only the records it is given and the shared tag store; three values come from
-// the disk, never on the GUI thread: the creation date (statx birth time) of a local item, read
-// whenever the single selected URL changes, and on request the size of a local folder. Every
-// result carries the URL it was asked for and is dropped unless that URL is still the one item
-// shown (the creation date also by a request token), so a late result never shows on another
-// item. A change of the single URL resets the three values; a folder measure still running goes
-// on and shows only if its folder is selected again when it ends.
+// The panel reads only the records it is given and the shared tag store; four values come from
+// the disk, never on the GUI thread: the creation date (statx birth time) of a local item and the
+// photo metadata of a local picture, both read whenever the single selected URL changes, and on
+// request the size of a local folder. Every result carries the URL it was asked for and is dropped
+// unless that URL is still the one item shown (the creation date and the photo metadata also by a
+// request token), so a late result never shows on another item. A change of the single URL resets
+// the four values; a folder measure still running goes on and shows only if its folder is
+// selected again when it ends.
 //
 // Rebuilding the face is cheap (a few dozen labels) and happens on every change of the items.
 class FileInfoPanel : public QWidget {
@@ -50,6 +53,12 @@ public:
     const std::optional<FolderSummary> &folderSummary() const { return m_folderSummary; }
     bool isCalculatingFolder() const { return m_isCalculatingFolder; }
     const std::optional<QDateTime> &creationDate() const { return m_creationDate; }
+    const std::optional<PhotoMetadata> &photoMetadata() const { return m_photoMetadata; }
+    bool isLoadingPhotoMetadata() const { return m_isLoadingPhotoMetadata; }
+
+    // Whether `items` is one local file whose extension names a picture: only such an item has
+    // its photo metadata read.
+    static bool isPhotoCandidate(const QList<FileItem> &items);
 
     // Measures the folder of `item` (a link's target) off the GUI thread; nothing while one runs.
     void calculateFolderSize(const FileItem &item);
@@ -79,10 +88,13 @@ private:
     void addSecuritySection(const FileItem &item);
     void addTagRow(const FileItem &item);
     void addFolderSection(const FileItem &item);
+    void addPhotoSection();
     void addDivider();
     QLabel *addLabel(const QString &text, const QFont &font, bool secondary, Qt::Alignment alignment = Qt::AlignLeft);
     void loadCreationDate();
     void takeCreationDate(quint64 token, const std::optional<QDateTime> &date);
+    void readPhotoMetadata();
+    void takePhotoMetadata(quint64 token, const QUrl &url, const std::optional<PhotoMetadata> &metadata);
     void takeFolderSummary(const QUrl &itemURL, const FolderSummary &summary);
 
     std::function<void()> m_onQuickLook;
@@ -96,6 +108,9 @@ private:
     bool m_isCalculatingFolder = false;
     std::optional<QDateTime> m_creationDate;
     quint64 m_creationToken = 0;
+    std::optional<PhotoMetadata> m_photoMetadata;
+    bool m_isLoadingPhotoMetadata = false;
+    quint64 m_photoToken = 0;
 
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_face = nullptr;

@@ -7,6 +7,7 @@
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
 #include "core/TabsModel.h"
+#include "pane/GalleryItems.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 #include "pane/RecentSearchesStore.h"
@@ -277,23 +278,39 @@ void FilePaneView::buildInfoColumn(QHBoxLayout *contentLayout)
     contentLayout->addWidget(m_infoDivider);
     m_infoPanel = new FileInfoPanel(
         [pane = QPointer<PaneViewModel>(&m_vm)] {
-            if (pane)
-                pane->quickLookSelection();
+            if (!pane)
+                return;
+            // The gallery's current item may be its fallback, outside the selection.
+            if (pane->viewMode() == ViewMode::gallery) {
+                if (const std::optional<FileItem> current = galleryCurrentItem(*pane))
+                    pane->setSelection({ current->url() });
+            }
+            pane->quickLookSelection();
         },
         this);
     contentLayout->addWidget(m_infoPanel);
     // The column follows the selection only while it shows: listing the selected items walks the
-    // whole listing, which a hidden column need not pay for on every click.
+    // whole listing, which a hidden column need not pay for on every click. In the gallery it
+    // describes the gallery's current item, whose large preview stands for the inline one.
     const auto follow = [this] {
-        if (m_vm.showInfoPanel())
+        if (!m_vm.showInfoPanel())
+            return;
+        const bool gallery = m_vm.viewMode() == ViewMode::gallery;
+        m_infoPanel->setShowsInlinePreview(!gallery);
+        if (!gallery) {
             m_infoPanel->setItems(m_vm.selectedItems());
+            return;
+        }
+        const std::optional<FileItem> current = galleryCurrentItem(m_vm);
+        m_infoPanel->setItems(current ? QList<FileItem> { *current } : QList<FileItem> {});
     };
     const auto showColumn = [this, follow] {
         m_infoDivider->setVisible(m_vm.showInfoPanel());
         m_infoPanel->setVisible(m_vm.showInfoPanel());
         follow();
     };
-    for (auto signal : { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged })
+    for (auto signal :
+        { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged, &PaneViewModel::viewModeChanged })
         connect(&m_vm, signal, m_infoPanel, follow);
     connect(&m_vm, &PaneViewModel::showInfoPanelChanged, m_infoPanel, showColumn);
     showColumn();

@@ -2,12 +2,17 @@
 
 #include "commands/Commands.h"
 #include "core/SuspiciousFileAssessment.h"
+#include "core/ViewMode.h"
+#include "pane/QuickLookController.h"
 #include "platform/ByteCount.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/GalleryView.h"
 #include "views/pane/InlineFilePreview.h"
 #include "views/pane/PaneCommandBar.h"
 #include "views/pane/PaneViewFixture.h"
+#include "views/pane/QuickLookWindow.h"
 
+#include "support/PhotoFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -17,6 +22,11 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 #include <sys/stat.h>
 
@@ -32,6 +42,40 @@ FileItem remoteItem(const QString &path, bool isDirectory, std::optional<quint32
     QUrl url(QStringLiteral("sftp://user@127.0.0.1:2222"));
     url.setPath(path);
     return FileItem::remote(url, url.fileName(), isDirectory, false, 120, QDateTime::currentDateTimeUtc(), permissions);
+}
+
+// Sets the default locale for one test and puts the old one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
+// A 640 × 480 JPEG with the camera data of `model` by the maker Acme, shot at 1/250 s, f/1.8 and
+// 50 mm, its ISO speed list stored empty.
+QString taggedPhoto(TempTree &tree, const QString &name, const std::string &model)
+{
+    const QString path = tree.path(name);
+    EXPECT_TRUE(PhotoFixtures::writePicture(path, { 640, 480 }, "jpg"));
+    PhotoFixtures::writeExifTags(path, [&](Exiv2::ExifData &exif) {
+        exif["Exif.Image.Make"] = std::string("Acme");
+        exif["Exif.Image.Model"] = model;
+        exif["Exif.Photo.DateTimeOriginal"] = std::string("2023:07:14 18:05:09");
+        exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+        exif["Exif.Photo.FNumber"] = Exiv2::URational(18, 10);
+        exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+        Exiv2::UShortValue noSpeeds;
+        exif.add(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"), &noSpeeds);
+    });
+    return path;
+}
+
+bool showsPhotoSection(const FileInfoPanel &panel)
+{
+    return panel.shownTexts().contains(QStringLiteral("Photo Metadata"));
 }
 
 // Lets every load started so far finish and hand its result back, so a result that was going to
@@ -235,6 +279,168 @@ TEST(FileInfoPanel, PaneShowsTheColumnAndFeedsItTheSelection)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.selectedItemURL(), b);
     ASSERT_TRUE(waitUntil([&] { return panel.inlinePreview()->text() == QStringLiteral("beta"); }));
+}
+
+TEST(FileInfoPanel, PhotoSectionShowsTheCameraDataAfterReadingIt)
+{
+    const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TempTree tree;
+    const QString photo = taggedPhoto(tree, QStringLiteral("beach.JPG"), "Acme Z9");
+    FileInfoPanel panel([] {});
+    panel.setItems({ localItem(photo) });
+    // The rows wait for the file; until then the section says it is reading.
+    EXPECT_TRUE(panel.isLoadingPhotoMetadata());
+    EXPECT_TRUE(panel.shownTexts().contains(QStringLiteral("Reading photo metadata…")));
+    EXPECT_FALSE(panel.rowValue(QStringLiteral("Camera")).has_value());
+
+    ASSERT_TRUE(waitUntil([&] { return showsPhotoSection(panel); }));
+    EXPECT_FALSE(panel.isLoadingPhotoMetadata());
+    EXPECT_FALSE(panel.shownTexts().contains(QStringLiteral("Reading photo metadata…")));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Dimensions")), QStringLiteral("640 × 480 px"));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Camera")), QStringLiteral("Acme Acme Z9"));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Exposure")), QStringLiteral("1/250 s"));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Aperture")), QStringLiteral("f/1.8"));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Focal Length")), QStringLiteral("50 mm"));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Date Taken")),
+        QLocale().toString(QDateTime(QDate(2023, 7, 14), QTime(18, 5, 9)), QLocale::ShortFormat));
+    EXPECT_FALSE(panel.rowValue(QStringLiteral("ISO")).has_value()); // an empty list
+    EXPECT_FALSE(panel.rowValue(QStringLiteral("Lens")).has_value());
+    // The section stands between the size and the dates.
+    const QStringList texts = panel.shownTexts();
+    EXPECT_LT(texts.indexOf(QStringLiteral("Size")), texts.indexOf(QStringLiteral("Photo Metadata")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("Exposure")), texts.indexOf(QStringLiteral("Modified")));
+
+    // A PNG without camera data shows its size alone.
+    const QString plain = tree.path(QStringLiteral("plain.png"));
+    ASSERT_TRUE(PhotoFixtures::writePicture(plain, { 321, 123 }, "png"));
+    panel.setItems({ localItem(plain) });
+    EXPECT_FALSE(showsPhotoSection(panel));
+    ASSERT_TRUE(waitUntil([&] { return showsPhotoSection(panel); }));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Dimensions")), QStringLiteral("321 × 123 px"));
+    for (const char *title : { "Date Taken", "Camera", "Lens", "Focal Length", "Aperture", "Exposure", "ISO" })
+        EXPECT_FALSE(panel.rowValue(QLatin1String(title)).has_value()) << title;
+}
+
+TEST(FileInfoPanel, OnlyLocalPicturesHaveTheirMetadataRead)
+{
+    TempTree tree;
+    const QString photo = taggedPhoto(tree, QStringLiteral("beach.jpg"), "Acme Z9");
+    FileInfoPanel panel([] {});
+    const QList<QList<FileItem>> selections {
+        { localItem(tree.writeFile(QStringLiteral("notes.txt"), "text")) },
+        { localItem(tree.makeFolder(QStringLiteral("Album.png"))) },
+        { remoteItem(QStringLiteral("/home/u/beach.jpg"), false, 0644) },
+        { localItem(photo), localItem(tree.writeFile(QStringLiteral("other.txt"), "o")) },
+    };
+    for (const QList<FileItem> &items : selections) {
+        SCOPED_TRACE(items.first().name.toStdString());
+        panel.setItems(items);
+        EXPECT_FALSE(panel.isLoadingPhotoMetadata());
+        settleLoads();
+        EXPECT_FALSE(panel.photoMetadata().has_value());
+        EXPECT_FALSE(showsPhotoSection(panel));
+        EXPECT_FALSE(panel.shownTexts().contains(QStringLiteral("Reading photo metadata…")));
+    }
+}
+
+// A file named as a picture that is none, is cut short or is a pipe ends the reading line and
+// shows no rows.
+TEST(FileInfoPanel, DamagedPicturesShowNoPhotoSection)
+{
+    TempTree tree;
+    QFile whole(taggedPhoto(tree, QStringLiteral("whole.jpg"), "Acme Z9"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString pipe = tree.path(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QStringList paths {
+        tree.writeFile(QStringLiteral("cut.jpg"), whole.read(300)),
+        tree.writeFile(QStringLiteral("fake.png"), "\x89PNG but nothing after"),
+        tree.writeFile(QStringLiteral("empty.jpeg")),
+        pipe,
+    };
+    FileInfoPanel panel([] {});
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        panel.setItems({ localItem(path) });
+        EXPECT_TRUE(panel.isLoadingPhotoMetadata());
+        ASSERT_TRUE(waitUntil([&] { return !panel.isLoadingPhotoMetadata(); }));
+        EXPECT_FALSE(panel.photoMetadata().has_value());
+        EXPECT_FALSE(showsPhotoSection(panel));
+        EXPECT_FALSE(panel.shownTexts().contains(QStringLiteral("Reading photo metadata…")));
+        EXPECT_TRUE(panel.rowValue(QStringLiteral("Kind")).has_value());
+    }
+}
+
+TEST(FileInfoPanel, LatePhotoMetadataNeverShowsOnAnotherItem)
+{
+    TempTree tree;
+    const QString first = taggedPhoto(tree, QStringLiteral("first.jpg"), "First Body");
+    const QString second = taggedPhoto(tree, QStringLiteral("second.jpg"), "Second Body");
+    FileInfoPanel panel([] {});
+
+    // The first picture's read is still out when a text file is selected: it must not show there.
+    panel.setItems({ localItem(first) });
+    panel.setItems({ localItem(tree.writeFile(QStringLiteral("notes.txt"), "n")) });
+    settleLoads();
+    EXPECT_FALSE(panel.photoMetadata().has_value());
+    EXPECT_FALSE(showsPhotoSection(panel));
+
+    // Nor on the next picture: only that picture's own camera shows.
+    panel.setItems({ localItem(first) });
+    panel.setItems({ localItem(second) });
+    settleLoads();
+    ASSERT_TRUE(waitUntil([&] { return showsPhotoSection(panel); }));
+    EXPECT_EQ(panel.rowValue(QStringLiteral("Camera")), QStringLiteral("Acme Second Body"));
+}
+
+// In the gallery the column describes the gallery's current item, without an inline preview, and
+// follows it as the user steps; Quick Look previews that item.
+TEST(FileInfoPanel, GalleryFeedsTheColumnItsCurrentItem)
+{
+    const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TabsFixture shell;
+    const QString folder = shell.tree.makeFolder(QStringLiteral("trip"));
+    shell.tree.writeFile(QStringLiteral("trip/a.txt"), "alpha");
+    taggedPhoto(shell.tree, QStringLiteral("trip/b.jpg"), "Acme Z9");
+    taggedPhoto(shell.tree, QStringLiteral("trip/c.jpg"), "Acme Z8");
+    ASSERT_TRUE(showFolder(shell.left(), folder, 3));
+    FilePaneView view(shell.left(), true, true, false, false, {}, nullptr, &shell.tabs);
+    view.resize(1100, 700);
+    view.show();
+    FileInfoPanel &panel = *view.infoPanel();
+    const QUrl a = fileURL(folder + QStringLiteral("/a.txt"));
+    const QUrl b = fileURL(folder + QStringLiteral("/b.jpg"));
+    const QUrl c = fileURL(folder + QStringLiteral("/c.jpg"));
+
+    // A text file selected: the gallery falls back to its first picture, and so does the column.
+    shell.left().setSelection({ a });
+    shell.left().setViewMode(ViewMode::gallery);
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.selectedItemURL(), b);
+    EXPECT_FALSE(panel.inlinePreview()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return panel.rowValue(QStringLiteral("Camera")) == QStringLiteral("Acme Acme Z9"); }));
+
+    ASSERT_NE(view.gallery(), nullptr);
+    view.gallery()->nextButton()->click();
+    EXPECT_EQ(panel.selectedItemURL(), c);
+    ASSERT_TRUE(waitUntil([&] { return panel.rowValue(QStringLiteral("Camera")) == QStringLiteral("Acme Acme Z8"); }));
+    view.gallery()->previousButton()->click();
+    EXPECT_EQ(panel.selectedItemURL(), b);
+
+    // Quick Look previews the item the column shows, even when it is only the fallback.
+    QuickLookWindow::registerWithController();
+    shell.left().setSelection({});
+    EXPECT_EQ(panel.selectedItemURL(), b);
+    panel.quickLookButton()->click();
+    EXPECT_EQ(shell.left().selection(), QSet<QUrl> { b });
+    EXPECT_EQ(QuickLookController::shared().urls(), QList<QUrl> { b });
+
+    // Back in the list the column describes the selection again, with its inline preview.
+    shell.left().setSelection({ a });
+    shell.left().setViewMode(ViewMode::list);
+    EXPECT_EQ(panel.selectedItemURL(), a);
+    EXPECT_TRUE(panel.inlinePreview()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return panel.inlinePreview()->text() == QStringLiteral("alpha"); }));
 }
 
 } // namespace

@@ -2,14 +2,16 @@
 //   panel_screenshots <output folder>
 // A window with one pane on a folder of real files, its details column shown: a text file with
 // its inline preview (info-panel-text.png), a folder after "Calculate Folder Size"
-// (info-panel-folder.png), a flagged script (info-panel-risky.png); then three photos selected and
-// the batch rename sheet replacing "IMG" by "Trip" (batch-rename.png).
+// (info-panel-folder.png), a flagged script (info-panel-risky.png), a photo with its camera data
+// (info-panel-photo.png); then three photos selected and the batch rename sheet replacing "IMG" by
+// "Trip" (batch-rename.png).
 #include "core/ExplorerTab.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "support/PhotoFixtures.h"
 #include "support/ScreenshotSupport.h"
 #include "views/pane/BatchRenameSheet.h"
 #include "views/pane/FileInfoPanel.h"
@@ -20,11 +22,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -40,6 +50,39 @@ QString write(const QString &path, const QByteArray &contents)
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         fail(QStringLiteral("cannot write ") + path);
     return path;
+}
+
+// A harbour at dusk, 1200 × 800, with the camera data a phone would store.
+void writePhoto(const QString &path)
+{
+    QImage image(1200, 800, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 520);
+    sky.setColorAt(0, QColor(38, 62, 120));
+    sky.setColorAt(1, QColor(244, 160, 96));
+    painter.fillRect(0, 0, 1200, 520, sky);
+    QLinearGradient sea(0, 520, 0, 800);
+    sea.setColorAt(0, QColor(40, 96, 128));
+    sea.setColorAt(1, QColor(12, 40, 64));
+    painter.fillRect(0, 520, 1200, 280, sea);
+    painter.setBrush(QColor(255, 214, 140));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(820, 470), 70, 70);
+    painter.end();
+    if (!image.save(path, "jpg"))
+        fail(QStringLiteral("cannot write ") + path);
+    PhotoFixtures::writeExifTags(path, [](Exiv2::ExifData &exif) {
+        exif["Exif.Image.Make"] = std::string("Acme");
+        exif["Exif.Image.Model"] = std::string("Acme Z9");
+        exif["Exif.Photo.LensModel"] = std::string("Acme 50mm f/1.8");
+        exif["Exif.Photo.DateTimeOriginal"] = std::string("2023:07:14 18:05:09");
+        exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+        exif["Exif.Photo.FNumber"] = Exiv2::URational(18, 10);
+        exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+        Exiv2::UShortValue speeds;
+        speeds.read("200");
+        exif.add(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"), &speeds);
+    });
 }
 
 QUrl url(const QString &folder, const char *name)
@@ -65,6 +108,7 @@ int main(int argc, char **argv)
     write(trip + QStringLiteral("/Receipts/hotel.pdf"), QByteArray(52000, 'r'));
     write(trip + QStringLiteral("/Receipts/ferry.pdf"), QByteArray(18000, 'f'));
     write(trip + QStringLiteral("/Receipts/.index"), QByteArray(9000, 'h'));
+    writePhoto(trip + QStringLiteral("/harbour.jpg"));
     const QString script = write(trip + QStringLiteral("/install.sh"), "#!/bin/sh\necho hello\n");
     ::chmod(QFile::encodeName(script).constData(), 0755);
     // Downloaded, as a browser marks it: an executable script from the web is flagged.
@@ -80,7 +124,7 @@ int main(int argc, char **argv)
     TabsModel tabs(recovery, recents, undo, [](const QString &) {});
     PaneViewModel &pane = *tabs.selectedTab()->leftPane();
     pane.navigate(QUrl::fromLocalFile(trip));
-    waitFor([&] { return pane.items().size() == 6; }, QStringLiteral("the listing"));
+    waitFor([&] { return pane.items().size() == 7; }, QStringLiteral("the listing"));
     pane.setShowInfoPanel(true);
 
     QWidget window;
@@ -114,6 +158,14 @@ int main(int argc, char **argv)
     pane.setSelection({ url(trip, "install.sh") });
     settle();
     grab(window, out + QStringLiteral("/info-panel-risky.png"));
+
+    pane.setSelection({ url(trip, "harbour.jpg") });
+    waitFor([&] { return panel.photoMetadata().has_value(); }, QStringLiteral("the photo metadata"));
+    settle(300);
+    // The foot of the picture, then the rows down to the camera data.
+    scroll->setValue(110);
+    settle();
+    grab(window, out + QStringLiteral("/info-panel-photo.png"));
 
     pane.setSelection({ url(trip, "IMG_0042.JPG"), url(trip, "IMG_0043.JPG"), url(trip, "IMG_0044.JPG") });
     settle(200);
