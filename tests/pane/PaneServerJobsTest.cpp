@@ -210,11 +210,14 @@ TEST_F(PaneServerJobsTest, UploadsFollowTheirRuleForExistingNames)
     EXPECT_EQ(done.failedCount, 0);
     EXPECT_EQ(pane->errorMessage(), QStringLiteral("Skipped 3 existing item(s)."));
     EXPECT_EQ(readTestFile(root + "/notes.txt"), QByteArray("notes.txt"));
+    EXPECT_EQ(done.totalBytes, 9 + 5 + 5); // skipped items count in the total, not in the bytes done
+    EXPECT_EQ(done.completedBytes, 0);
 
     pane->uploadToSFTP({ local("up/notes.txt") }, FileConflictPolicy::keepBoth, false);
     done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
     EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item(s)"));
     EXPECT_EQ(readTestFile(root + "/notes 2.txt"), QByteArray("new notes"));
+    EXPECT_EQ(done.completedBytes, 9);
     EXPECT_EQ(readTestFile(root + "/notes.txt"), QByteArray("notes.txt"));
 
     pane->uploadToSFTP({ local("up/a.txt") }, FileConflictPolicy::replace, false);
