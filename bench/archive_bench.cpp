@@ -1,5 +1,6 @@
 // Compresses or extracts through a real pane, as the File Ops commands do, for bench/run to time
-// against zip and bsdtar alone.
+// against zip and bsdtar alone. Prints the seconds from the command to the job's end: what the user
+// waits for in a running window, without this process's start and its pane's first listing.
 //
 //   archive_bench compress FOLDER NAME   zips FOLDER/NAME into FOLDER/NAME.zip
 //   archive_bench extract FOLDER NAME    extracts FOLDER/NAME into a new folder beside it
@@ -10,6 +11,7 @@
 #include "EventLoopWait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <cstdio>
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
     pane.setSelection({ QUrl::fromLocalFile(item) });
 
     ProgressCenter &progress = ProgressCenter::shared();
+    QElapsedTimer timer;
+    timer.start();
     if (command == QLatin1String("compress"))
         compressSelection(pane);
     else
@@ -50,5 +54,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(pane.errorMessage().value_or(QStringLiteral("failed"))));
         return 1;
     }
+    std::printf("%.3f\n", double(timer.nsecsElapsed()) / 1e9);
     return 0;
 }

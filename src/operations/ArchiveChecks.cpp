@@ -5,6 +5,7 @@
 #include "operations/OperationErrors.h"
 #include "platform/ByteCount.h"
 #include "platform/DetachedTask.h"
+#include "platform/FolderWalk.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "platform/SymbolicLinks.h"
@@ -13,7 +14,7 @@
 #include <QDir>
 
 #include <cerrno>
-#include <fts.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -49,10 +50,6 @@ QString linkTargetPath(const QString &linkPath, const QString &destination)
         return QDir::cleanPath(destination);
     return QDir::cleanPath(PathNames::parent(linkPath) + QLatin1Char('/') + destination);
 }
-
-struct FtsCloser {
-    void operator()(FTS *fts) const { fts_close(fts); }
-};
 
 } // namespace
 
@@ -140,44 +137,50 @@ std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes,
 
 void validateExtractedTree(const QUrl &root)
 {
+    // Entries are judged by their d_type; only links are read, and only an entry whose type the file
+    // system does not report is stat'ed.
     const QString rootPath = QDir::cleanPath(root.toLocalFile());
-    QByteArray rootBytes = NativeNames::encode(rootPath);
-    char *paths[] = { rootBytes.data(), nullptr };
-    std::unique_ptr<FTS, FtsCloser> fts(fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr));
-    if (!fts)
-        throw ArchiveBrowseError(ArchiveChecks::tr("The extracted archive could not be inspected."));
     const QString inside = rootPath + QLatin1Char('/');
-    errno = 0;
-    while (FTSENT *entry = fts_read(fts.get())) {
-        const QString path = NativeNames::decode(QByteArrayView(entry->fts_path, entry->fts_pathlen));
-        const QString name = NativeNames::displayed(PathNames::lastComponent(path));
-        switch (entry->fts_info) {
-        case FTS_DNR:
-        case FTS_ERR:
-        case FTS_NS:
-            throw AppError(systemErrorText(entry->fts_errno));
-        case FTS_SL:
-        case FTS_SLNONE: {
-            const std::optional<QString> target = SymbolicLinks::readDestination(path);
+    std::vector<FolderWalk::Folder> folders;
+    if (auto opened = FolderWalk::open(AT_FDCWD, NativeNames::encode(rootPath).constData(), inside, 0))
+        folders.push_back(std::move(*opened));
+    else
+        throw AppError(systemErrorText(errno));
+    while (!folders.empty()) {
+        FolderWalk::Folder &folder = folders.back();
+        const dirent64 *entry = FolderWalk::nextEntry(folder);
+        if (!entry) {
+            folders.pop_back();
+            continue;
+        }
+        const int descriptor = folder.descriptor.get();
+        mode_t type = DTTOIF(entry->d_type);
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info { };
+            if (::fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                throw AppError(systemErrorText(errno));
+            type = info.st_mode & S_IFMT;
+        }
+        const auto path = [&] { return folder.path + NativeNames::decode(QByteArrayView(entry->d_name)); };
+        const auto name = [&] { return NativeNames::displayed(NativeNames::decode(QByteArrayView(entry->d_name))); };
+        if (S_ISLNK(type)) {
+            const QString linkPath = path();
+            const std::optional<QString> target = SymbolicLinks::readDestination(linkPath);
             if (!target)
                 throw AppError(systemErrorText(errno));
-            const QString destination = linkTargetPath(path, *target);
+            const QString destination = linkTargetPath(linkPath, *target);
             if (destination != rootPath && !destination.startsWith(inside))
                 throw ArchiveBrowseError(
-                    ArchiveChecks::tr("Archive browsing was blocked because %1 links outside the archive.").arg(name));
-            break;
-        }
-        case FTS_DEFAULT:
-            if (S_ISCHR(entry->fts_statp->st_mode) || S_ISBLK(entry->fts_statp->st_mode)
-                || S_ISFIFO(entry->fts_statp->st_mode) || S_ISSOCK(entry->fts_statp->st_mode))
-                throw ArchiveBrowseError(
-                    ArchiveChecks::tr("Archive browsing was blocked because %1 is a device, pipe or socket.")
-                        .arg(name));
-            break;
-        default:
-            break;
+                    ArchiveChecks::tr("Archive browsing was blocked because %1 links outside the archive.")
+                        .arg(name()));
+        } else if (S_ISCHR(type) || S_ISBLK(type) || S_ISFIFO(type) || S_ISSOCK(type)) {
+            throw ArchiveBrowseError(
+                ArchiveChecks::tr("Archive browsing was blocked because %1 is a device, pipe or socket.").arg(name()));
+        } else if (S_ISDIR(type)) {
+            auto child = FolderWalk::open(descriptor, entry->d_name, path() + QLatin1Char('/'), folder.depth + 1);
+            if (!child)
+                throw AppError(systemErrorText(errno));
+            folders.push_back(std::move(*child)); // `folder` is no longer valid
         }
     }
-    if (errno != 0) // fts_read ends with errno 0 once the whole tree was read
-        throw AppError(systemErrorText(errno));
 }
