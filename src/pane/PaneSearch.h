@@ -37,6 +37,8 @@ bool nameMatches(const QString &name, const SearchCriteria &criteria);
 // Whether `item` matches: the name query, or with `contentRegex` the pattern in its contents
 // (`pattern` none: no match), then type, extension, date (against the current time) and size.
 bool itemMatches(const FileItem &item, const SearchCriteria &criteria, const QRegularExpression *pattern);
+// Every test of itemMatches but the contents.
+bool metadataMatches(const FileItem &item, const SearchCriteria &criteria);
 
 // Whether the pattern is found in the file's leading bytes. Only local regular files of at most
 // contentSizeLimit bytes are read (a FIFO, socket or device is refused at the open, so it never
@@ -44,6 +46,8 @@ bool itemMatches(const FileItem &item, const SearchCriteria &criteria, const QRe
 // the sample included) does not match; neither does a failed read or a pattern that exceeds the
 // engine's match limit (catastrophic backtracking ends as no match).
 bool contentMatches(const FileItem &item, const QRegularExpression &pattern);
+// contentMatches over `file`, the item's regular file already open for reading (at its start).
+bool openFileContentMatches(int file, const FileItem &item, const QRegularExpression &pattern);
 
 // The matching items of `items`, in their order, at most `limit`. An invalid content pattern gives
 // none.

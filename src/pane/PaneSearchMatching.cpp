@@ -6,7 +6,11 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace PaneSearch {
 
@@ -31,47 +35,74 @@ bool nameMatches(const QString &name, const SearchCriteria &criteria)
         || SearchFileTypes::matchesExtension(criteria.fileType, extension);
 }
 
+bool metadataMatches(const FileItem &item, const SearchCriteria &criteria)
+{
+    if (!nameMatches(item.name, criteria) || !SearchFileTypes::matches(criteria.fileType, item)
+        || !SearchSizeFilters::matches(criteria.size, item))
+        return false;
+    return criteria.date == SearchDateFilter::anyTime
+        || SearchDateFilters::matches(criteria.date, item.dateModified, QDateTime::currentDateTimeUtc());
+}
+
 bool itemMatches(const FileItem &item, const SearchCriteria &criteria, const QRegularExpression *pattern)
 {
     if (criteria.contentRegex && !pattern)
         return false;
-    if (!nameMatches(item.name, criteria) || !SearchFileTypes::matches(criteria.fileType, item)
-        || !SearchSizeFilters::matches(criteria.size, item))
-        return false;
-    if (criteria.date != SearchDateFilter::anyTime
-        && !SearchDateFilters::matches(criteria.date, item.dateModified, QDateTime::currentDateTimeUtc()))
-        return false;
     // Contents last: the only test that reads the disk.
-    return !criteria.contentRegex || contentMatches(item, *pattern);
+    return metadataMatches(item, criteria) && (!criteria.contentRegex || contentMatches(item, *pattern));
 }
+
+namespace {
+
+    bool mayHoldText(const FileItem &item)
+    {
+        return !item.isBrowsableFolder() && !item.isSymbolicLink && item.isLocal() && item.size <= contentSizeLimit;
+    }
+
+    // `size` is what the file's metadata said: once that much is read the sample is complete, which
+    // spares the read that would only find the end.
+    bool sampleMatches(int file, qint64 size, const QRegularExpression &pattern)
+    {
+        QByteArray sample(contentSampleBytes, Qt::Uninitialized);
+        const qsizetype expected = qsizetype(std::min<qint64>(std::max<qint64>(size, 0), contentSampleBytes));
+        qsizetype filled = 0;
+        while (filled < sample.size()) {
+            const ssize_t count = ::read(file, sample.data() + filled, std::size_t(sample.size() - filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return false;
+            filled += qsizetype(count);
+            if (count == 0 || filled >= expected)
+                break;
+        }
+        sample.truncate(filled);
+        if (std::memchr(sample.constData(), 0, size_t(sample.size())))
+            return false;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = decoder(sample);
+        if (decoder.hasError())
+            return false;
+        return pattern.match(text).hasMatch();
+    }
+
+} // namespace
 
 bool contentMatches(const FileItem &item, const QRegularExpression &pattern)
 {
-    if (item.isBrowsableFolder() || item.isSymbolicLink || !item.isLocal() || item.size > contentSizeLimit)
+    if (!mayHoldText(item))
         return false;
-    QByteArray sample(contentSampleBytes, Qt::Uninitialized);
-    qsizetype filled = 0;
     try {
-        const QString path = item.path();
-        const UniqueFd file = FileAccess::openForReading(path);
-        while (filled < sample.size()) {
-            const std::size_t count
-                = FileAccess::readChunk(file, sample.data() + filled, std::size_t(sample.size() - filled), path);
-            if (count == 0)
-                break;
-            filled += qsizetype(count);
-        }
+        const UniqueFd file = FileAccess::openForReading(item.path());
+        return sampleMatches(file.get(), item.size, pattern);
     } catch (const AppError &) {
         return false;
     }
-    sample.truncate(filled);
-    if (std::memchr(sample.constData(), 0, size_t(sample.size())))
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(sample);
-    if (decoder.hasError())
-        return false;
-    return pattern.match(text).hasMatch();
+}
+
+bool openFileContentMatches(int file, const FileItem &item, const QRegularExpression &pattern)
+{
+    return mayHoldText(item) && sampleMatches(file, item.size, pattern);
 }
 
 QList<FileItem> filterItems(const QList<FileItem> &items, const SearchCriteria &criteria, qsizetype limit,

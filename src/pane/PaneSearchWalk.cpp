@@ -5,6 +5,7 @@
 #include "platform/FolderWalk.h"
 #include "platform/NativeNames.h"
 #include "platform/SymbolicLinks.h"
+#include "platform/UniqueFd.h"
 
 #include <QByteArray>
 
@@ -78,8 +79,20 @@ QList<FileItem> searchRecursively(const QString &root, const SearchCriteria &cri
         const QString name = NativeNames::decode(QByteArrayView(rawName));
         bool isFolder = entry->d_type == DT_DIR;
         std::optional<FileResourceValues> values;
+        // A content search opens a regular file once and reads both its metadata and its sample
+        // from that descriptor, instead of a stat by name and an open by path.
+        UniqueFd file;
         const auto readValues = [&] {
             struct stat info { };
+            if (pattern && entry->d_type == DT_REG) {
+                file = UniqueFd(
+                    ::openat(descriptor, rawName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+                if (file.isValid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+                    values = FileResourceValues::fromStat(info);
+                    return;
+                }
+                file = UniqueFd();
+            }
             if (::fstatat(descriptor, rawName, &info, AT_SYMLINK_NOFOLLOW) == 0)
                 values = FileResourceValues::fromStat(info);
         };
@@ -95,7 +108,11 @@ QList<FileItem> searchRecursively(const QString &root, const SearchCriteria &cri
             if (values && values->isSymbolicLink)
                 known = { folder.walk.path.chopped(1), resolvedPathOf(folders, folders.size() - 1).chopped(1) };
             FileItem item = FileItem::listed(path, name, values, known);
-            if (itemMatches(item, criteria, pattern ? &*pattern : nullptr)) {
+            bool matches = metadataMatches(item, criteria);
+            if (matches && pattern)
+                matches = file.isValid() ? openFileContentMatches(file.get(), item, *pattern)
+                                         : contentMatches(item, *pattern);
+            if (matches) {
                 if (mayBeSuspicious(item))
                     item.isDownloadedFromInternet = DownloadMark::isMarkedAt(descriptor, rawName, path);
                 results.append(std::move(item));

@@ -189,6 +189,10 @@ TEST(PaneSearchMatching, ContentReadsOnlySmallLocalTextFiles)
             matched << name;
     }
     EXPECT_EQ(matched, QStringList({ "good.txt", "late-nul.txt", "limit.txt" }));
+    // The walk reads through descriptors of its own; the same rules hold there.
+    EXPECT_EQ(
+        sortedNames(PaneSearch::searchRecursively(tree.path(), contentQuery(QStringLiteral("needle")), false, 100)),
+        matched);
 
     const FileItem remote = FileItem::remote(QUrl(QStringLiteral("sftp://ann@127.0.0.1:22") + tree.path("good.txt")),
         QStringLiteral("good.txt"), false, false, 24, QDateTime::currentDateTimeUtc(), 0644);
