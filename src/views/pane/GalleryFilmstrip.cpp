@@ -41,7 +41,11 @@ QCoro::Task<> loadThumbnail(
 
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(GalleryFilmstrip &strip)
+        : QStyledItemDelegate(&strip)
+        , m_strip(strip)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -68,7 +72,7 @@ public:
         const int top = frame.top() + (frame.height() - stackHeight) / 2;
         const QRectF picture(
             frame.center().x() - thumbnail.width() / 2.0 + 0.5, top, thumbnail.width(), thumbnail.height());
-        model->thumbnail(index.row()).paint(painter, picture, dark);
+        model->thumbnail(index.row()).paint(painter, picture, dark, m_strip.spinnerAngle());
 
         const QString name = model->item(index.row()).name;
         painter->setFont(font);
@@ -79,11 +83,14 @@ public:
             nameRect, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(name, Qt::ElideMiddle, nameWidth));
         painter->restore();
     }
+
+private:
+    GalleryFilmstrip &m_strip;
 };
 
 } // namespace
 
-void GalleryFilmstripThumbnail::paint(QPainter *painter, const QRectF &rect, bool dark) const
+void GalleryFilmstripThumbnail::paint(QPainter *painter, const QRectF &rect, bool dark, int spinnerAngle) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -107,9 +114,8 @@ void GalleryFilmstripThumbnail::paint(QPainter *painter, const QRectF &rect, boo
     } else if (SFTPAddress::isSFTPURL(item.url()) || state == State::failed) {
         WindowsFileIcon { item, qreal(tileSize) }.paint(painter, centred(tileSize), nullptr);
     } else {
-        // A small indeterminate indicator: a three-quarter ring.
         painter->setPen(QPen(Materials::primary(dark, 0.35), 2, Qt::SolidLine, Qt::RoundCap));
-        painter->drawArc(centred(spinnerSize), 90 * 16, 270 * 16);
+        painter->drawArc(centred(spinnerSize), (90 - spinnerAngle) * 16, 270 * 16);
     }
     painter->restore();
 }
@@ -131,8 +137,11 @@ void GalleryFilmstripModel::setItems(const QList<FileItem> &items, qint64 revisi
     }
     beginResetModel();
     m_items = items;
-    if (revision != m_revision)
+    if (revision != m_revision) {
+        // The loads under way answer for the old revision, and are dropped.
         m_thumbnails.clear();
+        m_pendingLoads = 0;
+    }
     m_revision = revision;
     endResetModel();
 }
@@ -179,6 +188,7 @@ GalleryFilmstripThumbnail GalleryFilmstripModel::thumbnail(int row) const
     m_thumbnails.insert(item.location(), fresh);
     if (!SFTPAddress::isSFTPURL(item.url()) && !suspiciousFileAssessment(item)) {
         auto *self = const_cast<GalleryFilmstripModel *>(this);
+        ++m_pendingLoads;
         loadThumbnail(self, item.url(), m_revision,
             [self, location = item.location(), revision = m_revision](
                 const QImage &image) { self->finishThumbnail(location, revision, image); });
@@ -193,6 +203,7 @@ void GalleryFilmstripModel::finishThumbnail(const QString &location, qint64 revi
     const auto found = m_thumbnails.find(location);
     if (found == m_thumbnails.end())
         return;
+    --m_pendingLoads;
     found->state = image.isNull() ? GalleryFilmstripThumbnail::State::failed : GalleryFilmstripThumbnail::State::loaded;
     found->image = image;
     for (qsizetype row = 0; row < m_items.size(); ++row) {
@@ -206,7 +217,7 @@ GalleryFilmstrip::GalleryFilmstrip(QWidget *parent)
     , m_model(new GalleryFilmstripModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new CellDelegate(this));
+    setItemDelegate(new CellDelegate(*this));
     setFlow(QListView::LeftToRight);
     setWrapping(false);
     setUniformItemSizes(true);
@@ -220,6 +231,14 @@ GalleryFilmstrip::GalleryFilmstrip(QWidget *parent)
     setFixedHeight(height);
     setContextMenuPolicy(Qt::CustomContextMenu);
     viewport()->setAutoFillBackground(false);
+    m_spinner.setInterval(spinnerFrameMs);
+    connect(&m_spinner, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = (m_spinnerAngle + spinnerStep) % 360;
+        viewport()->update();
+    });
+    // An ended load repaints its cell; a new revision drops the loads under way.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &GalleryFilmstrip::followLoading);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &GalleryFilmstrip::followLoading);
     connect(this, &QListView::clicked, this,
         [this](const QModelIndex &index) { Q_EMIT itemClicked(m_model->item(index.row())); });
     connect(this, &QListView::doubleClicked, this,
@@ -237,6 +256,24 @@ void GalleryFilmstrip::paintEvent(QPaintEvent *event)
         painter.fillRect(viewport()->rect(), Materials::primary(ThemeManager::shared().isDark(), 0.035));
     }
     QListView::paintEvent(event);
+    // Painting asks for the thumbnails of the cells in view.
+    followLoading();
+}
+
+void GalleryFilmstrip::hideEvent(QHideEvent *event)
+{
+    m_spinner.stop();
+    QListView::hideEvent(event);
+}
+
+void GalleryFilmstrip::followLoading()
+{
+    if (m_model->isLoading() && isVisible()) {
+        if (!m_spinner.isActive())
+            m_spinner.start();
+    } else {
+        m_spinner.stop();
+    }
 }
 
 void GalleryFilmstrip::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,8 @@ class QMenu;
 
 // The picture inside one filmstrip cell, 104 x 76 on a faint rounded backdrop: the thumbnail
 // scaled to fill and clipped; else a warning for a risky item; else the item's tile at 34 for a
-// server file or a file whose load ended without a picture; else a small loading indicator.
+// server file or a file whose load ended without a picture; else a small loading indicator, a
+// three-quarter ring turned by `spinnerAngle` degrees clockwise.
 struct GalleryFilmstripThumbnail {
     enum class State { loading, loaded, failed };
     static constexpr QSize size { 104, 76 };
@@ -25,7 +27,7 @@ struct GalleryFilmstripThumbnail {
     State state = State::loading;
     QImage image;
 
-    void paint(QPainter *painter, const QRectF &rect, bool dark) const;
+    void paint(QPainter *painter, const QRectF &rect, bool dark, int spinnerAngle = 0) const;
 };
 
 // The cells of the filmstrip: the gallery's visual items with their thumbnails. A thumbnail is
@@ -48,6 +50,8 @@ public:
     bool isCurrent(int row) const;
     // The cell's thumbnail; starts its load when none was asked for yet.
     GalleryFilmstripThumbnail thumbnail(int row) const;
+    // Whether a load asked for in this revision has not ended yet.
+    bool isLoading() const { return m_pendingLoads > 0; }
 
 private:
     void finishThumbnail(const QString &location, qint64 revision, const QImage &image);
@@ -57,20 +61,28 @@ private:
     std::optional<QString> m_currentLocation;
     // By location; an absent entry has not been asked for.
     mutable QHash<QString, GalleryFilmstripThumbnail> m_thumbnails;
+    mutable qsizetype m_pendingLoads = 0;
 };
 
 // The horizontal strip of cells under the preview: a click selects the cell's item alone, a
 // double click opens it, a right click shows the item menu, and a drag offers the item's URL.
-// It takes no keyboard focus: the gallery's arrow keys step through the items instead.
+// It takes no keyboard focus: the gallery's arrow keys step through the items instead. While a
+// thumbnail it asked for is loading, its loading rings turn, a step every `spinnerFrameMs`; they
+// stop once every load has ended, with a picture or without.
 class GalleryFilmstrip : public QListView {
     Q_OBJECT
 public:
     static constexpr int height = 134;
     static constexpr QSize cellSize { 120, 118 };
+    static constexpr int spinnerFrameMs = 80;
+    static constexpr int spinnerStep = 30;
 
     explicit GalleryFilmstrip(QWidget *parent = nullptr);
 
     GalleryFilmstripModel &filmstripModel() const { return *m_model; }
+    bool isSpinning() const { return m_spinner.isActive(); }
+    // How far the loading rings have turned, in degrees.
+    int spinnerAngle() const { return m_spinnerAngle; }
 
 Q_SIGNALS:
     void itemClicked(const FileItem &item);
@@ -81,8 +93,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void followLoading();
+
     GalleryFilmstripModel *m_model;
     std::optional<QPoint> m_pressPosition;
+    QTimer m_spinner;
+    int m_spinnerAngle = 0;
 };

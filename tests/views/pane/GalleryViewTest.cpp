@@ -248,6 +248,46 @@ TEST(GalleryView, ALateThumbnailNeverLandsOnAnotherRevision)
     EXPECT_TRUE(waitUntil([&] { return cells.thumbnail(0).state == GalleryFilmstripThumbnail::State::failed; }));
 }
 
+TEST(GalleryView, TheFilmstripSpinnerTurnsWhileThumbnailsLoadAndStopsWhenTheyEnd)
+{
+    // The ring turns: two frames of a loading cell differ.
+    const auto frame = [](int angle) {
+        QImage image(GalleryFilmstripThumbnail::size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        GalleryFilmstripThumbnail {}.paint(&painter, QRectF(QPointF(), QSizeF(image.size())), false, angle);
+        return image;
+    };
+    EXPECT_NE(frame(0), frame(GalleryFilmstrip::spinnerStep));
+    EXPECT_EQ(frame(0), frame(360));
+
+    Gallery gallery;
+    // Large enough that decoding it outlasts a few frames of the spinner.
+    savePicture(gallery.tree, QStringLiteral("large.png"), { 5000, 4000 });
+    gallery.tree.writeFile(QStringLiteral("broken.png"), "not a picture");
+    gallery.show(2);
+    GalleryFilmstrip &strip = *gallery.view->filmstrip();
+    GalleryFilmstripModel &cells = strip.filmstripModel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.view.get()));
+    ASSERT_TRUE(waitUntil([&] { return !cells.isLoading(); }, 30000));
+    // A new revision asks again: painting the cells starts their loads, whose answers need the
+    // event loop, so they are under way now.
+    cells.setItems({ cells.item(0), cells.item(1) }, gallery.pane->contentsRevision() + 1);
+    strip.viewport()->repaint();
+    EXPECT_TRUE(cells.isLoading());
+    EXPECT_TRUE(strip.isSpinning());
+    EXPECT_TRUE(waitUntil([&] { return strip.spinnerAngle() != 0 || !strip.isSpinning(); }));
+    EXPECT_NE(strip.spinnerAngle(), 0);
+
+    // Both loads end, one with a picture and one without: the spinner stops and stays still.
+    ASSERT_TRUE(waitUntil([&] { return !strip.isSpinning(); }, 30000));
+    EXPECT_EQ(cells.thumbnail(0).state, GalleryFilmstripThumbnail::State::failed);
+    EXPECT_EQ(cells.thumbnail(1).state, GalleryFilmstripThumbnail::State::loaded);
+    const int stopped = strip.spinnerAngle();
+    QTest::qWait(3 * GalleryFilmstrip::spinnerFrameMs);
+    EXPECT_EQ(strip.spinnerAngle(), stopped);
+}
+
 TEST(GalleryView, TheCropSheetChangesTheEditorOnlyOnApply)
 {
     Gallery gallery;
