@@ -4,17 +4,11 @@
 #include "app/Symbols.h"
 #include "git/GitStatusBadge.h"
 #include "pane/ColumnsBrowserModel.h"
-#include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/PaneDrops.h"
 #include "views/pane/WindowsFileIcon.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -138,29 +132,22 @@ ColumnItemsModel &itemsModel(QAbstractListModel *model)
 } // namespace
 
 ColumnListView::ColumnListView(ColumnsBrowserModel &browser, int level, QWidget *parent)
-    : QListView(parent)
+    : PaneItemsView(parent)
     , m_browser(browser)
     , m_level(level)
     , m_model(new ColumnItemsModel(this))
-    , m_dragRunner(&PaneDrops::dragOut)
 {
     setModel(m_model);
     setItemDelegate(new ColumnRowDelegate(browser, level, itemsModel(m_model), this));
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setFixedWidth(columnWidth);
     setViewportMargins(4, 4, 4, 4);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setMouseTracking(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setDropIndicatorShown(false);
-    // Rows move under a resting pointer: the card would stay beside a row no longer there.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnListView::endHover);
 }
 
 void ColumnListView::setItems(const QList<FileItem> &items)
@@ -188,131 +175,30 @@ QRect ColumnListView::rowRect(int row) const
     return visualRect(m_model->index(row, 0));
 }
 
-void ColumnListView::setHoverPreviewsEnabled(bool enabled)
-{
-    m_hoverPreviewsEnabled = enabled;
-    if (!enabled)
-        m_hovered.reset();
-}
-
 void ColumnListView::setHighlightOpacity(qreal opacity)
 {
     static_cast<ColumnRowDelegate *>(itemDelegate())->highlightOpacity = opacity;
     viewport()->update();
 }
 
-std::optional<FileItem> ColumnListView::itemAt(const QPoint &position) const
+PaneViewModel &ColumnListView::pane() const
 {
-    const QModelIndex index = indexAt(position);
-    if (!index.isValid())
-        return std::nullopt;
-    return items().at(index.row());
+    return m_browser.pane();
 }
 
-// A click acts on release, so that pressing a row of a selection and dragging it keeps the
-// selection; a drag started from the press ends the click.
-void ColumnListView::mousePressEvent(QMouseEvent *event)
+void ColumnListView::clickItem(const FileItem &item, Qt::KeyboardModifiers modifiers)
 {
-    endHover();
-    const QPoint position = event->position().toPoint();
-    m_pressed = event->button() == Qt::LeftButton ? itemAt(position) : std::nullopt;
-    m_pressPosition = position;
-    event->accept();
+    m_browser.click(m_level, item, modifiers);
 }
 
-void ColumnListView::mouseMoveEvent(QMouseEvent *event)
+QUrl ColumnListView::dropDestination(const FileItem *item) const
 {
-    const QPoint position = event->position().toPoint();
-    if (!(event->buttons() & Qt::LeftButton)) {
-        hoverOver(itemAt(position), position);
-        return;
-    }
-    if (!m_pressed || (position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
-        return;
-    // Only the pressed row goes, whatever else is selected.
-    const FileItem dragged = *std::exchange(m_pressed, std::nullopt);
-    m_dragRunner(this, PaneDrops::dragData(dragged));
+    return m_browser.dropDestination(m_level, item ? std::optional(*item) : std::nullopt);
 }
 
-void ColumnListView::mouseReleaseEvent(QMouseEvent *event)
+void ColumnListView::showItemMenu(const QSet<QUrl> &targets, const QPoint &globalPosition)
 {
-    if (const std::optional<FileItem> clicked = std::exchange(m_pressed, std::nullopt);
-        clicked && event->button() == Qt::LeftButton)
-        m_browser.click(m_level, *clicked, event->modifiers());
-    event->accept();
-}
-
-void ColumnListView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (const std::optional<FileItem> item = itemAt(event->position().toPoint()))
-        m_browser.pane().open(*item);
-    event->accept();
-}
-
-void ColumnListView::leaveEvent(QEvent *event)
-{
-    endHover();
-    QListView::leaveEvent(event);
-}
-
-void ColumnListView::hideEvent(QHideEvent *event)
-{
-    endHover();
-    QListView::hideEvent(event);
-}
-
-void ColumnListView::contextMenuEvent(QContextMenuEvent *event)
-{
-    endHover();
-    QSet<QUrl> targets;
-    if (const std::optional<FileItem> item = itemAt(event->pos()))
-        targets = PaneSelection::actionTargetURLs(item->url(), m_browser.pane().selection());
-    Q_EMIT itemMenuRequested(targets, event->globalPos());
-    event->accept();
-}
-
-void ColumnListView::hoverOver(const std::optional<FileItem> &item, const QPoint &position)
-{
-    if (item && m_hovered && item->location() == m_hovered->location())
-        return;
-    endHover();
-    if (!item || !m_hoverPreviewsEnabled || !item->isBrowsableFolder())
-        return;
-    m_hovered = item;
-    const QRect row = visualRect(indexAt(position));
-    Q_EMIT hoverStarted(QRect(viewport()->mapToGlobal(row.topLeft()), row.size()));
-    m_browser.hoverPreview().beginHover(*item, m_browser.pane().showHidden());
-}
-
-void ColumnListView::endHover()
-{
-    if (!m_hovered)
-        return;
-    const FileItem item = *std::exchange(m_hovered, std::nullopt);
-    m_browser.hoverPreview().endHover(item);
-}
-
-void ColumnListView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (PaneDrops::carriesFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void ColumnListView::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (PaneDrops::carriesFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void ColumnListView::dropEvent(QDropEvent *event)
-{
-    PaneDrops::drop(m_browser.pane(), event, m_browser.dropDestination(m_level, itemAt(event->position().toPoint())));
+    Q_EMIT itemMenuRequested(targets, globalPosition);
 }
 
 #include "moc_ColumnListView.cpp"

@@ -4,7 +4,7 @@
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/ColumnListView.h"
-#include "views/pane/FolderHoverPreviewCard.h"
+#include "views/pane/FolderHoverPresenter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +37,7 @@ ColumnsBrowser::ColumnsBrowser(PaneViewModel &pane, MenuBuilder menuItems, QWidg
     , m_model(new ColumnsBrowserModel(pane, this, connections))
     , m_row(new QWidget)
     , m_rowLayout(new QHBoxLayout(m_row))
-    , m_hoverCard(new FolderHoverPreviewCard(m_model->hoverPreview(), this))
+    , m_hoverPresenter(new FolderHoverPresenter(m_model->hoverPreview(), pane, m_settings, this))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -60,8 +60,7 @@ ColumnsBrowser::ColumnsBrowser(PaneViewModel &pane, MenuBuilder menuItems, QWidg
     connect(&pane, &PaneViewModel::selectionChanged, this, repaintRows);
     connect(&pane, &PaneViewModel::gitSnapshotChanged, this, repaintRows);
     connect(&m_settings, &AppearanceSettings::changed, this, [this](AppearanceSettings::Key key) {
-        if (key == AppearanceSettings::Key::FolderHoverPreviewsEnabled
-            || key == AppearanceSettings::Key::SelectionHighlightOpacity)
+        if (key == AppearanceSettings::Key::SelectionHighlightOpacity)
             applySettings();
     });
     syncColumns();
@@ -73,6 +72,11 @@ ColumnsBrowser::~ColumnsBrowser() = default;
 int ColumnsBrowser::columnCount() const
 {
     return int(m_columns.size());
+}
+
+FolderHoverPreviewCard &ColumnsBrowser::hoverCard() const
+{
+    return m_hoverPresenter->card();
 }
 
 ColumnListView *ColumnsBrowser::columnView(int level) const
@@ -120,7 +124,7 @@ ColumnsBrowser::ColumnSlot ColumnsBrowser::makeSlot(int level)
         m_menuItems(*menu, targets);
         menu->popup(at);
     });
-    connect(slot.list, &ColumnListView::hoverStarted, m_hoverCard, &FolderHoverPreviewCard::setAnchor);
+    slot.list->setHoverPresenter(m_hoverPresenter);
     QPalette transparent = slot.list->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     slot.list->setPalette(transparent);
@@ -191,15 +195,9 @@ void ColumnsBrowser::showColumn(int level)
 
 void ColumnsBrowser::applySettings()
 {
-    const bool enabled = m_settings.value(AppearanceSettings::Key::FolderHoverPreviewsEnabled).toBool();
-    if (m_previewsEnabled && !enabled)
-        m_model->hoverPreview().reset();
-    m_previewsEnabled = enabled;
     const qreal opacity = m_settings.value(AppearanceSettings::Key::SelectionHighlightOpacity).toReal();
-    for (const ColumnSlot &slot : m_columns) {
-        slot.list->setHoverPreviewsEnabled(enabled);
+    for (const ColumnSlot &slot : m_columns)
         slot.list->setHighlightOpacity(opacity);
-    }
 }
 
 #include "moc_ColumnsBrowser.cpp"

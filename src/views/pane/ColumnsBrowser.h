@@ -9,6 +9,7 @@
 class AppearanceSettings;
 class ColumnListView;
 class ColumnsBrowserModel;
+class FolderHoverPresenter;
 class FolderHoverPreviewCard;
 class PaneViewModel;
 class QHBoxLayout;
@@ -20,8 +21,8 @@ class SFTPConnectionManager;
 // per folder opened by a click (see ColumnsBrowserModel), side by side in a row that scrolls
 // horizontally. A stack column shows a spinner while it is listed and the reason in its place
 // when its folder cannot be read. Each column is one list view; rows are painted, never widgets.
-// The browser has a folder preview card of its own, and follows the settings
-// "folderHoverPreviewsEnabled" (turning it off resets the previews) and "selectionHighlightOpacity".
+// The browser shows the folder hover previews of its own store (FolderHoverPresenter, which follows
+// "folderHoverPreviewsEnabled"), and follows "selectionHighlightOpacity".
 // It takes no keys of its own.
 class ColumnsBrowser : public QScrollArea {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     ColumnListView *columnView(int level) const;
     // The text a stack column shows in place of its list (its failure), empty otherwise.
     QString columnMessage(int level) const;
-    FolderHoverPreviewCard &hoverCard() const { return *m_hoverCard; }
+    FolderHoverPreviewCard &hoverCard() const;
     // How the columns drag rows out (PaneDrops::dragOut; tests pass their own).
     void setDragRunner(std::function<void(QWidget *, QMimeData *)> runner);
 
@@ -58,7 +59,6 @@ private:
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
     std::vector<ColumnSlot> m_columns;
-    FolderHoverPreviewCard *m_hoverCard;
-    bool m_previewsEnabled = true;
+    FolderHoverPresenter *m_hoverPresenter;
     std::function<void(QWidget *, QMimeData *)> m_dragRunner;
 };

@@ -7,6 +7,7 @@
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
 #include "core/TabsModel.h"
+#include "pane/FolderHoverPreviewStore.h"
 #include "pane/GalleryItems.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
@@ -18,6 +19,7 @@
 #include "views/pane/FileInfoPanel.h"
 #include "views/pane/FileListModel.h"
 #include "views/pane/FileSharing.h"
+#include "views/pane/FolderHoverPresenter.h"
 #include "views/pane/GalleryView.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/PaneCommandBar.h"
@@ -155,7 +157,11 @@ void FilePaneView::buildBody()
     layout->addWidget(contentRow, 1);
     m_presentations = new QStackedWidget(contentRow);
     contentLayout->addWidget(m_presentations, 1);
+    m_folderHoverPreview = new FolderHoverPreviewStore(this);
+    m_hoverPresenter = new FolderHoverPresenter(*m_folderHoverPreview, m_vm, AppearanceSettings::shared(), this);
+    connect(&m_vm, &PaneViewModel::contentsRevisionChanged, m_folderHoverPreview, &FolderHoverPreviewStore::reset);
     m_listView = new PaneListView(m_vm, m_tags, m_presentations);
+    m_listView->setHoverPresenter(m_hoverPresenter);
     m_presentationOf.insert(ViewMode::list, m_listView);
     m_presentations->addWidget(m_listView);
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -213,6 +219,7 @@ QWidget *FilePaneView::buildPresentation(ViewMode mode)
     switch (mode) {
     case ViewMode::icons:
         m_iconGrid = new PaneIconGrid(*this, m_listView->listModel(), m_presentations);
+        m_iconGrid->setHoverPresenter(m_hoverPresenter);
         return m_iconGrid;
     case ViewMode::gallery:
         m_gallery = new GalleryView(m_vm, m_presentations);

@@ -19,6 +19,8 @@ class FavoritesStore;
 class FileInfoPanel;
 class GalleryView;
 class FileTagStore;
+class FolderHoverPresenter;
+class FolderHoverPreviewStore;
 class PaneCommandBar;
 class PaneConfirmationDialogs;
 class ColumnsBrowser;
@@ -102,6 +104,10 @@ public:
     // arrow key (and by the gallery's stepping); selections made otherwise leave it.
     const std::optional<QUrl> &selectionAnchor() const { return m_selectionAnchor; }
     void setSelectionAnchor(const std::optional<QUrl> &anchor) { m_selectionAnchor = anchor; }
+    // The folder hover previews of the list and the grid (a content pane's; none in the command
+    // bar): one store for the pane's lifetime, reset by every new listing and when previews are
+    // switched off.
+    FolderHoverPresenter *hoverPresenter() const { return m_hoverPresenter; }
     PaneStatusBar *statusBar() const { return m_statusBar; }
     // The This PC overview while the pane shows it, else none.
     ThisPCView *thisPCView() const { return m_thisPC; }
@@ -204,6 +210,8 @@ private:
     ColumnsBrowser *m_columnsBrowser = nullptr;
     GalleryView *m_gallery = nullptr;
     std::optional<QUrl> m_selectionAnchor;
+    FolderHoverPreviewStore *m_folderHoverPreview = nullptr;
+    FolderHoverPresenter *m_hoverPresenter = nullptr;
     PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_statusArea = nullptr;
     ThisPCView *m_thisPC = nullptr;

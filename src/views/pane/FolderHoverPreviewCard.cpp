@@ -52,7 +52,8 @@ private:
 } // namespace
 
 FolderHoverPreviewCard::FolderHoverPreviewCard(FolderHoverPreviewStore &store, QWidget *owner)
-    : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    : QFrame(
+        owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
     , m_store(store)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);

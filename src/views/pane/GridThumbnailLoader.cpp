@@ -68,6 +68,7 @@ GridTileImages GridThumbnailLoader::imagesFor(const GridFileThumbnail &tile, qre
     entry.images = {};
     entry.cancel = std::make_shared<std::atomic_bool>(false);
     ++m_runsInFlight;
+    m_wanted.insert(tile.item.location());
     const int pixels = qMax(1, qRound(2 * tile.size * devicePixelRatio));
     GridThumbnailRun::run(this, m_service, tile.item, key, tile.showsFolderContentPreview, pixels, entry.cancel);
     if (m_tiles.size() > retainedTiles)
@@ -79,10 +80,33 @@ void GridThumbnailLoader::deliver(const QString &location, const QString &key, c
 {
     --m_runsInFlight;
     const auto found = m_tiles.find(location);
-    if (image.isNull() || found == m_tiles.end() || found->key != key)
+    if (found == m_tiles.end() || found->key != key)
+        return;
+    m_wanted.remove(location);
+    if (image.isNull())
         return;
     (isCover ? found->images.folderCover : found->images.thumbnail) = image;
     Q_EMIT tileChanged(location);
+}
+
+void GridThumbnailLoader::withdrawRunsOutside(const QSet<QString> &visibleLocations)
+{
+    for (auto location = m_wanted.begin(); location != m_wanted.end();) {
+        if (visibleLocations.contains(*location)) {
+            ++location;
+            continue;
+        }
+        if (const auto tile = m_tiles.find(*location); tile != m_tiles.end())
+            withdraw(*tile);
+        location = m_wanted.erase(location);
+    }
+}
+
+// The tile forgets its key too, so that painting it again starts a new run.
+void GridThumbnailLoader::withdraw(Tile &tile)
+{
+    *tile.cancel = true;
+    tile.key.clear();
 }
 
 void GridThumbnailLoader::dropOldest()
@@ -98,6 +122,7 @@ void GridThumbnailLoader::dropOldest()
     for (auto tile = m_tiles.begin(); tile != m_tiles.end();) {
         if (tile->lastUse < oldestKept) {
             *tile->cancel = true;
+            m_wanted.remove(tile.key());
             tile = m_tiles.erase(tile);
         } else {
             ++tile;

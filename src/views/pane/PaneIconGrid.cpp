@@ -9,19 +9,15 @@
 #include "views/pane/IconGridDelegate.h"
 #include "views/pane/PaneDrops.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 PaneIconGrid::PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *parent)
-    : QListView(parent)
+    : PaneItemsView(parent)
     , m_view(view)
     , m_model(model)
     , m_delegate(new IconGridDelegate(*this))
     , m_thumbnails(new GridThumbnailLoader(ThumbnailService::shared(), this))
-    , m_dragRunner(&PaneDrops::dragOut)
 {
     setModel(&model);
     setItemDelegate(m_delegate);
@@ -32,8 +28,6 @@ PaneIconGrid::PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *pa
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -41,7 +35,6 @@ PaneIconGrid::PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *pa
     // After the movement, which turns drops off for a static list.
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setDropIndicatorShown(false);
     setFocusPolicy(Qt::StrongFocus);
     // Half the spacing lies inside each cell around its tile; the rest of the inset is margin.
     const int margin = inset - tileSpacing / 2;
@@ -84,12 +77,29 @@ QRect PaneIconGrid::tileRect(int row) const
     return IconGridDelegate::tileIn(visualRect(m_model.index(row, 0)));
 }
 
-const FileItem *PaneIconGrid::itemAt(const QPoint &position) const
+PaneViewModel &PaneIconGrid::pane() const
 {
-    const QModelIndex index = indexAt(position);
-    if (!index.isValid() || !IconGridDelegate::tileIn(visualRect(index)).contains(position))
-        return nullptr;
-    return &m_model.item(index.row());
+    return m_view.vm();
+}
+
+const QList<FileItem> &PaneIconGrid::listedItems() const
+{
+    return m_model.items();
+}
+
+QRect PaneIconGrid::hitRect(const QRect &cell) const
+{
+    return IconGridDelegate::tileIn(cell);
+}
+
+QUrl PaneIconGrid::dropDestination(const FileItem *item) const
+{
+    return PaneDrops::destinationFor(m_view.vm(), item);
+}
+
+void PaneIconGrid::showItemMenu(const QSet<QUrl> &targets, const QPoint &globalPosition)
+{
+    m_view.showItemMenu(targets, globalPosition);
 }
 
 void PaneIconGrid::showPaneSelection()
@@ -130,54 +140,8 @@ void PaneIconGrid::moveSelection(int step)
 
 void PaneIconGrid::mousePressEvent(QMouseEvent *event)
 {
-    // The grid does its own selection: the base class would select by its own rules.
     setFocus(Qt::MouseFocusReason);
-    m_pressedLocation.clear();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint position = event->position().toPoint();
-    if (const FileItem *item = itemAt(position)) {
-        m_pressPosition = position;
-        m_pressedLocation = item->location();
-        m_pressModifiers = event->modifiers();
-    }
-}
-
-const FileItem *PaneIconGrid::pressedItem() const
-{
-    const QList<FileItem> &items = m_model.items();
-    const auto found = std::find_if(
-        items.begin(), items.end(), [&](const FileItem &item) { return item.location() == m_pressedLocation; });
-    return found == items.end() ? nullptr : &*found;
-}
-
-void PaneIconGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_pressedLocation.isEmpty() || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
-        return;
-    // A drag is no click: the selection stays as it is, and only the dragged item goes.
-    const FileItem *dragged = pressedItem();
-    m_pressedLocation.clear();
-    if (dragged)
-        m_dragRunner(this, PaneDrops::dragData(*dragged));
-}
-
-void PaneIconGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const FileItem *pressed = m_pressedLocation.isEmpty() ? nullptr : pressedItem();
-    m_pressedLocation.clear();
-    if (pressed && event->button() == Qt::LeftButton)
-        clickItem(*pressed, m_pressModifiers);
-}
-
-void PaneIconGrid::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The press before this one applied the click rule already.
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (const FileItem *item = itemAt(event->position().toPoint()))
-        m_view.vm().open(*item);
+    PaneItemsView::mousePressEvent(event);
 }
 
 void PaneIconGrid::keyPressEvent(QKeyEvent *event)
@@ -200,21 +164,50 @@ void PaneIconGrid::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    QListView::keyPressEvent(event);
+    PaneItemsView::keyPressEvent(event);
 }
 
-void PaneIconGrid::contextMenuEvent(QContextMenuEvent *event)
+std::pair<int, int> PaneIconGrid::visibleRows() const
 {
-    const FileItem *item = itemAt(event->pos());
-    const QSet<QUrl> targets
-        = item ? PaneSelection::actionTargetURLs(item->url(), m_view.vm().selection()) : QSet<QUrl>();
-    m_view.showItemMenu(targets, event->globalPos());
+    // Cells lie in listing order from the top down: a binary search finds each end.
+    const QRect area = viewport()->rect();
+    const auto firstRowWhere = [this](auto holds) {
+        int low = 0;
+        int high = m_model.rowCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (holds(visualRect(m_model.index(middle, 0))))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    return { firstRowWhere([&](const QRect &cell) { return cell.bottom() >= area.top(); }),
+        firstRowWhere([&](const QRect &cell) { return cell.top() > area.bottom(); }) };
+}
+
+QSet<QString> PaneIconGrid::visibleLocations() const
+{
+    const auto [first, end] = visibleRows();
+    QSet<QString> locations;
+    locations.reserve(qMax(0, end - first));
+    for (int row = first; row < end; ++row)
+        locations.insert(m_model.item(row).location());
+    return locations;
+}
+
+// Before the tiles in view ask for their pictures, the runs of those gone out of it are withdrawn.
+void PaneIconGrid::paintEvent(QPaintEvent *event)
+{
+    m_thumbnails->withdrawRunsOutside(visibleLocations());
+    PaneItemsView::paintEvent(event);
 }
 
 void PaneIconGrid::resizeEvent(QResizeEvent *event)
 {
     fitColumns();
-    QListView::resizeEvent(event);
+    PaneItemsView::resizeEvent(event);
 }
 
 // As many columns as whole cells fit, the width left over shared among them, so the tiles spread
@@ -227,28 +220,6 @@ void PaneIconGrid::fitColumns()
     const QSize cell(width / columns, tileHeight + tileSpacing);
     if (cell != gridSize())
         setGridSize(cell);
-}
-
-void PaneIconGrid::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (PaneDrops::carriesFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void PaneIconGrid::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (PaneDrops::carriesFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void PaneIconGrid::dropEvent(QDropEvent *event)
-{
-    PaneViewModel &pane = m_view.vm();
-    PaneDrops::drop(pane, event, PaneDrops::destinationFor(pane, itemAt(event->position().toPoint())));
 }
 
 #include "moc_PaneIconGrid.cpp"

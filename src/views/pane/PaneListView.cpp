@@ -3,12 +3,15 @@
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListDelegate.h"
 #include "views/pane/FileListModel.h"
+#include "views/pane/FolderHoverPresenter.h"
 #include "views/pane/PaneDrops.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +81,10 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    // Rows move under a resting pointer: the card would stay beside a row no longer there.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PaneListView::endHover);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &PaneListView::endHover);
 
     QHeaderView *header = this->header();
     header->setStretchLastSection(false);
@@ -211,6 +218,55 @@ void PaneListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void PaneListView::setHoverPresenter(FolderHoverPresenter *presenter)
+{
+    endHover();
+    m_hoverPresenter = presenter;
+}
+
+void PaneListView::mousePressEvent(QMouseEvent *event)
+{
+    endHover();
+    QTreeView::mousePressEvent(event);
+}
+
+void PaneListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::NoButton)
+        hoverAt(event->position().toPoint());
+    QTreeView::mouseMoveEvent(event);
+}
+
+void PaneListView::leaveEvent(QEvent *event)
+{
+    endHover();
+    QTreeView::leaveEvent(event);
+}
+
+void PaneListView::hideEvent(QHideEvent *event)
+{
+    endHover();
+    QTreeView::hideEvent(event);
+}
+
+// The name cell is what presents a folder, and the card goes beside it.
+void PaneListView::hoverAt(const QPoint &position)
+{
+    if (!m_hoverPresenter)
+        return;
+    const QModelIndex index = indexAt(position);
+    const bool onName = index.isValid() && index.column() == FileListModel::nameColumn;
+    const FileItem *item = onName ? &m_model->item(index.row()) : nullptr;
+    const QRect name = onName ? visualRect(index) : QRect();
+    m_hoverPresenter->hover(this, item, QRect(viewport()->mapToGlobal(name.topLeft()), name.size()));
+}
+
+void PaneListView::endHover()
+{
+    if (m_hoverPresenter)
+        m_hoverPresenter->leave(this);
 }
 
 void PaneListView::paintEvent(QPaintEvent *event)

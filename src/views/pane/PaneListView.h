@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QTreeView>
 #include <QUrl>
@@ -9,6 +10,7 @@
 class FileListDelegate;
 class FileListModel;
 class FileTagStore;
+class FolderHoverPresenter;
 class PaneViewModel;
 
 // The list presentation of a pane: a flat table over `FileListModel` with uniform rows and a
@@ -21,6 +23,9 @@ class PaneViewModel;
 // Drags and drops as `PaneDrops` says: files dropped on a folder row go into that folder, else
 // into the pane's folder; dragging a row offers that row's item alone. While a drag hovers over a
 // folder row that row is the drop target (`dropTargetURL`) and is highlighted.
+//
+// While the pointer rests on a folder's name, the hover presenter shows that folder's preview
+// beside the name; leaving it, pressing, scrolling or hiding ends that.
 class PaneListView : public QTreeView {
     Q_OBJECT
 public:
@@ -42,9 +47,15 @@ public:
     void selectAll() override;
     // The folder row a drag hovers over now, if any.
     const std::optional<QUrl> &dropTargetURL() const { return m_dropTargetURL; }
+    // Where resting on a folder shows its preview; none: no previews.
+    void setHoverPresenter(FolderHoverPresenter *presenter);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -62,10 +73,13 @@ private:
     // The folder item at `position` (viewport coordinates), if a browsable folder is there.
     std::optional<QUrl> folderAt(const QPoint &position) const;
     void setDropTargetURL(const std::optional<QUrl> &url);
+    void hoverAt(const QPoint &position);
+    void endHover();
 
     PaneViewModel &m_pane;
     FileListModel *m_model;
     FileListDelegate *m_delegate;
     std::optional<QUrl> m_dropTargetURL;
+    QPointer<FolderHoverPresenter> m_hoverPresenter;
     bool m_syncingSelection = false;
 };

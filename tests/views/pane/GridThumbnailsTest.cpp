@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +105,53 @@ TEST(GridThumbnails, AReloadShowsAChangedPicture)
     file.close();
     shell.left().reload();
     EXPECT_TRUE(waitUntil([&] { return shell.pixelsOf(QStringLiteral("photo.png"), Qt::blue) > picturePixels; }));
+}
+
+TEST(GridThumbnails, AFastScrollWithdrawsTheRequestsOfTheTilesItPassed)
+{
+    TabsFixture shell;
+    constexpr int pictures = 1500;
+    const QByteArray red = picture(Qt::red);
+    for (int i = 0; i < pictures; ++i)
+        shell.tree.writeFile(QStringLiteral("many/p%1.png").arg(i, 4, 10, QLatin1Char('0')), red);
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("many")), pictures));
+    QWidget window;
+    auto *view = new FilePaneView(shell.left(), true, true, false, false, {}, &window, &shell.tabs);
+    window.resize(900, 600);
+    window.show();
+    shell.left().setViewMode(ViewMode::icons);
+    PaneIconGrid *grid = view->iconGrid();
+    ASSERT_TRUE(waitUntil([&] { return grid && grid->isVisible() && grid->tileRect(0).isValid(); }));
+    GridThumbnailLoader &loader = grid->thumbnails();
+    QScrollBar *bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Half a screen a step to the end, each step painted and none waited for.
+    for (int value = 0; value < bar->maximum(); value += grid->viewport()->height() / 2) {
+        bar->setValue(value);
+        grid->viewport()->repaint();
+    }
+    bar->setValue(bar->maximum());
+    grid->viewport()->repaint();
+    const QSet<QString> visible = grid->visibleLocations();
+    ASSERT_FALSE(visible.isEmpty());
+    ASSERT_LT(visible.size(), 100);
+    EXPECT_LE(loader.wantedRuns(), visible.size());
+    EXPECT_TRUE(visible.contains(grid->listModel().item(pictures - 1).location()));
+
+    // What is in view still gets its picture, and so do the tiles passed once scrolled back to.
+    const auto redPixels = [&](int row) {
+        const QImage shown = grid->viewport()->grab().toImage();
+        const QRect tile = grid->tileRect(row);
+        int count = 0;
+        for (int y = tile.top(); y <= tile.bottom(); ++y) {
+            for (int x = tile.left(); x <= tile.right(); ++x)
+                count += shown.pixelColor(x, y) == QColor(Qt::red);
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return redPixels(pictures - 1) > picturePixels; }));
+    bar->setValue(0);
+    EXPECT_TRUE(waitUntil([&] { return redPixels(0) > picturePixels; }));
+    EXPECT_TRUE(waitUntil([&] { return loader.wantedRuns() == 0; }));
 }

@@ -274,6 +274,29 @@ TEST(IconGrid, DropsOnAFileTileGoToTheFolderAndOnAFolderTileIntoItCopiedWithCtrl
     EXPECT_FALSE(shell.drop(text, QStringLiteral("inbox")));
 }
 
+TEST(IconGrid, DropsOnTheInsetAroundTheTilesGoToThePanesFolder)
+{
+    GridShell shell;
+    shell.tree.writeFile(QStringLiteral("source/one.txt"), "1");
+    std::unique_ptr<QMimeData> data(filesData({ fileURL(shell.tree.path("source/one.txt")) }));
+    // Above the first row, outside the viewport: the grid itself takes the drag.
+    PaneIconGrid *grid = shell.grid();
+    const QPoint inset(shell.viewport()->geometry().left() + 20, 2);
+    ASSERT_LT(inset.y(), shell.viewport()->geometry().top());
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(inset, actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(inset, actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent dropped(QPointF(inset), actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(shell.tree.path("target/one.txt")); }));
+    EXPECT_FALSE(QFile::exists(shell.tree.path("source/one.txt")));
+}
+
 TEST(IconGrid, DoubleClickingAFolderTileOpensIt)
 {
     GridShell shell;
