@@ -36,7 +36,7 @@ protected:
         tree.writeFile(QStringLiteral("src/b.txt"), "first b");
         zipFiles(archive, tree.path(QStringLiteral("src")), { QStringLiteral("a.txt"), QStringLiteral("b.txt") });
         showFolder(pane, folder, 1);
-        const qsizetype before = activityCount();
+        const QUuid before = newestActivity();
         browseArchive(pane, url(archive), QStringLiteral("notes.zip"), 0);
         ASSERT_TRUE(waitForArchiveCommand(pane, before));
         ASSERT_TRUE(pane.isArchiveWorkspace());

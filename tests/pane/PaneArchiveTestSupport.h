@@ -7,15 +7,23 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
-// Waits until an archive command that began at `activitiesBefore` has ended: a new activity has
+// The newest activity, as a mark to wait past: the recent list is capped, so its length stops
+// growing once a test process has run enough commands.
+inline QUuid newestActivity()
+{
+    const QList<FileOperationActivity> &activities = ProgressCenter::shared().activities();
+    return activities.isEmpty() ? QUuid() : activities.first().id;
+}
+
+// Waits until an archive command that began after `newestBefore` has ended: a newer activity has
 // finished, or the command was refused with a message and started none.
-inline bool waitForArchiveCommand(const PaneViewModel &pane, qsizetype activitiesBefore, int timeoutMs = 60000)
+inline bool waitForArchiveCommand(const PaneViewModel &pane, const QUuid &newestBefore, int timeoutMs = 60000)
 {
     return waitUntil(
         [&] {
-            const ProgressCenter &progress = ProgressCenter::shared();
-            return !progress.isRunning() && (progress.activities().size() > activitiesBefore || pane.errorMessage());
+            return !ProgressCenter::shared().isRunning() && (newestActivity() != newestBefore || pane.errorMessage());
         },
         timeoutMs);
 }
@@ -24,11 +32,6 @@ inline QString lastCompletion()
 {
     const QList<FileOperationActivity> &activities = ProgressCenter::shared().activities();
     return activities.isEmpty() ? QString() : activities.first().completionMessage.value_or(QString());
-}
-
-inline qsizetype activityCount()
-{
-    return ProgressCenter::shared().activities().size();
 }
 
 // Makes `archive` with the real zip from the named files of `folder`.

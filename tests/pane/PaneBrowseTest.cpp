@@ -23,7 +23,7 @@ protected:
     void browse(const QString &name)
     {
         const QString archive = folder + QLatin1Char('/') + name;
-        const qsizetype before = activityCount();
+        const QUuid before = newestActivity();
         browseArchive(pane, url(archive), name, QFileInfo(archive).size());
         ASSERT_TRUE(waitForArchiveCommand(pane, before));
     }
@@ -107,13 +107,15 @@ TEST_F(PaneBrowseTest, RefusalsAndFailuresLeaveNoWorkspace)
             QStringLiteral("Could not open broken.tar: h: Hard-link target 'missing' does not exist.: No such file or "
                            "directory\nbsdtar: Error exit delayed from previous errors.") },
     };
+    // Workspaces of the process's earlier tests stay until it ends.
+    const QStringList workspacesBefore = entryNames(workspacesFolder());
     for (const auto &c : cases) {
         pane.setErrorMessage(std::nullopt);
         browse(QLatin1String(c.name));
         EXPECT_EQ(lastCompletion(), QLatin1String(c.completion)) << c.name;
         EXPECT_EQ(message(pane), c.message) << c.name;
         EXPECT_EQ(pane.currentURL(), url(folder));
-        EXPECT_TRUE(entryNames(workspacesFolder()).isEmpty()) << c.name;
+        EXPECT_EQ(entryNames(workspacesFolder()), workspacesBefore) << c.name;
     }
 }
 

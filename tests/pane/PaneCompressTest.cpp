@@ -19,7 +19,7 @@ protected:
 
     void compress()
     {
-        const qsizetype before = activityCount();
+        const QUuid before = newestActivity();
         compressSelection(pane);
         ASSERT_TRUE(waitForArchiveCommand(pane, before));
         ASSERT_TRUE(waitUntil([&] { return !pane.items().isEmpty(); }));
@@ -45,7 +45,7 @@ TEST_F(PaneCompressTest, OneItemIsZippedBesideItselfWithUndoAndRedo)
 
     ASSERT_TRUE(UndoCenter::shared().undo());
     EXPECT_FALSE(QFile::exists(archive));
-    const qsizetype before = activityCount();
+    const QUuid before = newestActivity();
     ASSERT_TRUE(UndoCenter::shared().redo());
     ASSERT_TRUE(waitForArchiveCommand(pane, before));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(archive); }));
@@ -119,7 +119,7 @@ TEST_F(PaneCompressTest, CancelStopsZipAndLeavesNoArchive)
     showFolder(pane, tree.path(), 1);
     select({ QStringLiteral("big.bin") });
 
-    const qsizetype before = activityCount();
+    const QUuid before = newestActivity();
     compressSelection(pane);
     ASSERT_TRUE(waitUntil([] { return ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(ProgressCenter::shared().labelText(), QStringLiteral("Compressing to big.bin.zip…"));

@@ -21,7 +21,7 @@ protected:
         for (const QString &name : names)
             urls.insert(url(folder + QLatin1Char('/') + name));
         pane.setSelection(urls);
-        const qsizetype before = activityCount();
+        const QUuid before = newestActivity();
         extractSelectedArchives(pane);
         ASSERT_TRUE(waitForArchiveCommand(pane, before));
     }
@@ -132,7 +132,7 @@ TEST_F(PaneExtractTest, UndoTrashesTheLastFolderFirstAndRedoKeepsWhatWasPutBack)
 
     // The user puts a folder of that name back; the redo leaves it alone and says so.
     tree.writeFile(QStringLiteral("work/two/mine.txt"), "mine");
-    const qsizetype before = activityCount();
+    const QUuid before = newestActivity();
     ASSERT_TRUE(UndoCenter::shared().redo());
     ASSERT_TRUE(waitForArchiveCommand(pane, before));
     EXPECT_EQ(message(pane), QStringLiteral("two.tar: File exists"));

@@ -79,6 +79,22 @@ bool fileHolds(const QByteArray &path, const QByteArray &bytes)
     return length == bytes.size() && content.left(length) == bytes;
 }
 
+// Points TMPDIR at `folder` until the end of the scope: later tests of the process keep their own.
+class TemporaryFolderOverride {
+public:
+    explicit TemporaryFolderOverride(const QString &folder)
+        : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderOverride() { qputenv("TMPDIR", m_saved); }
+    TemporaryFolderOverride(const TemporaryFolderOverride &) = delete;
+    TemporaryFolderOverride &operator=(const TemporaryFolderOverride &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 } // namespace
 
 TEST(PaneHostileArchives, ExtractionKeepsEverythingOutsideItsFolder)
@@ -90,7 +106,7 @@ TEST(PaneHostileArchives, ExtractionKeepsEverythingOutsideItsFolder)
         const QStringList before = treeManifest(scene.tree.path());
         const QString archive = scene.folder + QLatin1Char('/') + QLatin1String(hostile.archive);
         scene.pane.setSelection({ url(archive) });
-        const qsizetype activities = activityCount();
+        const QUuid activities = newestActivity();
         extractSelectedArchives(scene.pane);
         ASSERT_TRUE(waitForArchiveCommand(scene.pane, activities));
 
@@ -124,7 +140,7 @@ TEST(PaneHostileArchives, BrowsingKeepsEverythingOutsideItsWorkspace)
         const QStringList before = treeManifest(scene.tree.path());
         const QStringList workspacesBefore = treeManifest(workspaces);
         const QString archive = scene.folder + QLatin1Char('/') + QLatin1String(hostile.archive);
-        const qsizetype activities = activityCount();
+        const QUuid activities = newestActivity();
         browseArchive(scene.pane, url(archive), QLatin1String(hostile.archive), 0);
         ASSERT_TRUE(waitForArchiveCommand(scene.pane, activities));
 
@@ -158,7 +174,7 @@ TEST(PaneHostileArchives, AZipBombIsRefusedBeforeAnythingIsWritten)
     const QStringList before = treeManifest(disk.path());
 
     pane.setSelection({ url(folder + QStringLiteral("/bomb.zip")) });
-    qsizetype activities = activityCount();
+    QUuid activities = newestActivity();
     extractSelectedArchives(pane);
     ASSERT_TRUE(waitForArchiveCommand(pane, activities));
     EXPECT_TRUE(
@@ -168,9 +184,9 @@ TEST(PaneHostileArchives, AZipBombIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(treeManifest(disk.path()), before);
 
     // Browsing: the workspaces live on the small disk too.
-    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    const TemporaryFolderOverride onTheSmallDisk(disk.path());
     pane.setErrorMessage(std::nullopt);
-    activities = activityCount();
+    activities = newestActivity();
     browseArchive(pane, url(folder + QStringLiteral("/bomb.zip")), QStringLiteral("bomb.zip"), 0);
     ASSERT_TRUE(waitForArchiveCommand(pane, activities));
     EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Could not open bomb.zip: its contents need 1.07 GB")))
@@ -193,7 +209,7 @@ TEST(PaneHostileArchives, AnExtractionThatFillsTheDiskLeavesNoFolder)
     showFolder(pane, disk.path(), 1);
 
     pane.setSelection({ url(disk.path() + QStringLiteral("/many.tar")) });
-    const qsizetype activities = activityCount();
+    const QUuid activities = newestActivity();
     extractSelectedArchives(pane);
     ASSERT_TRUE(waitForArchiveCommand(pane, activities));
     EXPECT_EQ(message(pane), QStringLiteral("many.tar: bsdtar failed (exit code 1)"));

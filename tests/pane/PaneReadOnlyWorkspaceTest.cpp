@@ -37,7 +37,7 @@ protected:
     void browse(const QString &name)
     {
         const QString archive = folder + QLatin1Char('/') + name;
-        const qsizetype before = activityCount();
+        const QUuid before = newestActivity();
         browseArchive(pane, url(archive), name, QFileInfo(archive).size());
         ASSERT_TRUE(waitForArchiveCommand(pane, before));
         ASSERT_TRUE(waitUntil([&] {
