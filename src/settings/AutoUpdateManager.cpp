@@ -28,11 +28,6 @@ std::optional<QString> nonEmpty(const char *text)
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AutoUpdateManager", text);
-}
-
 } // namespace
 
 AutoUpdateManager::BuildVersion AutoUpdateManager::BuildVersion::fromBuild()

@@ -118,8 +118,9 @@ TEST(LocalFolderListing, EveryItemTheDownloadMarkCanFlagIsFlagged)
                 continue;
             const QString path = tree.writeFile(test.name, "x");
             ASSERT_EQ(::chmod(NativeNames::encode(path).constData(), test.mode), 0);
-            if (marked)
+            if (marked) {
                 ASSERT_TRUE(markDownloaded(path));
+            }
         }
         tree.makeLink(QStringLiteral("toTool"), QStringLiteral("tool"));
         tree.makeLink(QStringLiteral("toNotes"), QStringLiteral("notes.txt"));

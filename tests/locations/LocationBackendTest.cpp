@@ -60,9 +60,10 @@ void exerciseBackend(
     EXPECT_FALSE(awaitTask(backend.exists(at(QStringLiteral("none")))));
 
     EXPECT_EQ(awaitTask(backend.freeChildLocation(folder, QStringLiteral("a.txt"))), at(QStringLiteral("a 2.txt")));
-    if (seesDanglingLinks)
+    if (seesDanglingLinks) {
         EXPECT_EQ(
             awaitTask(backend.freeChildLocation(folder, QStringLiteral("dangling"))), at(QStringLiteral("dangling 2")));
+    }
     EXPECT_EQ(
         awaitTask(backend.freeChildLocation(folder, QStringLiteral("b #1%.txt"))), at(QStringLiteral("b #1%.txt")));
 
