@@ -7,6 +7,7 @@
 // home. Prints "<thumbnail count> <stall ms> <round seconds>...".
 //
 //   background_page_bench FOLDER ROUNDS
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "StallMeter.h"
 #include "app/BackgroundManager.h"
@@ -20,21 +21,12 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "2");
-    QTemporaryDir home;
-    for (const char *folder : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(folder, QFile::encodeName(home.path()));
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: background_page_bench FOLDER ROUNDS\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int rounds = qMax(1, atoi(argv[2]));
+    const QString &folder = arguments[0];
+    const int rounds = roundCount(arguments[1]);
 
     BackgroundManager background;
     background.useFolder(folder);
@@ -76,4 +68,15 @@ int main(int argc, char **argv)
     std::printf("%lld %lld %s\n", static_cast<long long>(count), static_cast<long long>(stalls.longestMs()),
         qPrintable(times.join(QLatin1Char(' '))));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    QTemporaryDir home;
+    for (const char *folder : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(folder, QFile::encodeName(home.path()));
+    return runBench<QApplication>(argc, argv, 2, "background_page_bench FOLDER ROUNDS", measure);
 }

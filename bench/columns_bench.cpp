@@ -3,6 +3,7 @@
 // compares the time with `ls -l` of the same folder.
 //
 //   columns_bench PARENT NAME ROUNDS   (PARENT/NAME is the large folder)
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "PaintCounter.h"
 #include "pane/ColumnsBrowserModel.h"
@@ -29,20 +30,11 @@ ColumnListView *listAt(const ColumnsBrowser &browser, int level)
     return nullptr;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: columns_bench PARENT NAME ROUNDS\n");
-        return 2;
-    }
-    const QString parent = QString::fromLocal8Bit(argv[1]);
-    const QString name = QString::fromLocal8Bit(argv[2]);
-    const int rounds = qMax(1, atoi(argv[3]));
+    const QString &parent = arguments[0];
+    const QString &name = arguments[1];
+    const int rounds = roundCount(arguments[2]);
     std::optional<qint64> best;
     qint64 rows = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -82,4 +74,11 @@ int main(int argc, char **argv)
     }
     std::printf("%.3f %lld\n", double(*best) / 1e9, static_cast<long long>(rows));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 3, "columns_bench PARENT NAME ROUNDS", measure);
 }

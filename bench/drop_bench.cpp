@@ -4,6 +4,7 @@
 // move itself and the relisting. Prints "<items> <seconds>".
 //
 //   drop_bench SOURCE DESTINATION
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
@@ -17,17 +18,12 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: drop_bench SOURCE DESTINATION\n");
-        return 2;
-    }
-    const QString source = QString::fromLocal8Bit(argv[1]);
-    const QString destination = QString::fromLocal8Bit(argv[2]);
+    const QString &source = arguments[0];
+    const QString &destination = arguments[1];
     QByteArray uriList;
     const QStringList names = QDir(source).entryList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QString &name : names)
@@ -60,4 +56,11 @@ int main(int argc, char **argv)
         return 1;
     std::printf("%lld %.3f\n", static_cast<long long>(names.size()), timer.nsecsElapsed() / 1e9);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "drop_bench SOURCE DESTINATION", measure);
 }

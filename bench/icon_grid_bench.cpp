@@ -5,6 +5,7 @@
 // round and the tiles listed; bench/run compares the time with `ls -l`.
 //
 //   icon_grid_bench FOLDER ROUNDS
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "PaintCounter.h"
 #include "StallMeter.h"
@@ -28,42 +29,10 @@
 
 namespace {
 
-// Notes when the grid paints while its model holds rows.
-class FirstTilesPaint : public QObject {
-public:
-    explicit FirstTilesPaint(PaneIconGrid &grid)
-        : m_grid(grid)
-    {
-        grid.viewport()->installEventFilter(this);
-    }
-    bool painted = false;
-
-protected:
-    // The paint itself runs right after this filter, before control returns to the wait loop.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_grid.listModel().rowCount() > 0)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    PaneIconGrid &m_grid;
-};
-
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: icon_grid_bench FOLDER ROUNDS\n");
-        return 2;
-    }
-    const QUrl folder = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]));
-    const int rounds = qMax(1, atoi(argv[2]));
+    const QUrl folder = QUrl::fromLocalFile(arguments[0]);
+    const int rounds = roundCount(arguments[1]);
     QTemporaryDir appFolder;
     QTemporaryDir empty;
     RecoveryManager recovery(appFolder.path());
@@ -79,7 +48,7 @@ int main(int argc, char **argv)
     if (!grid)
         return 1;
     PaintCounter paints(*grid->viewport());
-    FirstTilesPaint firstTiles(*grid);
+    FirstRowsPaint firstTiles(*grid);
     StallMeter stalls;
     std::optional<qint64> best;
     int tiles = 0;
@@ -117,4 +86,11 @@ int main(int argc, char **argv)
     }
     std::printf("%.3f %lld %d\n", double(*best) / 1e9, static_cast<long long>(stalls.longestMs()), tiles);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "icon_grid_bench FOLDER ROUNDS", measure);
 }

@@ -6,6 +6,7 @@
 //
 // The centre is shown on the offscreen platform and paints as it would on screen; the job's
 // progress arrives per item, so this measures what following it costs the copy.
+#include "BenchMain.h"
 #include "core/CoreTimeLimits.h"
 #include "core/FileOperationQueue.h"
 #include "core/OperationRecovery.h"
@@ -84,20 +85,11 @@ double cpOnce(const QString &tree, const QString &target)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: operation_center_bench <tree> <work folder> [rounds]\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QString tree = QFile::decodeName(argv[1]);
-    const QString work = QFile::decodeName(argv[2]);
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const QString &tree = arguments[0];
+    const QString &work = arguments[1];
+    const int rounds = arguments.size() > 2 ? roundCount(arguments[2]) : 3;
     const QString target = work + QStringLiteral("/copies");
 
     double open = -1;
@@ -122,4 +114,11 @@ int main(int argc, char **argv)
                 "<= 1.05); cp -a %.3fs (nothing synced), ratio to it %.2f\n",
         open, closed, open / closed, cp, open / cp);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "operation_center_bench <tree> <work folder> [rounds]", measure);
 }

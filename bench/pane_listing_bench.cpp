@@ -4,7 +4,9 @@
 // later round may reuse what an earlier one freed); bench/run compares the time with `ls -l`.
 //
 //   pane_listing_bench FOLDER ROUNDS
+#include "BenchMain.h"
 #include "EventLoopWait.h"
+#include "PaintCounter.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FileListModel.h"
@@ -34,42 +36,10 @@ qint64 residentBytes()
     return -1;
 }
 
-// Notes when the viewport paints while the model holds rows.
-class FirstRowsPaint : public QObject {
-public:
-    FirstRowsPaint(PaneListView &view)
-        : m_view(view)
-    {
-        view.viewport()->installEventFilter(this);
-    }
-    bool painted = false;
-
-protected:
-    // The paint itself runs right after this filter, before control returns to the wait loop.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_view.model()->rowCount() > 0)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    PaneListView &m_view;
-};
-
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: pane_listing_bench FOLDER ROUNDS\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int rounds = qMax(1, atoi(argv[2]));
+    const QString &folder = arguments[0];
+    const int rounds = roundCount(arguments[1]);
     QTemporaryDir empty;
     FileTagStore tags;
     std::optional<qint64> best;
@@ -104,4 +74,11 @@ int main(int argc, char **argv)
     std::printf("%.3f %lld %lld %lld\n", double(*best) / 1e9, static_cast<long long>(rss),
         static_cast<long long>(growth), static_cast<long long>(rows));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "pane_listing_bench FOLDER ROUNDS", measure);
 }

@@ -5,6 +5,7 @@
 // the size of the picture area first (what the reference scales to).
 //
 //   quick_look_bench PICTURE ROUNDS
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "StallMeter.h"
 #include "pane/QuickLookController.h"
@@ -19,17 +20,12 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: quick_look_bench PICTURE ROUNDS\n");
-        return 2;
-    }
-    const QUrl picture = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]));
-    const int rounds = qMax(1, atoi(argv[2]));
+    const QUrl picture = QUrl::fromLocalFile(arguments[0]);
+    const int rounds = roundCount(arguments[1]);
     QTemporaryDir dir;
     const QString spacer = dir.filePath(QStringLiteral("spacer.txt"));
     QFile file(spacer);
@@ -69,4 +65,11 @@ int main(int argc, char **argv)
     std::printf("%dx%d %lld %s\n", area.width(), area.height(), static_cast<long long>(stalls.longestMs()),
         qPrintable(times.join(QLatin1Char(' '))));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "quick_look_bench PICTURE ROUNDS", measure);
 }

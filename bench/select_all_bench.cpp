@@ -6,6 +6,7 @@
 // process: on a busy machine the wall-clock time also holds the waits for a core.
 //
 //   select_all_bench FOLDER ROUNDS [pane|list]
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "PaintCounter.h"
 #include "core/FileTagStore.h"
@@ -18,7 +19,6 @@
 #include <QItemSelectionModel>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -31,20 +31,11 @@ double processorSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: select_all_bench FOLDER ROUNDS [pane|list]\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int rounds = qMax(1, atoi(argv[2]));
-    const bool throughList = argc > 3 && std::strcmp(argv[3], "list") == 0;
+    const QString &folder = arguments[0];
+    const int rounds = roundCount(arguments[1]);
+    const bool throughList = arguments.value(2) == QLatin1String("list");
     FileTagStore tags;
     PaneSessionSnapshot start;
     start.path = folder;
@@ -82,4 +73,11 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "select_all_bench FOLDER ROUNDS [pane|list]", measure);
 }

@@ -4,6 +4,7 @@
 // sidebar, so every round lists the folder afresh. Prints "<subfolders> <seconds>/<stall ms>...".
 //
 //   sidebar_tree_bench FOLDER ROUNDS
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "PaintCounter.h"
 #include "app/AppearanceSettings.h"
@@ -36,19 +37,10 @@ void click(QWidget &viewport, const QPoint &point)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: sidebar_tree_bench FOLDER ROUNDS\n");
-        return 2;
-    }
-    const QUrl folder = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]));
-    const int rounds = qMax(1, atoi(argv[2]));
+    const QUrl folder = QUrl::fromLocalFile(arguments[0]);
+    const int rounds = roundCount(arguments[1]);
     Settings::open().clear();
     FavoritesStore favorites;
     favorites.add(folder);
@@ -110,4 +102,11 @@ int main(int argc, char **argv)
     }
     std::printf("%lld%s\n", static_cast<long long>(subfolders), qPrintable(results));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBench<QApplication>(argc, argv, 2, "sidebar_tree_bench FOLDER ROUNDS", measure);
 }

@@ -5,6 +5,7 @@
 // the fastest of each kind counting.
 //
 //   thumbnail_bench FOLDER PIXELS ROUNDS
+#include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "platform/ThumbnailService.h"
 
@@ -39,22 +40,11 @@ double round(ThumbnailService &service, const QList<QUrl> &files, int pixels)
     return timer.nsecsElapsed() / 1e9;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(const QStringList &arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
-    QGuiApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: thumbnail_bench FOLDER PIXELS ROUNDS\n");
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const int pixels = qMax(1, atoi(argv[2]));
-    const int rounds = qMax(1, atoi(argv[3]));
+    const QDir folder(arguments[0]);
+    const int pixels = qMax(1, arguments[1].toInt());
+    const int rounds = roundCount(arguments[2]);
     QList<QUrl> files;
     for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
         files.append(QUrl::fromLocalFile(folder.filePath(name)));
@@ -76,4 +66,13 @@ int main(int argc, char **argv)
     std::printf("%lld %s / %s\n", static_cast<long long>(files.size()), qPrintable(empty.join(QLatin1Char(' '))),
         qPrintable(cached.join(QLatin1Char(' '))));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
+    return runBench<QGuiApplication>(argc, argv, 3, "thumbnail_bench FOLDER PIXELS ROUNDS", measure);
 }
