@@ -17,34 +17,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QCoroTask>
 
 using namespace ScreenshotSupport;
 
 namespace {
-
-SFTPConnectionRequest serverRequest()
-{
-    QFile file(qEnvironmentVariable("CORVALENT_TEST_FIXTURES"));
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("no test server fixtures (run through scripts/test-servers)"));
-    const QJsonObject sftp = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sftp")).toObject();
-    SFTPConnectionRequest request;
-    request.host = sftp.value(QStringLiteral("host")).toString();
-    request.port = sftp.value(QStringLiteral("port")).toInt();
-    request.username = sftp.value(QStringLiteral("passwordUser")).toString();
-    request.password = sftp.value(QStringLiteral("password")).toString();
-    request.initialPath = sftp.value(QStringLiteral("passwordUserHome")).toString();
-    return request;
-}
 
 template<typename Sheet> Sheet *openedSheet(QWidget &window, const QString &what)
 {
@@ -63,23 +43,11 @@ int main(int argc, char **argv)
     CorvalentMainWindow *window = &running.window();
     TabsModel &tabs = TabsModel::shared();
 
-    const SFTPConnectionRequest request = serverRequest();
-    SFTPConnectionManager &manager = SFTPConnectionManager::shared();
-    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
-        [&manager](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
-    bool connected = false;
-    QString failure;
-    [](SFTPConnectionManager &m, SFTPConnectionRequest r, bool &ok, QString &error) -> QCoro::Task<> {
-        try {
-            co_await m.connect(r);
-            ok = true;
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-    }(manager, request, connected, failure);
-    waitFor([&] { return connected || !failure.isEmpty(); }, QStringLiteral("the server"));
-    if (!connected)
-        fail(QStringLiteral("cannot connect: ") + failure);
+    const std::optional<SFTPConnectionRequest> server = testServerRequest();
+    if (!server)
+        fail(QStringLiteral("no test server fixtures (run through scripts/test-servers)"));
+    const SFTPConnectionRequest &request = *server;
+    connectToServer(request);
 
     // A small website folder on the server, readable by its user.
     const QString site = request.initialPath + QStringLiteral("/site-") + suffix;

@@ -2,15 +2,28 @@
 
 #include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
+#include "core/ExplorerTab.h"
+#include "core/RecentLocationsStore.h"
+#include "core/RecoveryManager.h"
+#include "core/TabsModel.h"
+#include "core/UndoCenter.h"
 #include "platform/Settings.h"
+#include "remote/SFTPConnectionManager.h"
+#include "views/pane/FilePaneView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +68,63 @@ void grab(const QWidget &widget, const QRect &area, const QString &path)
         fail(QStringLiteral("cannot save ") + path);
 }
 
+QRect globalRect(const QWidget &widget)
+{
+    return QRect(widget.mapToGlobal(QPoint()), widget.size());
+}
+
+QString writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        fail(QStringLiteral("cannot write ") + path);
+    return path;
+}
+
+std::optional<SFTPConnectionRequest> testServerRequest()
+{
+    QFile file(qEnvironmentVariable("CORVALENT_TEST_FIXTURES"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject sftp = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sftp")).toObject();
+    SFTPConnectionRequest request;
+    request.host = sftp.value(QStringLiteral("host")).toString();
+    request.port = sftp.value(QStringLiteral("port")).toInt();
+    request.username = sftp.value(QStringLiteral("passwordUser")).toString();
+    request.password = sftp.value(QStringLiteral("password")).toString();
+    request.initialPath = sftp.value(QStringLiteral("passwordUserHome")).toString();
+    return request;
+}
+
+QUrl connectToServer(const SFTPConnectionRequest &request)
+{
+    SFTPConnectionManager &manager = SFTPConnectionManager::shared();
+    QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
+        [&manager](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
+    std::optional<QUrl> location;
+    QString failure;
+    [](SFTPConnectionManager &m, SFTPConnectionRequest r, std::optional<QUrl> &opened,
+        QString &error) -> QCoro::Task<> {
+        try {
+            opened = co_await m.connect(r);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }(manager, request, location, failure);
+    waitFor([&] { return location || !failure.isEmpty(); }, QStringLiteral("the server"));
+    if (!location)
+        fail(QStringLiteral("cannot connect: ") + failure);
+    return *location;
+}
+
 namespace {
 
     // Checked before the application exists, so a wrong call needs no display.
-    int &withArguments(int &argc, char **argv)
+    int &withArguments(int &argc, char **argv, int count, const char *usage)
     {
-        if (argc < 3) {
-            std::fprintf(stderr, "usage: %s <output folder> <name suffix>\n", argv[0]);
+        if (argc <= count) {
+            std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
             std::exit(2);
         }
         return argc;
@@ -70,7 +133,7 @@ namespace {
 } // namespace
 
 RunningApp::RunningApp(int &argc, char **argv, QSize windowSize)
-    : m_application(withArguments(argc, argv), argv)
+    : m_application(withArguments(argc, argv, 2, "<output folder> <name suffix>"), argv)
     , m_out(QFile::decodeName(argv[1]))
     , m_suffix(QFile::decodeName(argv[2]))
 {
@@ -83,5 +146,40 @@ RunningApp::RunningApp(int &argc, char **argv, QSize windowSize)
 }
 
 RunningApp::~RunningApp() = default;
+
+PaneScene::PaneScene(int &argc, char **argv)
+    : m_application(withArguments(argc, argv, 1, "<output folder>"), argv)
+    , m_out(QFile::decodeName(argv[1]))
+    , m_recovery(std::make_unique<RecoveryManager>(m_appFolder.path()))
+    , m_recents(std::make_unique<RecentLocationsStore>())
+    , m_undo(std::make_unique<UndoCenter>())
+    , m_tabs(std::make_unique<TabsModel>(*m_recovery, *m_recents, *m_undo, [](const QString &) {}))
+{
+}
+
+PaneScene::~PaneScene() = default;
+
+ExplorerTab &PaneScene::tab() const
+{
+    return *m_tabs->selectedTab();
+}
+
+PaneViewModel &PaneScene::pane() const
+{
+    return *tab().leftPane();
+}
+
+FilePaneView &PaneScene::show(QSize size)
+{
+    m_window.setWindowTitle(QStringLiteral("Corvalent pane"));
+    auto *layout = new QVBoxLayout(&m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new FilePaneView(pane(), true, true, false, false, {}, &m_window, m_tabs.get());
+    layout->addWidget(view);
+    m_window.resize(size);
+    m_window.move(40, 40);
+    m_window.show();
+    return *view;
+}
 
 } // namespace ScreenshotSupport

@@ -12,9 +12,6 @@
 #include "core/FavoritesStore.h"
 #include "core/ProgressCenter.h"
 #include "core/RecentLocationsStore.h"
-#include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
-#include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
 #include "support/ScreenshotSupport.h"
 #include "views/pane/CommandButton.h"
@@ -32,30 +29,16 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 using namespace ScreenshotSupport;
 
 namespace {
-
-QRect globalRect(const QWidget &widget)
-{
-    return QRect(widget.mapToGlobal(QPoint()), widget.size());
-}
-
-void write(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        fail(QStringLiteral("cannot write ") + path);
-}
 
 // A landscape of `sky` over `ground` with a sun, as a photo stands in a folder.
 void writePicture(const QString &path, QColor sky, QColor ground, QSize size = { 1200, 800 })
@@ -82,15 +65,13 @@ void writePicture(const QString &path, QColor sky, QColor ground, QSize size = {
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2)
-        fail(QStringLiteral("usage: pane_screenshots <output folder>"));
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    PaneScene scene(argc, argv);
+    const QString &out = scene.outputFolder();
     QTemporaryDir files;
     const QString projects = files.filePath(QStringLiteral("Projects"));
     for (const char *name : { "budget.csv", "notes.txt", "plan.md", "report.pdf", "summary.txt",
              "a rather long file name that wraps onto two lines.txt", "Editor.AppImage", "photo.jpg", "song.mp3" })
-        write(projects + QLatin1Char('/') + QLatin1String(name), "sample\n");
+        writeFile(projects + QLatin1Char('/') + QLatin1String(name), "sample\n");
     QDir().mkpath(projects + QStringLiteral("/Assets"));
     QDir().mkpath(files.filePath(QStringLiteral("Archive")));
     QDir().mkpath(files.filePath(QStringLiteral("Clients")));
@@ -99,27 +80,15 @@ int main(int argc, char **argv)
     QCoro::waitFor(
         RecentLocationsStore::shared().recordVisit(QUrl::fromLocalFile(files.filePath(QStringLiteral("Clients")))));
 
-    QTemporaryDir appFolder;
-    RecoveryManager recovery(appFolder.path());
-    RecentLocationsStore recents;
-    UndoCenter undo;
-    TabsModel tabs(recovery, recents, undo, [](const QString &) {});
-    ExplorerTab &tab = *tabs.selectedTab();
+    ExplorerTab &tab = scene.tab();
     tab.setDualPane(true);
     PaneViewModel &pane = *tab.leftPane();
     pane.navigate(QUrl::fromLocalFile(projects));
     waitFor([&] { return pane.items().size() == 10; }, QStringLiteral("the listing"));
     tab.rightPane()->navigate(QUrl::fromLocalFile(files.filePath(QStringLiteral("Archive"))));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Corvalent pane"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new FilePaneView(pane, true, true, false, false, {}, &window, &tabs);
-    layout->addWidget(view);
-    window.resize(900, 560);
-    window.move(40, 40);
-    window.show();
+    FilePaneView *view = &scene.show(QSize(900, 560));
+    const QWidget &window = scene.window();
     settle();
 
     // The item context menu of a selected file.
@@ -173,10 +142,10 @@ int main(int argc, char **argv)
     writePicture(pictures + QStringLiteral("/sunset.png"), QColor(255, 112, 67), QColor(94, 53, 177), { 800, 1200 });
     writePicture(pictures + QStringLiteral("/Holiday/harbour.jpg"), QColor(38, 198, 218), QColor(21, 101, 192));
     writePicture(pictures + QStringLiteral("/Holiday/lake.jpg"), QColor(0, 0, 0), QColor(0, 0, 0));
-    write(pictures + QStringLiteral("/logo.svg"),
+    writeFile(pictures + QStringLiteral("/logo.svg"),
         "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='120'><circle cx='60' cy='60' r='54' "
         "fill='#5849f4'/><path d='M30 64 l20 20 l40 -44' stroke='white' stroke-width='12' fill='none'/></svg>");
-    write(pictures + QStringLiteral("/notes.txt"), "sample\n");
+    writeFile(pictures + QStringLiteral("/notes.txt"), "sample\n");
     QDir().mkpath(pictures + QStringLiteral("/Empty"));
     AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, true);
     pane.setSelection({});

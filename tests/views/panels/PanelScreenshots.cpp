@@ -5,11 +5,6 @@
 // (info-panel-folder.png), a flagged script (info-panel-risky.png), a photo with its camera data
 // (info-panel-photo.png); then three photos selected and the batch rename sheet replacing "IMG" by
 // "Trip" (batch-rename.png).
-#include "core/ExplorerTab.h"
-#include "core/RecentLocationsStore.h"
-#include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
-#include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
 #include "support/PhotoFixtures.h"
 #include "support/ScreenshotSupport.h"
@@ -29,7 +24,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -42,15 +36,6 @@
 using namespace ScreenshotSupport;
 
 namespace {
-
-QString write(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        fail(QStringLiteral("cannot write ") + path);
-    return path;
-}
 
 // A harbour at dusk, 1200 × 800, with the camera data a phone would store.
 void writePhoto(const QString &path)
@@ -94,22 +79,20 @@ QUrl url(const QString &folder, const char *name)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2)
-        fail(QStringLiteral("usage: panel_screenshots <output folder>"));
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    PaneScene scene(argc, argv);
+    const QString &out = scene.outputFolder();
     QTemporaryDir files;
     const QString trip = files.filePath(QStringLiteral("Trip"));
     for (const char *name : { "IMG_0042.JPG", "IMG_0043.JPG", "IMG_0044.JPG" })
-        write(trip + QLatin1Char('/') + QLatin1String(name), QByteArray(240000, 'j'));
-    write(trip + QStringLiteral("/itinerary.md"),
+        writeFile(trip + QLatin1Char('/') + QLatin1String(name), QByteArray(240000, 'j'));
+    writeFile(trip + QStringLiteral("/itinerary.md"),
         "# Coast trip\n\n- Day 1: drive north, stop at the lighthouse\n- Day 2: harbour walk\n"
         "- Day 3: ferry to the island\n\nPack: charger, walking shoes, rain jacket.\n");
-    write(trip + QStringLiteral("/Receipts/hotel.pdf"), QByteArray(52000, 'r'));
-    write(trip + QStringLiteral("/Receipts/ferry.pdf"), QByteArray(18000, 'f'));
-    write(trip + QStringLiteral("/Receipts/.index"), QByteArray(9000, 'h'));
+    writeFile(trip + QStringLiteral("/Receipts/hotel.pdf"), QByteArray(52000, 'r'));
+    writeFile(trip + QStringLiteral("/Receipts/ferry.pdf"), QByteArray(18000, 'f'));
+    writeFile(trip + QStringLiteral("/Receipts/.index"), QByteArray(9000, 'h'));
     writePhoto(trip + QStringLiteral("/harbour.jpg"));
-    const QString script = write(trip + QStringLiteral("/install.sh"), "#!/bin/sh\necho hello\n");
+    const QString script = writeFile(trip + QStringLiteral("/install.sh"), "#!/bin/sh\necho hello\n");
     ::chmod(QFile::encodeName(script).constData(), 0755);
     // Downloaded, as a browser marks it: an executable script from the web is flagged.
     const QByteArray origin = "https://example.com/install.sh";
@@ -117,25 +100,13 @@ int main(int argc, char **argv)
         != 0)
         fail(QStringLiteral("cannot mark the script as downloaded"));
 
-    QTemporaryDir appFolder;
-    RecoveryManager recovery(appFolder.path());
-    RecentLocationsStore recents;
-    UndoCenter undo;
-    TabsModel tabs(recovery, recents, undo, [](const QString &) {});
-    PaneViewModel &pane = *tabs.selectedTab()->leftPane();
+    PaneViewModel &pane = scene.pane();
     pane.navigate(QUrl::fromLocalFile(trip));
     waitFor([&] { return pane.items().size() == 7; }, QStringLiteral("the listing"));
     pane.setShowInfoPanel(true);
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Corvalent pane"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new FilePaneView(pane, true, true, false, false, {}, &window, &tabs);
-    layout->addWidget(view);
-    window.resize(980, 640);
-    window.move(40, 40);
-    window.show();
+    FilePaneView *view = &scene.show(QSize(980, 640));
+    const QWidget &window = scene.window();
     FileInfoPanel &panel = *view->infoPanel();
 
     pane.setSelection({ url(trip, "itinerary.md") });

@@ -19,15 +19,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <QCoroTask>
 
 using namespace ScreenshotSupport;
 
@@ -40,22 +35,6 @@ bool copy(PaneViewModel &pane, const QList<QUrl> &items, const QString &destinat
         [&result](bool success) { result = success; });
     waitFor([&] { return result.has_value(); }, QStringLiteral("a copy"));
     return *result;
-}
-
-// The test servers' password user, when their fixtures are given.
-std::optional<SFTPConnectionRequest> serverRequest()
-{
-    QFile file(qEnvironmentVariable("CORVALENT_TEST_FIXTURES"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonObject sftp = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sftp")).toObject();
-    SFTPConnectionRequest request;
-    request.host = sftp.value(QStringLiteral("host")).toString();
-    request.port = sftp.value(QStringLiteral("port")).toInt();
-    request.username = sftp.value(QStringLiteral("passwordUser")).toString();
-    request.password = sftp.value(QStringLiteral("password")).toString();
-    request.initialPath = sftp.value(QStringLiteral("passwordUserHome")).toString();
-    return request;
 }
 
 } // namespace
@@ -116,23 +95,8 @@ int main(int argc, char **argv)
     settle();
     grab(*window, out + QStringLiteral("/toast-") + suffix + QStringLiteral(".png"));
 
-    if (const std::optional<SFTPConnectionRequest> request = serverRequest()) {
-        SFTPConnectionManager &manager = SFTPConnectionManager::shared();
-        QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
-            [&manager](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
-        bool connected = false;
-        QString failure;
-        [](SFTPConnectionManager &m, SFTPConnectionRequest r, bool &ok, QString &error) -> QCoro::Task<> {
-            try {
-                co_await m.connect(r);
-                ok = true;
-            } catch (const std::exception &e) {
-                error = QString::fromUtf8(e.what());
-            }
-        }(manager, *request, connected, failure);
-        waitFor([&] { return connected || !failure.isEmpty(); }, QStringLiteral("the server"));
-        if (!connected)
-            fail(QStringLiteral("cannot connect: ") + failure);
+    if (const std::optional<SFTPConnectionRequest> request = testServerRequest()) {
+        connectToServer(*request);
         pane.navigate(SFTPConnectionManager::remoteURL(*request, request->initialPath));
         waitFor([&] { return pane.isRemoteLocation(); }, QStringLiteral("the remote folder"));
         content.openCommandPalette();

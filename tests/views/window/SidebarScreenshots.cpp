@@ -10,7 +10,7 @@
 #include "core/FavoritesStore.h"
 #include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
-#include "remote/SFTPConnectionManager.h"
+#include "remote/SFTPConnectionRequest.h"
 #include "support/ScreenshotSupport.h"
 #include "views/window/ContentView.h"
 #include "views/window/PaneRow.h"
@@ -19,27 +19,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QScreen>
 #include <QTemporaryDir>
 
-#include <QCoroTask>
-
 using namespace ScreenshotSupport;
-
-namespace {
-
-std::optional<QJsonObject> serverFixtures()
-{
-    QFile file(qEnvironmentVariable("CORVALENT_TEST_FIXTURES"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sftp")).toObject();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -69,37 +51,16 @@ int main(int argc, char **argv)
     ExplorerTab &tab = *TabsModel::shared().selectedTab();
     tab.setDualPane(true);
     tab.leftPane()->showThisPC();
-    if (const std::optional<QJsonObject> sftp = serverFixtures()) {
-        const SavedSSHConnection profile = SavedSSHConnectionsStore::shared().upsert(std::nullopt,
-            QStringLiteral("Build server"), sftp->value(QStringLiteral("host")).toString(),
-            sftp->value(QStringLiteral("port")).toInt(), sftp->value(QStringLiteral("passwordUser")).toString(),
-            sftp->value(QStringLiteral("passwordUserHome")).toString(), {}, false, false);
-        SFTPConnectionManager &manager = SFTPConnectionManager::shared();
-        QObject::connect(&manager, &SFTPConnectionManager::hostKeyPromptRequested, &manager,
-            [&manager](const HostKeyTrustPrompt &prompt) { manager.answerHostKeyPrompt(prompt.id, true); });
-        SFTPConnectionRequest request
-            = profile.connectionRequest(sftp->value(QStringLiteral("password")).toString(), false, QString());
-        std::optional<QUrl> location;
-        QString failure;
-        [](SFTPConnectionManager &m, SFTPConnectionRequest r, std::optional<QUrl> &opened,
-            QString &error) -> QCoro::Task<> {
-            try {
-                opened = co_await m.connect(r);
-            } catch (const std::exception &e) {
-                error = QString::fromUtf8(e.what());
-            }
-        }(manager, request, location, failure);
-        waitFor([&] { return location || !failure.isEmpty(); }, QStringLiteral("the server"));
-        if (!location)
-            fail(QStringLiteral("cannot connect: ") + failure);
-        tab.rightPane()->navigate(*location);
+    if (const std::optional<SFTPConnectionRequest> server = testServerRequest()) {
+        const SavedSSHConnection profile
+            = SavedSSHConnectionsStore::shared().upsert(std::nullopt, QStringLiteral("Build server"), server->host,
+                server->port, server->username, server->initialPath, {}, false, false);
+        const QUrl location
+            = connectToServer(profile.connectionRequest(server->password.value_or(QString()), false, QString()));
+        tab.rightPane()->navigate(location);
         waitFor([&] { return tab.rightPane()->isRemoteLocation(); }, QStringLiteral("the remote folder"));
     }
     settle(1500);
-    const QRect frame = window->frameGeometry();
-    const QPixmap shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const QString path = out + QStringLiteral("/sidebar-") + suffix + QStringLiteral(".png");
-    if (shot.isNull() || !shot.save(path))
-        fail(QStringLiteral("cannot save ") + path);
+    grab(*window, out + QStringLiteral("/sidebar-") + suffix + QStringLiteral(".png"));
     return 0;
 }
