@@ -3,6 +3,7 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "connections/SFTPTerminalViewModel.h"
+#include "views/window/SheetParts.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QFont monospaced(qreal pointSize)
 {
@@ -94,7 +86,7 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(SheetParts::divider(this));
 
     m_transcript = new QPlainTextEdit(this);
     m_transcript->setObjectName(QStringLiteral("terminalTranscript"));
@@ -108,7 +100,7 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     colours.setColor(QPalette::Text, QColor::fromRgbF(0.83f, 0.94f, 0.84f));
     m_transcript->setPalette(colours);
     layout->addWidget(m_transcript, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(SheetParts::divider(this));
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 10, 10, 10);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
+#include <QToolButton>
 
 namespace {
 constexpr qreal cornerRadius = 7;
@@ -23,6 +24,18 @@ IconButtonStyle *IconButtonStyle::shared()
         return created;
     }();
     return style;
+}
+
+QToolButton *IconButtonStyle::makeButton(QWidget *parent, const QString &title, int symbolSize)
+{
+    auto *button = new QToolButton(parent);
+    button->setStyle(shared());
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(symbolSize, symbolSize));
+    button->setText(title);
+    button->setAccessibleName(title);
+    return button;
 }
 
 void IconButtonStyle::drawComplexControl(

@@ -4,7 +4,6 @@
 #include "views/panels/AlertBox.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
@@ -54,24 +53,20 @@ PaneConfirmationDialogs::~PaneConfirmationDialogs()
 QMessageBox *PaneConfirmationDialogs::present(
     const QString &title, const QString &message, const QList<Button> &buttons, int defaultButton)
 {
-    QMessageBox *box = AlertBox::create(m_host, title, message);
-    QList<QAbstractButton *> added;
+    QList<AlertBox::Button> shown;
     for (const Button &button : buttons)
-        added << AlertBox::addButton(box, button.title, QMessageBox::ButtonRole(button.role));
-    box->setEscapeButton(added.last());
-    if (auto *preferred = qobject_cast<QPushButton *>(added.value(defaultButton)))
-        box->setDefaultButton(preferred);
-    AlertBox::makeReadable(box);
+        shown.append({ button.title, QMessageBox::ButtonRole(button.role) });
+    QMessageBox *box = AlertBox::open(
+        m_host, title, message, shown, { .defaultButton = defaultButton, .escapeButton = int(shown.size()) - 1 });
     // Escape and the close button count as the cancel button (the escape button) being clicked.
-    connect(box, &QMessageBox::finished, this, [box, added, buttons] {
+    connect(box, &QMessageBox::finished, this, [box, buttons] {
         if (box->property("dismissed").toBool())
             return;
-        const qsizetype chosen = added.indexOf(box->clickedButton());
+        const int chosen = AlertBox::answer(box);
         const Button &button = buttons.at(chosen < 0 ? buttons.size() - 1 : chosen);
         if (button.action)
             button.action();
     });
-    box->open();
     return box;
 }
 

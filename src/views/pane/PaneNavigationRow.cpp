@@ -96,13 +96,7 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
 
 QToolButton *PaneNavigationRow::makeButton(const QString &title, const QString &help)
 {
-    auto *button = new QToolButton(this);
-    button->setStyle(IconButtonStyle::shared());
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIconSize(QSize(symbolSize, symbolSize));
-    button->setText(title);
-    button->setAccessibleName(title);
+    QToolButton *button = IconButtonStyle::makeButton(this, title, symbolSize);
     button->setToolTip(help);
     return button;
 }

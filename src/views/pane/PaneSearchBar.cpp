@@ -45,7 +45,7 @@ PaneSearchBar::PaneSearchBar(PaneViewModel &pane, RecentSearchesStore &recentSea
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(spacing);
 
-    m_scope = makeButton(tr("Search scope"));
+    m_scope = IconButtonStyle::makeButton(this, tr("Search scope"), symbolSize);
     auto *menu = new QMenu(m_scope);
     menu->addSection(tr("Search scope"));
     auto *scopes = new QActionGroup(menu);
@@ -78,17 +78,17 @@ PaneSearchBar::PaneSearchBar(PaneViewModel &pane, RecentSearchesStore &recentSea
     connect(m_field, &QLineEdit::textEdited, &m_pane, &PaneViewModel::setSearchText);
     connect(m_field, &QLineEdit::returnPressed, &m_pane, &PaneViewModel::rememberCurrentSearch);
 
-    m_filters = makeButton(tr("Search filters and recent searches"));
+    m_filters = IconButtonStyle::makeButton(this, tr("Search filters and recent searches"), symbolSize);
     m_filters->setToolTip(tr("Search filters and recent searches"));
     connect(m_filters, &QToolButton::clicked, this, [this] { setShowSearchFilters(!showSearchFilters()); });
     layout->addWidget(m_filters);
 
-    m_cancel = makeButton(tr("Cancel search"));
+    m_cancel = IconButtonStyle::makeButton(this, tr("Cancel search"), symbolSize);
     m_cancel->setToolTip(tr("Cancel search"));
     connect(m_cancel, &QToolButton::clicked, &m_pane, &PaneViewModel::cancelSearch);
     layout->addWidget(m_cancel);
 
-    m_clear = makeButton(tr("Clear search"));
+    m_clear = IconButtonStyle::makeButton(this, tr("Clear search"), symbolSize);
     connect(m_clear, &QToolButton::clicked, &m_pane, &PaneViewModel::clearSearch);
     layout->addWidget(m_clear);
 
@@ -99,18 +99,6 @@ PaneSearchBar::PaneSearchBar(PaneViewModel &pane, RecentSearchesStore &recentSea
         m_field->selectAll();
     });
     refresh();
-}
-
-QToolButton *PaneSearchBar::makeButton(const QString &title)
-{
-    auto *button = new QToolButton(this);
-    button->setStyle(IconButtonStyle::shared());
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIconSize(QSize(symbolSize, symbolSize));
-    button->setText(title);
-    button->setAccessibleName(title);
-    return button;
 }
 
 SearchFiltersPopover *PaneSearchBar::filtersPopover() const

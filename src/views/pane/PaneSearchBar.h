@@ -39,7 +39,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QToolButton *makeButton(const QString &title);
     void refresh();
 
     PaneViewModel &m_pane;

@@ -9,28 +9,31 @@ namespace {
 
     constexpr const char *indexProperty = "alertButtonIndex";
 
+    QMessageBox *create(QWidget *parent, const QString &title, const QString &message)
+    {
+        auto *box = new QMessageBox(parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->setIcon(QMessageBox::NoIcon);
+        box->setWindowTitle(title);
+        box->setText(title);
+        box->setInformativeText(message);
+        return box;
+    }
+
 } // namespace
 
-QMessageBox *create(QWidget *parent, const QString &title, const QString &message)
-{
-    auto *box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(title);
-    box->setText(title);
-    box->setInformativeText(message);
-    return box;
-}
-
-QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons)
+QMessageBox *open(
+    QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons, Keys keys)
 {
     QMessageBox *box = create(parent, title, message);
     for (qsizetype index = 0; index < buttons.size(); ++index) {
         QPushButton *button = addButton(box, buttons[index].title, buttons[index].role);
         button->setProperty(indexProperty, int(index));
-        if (index == 0)
+        if (index == keys.defaultButton)
             box->setDefaultButton(button);
+        if (index == keys.escapeButton)
+            box->setEscapeButton(button);
     }
     makeReadable(box);
     box->open();

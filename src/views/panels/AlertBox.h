@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <optional>
+
 class QPushButton;
 class QWidget;
 
@@ -18,13 +20,16 @@ struct Button {
     QMessageBox::ButtonRole role;
 };
 
-// Opens (without a nested event loop) a box titled `title` with `message` below it; the first
-// button is the default. `answer` tells which button closed it.
-QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons);
+// The buttons, by index, that Return and Escape press; without an escape button Qt picks one by role.
+struct Keys {
+    int defaultButton = 0;
+    std::optional<int> escapeButton;
+};
 
-// The box `open` shows, before its buttons: for callers that add their own and open it themselves
-// (after `makeReadable`).
-QMessageBox *create(QWidget *parent, const QString &title, const QString &message);
+// Opens (without a nested event loop) a box titled `title` with `message` below it. `answer`
+// tells which button closed it.
+QMessageBox *open(
+    QWidget *parent, const QString &title, const QString &message, const QList<Button> &buttons, Keys keys = {});
 
 // Adds a button whose title shows as written: an "&" in it is no shortcut mark.
 QPushButton *addButton(QMessageBox *box, const QString &title, QMessageBox::ButtonRole role);

@@ -233,6 +233,33 @@ TEST(PaneDialogs, AMessageWrapsAtAReadableWidth)
 
 // The command bar's Uninstall, reached by selecting applications, asks before they go to the
 // Trash; only the content pane asks, never the shared command bar on the same view model.
+TEST(AlertBox, ReturnAndEscapePressTheButtonsTheKeysName)
+{
+    const QList<AlertBox::Button> buttons { { QStringLiteral("Replace"), QMessageBox::DestructiveRole },
+        { QStringLiteral("Keep Both"), QMessageBox::AcceptRole }, { QStringLiteral("Stop"), QMessageBox::RejectRole } };
+    const struct {
+        AlertBox::Keys keys;
+        Qt::Key key;
+        int answered;
+    } cases[] = {
+        { {}, Qt::Key_Return, 0 },
+        { { .defaultButton = 1 }, Qt::Key_Return, 1 },
+        { {}, Qt::Key_Escape, 2 }, // Qt's choice: the reject role
+        { { .defaultButton = 1, .escapeButton = 0 }, Qt::Key_Escape, 0 },
+    };
+    for (const auto &c : cases) {
+        QWidget host;
+        host.show();
+        QMessageBox *box
+            = AlertBox::open(&host, QStringLiteral("Replace?"), QStringLiteral("It exists."), buttons, c.keys);
+        std::optional<int> answer;
+        QObject::connect(box, &QMessageBox::finished, box, [&answer, box] { answer = AlertBox::answer(box); });
+        QTest::keyClick(box, c.key);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.answered) << "key " << c.key << ", default " << c.keys.defaultButton;
+    }
+}
+
 TEST(PaneDialogs, UninstallAsksBeforeAppsGoToTheTrash)
 {
     TabsFixture shell;
