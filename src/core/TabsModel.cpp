@@ -9,6 +9,7 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include <QCoroTask>
+#include <QDir>
 
 namespace {
 
@@ -64,7 +65,30 @@ ExplorerTab *TabsModel::makeTab(const std::optional<TabSessionSnapshot> &snapsho
 {
     auto *tab = new ExplorerTab(snapshot, m_recovery, m_recents, this);
     connect(tab, &ExplorerTab::changed, this, [this, tab] { Q_EMIT tabChanged(tab); });
+    // Panes do not watch their folders: an item moved out of one pane by another pane's drop
+    // would otherwise stay listed where it left.
+    for (PaneViewModel *pane : tab->panes()) {
+        connect(pane, &PaneViewModel::foldersChangedByOperation, this,
+            [this, pane](const QList<QUrl> &folders) { reloadPanesShowing(folders, pane); });
+    }
     return tab;
+}
+
+void TabsModel::reloadPanesShowing(const QList<QUrl> &folders, const PaneViewModel *except)
+{
+    QSet<QString> paths;
+    for (const QUrl &folder : folders) {
+        if (folder.isLocalFile())
+            paths.insert(QDir::cleanPath(folder.toLocalFile()));
+    }
+    for (const ExplorerTab *tab : std::as_const(m_tabs)) {
+        for (PaneViewModel *pane : tab->panes()) {
+            const QUrl &shown = pane->currentURL();
+            if (pane != except && !pane->showingThisPC() && shown.isLocalFile()
+                && paths.contains(QDir::cleanPath(shown.toLocalFile())))
+                pane->reload();
+        }
+    }
 }
 
 void TabsModel::setSelectedID(const QUuid &id)

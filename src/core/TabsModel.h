@@ -71,6 +71,7 @@ Q_SIGNALS:
 
 private:
     ExplorerTab *makeTab(const std::optional<TabSessionSnapshot> &snapshot);
+    void reloadPanesShowing(const QList<QUrl> &folders, const PaneViewModel *except);
 
     RecoveryManager &m_recovery;
     RecentLocationsStore &m_recents;

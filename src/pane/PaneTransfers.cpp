@@ -9,6 +9,20 @@
 
 namespace {
 
+// The destination, and for a move the folders the items left.
+QList<QUrl> foldersChangedBy(const LocalTransferRequest &request)
+{
+    QList<QUrl> folders { request.destination };
+    if (request.isMove) {
+        for (const QUrl &source : request.sources) {
+            const QUrl parent = source.adjusted(QUrl::StripTrailingSlash | QUrl::RemoveFilename);
+            if (!folders.contains(parent))
+                folders << parent;
+        }
+    }
+    return folders;
+}
+
 QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest request, LocalTransferHooks hooks,
     std::function<void(bool)> completion)
 {
@@ -22,6 +36,10 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
             completion(false);
         co_return;
     }
+    // Before the completion, so that a reload it asks for (with the moved items selected) is the
+    // one that stands.
+    if (pane)
+        Q_EMIT pane->foldersChangedByOperation(foldersChangedBy(request));
     if (completion)
         completion(outcome.success);
     if (pane) {

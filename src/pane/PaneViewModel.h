@@ -460,6 +460,9 @@ Q_SIGNALS:
     void tagFilterChanged();
     void isSearchingChanged();
     void searchFocusRequested();
+    // A file operation this pane ran changed these local folders (besides the pane's own, which it
+    // lists again itself): the other panes showing one of them list it again.
+    void foldersChangedByOperation(const QList<QUrl> &folders);
 
 public:
     // For the command files: the backend of the location shown and of any location.

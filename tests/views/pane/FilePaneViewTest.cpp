@@ -99,6 +99,28 @@ TEST(FilePaneView, MoveAcrossSelectsTheMovedItemsInTheOtherPane)
     EXPECT_EQ(shell.rightView->listView()->selectedURLs(), QSet<QUrl> { moved });
 }
 
+TEST(FilePaneView, ADropMovedOutOfOnePaneLeavesItsListing)
+{
+    // The drop runs in the pane that receives it; the pane the items came from has to list again,
+    // and so does a pane of another tab showing either folder.
+    TwoPanes shell;
+    shell.tree.writeFile(QStringLiteral("left/plan.md"), "p");
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return shell.left().items().size() == 2; }));
+    PaneViewModel &left = shell.left();
+    PaneViewModel &right = shell.right();
+    shell.tabs.newTab();
+    PaneViewModel &elsewhere = *shell.tabs.tabs().last()->leftPane();
+    ASSERT_TRUE(showFolder(elsewhere, shell.tree.path(QStringLiteral("right")), 1));
+
+    right.dropItems({ fileURL(shell.tree.path(QStringLiteral("left/plan.md"))) },
+        fileURL(shell.tree.path(QStringLiteral("right"))), false);
+    ASSERT_TRUE(waitUntil([&] { return shell.rightRows().contains(QStringLiteral("plan.md")); }));
+    ASSERT_TRUE(waitUntil([&] { return left.items().size() == 1; }));
+    EXPECT_EQ(left.items().first().name, QStringLiteral("report.txt"));
+    ASSERT_TRUE(waitUntil([&] { return elsewhere.items().size() == 2; }));
+}
+
 TEST(FilePaneView, DeleteConfirmedGoesToTheTrashAndUndoBringsItBack)
 {
     TwoPanes shell;
