@@ -164,29 +164,33 @@ void ProgressCenter::retry(const QUuid &activityID)
         action();
 }
 
-bool ProgressCenter::undoActivity(const QUuid &activityID)
+QCoro::Task<bool> ProgressCenter::undoActivity(QUuid activityID)
 {
-    FileOperationActivity *row = listed(activityID);
-    if (!row || !row->canUndo || !m_undo.undoStep(row->undoStepID))
-        return false;
-    // The undo may have changed the list (a retry, a new activity): look the row up again.
+    const FileOperationActivity *row = listed(activityID);
+    if (!row || !row->canUndo)
+        co_return false;
+    if (!co_await m_undo.undoStep(row->undoStepID))
+        co_return false;
+    // The list may have changed while the step ran (a retry, a new activity): look the row up again.
     if (FileOperationActivity *again = listed(activityID))
         again->canUndo = false;
     Q_EMIT activitiesChanged();
     if (activityID == m_completionActivityID)
         dismissCompletion();
-    return true;
+    co_return true;
 }
 
 bool ProgressCenter::canUndoActivity(const QUuid &activityID) const
 {
     const std::optional<FileOperationActivity> row = activity(activityID);
-    return row && row->canUndo && !m_undo.undoStack().isEmpty() && m_undo.undoStack().constLast().id == row->undoStepID;
+    return row && row->canUndo && m_undo.canUndo() && m_undo.undoStack().constLast().id == row->undoStepID;
 }
 
-bool ProgressCenter::undoCompletion()
+QCoro::Task<bool> ProgressCenter::undoCompletion()
 {
-    return m_canUndoCompletion && undoActivity(m_completionActivityID);
+    if (!m_canUndoCompletion)
+        co_return false;
+    co_return co_await undoActivity(m_completionActivityID);
 }
 
 void ProgressCenter::dismissCompletion()

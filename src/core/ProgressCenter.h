@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QCoroTask>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -66,11 +68,12 @@ public:
     void requestCancellation(const QUuid &activityID);
     // Runs the retry action once: the activity's Retry is disarmed before the action runs.
     void retry(const QUuid &activityID);
-    // Undoes the activity's own step only while it is the newest in the undo history.
-    bool undoActivity(const QUuid &activityID);
-    // Whether `undoActivity` would run: the activity offers Undo and its step is on top.
+    // Undoes the activity's own step only while it is the newest in the undo history; answers once
+    // the step's work is done.
+    QCoro::Task<bool> undoActivity(QUuid activityID);
+    // Whether `undoActivity` would run: the activity offers Undo, its step is on top and no step runs.
     bool canUndoActivity(const QUuid &activityID) const;
-    bool undoCompletion();
+    QCoro::Task<bool> undoCompletion();
     void dismissCompletion();
     void clearFinishedActivities();
 

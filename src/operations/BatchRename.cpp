@@ -62,7 +62,7 @@ QStringList RenameRecord::redo()
     return lines;
 }
 
-std::function<bool()> renameUndoAction(
+UndoAction renameUndoAction(
     std::shared_ptr<RenameRecord> record, bool undo, std::function<void(const QString &)> report)
 {
     if (undo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UndoAction.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,7 @@ bool admitsRename(const QString &currentName, const QString &newName, QStringLis
 // order with the names chosen the first time. Each pair remembers where its item is, so a
 // repeated undo or redo passes over what already moved. Nothing is ever replaced: an item that
 // cannot move stays where it is and gives one line ("<name>: <reason>"); an empty list means
-// full success. Blocks on the file system (the undo centre runs it on the GUI thread).
+// full success. Blocks on the file system (the undo centre runs it on its worker, one at a time).
 struct RenameRecord {
     struct Pair {
         RenamePair names;
@@ -52,5 +54,5 @@ struct RenameRecord {
 
 // The undo (`undo` true) or redo action of a rename step over `record`: what did not move is
 // reported through `report` and keeps the step where it is.
-std::function<bool()> renameUndoAction(
+UndoAction renameUndoAction(
     std::shared_ptr<RenameRecord> record, bool undo, std::function<void(const QString &)> report);

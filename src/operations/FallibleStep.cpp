@@ -1,15 +1,26 @@
 #include "operations/FallibleStep.h"
 
-std::function<bool()> fallibleStep(
+#include "core/UndoCenter.h"
+
+namespace {
+
+QCoro::Task<bool> runFallible(
     std::function<QStringList()> body, QString heading, std::function<void(const QString &)> report)
 {
+    const QStringList lines = co_await UndoCenter::onWorker(std::move(body));
+    if (lines.isEmpty())
+        co_return true;
+    if (report)
+        report(heading + lines.join(QLatin1Char('\n')));
+    co_return false;
+}
+
+} // namespace
+
+UndoAction fallibleStep(std::function<QStringList()> body, QString heading, std::function<void(const QString &)> report)
+{
     return [body = std::move(body), heading = std::move(heading), report = std::move(report)] {
-        const QStringList lines = body();
-        if (lines.isEmpty())
-            return true;
-        if (report)
-            report(heading + lines.join(QLatin1Char('\n')));
-        return false;
+        return runFallible(body, heading, report);
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UndoAction.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,9 +10,10 @@
 #include <functional>
 
 // An undo-centre action over a record's undo or redo, which returns one line per item it could not
-// handle: full success is true; otherwise the heading and the lines go to `report` and the result
-// is false, so the step stays where it is and can be repeated.
-std::function<bool()> fallibleStep(
+// handle: `body` runs on the undo centre's worker; full success is true; otherwise the heading and
+// the lines go to `report` back on the GUI thread and the result is false, so the step stays where
+// it is and can be repeated.
+UndoAction fallibleStep(
     std::function<QStringList()> body, QString heading, std::function<void(const QString &)> report);
 
 // A progress activity's Retry action for a job whose caller retries the items that failed; built

@@ -183,8 +183,7 @@ std::function<QStringList()> rollBackStep(QUrl source, QUrl target, std::optiona
     return [=] { return TransferRecord::rollBack(source, target, made, replaced, isMove); };
 }
 
-std::function<bool()> recordAction(
-    std::shared_ptr<TransferRecord> record, bool undo, std::function<void(const QString &)> report)
+UndoAction recordAction(std::shared_ptr<TransferRecord> record, bool undo, std::function<void(const QString &)> report)
 {
     if (undo)
         return fallibleStep([record] { return record->undo(); },

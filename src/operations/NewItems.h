@@ -6,8 +6,7 @@
 
 // Creating a new folder or file where nothing is, and creating it again for a redo. Nothing here
 // ever replaces an existing item: a name taken meanwhile makes the call fail. Every call blocks on
-// the file system (the local location backend runs them off the GUI thread; undo and redo call
-// them directly: one mkdir, or one small write).
+// the file system (the local location backend and the undo centre run them off the GUI thread).
 
 // mkdir without intermediate folders, mode 0777 less the umask. Throws AppError with the system's
 // text.

@@ -14,7 +14,7 @@
 //
 // Nothing here ever replaces an item: a step whose place is taken, or whose item is gone, is left
 // as it is and reported with one line ("<name>: <reason>"); an empty list means full success.
-// Every call blocks on the file system (the undo centre runs them on the GUI thread).
+// Every call blocks on the file system (the undo centre runs them on its worker, one at a time).
 struct TransferRecord {
     struct Pair {
         QUrl source;

@@ -21,8 +21,7 @@
 
 namespace {
 
-std::function<bool()> recordAction(
-    std::shared_ptr<TrashRecord> record, bool undo, std::function<void(const QString &)> report)
+UndoAction recordAction(std::shared_ptr<TrashRecord> record, bool undo, std::function<void(const QString &)> report)
 {
     if (undo)
         return fallibleStep([record] { return record->undo(); },

@@ -5,7 +5,6 @@
 #include "core/UndoCenter.h"
 #include "locations/LocationBackend.h"
 #include "operations/ArchiveTools.h"
-#include "operations/FallibleStep.h"
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "operations/ZipArchive.h"
@@ -90,6 +89,27 @@ QCoro::Task<> runArchiveToolTask(QPointer<PaneViewModel> pane, ArchiveToolRun ru
         pane->reload();
 }
 
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<bool()> existenceCheck(QUrl output)
+{
+    return [output] { return fileOrLinkExists(output); };
+}
+
+// The existence test runs on the undo centre's worker, the tool is started from the GUI thread.
+QCoro::Task<bool> redoArchiveTool(QPointer<PaneViewModel> pane, ArchiveToolRun run, QUrl output)
+{
+    const bool taken = co_await UndoCenter::onWorker(existenceCheck(output));
+    if (taken) {
+        if (pane)
+            pane->setErrorMessage(PaneViewModel::tr("Redo could not create the item again:\n")
+                + PathNames::lastComponent(output.toLocalFile()) + QStringLiteral(": ") + systemErrorText(EEXIST));
+        co_return false;
+    }
+    if (pane)
+        runArchiveTool(*pane, run);
+    co_return true;
+}
+
 // The redo: the same command again, without output or undo name. Zip adds to an existing archive,
 // so something that took the archive's name since the undo refuses the redo, and the step stays
 // for a later one.
@@ -100,24 +120,8 @@ quint64 registerUndoStep(QPointer<PaneViewModel> pane, const ArchiveToolRun &fin
     ArchiveToolRun run = finished;
     run.undoName.reset();
     run.output.reset();
-    auto body = [pane, run, output]() -> QStringList {
-        if (fileOrLinkExists(output))
-            return { PathNames::lastComponent(output.toLocalFile()) + QStringLiteral(": ") + systemErrorText(EEXIST) };
-        if (pane)
-            runArchiveTool(*pane, run);
-        return {};
-    };
-    auto report = [pane](const QString &message) {
-        if (pane)
-            pane->setErrorMessage(message);
-    };
-    return UndoCenter::shared().registerFallible(
-        name,
-        [output] {
-            trashItem(output);
-            return true;
-        },
-        fallibleStep(body, PaneViewModel::tr("Redo could not create the item again:\n"), report));
+    return UndoCenter::shared().registerFallible(name, UndoCenter::offThread([output] { trashItem(output); }),
+        [pane, run, output] { return redoArchiveTool(pane, run, output); });
 }
 
 // The selected item as zip is to find it from the pane's folder: its name, or for an item listed

@@ -56,14 +56,18 @@ std::function<QList<ArchiveExtractionJob>()> jobsWork(const QList<QUrl> &archive
     };
 }
 
+// The redo starts the extraction again, from the GUI thread; its progress is the job's own.
+QCoro::Task<bool> redoExtraction(QPointer<PaneViewModel> pane, QList<ArchiveExtractionJob> jobs)
+{
+    if (pane)
+        startExtraction(*pane, jobs, false);
+    co_return true;
+}
+
 quint64 registerExtractionStep(QPointer<PaneViewModel> pane, const QList<ArchiveExtractionJob> &jobs)
 {
-    return UndoCenter::shared().registerOperation(
-        PaneViewModel::tr("Extract"), [jobs] { undoExtraction(jobs); },
-        [pane, jobs] {
-            if (pane)
-                startExtraction(*pane, jobs, false);
-        });
+    return UndoCenter::shared().registerFallible(PaneViewModel::tr("Extract"),
+        UndoCenter::offThread([jobs] { undoExtraction(jobs); }), [pane, jobs] { return redoExtraction(pane, jobs); });
 }
 
 QCoro::Task<> runExtractionJobs(

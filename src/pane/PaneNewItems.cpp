@@ -23,12 +23,7 @@ void registerCreationStep(const QString &stepName, const QUrl &target, const std
 {
     std::function<QStringList()> recreate
         = [target, fileBytes] { return fileBytes ? recreateFile(target, *fileBytes) : recreateFolder(target); };
-    UndoCenter::shared().registerFallible(
-        stepName,
-        [target] {
-            trashItem(target);
-            return true;
-        },
+    UndoCenter::shared().registerFallible(stepName, UndoCenter::offThread([target] { trashItem(target); }),
         fallibleStep(
             std::move(recreate), PaneViewModel::tr("Redo could not create the item again:\n"), std::move(reportError)));
 }

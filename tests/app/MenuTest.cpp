@@ -270,8 +270,11 @@ TEST(MainMenuBar, UndoFileOperationUndoesTheFocusedFieldsTextFirst)
     ASSERT_NE(undo, nullptr);
     undo->trigger();
     EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(UndoCenter::shared().busy());
     EXPECT_EQ(fileUndos, 0);
     // With nothing left to undo in the field, the file operation is undone.
     undo->trigger();
+    EXPECT_TRUE(UndoCenter::shared().busy());
+    ASSERT_TRUE(waitUntil([&] { return !UndoCenter::shared().busy(); }));
     EXPECT_EQ(fileUndos, 1);
 }

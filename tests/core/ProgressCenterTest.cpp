@@ -205,13 +205,13 @@ TEST_F(ProgressFixture, AnActivitysUndoOnlyUndoesItsOwnStep)
     center.finish(second, QStringLiteral("Copied"), 1, 0, secondStep);
     ASSERT_TRUE(center.canUndoCompletion());
 
-    EXPECT_FALSE(center.undoActivity(first.id())) << "the copy is on top of the history";
+    EXPECT_FALSE(awaitTask(center.undoActivity(first.id()))) << "the copy is on top of the history";
     EXPECT_TRUE(undone.isEmpty());
-    EXPECT_TRUE(center.undoCompletion());
+    EXPECT_TRUE(awaitTask(center.undoCompletion()));
     EXPECT_EQ(undone, QStringList { QStringLiteral("copy") });
     EXPECT_FALSE(center.completionMessage()) << "a successful Undo dismisses the completion";
     EXPECT_FALSE(center.activity(second.id())->canUndo);
-    EXPECT_TRUE(center.undoActivity(first.id()));
+    EXPECT_TRUE(awaitTask(center.undoActivity(first.id())));
     EXPECT_EQ(undone, (QStringList { QStringLiteral("copy"), QStringLiteral("move") }));
 }
 

@@ -243,7 +243,7 @@ TEST_F(TabsFixture, UndoReloadsEveryPaneOfEveryTab)
         before << pane->contentsRevision();
     undo.registerOperation(
         QStringLiteral("New Folder"), [] {}, [] {});
-    ASSERT_TRUE(undo.undo());
+    ASSERT_TRUE(awaitTask(undo.undo()));
     EXPECT_TRUE(waitUntil([&] {
         for (int i = 0; i < panes.size(); ++i) {
             if (panes[i]->contentsRevision() <= before[i])

@@ -86,10 +86,10 @@ TEST(LocalTransferJob, CopiesThenUndoesAndRedoesThroughTheTrash)
     EXPECT_TRUE(job.services.lastActivity().canUndo);
     EXPECT_FALSE(job.services.lastActivity().totalBytes.has_value()); // a folder is among the sources
 
-    ASSERT_TRUE(job.services.undo.undo());
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_TRUE(entryNames(tree.path(QStringLiteral("dest"))).isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "alpha");
-    ASSERT_TRUE(job.services.undo.redo());
+    ASSERT_TRUE(awaitTask(job.services.undo.redo()));
     EXPECT_EQ(tree.read(QStringLiteral("dest/Folder/inner.txt")), "inner");
 }
 
@@ -107,11 +107,11 @@ TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
         EXPECT_TRUE(outcome.success);
         EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "new");
         EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("dest/a.txt"))).size(), 1);
-        ASSERT_TRUE(job.services.undo.undo());
+        ASSERT_TRUE(awaitTask(job.services.undo.undo()));
         EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "old");
-        ASSERT_TRUE(job.services.undo.redo());
+        ASSERT_TRUE(awaitTask(job.services.undo.redo()));
         EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "new");
-        ASSERT_TRUE(job.services.undo.undo());
+        ASSERT_TRUE(awaitTask(job.services.undo.undo()));
         EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "old");
     }
     {
@@ -172,7 +172,7 @@ TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
 
     // A new item took one source name: undo puts the other back, reports this one, overwrites nothing.
     tree.writeFile(QStringLiteral("src/b.txt"), "newer");
-    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_FALSE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("src/Album/deep/two.jpg")), "2");
     EXPECT_EQ(tree.read(QStringLiteral("src/b.txt")), "newer");
     EXPECT_EQ(shm.read(QStringLiteral("b.txt")), "b");
@@ -184,7 +184,7 @@ TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
 
     // Once the name is free again, the repeated undo finishes the step without touching the Album twice.
     QFile::remove(tree.path(QStringLiteral("src/b.txt")));
-    EXPECT_TRUE(job.services.undo.undo());
+    EXPECT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("src/b.txt")), "b");
     EXPECT_EQ(tree.read(QStringLiteral("src/Album/one.jpg")), "1");
 }
@@ -221,7 +221,7 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
     EXPECT_FALSE(job.services.journal.hasPendingOperation());
 
     ASSERT_EQ(job.services.undo.undoStack().size(), 1);
-    EXPECT_TRUE(job.services.undo.undo());
+    EXPECT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("src/a/x.txt")), "a's x");
     EXPECT_EQ(tree.read(QStringLiteral("src/b/x.txt")), "b's x");
     EXPECT_EQ(tree.read(QStringLiteral("src/a/y.txt")), "new y");
@@ -237,7 +237,7 @@ TEST(LocalTransferJob, UndoOfACopyWhoseResultIsGoneReportsIt)
     TransferRun job;
     job.run({ url(a) }, tree.path(QStringLiteral("dest")), false);
     QFile::remove(tree.path(QStringLiteral("dest/a.txt")));
-    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_FALSE(awaitTask(job.services.undo.undo()));
     ASSERT_EQ(job.services.undoProblems.size(), 1);
     EXPECT_EQ(job.services.undoProblems.first(),
         QStringLiteral("Undo could not restore all items:\na.txt: it is no longer at ")

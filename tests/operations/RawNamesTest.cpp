@@ -137,9 +137,9 @@ TEST_F(RawNamesTest, CopiedAndTheCopyUndoneThroughTheTrash)
     expectAllIn(dest());
     expectAllIn(src());
 
-    ASSERT_TRUE(services.undo.undo()) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(awaitTask(services.undo.undo())) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rawEntries(dest()).isEmpty());
-    ASSERT_TRUE(services.undo.redo()) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(awaitTask(services.undo.redo())) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
     expectAllIn(dest());
 }
 
@@ -151,7 +151,7 @@ TEST_F(RawNamesTest, MovedAcrossFileSystemsAndBack)
     expectAllIn(shm.path());
     EXPECT_TRUE(rawEntries(src()).isEmpty());
 
-    ASSERT_TRUE(services.undo.undo()) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(awaitTask(services.undo.undo())) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
     expectAllIn(src());
     EXPECT_TRUE(rawEntries(shm.path()).isEmpty());
 }
@@ -174,7 +174,7 @@ TEST_F(RawNamesTest, TrashedAndRestored)
             true);
     }
 
-    ASSERT_TRUE(services.undo.undo()) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(awaitTask(services.undo.undo())) << services.undoProblems.join(QLatin1Char('\n')).toStdString();
     expectAllIn(src());
     for (const FileItem &item : items)
         EXPECT_TRUE(Trash::entriesFor(item.path()).isEmpty());
@@ -194,7 +194,7 @@ TEST_F(RawNamesTest, RenamedAndTheRenameUndone)
         EXPECT_FALSE(pane.errorMessage().has_value()) << pane.errorMessage().value_or(QString()).toStdString();
         EXPECT_EQ(read(native(src(), "renamed.txt")), item.nameBytes());
         EXPECT_FALSE(exists(native(src(), item.nameBytes())));
-        ASSERT_TRUE(UndoCenter::shared().undo());
+        ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
         EXPECT_EQ(read(native(src(), item.nameBytes())), item.nameBytes());
         EXPECT_FALSE(exists(native(src(), "renamed.txt")));
     }

@@ -58,12 +58,12 @@ TEST(TrashJob, MovesItemsToTheTrashWithUndoAndRedo)
     ASSERT_EQ(job.services.undo.undoStack().size(), 1);
     EXPECT_EQ(job.services.undo.undoStack().first().name, QStringLiteral("Delete"));
 
-    ASSERT_TRUE(job.services.undo.undo());
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("Folder/inner")), "i");
     EXPECT_EQ(entryNames(tree.path()).size(), 3);
-    ASSERT_TRUE(job.services.undo.redo());
+    ASSERT_TRUE(awaitTask(job.services.undo.redo()));
     EXPECT_TRUE(entryNames(tree.path()).isEmpty());
-    ASSERT_TRUE(job.services.undo.undo());
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("c")), "c");
 }
 
@@ -81,7 +81,7 @@ TEST(TrashJob, UndoReportsWhatLeftTheTrashOrIsTakenAndKeepsTheStep)
     QFile::remove(trashed.first().trashPath);
     tree.writeFile(QStringLiteral("taken"), "newer");
 
-    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_FALSE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(job.services.undoProblems.last(),
         QStringLiteral("Undo could not restore all items:\ntaken: an item already exists at the original location.\n"
                        "gone: it is no longer in Trash."));
@@ -91,7 +91,7 @@ TEST(TrashJob, UndoReportsWhatLeftTheTrashOrIsTakenAndKeepsTheStep)
 
     // The repeat passes over what it restored and reports the rest again.
     QFile::remove(tree.path(QStringLiteral("taken")));
-    EXPECT_FALSE(job.services.undo.undo());
+    EXPECT_FALSE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(job.services.undoProblems.last(),
         QStringLiteral("Undo could not restore all items:\ngone: it is no longer in Trash."));
     EXPECT_EQ(tree.read(QStringLiteral("taken")), "t");
@@ -104,10 +104,10 @@ TEST(TrashJob, RedoThatCannotMoveEverythingLeavesNothingInTheTrash)
     tree.writeFile(QStringLiteral("b"), "b");
     TrashRun job;
     job.run(itemsOf(tree, { QStringLiteral("a"), QStringLiteral("b") }));
-    ASSERT_TRUE(job.services.undo.undo());
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
     QFile::remove(tree.path(QStringLiteral("b")));
 
-    EXPECT_FALSE(job.services.undo.redo());
+    EXPECT_FALSE(awaitTask(job.services.undo.redo()));
     EXPECT_EQ(job.services.undoProblems.last(),
         QStringLiteral("Redo could not move all items to Trash:\nb: it is no longer at the original location."));
     EXPECT_EQ(tree.read(QStringLiteral("a")), "a");
@@ -157,7 +157,7 @@ TEST(TrashJob, BatchesSettleEveryItemAndAFailedOneDoesNotHoldUpTheOthers)
     }
     EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("missing"))).isEmpty());
 
-    ASSERT_TRUE(job.services.undo.undo());
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(entryNames(tree.path()).size(), 7);
     EXPECT_EQ(tree.read(QStringLiteral("item 6")), "6");
 }
@@ -184,7 +184,7 @@ TEST(TrashJob, ItemsOnAMountWithoutATrashGoToTheHomeTrashByCopy)
     EXPECT_TRUE(
         QDir(homeFiles).entryList({ QStringLiteral(".*corvalent-copy-*") }, QDir::AllEntries | QDir::Hidden).isEmpty());
 
-    ASSERT_TRUE(job.services.undo.undo());
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("Album/one.jpg")), "one");
     EXPECT_EQ(tree.read(QStringLiteral("notes.txt")), "notes");
 }
@@ -279,7 +279,7 @@ TEST(TrashJob, UninstallAsksForApplicationFilesAndMovesOnlyThemToTheTrash)
     EXPECT_EQ(Trash::entriesFor(tool).size(), 1);
 
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Uninstall App"));
-    EXPECT_TRUE(UndoCenter::shared().undo());
+    EXPECT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage")), "elf");
     EXPECT_EQ(tree.read(QStringLiteral("other.appimage")), "elf");
 }

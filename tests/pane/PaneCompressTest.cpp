@@ -43,19 +43,19 @@ TEST_F(PaneCompressTest, OneItemIsZippedBesideItselfWithUndoAndRedo)
     EXPECT_TRUE(ProgressCenter::shared().canUndoCompletion());
     EXPECT_EQ(zipEntryNames(archive), QStringList { QStringLiteral("report.pdf") });
 
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_FALSE(QFile::exists(archive));
     const QUuid before = newestActivity();
-    ASSERT_TRUE(UndoCenter::shared().redo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().redo()));
     ASSERT_TRUE(waitForArchiveCommand(pane, before));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(archive); }));
     EXPECT_EQ(zipEntryNames(archive), QStringList { QStringLiteral("report.pdf") });
     EXPECT_EQ(lastCompletion(), QStringLiteral("Operation completed"));
 
     // Something took the name after the undo: zip would add to it, so the redo refuses and stays.
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     tree.writeFile(QStringLiteral("report.pdf.zip"), "someone else's");
-    EXPECT_FALSE(UndoCenter::shared().redo());
+    EXPECT_FALSE(awaitTask(UndoCenter::shared().redo()));
     EXPECT_TRUE(message(pane).contains(QStringLiteral("report.pdf.zip: File exists"))) << message(pane).toStdString();
     EXPECT_EQ(tree.read(QStringLiteral("report.pdf.zip")), "someone else's");
     EXPECT_TRUE(UndoCenter::shared().canRedo());

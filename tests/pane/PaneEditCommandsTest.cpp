@@ -199,16 +199,16 @@ TEST(PaneEditCommands, PastedImagesTakeFreeNamesAndRedoNeverOverwrites)
     file.close();
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Paste Image"));
 
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_FALSE(QFileInfo::exists(pasted.toLocalFile())) << "undo moves it to the Trash";
     // Something else takes the name before the redo: the redo fails, says so, and keeps it.
     tree.writeFile(name, "someone else's");
-    EXPECT_FALSE(UndoCenter::shared().redo());
+    EXPECT_FALSE(awaitTask(UndoCenter::shared().redo()));
     EXPECT_EQ(tree.read(name), "someone else's");
     EXPECT_TRUE(message(pane).contains(name)) << message(pane).toStdString();
     EXPECT_EQ(UndoCenter::shared().redoStack().size(), 1);
     QFile::remove(tree.path(name));
-    EXPECT_TRUE(UndoCenter::shared().redo());
+    EXPECT_TRUE(awaitTask(UndoCenter::shared().redo()));
     EXPECT_EQ(tree.read(name), png);
 }
 

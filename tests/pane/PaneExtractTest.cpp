@@ -107,7 +107,7 @@ TEST_F(PaneExtractTest, AFailedArchiveLeavesNoFolderAndUndoCoversTheOthers)
     EXPECT_FALSE(tree.exists(QStringLiteral("work/broken")));
     EXPECT_EQ(tree.read(QStringLiteral("work/good/g.txt")), "good");
 
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_FALSE(tree.exists(QStringLiteral("work/good")));
     EXPECT_TRUE(tree.exists(QStringLiteral("work/good.tar")));
 }
@@ -121,7 +121,7 @@ TEST_F(PaneExtractTest, UndoTrashesTheLastFolderFirstAndRedoKeepsWhatWasPutBack)
     extract({ QStringLiteral("one.tar"), QStringLiteral("two.tar"), QStringLiteral("three.tar") });
     EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 3 archive(s)"));
 
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     QList<qint64> times;
     for (const FileItem &item : pane.items())
         if (item.name.endsWith(QStringLiteral(".tar")))
@@ -133,7 +133,7 @@ TEST_F(PaneExtractTest, UndoTrashesTheLastFolderFirstAndRedoKeepsWhatWasPutBack)
     // The user puts a folder of that name back; the redo leaves it alone and says so.
     tree.writeFile(QStringLiteral("work/two/mine.txt"), "mine");
     const QUuid before = newestActivity();
-    ASSERT_TRUE(UndoCenter::shared().redo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().redo()));
     ASSERT_TRUE(waitForArchiveCommand(pane, before));
     EXPECT_EQ(message(pane), QStringLiteral("two.tar: File exists"));
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("work/two"))), QStringList { QStringLiteral("mine.txt") });

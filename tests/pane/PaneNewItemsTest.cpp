@@ -94,24 +94,24 @@ TEST(PaneNewItems, UndoTrashesAndRedoRecreatesWithoutOverwriting)
     ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1; }));
     tree.writeFile(QStringLiteral("New folder/put inside"), "x");
     ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("New Folder"));
-    ASSERT_TRUE(undo.undo());
+    ASSERT_TRUE(awaitTask(undo.undo()));
     EXPECT_FALSE(tree.exists(QStringLiteral("New folder"))) << "to the Trash, contents and all";
-    ASSERT_TRUE(undo.redo());
+    ASSERT_TRUE(awaitTask(undo.redo()));
     EXPECT_TRUE(entryNames(tree.path(QStringLiteral("New folder"))).isEmpty()) << "made again, empty";
 
     pane.createNewFile(QStringLiteral("a.txt"), QStringLiteral("first"));
     ASSERT_TRUE(waitUntil([&] { return undo.undoStack().last().name == QStringLiteral("New File"); }));
     tree.writeFile(QStringLiteral("a.txt"), "edited later");
-    ASSERT_TRUE(undo.undo());
+    ASSERT_TRUE(awaitTask(undo.undo()));
     EXPECT_FALSE(tree.exists(QStringLiteral("a.txt")));
-    ASSERT_TRUE(undo.redo());
+    ASSERT_TRUE(awaitTask(undo.redo()));
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "first") << "the bytes first written";
 
     // The name is taken between undo and redo: the redo refuses, says so and keeps the step.
-    ASSERT_TRUE(undo.undo());
+    ASSERT_TRUE(awaitTask(undo.undo()));
     tree.writeFile(QStringLiteral("a.txt"), "someone else's");
     pane.setErrorMessage(std::nullopt);
-    EXPECT_FALSE(undo.redo());
+    EXPECT_FALSE(awaitTask(undo.redo()));
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "someone else's");
     EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Redo could not create the item again:\na.txt: ")))
         << message(pane).toStdString();

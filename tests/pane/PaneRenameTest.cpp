@@ -72,12 +72,12 @@ TEST(PaneRename, RenameIsUndoneAndRedone)
 
     UndoCenter &undo = UndoCenter::shared();
     ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("Rename"));
-    ASSERT_TRUE(undo.undo());
+    ASSERT_TRUE(awaitTask(undo.undo()));
     EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("a.txt") });
     // The new name taken meanwhile: the redo moves nothing, replaces nothing, says so and stays.
     tree.writeFile(QStringLiteral(" c.txt"), "new");
     const auto redoSteps = undo.redoStack().size();
-    EXPECT_FALSE(undo.redo());
+    EXPECT_FALSE(awaitTask(undo.redo()));
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
     EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "new");
     EXPECT_EQ(undo.redoStack().size(), redoSteps);
@@ -87,7 +87,7 @@ TEST(PaneRename, RenameIsUndoneAndRedone)
     // Once the name is free again the same step goes through.
     QFile::remove(tree.path(QStringLiteral(" c.txt")));
     pane.setErrorMessage(std::nullopt);
-    EXPECT_TRUE(undo.redo());
+    EXPECT_TRUE(awaitTask(undo.redo()));
     EXPECT_EQ(tree.read(QStringLiteral(" c.txt")), "a");
     EXPECT_FALSE(pane.errorMessage().has_value());
 }
@@ -123,7 +123,7 @@ TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
     // One renamed item gone: the undo brings back what it can, names what it cannot, and the
     // step stays on top; the repeat passes over what already went back.
     QFile::rename(tree.path(QStringLiteral("b 2")), tree.path(QStringLiteral("elsewhere")));
-    EXPECT_FALSE(undo.undo());
+    EXPECT_FALSE(awaitTask(undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
     EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Undo could not rename all items back:\nb 2: ")))
         << message(pane).toStdString();
@@ -131,7 +131,7 @@ TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
     EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Batch Rename"));
     QFile::rename(tree.path(QStringLiteral("elsewhere")), tree.path(QStringLiteral("b 2")));
     pane.setErrorMessage(std::nullopt);
-    EXPECT_TRUE(undo.undo());
+    EXPECT_TRUE(awaitTask(undo.undo()));
     EXPECT_EQ(tree.read(QStringLiteral("a")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
     EXPECT_FALSE(pane.errorMessage().has_value());

@@ -131,10 +131,10 @@ TEST_F(PaneServerJobsTest, DownloadsTakeFreeNamesAndUndoTrashesOnlyThem)
     EXPECT_FALSE(anyNamedUnder(tree.path(), QStringLiteral("PWNED")));
 
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Download"));
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("report.txt") });
     EXPECT_EQ(Trash::entriesFor(tree.path("down/report 2.txt")).size(), 1);
-    ASSERT_TRUE(UndoCenter::shared().redo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().redo()));
     EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("report.txt") }) << "redo does nothing";
 
     // A selection holding a local item downloads nothing.
@@ -163,7 +163,7 @@ TEST_F(PaneServerJobsTest, AZipDownloadReplacesOnlyWithAWholeArchiveAndLeavesNot
     EXPECT_EQ(entryContaining(root, QStringLiteral(".corvalent-download-")), QString());
 
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Download ZIP"));
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_EQ(entryNames(tree.path("down")), QStringList());
 }
 

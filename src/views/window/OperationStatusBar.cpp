@@ -125,9 +125,9 @@ QString OperationStatusBar::failedText() const
 
 void OperationStatusBar::undo()
 {
-    // Only a successful undo takes the result away; a failed one leaves it on screen.
-    if (m_progress.undoCompletion())
-        m_progress.dismissCompletion();
+    // Only a successful undo takes the result away (the progress centre does, once the step's work
+    // is done, and only while the result is still about that operation); a failed one leaves it.
+    m_progress.undoCompletion();
 }
 
 void OperationStatusBar::refresh()

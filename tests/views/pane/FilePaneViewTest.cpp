@@ -136,7 +136,7 @@ TEST(FilePaneView, DeleteConfirmedGoesToTheTrashAndUndoBringsItBack)
     EXPECT_EQ(shell.leftView->listView()->model()->rowCount(), 0);
 
     ASSERT_TRUE(waitUntil([] { return UndoCenter::shared().canUndo(); }));
-    ASSERT_TRUE(UndoCenter::shared().undo());
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("left/report.txt")); }));
     EXPECT_EQ(shell.tree.read(QStringLiteral("left/report.txt")), "fresh");
     EXPECT_TRUE(entryNames(trashFolder()).isEmpty());

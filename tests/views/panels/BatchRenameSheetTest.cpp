@@ -175,7 +175,7 @@ TEST(BatchRenameSheet, RenamesRealFilesAndOneUndoRestoresAll)
     ASSERT_TRUE(waitUntil([&] { return !undo.undoStack().isEmpty(); }));
     EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Batch Rename"));
     const auto steps = undo.undoStack().size();
-    ASSERT_TRUE(undo.undo());
+    ASSERT_TRUE(awaitTask(undo.undo()));
     ASSERT_TRUE(waitUntil([&] {
         return entryNames(folder)
             == QStringList { QStringLiteral("IMG_0042.JPG"), QStringLiteral("IMG_0043.JPG"),

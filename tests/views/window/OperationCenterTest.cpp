@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/UndoSteps.h"
 
 #include "core/FileOperationQueue.h"
 #include "views/window/OperationActivityRow.h"
@@ -192,11 +193,14 @@ TEST_F(CenterFixture, OnlyTheNewestFinishedRowOffersRetryBeforeUndoAndUndoesOnly
     undo.registerOperation(
         QStringLiteral("Rename"), [] {}, [] {});
     EXPECT_EQ(rowOf(second)->action(), Action::none);
-    undo.undo();
+    awaitTask(undo.undo());
     row = rowOf(second);
     ASSERT_EQ(row->action(), Action::undo);
     EXPECT_TRUE(progress.completionMessage());
     row->actionButton()->click();
+    EXPECT_TRUE(undo.busy());
+    EXPECT_TRUE(progress.completionMessage()) << "the message stays until the step's work is done";
+    ASSERT_TRUE(waitUntil([&] { return !undo.busy(); }));
     EXPECT_EQ(undone, 1);
     EXPECT_FALSE(progress.completionMessage()) << "a successful Undo withdraws the message";
     EXPECT_EQ(rowOf(second)->action(), Action::none);
@@ -213,11 +217,14 @@ TEST_F(CenterFixture, AFailedUndoKeepsTheCompletionMessage)
 {
     const ProgressHandle handle = progress.begin(QStringLiteral("Move"), 1, std::nullopt);
     const quint64 step = undo.registerFallible(
-        QStringLiteral("Move"), [] { return false; }, [] { return true; });
+        QStringLiteral("Move"), workerAction([] { return false; }), workerAction([] { return true; }));
     progress.finish(handle, QStringLiteral("Moved 1 item"), 1, 0, step);
     OperationActivityRow *row = rowOf(handle);
     ASSERT_EQ(row->action(), Action::undo);
     row->actionButton()->click();
+    EXPECT_EQ(rowOf(handle)->action(), Action::none) << "no second Undo while the step runs";
+    ASSERT_TRUE(waitUntil([&] { return !undo.busy(); }));
+    EXPECT_EQ(rowOf(handle)->action(), Action::undo);
     EXPECT_EQ(progress.completionMessage(), QStringLiteral("Moved 1 item"));
 }
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/UndoSteps.h"
 
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
@@ -77,23 +78,24 @@ TEST_F(StatusFixture, UndoDismissesOnlyWhenItWorked)
     OperationStatusBar bar(progress);
     bool undoWorks = false;
     int undone = 0;
-    const quint64 step = undo.registerFallible(
-        QStringLiteral("Copy"),
-        [&] {
-            undone += undoWorks ? 1 : 0;
-            return undoWorks;
-        },
-        [] { return true; });
+    const quint64 step = undo.registerFallible(QStringLiteral("Copy"), workerAction([&] {
+        undone += undoWorks ? 1 : 0;
+        return undoWorks;
+    }),
+        workerAction([] { return true; }));
     const ProgressHandle handle = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
     progress.finish(handle, QStringLiteral("Copied 1 item"), 1, 0, step);
     ASSERT_TRUE(bar.undoButton()->isVisibleTo(&bar));
 
     bar.undoButton()->click();
+    ASSERT_TRUE(undo.busy());
+    ASSERT_TRUE(waitUntil([&] { return !undo.busy(); }));
     EXPECT_TRUE(progress.completionMessage()) << "a failed undo leaves the result on screen";
     EXPECT_TRUE(bar.undoButton()->isVisibleTo(&bar));
 
     undoWorks = true;
     bar.undoButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !undo.busy(); }));
     EXPECT_EQ(undone, 1);
     EXPECT_FALSE(progress.completionMessage());
     EXPECT_FALSE(progress.isVisible());
