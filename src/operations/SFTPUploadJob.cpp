@@ -2,6 +2,7 @@
 
 #include "core/ProgressCenter.h"
 #include "core/SFTPAddress.h"
+#include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
@@ -50,6 +51,18 @@ QCoro::Task<std::optional<QUrl>> uploadOne(
     co_return target;
 }
 
+// Built outside the coroutine (see DetachedTask.h on GCC 12). A source on a slow or stalled mount
+// holds a pool thread, never the GUI thread.
+std::function<QList<qint64>()> measureStep(QList<QUrl> sources)
+{
+    return [sources] {
+        QList<qint64> sizes;
+        for (const QUrl &source : sources)
+            sizes << uploadSourceSize(source);
+        return sizes;
+    };
+}
+
 } // namespace
 
 QString sftpUploadQueueTitle(int count)
@@ -70,9 +83,10 @@ QCoro::Task<SFTPUploadOutcome> runSFTPUpload(SFTPUploadRequest request, SFTPConn
 {
     SFTPUploadOutcome outcome;
     const int count = int(request.sources.size());
+    const QList<qint64> sizes = co_await awaitDetached(measureStep(request.sources));
     qint64 totalBytes = 0;
-    for (const QUrl &source : std::as_const(request.sources))
-        totalBytes += uploadSourceSize(source);
+    for (const qint64 size : sizes)
+        totalBytes += size;
     const ProgressHandle handle = progress.begin(text("Uploading %n item(s) over SFTP…", count), count,
         totalBytes > 0 ? std::optional<qint64>(totalBytes) : std::nullopt);
     qint64 bytesDone = 0;
@@ -105,7 +119,7 @@ QCoro::Task<SFTPUploadOutcome> runSFTPUpload(SFTPUploadRequest request, SFTPConn
         } else {
             ++outcome.uploaded;
         }
-        bytesDone += uploadSourceSize(source);
+        bytesDone += sizes.at(i);
         progress.update(handle, i + 1, count, name, outcome.uploaded, int(outcome.errorLines.size()), bytesDone);
     }
     if (!outcome.failedSources.isEmpty() && retry)

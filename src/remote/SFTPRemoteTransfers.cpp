@@ -77,6 +77,13 @@ QStringList localFolderNames(const QString &path)
     return names;
 }
 
+// A local source as lstat sees it; `error` is the errno when it could not be read.
+struct LocalEntry {
+    int error = 0;
+    mode_t mode = 0;
+    quint64 size = 0;
+};
+
 // Blocking local steps, run off the GUI thread.
 std::function<void()> removeLocalTree(QString path)
 {
@@ -109,11 +116,20 @@ std::function<void()> renameWithoutReplacing(QString from, QString to)
     };
 }
 
-// Zero when unknown: the upload itself then reports what is wrong with the file.
-quint64 localFileSize(const QString &path)
+// A source may sit on a slow or stalled mount: it is read on the pool, never on the GUI thread.
+std::function<LocalEntry()> readLocalEntry(QString path)
 {
-    struct stat info { };
-    return ::lstat(encoded(path).constData(), &info) == 0 ? quint64(info.st_size) : 0;
+    return [path] {
+        struct stat info { };
+        if (::lstat(encoded(path).constData(), &info) != 0)
+            return LocalEntry { errno };
+        return LocalEntry { 0, info.st_mode, quint64(qMax<off_t>(info.st_size, 0)) };
+    };
+}
+
+std::function<QStringList()> readLocalFolderNames(QString path)
+{
+    return [path] { return localFolderNames(path); };
 }
 
 std::function<void()> finishDownloadTarget(std::shared_ptr<SFTPDownloadShare> share)
@@ -236,12 +252,10 @@ QCoro::Task<void> SFTPConnectionManager::uploadItem(QUrl localSource, QUrl remot
     const QString target = absolutePath(SFTPAddress::serverPath(remote));
     const QString sidecar = childPath(PathNames::parent(target),
         NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), u"upload")));
-    const QString source = localSource.toLocalFile();
-    struct stat info { };
-    const bool folder = ::lstat(encoded(source).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    const LocalEntry source = co_await awaitDetached(readLocalEntry(localSource.toLocalFile()));
+    const bool folder = source.error == 0 && S_ISDIR(source.mode);
     const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
-    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), sidecar, folder,
-        quint64(qMax<off_t>(info.st_size, 0)) };
+    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), sidecar, folder, source.size };
     QCoro::Task<void> remembering = records->remember(record);
     co_await std::move(remembering);
     std::exception_ptr failure;
@@ -319,14 +333,14 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     const Session live = co_await std::move(finding);
     const QString source = localSource.toLocalFile();
     const QString target = absolutePath(SFTPAddress::serverPath(remote));
-    struct stat info { };
-    if (::lstat(encoded(source).constData(), &info) != 0)
-        throw AppError(NativeNames::displayed(source) + QStringLiteral(": ") + systemErrorText(errno));
+    const LocalEntry entry = co_await awaitDetached(readLocalEntry(source));
+    if (entry.error != 0)
+        throw AppError(NativeNames::displayed(source) + QStringLiteral(": ") + systemErrorText(entry.error));
     // Links are refused; so are sockets, pipes and devices, which have no content to send.
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    if (!S_ISREG(entry.mode) && !S_ISDIR(entry.mode))
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, source);
-    if (S_ISREG(info.st_mode)) {
-        QCoro::Task<void> uploading = uploadFile(localSource, live, target, quint64(info.st_size));
+    if (S_ISREG(entry.mode)) {
+        QCoro::Task<void> uploading = uploadFile(localSource, live, target, entry.size);
         co_await std::move(uploading);
         co_return;
     }
@@ -334,7 +348,7 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     co_await making;
     std::exception_ptr failure;
     try {
-        const QStringList names = localFolderNames(source);
+        const QStringList names = co_await awaitDetached(readLocalFolderNames(source));
         for (const QString &name : names) {
             QCoro::Task<void> uploading = uploadLocalItem(QUrl::fromLocalFile(source + QLatin1Char('/') + name),
                 SFTPAddress::withServerPath(remote, childPath(target, name)));
@@ -399,7 +413,8 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
         throw AppError(NativeNames::displayed(target) + QStringLiteral(": ") + systemErrorText(EISDIR));
 
     const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
-    const quint64 sourceSize = localFileSize(localSource.toLocalFile());
+    // Zero when unknown: the upload itself then reports what is wrong with the file.
+    const quint64 sourceSize = (co_await awaitDetached(readLocalEntry(localSource.toLocalFile()))).size;
     const SFTPUploadSidecars::Entry record { live.request.sessionKey(), upload, false, sourceSize };
     QCoro::Task<void> remembering = records->remember(record);
     co_await std::move(remembering);

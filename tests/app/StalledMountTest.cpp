@@ -1,5 +1,7 @@
 #include "app/CorvalentMainWindow.h"
 #include "core/ExplorerTab.h"
+#include "core/FileOperationQueue.h"
+#include "core/ProgressCenter.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
@@ -322,4 +324,48 @@ TEST_F(StalledMountTest, UndoWaitsOffTheGUIThreadAndEndsWhenTheMountAnswers)
         waitUntil([&] { return listed(QStringLiteral("before.txt")) && !listed(QStringLiteral("after.txt")); }, 20000))
         << "the pane lists the folder again after the step";
     delete window;
+}
+
+TEST_F(StalledMountTest, AnUploadFromTheStalledMountLeavesTheWindowAnswering)
+{
+    // The upload measures its sources before it starts and reads each as it goes: a source under
+    // the stopped server holds a worker until the mount goes, never the GUI thread.
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto mounted = writableFolder(f.passwordUserHome, f.passwordUser);
+    writeTestFile(mounted->path() + QStringLiteral("/stuck.txt"), "stuck");
+    giveToUser(mounted->path(), f.passwordUser);
+    ASSERT_TRUE(mount(f, mounted->path()));
+    TempTree local;
+    const QString fine = local.writeFile(QStringLiteral("fine.txt"), "fine file");
+
+    const auto destination = writableFolder(f.passwordUserHome, f.passwordUser);
+    makeManager();
+    const SFTPConnectionRequest request = passwordRequest(f);
+    awaitTask(manager->connect(request));
+    PaneViewModel pane(std::nullopt, nullptr, manager.get());
+    pane.navigate(SFTPConnectionManager::remoteURL(request, destination->path()));
+    ASSERT_TRUE(waitUntil([&] { return pane.isRemoteLocation(); }, 20000));
+
+    pause();
+    EventLoopProbe probe;
+    pane.uploadToSFTP({ QUrl::fromLocalFile(m_mountPoint + QStringLiteral("/stuck.txt")), QUrl::fromLocalFile(fine) },
+        FileConflictPolicy::keepBoth, false);
+    for (int step = 0; step < 20; ++step)
+        probe.settle();
+    EXPECT_LT(probe.longestGapMs(), 1000)
+        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+    EXPECT_FALSE(FileOperationQueue::shared().operations().isEmpty()) << "the upload ended under a stalled mount";
+
+    // Once the mount goes, the stuck source fails alone; the byte total is the other file's.
+    release();
+    ASSERT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }, 60000));
+    const FileOperationActivity &done = ProgressCenter::shared().activities().first();
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item(s)"));
+    EXPECT_EQ(done.failedCount, 1);
+    EXPECT_EQ(done.totalBytes, 9);
+    EXPECT_EQ(done.completedBytes, 9);
+    EXPECT_TRUE(pane.errorMessage().value_or(QString()).startsWith(QStringLiteral("stuck.txt: ")))
+        << pane.errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(readTestFile(destination->path() + QStringLiteral("/fine.txt")), QByteArray("fine file"));
+    EXPECT_EQ(entryNames(destination->path()), QStringList { QStringLiteral("fine.txt") });
 }

@@ -91,24 +91,40 @@ protected:
         ASSERT_EQ(pane->selection().size(), names.size());
     }
 
-    // Waits for the newest activity titled `title` to finish and gives it.
+    // Waits for the newest activity titled `title` that no earlier call gave to finish, and gives
+    // it: a job may begin its activity only after work of its own (an upload measures its sources
+    // first), so the newest of that title may still be the previous job's for a while.
     FileOperationActivity finished(const QString &title)
     {
+        const auto fresh = [&]() -> const FileOperationActivity * {
+            const FileOperationActivity *activity = newestTitled(title);
+            return activity && !given.contains(activity->id) ? activity : nullptr;
+        };
         EXPECT_TRUE(waitUntil(
             [&] {
-                const FileOperationActivity *activity = newestTitled(title);
+                const FileOperationActivity *activity = fresh();
                 return activity && activity->state != FileOperationActivityState::running;
             },
             60'000))
             << title.toStdString();
-        const FileOperationActivity *activity = newestTitled(title);
-        return activity ? *activity : FileOperationActivity();
+        const FileOperationActivity *activity = fresh();
+        if (!activity)
+            return FileOperationActivity();
+        given.insert(activity->id);
+        return *activity;
     }
 
     QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
 
     TempTree tree;
     std::unique_ptr<PaneViewModel> pane;
+    // The activities `finished` gave, and those that stood before the test.
+    QSet<QUuid> given = [] {
+        QSet<QUuid> ids;
+        for (const FileOperationActivity &activity : ProgressCenter::shared().activities())
+            ids.insert(activity.id);
+        return ids;
+    }();
 };
 
 TEST_F(PaneServerJobsTest, DownloadsTakeFreeNamesAndUndoTrashesOnlyThem)
