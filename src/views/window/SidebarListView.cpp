@@ -189,7 +189,9 @@ public:
                 empty ? ColorPalette::teal : secondaryText);
             painter->setFont(captionFont());
             painter->setPen(empty ? secondaryText : primaryText);
-            painter->drawText(area.adjusted(14 + 8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, line.title);
+            const QRect textArea = area.adjusted(14 + 8, 0, 0, 0);
+            const QString shown = painter->fontMetrics().elidedText(line.title, Qt::ElideRight, textArea.width());
+            painter->drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
             break;
         }
         case Kind::Folder: {
