@@ -7,6 +7,7 @@
 #include "operations/UniqueNames.h"
 #include "platform/DetachedTask.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -120,11 +122,19 @@ QCoro::Task<bool> LocalLocationBackend::exists(QUrl location)
 
 QCoro::Task<QStringList> LocalLocationBackend::takenNames(QUrl folder, QStringList names)
 {
+    // Thousands of dropped names are looked up in chunks, several at once; the answer keeps their order.
     return onLocalCallPool([folder, names] {
+        constexpr qsizetype chunkSize = 512;
+        const qsizetype count = names.size();
+        std::vector<char> isTaken(size_t(count), 0);
+        forEachChunkInParallel(count, chunkSize, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                isTaken[size_t(i)] = fileOrLinkExists(childLocation(folder, names.at(i))) ? 1 : 0;
+        });
         QStringList taken;
-        for (const QString &name : names) {
-            if (fileOrLinkExists(childLocation(folder, name)))
-                taken << name;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (isTaken[size_t(i)])
+                taken << names.at(i);
         }
         return taken;
     });

@@ -11,6 +11,7 @@
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
 
@@ -22,6 +23,8 @@
 
 #include <atomic>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -30,22 +33,29 @@ struct SourceSizes {
     std::optional<qint64> totalBytes;
 };
 
+// Thousands of items are looked up in chunks of this many, several chunks at once.
+constexpr qsizetype lookupChunkSize = 512;
+
 // One lstat per selected item, never a walk: a byte total exists only when no folder is selected.
 SourceSizes measure(const QList<QUrl> &sources)
 {
+    const qsizetype count = sources.size();
     SourceSizes result;
-    qint64 sum = 0;
-    bool anyFolder = false;
-    for (const QUrl &source : sources) {
-        struct stat info { };
-        qint64 size = 0;
-        if (::lstat(NativeNames::encode(source.toLocalFile()).constData(), &info) == 0) {
-            anyFolder = anyFolder || S_ISDIR(info.st_mode);
-            size = qMax<qint64>(0, info.st_size);
+    result.sizes.resize(count);
+    qint64 *sizes = result.sizes.data();
+    std::atomic<bool> anyFolder = false;
+    forEachChunkInParallel(count, lookupChunkSize, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            struct stat info { };
+            sizes[i] = 0;
+            if (::lstat(NativeNames::encode(sources.at(i).toLocalFile()).constData(), &info) == 0) {
+                if (S_ISDIR(info.st_mode))
+                    anyFolder = true;
+                sizes[i] = qMax<qint64>(0, info.st_size);
+            }
         }
-        result.sizes << size;
-        sum += size;
-    }
+    });
+    const qint64 sum = std::accumulate(result.sizes.cbegin(), result.sizes.cend(), qint64(0));
     if (!anyFolder && sum >= 1)
         result.totalBytes = sum;
     return result;
@@ -103,20 +113,29 @@ NoReplaceMove::ByteHook liveBytes(QObject *receiver, std::shared_ptr<bool> live,
 }
 
 // The targets in `destination` of the first `sources` whose names are free there, and not taken by
-// an earlier source of the run, up to the first that is not.
+// an earlier source of the run, up to the first that is not. The names are looked up in parallel
+// chunks; a run that stops early has looked up a few more than it takes.
 std::function<QStringList()> freeTargetsStep(QList<QUrl> sources, QString destination)
 {
     return [sources, destination] {
+        const qsizetype count = sources.size();
+        QStringList candidates(count);
+        QString *paths = candidates.data();
+        std::vector<char> isFree(size_t(count), 0);
+        forEachChunkInParallel(count, lookupChunkSize, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                paths[i] = destination + QLatin1Char('/') + PathNames::lastComponent(sources.at(i).toLocalFile());
+                struct stat info { };
+                isFree[size_t(i)] = ::lstat(NativeNames::encode(paths[i]).constData(), &info) != 0 && errno == ENOENT;
+            }
+        });
         QStringList targets;
-        QSet<QString> names;
-        for (const QUrl &source : sources) {
-            const QString name = PathNames::lastComponent(source.toLocalFile());
-            const QString target = destination + QLatin1Char('/') + name;
-            struct stat info { };
-            if (names.contains(name) || ::lstat(NativeNames::encode(target).constData(), &info) == 0 || errno != ENOENT)
+        QSet<QString> taken;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!isFree[size_t(i)] || taken.contains(paths[i]))
                 break;
-            names << name;
-            targets << target;
+            taken << paths[i];
+            targets << paths[i];
         }
         return targets;
     };

@@ -4,7 +4,6 @@
 #include "locations/LocationBackend.h"
 #include "operations/OperationScope.h"
 #include "platform/DetachedTask.h"
-#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
@@ -13,8 +12,6 @@
 #include <QHash>
 
 #include <algorithm>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -28,12 +25,6 @@ QString prepared(const QString &path)
 bool isInsideOrSame(const QString &folder, const QString &destination)
 {
     return destination == folder || destination.startsWith(folder + QLatin1Char('/'));
-}
-
-bool isLink(const QString &path)
-{
-    struct stat info { };
-    return ::lstat(NativeNames::encode(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 // Prepared paths of folders, each folder resolved once: thousands of items from one folder cost
@@ -77,11 +68,12 @@ bool canMoveIntoDestination(const QUrl &source, const QString &destination, Prep
     return !isInsideOrSame(path, destination);
 }
 
+// The destination is resolved of links, so it never passes through a link: the item's folder
+// resolved and its own name decide for a link as for a folder, without a lookup of each item.
 bool canDropIntoDestination(const QUrl &source, const QString &destination, bool copy, PreparedFolders &folders)
 {
     const QString path = QDir::cleanPath(source.toLocalFile());
-    const QString resolved = isLink(path) ? path : folders.entry(path);
-    if (isInsideOrSame(resolved, destination))
+    if (isInsideOrSame(folders.entry(path), destination))
         return false;
     return copy || folders.folder(PathNames::parent(path)) != destination;
 }

@@ -2,6 +2,9 @@
 
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <vector>
+
 class QThreadPool;
 
 // The pool for the parallel inner loops of a listing or a sort (one task per chunk of entries).
@@ -15,4 +18,14 @@ QThreadPool &parallelWorkPool();
 template<typename Sequence, typename Work> void forEachInParallel(Sequence &chunks, Work work)
 {
     QtConcurrent::blockingMap(&parallelWorkPool(), chunks, work);
+}
+
+// Calls `work(begin, end)` for consecutive ranges of at most `chunkSize` indices that together
+// cover [0, count), several at once on the parallel-work pool, and returns when all are done.
+template<typename Work> void forEachChunkInParallel(qsizetype count, qsizetype chunkSize, Work work)
+{
+    std::vector<qsizetype> starts;
+    for (qsizetype start = 0; start < count; start += chunkSize)
+        starts.push_back(start);
+    forEachInParallel(starts, [&](qsizetype start) { work(start, std::min(start + chunkSize, count)); });
 }

@@ -135,6 +135,32 @@ TEST(LocationBackend, LocalFoldersAnswerEveryCallAndTrash)
     EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("a.txt"))).size(), 1);
 }
 
+// A drop of thousands of names is looked up in chunks: every taken name is found, dangling links
+// and folders included, in the order asked, and none that is free.
+TEST(LocationBackend, LocalTakenNamesAcrossManyChunksKeepTheirOrder)
+{
+    TempTree tree;
+    QStringList names;
+    QStringList expected;
+    for (int i = 0; i < 1300; ++i) {
+        const QString name = QStringLiteral("item-%1").arg(1299 - i, 4, 10, QLatin1Char('0'));
+        names << name;
+        if (i % 97 == 0) {
+            tree.writeFile(name);
+            expected << name;
+        } else if (i % 131 == 0) {
+            tree.makeLink(name, tree.path(QStringLiteral("nowhere")));
+            expected << name;
+        } else if (i == 1299) {
+            tree.writeFile(name + QStringLiteral("/inner"));
+            expected << name;
+        }
+    }
+    LocalLocationBackend backend;
+    EXPECT_EQ(awaitTask(backend.takenNames(QUrl::fromLocalFile(tree.path()), names)), expected);
+    EXPECT_TRUE(awaitTask(backend.takenNames(QUrl::fromLocalFile(tree.path()), {})).isEmpty());
+}
+
 TEST(LocationBackend, ArchiveWorkspacesAreReadButNeverChanged)
 {
     const QString workspaces = AppPaths::namedTempFolder(QString::fromLatin1(archiveBrowserFolderName));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -124,6 +125,31 @@ TEST(TransferDispatch, FiltersRefuseTransfersIntoTheSourceItself)
     ASSERT_TRUE(waitUntil([&] { return pane.transferChecksRunning() == 0; }));
     EXPECT_FALSE(pane.errorMessage().has_value());
     EXPECT_FALSE(pane.conflictPrompt().has_value());
+}
+
+// A link is no folder of its own: it may be dropped into the folder it leads to, while a folder
+// reached through a link still cannot go inside itself.
+TEST(TransferDispatch, DroppedLinksGoIntoTheirTargetButNoFolderIntoItself)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("Folder/sub/file"), "f");
+    tree.makeLink(QStringLiteral("LinkToFolder"), tree.path(QStringLiteral("Folder")));
+    tree.makeLink(QStringLiteral("Other/LinkToSub"), tree.path(QStringLiteral("Folder/sub")));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 3);
+
+    pane.dropItems(
+        { url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("LinkToFolder/sub"))), false);
+    pane.dropItems(
+        { url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("Other/LinkToSub"))), true);
+    ASSERT_TRUE(waitUntil([&] { return pane.transferChecksRunning() == 0; }));
+    EXPECT_TRUE(tree.exists(QStringLiteral("Folder/sub/file")));
+    EXPECT_FALSE(tree.exists(QStringLiteral("Folder/sub/Folder")));
+
+    pane.dropItems({ url(tree.path(QStringLiteral("LinkToFolder"))) }, url(tree.path(QStringLiteral("Folder"))), false);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(tree.path(QStringLiteral("Folder/LinkToFolder"))).isSymLink(); }));
+    EXPECT_FALSE(QFileInfo(tree.path(QStringLiteral("LinkToFolder"))).isSymLink());
+    EXPECT_FALSE(pane.errorMessage().has_value());
 }
 
 TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
