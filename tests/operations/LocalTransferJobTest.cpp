@@ -440,5 +440,8 @@ TEST(LocalTransferJob, ACopyRefusedBesideARunningOperationSaysToWait)
     EXPECT_EQ(
         pane.errorMessage().value_or(QString()), QStringLiteral("Wait for the current file operation to finish."));
     EXPECT_FALSE(tree.exists(QStringLiteral("dest/a.txt")));
-    awaitTask(journal.finishOperation(trash->id));
+    // Settled, so the journal closes: an item left pending would keep it as an interrupted
+    // operation that refuses every later one of the process.
+    ASSERT_TRUE(awaitTask(journal.markPendingItemsSkipped(trash->id, { url(a) })));
+    EXPECT_TRUE(awaitTask(journal.finishOperation(trash->id)));
 }

@@ -186,11 +186,14 @@ TEST_F(RawNamesTest, RenamedAndTheRenameUndone)
     pane.navigate(QUrl::fromLocalFile(src()));
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
     const QList<FileItem> items = pane.items();
+    const UndoCenter &undo = UndoCenter::shared();
     for (const FileItem &item : items) {
         pane.setErrorMessage(std::nullopt);
+        // Earlier tests of the process leave their steps: the rename's is the one past the newest.
+        const quint64 newestBefore = undo.undoStack().isEmpty() ? 0 : undo.undoStack().last().id;
         pane.renameItem(item, QStringLiteral("renamed.txt"));
-        // Each pass undoes its step, so the stack holds only this rename's once it is done.
-        ASSERT_TRUE(waitUntil([&] { return UndoCenter::shared().canUndo() || pane.errorMessage(); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (undo.canUndo() && undo.undoStack().last().id != newestBefore) || pane.errorMessage(); }));
         EXPECT_FALSE(pane.errorMessage().has_value()) << pane.errorMessage().value_or(QString()).toStdString();
         EXPECT_EQ(read(native(src(), "renamed.txt")), item.nameBytes());
         EXPECT_FALSE(exists(native(src(), item.nameBytes())));
