@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/PathNames.h"
+#include "platform/PngStreamScaler.h"
 #include "platform/UniqueFd.h"
 
 #include <QDir>
@@ -94,6 +95,15 @@ namespace {
         const QSize shown = turned ? stored.transposed() : stored;
         if (shown.width() > pixelSize || shown.height() > pixelSize) {
             const QSize target = fitted(shown, pixelSize);
+            // Qt's PNG reader decodes the whole picture before scaling it: a large one (16 bits a
+            // channel above all) would pass its allocation limit or hold a worker's memory.
+            if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone) {
+                PngStreamScaler::Result scaled = PngStreamScaler::decode(file.get(), target);
+                if (scaled.status == PngStreamScaler::Status::decoded)
+                    return madeFrom(std::move(scaled.image));
+                if (scaled.status == PngStreamScaler::Status::failed)
+                    return failed(Outcome::undecodable, scaled.error);
+            }
             reader.setScaledSize(turned ? target.transposed() : target);
         }
         QImage image = reader.read();

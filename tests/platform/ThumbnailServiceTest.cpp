@@ -108,6 +108,19 @@ Thumbnail thumbnailOf(ThumbnailService &service, const QString &path, int pixelS
     return awaitTask(service.thumbnail(QUrl::fromLocalFile(path), pixelSize));
 }
 
+// A picture made by ImageMagick from `arguments` (its output last); false when convert failed.
+bool convertMade(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/convert"), arguments) == 0;
+}
+
+// Whether two colours differ by at most 2 in each channel: averaging rounds.
+bool nearColour(const QColor &seen, const QColor &expected)
+{
+    return qAbs(seen.red() - expected.red()) <= 2 && qAbs(seen.green() - expected.green()) <= 2
+        && qAbs(seen.blue() - expected.blue()) <= 2 && qAbs(seen.alpha() - expected.alpha()) <= 2;
+}
+
 } // namespace
 
 TEST(ThumbnailService, MakesEachKindFittedIntoTheSizeAsked)
@@ -144,6 +157,51 @@ TEST(ThumbnailService, MakesEachKindFittedIntoTheSizeAsked)
     const QImage page = thumbnailOf(service, tree.path(QStringLiteral("manual.pdf")), 256).image;
     EXPECT_EQ(page.pixelColor(page.width() - 2, page.height() - 2), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(2, 2), QColor(Qt::blue));
+}
+
+TEST(ThumbnailService, MakesThumbnailsOfPNGsTooLargeToDecodeWhole)
+{
+    // 6000 x 4000 at 16 bits a channel is 192 MB decoded, past what Qt's reader allocates.
+    TempTree tree;
+    const QString photo = tree.path(QStringLiteral("scan.png"));
+    ASSERT_TRUE(convertMade(
+        { QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3070c0"), QStringLiteral("-fill"),
+            QStringLiteral("#e0a040"), QStringLiteral("-draw"), QStringLiteral("rectangle 3000,0 5999,3999"),
+            QStringLiteral("-depth"), QStringLiteral("16"), QStringLiteral("PNG48:") + photo }));
+    // Opaque blue above row 455, transparent below, in a 16-bit RGBA picture taller than wide.
+    const QString cutout = tree.path(QStringLiteral("cutout.png"));
+    ASSERT_TRUE(convertMade({ QStringLiteral("-size"), QStringLiteral("600x1280"), QStringLiteral("xc:#3070c0"),
+        QStringLiteral("("), QStringLiteral("-size"), QStringLiteral("600x825"), QStringLiteral("xc:none"),
+        QStringLiteral(")"), QStringLiteral("-geometry"), QStringLiteral("+0+455"), QStringLiteral("-compose"),
+        QStringLiteral("copy"), QStringLiteral("-composite"), QStringLiteral("-depth"), QStringLiteral("16"),
+        QStringLiteral("PNG64:") + cutout }));
+
+    ThumbnailService service;
+    const Thumbnail big = thumbnailOf(service, photo, 256);
+    ASSERT_EQ(big.image.size(), QSize(256, 170)) << big.error.toStdString();
+    EXPECT_TRUE(nearColour(big.image.pixelColor(0, 0), QColor(0x30, 0x70, 0xc0)));
+    EXPECT_TRUE(nearColour(big.image.pixelColor(127, 169), QColor(0x30, 0x70, 0xc0)));
+    EXPECT_TRUE(nearColour(big.image.pixelColor(128, 0), QColor(0xe0, 0xa0, 0x40)));
+    EXPECT_TRUE(nearColour(big.image.pixelColor(255, 169), QColor(0xe0, 0xa0, 0x40)));
+
+    const Thumbnail tall = thumbnailOf(service, cutout, 128);
+    ASSERT_EQ(tall.image.size(), QSize(60, 128)) << tall.error.toStdString();
+    // Row 45 is half over the edge: the colour stays, only less opaque (no darkened fringe).
+    for (const int row : { 0, 44, 45 }) {
+        const QColor seen = tall.image.pixelColor(30, row);
+        EXPECT_TRUE(nearColour(QColor(seen.red(), seen.green(), seen.blue()), QColor(0x30, 0x70, 0xc0)))
+            << row << ": " << seen.name(QColor::HexArgb).toStdString();
+    }
+    EXPECT_EQ(tall.image.pixelColor(30, 0).alpha(), 255);
+    EXPECT_NEAR(tall.image.pixelColor(30, 45).alpha(), 128, 2);
+    EXPECT_EQ(tall.image.pixelColor(30, 46).alpha(), 0);
+
+    // A picture cut short keeps its tile, with a reason.
+    QFile full(photo);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const Thumbnail cut = thumbnailOf(service, tree.writeFile(QStringLiteral("cut.png"), full.read(60000)), 256);
+    EXPECT_TRUE(cut.image.isNull());
+    EXPECT_FALSE(cut.error.isEmpty());
 }
 
 TEST(ThumbnailService, GivesAnErrorForWhatHasNoThumbnail)
