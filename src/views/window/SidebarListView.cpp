@@ -217,7 +217,7 @@ public:
             break;
         }
         case Kind::Connection: {
-            const SidebarModel::ConnectionState state = m_view.sidebarModel().connectionState(line.profile);
+            const SidebarModel::ConnectionState state = m_view.sidebarModel().connectionState(*line.profile);
             const bool online = state == SidebarModel::ConnectionState::Online;
             const bool signingIn = state == SidebarModel::ConnectionState::SigningIn;
             if (online) {
@@ -239,10 +239,10 @@ public:
             painter->setFont(bodyFont());
             painter->setPen(primaryText);
             painter->drawText(QRect(textLeft, textTop, textWidth, nameMetrics.height()), Qt::AlignLeft,
-                nameMetrics.elidedText(line.profile.name, Qt::ElideRight, textWidth));
+                nameMetrics.elidedText(line.profile->name, Qt::ElideRight, textWidth));
             const QString status = signingIn ? SidebarModel::tr("Signing in…")
                 : online                     ? SidebarModel::tr("Online")
-                                             : line.profile.displayAddress();
+                                             : line.profile->displayAddress();
             painter->setFont(caption2Font());
             painter->setPen(signingIn ? ColorPalette::amber : secondaryText);
             painter->drawText(QRect(textLeft, textTop + nameMetrics.height() + 1, textWidth, statusMetrics.height()),
@@ -386,7 +386,7 @@ QString SidebarListView::helpText(const QPoint &point) const
     if (row < 0 || m_model.line(row).kind != Kind::Connection)
         return {};
     const SidebarModel::Line &line = m_model.line(row);
-    const SidebarModel::ConnectionState state = m_model.connectionState(line.profile);
+    const SidebarModel::ConnectionState state = m_model.connectionState(*line.profile);
     if (zone == Zone::ConnectionButton) {
         switch (state) {
         case SidebarModel::ConnectionState::SigningIn:
@@ -399,8 +399,8 @@ QString SidebarListView::helpText(const QPoint &point) const
     }
     if (zone == Zone::Body)
         return state == SidebarModel::ConnectionState::Online
-            ? SidebarModel::tr("Reconnect: ") + line.profile.displayAddress()
-            : line.profile.displayAddress();
+            ? SidebarModel::tr("Reconnect: ") + line.profile->displayAddress()
+            : line.profile->displayAddress();
     return {};
 }
 
@@ -415,7 +415,7 @@ void SidebarListView::refreshAnimation()
     for (int row = 0; row < m_model.rowCount() && !signingIn; ++row) {
         const SidebarModel::Line &line = m_model.line(row);
         signingIn = line.kind == Kind::Connection
-            && m_model.connectionState(line.profile) == SidebarModel::ConnectionState::SigningIn;
+            && m_model.connectionState(*line.profile) == SidebarModel::ConnectionState::SigningIn;
     }
     if (signingIn && !m_spinner->isActive())
         m_spinner->start();

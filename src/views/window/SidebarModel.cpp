@@ -118,11 +118,11 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     const Line &shown = line(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return shown.kind == LineKind::Connection ? shown.profile.name : shown.title;
+        return shown.kind == LineKind::Connection ? shown.profile->name : shown.title;
     case Qt::AccessibleTextRole:
         if (shown.kind == LineKind::Folder && shown.node->hasDisclosure())
             return (shown.node->expanded ? tr("Collapse ") : tr("Expand ")) + shown.title;
-        return shown.kind == LineKind::Connection ? shown.profile.name : shown.title;
+        return shown.kind == LineKind::Connection ? shown.profile->name : shown.title;
     default:
         return {};
     }
@@ -132,7 +132,7 @@ int SidebarModel::findLine(Section section, LineKind kind, const QString &title)
 {
     for (size_t row = 0; row < m_lines.size(); ++row) {
         const Line &candidate = m_lines[row];
-        const QString shown = candidate.kind == LineKind::Connection ? candidate.profile.name : candidate.title;
+        const QString shown = candidate.kind == LineKind::Connection ? candidate.profile->name : candidate.title;
         if (candidate.section == section && candidate.kind == kind && (title.isEmpty() || shown == title))
             return int(row);
     }
@@ -287,7 +287,7 @@ void SidebarModel::appendSection(std::vector<Line> &lines, Section section)
                 Line row;
                 row.kind = LineKind::Connection;
                 row.section = section;
-                row.profile = profile;
+                row.profile = std::make_shared<const SavedSSHConnection>(profile);
                 lines.push_back(std::move(row));
             }
             text(LineKind::ConnectionsButton, tr("Manage Connections…"));

@@ -72,7 +72,9 @@ public:
         QString systemImage;
         QColor color;
         QString trailingImage;
-        SavedSSHConnection profile; // Connection lines
+        // Connection lines. Shared, not held: a folder of thousands of subfolders makes as many
+        // lines, and their size is what unfolding it costs.
+        std::shared_ptr<const SavedSSHConnection> profile;
         bool firstSection = false; // Header lines
     };
 

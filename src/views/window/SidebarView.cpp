@@ -296,14 +296,14 @@ void SidebarView::activate(int row, int zoneValue)
         }
         return;
     case Kind::Connection: {
-        const SidebarModel::ConnectionState state = m_model->connectionState(line.profile);
+        const SidebarModel::ConnectionState state = m_model->connectionState(*line.profile);
         if (state == SidebarModel::ConnectionState::SigningIn)
             return; // both buttons are disabled while signing in
         if (zone == Zone::ConnectionButton && state == SidebarModel::ConnectionState::Online) {
             if (m_actions.onDisconnectSSH)
-                m_actions.onDisconnectSSH(line.profile);
+                m_actions.onDisconnectSSH(*line.profile);
         } else if (m_actions.onConnectSSH) {
-            m_actions.onConnectSSH(line.profile);
+            m_actions.onConnectSSH(*line.profile);
         }
         return;
     }
@@ -331,7 +331,7 @@ QMenu *SidebarView::contextMenuFor(int row)
         menu->addAction(tr("Add to Favorites"), this, [this, url = line.url] { m_stores.favorites.add(url); });
         menu->addAction(tr("Remove from Recent"), this, [this, url = line.url] { m_stores.recents.remove(url); });
     } else if (line.kind == Kind::Connection) {
-        const SavedSSHConnection profile = line.profile;
+        const SavedSSHConnection profile = *line.profile;
         // Offered while signing in too.
         if (m_model->connectionState(profile) == SidebarModel::ConnectionState::Online)
             menu->addAction(tr("Log out"), this, [this, profile] {

@@ -204,7 +204,7 @@ TEST_F(SavedConnectionFixture, LogInSignsInGoesOnlineAndLogOutReturnsThePanesToL
     SidebarListView &list = sidebar().list();
     const auto row
         = [&] { return model.findLine(SidebarModel::Section::SSH, SidebarModel::LineKind::Connection, profile.name); };
-    const auto state = [&] { return model.connectionState(model.line(row()).profile); };
+    const auto state = [&] { return model.connectionState(*model.line(row()).profile); };
     ASSERT_GE(row(), 0);
     EXPECT_EQ(list.helpText(list.zoneRect(row(), Zone::Body).center()),
         QStringLiteral("%1@LOCALHOST:%2").arg(fixtures->passwordUser).arg(server->port()));

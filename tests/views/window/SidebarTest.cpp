@@ -361,7 +361,7 @@ TEST_F(SidebarFixture, ConnectionRowsFollowTheActivityOfTheirServer)
 
     // The activity names the host in lower case.
     activity.markConnecting(QStringLiteral("dev@build.example.org:2222"));
-    EXPECT_EQ(model().connectionState(model().line(row()).profile), SidebarModel::ConnectionState::SigningIn);
+    EXPECT_EQ(model().connectionState(*model().line(row()).profile), SidebarModel::ConnectionState::SigningIn);
     EXPECT_TRUE(list().isAnimating());
     click(row(), Zone::Body);
     click(row(), Zone::ConnectionButton);
