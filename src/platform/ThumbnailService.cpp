@@ -62,6 +62,11 @@ QCoro::Task<Thumbnail> ThumbnailService::thumbnail(const QUrl &url, int pixelSiz
 {
     if (!url.isLocalFile())
         co_return Thumbnail::failure(QStringLiteral("Only local files have thumbnails"));
+    // Answered here, by the name alone: a grid asks for every tile it paints, and handing each
+    // text file of a large folder to the pool only to be turned away costs the GUI thread a
+    // thread wake-up per tile.
+    if (pixelSize < 1 || !ThumbnailMaker::hasThumbnailKind(url.toLocalFile()))
+        co_return Thumbnail::failure(QStringLiteral("This kind of file has no thumbnail"));
     auto job = work(this, url.toLocalFile(), pixelSize, cancel);
     co_return co_await awaitDetached(m_pool, std::move(job));
 }

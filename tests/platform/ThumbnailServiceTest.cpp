@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -228,6 +229,34 @@ TEST(ThumbnailService, GivesAnErrorForWhatHasNoThumbnail)
     }
     const QUrl remote(QStringLiteral("sftp://user@example.org/photos/beach.png"));
     EXPECT_FALSE(awaitTask(service.thumbnail(remote, 128)).error.isEmpty());
+}
+
+TEST(ThumbnailService, TurnsAwayFilesWithoutThumbnailsWithoutWaitingForItsWorkers)
+{
+    TempTree tree;
+    const QString finished = tree.path(QStringLiteral("finished"));
+    ThumbnailService::Options options;
+    options.cacheRoot = tree.path(QStringLiteral("cache"));
+    options.tools.videoThumbnailer = fakeThumbnailer(tree, QStringLiteral("sleep 1; touch '%1'; exit 1").arg(finished));
+    ThumbnailService service(options);
+    // More slow videos than the service has workers: a grid scrolled past a folder of clips.
+    int answered = 0;
+    const auto ask = [](ThumbnailService &service, QUrl url, int &answered) -> QCoro::Task<> {
+        co_await service.thumbnail(url, 128);
+        ++answered;
+    };
+    for (int index = 0; index < 2 * QThread::idealThreadCount(); ++index)
+        ask(service,
+            QUrl::fromLocalFile(tree.writeFile(QStringLiteral("clip-%1.mp4").arg(index),
+                QByteArray("\0\0\0\x18"
+                           "ftypisom",
+                    12))),
+            answered);
+    const Thumbnail text = thumbnailOf(service, tree.writeFile(QStringLiteral("notes.txt"), "text"), 128);
+    EXPECT_FALSE(text.error.isEmpty());
+    EXPECT_FALSE(QFile::exists(finished));
+    EXPECT_EQ(answered, 0);
+    ASSERT_TRUE(waitUntil([&] { return answered == 2 * QThread::idealThreadCount(); }, 60000));
 }
 
 TEST(ThumbnailService, HandsTheVideoThumbnailerOnlyFilesThatStartAsVideos)
