@@ -13,6 +13,7 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
+#include "platform/SymbolicLinks.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ namespace {
 struct SourceSizes {
     QList<qint64> sizes;
     std::optional<qint64> totalBytes;
+    QList<std::optional<FileResourceValues>> values; // none where the item could not be read
 };
 
 // Thousands of items are looked up in chunks of this many, several chunks at once.
@@ -42,7 +44,9 @@ SourceSizes measure(const QList<QUrl> &sources)
     const qsizetype count = sources.size();
     SourceSizes result;
     result.sizes.resize(count);
+    result.values.resize(count);
     qint64 *sizes = result.sizes.data();
+    std::optional<FileResourceValues> *values = result.values.data();
     std::atomic<bool> anyFolder = false;
     forEachChunkInParallel(count, lookupChunkSize, [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
@@ -52,6 +56,7 @@ SourceSizes measure(const QList<QUrl> &sources)
                 if (S_ISDIR(info.st_mode))
                     anyFolder = true;
                 sizes[i] = qMax<qint64>(0, info.st_size);
+                values[i] = FileResourceValues::fromStat(info);
             }
         }
     });
@@ -191,6 +196,27 @@ QCoro::Task<RenamedRun> renameFreeRun(
     co_return run;
 }
 
+// The moved items as a listing of their new folder gives them. A rename leaves a file or a link as
+// it was, so the values read before the move stand; a folder is read again (the move changed its
+// ".."), and a link is resolved from where it now lies.
+std::function<QList<FileItem>()> arrivalsStep(
+    QStringList targets, QList<std::optional<FileResourceValues>> values, QString destination)
+{
+    return [targets, values, destination] {
+        const SymbolicLinks::KnownFolder folder { destination, SymbolicLinks::resolvedPath(destination) };
+        QList<FileItem> items(targets.size());
+        FileItem *built = items.data();
+        forEachChunkInParallel(targets.size(), lookupChunkSize, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                const std::optional<FileResourceValues> &before = values.at(i);
+                built[i]
+                    = FileItem::local(targets.at(i), before && !before->isDirectory ? before : std::nullopt, folder);
+            }
+        });
+        return items;
+    };
+}
+
 std::function<void()> removeStep(QString path)
 {
     return [path] { NoReplaceMove::removeTree(path); };
@@ -263,6 +289,9 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
 
     // The item a run of renames stopped at goes alone, so the one-at-a-time path says why.
     int aloneAt = -1;
+    // Whether every item so far went by a rename run: only then are the arrivals known without a
+    // listing (an item alone may have replaced, kept both, been skipped or copied).
+    bool onlyRenamed = isMove;
     for (int i = 0; i < count; ++i) {
         if (handle.isCancelled()) {
             co_await journal.markPendingItemsSkipped(operation, sources.mid(i));
@@ -292,6 +321,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 continue;
             }
         }
+        onlyRenamed = false;
         const QUrl source = sources.at(i);
         const QString entryName = PathNames::lastComponent(source.toLocalFile());
         const QString name = NativeNames::displayed(entryName);
@@ -430,6 +460,14 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     }
 
     const int done = int(record->pairs.size());
+    if (onlyRenamed && done == count && !handle.isCancelled()) {
+        QStringList targets;
+        targets.reserve(done);
+        for (const TransferRecord::Pair &pair : std::as_const(record->pairs))
+            targets << pair.destination.toLocalFile();
+        outcome.arrivedItems
+            = co_await awaitDetached(arrivalsStep(targets, sizes.values, request.destination.toLocalFile()));
+    }
     quint64 undoStep = 0;
     if (done > 0) {
         undoStep = services.undo.registerFallible(isMove ? QCoreApplication::translate("LocalTransferJob", "Move")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileItem.h"
 #include "core/ProgressCenter.h"
 #include "operations/FileConflictPrompt.h"
 
@@ -42,6 +43,9 @@ struct LocalTransferOutcome {
     QStringList errorLines;
     QList<QUrl> failedSources;
     QString message;
+    // A move whose every item went by rename: the items as a listing of the destination shows them
+    // now, so a pane can take them in without reading the folder again. Empty for any other job.
+    QList<FileItem> arrivedItems;
 };
 
 // A move renames this many items at most between two synced journal lines.

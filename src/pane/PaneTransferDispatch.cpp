@@ -4,6 +4,7 @@
 #include "locations/LocationBackend.h"
 #include "operations/OperationScope.h"
 #include "platform/DetachedTask.h"
+#include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
@@ -12,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -49,21 +51,21 @@ private:
     QHash<QString, QString> m_prepared;
 };
 
-bool canCopyIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
+bool canCopyIntoDestination(const QUrl &source, bool isFolder, const QString &destination, PreparedFolders &folders)
 {
     const QString path = source.toLocalFile();
-    if (!isFolderNotLink(source))
+    if (!isFolder)
         return true;
     return !isInsideOrSame(folders.entry(path), destination);
 }
 
 // An item that already lies in the destination is no move at all: never its own replace target.
-bool canMoveIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
+bool canMoveIntoDestination(const QUrl &source, bool isFolder, const QString &destination, PreparedFolders &folders)
 {
     const QString path = QDir::cleanPath(source.toLocalFile());
     if (folders.folder(PathNames::parent(path)) == destination)
         return false;
-    if (!isFolderNotLink(source))
+    if (!isFolder)
         return true;
     return !isInsideOrSame(path, destination);
 }
@@ -78,42 +80,57 @@ bool canDropIntoDestination(const QUrl &source, const QString &destination, bool
     return copy || folders.folder(PathNames::parent(path)) != destination;
 }
 
-QList<QUrl> filtered(const QList<QUrl> &sources, const std::function<bool(const QUrl &)> &keep)
-{
-    QList<QUrl> kept;
-    for (const QUrl &source : sources) {
-        if (keep(source))
-            kept << source;
-    }
-    return kept;
-}
-
-bool canDropCopyIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
+bool canDropCopyIntoDestination(const QUrl &source, bool, const QString &destination, PreparedFolders &folders)
 {
     return canDropIntoDestination(source, destination, true, folders);
 }
 
-bool canDropMoveIntoDestination(const QUrl &source, const QString &destination, PreparedFolders &folders)
+bool canDropMoveIntoDestination(const QUrl &source, bool, const QString &destination, PreparedFolders &folders)
 {
     return canDropIntoDestination(source, destination, false, folders);
 }
 
-using DestinationTest = bool (*)(const QUrl &source, const QString &destination, PreparedFolders &folders);
-using TransferStep = std::function<void(const QList<QUrl> &kept, FileConflictPolicy policy)>;
+using DestinationTest
+    = bool (*)(const QUrl &source, bool isFolder, const QString &destination, PreparedFolders &folders);
+
+// The sources a transfer keeps, and which of them are folders (not links): the safety check of a
+// move takes them from here instead of looking every item up again.
+struct FilteredSources {
+    QList<QUrl> kept;
+    QList<QUrl> folders;
+};
+
+using TransferStep = std::function<void(const FilteredSources &sources, FileConflictPolicy policy)>;
+
+// Thousands of dropped items are looked up in chunks of this many, several chunks at once.
+constexpr qsizetype sourceLookupChunk = 512;
 
 // Built outside the coroutines (see DetachedTask.h on GCC 12).
-std::function<QList<QUrl>()> filterStep(QList<QUrl> sources, QUrl destination, DestinationTest keep)
+std::function<FilteredSources()> filterStep(QList<QUrl> sources, QUrl destination, DestinationTest keep)
 {
     return [sources, destination, keep] {
+        std::vector<char> isFolder(size_t(sources.size()), 0);
+        forEachChunkInParallel(sources.size(), sourceLookupChunk, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                isFolder[size_t(i)] = isFolderNotLink(sources.at(i)) ? 1 : 0;
+        });
         const QString target = prepared(destination.toLocalFile());
         PreparedFolders folders;
-        return filtered(sources, [&](const QUrl &url) { return keep(url, target, folders); });
+        FilteredSources filtered;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            if (!keep(sources.at(i), isFolder[size_t(i)], target, folders))
+                continue;
+            filtered.kept << sources.at(i);
+            if (isFolder[size_t(i)])
+                filtered.folders << sources.at(i);
+        }
+        return filtered;
     };
 }
 
-std::function<void(FileConflictPolicy)> withItems(QList<QUrl> kept, TransferStep step)
+std::function<void(FileConflictPolicy)> withItems(FilteredSources sources, TransferStep step)
 {
-    return [kept, step](FileConflictPolicy policy) { step(kept, policy); };
+    return [sources, step](FileConflictPolicy policy) { step(sources, policy); };
 }
 
 struct SafetyScan {
@@ -121,10 +138,18 @@ struct SafetyScan {
     OperationScope scope;
 };
 
-std::function<SafetyScan()> scanStep(QList<QUrl> sources)
+std::function<SafetyScan()> scanStep(QList<QUrl> sources, std::optional<QList<QUrl>> knownFolders)
 {
-    return [sources] {
-        const QList<QUrl> folders = filtered(sources, isFolderNotLink);
+    return [sources, knownFolders] {
+        QList<QUrl> folders;
+        if (knownFolders) {
+            folders = *knownFolders;
+        } else {
+            for (const QUrl &source : sources) {
+                if (isFolderNotLink(source))
+                    folders << source;
+            }
+        }
         return SafetyScan { int(folders.size()), folders.isEmpty() ? OperationScope {} : scanOperationScope(folders) };
     };
 }
@@ -156,15 +181,15 @@ QCoro::Task<> transferAfterChecks(QPointer<PaneViewModel> pane, QList<QUrl> sour
     DestinationTest keep, std::optional<QString> refusal, TransferStep step)
 {
     const TransferCheckInFlight inFlight(pane);
-    const QList<QUrl> kept = co_await awaitDetached(filterStep(sources, destination, keep));
+    const FilteredSources filtered = co_await awaitDetached(filterStep(sources, destination, keep));
     if (!pane)
         co_return;
-    if (kept.isEmpty()) {
+    if (filtered.kept.isEmpty()) {
         if (refusal)
             pane->setErrorMessage(*refusal);
         co_return;
     }
-    pane->checkConflicts(kept, destination, withItems(kept, std::move(step)));
+    pane->checkConflicts(filtered.kept, destination, withItems(filtered, std::move(step)));
 }
 
 } // namespace
@@ -178,7 +203,8 @@ bool PaneViewModel::involvesSFTP(const QList<QUrl> &sources, const QUrl &destina
 }
 
 void PaneViewModel::transferItems(const QList<QUrl> &sources, const QUrl &destination, bool isMove,
-    FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion)
+    FileConflictPolicy policy, std::function<void()> start, std::function<void(bool)> completion,
+    const std::optional<QList<QUrl>> &folders)
 {
     if (involvesSFTP(sources, destination)) {
         // The SFTP job gives every item a free name: the policy does not apply.
@@ -191,10 +217,12 @@ void PaneViewModel::transferItems(const QList<QUrl> &sources, const QUrl &destin
     }
     QPointer<PaneViewModel> pane(this);
     runOperationSafetyCheck(
-        FileOperationSafetyKind::move, sources, destination, [pane, sources, destination, policy, start, completion] {
+        FileOperationSafetyKind::move, sources, destination,
+        [pane, sources, destination, policy, start, completion] {
             if (pane)
                 pane->enqueueLocalTransfer(sources, destination, true, policy, completion, start);
-        });
+        },
+        folders);
 }
 
 void PaneViewModel::checkConflicts(
@@ -242,19 +270,24 @@ void PaneViewModel::dismissConflictPrompt()
 }
 
 void PaneViewModel::runOperationSafetyCheck(FileOperationSafetyKind kind, const QList<QUrl> &sources,
-    const std::optional<QUrl> &destination, std::function<void()> proceed)
+    const std::optional<QUrl> &destination, std::function<void()> proceed, const std::optional<QList<QUrl>> &folders)
 {
     const quint64 token = ++m_operationSafetyToken;
     m_pendingOperationSafetyAction = {};
     setOperationSafetyPrompt(std::nullopt);
-    scanThenDecide(this, token, sources, kind, destination, std::move(proceed));
+    if (folders && folders->isEmpty()) {
+        proceed();
+        return;
+    }
+    scanThenDecide(this, token, sources, kind, destination, std::move(proceed), folders);
 }
 
-// Which sources are folders is looked up off the GUI thread too.
+// Which sources are folders, when not known, is looked up off the GUI thread too.
 QCoro::Task<> PaneViewModel::scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> sources,
-    FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed)
+    FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed,
+    std::optional<QList<QUrl>> folders)
 {
-    const SafetyScan scan = co_await awaitDetached(scanStep(sources));
+    const SafetyScan scan = co_await awaitDetached(scanStep(sources, folders));
     if (!pane || pane->m_operationSafetyToken != token)
         co_return;
     if (!scan.scope.needsPrompt()) {
@@ -294,9 +327,9 @@ void PaneViewModel::copySelectionTo(const QUrl &destination, std::function<void(
     QPointer<PaneViewModel> pane(this);
     transferAfterChecks(pane, sources, destination, canCopyIntoDestination,
         tr("Choose a folder outside the selected folder."),
-        [pane, destination, completion](const QList<QUrl> &kept, FileConflictPolicy policy) {
+        [pane, destination, completion](const FilteredSources &filtered, FileConflictPolicy policy) {
             if (pane)
-                pane->transferItems(kept, destination, false, policy, {}, completion);
+                pane->transferItems(filtered.kept, destination, false, policy, {}, completion);
         });
 }
 
@@ -323,11 +356,11 @@ void PaneViewModel::moveFiltered(const QUrl &destination, std::function<void(boo
     QPointer<PaneViewModel> pane(this);
     transferAfterChecks(pane, sources, destination, canMoveIntoDestination,
         tr("Choose a folder outside the selected folder and different from the current location."),
-        [pane, destination, completion](const QList<QUrl> &kept, FileConflictPolicy policy) {
+        [pane, destination, completion](const FilteredSources &filtered, FileConflictPolicy policy) {
             if (!pane)
                 return;
             pane->setSelection({});
-            pane->transferItems(kept, destination, true, policy, {}, completion);
+            pane->transferItems(filtered.kept, destination, true, policy, {}, completion, filtered.folders);
         });
 }
 
@@ -336,9 +369,7 @@ void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, 
     if (urls.isEmpty() || refusedAtReadOnly({ destination }))
         return;
     // Items dragged out of a place that allows no change are copied, as on the Linux desktops.
-    const bool copy = dropCopies || std::any_of(urls.begin(), urls.end(), [](const QUrl &url) {
-        return LocationBackend::capabilitiesOf(url).readOnly;
-    });
+    const bool copy = dropCopies || LocationBackend::anyReadOnly(urls);
     if (involvesSFTP(urls, destination)) {
         transferItems(urls, destination, !copy, FileConflictPolicy::keepBoth);
         return;
@@ -346,9 +377,9 @@ void PaneViewModel::dropItems(const QList<QUrl> &urls, const QUrl &destination, 
     // A drop onto where the items already are does nothing, without a word.
     QPointer<PaneViewModel> pane(this);
     transferAfterChecks(pane, urls, destination, copy ? canDropCopyIntoDestination : canDropMoveIntoDestination,
-        std::nullopt, [pane, destination, copy](const QList<QUrl> &kept, FileConflictPolicy policy) {
+        std::nullopt, [pane, destination, copy](const FilteredSources &filtered, FileConflictPolicy policy) {
             if (pane)
-                pane->transferItems(kept, destination, !copy, policy);
+                pane->transferItems(filtered.kept, destination, !copy, policy, {}, {}, filtered.folders);
         });
 }
 

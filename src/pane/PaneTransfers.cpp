@@ -44,7 +44,10 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
         completion(outcome.success);
     if (pane) {
         pane->reportErrors(outcome.errorLines);
-        pane->reload();
+        if (outcome.arrivedItems.isEmpty())
+            pane->reload();
+        else
+            pane->showMovedItems(request.sources, outcome.arrivedItems);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pane/PaneArchives.h"
 #include "pane/PaneCommandSequence.h"
 #include "platform/DetachedTask.h"
+#include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>
@@ -54,6 +55,42 @@ std::function<bool()> supersededTest(std::shared_ptr<std::atomic<qint64>> curren
 std::function<QList<FileItem>()> sortWork(QList<FileItem> items, SortOrder order)
 {
     return [items = std::move(items), order = std::move(order)] { return ItemOrder::sorted(items, order); };
+}
+
+struct MovedListing {
+    QList<FileItem> items;
+    QList<FileItem> sorted;
+};
+
+// The listing `listed` of `folder` after a move: without the items that left or were replaced,
+// with those that arrived in it (hidden ones only when shown), in `order`.
+std::function<MovedListing()> movedListingWork(QList<FileItem> listed, QList<QUrl> departed, QList<FileItem> arrived,
+    QString folderPrefix, bool showHidden, SortOrder order)
+{
+    return [listed = std::move(listed), departed = std::move(departed), arrived = std::move(arrived),
+               folderPrefix = std::move(folderPrefix), showHidden, order = std::move(order)] {
+        QSet<QString> leaving;
+        leaving.reserve(departed.size() + arrived.size());
+        for (const QUrl &url : departed)
+            leaving.insert(FileItem::locationOf(url));
+        for (const FileItem &item : arrived)
+            leaving.insert(item.location());
+        MovedListing moved;
+        moved.items.reserve(listed.size() + arrived.size());
+        for (const FileItem &item : listed) {
+            if (!leaving.contains(item.location()))
+                moved.items.append(item);
+        }
+        for (const FileItem &item : arrived) {
+            const QString &location = item.location();
+            const bool inFolder
+                = location.startsWith(folderPrefix) && location.indexOf(QLatin1Char('/'), folderPrefix.size()) < 0;
+            if (inFolder && (showHidden || !item.nameBytes().startsWith('.')))
+                moved.items.append(item);
+        }
+        moved.sorted = ItemOrder::sorted(moved.items, order);
+        return moved;
+    };
 }
 
 } // namespace
@@ -455,6 +492,40 @@ void PaneViewModel::reload(const QSet<QUrl> &urlsToSelect)
     loadFolder(this, m_backend, LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, urlsToSelect });
 }
 
+void PaneViewModel::showMovedItems(const QList<QUrl> &departed, const QList<FileItem> &arrived)
+{
+    const QString folder = m_currentURL.toLocalFile();
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    // Arrivals in this folder written another way than its listing writes its items would be
+    // other rows than a reload gives. They all share one folder.
+    bool arrivalsFit = true;
+    if (!arrived.isEmpty()) {
+        const QString &first = arrived.first().location();
+        const bool here = PathNames::parent(QDir::cleanPath(first)) == QDir::cleanPath(folder);
+        arrivalsFit = !here || (first.startsWith(prefix) && first.indexOf(QLatin1Char('/'), prefix.size()) < 0);
+    }
+    if (!m_currentURL.isLocalFile() || showingThisPC() || m_listingFailed || m_shownLoadToken != m_loadToken
+        || !arrivalsFit) {
+        reload();
+        return;
+    }
+    m_gitStatus->clearSnapshot();
+    const qint64 token = ++m_loadToken;
+    m_currentLoad->store(token);
+    mergeMovedItems(
+        this, LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, {} }, departed, arrived, prefix);
+}
+
+QCoro::Task<> PaneViewModel::mergeMovedItems(QPointer<PaneViewModel> pane, LoadRequest request, QList<QUrl> departed,
+    QList<FileItem> arrived, QString folderPrefix)
+{
+    MovedListing moved = co_await awaitDetached(movedListingWork(pane->m_allItems, std::move(departed),
+        std::move(arrived), folderPrefix, request.showHidden, request.sortOrder));
+    if (!pane || pane->m_loadToken != request.token)
+        co_return;
+    pane->applyListing(std::move(moved.items), std::nullopt, std::move(moved.sorted), request);
+}
+
 // The items are sorted on the thread pool too, in the order asked for at the start; a superseded
 // request stops reading early and is dropped.
 QCoro::Task<> PaneViewModel::loadFolder(
@@ -480,6 +551,7 @@ void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QS
     QList<FileItem> &&sorted, const LoadRequest &request)
 {
     m_allItems = std::move(items);
+    m_shownLoadToken = request.token;
     m_listingFailed = errorText.has_value();
     setListingError(errorText);
     ++m_contentsRevision;

@@ -219,6 +219,11 @@ public:
     // Starts a new listing of `currentURL`; once it is shown, selects those of `urlsToSelect`
     // that are listed. Returns at once.
     void reload(const QSet<QUrl> &urlsToSelect = {});
+    // Shows a finished move without reading the folder again: the `departed` items and those
+    // `arrived` replaces leave the list, the `arrived` ones of this folder (as its listing gives
+    // them) join it in the listing's order. Lists the folder instead while a listing is under
+    // way or the last one failed. Returns at once.
+    void showMovedItems(const QList<QUrl> &departed, const QList<FileItem> &arrived);
     // Recomputes `items`: starts the search while one is active (`hasActiveSearch`), else ends any
     // search and shows `allItems` filtered by tag and sorted.
     void applyFilters();
@@ -302,8 +307,10 @@ public:
     // The dispatcher (PaneTransferDispatch.cpp): a request with a server side goes to the SFTP
     // job unfiltered; a local move passes the safety check first, a local copy goes to the queue
     // at once.
+    // `folders`: which sources are folders (not links), when a check before looked them up.
     void transferItems(const QList<QUrl> &sources, const QUrl &destination, bool isMove, FileConflictPolicy policy,
-        std::function<void()> start = {}, std::function<void(bool)> completion = {});
+        std::function<void()> start = {}, std::function<void(bool)> completion = {},
+        const std::optional<QList<QUrl>> &folders = std::nullopt);
     // Runs `then` with keepBoth when no source name exists in `destination` (looked up off the GUI
     // thread) or when the transfer has a server side (its job gives every item a free name), else
     // after the answer of the published conflict prompt.
@@ -318,8 +325,11 @@ public:
     // Finds and measures the folders among `sources` off the GUI thread; a large scope publishes
     // the safety prompt and keeps `proceed` until it is answered, a small one runs it. A newer
     // check drops an older one's result.
+    // `folders`: which sources are folders (not links), when the caller already knows; with none,
+    // `proceed` runs at once.
     void runOperationSafetyCheck(FileOperationSafetyKind kind, const QList<QUrl> &sources,
-        const std::optional<QUrl> &destination, std::function<void()> proceed);
+        const std::optional<QUrl> &destination, std::function<void()> proceed,
+        const std::optional<QList<QUrl>> &folders = std::nullopt);
     void confirmOperationSafetyPrompt();
     void dismissOperationSafetyPrompt();
     const std::optional<FileOperationSafetyPrompt> &operationSafetyPrompt() const { return m_operationSafetyPrompt; }
@@ -509,6 +519,8 @@ private:
     struct LoadRequest;
     static QCoro::Task<> loadFolder(
         QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request);
+    static QCoro::Task<> mergeMovedItems(QPointer<PaneViewModel> pane, LoadRequest request, QList<QUrl> departed,
+        QList<FileItem> arrived, QString folderPrefix);
     void applyListing(QList<FileItem> &&items, const std::optional<QString> &errorText, QList<FileItem> &&sorted,
         const LoadRequest &request);
     // A listing replaces only a line a listing showed: a command's report, usually followed by the
@@ -545,7 +557,8 @@ private:
     static QCoro::Task<> askAboutTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
         QUrl destination, QStringList names, std::function<void(FileConflictPolicy)> then);
     static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> sources,
-        FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed);
+        FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed,
+        std::optional<QList<QUrl>> folders);
     // The listed items whose URLs are in `urls`, in listing order.
     QList<FileItem> listedItemsIn(const QSet<QUrl> &urls) const;
     static QCoro::Task<> quarantineTask(QPointer<PaneViewModel> pane, QList<FileItem> targets);
@@ -572,6 +585,7 @@ private:
     QList<QUrl> m_backStack;
     QList<QUrl> m_forwardStack;
     qint64 m_loadToken = 0;
+    qint64 m_shownLoadToken = 0; // the load whose listing is shown; behind m_loadToken while one runs
     std::optional<SuspiciousFileOpenPrompt> m_suspiciousFileOpenPrompt;
     std::optional<LastOpen> m_lastOpen;
     std::optional<DeleteConfirmation> m_deleteConfirmation;

@@ -3,6 +3,7 @@
 #include "OperationTestServices.h"
 #include "core/FileOperationQueue.h"
 #include "core/RecoveryManager.h"
+#include "locations/LocalFolderListing.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Trash.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QMap>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -219,6 +221,8 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
     EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("y.txt")), QStringLiteral("completed"));
     EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("z.txt")), QStringLiteral("completed"));
     EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    // Items that went alone may have been renamed, replaced or skipped: the pane lists the folder.
+    EXPECT_TRUE(outcome.arrivedItems.isEmpty());
 
     ASSERT_EQ(job.services.undo.undoStack().size(), 1);
     EXPECT_TRUE(awaitTask(job.services.undo.undo()));
@@ -227,6 +231,44 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
     EXPECT_EQ(tree.read(QStringLiteral("src/a/y.txt")), "new y");
     EXPECT_EQ(tree.read(QStringLiteral("src/a/z.txt")), "z");
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("y.txt") });
+}
+
+// A move that went wholly by renames hands over its items as a listing of the destination gives
+// them: a link resolved from where it now lies, a folder read anew, hidden items too.
+TEST(LocalTransferJob, AMoveByRenamesReportsItsItemsAsTheDestinationListsThem)
+{
+    TempTree tree;
+    const QStringList names { QStringLiteral("a.txt"), QStringLiteral("Folder"), QStringLiteral("toA"),
+        QStringLiteral(".hidden") };
+    tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.writeFile(QStringLiteral("src/Folder/inside"), "i");
+    tree.makeLink(QStringLiteral("src/toA"), QStringLiteral("a.txt"));
+    tree.writeFile(QStringLiteral("src/.hidden"), "h");
+    tree.writeFile(QStringLiteral("dest/b.txt"), "b");
+    QList<QUrl> sources;
+    for (const QString &name : names)
+        sources << url(tree.path(QStringLiteral("src/") + name));
+    TransferRun job;
+    const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), true);
+    ASSERT_TRUE(outcome.success);
+
+    QList<FileItem> listed = LocalFolderListing::read(tree.path(QStringLiteral("dest")), true).items;
+    listed.removeIf([](const FileItem &item) { return item.name == QLatin1String("b.txt"); });
+    QList<FileItem> arrived = outcome.arrivedItems;
+    const auto byLocation = [](const FileItem &a, const FileItem &b) { return a.location() < b.location(); };
+    std::sort(listed.begin(), listed.end(), byLocation);
+    std::sort(arrived.begin(), arrived.end(), byLocation);
+    EXPECT_EQ(arrived, listed);
+    ASSERT_EQ(arrived.size(), 4);
+    const auto link = std::find_if(
+        arrived.begin(), arrived.end(), [](const FileItem &item) { return item.name == QLatin1String("toA"); });
+    ASSERT_NE(link, arrived.end());
+    EXPECT_EQ(link->symlinkTargetPath(), tree.path(QStringLiteral("dest/a.txt")));
+
+    // A copy never hands its items over.
+    tree.writeFile(QStringLiteral("src/c.txt"), "c");
+    EXPECT_TRUE(job.run({ url(tree.path(QStringLiteral("src/c.txt"))) }, tree.path(QStringLiteral("dest")), false)
+                    .arrivedItems.isEmpty());
 }
 
 TEST(LocalTransferJob, UndoOfACopyWhoseResultIsGoneReportsIt)

@@ -152,6 +152,90 @@ TEST(TransferDispatch, DroppedLinksGoIntoTheirTargetButNoFolderIntoItself)
     EXPECT_FALSE(pane.errorMessage().has_value());
 }
 
+// The drop looks up which items are folders once: a large folder dropped for a move asks first,
+// a link to it is no folder and goes at once.
+TEST(TransferDispatch, ADroppedLargeFolderAsksFirstButALinkToItGoesAtOnce)
+{
+    TempTree tree;
+    for (int i = 0; i < 25; ++i)
+        tree.writeFile(QStringLiteral("src/Folder/f%1").arg(i));
+    tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.makeLink(QStringLiteral("src/LinkToFolder"), tree.path(QStringLiteral("src/Folder")));
+    tree.makeFolder(QStringLiteral("dest"));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(QStringLiteral("dest")), 0);
+
+    pane.dropItems({ url(tree.path(QStringLiteral("src/a.txt"))), url(tree.path(QStringLiteral("src/Folder"))) },
+        url(tree.path(QStringLiteral("dest"))), false);
+    ASSERT_TRUE(waitUntil([&] { return pane.operationSafetyPrompt().has_value(); }));
+    EXPECT_EQ(pane.operationSafetyPrompt()->folderCount, 1);
+    EXPECT_EQ(pane.operationSafetyPrompt()->itemCount, 25);
+    pane.dismissOperationSafetyPrompt();
+
+    pane.dropItems(
+        { url(tree.path(QStringLiteral("src/LinkToFolder"))) }, url(tree.path(QStringLiteral("dest"))), false);
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
+    EXPECT_TRUE(pane.items().first().isSymbolicLink);
+    EXPECT_FALSE(pane.operationSafetyPrompt().has_value());
+    EXPECT_TRUE(tree.exists(QStringLiteral("src/a.txt")));
+    EXPECT_TRUE(tree.exists(QStringLiteral("src/Folder/f0")));
+}
+
+// A finished move shows its items where they arrived and drops them where they left without
+// reading either folder again: the rows, their order and the selection are those a reload gives.
+TEST(TransferDispatch, MovedItemsShowAsAReloadShowsThem)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("dest/b.txt"), "bb");
+    tree.writeFile(QStringLiteral("src/a.txt"), "a");
+    tree.writeFile(QStringLiteral("src/c.txt"), "cccc");
+    tree.writeFile(QStringLiteral("src/.hidden"), "h");
+    tree.writeFile(QStringLiteral("src/Folder/inside"), "i");
+    tree.makeLink(QStringLiteral("src/toA"), QStringLiteral("a.txt"));
+    tree.writeFile(QStringLiteral("src/stay.txt"), "s");
+    const QString dest = tree.path(QStringLiteral("dest"));
+    PaneViewModel destination;
+    showFolder(destination, dest, 1);
+    destination.setSortOrder({ SortKey { SortField::size, false } });
+    destination.setSelection({ url(tree.path(QStringLiteral("dest/b.txt"))) });
+    PaneViewModel source;
+    showFolder(source, tree.path(QStringLiteral("src")), 5);
+
+    const auto expectSameAfterReload = [](PaneViewModel &pane) {
+        const QList<FileItem> shown = pane.items();
+        const QSet<QUrl> selected = pane.selection();
+        const qint64 revision = pane.contentsRevision();
+        pane.reload();
+        ASSERT_TRUE(waitUntil([&] { return pane.contentsRevision() > revision; }));
+        EXPECT_EQ(pane.items(), shown);
+        EXPECT_EQ(pane.selection(), selected);
+    };
+
+    // Dropped onto the destination's pane: hidden items stay hidden there.
+    destination.dropItems({ url(tree.path(QStringLiteral("src/a.txt"))), url(tree.path(QStringLiteral("src/.hidden"))),
+                              url(tree.path(QStringLiteral("src/Folder"))), url(tree.path(QStringLiteral("src/toA"))) },
+        url(dest), false);
+    ASSERT_TRUE(waitUntil([&] { return destination.items().size() == 4; }));
+    EXPECT_TRUE(tree.exists(QStringLiteral("dest/.hidden")));
+    QStringList names;
+    for (const FileItem &item : destination.items())
+        names << item.name;
+    // Largest first, folders before all; the link's size is that of its text, "a.txt".
+    EXPECT_EQ(names,
+        (QStringList {
+            QStringLiteral("Folder"), QStringLiteral("toA"), QStringLiteral("b.txt"), QStringLiteral("a.txt") }));
+    expectSameAfterReload(destination);
+
+    // Moved away from the source's own pane.
+    source.reload();
+    ASSERT_TRUE(waitUntil([&] { return source.items().size() == 2; }));
+    source.setSelection({ url(tree.path(QStringLiteral("src/c.txt"))) });
+    source.moveSelectionTo(url(dest));
+    ASSERT_TRUE(waitUntil([&] { return source.items().size() == 1 && tree.exists(QStringLiteral("dest/c.txt")); }));
+    EXPECT_EQ(source.items().first().name, QStringLiteral("stay.txt"));
+    expectSameAfterReload(source);
+}
+
 TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
 {
     TempTree tree;
