@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 struct ArchiveWorkspaceBackendText {
@@ -15,14 +17,34 @@ struct ArchiveWorkspaceBackendText {
 
 } // namespace
 
-bool ArchiveWorkspaceBackend::isWorkspaceLocation(const QUrl &location)
+namespace {
+
+QString workspacesFolderPrefix()
+{
+    return AppPaths::privateTempBaseLocation() + QLatin1Char('/') + QLatin1String(archiveBrowserFolderName)
+        + QLatin1Char('/');
+}
+
+bool liesInWorkspace(const QUrl &location, const QString &workspaces)
 {
     if (!location.isLocalFile())
         return false;
-    const QString workspaces = AppPaths::privateTempBaseLocation() + QLatin1Char('/')
-        + QLatin1String(archiveBrowserFolderName) + QLatin1Char('/');
     const QString path = QDir::cleanPath(location.toLocalFile());
     return path.startsWith(workspaces) && path.size() > workspaces.size();
+}
+
+} // namespace
+
+bool ArchiveWorkspaceBackend::isWorkspaceLocation(const QUrl &location)
+{
+    return liesInWorkspace(location, workspacesFolderPrefix());
+}
+
+bool ArchiveWorkspaceBackend::anyWorkspaceLocation(const QList<QUrl> &locations)
+{
+    const QString workspaces = workspacesFolderPrefix();
+    return std::any_of(locations.begin(), locations.end(),
+        [&workspaces](const QUrl &location) { return liesInWorkspace(location, workspaces); });
 }
 
 QString ArchiveWorkspaceBackend::refusal()

@@ -16,6 +16,9 @@ public:
     // Whether `location` lies inside a workspace (textually, after resolving dots); the folder of
     // the workspaces itself does not.
     static bool isWorkspaceLocation(const QUrl &location);
+    // Whether any of `locations` does: thousands of dropped items cost one look at the workspaces'
+    // place, not one each.
+    static bool anyWorkspaceLocation(const QList<QUrl> &locations);
     // Why a change was refused, for the user.
     static QString refusal();
 

@@ -27,6 +27,14 @@ LocationCapabilities LocationBackend::capabilitiesOf(const QUrl &location)
     return LocalLocationBackend::staticCapabilities;
 }
 
+// Only the workspaces of browsed archives are read-only.
+bool LocationBackend::anyReadOnly(const QList<QUrl> &locations)
+{
+    static_assert(
+        !SFTPLocationBackend::staticCapabilities.readOnly && !LocalLocationBackend::staticCapabilities.readOnly);
+    return ArchiveWorkspaceBackend::anyWorkspaceLocation(locations);
+}
+
 QCoro::Task<LocationListingHead> LocationBackend::listHead(QUrl folder, bool includeHidden, qsizetype limit)
 {
     LocationListing listing = co_await list(std::move(folder), includeHidden, {});

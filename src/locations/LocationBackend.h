@@ -55,6 +55,8 @@ public:
     static std::shared_ptr<LocationBackend> forLocation(const QUrl &location, SFTPConnectionManager &connections);
     // The capabilities of that backend, without making one.
     static LocationCapabilities capabilitiesOf(const QUrl &location);
+    // Whether any of `locations` lies in a place that allows no change.
+    static bool anyReadOnly(const QList<QUrl> &locations);
     // The location of `name` inside `folder`, of the folder's kind.
     static QUrl childLocation(const QUrl &folder, const QString &name);
     // The folder holding `location`.

@@ -72,6 +72,30 @@ QList<QUrl> ClipboardPaste::localFiles(const QMimeData *data)
     return listed.isEmpty() ? gnomeCopiedFiles(*data) : listed;
 }
 
+bool ClipboardPaste::carriesLocalFiles(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    const auto anyLocalFile = [](const QByteArray &list, qsizetype firstLine) {
+        qsizetype line = 0;
+        for (qsizetype start = 0; start < list.size(); ++line) {
+            qsizetype end = list.indexOf('\n', start);
+            if (end < 0)
+                end = list.size();
+            const QByteArray entry = list.mid(start, end - start).trimmed();
+            start = end + 1;
+            if (line >= firstLine && !entry.isEmpty() && !entry.startsWith('#')
+                && QUrl::fromEncoded(entry).isLocalFile())
+                return true;
+        }
+        return false;
+    };
+    if (anyLocalFile(data->data(QStringLiteral("text/uri-list")), 0))
+        return true;
+    // GNOME's list: its first line says "copy" or "cut".
+    return anyLocalFile(data->data(QStringLiteral("x-special/gnome-copied-files")), 1);
+}
+
 ClipboardPaste ClipboardPaste::read(const QMimeData *data)
 {
     ClipboardPaste paste;

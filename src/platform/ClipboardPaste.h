@@ -24,4 +24,7 @@ struct ClipboardPaste {
     // The local file URLs of `data` alone, as for `files`: text/uri-list, else GNOME's list; any
     // other scheme is left out.
     static QList<QUrl> localFiles(const QMimeData *data);
+    // Whether `localFiles` would find any: asked at every move of a drag, so it stops at the first
+    // local file instead of reading a list of thousands whole.
+    static bool carriesLocalFiles(const QMimeData *data);
 };

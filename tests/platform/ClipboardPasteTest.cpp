@@ -79,6 +79,7 @@ TEST(ClipboardPaste, TakesTheFirstKindInTheOrderOfPreference)
         c.fill(data);
         const ClipboardPaste paste = ClipboardPaste::read(&data);
         EXPECT_EQ(paste.kind, c.kind) << c.label;
+        EXPECT_EQ(ClipboardPaste::carriesLocalFiles(&data), c.kind == Kind::files) << c.label;
         if (paste.kind == Kind::files) {
             EXPECT_EQ(paste.files, (QList<QUrl> { a, b })) << c.label;
         }
@@ -88,6 +89,20 @@ TEST(ClipboardPaste, TakesTheFirstKindInTheOrderOfPreference)
         }
     }
     EXPECT_EQ(ClipboardPaste::read(nullptr).kind, Kind::nothing);
+    EXPECT_FALSE(ClipboardPaste::carriesLocalFiles(nullptr));
+
+    // A local file after a comment and a web link still counts; GNOME's "copy" line is no file.
+    QMimeData mixed;
+    mixed.setData(QStringLiteral("text/uri-list"), "# dragged\r\nhttps://example.org/x\r\n" + b.toEncoded() + "\r\n");
+    EXPECT_TRUE(ClipboardPaste::carriesLocalFiles(&mixed));
+    EXPECT_EQ(ClipboardPaste::localFiles(&mixed), QList<QUrl> { b });
+    QMimeData webAndGnome;
+    webAndGnome.setUrls({ QUrl(QStringLiteral("https://example.org/x")) });
+    webAndGnome.setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + a.toEncoded());
+    EXPECT_TRUE(ClipboardPaste::carriesLocalFiles(&webAndGnome));
+    QMimeData gnomeWord;
+    gnomeWord.setData(QStringLiteral("x-special/gnome-copied-files"), "copy\nhttps://example.org/x");
+    EXPECT_FALSE(ClipboardPaste::carriesLocalFiles(&gnomeWord));
 
     QMimeData text;
     text.setText(QStringLiteral("  https://127.0.0.1:8443/a.bin \n"));

@@ -13,7 +13,7 @@ namespace PaneDrops {
 
 bool carriesFiles(const QMimeData *data)
 {
-    return !ClipboardPaste::localFiles(data).isEmpty();
+    return ClipboardPaste::carriesLocalFiles(data);
 }
 
 QUrl destinationFor(const PaneViewModel &pane, const FileItem *item)
