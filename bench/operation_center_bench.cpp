@@ -1,11 +1,12 @@
-// Times the local copy of a tree of small files with the operation centre open over the progress
-// centre the job reports to, against the same copy with it closed and against `cp -a`, rounds
-// alternating so that a busy disk weighs on all three alike; the best round of each counts.
+// Times the local copy of the files of a folder, selected one by one as a user selects them, with
+// the operation centre open over the progress centre the job reports to, against the same copy
+// with it closed and against `cp -a`, rounds alternating so that a busy disk weighs on all three
+// alike; the best round of each counts.
 //
-//   operation_center_bench <tree to copy> <work folder on the same file system> [rounds]
+//   operation_center_bench <folder of files to copy> <work folder on the same file system> [rounds]
 //
-// The centre is shown on the offscreen platform and paints as it would on screen; the job's
-// progress arrives per item, so this measures what following it costs the copy.
+// The centre is shown on the offscreen platform and paints as it would on screen; the job reports
+// progress after each selected item, so this measures what following it costs the copy.
 #include "BenchMain.h"
 #include "core/CoreTimeLimits.h"
 #include "core/FileOperationQueue.h"
@@ -44,7 +45,7 @@ void run(const QString &program, const QStringList &arguments)
 }
 
 // One copy by the job, journal, progress and undo included; with `open`, the centre shows it.
-double copyOnce(const QString &tree, const QString &target, bool open)
+double copyOnce(const QList<QUrl> &files, const QString &target, bool open)
 {
     QTemporaryDir appFolder;
     UndoCenter undo;
@@ -64,10 +65,9 @@ double copyOnce(const QString &tree, const QString &target, bool open)
     run(QStringLiteral("/usr/bin/sync"), {});
     QElapsedTimer timer;
     timer.start();
-    const LocalTransferOutcome outcome
-        = QCoro::waitFor(runLocalTransfer(LocalTransferRequest { { QUrl::fromLocalFile(tree) },
-                                              QUrl::fromLocalFile(target), false, FileConflictPolicy::keepBoth },
-            LocalTransferServices { journal, progress, undo }, LocalTransferHooks {}));
+    const LocalTransferOutcome outcome = QCoro::waitFor(runLocalTransfer(
+        LocalTransferRequest { files, QUrl::fromLocalFile(target), false, FileConflictPolicy::keepBoth },
+        LocalTransferServices { journal, progress, undo }, LocalTransferHooks {}));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (!outcome.success)
         fail(QStringLiteral("the job failed: ") + outcome.errorLines.join(QStringLiteral("; ")));
@@ -76,19 +76,23 @@ double copyOnce(const QString &tree, const QString &target, bool open)
     return seconds;
 }
 
-double cpOnce(const QString &tree, const QString &target)
+double cpOnce(const QString &folder, const QString &target)
 {
     run(QStringLiteral("/usr/bin/sync"), {});
     QElapsedTimer timer;
     timer.start();
-    run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("-a"), tree, target + QStringLiteral("/") });
+    run(QStringLiteral("/usr/bin/cp"),
+        { QStringLiteral("-a"), folder + QStringLiteral("/."), target + QStringLiteral("/") });
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
 int measure(const QStringList &arguments)
 {
-    const QString &tree = arguments[0];
+    const QString &folder = arguments[0];
     const QString &work = arguments[1];
+    QList<QUrl> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        files << QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
     const int rounds = arguments.size() > 2 ? roundCount(arguments[2]) : 3;
     const QString target = work + QStringLiteral("/copies");
 
@@ -103,16 +107,16 @@ int measure(const QStringList &arguments)
     };
     for (int round = 0; round < rounds; ++round) {
         fresh();
-        keep(closed, copyOnce(tree, target, false));
+        keep(closed, copyOnce(files, target, false));
         fresh();
-        keep(open, copyOnce(tree, target, true));
+        keep(open, copyOnce(files, target, true));
         fresh();
-        keep(cp, cpOnce(tree, target));
+        keep(cp, cpOnce(folder, target));
     }
     QDir(target).removeRecursively();
-    std::printf("copy of 10,000 small files with the operation centre open: %.3fs; closed %.3fs; ratio %.3f (target "
-                "<= 1.05); cp -a %.3fs (nothing synced), ratio to it %.2f\n",
-        open, closed, open / closed, cp, open / cp);
+    std::printf("copy of %lld selected small files with the operation centre open: %.3fs; closed %.3fs; ratio %.3f "
+                "(target <= 1.05); cp -a %.3fs (nothing synced), ratio to it %.2f\n",
+        static_cast<long long>(files.size()), open, closed, open / closed, cp, open / cp);
     return 0;
 }
 
@@ -120,5 +124,5 @@ int measure(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    return runBench<QApplication>(argc, argv, 2, "operation_center_bench <tree> <work folder> [rounds]", measure);
+    return runBench<QApplication>(argc, argv, 2, "operation_center_bench <folder> <work folder> [rounds]", measure);
 }
