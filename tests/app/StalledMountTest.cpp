@@ -6,37 +6,18 @@
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
 #include "remote/RemoteTestSupport.h"
+#include "support/SshfsMount.h"
 #include "views/pane/FilePaneView.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
-#include <signal.h>
-#include <thread>
-
-using namespace std::chrono_literals;
+#include <algorithm>
 
 namespace {
-
-bool isMountPoint(const QString &path)
-{
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : mounts.readAll().split('\n')) {
-        if (line.split(' ').value(4) == QFile::encodeName(path))
-            return true;
-    }
-    return false;
-}
 
 // The longest time the GUI thread's event loop went without answering a timer of 5 ms, while the
 // probe lives. The time the test's own calls take counts: they run on the GUI thread.
@@ -83,103 +64,25 @@ private:
 // real window shows it in one pane: every call under the mount blocks until the mount goes.
 class StalledMountTest : public RemoteTest {
 protected:
-    void TearDown() override
-    {
-        release();
-        if (m_watchdog.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_finished = true;
-            }
-            m_wake.notify_all();
-            m_watchdog.join();
-        }
-        if (m_sshfs.state() != QProcess::NotRunning) {
-            m_sshfs.kill();
-            m_sshfs.waitForFinished(10000);
-        }
-    }
+    void TearDown() override { m_mount.reset(); }
 
-    // Mounts `remoteFolder` of the password user at a folder of the test's own, through sshfs
-    // with the server's host key pinned. Stops the server's connections afterwards on `pause`.
     bool mount(const SFTPFixtures &f, const QString &remoteFolder)
     {
-        m_server = std::make_unique<PrivateSSHServer>(f);
-        if (!m_server->start())
+        m_mount = std::make_unique<SshfsMount>(f);
+        if (!m_mount->mount(remoteFolder))
             return false;
-        m_mountPoint = m_work.path() + QStringLiteral("/mount");
-        QDir().mkpath(m_mountPoint);
-        // The server's host key, pinned once its fingerprint is the one the server has.
-        const QString knownHosts = m_work.path() + QStringLiteral("/known_hosts");
-        QProcess scan;
-        scan.start(QStringLiteral("/usr/bin/ssh-keyscan"),
-            { QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-p"), QString::number(m_server->port()),
-                QStringLiteral("127.0.0.1") });
-        if (!scan.waitForFinished(10000))
-            return false;
-        QFile known(knownHosts);
-        if (!known.open(QIODevice::WriteOnly))
-            return false;
-        known.write(scan.readAllStandardOutput());
-        known.close();
-        QProcess print;
-        print.start(QStringLiteral("/usr/bin/ssh-keygen"), { QStringLiteral("-lf"), knownHosts });
-        if (!print.waitForFinished(10000)
-            || QString::fromLatin1(print.readAllStandardOutput().split(' ').value(1)) != m_server->hostKeyFingerprint())
-            return false;
-        m_sshfs.setProgram(QStringLiteral("/usr/bin/sshfs"));
-        m_sshfs.setArguments({ f.passwordUser + QStringLiteral("@127.0.0.1:") + remoteFolder, m_mountPoint,
-            QStringLiteral("-f"), QStringLiteral("-p"), QString::number(m_server->port()), QStringLiteral("-o"),
-            QStringLiteral("password_stdin,dir_cache=no,StrictHostKeyChecking=yes,UserKnownHostsFile=") + knownHosts
-                + QStringLiteral(",PreferredAuthentications=password,PubkeyAuthentication=no") });
-        m_sshfs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_sshfs.start();
-        if (!m_sshfs.waitForStarted(10000))
-            return false;
-        m_sshfs.write(f.password.toUtf8() + '\n');
-        m_sshfs.closeWriteChannel();
-        // Whatever happens to the test from here on, the mount goes within the limit.
-        m_watchdog = std::thread([this] {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait_for(lock, 150s, [this] { return m_finished; })) {
-                lock.unlock();
-                release();
-            }
-        });
-        return waitUntil([&] { return isMountPoint(m_mountPoint); }, 20000);
+        m_mountPoint = m_mount->path();
+        return true;
     }
 
-    void pause() { m_server->pauseConnections(true); }
-    void resume() { m_server->resumeConnections(); }
-
-    // Lazily unmounts (a process blocked under the mount is let go), ends sshfs and lets the
-    // server go on; safe from any thread, and more than once.
-    void release()
-    {
-        std::lock_guard lock(m_releaseMutex);
-        if (m_released || m_mountPoint.isEmpty())
-            return;
-        m_released = true;
-        const QByteArray command = "/usr/bin/fusermount3 -uz '" + QFile::encodeName(m_mountPoint) + "' 2>/dev/null";
-        (void)std::system(command.constData());
-        if (const qint64 pid = m_sshfs.processId())
-            ::kill(pid_t(pid), SIGKILL);
-        if (m_server)
-            m_server->resumeConnections();
-    }
+    void pause() { m_mount->pause(); }
+    void resume() { m_mount->resume(); }
+    void release() { m_mount->release(); }
 
     QString m_mountPoint;
 
 private:
-    QTemporaryDir m_work;
-    std::unique_ptr<PrivateSSHServer> m_server;
-    QProcess m_sshfs;
-    std::thread m_watchdog;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_finished = false;
-    std::mutex m_releaseMutex;
-    bool m_released = false;
+    std::unique_ptr<SshfsMount> m_mount;
 };
 
 TEST_F(StalledMountTest, TheWindowKeepsAnsweringAndThePaneReportsTheTimeOut)
