@@ -4,6 +4,7 @@
 #include "core/ProgressCenter.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <QCoroFuture>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
 
 namespace {
 
@@ -88,9 +86,7 @@ void OperationRecovery::moveAside(const QString &path) const
         QString aside = path + QStringLiteral(".rejected-") + stamp;
         if (number > 1)
             aside += QLatin1Char('-') + QString::number(number);
-        if (::renameat2(AT_FDCWD, NativeNames::encode(path).constData(), AT_FDCWD,
-                NativeNames::encode(aside).constData(), RENAME_NOREPLACE)
-                == 0
+        if (renameNoReplace(NativeNames::encode(path).constData(), NativeNames::encode(aside).constData()) == 0
             || errno != EEXIST)
             return;
     }

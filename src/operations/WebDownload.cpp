@@ -5,6 +5,7 @@
 #include "platform/FileAccess.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -14,8 +15,6 @@
 #include <QCoroSignal>
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,8 +137,7 @@ QCoro::Task<QUrl> downloadToPasteFolder(
         FileAccess::syncFile(state->file, state->path);
         state->file.reset();
         if (name != partialName
-            && ::renameat2(AT_FDCWD, NativeNames::encode(state->path).constData(), AT_FDCWD,
-                   NativeNames::encode(file).constData(), RENAME_NOREPLACE)
+            && renameNoReplace(NativeNames::encode(state->path).constData(), NativeNames::encode(file).constData())
                 != 0)
             throw AppError(systemErrorText(errno));
     } catch (const AppError &) {

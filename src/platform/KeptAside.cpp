@@ -1,6 +1,7 @@
 #include "platform/KeptAside.h"
 
 #include "platform/NoReplaceMove.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/Settings.h"
 
 #include <QDateTime>
@@ -8,9 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
 
 namespace KeptAside {
 
@@ -27,9 +25,7 @@ std::optional<QString> keepFileAside(const QString &path, How how)
         const QString aside = number == 1 ? base : base + QLatin1Char('~') + QString::number(number);
         bool kept = false;
         if (how == How::rename) {
-            kept = ::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
-                       QFile::encodeName(aside).constData(), RENAME_NOREPLACE)
-                == 0;
+            kept = renameNoReplace(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
             if (!kept && errno != EEXIST) {
                 qWarning("%s could not be read, nor kept aside: %s", qPrintable(path), std::strerror(errno));
                 return std::nullopt;

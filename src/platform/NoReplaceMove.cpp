@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/NativeNames.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -358,8 +358,12 @@ void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &si
         if (made)
             *made = copier.madeTop();
         syncCopy(sidecar, to);
-        if (::renameat2(AT_FDCWD, sidecar.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        if (renameNoReplace(sidecar.constData(), to.constData()) != 0)
             fail(errno, to, to);
+        // A file system that numbers entries by name (sshfs) gives a file named by a hard link in
+        // place of a rename a new inode number.
+        if (made)
+            *made = NoReplaceMove::identityOf(NativeNames::decode(to));
         NoReplaceMove::syncParentFolder(NativeNames::decode(to));
     } catch (const AppError &) {
         if (made)
@@ -425,7 +429,7 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
 {
     const QByteArray from = nativePath(source);
     const QByteArray to = nativePath(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+    if (renameNoReplace(from.constData(), to.constData()) == 0) {
         syncParentFolder(target);
         if (parentOf(from) != parentOf(to))
             syncParentFolder(source);
@@ -444,7 +448,7 @@ int renameEach(const QStringList &sources, const QStringList &targets)
     for (; renamed < qMin(sources.size(), targets.size()); ++renamed) {
         const QByteArray from = nativePath(sources.at(renamed));
         const QByteArray to = nativePath(targets.at(renamed));
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        if (renameNoReplace(from.constData(), to.constData()) != 0)
             break;
         folders << parentOf(from) << parentOf(to);
     }

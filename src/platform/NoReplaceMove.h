@@ -10,16 +10,16 @@
 
 // Moving items without ever replacing what lies at the target.
 //
-// On one file system a move is a single renameat2(RENAME_NOREPLACE). Across file systems (EXDEV) it
-// is a copy that keeps symbolic links, hard links inside the tree, modes, owners (when allowed),
-// extended attributes and times, followed by the removal of the source. The two halves are
-// separate calls so that a caller can record "the copy is complete" in its journal before the
-// source starts to disappear.
+// On one file system a move is a single renameNoReplace (one renameat2 where the file system takes
+// its flag). Across file systems (EXDEV) it is a copy that keeps symbolic links, hard links inside
+// the tree, modes, owners (when allowed), extended attributes and times, followed by the removal of
+// the source. The two halves are separate calls so that a caller can record "the copy is complete"
+// in its journal before the source starts to disappear.
 //
 // Every copy is made in a hidden sidecar beside the target, synced (fsync of a file, one syncfs
-// for a folder), and only then given the target's name with renameat2(RENAME_NOREPLACE): the
-// target's name never shows a partial item, even after a crash. A caller that journals passes its
-// own sidecar path so recovery can find what a crash left; otherwise a fresh one is made.
+// for a folder), and only then given the target's name with renameNoReplace: the target's name
+// never shows a partial item, even after a crash. A caller that journals passes its own sidecar
+// path so recovery can find what a crash left; otherwise a fresh one is made.
 //
 // Everything throws AppError with a message for the user. Calls block on the file system: run them
 // off the GUI thread. Cost: a few syscalls per entry copied or removed, plus one sync per copy.
@@ -50,8 +50,8 @@ std::optional<EntryIdentity> identityOf(const QString &path);
 // dangling link, is at `target`. A copy that fails removes its sidecar (our own partial data, known
 // by the identity it had when made, never an entry another program put there) and never touches
 // the target. `made`, when given, gets the identity of the copy's top entry as soon as it exists
-// in the sidecar; the rename keeps it, so a caller can later tell its own result at `target` from
-// another's.
+// in the sidecar, and the one it has at `target` once named, so a caller can later tell its own
+// result at `target` from another's.
 Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
     const QString &sidecar = {}, const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
 

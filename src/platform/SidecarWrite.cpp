@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
 #include "platform/NativeNames.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -148,9 +149,7 @@ void createNew(const QString &target, const QString &purpose, const QByteArray &
     if (::fsync(file.get()) != 0)
         fail(errno);
     file.reset();
-    if (::renameat2(AT_FDCWD, NativeNames::encode(sidecar).constData(), AT_FDCWD,
-            NativeNames::encode(target).constData(), RENAME_NOREPLACE)
-        != 0) {
+    if (renameNoReplace(NativeNames::encode(sidecar).constData(), NativeNames::encode(target).constData()) != 0) {
         const int error = errno;
         removeQuietly(sidecar);
         throw AppError(systemErrorText(error));

@@ -51,10 +51,10 @@ void replaceWithSidecar(const QString &sidecar, const QString &target, std::opti
 void replaceContents(const QString &target, const QString &purpose, const QByteArray &contents);
 
 // Creates `target` with `contents` as a new file, never replacing anything: the contents go to a
-// sidecar of `purpose` first, which takes the name with renameat2(RENAME_NOREPLACE). Readers never
-// see a half-written file; when anything (even a dangling link) has the name by then, the sidecar
-// is removed and AppError is thrown with the system's "File exists" text. The mode is that of any
-// new file (0666 less the umask), 0600 inside the private temporary base.
+// sidecar of `purpose` first, which takes the name with renameNoReplace. Readers never see a
+// half-written file; when anything (even a dangling link) has the name by then, the sidecar is
+// removed and AppError is thrown with the system's "File exists" text. The mode is that of any new
+// file (0666 less the umask), 0600 inside the private temporary base.
 void createNew(const QString &target, const QString &purpose, const QByteArray &contents);
 
 // Removes `path` (never a folder), ignoring every failure: cleanup after an error already raised.

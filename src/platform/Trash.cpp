@@ -5,6 +5,7 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +19,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,9 +335,7 @@ void renameAllInto(QList<BatchItem> &items, const QStringList &paths)
         if (!item.error.isEmpty() || !item.place.sidecarPath.isEmpty())
             continue;
         const QString &path = paths.at(i);
-        if (::renameat2(AT_FDCWD, native(path).constData(), AT_FDCWD, native(item.place.trashPath).constData(),
-                RENAME_NOREPLACE)
-            == 0) {
+        if (renameNoReplace(native(path).constData(), native(item.place.trashPath).constData()) == 0) {
             folders << PathNames::parent(item.place.trashPath) << PathNames::parent(path);
             continue;
         }

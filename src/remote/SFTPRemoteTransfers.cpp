@@ -6,6 +6,7 @@
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/SidecarWrite.h"
 #include "platform/UniqueFd.h"
 #include "remote/SFTPConnectionError.h"
@@ -25,7 +26,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,8 +107,7 @@ std::function<void()> syncFileSystemOf(QString path)
 std::function<void()> renameWithoutReplacing(QString from, QString to)
 {
     return [from, to] {
-        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE)
-            != 0) {
+        if (renameNoReplace(encoded(from).constData(), encoded(to).constData()) != 0) {
             if (errno == EEXIST)
                 throwExists();
             throw AppError(NativeNames::displayed(to) + QStringLiteral(": ") + systemErrorText(errno));
