@@ -168,6 +168,67 @@ TEST_F(StalledMountTest, TheWindowKeepsAnsweringAndThePaneReportsTheTimeOut)
     delete window;
 }
 
+// Ctrl+Z of a rename on the mount while its server is stopped: the rename back waits on the undo
+// centre's worker, the window goes on answering, and once the server answers again the step ends,
+// the name is back and the pane lists it.
+TEST_F(StalledMountTest, UndoWaitsOffTheGUIThreadAndEndsWhenTheMountAnswers)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto remote = writableFolder(f.passwordUserHome, f.passwordUser);
+    writeTestFile(remote->path() + QStringLiteral("/before.txt"), "r");
+    giveToUser(remote->path(), f.passwordUser);
+    ASSERT_TRUE(mount(f, remote->path()));
+
+    FilePaneView::registerWithWindow();
+    QPointer<CorvalentMainWindow> window = new CorvalentMainWindow;
+    window->show();
+    PaneViewModel &pane = *TabsModel::shared().selectedTab()->leftPane();
+    pane.navigate(QUrl::fromLocalFile(m_mountPoint));
+    const auto listed = [&](const QString &name) {
+        return std::any_of(
+            pane.items().begin(), pane.items().end(), [&](const FileItem &item) { return item.name == name; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return listed(QStringLiteral("before.txt")); }, 20000));
+    pane.renameItem(pane.items().first(), QStringLiteral("after.txt"));
+    ASSERT_TRUE(waitUntil([&] { return listed(QStringLiteral("after.txt")); }, 20000));
+    UndoCenter &undo = UndoCenter::shared();
+    ASSERT_TRUE(undo.canUndo());
+    ASSERT_EQ(undo.undoStack().last().name, QStringLiteral("Rename"));
+
+    QAction *undoAction = nullptr;
+    for (QAction *top : window->menuBar()->actions()) {
+        for (QAction *action : top->menu()->actions()) {
+            if (action->text() == QLatin1String("Undo File Operation"))
+                undoAction = action;
+        }
+    }
+    ASSERT_TRUE(undoAction);
+
+    pause();
+    EventLoopProbe probe;
+    undoAction->trigger();
+    probe.settle();
+    EXPECT_TRUE(undo.busy());
+    EXPECT_FALSE(undo.canUndo());
+    for (int i = 0; i < 20; ++i)
+        probe.settle();
+    EXPECT_TRUE(undo.busy()) << "the rename back waits for the stopped server";
+    EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Rename")) << "the step moves only once its work is done";
+    EXPECT_LT(probe.longestGapMs(), 1000)
+        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+
+    resume();
+    ASSERT_TRUE(waitUntil([&] { return !undo.busy(); }, 30000));
+    EXPECT_TRUE(undo.canRedo());
+    EXPECT_EQ(undo.redoStack().last().name, QStringLiteral("Rename"));
+    EXPECT_TRUE(QFile::exists(m_mountPoint + QStringLiteral("/before.txt")));
+    EXPECT_FALSE(QFile::exists(m_mountPoint + QStringLiteral("/after.txt")));
+    EXPECT_TRUE(
+        waitUntil([&] { return listed(QStringLiteral("before.txt")) && !listed(QStringLiteral("after.txt")); }, 20000))
+        << "the pane lists the folder again after the step";
+    delete window;
+}
+
 TEST_F(StalledMountTest, AnUploadFromTheStalledMountLeavesTheWindowAnswering)
 {
     // The upload measures its sources before it starts and reads each as it goes: a source under
