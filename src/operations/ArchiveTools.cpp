@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <cerrno>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct ArchiveTools {
@@ -45,6 +50,28 @@ bool isLineBreak(char16_t c)
     }
 }
 
+// All that was written to the anonymous file, read from its start.
+QByteArray capturedBytes(const UniqueFd &capture)
+{
+    struct stat info { };
+    if (::fstat(capture.get(), &info) != 0)
+        throw AppError(systemErrorText(errno));
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pread(capture.get(), bytes.data() + done, size_t(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw AppError(systemErrorText(errno));
+        if (count == 0)
+            break;
+        done += count;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 } // namespace
 
 QProcessEnvironment archiveToolEnvironment()
@@ -52,17 +79,23 @@ QProcessEnvironment archiveToolEnvironment()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "ZIP", "ZIPOPT", "UNZIP", "UNZIPOPT", "TAR_READER_OPTIONS", "TAR_WRITER_OPTIONS" })
         environment.remove(QLatin1String(name));
+    // Without TZ the C library stats /etc/localtime at every time conversion, and the tools convert
+    // a time or two per entry: 40,000 calls for a ZIP of 20,000 files. Named, the zone is read once.
+    if (!environment.contains(QStringLiteral("TZ")))
+        environment.insert(QStringLiteral("TZ"), QStringLiteral(":/etc/localtime"));
     return environment;
 }
 
 ToolOutputReader::ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream)
-    : m_process(std::make_unique<QProcess>())
-    , m_stream(stream)
+    : m_capture(::memfd_create("corvalent-tool-output", MFD_CLOEXEC))
+    , m_process(std::make_unique<QProcess>())
 {
-    if (stream == Stream::output)
-        m_process->setStandardErrorFile(QProcess::nullDevice());
-    else
-        m_process->setStandardOutputFile(QProcess::nullDevice());
+    if (!m_capture.isValid())
+        throw AppError(systemErrorText(errno));
+    // QProcess opens the file by name before it starts the tool: this process's own descriptor.
+    const QString capture = QStringLiteral("/proc/self/fd/%1").arg(m_capture.get());
+    m_process->setStandardOutputFile(stream == Stream::output ? capture : QProcess::nullDevice());
+    m_process->setStandardErrorFile(stream == Stream::errors ? capture : QProcess::nullDevice());
     startOrThrow(*m_process, executable, arguments);
 }
 
@@ -76,11 +109,8 @@ ToolOutputReader::~ToolOutputReader()
 
 ArchiveListing ToolOutputReader::finish()
 {
-    // QProcess drains the pipe while it waits, so a tool with a long listing never blocks on it.
     m_process->waitForFinished(-1);
-    const QByteArray bytes
-        = m_stream == Stream::output ? m_process->readAllStandardOutput() : m_process->readAllStandardError();
-    return { statusOf(*m_process), QString::fromUtf8(bytes) };
+    return { statusOf(*m_process), QString::fromUtf8(capturedBytes(m_capture)) };
 }
 
 ArchiveListing readToolOutput(const QString &executable, const QStringList &arguments)

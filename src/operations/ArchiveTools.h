@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,8 @@ inline constexpr const char *bsdtarToolPath = "/usr/bin/bsdtar";
 inline constexpr const char *unzipToolPath = "/usr/bin/unzip";
 
 // The application's environment less ZIP, ZIPOPT, UNZIP, UNZIPOPT, TAR_READER_OPTIONS and
-// TAR_WRITER_OPTIONS.
+// TAR_WRITER_OPTIONS; TZ, when the application has none, names the system's zone file (the zone
+// the tools would use anyway).
 QProcessEnvironment archiveToolEnvironment();
 
 // One finished tool run whose standard output was read: its exit status (a tool killed by a
@@ -35,7 +38,9 @@ struct ArchiveListing {
 ArchiveListing readToolOutput(const QString &executable, const QStringList &arguments);
 
 // The same in two steps, so that two listings can run side by side: the constructor starts the
-// tool (or throws), `finish` waits for its end.
+// tool (or throws), `finish` waits for its end. The stream goes to an anonymous file in memory,
+// not a pipe: bsdtar flushes every line of a listing, and through a pipe each line would wake the
+// reader, and a listing that nobody reads yet would stall on a full pipe.
 class ToolOutputReader {
 public:
     // Which of the tool's streams is read; the other is discarded.
@@ -47,8 +52,8 @@ public:
     ArchiveListing finish();
 
 private:
+    UniqueFd m_capture;
     std::unique_ptr<QProcess> m_process;
-    Stream m_stream;
 };
 
 // Runs `executable` with `arguments` in `workingFolder` and returns its exit status (-1 when a
