@@ -1,6 +1,8 @@
 #include "operations/FallibleStep.h"
 
 #include "core/UndoCenter.h"
+#include "platform/NativeNames.h"
+#include "platform/PathNames.h"
 
 namespace {
 
@@ -27,4 +29,9 @@ UndoAction fallibleStep(std::function<QStringList()> body, QString heading, std:
 std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed)
 {
     return [retry = std::move(retry), failed = std::move(failed)] { retry(failed); };
+}
+
+QString failedItemLine(const QUrl &url, const QString &reason)
+{
+    return NativeNames::displayed(PathNames::lastComponent(url.toLocalFile())) + QStringLiteral(": ") + reason;
 }

@@ -16,6 +16,9 @@
 UndoAction fallibleStep(
     std::function<QStringList()> body, QString heading, std::function<void(const QString &)> report);
 
+// One of a step's lines: the local item's shown name and why it could not be handled.
+QString failedItemLine(const QUrl &url, const QString &reason);
+
 // A progress activity's Retry action for a job whose caller retries the items that failed; built
 // outside the job's coroutine (see DetachedTask.h on lambda captures).
 std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed);

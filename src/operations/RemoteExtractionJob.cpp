@@ -8,7 +8,7 @@
 
 namespace {
 
-QString text(const char *source, int count)
+QString extractionText(const char *source, int count)
 {
     return QCoreApplication::translate("RemoteExtractionJob", source, nullptr, count);
 }
@@ -23,14 +23,14 @@ std::function<QCoro::Task<void>(int)> extractStep(
 
 QString extractedMessage(int count)
 {
-    return text("Extracted %n archive(s)", count);
+    return extractionText("Extracted %n archive(s)", count);
 }
 
 } // namespace
 
 QString remoteExtractionQueueTitle(int count)
 {
-    return text("Extract %n SFTP archive(s)", count);
+    return extractionText("Extract %n SFTP archive(s)", count);
 }
 
 QList<FileItem> remoteArchivesAmong(const QList<FileItem> &items)
@@ -52,8 +52,8 @@ QCoro::Task<QStringList> runRemoteExtraction(
     for (const FileItem &archive : std::as_const(archives))
         names << archive.name;
     QCoro::Task<RemoteItemTally> running
-        = runRemoteItems(progress, text("Extracting %n archive(s) on SFTP server…", int(archives.size())), names,
-            extractStep(archives, replaceExisting, connections), extractedMessage);
+        = runRemoteItems(progress, extractionText("Extracting %n archive(s) on SFTP server…", int(archives.size())),
+            names, extractStep(archives, replaceExisting, connections), extractedMessage);
     const RemoteItemTally tally = co_await std::move(running);
     co_return tally.errorLines;
 }

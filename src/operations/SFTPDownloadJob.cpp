@@ -18,7 +18,7 @@
 
 namespace {
 
-QString text(const char *source, int count = -1)
+QString downloadText(const char *source, int count = -1)
 {
     return QCoreApplication::translate("SFTPDownloadJob", source, nullptr, count);
 }
@@ -49,7 +49,7 @@ std::function<quint64()> downloadUndo(UndoCenter &undo, std::shared_ptr<QList<QU
             return 0;
         const QList<QUrl> arrived = *downloaded;
         return undo.registerOperation(
-            text("Download"),
+            downloadText("Download"),
             [arrived] {
                 for (const QUrl &url : arrived)
                     trashItem(url);
@@ -60,7 +60,7 @@ std::function<quint64()> downloadUndo(UndoCenter &undo, std::shared_ptr<QList<QU
 
 QString downloadedMessage(int count)
 {
-    return text("Downloaded %n item(s)", count);
+    return downloadText("Downloaded %n item(s)", count);
 }
 
 std::function<void()> removeQuietly(QString path)
@@ -86,7 +86,7 @@ QCoro::Task<void> removeRemoteQuietly(SFTPConnectionManager &connections, QUrl a
 
 QString sftpDownloadQueueTitle(int count, bool asZip)
 {
-    return asZip ? text("Download %n item(s) as ZIP", count) : text("Download %n item(s)", count);
+    return asZip ? downloadText("Download %n item(s) as ZIP", count) : downloadText("Download %n item(s)", count);
 }
 
 QCoro::Task<QStringList> runSFTPDownloadToFolder(
@@ -96,8 +96,9 @@ QCoro::Task<QStringList> runSFTPDownloadToFolder(
     for (const FileItem &item : std::as_const(items))
         names << item.name;
     auto downloaded = std::make_shared<QList<QUrl>>();
-    QCoro::Task<RemoteItemTally> running = runRemoteItems(progress, text("Downloading %n item(s)…", int(items.size())),
-        names, downloadStep(items, folder, connections, downloaded), downloadedMessage, downloadUndo(undo, downloaded));
+    QCoro::Task<RemoteItemTally> running
+        = runRemoteItems(progress, downloadText("Downloading %n item(s)…", int(items.size())), names,
+            downloadStep(items, folder, connections, downloaded), downloadedMessage, downloadUndo(undo, downloaded));
     const RemoteItemTally tally = co_await std::move(running);
     co_return tally.errorLines;
 }
@@ -120,14 +121,14 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
     for (const FileItem &item : std::as_const(items))
         urls << item.url();
 
-    const ProgressHandle handle = progress.begin(text("Creating ZIP on SFTP server…"), 2, std::nullopt);
+    const ProgressHandle handle = progress.begin(downloadText("Creating ZIP on SFTP server…"), 2, std::nullopt);
     std::exception_ptr failure;
     try {
         QCoro::Task<void> packing = connections.createZip(archive, urls);
         co_await std::move(packing);
         if (handle.isCancelled())
             throw CancelledError();
-        progress.update(handle, 1, 2, text("Downloading ZIP…"), 0, 0);
+        progress.update(handle, 1, 2, downloadText("Downloading ZIP…"), 0, 0);
         QCoro::Task<void> fetching = connections.downloadItem(archive, QUrl::fromLocalFile(partial));
         co_await std::move(fetching);
         co_await awaitDetached(replaceStep(partial, target));
@@ -138,12 +139,12 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
     co_await std::move(removing);
     if (failure) {
         co_await awaitDetached(removeQuietly(partial));
-        progress.finish(handle, text("ZIP download failed"), 0, 1);
+        progress.finish(handle, downloadText("ZIP download failed"), 0, 1);
         co_return QStringList { errorDescription(failure) };
     }
     progress.update(handle, 2, 2, zipName, count, 0);
     const quint64 step = undo.registerOperation(
-        text("Download ZIP"), [zipFile] { trashItem(zipFile); }, [] {});
-    progress.finish(handle, text("Downloaded ZIP %1").arg(zipName), count, 0, step);
+        downloadText("Download ZIP"), [zipFile] { trashItem(zipFile); }, [] {});
+    progress.finish(handle, downloadText("Downloaded ZIP %1").arg(zipName), count, 0, step);
     co_return QStringList {};
 }

@@ -1,5 +1,6 @@
 #include "operations/TransferRecord.h"
 
+#include "operations/FallibleStep.h"
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
 #include "platform/NativeNames.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-QString line(const QUrl &url, const QString &reason)
-{
-    return NativeNames::displayed(PathNames::lastComponent(url.toLocalFile())) + QStringLiteral(": ") + reason;
-}
-
 QString goneText()
 {
     return QCoreApplication::translate("TransferRecord", "it is no longer at %1.");
@@ -29,7 +25,8 @@ bool restoreReplaced(TransferRecord::Pair &pair, QStringList &lines)
     if (!pair.replacedTrash)
         return true;
     if (!fileOrLinkExists(*pair.replacedTrash)) {
-        lines << line(pair.destination, QCoreApplication::translate("TransferRecord", "it is no longer in Trash."));
+        lines << failedItemLine(
+            pair.destination, QCoreApplication::translate("TransferRecord", "it is no longer in Trash."));
         pair.replacedTrash.reset();
         return false;
     }
@@ -38,7 +35,7 @@ bool restoreReplaced(TransferRecord::Pair &pair, QStringList &lines)
         pair.replacedTrash.reset();
         return true;
     } catch (const AppError &error) {
-        lines << line(pair.destination, error.message());
+        lines << failedItemLine(pair.destination, error.message());
         return false;
     }
 }
@@ -51,7 +48,7 @@ QStringList TransferRecord::undo()
     for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
         if (pair->atDestination) {
             if (!fileOrLinkExists(pair->destination)) {
-                lines << line(pair->destination, goneText().arg(PathNames::parent(pair->destination.path())));
+                lines << failedItemLine(pair->destination, goneText().arg(PathNames::parent(pair->destination.path())));
                 continue;
             }
             try {
@@ -61,7 +58,7 @@ QStringList TransferRecord::undo()
                     Trash::moveToTrash(pair->destination.toLocalFile());
                 pair->atDestination = false;
             } catch (const AppError &error) {
-                lines << line(pair->destination, error.message());
+                lines << failedItemLine(pair->destination, error.message());
                 continue;
             }
         }
@@ -77,7 +74,7 @@ QStringList TransferRecord::redo()
         if (pair.atDestination)
             continue;
         if (!fileOrLinkExists(pair.source)) {
-            lines << line(pair.source, goneText().arg(PathNames::parent(pair.source.path())));
+            lines << failedItemLine(pair.source, goneText().arg(PathNames::parent(pair.source.path())));
             continue;
         }
         std::optional<QUrl> displaced;
@@ -91,7 +88,7 @@ QStringList TransferRecord::redo()
             pair.replacedTrash = displaced;
             pair.atDestination = true;
         } catch (const AppError &error) {
-            lines << line(pair.source, error.message());
+            lines << failedItemLine(pair.source, error.message());
             if (displaced) {
                 try {
                     Trash::restore(displaced->toLocalFile(), pair.destination.toLocalFile());

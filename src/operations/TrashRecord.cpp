@@ -1,5 +1,6 @@
 #include "operations/TrashRecord.h"
 
+#include "operations/FallibleStep.h"
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
@@ -8,15 +9,6 @@
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-QString line(const QUrl &url, const QString &reason)
-{
-    return NativeNames::displayed(PathNames::lastComponent(url.toLocalFile())) + QStringLiteral(": ") + reason;
-}
-
-} // namespace
 
 QStringList TrashRecord::undo()
 {
@@ -28,16 +20,17 @@ QStringList TrashRecord::undo()
             restoredOriginals.remove(pair->source);
         }
         if (!fileOrLinkExists(pair->trashed)) {
-            lines << line(pair->source, QCoreApplication::translate("TrashRecord", "it is no longer in Trash."));
+            lines << failedItemLine(
+                pair->source, QCoreApplication::translate("TrashRecord", "it is no longer in Trash."));
         } else if (fileOrLinkExists(pair->source)) {
-            lines << line(pair->source,
+            lines << failedItemLine(pair->source,
                 QCoreApplication::translate("TrashRecord", "an item already exists at the original location."));
         } else {
             try {
                 Trash::restore(pair->trashed.toLocalFile(), pair->source.toLocalFile());
                 restoredOriginals.insert(pair->source);
             } catch (const AppError &error) {
-                lines << line(pair->source, error.message());
+                lines << failedItemLine(pair->source, error.message());
             }
         }
     }
@@ -50,14 +43,14 @@ QStringList TrashRecord::redo()
     QList<Pair> moved;
     for (const Pair &pair : std::as_const(pairs)) {
         if (!fileOrLinkExists(pair.source)) {
-            lines << line(
+            lines << failedItemLine(
                 pair.source, QCoreApplication::translate("TrashRecord", "it is no longer at the original location."));
             continue;
         }
         try {
             moved << Pair { pair.source, trashItemReturningURL(pair.source) };
         } catch (const AppError &error) {
-            lines << line(pair.source, error.message());
+            lines << failedItemLine(pair.source, error.message());
         }
     }
     if (!lines.isEmpty()) {

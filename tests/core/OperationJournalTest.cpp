@@ -17,12 +17,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -32,7 +26,7 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 QList<QByteArray> linesOf(const QString &path)
 {
-    QList<QByteArray> lines = readAll(path).split('\n');
+    QList<QByteArray> lines = fileBytes(path).split('\n');
     EXPECT_EQ(lines.last(), QByteArray()) << "the file ends with a line feed";
     lines.removeLast();
     return lines;
@@ -151,7 +145,7 @@ TEST_F(OperationJournalTest, DuplicateSourcesAreMergedSoASuccessfulOperationLeav
 {
     const FileOperationJournal journal = begin(RecoverableOperationKind::trash, { "/x/a", "/x/b", "/x//a", "/x/a/" });
     ASSERT_EQ(journal.items.size(), 2);
-    EXPECT_TRUE(readAll(recovery.journalPath()).contains("\"sourcePaths\":[\"/x/a\",\"/x/b\"]"));
+    EXPECT_TRUE(fileBytes(recovery.journalPath()).contains("\"sourcePaths\":[\"/x/a\",\"/x/b\"]"));
     for (const char *path : { "/x/a", "/x/b" }) {
         EXPECT_TRUE(awaitTask(recovery.markItemInProgress(journal.id, fileUrl(path))));
         EXPECT_TRUE(awaitTask(recovery.markItemCompleted(journal.id, fileUrl(path), {}, fileUrl("/t/a"))));
@@ -165,15 +159,15 @@ TEST_F(OperationJournalTest, DuplicateSourcesAreMergedSoASuccessfulOperationLeav
 TEST_F(OperationJournalTest, WrongOperationOrSourceWritesNothing)
 {
     const FileOperationJournal journal = begin(RecoverableOperationKind::move, { "/x/a" });
-    const QByteArray before = readAll(recovery.journalPath());
+    const QByteArray before = fileBytes(recovery.journalPath());
     EXPECT_FALSE(awaitTask(recovery.markItemInProgress(QUuid::createUuid(), fileUrl("/x/a"))));
     EXPECT_FALSE(awaitTask(recovery.markItemInProgress(journal.id, fileUrl("/x/other"))));
     EXPECT_FALSE(awaitTask(recovery.markPendingItemsSkipped(QUuid::createUuid(), { fileUrl("/x/a") })));
     EXPECT_FALSE(awaitTask(recovery.finishOperation(QUuid::createUuid())));
-    EXPECT_EQ(readAll(recovery.journalPath()), before);
+    EXPECT_EQ(fileBytes(recovery.journalPath()), before);
     // Only one journaled operation at a time.
     EXPECT_FALSE(awaitTask(recovery.beginOperation(RecoverableOperationKind::copy, { fileUrl("/y") })));
-    EXPECT_EQ(readAll(recovery.journalPath()), before);
+    EXPECT_EQ(fileBytes(recovery.journalPath()), before);
 }
 
 TEST_F(OperationJournalTest, UnfinishedItemsKeepTheJournalAndRaiseThePromptAndNoNewOperationMayBegin)
@@ -197,10 +191,10 @@ TEST_F(OperationJournalTest, UnfinishedItemsKeepTheJournalAndRaiseThePromptAndNo
     EXPECT_EQ(prompt->keepButtonTitle, QStringLiteral("Keep Current Files"));
 
     writeAll(recovery.legacyJournalPath(), "{\"older\":true}");
-    const QByteArray lines = readAll(recovery.journalPath());
+    const QByteArray lines = fileBytes(recovery.journalPath());
     EXPECT_FALSE(awaitTask(recovery.beginOperation(RecoverableOperationKind::trash, { fileUrl("/z") })));
-    EXPECT_EQ(readAll(recovery.journalPath()), lines);
-    EXPECT_EQ(readAll(recovery.legacyJournalPath()), "{\"older\":true}");
+    EXPECT_EQ(fileBytes(recovery.journalPath()), lines);
+    EXPECT_EQ(fileBytes(recovery.legacyJournalPath()), "{\"older\":true}");
     EXPECT_EQ(OperationRecovery::interruptedOperationRefusal(),
         QStringLiteral("Resolve the interrupted file operation before starting another one."));
 
@@ -216,7 +210,7 @@ TEST_F(OperationJournalTest, ALineThatCannotBeWrittenLeavesTheItemAsItWas)
 {
     const FileOperationJournal journal = begin(RecoverableOperationKind::move, { "/x/a", "/x/b" });
     EXPECT_TRUE(awaitTask(recovery.markItemInProgress(journal.id, fileUrl("/x/a"))));
-    const QByteArray before = readAll(recovery.journalPath());
+    const QByteArray before = fileBytes(recovery.journalPath());
 
     // A real write failure: the file may not grow past a few more bytes (EFBIG).
     struct rlimit original { };
@@ -237,7 +231,7 @@ TEST_F(OperationJournalTest, ALineThatCannotBeWrittenLeavesTheItemAsItWas)
     EXPECT_FALSE(recovery.activeOperation()->items[0].destinationPath.has_value());
     EXPECT_EQ(recovery.activeOperation()->items[1].state, RecoverableItemState::pending);
     // The half-written line was cut off again, so the next line starts on a line of its own.
-    EXPECT_EQ(readAll(recovery.journalPath()), before);
+    EXPECT_EQ(fileBytes(recovery.journalPath()), before);
     EXPECT_TRUE(awaitTask(recovery.setItemState(journal.id, fileUrl("/x/a"), RecoverableItemState::failed)));
     const auto loaded = OperationRecovery::loadJournal(recovery.journalPath());
     ASSERT_TRUE(loaded);
@@ -303,7 +297,7 @@ TEST_F(OperationJournalTest, ARejectedLineFileFallsBackToTheOlderDocumentAndIsKe
     EXPECT_FALSE(QFile::exists(recovery.journalPath()));
     const QStringList aside = QDir(folder).entryList({ QStringLiteral("operation-journal.jsonl.rejected-*") });
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(folder + QLatin1Char('/') + aside[0]), newer);
+    EXPECT_EQ(fileBytes(folder + QLatin1Char('/') + aside[0]), newer);
 
     // Nothing readable at all: nothing pending, both files kept aside.
     OperationRecovery other(folder, progress);

@@ -48,12 +48,6 @@ FileOperationJournal journalOf(RecoverableOperationKind kind, const QList<ItemSp
     return journal;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool exists(const QString &path)
 {
     return OperationRollback::itemExists(path);
@@ -99,7 +93,7 @@ TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
     EXPECT_EQ(tree.read(QStringLiteral("back.txt")), "back");
     EXPECT_TRUE(Trash::infoPathFor(backTrash).isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("both.txt")), "new");
-    EXPECT_EQ(readAll(bothTrash), "old");
+    EXPECT_EQ(fileBytes(bothTrash), "old");
     EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("link"))).isSymLink());
     EXPECT_TRUE(exists(linkTrash));
     EXPECT_EQ(tree.read(QStringLiteral("unmoved.txt")), "here");
@@ -128,7 +122,7 @@ TEST(OperationRollback, MovedItemsGoBackAndCopiesGoToTheTrash)
     EXPECT_FALSE(tree.exists(QStringLiteral("dst/moved.txt")));
     EXPECT_FALSE(tree.exists(QStringLiteral("dst/still.txt")));
     ASSERT_EQ(Trash::entriesFor(stillTarget).size(), 1);
-    EXPECT_EQ(readAll(Trash::entriesFor(stillTarget)[0].trashPath), "partial");
+    EXPECT_EQ(fileBytes(Trash::entriesFor(stillTarget)[0].trashPath), "partial");
 
     // A replaced destination returns from the place the journal recorded.
     const QString source = tree.writeFile(QStringLiteral("src/report.pdf"), "new");
@@ -256,8 +250,8 @@ TEST(OperationRollback, ItemsAreRolledBackFromTheLastToTheFirstAndOnlyStartedOne
     EXPECT_EQ(tree.read(QStringLiteral("two/x")), "failed item's file");
     // The Trash numbers equal names in the order they arrive: the last item went first.
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/");
-    EXPECT_EQ(readAll(trash + QStringLiteral("x")), "last copy");
-    EXPECT_EQ(readAll(trash + QStringLiteral("x 2")), "first copy");
+    EXPECT_EQ(fileBytes(trash + QStringLiteral("x")), "last copy");
+    EXPECT_EQ(fileBytes(trash + QStringLiteral("x 2")), "first copy");
 }
 
 TEST(OperationRecoveryFlow, RestoringReportsProgressAndDeletesTheJournalOnlyWhenNothingWentWrong)

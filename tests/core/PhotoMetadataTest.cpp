@@ -24,16 +24,6 @@ QString pictureFile(TempTree &tree, const QString &name, QSize size, const char 
     return path;
 }
 
-// Sets the default locale for one test and puts the old one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
-
 } // namespace
 
 TEST(PhotoMetadata, ReadsTheCameraDataOfATaggedPhoto)

@@ -13,7 +13,7 @@
 
 namespace {
 
-GitFileChange withLetters(char16_t index, char16_t workTree)
+GitFileChange badgeChange(char16_t index, char16_t workTree)
 {
     return GitFileChange { QStringLiteral("f.txt"), std::nullopt, QChar(index), QChar(workTree) };
 }
@@ -59,10 +59,10 @@ TEST(GitStatusBadge, PaintsTheSymbolInTheStatusColourAndTheLabelOnlyInFullForm)
         const QColor &colour;
         QString label;
     } cases[] = {
-        { withLetters(u'?', u'?'), ColorPalette::green, QStringLiteral("Untracked") },
-        { withLetters(u'U', u'D'), ColorPalette::rose, QStringLiteral("Conflict") },
-        { withLetters(u'R', u' '), ColorPalette::cyan, QStringLiteral("Renamed") },
-        { withLetters(u' ', u'T'), ColorPalette::amber, QStringLiteral("Changed") },
+        { badgeChange(u'?', u'?'), ColorPalette::green, QStringLiteral("Untracked") },
+        { badgeChange(u'U', u'D'), ColorPalette::rose, QStringLiteral("Conflict") },
+        { badgeChange(u'R', u' '), ColorPalette::cyan, QStringLiteral("Renamed") },
+        { badgeChange(u' ', u'T'), ColorPalette::amber, QStringLiteral("Changed") },
     };
     const QColor palette[] = { ColorPalette::green, ColorPalette::rose, ColorPalette::cyan, ColorPalette::amber };
     QFont font = QApplication::font();
@@ -98,7 +98,7 @@ TEST(GitStatusBadge, TooltipNamesTheStateOnlyOverTheBadge)
     QWidget view;
     view.resize(300, 100);
     view.show();
-    const GitStatusBadge badge { withLetters(u'?', u'?'), true };
+    const GitStatusBadge badge { badgeChange(u'?', u'?'), true };
     const QRect badgeRect(250, 40, 16, 16);
 
     QHelpEvent outside(QEvent::ToolTip, QPoint(10, 10), view.mapToGlobal(QPoint(10, 10)));

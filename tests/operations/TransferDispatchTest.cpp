@@ -11,7 +11,7 @@
 
 namespace {
 
-QUrl url(const QString &path)
+QUrl fileUrl(const QString &path)
 {
     return QUrl::fromLocalFile(path);
 }
@@ -26,7 +26,7 @@ void writeSized(TempTree &tree, const QString &relative, qint64 size)
 
 void showFolder(PaneViewModel &pane, const QString &folder, int expectedItems)
 {
-    pane.navigate(url(folder));
+    pane.navigate(fileUrl(folder));
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
 }
 
@@ -49,7 +49,7 @@ TEST(TransferDispatch, ScopeThresholdsCountEntriesAndBytesBelowTheSelectedFolder
         for (int i = 0; i < c.files; ++i)
             writeSized(tree, QStringLiteral("Folder/f%1").arg(i), c.bytesEach);
         tree.writeFile(QStringLiteral("Folder/.hidden/inside"), "not counted");
-        const OperationScope scope = scanOperationScope({ url(tree.path(QStringLiteral("Folder"))) });
+        const OperationScope scope = scanOperationScope({ fileUrl(tree.path(QStringLiteral("Folder"))) });
         EXPECT_EQ(scope.itemCount, c.files);
         EXPECT_EQ(scope.totalBytes, c.files * c.bytesEach);
         EXPECT_EQ(scope.needsPrompt(), c.prompts) << c.files << " files of " << c.bytesEach;
@@ -64,11 +64,11 @@ TEST(TransferDispatch, LargeMovePromptsAndANewerCheckDropsTheOlder)
     tree.makeLink(QStringLiteral("LinkToFolder"), tree.path(QStringLiteral("Folder")));
     PaneViewModel pane;
     int proceeded = 0;
-    const QUrl dest = url(tree.path(QStringLiteral("dest")));
+    const QUrl dest = fileUrl(tree.path(QStringLiteral("dest")));
 
     // 25 entries: the folder "sub" and its 24 files. A link to a folder is never scanned.
     pane.runOperationSafetyCheck(FileOperationSafetyKind::move,
-        { url(tree.path(QStringLiteral("Folder"))), url(tree.path(QStringLiteral("LinkToFolder"))) }, dest,
+        { fileUrl(tree.path(QStringLiteral("Folder"))), fileUrl(tree.path(QStringLiteral("LinkToFolder"))) }, dest,
         [&] { ++proceeded; });
     ASSERT_TRUE(waitUntil([&] { return pane.operationSafetyPrompt().has_value(); }));
     EXPECT_EQ(proceeded, 0);
@@ -81,14 +81,14 @@ TEST(TransferDispatch, LargeMovePromptsAndANewerCheckDropsTheOlder)
 
     // Files alone are never scanned and go once known to be files (looked up off the GUI thread);
     // they also drop a scan still running.
-    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Folder"))) },
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { fileUrl(tree.path(QStringLiteral("Folder"))) },
         std::nullopt, [&] { proceeded += 10; });
-    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Folder/sub/f1"))) },
-        std::nullopt, [&] { ++proceeded; });
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash,
+        { fileUrl(tree.path(QStringLiteral("Folder/sub/f1"))) }, std::nullopt, [&] { ++proceeded; });
     ASSERT_TRUE(waitUntil([&] { return proceeded == 2; }));
     // A small folder goes after its scan; by then the dropped scan has not raised its prompt.
     tree.writeFile(QStringLiteral("Small/one"));
-    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { url(tree.path(QStringLiteral("Small"))) },
+    pane.runOperationSafetyCheck(FileOperationSafetyKind::trash, { fileUrl(tree.path(QStringLiteral("Small"))) },
         std::nullopt, [&] { ++proceeded; });
     EXPECT_EQ(proceeded, 2);
     ASSERT_TRUE(waitUntil([&] { return proceeded == 3; }));
@@ -104,15 +104,15 @@ TEST(TransferDispatch, FiltersRefuseTransfersIntoTheSourceItself)
     PaneViewModel pane;
     showFolder(pane, tree.path(), 3);
 
-    pane.setSelection({ url(tree.path(QStringLiteral("Folder"))) });
-    pane.copySelectionTo(url(tree.path(QStringLiteral("Folder/sub"))));
+    pane.setSelection({ fileUrl(tree.path(QStringLiteral("Folder"))) });
+    pane.copySelectionTo(fileUrl(tree.path(QStringLiteral("Folder/sub"))));
     ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
     EXPECT_EQ(pane.errorMessage(), QStringLiteral("Choose a folder outside the selected folder."));
 
     // The current folder reached through a link is still the current folder.
     pane.setErrorMessage(std::nullopt);
-    pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
-    pane.moveSelectionTo(url(tree.path(QStringLiteral("Here"))));
+    pane.setSelection({ fileUrl(tree.path(QStringLiteral("a.txt"))) });
+    pane.moveSelectionTo(fileUrl(tree.path(QStringLiteral("Here"))));
     ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
     EXPECT_EQ(pane.errorMessage(),
         QStringLiteral("Choose a folder outside the selected folder and different from the current location."));
@@ -120,8 +120,9 @@ TEST(TransferDispatch, FiltersRefuseTransfersIntoTheSourceItself)
 
     // A drop where the items already are does nothing and says nothing.
     pane.setErrorMessage(std::nullopt);
-    pane.dropItems({ url(tree.path(QStringLiteral("a.txt"))) }, url(tree.path()), false);
-    pane.dropItems({ url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("Folder/sub"))), true);
+    pane.dropItems({ fileUrl(tree.path(QStringLiteral("a.txt"))) }, fileUrl(tree.path()), false);
+    pane.dropItems(
+        { fileUrl(tree.path(QStringLiteral("Folder"))) }, fileUrl(tree.path(QStringLiteral("Folder/sub"))), true);
     ASSERT_TRUE(waitUntil([&] { return pane.transferChecksRunning() == 0; }));
     EXPECT_FALSE(pane.errorMessage().has_value());
     EXPECT_FALSE(pane.conflictPrompt().has_value());
@@ -138,15 +139,16 @@ TEST(TransferDispatch, DroppedLinksGoIntoTheirTargetButNoFolderIntoItself)
     PaneViewModel pane;
     showFolder(pane, tree.path(), 3);
 
+    pane.dropItems({ fileUrl(tree.path(QStringLiteral("Folder"))) },
+        fileUrl(tree.path(QStringLiteral("LinkToFolder/sub"))), false);
     pane.dropItems(
-        { url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("LinkToFolder/sub"))), false);
-    pane.dropItems(
-        { url(tree.path(QStringLiteral("Folder"))) }, url(tree.path(QStringLiteral("Other/LinkToSub"))), true);
+        { fileUrl(tree.path(QStringLiteral("Folder"))) }, fileUrl(tree.path(QStringLiteral("Other/LinkToSub"))), true);
     ASSERT_TRUE(waitUntil([&] { return pane.transferChecksRunning() == 0; }));
     EXPECT_TRUE(tree.exists(QStringLiteral("Folder/sub/file")));
     EXPECT_FALSE(tree.exists(QStringLiteral("Folder/sub/Folder")));
 
-    pane.dropItems({ url(tree.path(QStringLiteral("LinkToFolder"))) }, url(tree.path(QStringLiteral("Folder"))), false);
+    pane.dropItems(
+        { fileUrl(tree.path(QStringLiteral("LinkToFolder"))) }, fileUrl(tree.path(QStringLiteral("Folder"))), false);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(tree.path(QStringLiteral("Folder/LinkToFolder"))).isSymLink(); }));
     EXPECT_FALSE(QFileInfo(tree.path(QStringLiteral("LinkToFolder"))).isSymLink());
     EXPECT_FALSE(pane.errorMessage().has_value());
@@ -165,15 +167,16 @@ TEST(TransferDispatch, ADroppedLargeFolderAsksFirstButALinkToItGoesAtOnce)
     PaneViewModel pane;
     showFolder(pane, tree.path(QStringLiteral("dest")), 0);
 
-    pane.dropItems({ url(tree.path(QStringLiteral("src/a.txt"))), url(tree.path(QStringLiteral("src/Folder"))) },
-        url(tree.path(QStringLiteral("dest"))), false);
+    pane.dropItems(
+        { fileUrl(tree.path(QStringLiteral("src/a.txt"))), fileUrl(tree.path(QStringLiteral("src/Folder"))) },
+        fileUrl(tree.path(QStringLiteral("dest"))), false);
     ASSERT_TRUE(waitUntil([&] { return pane.operationSafetyPrompt().has_value(); }));
     EXPECT_EQ(pane.operationSafetyPrompt()->folderCount, 1);
     EXPECT_EQ(pane.operationSafetyPrompt()->itemCount, 25);
     pane.dismissOperationSafetyPrompt();
 
     pane.dropItems(
-        { url(tree.path(QStringLiteral("src/LinkToFolder"))) }, url(tree.path(QStringLiteral("dest"))), false);
+        { fileUrl(tree.path(QStringLiteral("src/LinkToFolder"))) }, fileUrl(tree.path(QStringLiteral("dest"))), false);
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
     EXPECT_TRUE(pane.items().first().isSymbolicLink);
     EXPECT_FALSE(pane.operationSafetyPrompt().has_value());
@@ -197,7 +200,7 @@ TEST(TransferDispatch, MovedItemsShowAsAReloadShowsThem)
     PaneViewModel destination;
     showFolder(destination, dest, 1);
     destination.setSortOrder({ SortKey { SortField::size, false } });
-    destination.setSelection({ url(tree.path(QStringLiteral("dest/b.txt"))) });
+    destination.setSelection({ fileUrl(tree.path(QStringLiteral("dest/b.txt"))) });
     PaneViewModel source;
     showFolder(source, tree.path(QStringLiteral("src")), 5);
 
@@ -212,9 +215,10 @@ TEST(TransferDispatch, MovedItemsShowAsAReloadShowsThem)
     };
 
     // Dropped onto the destination's pane: hidden items stay hidden there.
-    destination.dropItems({ url(tree.path(QStringLiteral("src/a.txt"))), url(tree.path(QStringLiteral("src/.hidden"))),
-                              url(tree.path(QStringLiteral("src/Folder"))), url(tree.path(QStringLiteral("src/toA"))) },
-        url(dest), false);
+    destination.dropItems(
+        { fileUrl(tree.path(QStringLiteral("src/a.txt"))), fileUrl(tree.path(QStringLiteral("src/.hidden"))),
+            fileUrl(tree.path(QStringLiteral("src/Folder"))), fileUrl(tree.path(QStringLiteral("src/toA"))) },
+        fileUrl(dest), false);
     ASSERT_TRUE(waitUntil([&] { return destination.items().size() == 4; }));
     EXPECT_TRUE(tree.exists(QStringLiteral("dest/.hidden")));
     QStringList names;
@@ -229,8 +233,8 @@ TEST(TransferDispatch, MovedItemsShowAsAReloadShowsThem)
     // Moved away from the source's own pane.
     source.reload();
     ASSERT_TRUE(waitUntil([&] { return source.items().size() == 2; }));
-    source.setSelection({ url(tree.path(QStringLiteral("src/c.txt"))) });
-    source.moveSelectionTo(url(dest));
+    source.setSelection({ fileUrl(tree.path(QStringLiteral("src/c.txt"))) });
+    source.moveSelectionTo(fileUrl(dest));
     ASSERT_TRUE(waitUntil([&] { return source.items().size() == 1 && tree.exists(QStringLiteral("dest/c.txt")); }));
     EXPECT_EQ(source.items().first().name, QStringLiteral("stay.txt"));
     expectSameAfterReload(source);
@@ -242,9 +246,9 @@ TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
     tree.writeFile(QStringLiteral("a.txt"), "a");
     PaneViewModel pane;
     showFolder(pane, tree.path(), 1);
-    pane.setSelection({ url(tree.path(QStringLiteral("a.txt"))) });
+    pane.setSelection({ fileUrl(tree.path(QStringLiteral("a.txt"))) });
     std::optional<bool> result;
-    pane.copySelectionTo(url(tree.path()), [&](bool success) { result = success; });
+    pane.copySelectionTo(fileUrl(tree.path()), [&](bool success) { result = success; });
     ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
     EXPECT_EQ(pane.conflictPrompt()->names, QStringList { QStringLiteral("a.txt") });
 
@@ -256,7 +260,7 @@ TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
 
     // Dismissing transfers nothing and calls no completion.
     result.reset();
-    pane.copySelectionTo(url(tree.path()), [&](bool success) { result = success; });
+    pane.copySelectionTo(fileUrl(tree.path()), [&](bool success) { result = success; });
     ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
     pane.dismissConflictPrompt();
     EXPECT_FALSE(pane.conflictPrompt().has_value());

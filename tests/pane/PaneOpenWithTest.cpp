@@ -25,12 +25,6 @@ QStringList idsOf(const QList<DesktopApplication> &applications)
     return ids;
 }
 
-FileItem remoteFile(const QString &url)
-{
-    const QUrl location(url);
-    return FileItem::remote(location, location.fileName(), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
-}
-
 class PaneOpenWithTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +87,7 @@ TEST_F(PaneOpenWithTest, RemoteFilesAreAskedAboutByTheirSanitisedExtension)
         EXPECT_EQ(PaneViewModel::openWithTypeName(c.name), c.typeName) << c.name.toStdString();
 
     const auto applicationsFor
-        = [](const QString &url) { return idsOf(awaitTask(PaneViewModel::openWithApplications(remoteFile(url)))); };
+        = [](const QString &url) { return idsOf(awaitTask(PaneViewModel::openWithApplications(remoteFileItem(url)))); };
     // The machine's own applications may be listed too; ours tell which type was asked about.
     const QStringList ours { pdfReaderID, gzipToolID, editorID, viewerID };
     const auto oursAmong = [&](const QStringList &ids) {

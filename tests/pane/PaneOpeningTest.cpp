@@ -18,12 +18,6 @@ using TestApplications::viewerID;
 
 namespace {
 
-FileItem remoteFile(const QString &url)
-{
-    const QUrl location(url);
-    return FileItem::remote(location, location.fileName(), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
-}
-
 class PaneOpeningTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,8 +96,8 @@ TEST_F(PaneOpeningTest, SamePathTwiceWithinTheIntervalOpensOnce)
 
     // The guard compares paths only: the same path on another server counts as the same item.
     // (Neither server was ever connected, so each download fails at once without a connection.)
-    pane.open(remoteFile(QStringLiteral("sftp://ana@one.example.org/srv/report.txt")));
-    pane.open(remoteFile(QStringLiteral("sftp://bo@two.example.org/srv/report.txt")));
+    pane.open(remoteFileItem(QStringLiteral("sftp://ana@one.example.org/srv/report.txt")));
+    pane.open(remoteFileItem(QStringLiteral("sftp://bo@two.example.org/srv/report.txt")));
     ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(downloadsOf(QStringLiteral("report.txt")), 1);
 }
@@ -231,7 +225,7 @@ TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
 {
     ProgressCenter &progress = ProgressCenter::shared();
     const ProgressHandle copy = progress.begin(QStringLiteral("Copying"), 1, std::nullopt);
-    pane.open(remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/notes.txt")), viewerID);
+    pane.open(remoteFileItem(QStringLiteral("sftp://ana@files.example.org/srv/notes.txt")), viewerID);
     EXPECT_EQ(pane.errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
     EXPECT_EQ(downloadsOf(QStringLiteral("notes.txt")), 0);
     // Local files are not held back by a running operation.
@@ -240,8 +234,8 @@ TEST_F(PaneOpeningTest, RemoteFilesWaitForTheRunningOperation)
     ASSERT_TRUE(waitUntil([] { return recordedCalls(editorID).size() == 1; }));
     progress.finish(copy, QStringLiteral("Copied"), 1, 0);
 
-    const FileItem notes = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/other.txt"));
-    const FileItem archive = remoteFile(QStringLiteral("sftp://ana@files.example.org/srv/logs.TAR"));
+    const FileItem notes = remoteFileItem(QStringLiteral("sftp://ana@files.example.org/srv/other.txt"));
+    const FileItem archive = remoteFileItem(QStringLiteral("sftp://ana@files.example.org/srv/logs.TAR"));
     pane.open(notes, viewerID);
     EXPECT_EQ(downloadsOf(QStringLiteral("other.txt")), 1);
     ASSERT_TRUE(waitUntil([&] { return !progress.isRunning(); }, 60000));

@@ -24,13 +24,6 @@ void layOut(const QString &root)
     QFile::link(QStringLiteral("zeta"), root + QStringLiteral("/link"));
 }
 
-bool listedAgain(PaneViewModel &pane, qint64 &revision)
-{
-    const bool done = waitUntil([&] { return pane.contentsRevision() > revision; }, 40000);
-    revision = pane.contentsRevision();
-    return done;
-}
-
 } // namespace
 
 TEST_F(RemoteTest, ARemotePaneListsThroughTheManagerInTheLocalOrder)

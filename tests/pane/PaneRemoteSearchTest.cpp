@@ -4,13 +4,6 @@
 
 namespace {
 
-bool listedAgain(PaneViewModel &pane, qint64 &revision)
-{
-    const bool done = waitUntil([&] { return pane.contentsRevision() > revision; }, 40000);
-    revision = pane.contentsRevision();
-    return done;
-}
-
 void writeReadable(const QString &path, const QByteArray &contents)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -105,6 +105,9 @@ protected:
     std::optional<bool> trustAnswer = true;
 };
 
+// What a call that waited out the server's time limit reports.
+inline const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
+
 inline void writeTestFile(const QString &path, const QByteArray &contents)
 {
     QFile file(path);

@@ -17,8 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
-
 } // namespace
 
 // A private server behind a proxy of the test's own, which every connection of the manager

@@ -6,8 +6,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
-
 } // namespace
 
 TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)

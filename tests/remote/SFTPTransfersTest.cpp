@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString fileExistsText = QString::fromLocal8Bit(std::strerror(EEXIST));
-const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
 
 } // namespace
 

@@ -6,8 +6,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString timedOutText = QStringLiteral("The server stopped responding. Check the network and try again.");
-
 // A private server with one session of the password user, and that session's home.
 struct Connected {
     std::unique_ptr<PrivateSSHServer> server;

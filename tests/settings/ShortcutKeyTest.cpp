@@ -9,7 +9,7 @@
 
 namespace {
 
-ShortcutKey key(std::optional<quint16> code, quint64 flags, const char *label = "X")
+ShortcutKey labelledKey(std::optional<quint16> code, quint64 flags, const char *label = "X")
 {
     return { code, flags, QString::fromUtf8(label) };
 }
@@ -63,16 +63,16 @@ TEST(ShortcutAction, TwentyOneCasesInTheirOrderWithTheirTexts)
 
 TEST(ShortcutKey, SameKeyMeansSameCodeAndWholeModifierWord)
 {
-    const ShortcutKey f5 = key(96, 0, "F5");
+    const ShortcutKey f5 = labelledKey(96, 0, "F5");
     const struct {
         ShortcutKey other;
         bool same;
     } cases[] = {
-        { key(96, 0, "another label"), true },
-        { key(96, ModifierFlags::shift), false },
-        { key(96, ModifierFlags::capsLock), false }, // the whole word counts here, unlike in matching
-        { key(std::nullopt, 0), false },
-        { key(97, 0), false },
+        { labelledKey(96, 0, "another label"), true },
+        { labelledKey(96, ModifierFlags::shift), false },
+        { labelledKey(96, ModifierFlags::capsLock), false }, // the whole word counts here, unlike in matching
+        { labelledKey(std::nullopt, 0), false },
+        { labelledKey(97, 0), false },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(f5 == c.other, c.same) << c.other.id().toStdString();
@@ -80,21 +80,24 @@ TEST(ShortcutKey, SameKeyMeansSameCodeAndWholeModifierWord)
             EXPECT_EQ(qHash(f5), qHash(c.other));
         }
     }
-    EXPECT_EQ(key(std::nullopt, 0), ShortcutKey::unassigned());
-    EXPECT_NE(key(std::nullopt, 0), key(std::nullopt, ModifierFlags::shift));
-    EXPECT_EQ(QSet<ShortcutKey>({ f5, key(96, 0, "F5 again"), key(96, ModifierFlags::shift) }).size(), 2);
+    EXPECT_EQ(labelledKey(std::nullopt, 0), ShortcutKey::unassigned());
+    EXPECT_NE(labelledKey(std::nullopt, 0), labelledKey(std::nullopt, ModifierFlags::shift));
+    EXPECT_EQ(
+        QSet<ShortcutKey>({ f5, labelledKey(96, 0, "F5 again"), labelledKey(96, ModifierFlags::shift) }).size(), 2);
 
     EXPECT_EQ(f5.id(), QStringLiteral("96-0"));
-    EXPECT_EQ(key(1, 0x180000).id(), QStringLiteral("1-1572864"));
-    EXPECT_EQ(key(std::nullopt, ModifierFlags::shift).id(), QStringLiteral("none"));
+    EXPECT_EQ(labelledKey(1, 0x180000).id(), QStringLiteral("1-1572864"));
+    EXPECT_EQ(labelledKey(std::nullopt, ModifierFlags::shift).id(), QStringLiteral("none"));
     EXPECT_EQ(ShortcutKey::unassigned().keyLabel, QStringLiteral("None"));
 }
 
 TEST(ShortcutKey, JsonFormRoundTripsAndRefusesOtherShapes)
 {
-    EXPECT_EQ(key(96, 0, "F5").toJson(), QByteArray(R"({"keyCode":96,"modifierFlagsRawValue":0,"keyLabel":"F5"})"));
+    EXPECT_EQ(
+        labelledKey(96, 0, "F5").toJson(), QByteArray(R"({"keyCode":96,"modifierFlagsRawValue":0,"keyLabel":"F5"})"));
     EXPECT_EQ(ShortcutKey::unassigned().toJson(), QByteArray(R"({"modifierFlagsRawValue":0,"keyLabel":"None"})"));
-    for (const ShortcutKey &original : { key(1, 0x180000, "S"), key(39, 0, "\""), ShortcutKey::unassigned() }) {
+    for (const ShortcutKey &original :
+        { labelledKey(1, 0x180000, "S"), labelledKey(39, 0, "\""), ShortcutKey::unassigned() }) {
         const std::optional<ShortcutKey> back = ShortcutKey::fromJson(original.toJson());
         ASSERT_TRUE(back) << original.toJson().toStdString();
         EXPECT_EQ(*back, original);
@@ -128,13 +131,13 @@ TEST(ShortcutKey, LegacyTextsMatchExactly)
     for (int number = 1; number <= 12; ++number) {
         const std::optional<ShortcutKey> legacy = ShortcutKey::fromLegacyString(QStringLiteral("f%1").arg(number));
         ASSERT_TRUE(legacy);
-        EXPECT_EQ(*legacy, key(codes[number - 1], 0));
+        EXPECT_EQ(*legacy, labelledKey(codes[number - 1], 0));
         EXPECT_EQ(legacy->keyLabel, QStringLiteral("F%1").arg(number));
     }
     EXPECT_EQ(ShortcutKey::fromLegacyString(QStringLiteral("none")), ShortcutKey::unassigned());
     const std::optional<ShortcutKey> sidebar = ShortcutKey::fromLegacyString(QStringLiteral("commandOptionS"));
     ASSERT_TRUE(sidebar);
-    EXPECT_EQ(*sidebar, key(1, 0x180000));
+    EXPECT_EQ(*sidebar, labelledKey(1, 0x180000));
     EXPECT_EQ(sidebar->keyLabel, QStringLiteral("S"));
     for (const char *text : { "F5", " f5", "f13", "f0", "commandoptionS", "None", "" })
         EXPECT_FALSE(ShortcutKey::fromLegacyString(QString::fromLatin1(text))) << text;
@@ -142,12 +145,12 @@ TEST(ShortcutKey, LegacyTextsMatchExactly)
 
 TEST(ShortcutKey, TextsNameTheModifiersTheLinuxWay)
 {
-    EXPECT_EQ(key(1, 0x180000, "S").displayText(), QStringLiteral("Ctrl+Alt+S"));
-    EXPECT_EQ(key(96, 0, "F5").displayText(), QStringLiteral("F5"));
+    EXPECT_EQ(labelledKey(1, 0x180000, "S").displayText(), QStringLiteral("Ctrl+Alt+S"));
+    EXPECT_EQ(labelledKey(96, 0, "F5").displayText(), QStringLiteral("F5"));
     EXPECT_EQ(ShortcutKey::unassigned().displayText(), QStringLiteral("None"));
     // Caps lock, keypad and function bits are not shown.
-    EXPECT_EQ(
-        key(96, ModifierFlags::capsLock | ModifierFlags::numericPad | ModifierFlags::function, "F5").displayText(),
+    EXPECT_EQ(labelledKey(96, ModifierFlags::capsLock | ModifierFlags::numericPad | ModifierFlags::function, "F5")
+                  .displayText(),
         QStringLiteral("F5"));
     EXPECT_EQ(ShortcutKey::modifierSymbols(ModifierFlags::capsLock), QString());
     EXPECT_EQ(ShortcutKey::modifierSymbols(ModifierFlags::mask), QStringLiteral("Meta+Ctrl+Alt+Shift+"));

@@ -1,5 +1,6 @@
 #include "support/SSHTestServer.h"
 
+#include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -35,17 +36,6 @@ std::optional<SFTPFixtures> sftpFixtures()
 }
 
 namespace {
-
-bool runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
 
 int freePort()
 {
@@ -128,9 +118,10 @@ void PrivateSSHServer::replaceHostKey()
     const QString key = m_dir.filePath(QStringLiteral("host_ed25519"));
     QFile::remove(key);
     QFile::remove(key + QStringLiteral(".pub"));
-    if (!runTool(QStringLiteral("/usr/bin/ssh-keygen"),
+    if (runTool(QStringLiteral("/usr/bin/ssh-keygen"),
             { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
-                QStringLiteral("-C"), QString(), QStringLiteral("-f"), key }))
+                QStringLiteral("-C"), QString(), QStringLiteral("-f"), key })
+        != 0)
         qFatal("ssh-keygen failed");
 }
 
@@ -189,7 +180,7 @@ QString PrivateSSHServer::hostKeyFingerprint() const
 {
     QByteArray output;
     runTool(QStringLiteral("/usr/bin/ssh-keygen"),
-        { QStringLiteral("-lf"), m_dir.filePath(QStringLiteral("host_ed25519.pub")) }, &output);
+        { QStringLiteral("-lf"), m_dir.filePath(QStringLiteral("host_ed25519.pub")) }, {}, &output);
     return QString::fromLatin1(output.split(' ').value(1));
 }
 

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "core/FileItem.h"
+#include "pane/PaneViewModel.h"
 
 #include "platform/DownloadMark.h"
 
@@ -142,4 +143,23 @@ SocketFile::SocketFile(const QString &path)
 SocketFile::~SocketFile()
 {
     ::close(m_fd);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FileItem remoteFileItem(const QString &url)
+{
+    const QUrl location(url);
+    return FileItem::remote(location, location.fileName(), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
+}
+
+bool listedAgain(PaneViewModel &pane, qint64 &revision)
+{
+    const bool done = waitUntil([&] { return pane.contentsRevision() > revision; }, 40000);
+    revision = pane.contentsRevision();
+    return done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <type_traits>
 
 struct FileItem;
+class PaneViewModel;
 
 // A temporary folder with helpers to lay out real files, folders and links for a test.
 class TempTree {
@@ -53,6 +55,16 @@ QStringList itemNames(const QList<FileItem> &items);
 // (a reader of its own, not the tools under test); empty when it cannot be read.
 QStringList zipEntries(const QString &path);
 
+// Sets the default locale for one test and puts the old one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
 // A Unix socket bound at `path` while the object lives: a file that cannot be opened or read.
 class SocketFile {
 public:
@@ -68,6 +80,15 @@ private:
 // Puts the download mark on `path` as a browser does (platform/DownloadMark.h); false when the
 // file system refuses it.
 bool markDownloaded(const QString &path);
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
+// An SFTP file of 10 bytes at `url`, as a server listing gives it.
+FileItem remoteFileItem(const QString &url);
+
+// Waits until the pane's contents change after `revision`, which then follows them.
+bool listedAgain(PaneViewModel &pane, qint64 &revision);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);

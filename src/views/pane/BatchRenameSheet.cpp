@@ -21,7 +21,7 @@ namespace {
 
 constexpr int sheetWidth = 520;
 constexpr int sheetInset = 20;
-constexpr int partSpacing = 12;
+constexpr int sheetPartSpacing = 12;
 constexpr int previewHeight = 180;
 constexpr int baseNameWidth = 160;
 constexpr int maximumStart = 9999;
@@ -148,7 +148,7 @@ BatchRenameSheet::BatchRenameSheet(
     setFixedWidth(sheetWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(sheetInset, sheetInset, sheetInset, sheetInset);
-    layout->setSpacing(partSpacing);
+    layout->setSpacing(sheetPartSpacing);
 
     m_title = SheetParts::label(
         tr("Batch Rename — %n items", nullptr, int(m_items.size())), TextStyle::headline, QFont::DemiBold, false, this);

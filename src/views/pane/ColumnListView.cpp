@@ -14,12 +14,12 @@
 namespace {
 
 constexpr int iconSize = 16;
-constexpr int partSpacing = 6;
+constexpr int rowPartSpacing = 6;
 constexpr int horizontalPadding = 6;
 constexpr int verticalPadding = 3;
 constexpr int rowGap = 1;
 constexpr int chevronSize = 9;
-constexpr qreal cornerRadius = 4;
+constexpr qreal rowCornerRadius = 4;
 constexpr qreal strokeOpacity = 0.92;
 
 // The items of one column, as they are; replaced whole.
@@ -77,7 +77,7 @@ public:
             stroke.setAlphaF(float(strokeOpacity));
             painter->setBrush(fill);
             painter->setPen(QPen(stroke, 1));
-            painter->drawRoundedRect(row, cornerRadius, cornerRadius);
+            painter->drawRoundedRect(row, rowCornerRadius, rowCornerRadius);
         }
         const QRect content
             = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding - rowGap);
@@ -92,12 +92,12 @@ public:
                     QStringLiteral("chevron.right"), chevronSize, secondary, painter->device()->devicePixelRatioF()));
             right -= chevronSize + 4;
         }
-        const int nameLeft = content.left() + iconSize + partSpacing;
+        const int nameLeft = content.left() + iconSize + rowPartSpacing;
         const std::optional<GitFileChange> change = m_browser.pane().gitChange(item);
         QSize badgeSize;
         if (change)
             badgeSize = GitStatusBadge { *change, true }.sizeHint(option.font);
-        const int room = qMax(0, right - nameLeft - (change ? badgeSize.width() + partSpacing : 0));
+        const int room = qMax(0, right - nameLeft - (change ? badgeSize.width() + rowPartSpacing : 0));
         const QFontMetrics metrics(option.font);
         const QString shown = metrics.elidedText(item.name, Qt::ElideRight, room);
         painter->setFont(option.font);
@@ -105,7 +105,7 @@ public:
         painter->drawText(
             QRect(nameLeft, content.top(), room, content.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
         if (change) {
-            const int badgeLeft = nameLeft + qMin(metrics.horizontalAdvance(shown), room) + partSpacing;
+            const int badgeLeft = nameLeft + qMin(metrics.horizontalAdvance(shown), room) + rowPartSpacing;
             GitStatusBadge { *change, true }.paint(
                 painter, QRect(badgeLeft, content.top(), badgeSize.width(), content.height()), option.font);
         }

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr qreal cornerRadius = 8;
+constexpr qreal commandCornerRadius = 8;
 constexpr qreal hoverFillOpacity = 0.1;
 } // namespace
 
@@ -60,7 +60,7 @@ void CommandButton::paintEvent(QPaintEvent *)
     painter.setOpacity(m_commandEnabled ? 1.0 : disabledOpacity);
     if (showsHoverFill()) {
         QPainterPath background;
-        background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        background.addRoundedRect(QRectF(rect()), commandCornerRadius, commandCornerRadius);
         QColor fill = m_label.color;
         fill.setAlphaF(hoverFillOpacity);
         painter.fillPath(background, fill);

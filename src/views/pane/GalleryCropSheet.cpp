@@ -20,8 +20,8 @@ namespace {
 
 constexpr int sliderSteps = 1000; // a slider's whole range in unit coordinates
 constexpr qreal dimmingOpacity = 0.42;
-constexpr qreal backdropOpacity = 0.12;
-constexpr qreal backdropRadius = 10;
+constexpr qreal cropBackdropOpacity = 0.12;
+constexpr qreal cropBackdropRadius = 10;
 constexpr qreal outlineWidth = 2;
 constexpr int valueColumnWidth = 42;
 
@@ -79,8 +79,8 @@ void GalleryCropCanvas::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath backdrop;
-    backdrop.addRoundedRect(QRectF(rect()), backdropRadius, backdropRadius);
-    painter.fillPath(backdrop, QColor::fromRgbF(0, 0, 0, backdropOpacity));
+    backdrop.addRoundedRect(QRectF(rect()), cropBackdropRadius, cropBackdropRadius);
+    painter.fillPath(backdrop, QColor::fromRgbF(0, 0, 0, cropBackdropOpacity));
     painter.drawImage(pictureRect(), m_image);
     const QRectF selection = selectionRect();
     QPainterPath dimmed;

@@ -29,7 +29,7 @@ constexpr int nameSpacing = 5;
 constexpr int nameWidth = 104;
 constexpr int warningSize = 18;
 constexpr int spinnerSize = 16;
-const QColor warningColor = QColor::fromRgbF(1.0f, 0.722f, 0.208f);
+const QColor filmstripWarningColor = QColor::fromRgbF(1.0f, 0.722f, 0.208f);
 
 QCoro::Task<> loadThumbnail(
     QPointer<GalleryFilmstripModel> model, QUrl url, qint64 revision, std::function<void(const QImage &)> finish)
@@ -109,7 +109,7 @@ void GalleryFilmstripThumbnail::paint(QPainter *painter, const QRectF &rect, boo
         painter->drawImage(target, image);
     } else if (suspiciousFileAssessment(item)) {
         painter->drawPixmap(centred(warningSize).toRect(),
-            Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), warningSize, warningColor,
+            Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), warningSize, filmstripWarningColor,
                 painter->device()->devicePixelRatioF()));
     } else if (SFTPAddress::isSFTPURL(item.url()) || state == State::failed) {
         WindowsFileIcon { item, qreal(tileSize) }.paint(painter, centred(tileSize), nullptr);

@@ -32,8 +32,8 @@ namespace {
 
 constexpr int outerPadding = 16;
 constexpr int imagePadding = 26;
-constexpr qreal backdropRadius = 12;
-constexpr qreal backdropOpacity = 0.045;
+constexpr qreal previewBackdropRadius = 12;
+constexpr qreal previewBackdropOpacity = 0.045;
 constexpr int toolbarInset = 14;
 constexpr int toolbarSpacing = 7;
 constexpr int toolbarPadding = 7;
@@ -417,8 +417,8 @@ void GalleryMainPreview::paintEvent(QPaintEvent *)
     const bool dark = ThemeManager::shared().isDark();
     const QRectF backdrop = backdropRect();
     QPainterPath shape;
-    shape.addRoundedRect(backdrop, backdropRadius, backdropRadius);
-    painter.fillPath(shape, Materials::primary(dark, backdropOpacity));
+    shape.addRoundedRect(backdrop, previewBackdropRadius, previewBackdropRadius);
+    painter.fillPath(shape, Materials::primary(dark, previewBackdropOpacity));
     if (content() != Content::image)
         return;
     const QImage &image = m_editor->displayImage().isNull() ? m_preview : m_editor->displayImage();

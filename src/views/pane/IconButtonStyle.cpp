@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 namespace {
-constexpr qreal cornerRadius = 7;
+constexpr qreal buttonCornerRadius = 7;
 constexpr qreal pressedFillOpacity = 0.1;
 } // namespace
 
@@ -51,7 +51,7 @@ void IconButtonStyle::drawComplexControl(
     painter->setRenderHint(QPainter::Antialiasing);
     if (pressed) {
         QPainterPath background;
-        background.addRoundedRect(QRectF(button->rect), cornerRadius, cornerRadius);
+        background.addRoundedRect(QRectF(button->rect), buttonCornerRadius, buttonCornerRadius);
         QColor fill = button->palette.color(QPalette::WindowText);
         fill.setAlphaF(pressedFillOpacity);
         painter->fillPath(background, fill);

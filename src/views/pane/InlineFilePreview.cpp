@@ -32,7 +32,7 @@ constexpr int cardMinimumHeight = 142;
 constexpr int videoHeight = 150;
 constexpr int textHeight = 170;
 constexpr int textInset = 10;
-constexpr qreal cornerRadius = 10;
+constexpr qreal previewCornerRadius = 10;
 constexpr int largeSymbolSize = 34;
 
 const QSet<QString> &inlineVideoExtensions()
@@ -101,7 +101,7 @@ protected:
         QColor fill = palette().color(QPalette::WindowText);
         fill.setAlphaF(0.055f);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        shape.addRoundedRect(QRectF(rect()), previewCornerRadius, previewCornerRadius);
         painter.fillPath(shape, fill);
     }
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int symbolSize = 16;
+constexpr int navigationSymbolSize = 16;
 
 QColor secondaryText(const QPalette &palette)
 {
@@ -69,16 +69,16 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
 
     m_disconnect = makeButton(
         tr("Disconnect and return to local files"), tr("Disconnect from SFTP / SSH and return to local files"));
-    m_disconnect->setIcon(Symbols::icon(QStringLiteral("network.slash"), ColorPalette::rose, symbolSize));
+    m_disconnect->setIcon(Symbols::icon(QStringLiteral("network.slash"), ColorPalette::rose, navigationSymbolSize));
     m_favorite = makeButton(tr("Add this folder to Favorites"), tr("Add this folder to Favorites"));
     layout->addWidget(m_disconnect);
     layout->addWidget(m_favorite);
 
     const auto symbolColor = palette().color(QPalette::WindowText);
-    m_back->setIcon(Symbols::icon(QStringLiteral("arrow.left"), symbolColor, symbolSize));
-    m_forward->setIcon(Symbols::icon(QStringLiteral("arrow.right"), symbolColor, symbolSize));
-    m_up->setIcon(Symbols::icon(QStringLiteral("arrow.up"), symbolColor, symbolSize));
-    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), symbolColor, symbolSize));
+    m_back->setIcon(Symbols::icon(QStringLiteral("arrow.left"), symbolColor, navigationSymbolSize));
+    m_forward->setIcon(Symbols::icon(QStringLiteral("arrow.right"), symbolColor, navigationSymbolSize));
+    m_up->setIcon(Symbols::icon(QStringLiteral("arrow.up"), symbolColor, navigationSymbolSize));
+    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), symbolColor, navigationSymbolSize));
 
     connect(m_back, &QToolButton::clicked, &pane, &PaneViewModel::goBack);
     connect(m_forward, &QToolButton::clicked, &pane, &PaneViewModel::goForward);
@@ -96,7 +96,7 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
 
 QToolButton *PaneNavigationRow::makeButton(const QString &title, const QString &help)
 {
-    QToolButton *button = IconButtonStyle::makeButton(this, title, symbolSize);
+    QToolButton *button = IconButtonStyle::makeButton(this, title, navigationSymbolSize);
     button->setToolTip(help);
     return button;
 }
@@ -115,8 +115,9 @@ void PaneNavigationRow::refresh()
     m_favorite->setToolTip(help);
     m_favorite->setText(help);
     m_favorite->setAccessibleName(help);
-    m_favorite->setIcon(favorite ? Symbols::icon(QStringLiteral("star.fill"), ColorPalette::gold, symbolSize)
-                                 : Symbols::icon(QStringLiteral("star"), secondaryText(palette()), symbolSize));
+    m_favorite->setIcon(favorite
+            ? Symbols::icon(QStringLiteral("star.fill"), ColorPalette::gold, navigationSymbolSize)
+            : Symbols::icon(QStringLiteral("star"), secondaryText(palette()), navigationSymbolSize));
 }
 
 void PaneNavigationRow::applyFrameStyle()

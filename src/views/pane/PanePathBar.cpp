@@ -14,7 +14,7 @@ namespace {
 
 constexpr int itemSpacing = 2;
 constexpr int chevronSize = 9;
-constexpr int symbolSize = 14;
+constexpr int crumbSymbolSize = 14;
 
 QToolButton *makeButton(QWidget *parent)
 {
@@ -35,7 +35,7 @@ PanePathBar::PanePathBar(PaneViewModel &pane, QWidget *parent)
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(itemSpacing);
-    m_thisPC->setIcon(Symbols::icon(QStringLiteral("display"), palette().color(QPalette::WindowText), symbolSize));
+    m_thisPC->setIcon(Symbols::icon(QStringLiteral("display"), palette().color(QPalette::WindowText), crumbSymbolSize));
     m_thisPC->setToolTip(tr("This PC"));
     m_thisPC->setAccessibleName(tr("This PC"));
     connect(m_thisPC, &QToolButton::clicked, &pane, &PaneViewModel::showThisPC);

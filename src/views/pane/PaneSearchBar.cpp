@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int symbolSize = 16;
+constexpr int searchSymbolSize = 16;
 
 QColor secondaryText(const QPalette &palette)
 {
@@ -45,13 +45,13 @@ PaneSearchBar::PaneSearchBar(PaneViewModel &pane, RecentSearchesStore &recentSea
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(spacing);
 
-    m_scope = IconButtonStyle::makeButton(this, tr("Search scope"), symbolSize);
+    m_scope = IconButtonStyle::makeButton(this, tr("Search scope"), searchSymbolSize);
     auto *menu = new QMenu(m_scope);
     menu->addSection(tr("Search scope"));
     auto *scopes = new QActionGroup(menu);
     const auto addScope = [&](const QString &title, SearchScope scope) {
         QAction *action = menu->addAction(
-            Symbols::icon(scopeSymbol(scope), palette().color(QPalette::WindowText), symbolSize), title);
+            Symbols::icon(scopeSymbol(scope), palette().color(QPalette::WindowText), searchSymbolSize), title);
         action->setCheckable(true);
         action->setData(int(scope));
         scopes->addAction(action);
@@ -78,17 +78,17 @@ PaneSearchBar::PaneSearchBar(PaneViewModel &pane, RecentSearchesStore &recentSea
     connect(m_field, &QLineEdit::textEdited, &m_pane, &PaneViewModel::setSearchText);
     connect(m_field, &QLineEdit::returnPressed, &m_pane, &PaneViewModel::rememberCurrentSearch);
 
-    m_filters = IconButtonStyle::makeButton(this, tr("Search filters and recent searches"), symbolSize);
+    m_filters = IconButtonStyle::makeButton(this, tr("Search filters and recent searches"), searchSymbolSize);
     m_filters->setToolTip(tr("Search filters and recent searches"));
     connect(m_filters, &QToolButton::clicked, this, [this] { setShowSearchFilters(!showSearchFilters()); });
     layout->addWidget(m_filters);
 
-    m_cancel = IconButtonStyle::makeButton(this, tr("Cancel search"), symbolSize);
+    m_cancel = IconButtonStyle::makeButton(this, tr("Cancel search"), searchSymbolSize);
     m_cancel->setToolTip(tr("Cancel search"));
     connect(m_cancel, &QToolButton::clicked, &m_pane, &PaneViewModel::cancelSearch);
     layout->addWidget(m_cancel);
 
-    m_clear = IconButtonStyle::makeButton(this, tr("Clear search"), symbolSize);
+    m_clear = IconButtonStyle::makeButton(this, tr("Clear search"), searchSymbolSize);
     connect(m_clear, &QToolButton::clicked, &m_pane, &PaneViewModel::clearSearch);
     layout->addWidget(m_clear);
 
@@ -128,7 +128,7 @@ void PaneSearchBar::refresh()
 {
     const SearchScope scope = m_pane.searchScope();
     const QColor secondary = secondaryText(palette());
-    m_scope->setIcon(Symbols::icon(scopeSymbol(scope), secondary, symbolSize));
+    m_scope->setIcon(Symbols::icon(scopeSymbol(scope), secondary, searchSymbolSize));
     m_scope->setToolTip(
         scope == SearchScope::subfolders ? tr("Search this folder and subfolders") : tr("Search current folder only"));
     if (m_field->text() != m_pane.searchText())
@@ -141,10 +141,11 @@ void PaneSearchBar::refresh()
     // The query alone does not fill the symbol: only a filter does.
     const bool filtered = m_pane.currentSearchCriteria().hasActiveFilters();
     m_filters->setIcon(filtered
-            ? Symbols::icon(QStringLiteral("line.3.horizontal.decrease.circle.fill"), ColorPalette::indigo, symbolSize)
-            : Symbols::icon(QStringLiteral("line.3.horizontal.decrease.circle"), secondary, symbolSize));
-    m_cancel->setIcon(Symbols::icon(QStringLiteral("stop.circle.fill"), secondary, symbolSize));
-    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), secondary, symbolSize));
+            ? Symbols::icon(
+                QStringLiteral("line.3.horizontal.decrease.circle.fill"), ColorPalette::indigo, searchSymbolSize)
+            : Symbols::icon(QStringLiteral("line.3.horizontal.decrease.circle"), secondary, searchSymbolSize));
+    m_cancel->setIcon(Symbols::icon(QStringLiteral("stop.circle.fill"), secondary, searchSymbolSize));
+    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), secondary, searchSymbolSize));
     m_cancel->setVisible(m_pane.isSearching());
     m_clear->setVisible(m_pane.hasActiveSearch());
 }

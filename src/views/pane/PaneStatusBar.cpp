@@ -24,7 +24,7 @@ constexpr int dividerHeight = 12;
 constexpr int barWidth = 76;
 constexpr int percentWidth = 32;
 constexpr int detailMaximumWidth = 140;
-constexpr int symbolSize = 13;
+constexpr int statusSymbolSize = 13;
 
 QFrame *makeDivider(QWidget *parent)
 {
@@ -45,7 +45,7 @@ QToolButton *makeButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(symbolSize, symbolSize));
+    button->setIconSize(QSize(statusSymbolSize, statusSymbolSize));
     return button;
 }
 
@@ -93,7 +93,7 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     transferLayout->setSpacing(transferSpacing);
     auto *symbol = new QLabel(m_transfer);
     symbol->setPixmap(Symbols::pixmap(
-        QStringLiteral("arrow.up.arrow.down.circle.fill"), symbolSize, ColorPalette::teal, devicePixelRatioF()));
+        QStringLiteral("arrow.up.arrow.down.circle.fill"), statusSymbolSize, ColorPalette::teal, devicePixelRatioF()));
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedSize(barWidth, 6);
@@ -179,9 +179,10 @@ void PaneStatusBar::refresh()
     m_selection->setText(tr("|  %1 selected").arg(selected));
     const auto tint
         = [this](ViewMode mode) { return m_pane.viewMode() == mode ? ColorPalette::indigo : secondary(*this); };
-    m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), tint(ViewMode::list), symbolSize));
-    m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), symbolSize));
-    m_gallery->setIcon(Symbols::icon(QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery), symbolSize));
+    m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), tint(ViewMode::list), statusSymbolSize));
+    m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), statusSymbolSize));
+    m_gallery->setIcon(
+        Symbols::icon(QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery), statusSymbolSize));
     showPath();
     refreshTransfer();
 }
@@ -233,8 +234,8 @@ void PaneStatusBar::setPathCopied(bool copied)
 {
     m_isPathCopied = copied;
     const QColor tint = copied ? ColorPalette::green : secondary(*this);
-    m_copyPath->setIcon(
-        Symbols::icon(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard"), tint, symbolSize));
+    m_copyPath->setIcon(Symbols::icon(
+        copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard"), tint, statusSymbolSize));
     m_copyPath->setText(copied ? tr("Copied") : QString());
     m_copyPath->setToolButtonStyle(copied ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_copyPath->setStyleSheet(copied ? QStringLiteral("color: %1;").arg(tint.name()) : QString());

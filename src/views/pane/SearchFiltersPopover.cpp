@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int symbolSize = 14;
+constexpr int filterSymbolSize = 14;
 
 QLabel *caption(const QString &text, QWidget *parent, bool medium = true)
 {
@@ -88,7 +88,7 @@ SearchFiltersPopover::SearchFiltersPopover(PaneViewModel &pane, RecentSearchesSt
     const QColor symbolColor = palette().color(QPalette::WindowText);
     m_type = addPicker(layout, tr("Type"));
     for (const SearchFileType type : SearchFileTypes::allCases())
-        m_type->addItem(Symbols::icon(SearchFileTypes::systemImage(type), symbolColor, symbolSize),
+        m_type->addItem(Symbols::icon(SearchFileTypes::systemImage(type), symbolColor, filterSymbolSize),
             SearchFileTypes::title(type), int(type));
     connect(m_type, &QComboBox::activated, this,
         [this] { m_pane.setSearchFileType(SearchFileType(m_type->currentData().toInt())); });
@@ -111,7 +111,7 @@ SearchFiltersPopover::SearchFiltersPopover(PaneViewModel &pane, RecentSearchesSt
     m_tag = new QComboBox(this);
     m_tag->addItem(tr("Any tag"), -1);
     for (const FileTag tag : FileTags::allCases())
-        m_tag->addItem(Symbols::icon(QStringLiteral("circle.fill"), FileTags::color(tag), symbolSize),
+        m_tag->addItem(Symbols::icon(QStringLiteral("circle.fill"), FileTags::color(tag), filterSymbolSize),
             FileTags::title(tag), int(tag));
     connect(m_tag, &QComboBox::activated, this, [this] {
         const int value = m_tag->currentData().toInt();
@@ -259,7 +259,7 @@ void SearchFiltersPopover::rebuildRecentSearches()
         rowLayout->setSpacing(7);
         auto *symbol = new QLabel(row);
         symbol->setPixmap(Symbols::pixmap(
-            QStringLiteral("clock.arrow.circlepath"), symbolSize, ColorPalette::teal, devicePixelRatioF()));
+            QStringLiteral("clock.arrow.circlepath"), filterSymbolSize, ColorPalette::teal, devicePixelRatioF()));
         auto *summary = caption(recentSearchSummary(criteria), row, false);
         summary->setTextFormat(Qt::PlainText);
         QPalette primary = summary->palette();
@@ -271,7 +271,7 @@ void SearchFiltersPopover::rebuildRecentSearches()
         scope->setPixmap(
             Symbols::pixmap(criteria.scope == SearchScope::subfolders ? QStringLiteral("folder.badge.gearshape")
                                                                       : QStringLiteral("folder"),
-                symbolSize, secondary, devicePixelRatioF()));
+                filterSymbolSize, secondary, devicePixelRatioF()));
         for (QLabel *label : { symbol, summary, scope })
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         rowLayout->addWidget(symbol);

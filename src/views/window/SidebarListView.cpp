@@ -28,29 +28,21 @@ constexpr int trailingButtonHeight = 24;
 constexpr int spinnerSteps = 12;
 constexpr int spinnerIntervalMs = 80;
 
-QFont sizedFont(int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QFont bodyFont()
 {
-    return sizedFont(13);
+    return sidebarFont(13);
 }
 QFont headerFont()
 {
-    return sizedFont(12, QFont::Medium);
+    return sidebarFont(12, QFont::Medium);
 }
 QFont captionFont()
 {
-    return sizedFont(11);
+    return sidebarFont(11);
 }
 QFont caption2Font()
 {
-    return sizedFont(10);
+    return sidebarFont(10);
 }
 
 int textWidth(const QRect &content, bool withStar)
@@ -516,3 +508,11 @@ void SidebarListView::listVisibleFolders()
 }
 
 #include "moc_SidebarListView.cpp"
+
+QFont sidebarFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}

@@ -2,12 +2,16 @@
 
 #include "views/window/SidebarModel.h"
 
+#include <QFont>
 #include <QListView>
 
 #include <functional>
 
 class QTimer;
 class ThemeManager;
+
+// The application font at a pixel size, as the sidebar's rows and footer draw their texts.
+QFont sidebarFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // The sidebar's scrolling column: every line of a SidebarModel painted by one delegate (no
 // widget per line). It tells the model which lines are on screen, after every scroll, resize and

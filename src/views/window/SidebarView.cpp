@@ -30,14 +30,6 @@ using Section = SidebarModel::Section;
 using Kind = SidebarModel::LineKind;
 using Zone = SidebarListView::Zone;
 
-QFont sizedFont(int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 // The footer's Settings button: its label over a faint rounded fill while pressed, shrunk a
 // little while held.
 class FooterButton : public QAbstractButton {
@@ -48,7 +40,7 @@ public:
         , m_theme(theme)
     {
         setText(text);
-        setFont(sizedFont(12));
+        setFont(sidebarFont(12));
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
         connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));

@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray picture(QColor colour)
+QByteArray tilePicture(QColor colour)
 {
     QImage image(160, 120, QImage::Format_RGB32);
     image.fill(colour);
@@ -25,17 +25,17 @@ QByteArray picture(QColor colour)
 }
 
 // The left pane in icon mode on "target": the folder "Photos" (A.jpg green, b.png red, a hidden
-// blue .cover.png), the picture "photo.png" (red) and "notes.txt".
+// blue .cover.png), the tilePicture "photo.png" (red) and "notes.txt".
 struct GridWithPictures : TabsFixture {
     QWidget window;
     FilePaneView *view = nullptr;
 
     GridWithPictures()
     {
-        tree.writeFile(QStringLiteral("target/Photos/A.jpg"), picture(Qt::green));
-        tree.writeFile(QStringLiteral("target/Photos/b.png"), picture(Qt::red));
-        tree.writeFile(QStringLiteral("target/Photos/.cover.png"), picture(Qt::blue));
-        tree.writeFile(QStringLiteral("target/photo.png"), picture(Qt::red));
+        tree.writeFile(QStringLiteral("target/Photos/A.jpg"), tilePicture(Qt::green));
+        tree.writeFile(QStringLiteral("target/Photos/b.png"), tilePicture(Qt::red));
+        tree.writeFile(QStringLiteral("target/Photos/.cover.png"), tilePicture(Qt::blue));
+        tree.writeFile(QStringLiteral("target/photo.png"), tilePicture(Qt::red));
         tree.writeFile(QStringLiteral("target/notes.txt"), "notes");
         EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("target")), 3));
         view = new FilePaneView(left(), true, true, false, false, {}, &window, &tabs);
@@ -72,7 +72,7 @@ struct GridWithPictures : TabsFixture {
     bool settled() const { return grid()->thumbnails().runsInFlight() == 0; }
 };
 
-// A picture fills most of the 58-pixel square of its tile.
+// A tilePicture fills most of the 58-pixel square of its tile.
 constexpr int picturePixels = 58 * 50;
 
 } // namespace
@@ -97,7 +97,7 @@ TEST(GridThumbnails, AReloadShowsAChangedPicture)
 {
     GridWithPictures shell;
     EXPECT_TRUE(waitUntil([&] { return shell.pixelsOf(QStringLiteral("photo.png"), Qt::red) > picturePixels; }));
-    const QString path = shell.tree.writeFile(QStringLiteral("target/photo.png"), picture(Qt::blue));
+    const QString path = shell.tree.writeFile(QStringLiteral("target/photo.png"), tilePicture(Qt::blue));
     // A new modification time in another second, as an edit a while later gives.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -111,7 +111,7 @@ TEST(GridThumbnails, AFastScrollWithdrawsTheRequestsOfTheTilesItPassed)
 {
     TabsFixture shell;
     constexpr int pictures = 1500;
-    const QByteArray red = picture(Qt::red);
+    const QByteArray red = tilePicture(Qt::red);
     for (int i = 0; i < pictures; ++i)
         shell.tree.writeFile(QStringLiteral("many/p%1.png").arg(i, 4, 10, QLatin1Char('0')), red);
     ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("many")), pictures));
@@ -139,7 +139,7 @@ TEST(GridThumbnails, AFastScrollWithdrawsTheRequestsOfTheTilesItPassed)
     EXPECT_LE(loader.wantedRuns(), visible.size());
     EXPECT_TRUE(visible.contains(grid->listModel().item(pictures - 1).location()));
 
-    // What is in view still gets its picture, and so do the tiles passed once scrolled back to.
+    // What is in view still gets its tilePicture, and so do the tiles passed once scrolled back to.
     const auto redPixels = [&](int row) {
         const QImage shown = grid->viewport()->grab().toImage();
         const QRect tile = grid->tileRect(row);

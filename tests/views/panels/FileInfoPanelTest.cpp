@@ -44,16 +44,6 @@ FileItem remoteItem(const QString &path, bool isDirectory, std::optional<quint32
     return FileItem::remote(url, url.fileName(), isDirectory, false, 120, QDateTime::currentDateTimeUtc(), permissions);
 }
 
-// Sets the default locale for one test and puts the old one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
-
 // A 640 × 480 JPEG with the camera data of `model` by the maker Acme, shot at 1/250 s, f/1.8 and
 // 50 mm, its ISO speed list stored empty.
 QString taggedPhoto(TempTree &tree, const QString &name, const std::string &model)
