@@ -83,6 +83,37 @@ std::function<SourceSizes()> measureStep(QList<QUrl> sources)
     return [sources] { return measure(sources); };
 }
 
+// Where an item goes, decided before it goes from what is at its target already.
+struct TargetChoice {
+    enum class Action { place, alreadyThere, skip, replace } action = Action::place;
+    QUrl target;
+};
+
+// The destination may sit on a slow or stalled mount: its names are looked up on the pool.
+std::function<TargetChoice()> targetStep(QUrl source, QUrl target, FileConflictPolicy policy, bool isMove)
+{
+    return [source, target, policy, isMove] {
+        using Action = TargetChoice::Action;
+        if (!fileOrLinkExists(target))
+            return TargetChoice { Action::place, target };
+        const bool same = isSameItem(source, target);
+        // Already where it is to go (a drop or Retry onto its own folder): nothing to do.
+        if (same && isMove)
+            return TargetChoice { Action::alreadyThere, target };
+        if (policy == FileConflictPolicy::skip)
+            return TargetChoice { Action::skip, target };
+        // An item is never its own replace target: replacing it with itself gets a free name.
+        if (policy == FileConflictPolicy::replace && !same)
+            return TargetChoice { Action::replace, target };
+        return TargetChoice { Action::place, uniqueDestinationURL(target) };
+    };
+}
+
+std::function<bool()> existenceStep(QUrl url)
+{
+    return [url] { return fileOrLinkExists(url); };
+}
+
 using MadeIdentity = std::shared_ptr<std::optional<NoReplaceMove::EntryIdentity>>;
 
 std::function<void()> copyStep(
@@ -331,26 +362,17 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         };
         report(i);
 
-        QUrl target = QUrl::fromLocalFile(request.destination.toLocalFile() + QLatin1Char('/') + entryName);
-        bool replacing = false;
-        if (fileOrLinkExists(target)) {
-            const bool same = isSameItem(source, target);
-            if (same && isMove) {
-                // Already where it is to go (a drop or Retry onto its own folder): nothing to do.
-                co_await journal.setItemState(operation, source, RecoverableItemState::skipped);
-                continue;
-            }
-            if (request.policy == FileConflictPolicy::skip) {
+        const TargetChoice choice = co_await awaitDetached(
+            targetStep(source, QUrl::fromLocalFile(request.destination.toLocalFile() + QLatin1Char('/') + entryName),
+                request.policy, isMove));
+        if (choice.action == TargetChoice::Action::alreadyThere || choice.action == TargetChoice::Action::skip) {
+            if (choice.action == TargetChoice::Action::skip)
                 ++skipped;
-                co_await journal.setItemState(operation, source, RecoverableItemState::skipped);
-                continue;
-            }
-            // An item is never its own replace target: replacing it with itself gets a free name.
-            if (request.policy == FileConflictPolicy::replace && !same)
-                replacing = true;
-            else
-                target = uniqueDestinationURL(target);
+            co_await journal.setItemState(operation, source, RecoverableItemState::skipped);
+            continue;
         }
+        const QUrl target = choice.target;
+        const bool replacing = choice.action == TargetChoice::Action::replace;
 
         // A copy is made in this hidden sidecar and named only once it is whole and synced; the
         // journal knows it, so recovery can remove what a crash left there.
@@ -394,7 +416,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 failure = error.message();
             }
             if (failure) {
-                if (fileOrLinkExists(target))
+                if (co_await awaitDetached(existenceStep(target)))
                     co_await journal.setItemState(operation, source, RecoverableItemState::failed);
                 fail(source, name + QStringLiteral(": ") + *failure);
                 continue;

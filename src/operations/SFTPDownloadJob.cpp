@@ -24,6 +24,13 @@ QString downloadText(const char *source, int count = -1)
 }
 
 // Built outside the coroutine (see DetachedTask.h on lambda captures).
+std::function<QUrl()> freeTargetIn(QUrl folder, QString name)
+{
+    return [folder, name] {
+        return uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(folder.toLocalFile(), name)));
+    };
+}
+
 std::function<QCoro::Task<void>(int)> downloadStep(
     QList<FileItem> items, QUrl folder, SFTPConnectionManager &connections, std::shared_ptr<QList<QUrl>> downloaded)
 {
@@ -33,8 +40,8 @@ std::function<QCoro::Task<void>(int)> downloadStep(
             // A name from the server becomes a local name only as one plain component.
             if (!PathNames::isSingleComponent(item.name))
                 throw SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, item.url().path());
-            const QUrl target
-                = uniqueDestinationURL(QUrl::fromLocalFile(PathNames::child(into.toLocalFile(), item.name)));
+            // The folder may sit on a stalled mount: its names are looked up on the pool.
+            const QUrl target = co_await awaitDetached(freeTargetIn(into, item.name));
             QCoro::Task<void> downloading = server.downloadItem(item.url(), target);
             co_await std::move(downloading);
             arrived->append(target);

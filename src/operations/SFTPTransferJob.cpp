@@ -27,6 +27,13 @@ QString withoutTrailingSlash(const QString &path)
     return path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
 }
 
+std::function<QUrl()> freeLocalTarget(QUrl folder, QString name)
+{
+    return [folder, name] {
+        return uniqueDestinationURL(QUrl::fromLocalFile(folder.toLocalFile() + QLatin1Char('/') + name));
+    };
+}
+
 std::function<void()> trashStep(QUrl url)
 {
     return [url] { trashItemReturningURL(url); };
@@ -111,8 +118,7 @@ QCoro::Task<void> transferSFTPItem(QUrl source, QUrl destination, bool isMove, S
         // A name from the server becomes a local name only as one plain component.
         if (!PathNames::isSingleComponent(name))
             throw SFTPConnectionError(Kind::unsupportedRemoteItem, source.path());
-        const QUrl target
-            = uniqueDestinationURL(QUrl::fromLocalFile(destination.toLocalFile() + QLatin1Char('/') + name));
+        const QUrl target = co_await awaitDetached(freeLocalTarget(destination, name));
         QCoro::Task<void> downloading = connections.downloadItem(source, target);
         co_await std::move(downloading);
         if (isMove) {

@@ -2,6 +2,7 @@
 
 #include "operations/PasteFiles.h"
 #include "platform/AppError.h"
+#include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
@@ -73,6 +74,45 @@ void removeFolderOf(const QString &file)
     removeTemporaryPasteFolder(QUrl::fromLocalFile(file));
 }
 
+// The file steps run on the pool, built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<void()> openPartialFile(std::shared_ptr<Receiving> state)
+{
+    return [state] {
+        state->path = PathNames::child(makeTemporaryPasteFolder(), partialName);
+        try {
+            state->file = FileAccess::createExclusive(state->path);
+        } catch (const AppError &) {
+            removeFolderOf(state->path);
+            throw;
+        }
+    };
+}
+
+// The whole body gets the user's usual file mode, reaches the disk and then its name.
+std::function<void()> keepPartialAs(std::shared_ptr<Receiving> state, QString file)
+{
+    return [state, file] {
+        try {
+            if (::fchmod(state->file.get(), FileAccess::userFileMode()) != 0)
+                throw AppError(systemErrorText(errno));
+            FileAccess::syncFile(state->file, state->path);
+            state->file.reset();
+            if (file != state->path
+                && renameNoReplace(NativeNames::encode(state->path).constData(), NativeNames::encode(file).constData())
+                    != 0)
+                throw AppError(systemErrorText(errno));
+        } catch (const AppError &) {
+            removeFolderOf(state->path);
+            throw;
+        }
+    };
+}
+
+std::function<void()> removeFolderStep(QString file)
+{
+    return [file] { removeFolderOf(file); };
+}
+
 } // namespace
 
 std::optional<QString> suggestedFileName(const QByteArray &contentDisposition)
@@ -103,15 +143,8 @@ std::optional<QString> suggestedFileName(const QByteArray &contentDisposition)
 QCoro::Task<QUrl> downloadToPasteFolder(
     QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds idleLimit)
 {
-    const QString folder = makeTemporaryPasteFolder();
     auto state = std::make_shared<Receiving>();
-    state->path = PathNames::child(folder, partialName);
-    try {
-        state->file = FileAccess::createExclusive(state->path);
-    } catch (const AppError &) {
-        removeFolderOf(state->path);
-        throw;
-    }
+    co_await awaitDetached(openPartialFile(state));
 
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -124,25 +157,13 @@ QCoro::Task<QUrl> downloadToPasteFolder(
 
     if (reply->error() != QNetworkReply::NoError || state->error != 0) {
         const QString message = failureText(*reply, *state);
-        removeFolderOf(state->path);
+        co_await awaitDetached(removeFolderStep(state->path));
         throw AppError(message);
     }
     const QString suggested
         = suggestedFileName(reply->rawHeader("Content-Disposition")).value_or(address.fileName(QUrl::FullyDecoded));
-    const QString name = downloadFileName(suggested, QStringLiteral("Download"));
-    const QString file = PathNames::child(folder, name);
-    try {
-        if (::fchmod(state->file.get(), FileAccess::userFileMode()) != 0)
-            throw AppError(systemErrorText(errno));
-        FileAccess::syncFile(state->file, state->path);
-        state->file.reset();
-        if (name != partialName
-            && renameNoReplace(NativeNames::encode(state->path).constData(), NativeNames::encode(file).constData())
-                != 0)
-            throw AppError(systemErrorText(errno));
-    } catch (const AppError &) {
-        removeFolderOf(state->path);
-        throw;
-    }
+    const QString file
+        = PathNames::child(PathNames::parent(state->path), downloadFileName(suggested, QStringLiteral("Download")));
+    co_await awaitDetached(keepPartialAs(state, file));
     co_return QUrl::fromLocalFile(file);
 }

@@ -162,7 +162,7 @@ QCoro::Task<> downloadWebURL(QPointer<PaneViewModel> pane, QUrl address, QUrl de
     }
     progress.finish(handle, PaneViewModel::tr("Downloaded %1").arg(PathNames::lastComponent(file.path())), 1, 0);
     if (!pane) {
-        removeTemporaryPasteFolder(file);
+        temporaryFolderCleanup(file)(false);
         co_return;
     }
     pane->transferItems({ file }, destination, true, FileConflictPolicy::keepBoth, {}, temporaryFolderCleanup(file));

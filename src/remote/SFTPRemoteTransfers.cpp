@@ -126,6 +126,33 @@ std::function<LocalEntry()> readLocalEntry(QString path)
     };
 }
 
+// A download's target may sit on a slow or stalled mount too: it is looked at on the pool.
+std::function<bool()> localItemAt(QString path)
+{
+    return [path] { return localItemExists(path); };
+}
+
+std::function<void()> makeLocalFolder(QString path)
+{
+    return [path] {
+        std::error_code error;
+        std::filesystem::create_directories(encoded(path).toStdString(), error);
+        if (error)
+            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(error.value()));
+    };
+}
+
+std::function<QString()> makeTemporaryDownloadFolder()
+{
+    return [] {
+        const QString folder
+            = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP")) + QLatin1Char('/') + uuidText();
+        if (::mkdir(encoded(folder).constData(), 0700) != 0)
+            throw AppError(folder + QStringLiteral(": ") + systemErrorText(errno));
+        return folder;
+    };
+}
+
 std::function<QStringList()> readLocalFolderNames(QString path)
 {
     return [path] { return localFolderNames(path); };
@@ -176,7 +203,7 @@ void SFTPConnectionManager::setReplaceRenameObserver(std::function<void(const QS
 QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTarget, unsigned fileMode)
 {
     const QString target = QDir::cleanPath(localTarget.toLocalFile());
-    if (localItemExists(target))
+    if (co_await awaitDetached(localItemAt(target)))
         throwExists();
     const QString sidecar = PathNames::parent(target) + QLatin1Char('/')
         + NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
@@ -211,10 +238,7 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
         co_await std::move(fetching);
         co_return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(encoded(target).toStdString(), error);
-    if (error)
-        throw AppError(NativeNames::displayed(target) + QStringLiteral(": ") + systemErrorText(error.value()));
+    co_await awaitDetached(makeLocalFolder(target));
     QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
     const QList<SFTPRemoteItem> children = co_await std::move(listing);
     for (const SFTPRemoteItem &child : children) {
@@ -470,9 +494,7 @@ QCoro::Task<QUrl> SFTPConnectionManager::downloadToTemporaryLocation(QUrl remote
     const QString name = PathNames::lastComponent(SFTPAddress::serverPath(remote));
     if (!PathNames::isSingleComponent(name))
         throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
-    const QString folder = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP")) + QLatin1Char('/') + uuidText();
-    if (::mkdir(encoded(folder).constData(), 0700) != 0)
-        throw AppError(folder + QStringLiteral(": ") + systemErrorText(errno));
+    const QString folder = co_await awaitDetached(makeTemporaryDownloadFolder());
     const QString copy = folder + QLatin1Char('/') + name;
     std::exception_ptr failure;
     try {

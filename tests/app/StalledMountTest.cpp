@@ -6,6 +6,7 @@
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
 #include "remote/RemoteTestSupport.h"
+#include "support/LocalHTTPServer.h"
 #include "support/SshfsMount.h"
 #include "views/pane/FilePaneView.h"
 
@@ -78,6 +79,9 @@ protected:
     void pause() { m_mount->pause(); }
     void resume() { m_mount->resume(); }
     void release() { m_mount->release(); }
+
+    void expectDownloadWaitsAnswering(const SFTPFixtures &f, const QString &name,
+        const std::function<void(PaneViewModel &server, PaneViewModel &local, const QUrl &address)> &start);
 
     QString m_mountPoint;
 
@@ -271,4 +275,80 @@ TEST_F(StalledMountTest, AnUploadFromTheStalledMountLeavesTheWindowAnswering)
         << pane.errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(readTestFile(destination->path() + QStringLiteral("/fine.txt")), QByteArray("fine file"));
     EXPECT_EQ(entryNames(destination->path()), QStringList { QStringLiteral("fine.txt") });
+}
+
+// A download into the mount: the target folder is looked at before anything arrives, which under
+// the stopped server holds a worker, never the GUI thread. `start` gets a pane on a served folder
+// holding `name`, a pane on the mount, and the address of `name` on a web server. Once the server
+// answers again the download ends with the file in the mount's folder, or the pane that started it
+// says why not.
+void StalledMountTest::expectDownloadWaitsAnswering(const SFTPFixtures &f, const QString &name,
+    const std::function<void(PaneViewModel &server, PaneViewModel &local, const QUrl &address)> &start)
+{
+    const auto mounted = writableFolder(f.passwordUserHome, f.passwordUser);
+    giveToUser(mounted->path(), f.passwordUser);
+    ASSERT_TRUE(mount(f, mounted->path()));
+    const QByteArray contents = name.toUtf8() + " contents";
+    const auto served = writableFolder(f.passwordUserHome, f.passwordUser);
+    writeTestFile(served->path() + QLatin1Char('/') + name, contents);
+    giveToUser(served->path(), f.passwordUser);
+    LocalHTTPServer web;
+    web.setResponse(QLatin1Char('/') + name, { "200 OK", {}, contents, false });
+
+    makeManager();
+    const SFTPConnectionRequest request = passwordRequest(f);
+    awaitTask(manager->connect(request));
+    PaneViewModel server(std::nullopt, nullptr, manager.get());
+    server.navigate(SFTPConnectionManager::remoteURL(request, served->path()));
+    ASSERT_TRUE(waitUntil([&] { return server.items().size() == 1; }, 20000));
+    server.selectAll();
+    PaneViewModel local(std::nullopt, nullptr, manager.get());
+    local.navigate(QUrl::fromLocalFile(m_mountPoint));
+    ASSERT_TRUE(waitUntil([&] { return local.currentURL() == QUrl::fromLocalFile(m_mountPoint); }, 20000));
+
+    pause();
+    EventLoopProbe probe;
+    start(server, local, web.url(QLatin1Char('/') + name));
+    ASSERT_TRUE(waitUntil([] { return !FileOperationQueue::shared().operations().isEmpty(); }, 20000));
+    for (int step = 0; step < 20; ++step)
+        probe.settle();
+    EXPECT_LT(probe.longestGapMs(), 1000)
+        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+    EXPECT_FALSE(FileOperationQueue::shared().operations().isEmpty()) << "the download ended under a stalled mount";
+
+    resume();
+    ASSERT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }, 60000));
+    // The mount's own folder: should sshfs lose its connection meanwhile, the folder it covered.
+    const QString arrived = m_mountPoint + QLatin1Char('/') + name;
+    if (QFileInfo::exists(arrived)) {
+        EXPECT_EQ(readTestFile(arrived), contents);
+    } else {
+        const QString said = server.errorMessage().value_or(QString()) + local.errorMessage().value_or(QString());
+        EXPECT_TRUE(said.contains(name)) << said.toStdString();
+    }
+}
+
+TEST_F(StalledMountTest, ADownloadOfTheSelectionIntoTheStalledMountLeavesTheWindowAnswering)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    expectDownloadWaitsAnswering(
+        f, QStringLiteral("downloaded.txt"), [this](PaneViewModel &server, PaneViewModel &, const QUrl &) {
+            server.downloadSelection(false, QUrl::fromLocalFile(m_mountPoint));
+        });
+}
+
+TEST_F(StalledMountTest, ACopyFromAServerPaneIntoTheStalledMountLeavesTheWindowAnswering)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    expectDownloadWaitsAnswering(
+        f, QStringLiteral("copied.txt"), [this](PaneViewModel &server, PaneViewModel &, const QUrl &) {
+            server.copySelectionTo(QUrl::fromLocalFile(m_mountPoint));
+        });
+}
+
+TEST_F(StalledMountTest, AWebAddressPastedIntoTheStalledMountLeavesTheWindowAnswering)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    expectDownloadWaitsAnswering(f, QStringLiteral("pasted.txt"),
+        [](PaneViewModel &, PaneViewModel &local, const QUrl &address) { local.pasteWebURL(address); });
 }
