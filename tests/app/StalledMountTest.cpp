@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -147,6 +148,16 @@ TEST_F(StalledMountTest, TheWindowKeepsAnsweringAndThePaneReportsTheTimeOut)
         menu->popup(window->mapToGlobal(QPoint(10, 10)));
         probe.settle();
         menu->hide();
+        probe.settle();
+    }
+
+    // Opening the Move menu of each pane's bar: it offers the recent folders, the mount among them.
+    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+        if (!button->menu() || button->text() != QStringLiteral("Move"))
+            continue;
+        button->menu()->popup(window->mapToGlobal(QPoint(10, 10)));
+        probe.settle();
+        button->menu()->hide();
         probe.settle();
     }
 

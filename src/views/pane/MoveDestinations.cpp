@@ -37,7 +37,20 @@ QString locationTitle(const QUrl &folder)
     return name.isEmpty() ? standard.path() : name;
 }
 
-QList<QUrl> quickMoveDestinations(const QList<QUrl> &candidates, const QUrl &current)
+QSet<QString> existingFolders(const QList<QUrl> &candidates)
+{
+    QSet<QString> folders;
+    for (const QUrl &candidate : candidates) {
+        if (!candidate.isLocalFile())
+            continue;
+        const QString path = StoredLocation::standardized(candidate).toLocalFile();
+        if (!path.isEmpty() && !folders.contains(path) && QFileInfo(path).isDir())
+            folders.insert(path);
+    }
+    return folders;
+}
+
+QList<QUrl> quickMoveDestinations(const QList<QUrl> &candidates, const QUrl &current, const QSet<QString> &folders)
 {
     const QUrl standardCurrent = StoredLocation::standardized(current);
     QSet<QString> seen;
@@ -57,7 +70,7 @@ QList<QUrl> quickMoveDestinations(const QList<QUrl> &candidates, const QUrl &cur
         const QString key = standard.toString(QUrl::FullyEncoded);
         if (standard.isEmpty() || standard == standardCurrent || seen.contains(key))
             continue;
-        if (!QFileInfo(standard.toLocalFile()).isDir())
+        if (!folders.contains(standard.toLocalFile()))
             continue;
         seen.insert(key);
         usable << candidate;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -11,10 +12,14 @@ namespace MoveDestinations {
 // "Home" for the user's home folder, else the folder's name ("/" for the root).
 QString locationTitle(const QUrl &folder);
 
+// The local candidates that are folders, in standard form. Reads the file system, one stat per
+// local candidate, and a candidate may sit on a stalled mount: call it off the GUI thread.
+QSet<QString> existingFolders(const QList<QUrl> &candidates);
+
 // The candidates that are usable destinations for a pane on `current`, in their order: server
-// folders other than `current`, and existing local folders other than `current` (compared in
-// standard form, so two spellings of one folder count once). Each listed as the candidate gives
-// it. Reads the file system: a few stats, one per local candidate.
-QList<QUrl> quickMoveDestinations(const QList<QUrl> &candidates, const QUrl &current);
+// folders other than `current`, and local folders among `folders` (from existingFolders) other
+// than `current` (compared in standard form, so two spellings of one folder count once). Each
+// listed as the candidate gives it.
+QList<QUrl> quickMoveDestinations(const QList<QUrl> &candidates, const QUrl &current, const QSet<QString> &folders);
 
 } // namespace MoveDestinations

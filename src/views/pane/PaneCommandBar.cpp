@@ -87,7 +87,7 @@ CommandButton *PaneCommandBar::addMenu(const QString &title, const QString &syst
     auto *menu = new QMenu(button);
     connect(menu, &QMenu::aboutToShow, this, [this, menu, fill] { fill(*menu, m_view); });
     // Filled once now too, so that what it offers can be read before it first opens; not the Move
-    // menu, which looks its folders up on the disk (a bar is built while a mount may hang).
+    // menu, which looks its folders up on the disk afresh each time it opens.
     if (fill != &PaneMenus::fillMoveMenu)
         fill(*menu, m_view);
     button->setMenu(menu);

@@ -12,6 +12,7 @@
 #include "core/TabsModel.h"
 #include "pane/ItemOrder.h"
 #include "pane/PaneViewModel.h"
+#include "platform/DetachedTask.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/MoveDestinations.h"
 #include "views/pane/NewFileTemplate.h"
@@ -37,17 +38,24 @@ CommandContext withArgument(CommandContext context, const QVariant &argument)
     return context;
 }
 
-// An entry running `id` in `context`, enabled as the command says; titled `title` when given,
-// else with the command's title.
-QAction *addCommand(QMenu &menu, CommandID id, const CommandContext &context, const QString &title = {},
-    const QString &symbol = {}, const QColor &symbolTint = {})
+// An entry running `id` in `context` before `before` (last without), enabled as the command says;
+// titled `title` when given, else with the command's title.
+QAction *insertCommand(QMenu &menu, QAction *before, CommandID id, const CommandContext &context,
+    const QString &title = {}, const QString &symbol = {}, const QColor &symbolTint = {})
 {
-    auto *action = menu.addAction(title.isEmpty() ? Commands::title(id) : title);
+    auto *action = new QAction(title.isEmpty() ? Commands::title(id) : title, &menu);
     if (!symbol.isEmpty())
         action->setIcon(Symbols::icon(symbol, symbolTint.isValid() ? symbolTint : symbolColor(menu)));
     action->setEnabled(Commands::isEnabled(id, context));
     QObject::connect(action, &QAction::triggered, &menu, [id, context] { Commands::run(id, context); });
+    menu.insertAction(before, action);
     return action;
+}
+
+QAction *addCommand(QMenu &menu, CommandID id, const CommandContext &context, const QString &title = {},
+    const QString &symbol = {}, const QColor &symbolTint = {})
+{
+    return insertCommand(menu, nullptr, id, context, title, symbol, symbolTint);
 }
 
 // The applications that can open `item`, the default first: read off the GUI thread, they fill
@@ -102,12 +110,38 @@ void addTagMenu(QMenu &menu, const CommandContext &context)
     addCommand(*tags, CommandID::tag, withArgument(context, QString()), PaneMenusText::tr("Remove Tag"));
 }
 
-void addMoveRows(QMenu &menu, const CommandContext &context, const QList<QUrl> &destinations, const QString &symbol)
+void insertMoveRows(QMenu &menu, QAction *before, const CommandContext &context, const QString &section,
+    const QList<QUrl> &destinations, const QString &symbol)
 {
+    if (destinations.isEmpty())
+        return;
+    menu.insertSection(before, section);
+    // Inserted once: an entry moved within a menu loses what its triggering was connected to.
     for (const QUrl &destination : destinations) {
-        addCommand(menu, CommandID::moveTo, withArgument(context, destination),
+        insertCommand(menu, before, CommandID::moveTo, withArgument(context, destination),
             MoveDestinations::locationTitle(destination), symbol);
     }
+}
+
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<QSet<QString>()> folderLookup(QList<QUrl> candidates)
+{
+    return [candidates] { return MoveDestinations::existingFolders(candidates); };
+}
+
+// The favourites and recent folders join the Move menu above `before` once the disk has said
+// which of them are folders: one of them may sit on a stalled mount. A menu filled again
+// meanwhile has lost `before` and is left alone.
+QCoro::Task<> insertQuickMoveRows(QPointer<QMenu> menu, QPointer<QAction> before, CommandContext context,
+    QList<QUrl> favorites, QList<QUrl> recents, QUrl current)
+{
+    const QSet<QString> folders = co_await awaitDetached(folderLookup(favorites + recents));
+    if (!menu || !before)
+        co_return;
+    insertMoveRows(*menu, before, context, PaneMenusText::tr("Favorites"),
+        MoveDestinations::quickMoveDestinations(favorites, current, folders), QStringLiteral("star.fill"));
+    insertMoveRows(*menu, before, context, PaneMenusText::tr("Recent folders"),
+        MoveDestinations::quickMoveDestinations(recents, current, folders), QStringLiteral("clock.arrow.circlepath"));
 }
 
 } // namespace
@@ -201,21 +235,11 @@ void fillMoveMenu(QMenu &menu, FilePaneView &view)
         addCommand(menu, CommandID::copyAcross, context, PaneMenusText::tr("Copy to the other pane"),
             QStringLiteral("doc.on.doc"));
     }
-    const QList<QUrl> favorites
-        = MoveDestinations::quickMoveDestinations(FavoritesStore::shared().favorites(), pane.currentURL());
-    if (!favorites.isEmpty()) {
-        menu.addSection(PaneMenusText::tr("Favorites"));
-        addMoveRows(menu, context, favorites, QStringLiteral("star.fill"));
-    }
-    const QList<QUrl> recents
-        = MoveDestinations::quickMoveDestinations(RecentLocationsStore::shared().locations(), pane.currentURL());
-    if (!recents.isEmpty()) {
-        menu.addSection(PaneMenusText::tr("Recent folders"));
-        addMoveRows(menu, context, recents, QStringLiteral("clock.arrow.circlepath"));
-    }
-    menu.addSeparator();
+    QAction *quickRowsEnd = menu.addSeparator();
     addCommand(
         menu, CommandID::move, context, PaneMenusText::tr("Choose Folder…"), QStringLiteral("folder.badge.plus"));
+    insertQuickMoveRows(&menu, quickRowsEnd, context, FavoritesStore::shared().favorites(),
+        RecentLocationsStore::shared().locations(), pane.currentURL());
 }
 
 void fillMoreMenu(QMenu &menu, FilePaneView &view)

@@ -203,6 +203,8 @@ TEST(PaneMenus, MoveMenuListsUsableFoldersOnce)
 
     QMenu menu;
     PaneMenus::fillMoveMenu(menu, *shell.view);
+    // The folders are looked up off the GUI thread; their rows join the menu once they are known.
+    ASSERT_TRUE(waitUntil([&] { return titles(menu).contains(QStringLiteral("—Favorites")); }));
     const QStringList shown = titles(menu);
     EXPECT_EQ(shown.mid(0, 6).join(QLatin1Char('|')),
         QStringLiteral("—other|Move to the other pane|Copy to the other pane|—Favorites|Home|kept"));
@@ -215,6 +217,7 @@ TEST(PaneMenus, MoveMenuListsUsableFoldersOnce)
     // A favourite row moves the selection there.
     shell.left().setSelection({ shell.work("a.txt") });
     PaneMenus::fillMoveMenu(menu, *shell.view);
+    ASSERT_TRUE(waitUntil([&] { return entry(menu, QStringLiteral("kept")) != nullptr; }));
     entry(menu, QStringLiteral("kept"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("kept/a.txt")); }));
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/a.txt")));
