@@ -19,6 +19,11 @@
 namespace {
 
 // Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<std::optional<QString>()> shortageWork(std::optional<qint64> expandedBytes)
+{
+    return [expandedBytes] { return spaceShortage(expandedBytes, AppPaths::privateTempBaseLocation()); };
+}
+
 std::function<QUrl()> workspaceWork(const QUrl &archive, bool readOnly)
 {
     return [path = archive.toLocalFile(), readOnly] { return prepareArchiveWorkspace(path, readOnly); };
@@ -36,7 +41,7 @@ QCoro::Task<> openArchiveTask(QPointer<PaneViewModel> pane, QUrl archive, QStrin
                 + QStringList(examination.unsafeEntries.mid(0, 3)).join(QStringLiteral(", ")));
         co_return;
     }
-    std::optional<QString> failure = spaceShortage(examination.expandedBytes, AppPaths::privateTempBaseLocation());
+    std::optional<QString> failure = co_await awaitDetached(shortageWork(examination.expandedBytes));
     QUrl workspace;
     if (!failure) {
         progress.update(handle, 0, 1, PaneViewModel::tr("Preparing archive contents…"));

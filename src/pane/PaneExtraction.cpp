@@ -39,6 +39,12 @@ std::optional<QString> refusal(const QUrl &archive, const ArchiveExamination &ex
 }
 
 // Built outside the coroutines (see DetachedTask.h on GCC 12).
+// The destination's free space is asked of its disk, which may be a stalled mount.
+std::function<std::optional<QString>()> refusalWork(QUrl archive, ArchiveExamination examination, QString folder)
+{
+    return [archive, examination, folder] { return refusal(archive, examination, folder); };
+}
+
 std::function<void()> extractionWork(const ArchiveExtractionJob &job, const QString &workingFolder)
 {
     return [job, workingFolder] { runExtractionJob(job, workingFolder); };
@@ -110,7 +116,9 @@ QCoro::Task<> extractArchivesTask(QPointer<PaneViewModel> pane, QList<QUrl> arch
     QList<QUrl> accepted;
     for (const QUrl &archive : archives) {
         const ArchiveExamination examination = co_await examineArchiveDetached(archive);
-        if (const std::optional<QString> text = refusal(archive, examination, folder.toLocalFile()))
+        const std::optional<QString> text
+            = co_await awaitDetached(refusalWork(archive, examination, folder.toLocalFile()));
+        if (text)
             refusals.append(*text);
         else
             accepted.append(archive);
