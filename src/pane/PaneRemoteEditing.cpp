@@ -122,11 +122,6 @@ void PaneViewModel::watchRemoteEditCopy(
     runRemoteEditWatch(this, m_connections, watch, localURL, token, remoteURL, remoteBaseline);
 }
 
-std::optional<RemoteEditState> PaneViewModel::readEditState(const QUrl &localURL)
-{
-    return RemoteEditState::read(localURL);
-}
-
 QCoro::Task<> PaneViewModel::runRemoteEditWatch(QPointer<PaneViewModel> pane, SFTPConnectionManager *connections,
     std::shared_ptr<EditWatch> watch, QUrl localURL, QUuid token, QUrl remoteURL, RemoteEditState remoteBaseline)
 {

@@ -184,7 +184,6 @@ public:
     // Starts, or restarts, the watch of `localURL` with the copy's and the server's states.
     void watchRemoteEditCopy(const QUrl &localURL, const QUrl &remoteURL, const RemoteEditState &baseline,
         const RemoteEditState &remoteBaseline);
-    static std::optional<RemoteEditState> readEditState(const QUrl &localURL);
     // The running watches by local copy.
     const QHash<QUrl, std::shared_ptr<EditWatch>> &remoteEditTasks() const { return m_remoteEditTasks; }
     // The oldest unanswered question of the watches; a view shows it window-modal.
