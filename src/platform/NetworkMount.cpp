@@ -174,11 +174,17 @@ QCoro::Task<qint64> unmount(QString mountPath)
     co_return co_await future;
 }
 
+// GIO builds the list on first use without a lock, and a worker reading it while another builds
+// it reads freed memory: it is read once per process, the other callers wait for that read.
 QStringList supportedSchemes()
 {
-    QStringList schemes;
-    for (const gchar *const *scheme = g_vfs_get_supported_uri_schemes(g_vfs_get_default()); scheme && *scheme; ++scheme)
-        schemes << QString::fromUtf8(*scheme);
+    static const QStringList schemes = [] {
+        QStringList read;
+        for (const gchar *const *scheme = g_vfs_get_supported_uri_schemes(g_vfs_get_default()); scheme && *scheme;
+             ++scheme)
+            read << QString::fromUtf8(*scheme);
+        return read;
+    }();
     return schemes;
 }
 

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 TEST(NetworkMountTest, WebFoldersAreMountedAsWebDAV)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -36,6 +40,26 @@ TEST(NetworkMountTest, ASchemeWithoutABackendFailsWithGIOsCode)
     EXPECT_FALSE(result.mountPath);
     // Without GVfs GIO itself refuses the scheme; GVfs answers that nothing can mount it.
     EXPECT_TRUE(result.status == G_IO_ERROR_NOT_SUPPORTED || result.status == G_IO_ERROR_NOT_MOUNTED) << result.status;
+}
+
+// Several sheets opened at once ask from several workers; GVfs sets itself up lazily and must
+// not be read half-built. The first call in the process is the one that races.
+TEST(NetworkMountTest, WorkersAskingForTheSchemesAtOnceAllGetTheSameList)
+{
+    constexpr int workers = 32;
+    std::latch start(workers);
+    std::vector<QStringList> answers(workers);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < workers; ++index)
+        threads.emplace_back([&, index] {
+            start.arrive_and_wait();
+            answers[index] = NetworkMount::supportedSchemes();
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    ASSERT_TRUE(answers.front().contains(QStringLiteral("file")));
+    for (const QStringList &answer : answers)
+        EXPECT_EQ(answer, answers.front());
 }
 
 // Against GVfs's own SFTP backend on a private loopback server, inside the test command's session
