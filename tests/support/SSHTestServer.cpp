@@ -212,10 +212,23 @@ QList<qint64> PrivateSSHServer::descendantsOf(qint64 process)
 
 void PrivateSSHServer::pauseConnections(bool listenerToo)
 {
-    QList<qint64> pids = connectionProcesses();
-    if (listenerToo)
-        pids.append(m_sshd.processId());
-    pauseAll(pids);
+    // A connection still setting up forks its session between a scan and the stop of its parent:
+    // stop what each new scan finds until one finds nothing new (a stopped process forks no more).
+    QList<qint64> stopped;
+    if (listenerToo) {
+        stopped.append(m_sshd.processId());
+        pauseAll(stopped);
+    }
+    for (;;) {
+        QList<qint64> found;
+        for (qint64 pid : connectionProcesses())
+            if (!stopped.contains(pid))
+                found.append(pid);
+        if (found.isEmpty())
+            return;
+        pauseAll(found);
+        stopped += found;
+    }
 }
 
 void PrivateSSHServer::resumeConnections()
