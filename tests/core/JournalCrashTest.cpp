@@ -238,6 +238,14 @@ void expectNoSidecars(const QStringList &folders)
     }
 }
 
+// The sanitizer build looks for memory faults, which a sample of the kill points finds as well as
+// all of them; the plain build kills at every point.
+#ifdef CORVALENT_KILL_POINT_STRIDE
+constexpr int sampledStride = CORVALENT_KILL_POINT_STRIDE;
+#else
+constexpr int sampledStride = 1;
+#endif
+
 // Runs the operation once per kill point until a run gets through; returns the number of points.
 // `trashBatch`: the Trash job's batch size (0: its own). `keptCopies` counts the complete copies
 // that recovery kept (and reported) because their source was partly removed.
@@ -248,7 +256,7 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
     std::optional<TrashlessMount> trashless;
     if (kind == Kind::trashByCopy)
         trashless.emplace();
-    for (int point = 1;; ++point) {
+    for (int point = 1;; point += sampledStride) {
         SCOPED_TRACE(::testing::Message() << "kill point " << point);
         TempTree tree(trashless ? trashless->path() : QDir::tempPath());
         TempTree shm(QStringLiteral("/dev/shm"));
@@ -271,7 +279,7 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
                                               : QStringLiteral("move");
         const Run run = runHelper({ kindArgument, source, destination }, point, trashBatch);
         if (!run.killed) {
-            EXPECT_EQ(run.killPoints, point - 1);
+            EXPECT_TRUE(run.killPoints < point && run.killPoints >= point - sampledStride) << run.killPoints;
             EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")));
             return run.killPoints;
         }
@@ -408,7 +416,9 @@ TEST(JournalCrash, TrashByCopyRollsBackOrReportsTheHalfRemovedSourceFromEveryKil
     const int points = killAtEveryPoint(Kind::trashByCopy, 0, &keptCopies);
     std::cout << "move to Trash by copy: " << points << " kill points" << std::endl;
     EXPECT_GT(points, 20);
-    EXPECT_GT(keptCopies, 0);
+    // Only a few points fall while a source is being removed: a sample may miss them all.
+    if (sampledStride == 1)
+        EXPECT_GT(keptCopies, 0);
 }
 
 // A file large enough to take several copy calls, killed after each: its final name never holds
@@ -418,7 +428,7 @@ TEST(JournalCrash, AFileKilledMidCopyLeavesOnlyItsSidecarWhichRecoveryRemoves)
     const QString folder = AppPaths::applicationFolder();
     const QByteArray contents = QByteArray(40 << 20, '\x5a') + "end";
     int partialSidecars = 0;
-    for (int point = 1;; ++point) {
+    for (int point = 1;; point += sampledStride) {
         SCOPED_TRACE(::testing::Message() << "kill point " << point);
         TempTree tree;
         tree.writeFile(QStringLiteral("src/big.bin"), contents);
