@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
+#include "platform/HeifPrimaryPicture.h"
 
 #include <QLocale>
 
@@ -108,11 +109,28 @@ std::optional<PhotoMetadata> readMetadata(const QString &path)
     if (!image.get())
         return std::nullopt;
     image->readMetadata();
-    const int width = image->pixelWidth();
-    const int height = image->pixelHeight();
+    int width = image->pixelWidth();
+    int height = image->pixelHeight();
+    const Exiv2::ExifData *exifData = &image->exifData();
+    Exiv2::ExifData heifExif;
+    if (image->imageType() == Exiv2::ImageType::bmff) {
+        if (const std::optional<HeifPrimaryPicture> primary = readHeifPrimaryPicture(file.get())) {
+            if (!primary->size.isEmpty()) {
+                width = primary->size.width();
+                height = primary->size.height();
+            }
+            const QByteArray &tiff = primary->exifTiff;
+            if (!tiff.isEmpty()) {
+                Exiv2::ExifParser::decode(
+                    heifExif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()), uint32_t(tiff.size()));
+                if (!heifExif.empty())
+                    exifData = &heifExif;
+            }
+        }
+    }
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    const Exiv2::ExifData &exif = image->exifData();
+    const Exiv2::ExifData &exif = *exifData;
 
     PhotoMetadata metadata;
     metadata.pixelWidth = width;

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QLocale>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
@@ -137,6 +138,53 @@ TEST(PhotoMetadata, APictureWithoutCameraDataGivesItsSizeOnly)
     expected.pixelWidth = 321;
     expected.pixelHeight = 123;
     EXPECT_EQ(*metadata, expected);
+}
+
+// HEIF photos as libheif writes them: a picture less than 64 pixels high is stored as a grid of
+// 64-pixel tiles, and its items are then placed through base offsets.
+TEST(PhotoMetadata, ReadsTheCameraDataAndWholeSizeOfHeifPhotos)
+{
+    const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TempTree tree;
+    const auto heif = [&](const QString &name, QSize size, bool tagged) {
+        const QString jpeg = pictureFile(tree, name + QStringLiteral(".jpg"), size, "jpg");
+        if (tagged) {
+            PhotoFixtures::writeExifTags(jpeg, [](Exiv2::ExifData &exif) {
+                exif["Exif.Image.Make"] = std::string("Acme");
+                exif["Exif.Image.Model"] = std::string("Acme Z9");
+                exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+                exif["Exif.Photo.FNumber"] = Exiv2::URational(18, 10);
+            });
+        }
+        const QString path = tree.path(name + QStringLiteral(".heic"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("/usr/bin/heif-enc"), { jpeg, QStringLiteral("-o"), path }), 0);
+        return path;
+    };
+    const struct {
+        const char *name;
+        QSize size;
+        bool tagged;
+    } cases[] = {
+        { "grid", { 120, 50 }, true },
+        { "single", { 200, 150 }, true },
+        { "untagged-grid", { 120, 50 }, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PhotoMetadata> metadata
+            = PhotoMetadata::read(heif(QLatin1String(c.name), c.size, c.tagged));
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(QSize(metadata->pixelWidth, metadata->pixelHeight), c.size);
+        EXPECT_EQ(metadata->camera, c.tagged ? std::optional(QStringLiteral("Acme Acme Z9")) : std::nullopt);
+        EXPECT_EQ(metadata->exposure, c.tagged ? std::optional(QStringLiteral("1/250 s")) : std::nullopt);
+        EXPECT_EQ(metadata->aperture, c.tagged ? std::optional(QStringLiteral("f/1.8")) : std::nullopt);
+    }
+
+    // The EXIF item is the file's last part: cut off, it gives no camera data, and nothing else.
+    QFile cut(tree.path(QStringLiteral("grid.heic")));
+    ASSERT_TRUE(cut.resize(cut.size() - 20));
+    const std::optional<PhotoMetadata> damaged = PhotoMetadata::read(cut.fileName());
+    EXPECT_FALSE(damaged && damaged->camera);
 }
 
 TEST(PhotoMetadata, GivesNoneForWhatIsNoReadablePicture)
