@@ -9,6 +9,7 @@
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneViewFixture.h"
 
+#include "support/LoopMount.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 
@@ -36,65 +37,6 @@ bool run(const QString &program, const QStringList &arguments, const QByteArray 
     }
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
-
-// A small ext4 image mounted through a loop device at a folder under the test's home, where GIO
-// shows mounts to the user; unmounted again when the object goes.
-class LoopMount {
-public:
-    LoopMount(const QString &name, int fillPercent)
-        : m_image(m_images.filePath(name + QStringLiteral(".img")))
-        , m_path(QDir::homePath() + QLatin1Char('/') + name)
-    {
-        QDir().mkpath(m_path);
-        if (!run(QStringLiteral("/usr/bin/truncate"), { QStringLiteral("-s"), QStringLiteral("16M"), m_image })
-            || !run(QStringLiteral("/sbin/mkfs.ext4"), { QStringLiteral("-q"), QStringLiteral("-F"), m_image })
-            || !mount())
-            return;
-        // Fill it, then take it away again so that the test sees it arrive.
-        struct statvfs info { };
-        statvfs(QFile::encodeName(m_path).constData(), &info);
-        const qint64 fill = qint64(info.f_bavail) * qint64(info.f_frsize) * fillPercent / 100;
-        QFile filler(m_path + QStringLiteral("/filler"));
-        if (fill > 0 && filler.open(QIODevice::WriteOnly)) {
-            filler.write(QByteArray(fill, 'x'));
-            filler.close();
-        }
-        m_ready = unmount();
-    }
-    ~LoopMount()
-    {
-        if (m_mounted)
-            unmount();
-    }
-
-    bool ready() const { return m_ready; }
-    QString path() const { return m_path; }
-    bool mount()
-    {
-        m_mounted
-            = run(QStringLiteral("/bin/mount"), { QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_path });
-        return m_mounted;
-    }
-    bool unmount()
-    {
-        m_mounted = !run(QStringLiteral("/bin/umount"), { m_path });
-        return !m_mounted;
-    }
-
-private:
-    QTemporaryDir m_images;
-    QString m_image;
-    QString m_path;
-    bool m_mounted = false;
-    bool m_ready = false;
-};
-
-#define REQUIRE_ROOT()                                                                                                 \
-    if (geteuid() != 0) {                                                                                              \
-        if (runningInCI())                                                                                             \
-            FAIL() << "CI=true but the tests do not run as root (loop mounts need it)";                                \
-        GTEST_SKIP() << "mounting needs root";                                                                         \
-    }
 
 struct ThisPCFixture : ::testing::Test, TabsFixture {
     std::unique_ptr<ThisPCView> view;
@@ -141,7 +83,7 @@ TEST(ThisPCVolumeInfo, UsedFractionAndBarColour)
 
 TEST_F(ThisPCFixture, AMountAppearsWithoutAnyUserActionAndGoesOnUnmount)
 {
-    REQUIRE_ROOT();
+    CORVALENT_REQUIRE_ROOT();
     LoopMount full(QStringLiteral("FullDisk"), 97);
     LoopMount roomy(QStringLiteral("RoomyDisk"), 10);
     ASSERT_TRUE(full.ready() && roomy.ready());
@@ -216,7 +158,7 @@ TEST_F(ThisPCFixture, ADoubleClickOrOpenPointsThePaneAtTheVolumeAndLeavesThisPC)
 // sshfs of a loopback server whose connection is then stopped: every stat under it blocks.
 TEST_F(ThisPCFixture, AHungMountIsListedWithZeroBytesInsteadOfHoldingTheListBack)
 {
-    REQUIRE_ROOT();
+    CORVALENT_REQUIRE_ROOT();
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     PrivateSSHServer server(f);
     ASSERT_TRUE(server.start()) << server.log().toStdString();

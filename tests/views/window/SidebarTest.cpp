@@ -14,6 +14,7 @@
 #include "views/window/SidebarModel.h"
 #include "views/window/SidebarView.h"
 
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -212,6 +213,31 @@ TEST_F(SidebarFixture, ThisPCRowAndSectionsToggle)
     EXPECT_EQ(model().findLine(Section::ThisPC, Kind::Row), -1);
     click(model().findLine(Section::ThisPC, Kind::Header), Zone::Header);
     EXPECT_GE(model().findLine(Section::ThisPC, Kind::Row), 0);
+}
+
+TEST_F(SidebarFixture, AMountedDiskJoinsThisPCWithoutAnyUserActionAndLeavesOnUnmount)
+{
+    CORVALENT_REQUIRE_ROOT();
+    LoopMount disk(QStringLiteral("SidebarDisk"), 10);
+    ASSERT_TRUE(disk.ready());
+    const QUrl root = QUrl::fromLocalFile(disk.path());
+    const auto diskRow = [&] { return model().findFolder(Section::ThisPC, root); };
+    ASSERT_TRUE(
+        waitUntil([&] { return model().findLine(Section::ThisPC, Kind::Folder, QStringLiteral("File System")) >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !model().quickAccess().isEmpty(); }));
+    EXPECT_EQ(diskRow(), -1);
+
+    ASSERT_TRUE(disk.mount());
+    ASSERT_TRUE(waitUntil([&] { return diskRow() >= 0; }));
+    click(diskRow(), Zone::Body);
+    EXPECT_EQ(selected, QList<QUrl>({ root }));
+    // It unfolds like any folder (a new ext4 disk holds "lost+found").
+    EXPECT_TRUE(waitUntil([&] { return folderLines(Section::ThisPC).contains(QStringLiteral("  lost+found")); }))
+        << folderLines(Section::ThisPC).join(QLatin1Char('|')).toStdString();
+
+    ASSERT_TRUE(disk.unmount());
+    ASSERT_TRUE(waitUntil([&] { return diskRow() == -1; }));
+    EXPECT_GE(model().findLine(Section::ThisPC, Kind::Folder, QStringLiteral("File System")), 0);
 }
 
 TEST_F(SidebarFixture, FoldersUnfoldIntoTheirVisibleSubfoldersInNameOrder)

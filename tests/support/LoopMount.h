@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// A small ext4 image mounted through a loop device at a folder under the test's home, where GIO
+// shows mounts to the user (it hides a tmpfs); unmounted again when the object goes. Made
+// filled to `fillPercent` and left unmounted, so that a test sees it arrive.
+class LoopMount {
+public:
+    LoopMount(const QString &name, int fillPercent);
+    ~LoopMount();
+    LoopMount(const LoopMount &) = delete;
+    LoopMount &operator=(const LoopMount &) = delete;
+
+    bool ready() const { return m_ready; }
+    QString path() const { return m_path; }
+    bool mount();
+    bool unmount();
+
+private:
+    QTemporaryDir m_images;
+    QString m_image;
+    QString m_path;
+    bool m_mounted = false;
+    bool m_ready = false;
+};
+
+// Loop mounts need root, which the suite has under scripts/test-servers.
+#define CORVALENT_REQUIRE_ROOT()                                                                                       \
+    if (::geteuid() != 0) {                                                                                            \
+        if (runningInCI())                                                                                             \
+            FAIL() << "CI=true but the tests do not run as root (loop mounts need it)";                                \
+        GTEST_SKIP() << "mounting needs root";                                                                         \
+    }
