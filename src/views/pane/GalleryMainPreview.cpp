@@ -10,12 +10,12 @@
 #include "platform/AppError.h"
 #include "views/pane/GalleryCropSheet.h"
 #include "views/pane/WindowsFileIcon.h"
+#include "views/panels/FlowLayout.h"
 #include "views/window/TextStyle.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +26,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,8 @@ constexpr int toolbarInset = 14;
 constexpr int toolbarSpacing = 7;
 constexpr int toolbarPadding = 7;
 constexpr int toolbarSymbolSize = 14;
+// A toolbar wrapped into rows keeps the corners of the one-row capsule instead of turning oval.
+constexpr qreal capsuleCornerRadius = 18;
 constexpr int zoomLabelWidth = 42;
 constexpr int dividerHeight = 18;
 constexpr int saveMessageRise = 30;
@@ -55,7 +58,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = area.height() / 2;
+        const qreal radius = std::min(area.height() / 2, capsuleCornerRadius);
         const bool dark = ThemeManager::shared().isDark();
         painter.setPen(QPen(Materials::primary(dark, 0.1), 1));
         painter.setBrush(Materials::regular(dark));
@@ -182,9 +185,8 @@ GalleryMainPreview::GalleryMainPreview(QWidget *parent)
 
 void GalleryMainPreview::buildToolbar()
 {
-    auto *layout = new QHBoxLayout(m_toolbar);
+    auto *layout = new FlowLayout(toolbarSpacing, toolbarSpacing, m_toolbar);
     layout->setContentsMargins(toolbarPadding + 6, toolbarPadding, toolbarPadding + 6, toolbarPadding);
-    layout->setSpacing(toolbarSpacing);
     const QColor tint = palette().color(QPalette::WindowText);
     const auto button = [&](const QString &symbol, const QString &help, auto action, QToolButton *existing = nullptr) {
         QToolButton *b = existing ? existing : new QToolButton(m_toolbar);
@@ -204,10 +206,10 @@ void GalleryMainPreview::buildToolbar()
     m_zoomLabel->setMinimumWidth(zoomLabelWidth);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_zoomLabel);
-    auto *divider = new QFrame(m_toolbar);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedHeight(dividerHeight);
-    layout->addWidget(divider);
+    m_toolbarDivider = new QFrame(m_toolbar);
+    m_toolbarDivider->setFrameShape(QFrame::VLine);
+    m_toolbarDivider->setFixedHeight(dividerHeight);
+    layout->addWidget(m_toolbarDivider);
     button(QStringLiteral("crop"), tr("Crop"), &GalleryMainPreview::showCropSheet);
     button(
         QStringLiteral("arrow.left.and.right"), tr("Flip horizontally"), [this] { m_editor->toggleHorizontalFlip(); });
@@ -392,8 +394,7 @@ void GalleryMainPreview::placeOverlays()
 {
     const QRect backdrop = backdropRect().toRect();
     m_message->setGeometry(backdrop);
-    m_toolbar->adjustSize();
-    const QSize bar = m_toolbar->sizeHint();
+    const QSize bar = toolbarSize(std::max(0, backdrop.width() - 2 * toolbarInset));
     const int barTop = backdrop.bottom() - toolbarInset - bar.height();
     m_toolbar->setGeometry(backdrop.center().x() - bar.width() / 2, barTop, bar.width(), bar.height());
     const QSize message = m_saveMessageLabel->sizeHint();
@@ -401,6 +402,29 @@ void GalleryMainPreview::placeOverlays()
         backdrop.center().x() - message.width() / 2, barTop - saveMessageRise, message.width(), message.height());
     m_toolbar->raise();
     m_saveMessageLabel->raise();
+}
+
+// One row where it fits. In a narrower preview the buttons wrap into rows, the capsule as narrow
+// as those rows allow, so that none is cut off at the preview's edges; the divider then goes.
+QSize GalleryMainPreview::toolbarSize(int room)
+{
+    QLayout *layout = m_toolbar->layout();
+    m_toolbarDivider->setVisible(true);
+    const QSize oneRow = layout->sizeHint();
+    if (oneRow.width() <= room)
+        return oneRow;
+    m_toolbarDivider->setVisible(false);
+    const int height = layout->heightForWidth(room);
+    int narrowest = layout->minimumSize().width();
+    int widest = room;
+    while (narrowest < widest) {
+        const int width = (narrowest + widest) / 2;
+        if (layout->heightForWidth(width) <= height)
+            widest = width;
+        else
+            narrowest = width + 1;
+    }
+    return QSize(std::max(narrowest, widest), height);
 }
 
 void GalleryMainPreview::resizeEvent(QResizeEvent *event)

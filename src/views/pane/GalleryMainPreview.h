@@ -80,6 +80,7 @@ private:
     void buildToolbar();
     void refresh();
     void placeOverlays();
+    QSize toolbarSize(int room);
     void setZoom(qreal zoom);
     void finishLoad(quint64 token, const QImage &image);
     void finishSave(const QString &destination, const std::optional<QString> &failure);
@@ -102,6 +103,7 @@ private:
     QLabel *m_headline;
     QLabel *m_caption;
     QFrame *m_toolbar;
+    QFrame *m_toolbarDivider = nullptr;
     QLabel *m_zoomLabel;
     QToolButton *m_reset;
     QToolButton *m_save;

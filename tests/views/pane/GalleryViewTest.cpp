@@ -185,6 +185,35 @@ TEST(GalleryView, ZoomStopsAtItsBoundsAndEditsBringTheirButtons)
     ASSERT_TRUE(gallery.waitForPicture());
 }
 
+// A narrow preview, as a dual pane beside the details column gives it, wraps the toolbar into rows
+// instead of cutting off its outer buttons.
+TEST(GalleryView, ANarrowPreviewWrapsItsToolbarAndShowsEveryButton)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    gallery.button("Rotate right")->click(); // Reset and Save join the bar
+    GalleryMainPreview &preview = gallery.preview();
+    QWidget *bar = gallery.button("Crop")->parentWidget();
+    int oneRowHeight = 0;
+    for (const int width : { 900, 260 }) {
+        gallery.view->resize(width, 700);
+        ASSERT_TRUE(waitUntil([&] { return preview.width() <= width; }));
+        if (oneRowHeight == 0)
+            oneRowHeight = bar->height();
+        else
+            EXPECT_GT(bar->height(), oneRowHeight);
+        const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+        ASSERT_EQ(buttons.size(), 9);
+        for (const QToolButton *button : buttons) {
+            ASSERT_TRUE(button->isVisibleTo(&preview)) << button->toolTip().toStdString();
+            const QRect shown(button->mapTo(&preview, QPoint()), button->size());
+            EXPECT_TRUE(preview.rect().contains(shown)) << button->toolTip().toStdString() << " at width " << width;
+        }
+    }
+}
+
 TEST(GalleryView, RiskyServerAndUndecodableFilesShowNoToolbar)
 {
     Gallery gallery;
