@@ -373,7 +373,10 @@ TEST(MainWindowMenus, CompressThenExtractFromTheFileOpsMenu)
 
     pane.setSelection({ QUrl::fromLocalFile(archive) });
     shell.choose(QStringLiteral("File Ops"), QStringLiteral("Extract Archive"));
-    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/notes 2.txt/notes.txt")); }));
+    // The tool writes into the folder in place: a file is whole once the job has ended.
+    ASSERT_TRUE(waitUntil([&] {
+        return shell.tree.exists(QStringLiteral("work/notes 2.txt/notes.txt")) && !ProgressCenter::shared().isRunning();
+    }));
     EXPECT_EQ(shell.tree.read(QStringLiteral("work/notes 2.txt/notes.txt")), QByteArray("notes"));
 }
 

@@ -388,9 +388,10 @@ TEST(PaneMenus, ArchiveEntriesCompressAndExtractTheItemsTheMenuWasOpenedOn)
     PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("a.txt"), shell.work("c.zip") });
     ASSERT_TRUE(isEnabled(menu, extract));
     entry(menu, extract)->trigger();
-    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("work/c/b.txt")); }));
+    // The tool writes into the folder in place: a file is whole once the job has ended.
+    ASSERT_TRUE(waitUntil(
+        [&] { return shell.tree.exists(QStringLiteral("work/c/b.txt")) && !ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(shell.tree.read(QStringLiteral("work/c/b.txt")), "b");
-    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/a")));
     EXPECT_EQ(shell.left().errorMessage(), std::nullopt);
 }
