@@ -201,10 +201,6 @@
         <translation>kandungannya memerlukan %1, lebih daripada %2 yang kosong pada cakera itu</translation>
     </message>
     <message>
-        <source>The extracted archive could not be inspected.</source>
-        <translation>Arkib yang diekstrak tidak dapat diperiksa.</translation>
-    </message>
-    <message>
         <source>Archive browsing was blocked because %1 links outside the archive.</source>
         <translation>Pelayaran arkib disekat kerana %1 memaut ke luar arkib.</translation>
     </message>
@@ -2359,6 +2355,10 @@ Cap jari baharu:
     <message>
         <source>%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept in the Trash at %2</source>
         <translation>%1: sumber hanya dibuang sebahagiannya selepas ia disalin ke Tong Sampah; salinan lengkap disimpan dalam Tong Sampah di %2</translation>
+    </message>
+    <message>
+        <source>%1: another item took its name; the item it replaced stays in Trash at %2</source>
+        <translation>%1: item lain telah mengambil namanya; item yang digantikannya kekal dalam Tong Sampah di %2</translation>
     </message>
 </context>
 <context>

@@ -27,10 +27,11 @@ public:
     void run()
     {
         const QString source = m_item.sourcePath;
+        // While the sidecar is there the copy never took the destination's name.
+        const bool copyUnnamed = m_item.sidecarPath && OperationRollback::itemExists(*m_item.sidecarPath);
         // A copy cut short in its hidden sidecar: partial data of our own, never seen under a name.
         // (Once the copy was recorded whole it had its name; a sidecar then is never removed.)
-        if (m_item.sidecarPath && !m_item.copyCompleted && OperationRollback::itemExists(*m_item.sidecarPath)
-            && step([&] { NoReplaceMove::removeTree(*m_item.sidecarPath); }))
+        if (copyUnnamed && !m_item.copyCompleted && step([&] { NoReplaceMove::removeTree(*m_item.sidecarPath); }))
             ++m_result.removedPartialCount;
         if (m_journal.kind == RecoverableOperationKind::trash) {
             rollBackTrash(source);
@@ -44,6 +45,14 @@ public:
         const bool mayTouchDestination = !m_item.replacingExistingDestination || replacedExists;
 
         if (mayTouchDestination && OperationRollback::itemExists(destination)) {
+            if (!madeByTheOperation(source, destination, copyUnnamed)) {
+                if (replacedExists) {
+                    m_result.errors.append(QCoreApplication::translate("OperationRollback",
+                        "%1: another item took its name; the item it replaced stays in Trash at %2")
+                                               .arg(m_name, *m_item.replacedTrashPath));
+                }
+                return;
+            }
             if (m_journal.kind == RecoverableOperationKind::copy) {
                 if (!trash(destination))
                     return;
@@ -80,6 +89,28 @@ private:
             error(QCoreApplication::translate("OperationRollback",
                 "%1: the item is in Trash but its exact location was not recorded; restore it from Trash manually"));
         }
+    }
+
+    // Whether the item at the destination is the operation's own, rather than one another program
+    // put there before the operation's item took the name.
+    bool madeByTheOperation(const QString &source, const QString &destination, bool copyUnnamed) const
+    {
+        if (copyUnnamed)
+            return false;
+        // Recorded only after the copy took its name.
+        if (m_item.copyCompleted)
+            return true;
+        // On one file system a move is a rename, which leaves nothing at the source.
+        return m_journal.kind != RecoverableOperationKind::move || !sameDevice(source, destination);
+    }
+
+    static bool sameDevice(const QString &source, const QString &destination)
+    {
+        struct stat sourceInfo { };
+        struct stat destinationInfo { };
+        return ::lstat(NativeNames::encode(source).constData(), &sourceInfo) == 0
+            && ::lstat(NativeNames::encode(destination).constData(), &destinationInfo) == 0
+            && sourceInfo.st_dev == destinationInfo.st_dev;
     }
 
     // False when the item's remaining steps must not run.

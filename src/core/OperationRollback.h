@@ -14,8 +14,10 @@ struct RecoveryResult {
 
 // Undoes what a journal says an interrupted copy, move or move to Trash did, item by item from
 // the last to the first. Only the file system is touched: it never replaces anything, never
-// deletes (copies and partial results go to the Trash) except a copy's own hidden sidecar, and
-// passes over what it cannot tell apart safely with an error line. Afterwards the .trashinfo files
+// deletes (copies and partial results go to the Trash) except a copy's own hidden sidecar, leaves an
+// item another program put at a destination before the operation's own item took that name (its
+// sidecar still there, or a move's source still in place on the same file system), and passes
+// over what it cannot tell apart safely with an error line. Afterwards the .trashinfo files
 // that the operation reserved but never used are removed. Blocks on the file system: run it off
 // the GUI thread.
 class OperationRollback {

@@ -106,8 +106,10 @@ TEST(OperationRollback, MovedItemsGoBackAndCopiesGoToTheTrash)
     TempTree tree;
     const QString movedSource = tree.path(QStringLiteral("src/moved.txt"));
     const QString movedTarget = tree.writeFile(QStringLiteral("dst/moved.txt"), "moved");
+    // Cut after its copy to another file system took the name, before the source was let go.
+    TempTree shm(QStringLiteral("/dev/shm"));
     const QString stillSource = tree.writeFile(QStringLiteral("src/still.txt"), "source");
-    const QString stillTarget = tree.writeFile(QStringLiteral("dst/still.txt"), "partial");
+    const QString stillTarget = shm.writeFile(QStringLiteral("still.txt"), "copy");
 
     const RecoveryResult moves = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
         {
@@ -120,9 +122,9 @@ TEST(OperationRollback, MovedItemsGoBackAndCopiesGoToTheTrash)
     EXPECT_EQ(tree.read(QStringLiteral("src/moved.txt")), "moved");
     EXPECT_EQ(tree.read(QStringLiteral("src/still.txt")), "source");
     EXPECT_FALSE(tree.exists(QStringLiteral("dst/moved.txt")));
-    EXPECT_FALSE(tree.exists(QStringLiteral("dst/still.txt")));
+    EXPECT_FALSE(shm.exists(QStringLiteral("still.txt")));
     ASSERT_EQ(Trash::entriesFor(stillTarget).size(), 1);
-    EXPECT_EQ(fileBytes(Trash::entriesFor(stillTarget)[0].trashPath), "partial");
+    EXPECT_EQ(fileBytes(Trash::entriesFor(stillTarget)[0].trashPath), "copy");
 
     // A replaced destination returns from the place the journal recorded.
     const QString source = tree.writeFile(QStringLiteral("src/report.pdf"), "new");
@@ -232,6 +234,58 @@ TEST(OperationRollback, ACopyCutShortInItsSidecarIsRemovedAndNothingHasTheFinalN
         (QStringList { QStringLiteral(".c.corvalent-copy-3"), QStringLiteral("b") }));
     EXPECT_EQ(tree.read(QStringLiteral("dst/b")), "not the operation's");
     EXPECT_EQ(tree.read(QStringLiteral("src/Album/one.txt")), "one");
+}
+
+// Another program made an item with the destination's name while the operation was cut short
+// before its own item took that name: the other item is never the operation's to remove.
+TEST(OperationRollback, AnItemAnotherProgramPutAtTheDestinationStays)
+{
+    TempTree tree;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    // A copy still in its sidecar.
+    const QString copySource = tree.writeFile(QStringLiteral("src/copy.txt"), "source");
+    const QString copyTarget = tree.writeFile(QStringLiteral("dst/copy.txt"), "theirs");
+    const QString copySidecar = tree.writeFile(QStringLiteral("dst/.copy.txt.corvalent-copy-1"), "part");
+    // A move on one file system, cut before its rename.
+    const QString renameSource = tree.writeFile(QStringLiteral("src/rename.txt"), "source");
+    const QString renameTarget = tree.writeFile(QStringLiteral("dst/rename.txt"), "theirs");
+    // A move to another file system whose copy is still in its sidecar.
+    const QString acrossSource = tree.writeFile(QStringLiteral("src/across.txt"), "source");
+    const QString acrossTarget = shm.writeFile(QStringLiteral("across.txt"), "theirs");
+    const QString acrossSidecar = shm.writeFile(QStringLiteral(".across.txt.corvalent-copy-2"), "part");
+    // A copy replacing an item already moved to the Trash.
+    const QString replacingSource = tree.writeFile(QStringLiteral("src/replacing.txt"), "source");
+    const QString replacingTarget = tree.writeFile(QStringLiteral("dst/replacing.txt"), "previous");
+    const QString replaced = Trash::moveToTrash(replacingTarget);
+    tree.writeFile(QStringLiteral("dst/replacing.txt"), "theirs");
+    const QString replacingSidecar = tree.writeFile(QStringLiteral("dst/.replacing.txt.corvalent-copy-3"), "part");
+
+    const RecoveryResult copies = OperationRollback::rollBack(journalOf(RecoverableOperationKind::copy,
+        {
+            { copySource, State::inProgress, copyTarget, false, {}, {}, false, copySidecar },
+            { replacingSource, State::inProgress, replacingTarget, true, replaced, {}, false, replacingSidecar },
+        }));
+    const RecoveryResult moves = OperationRollback::rollBack(journalOf(RecoverableOperationKind::move,
+        {
+            { renameSource, State::inProgress, renameTarget, false, {}, {}, false,
+                tree.path(QStringLiteral("dst/.rename.txt.corvalent-copy-4")) },
+            { acrossSource, State::inProgress, acrossTarget, false, {}, {}, false, acrossSidecar },
+        }));
+
+    EXPECT_EQ(copies.errors,
+        QStringList { QStringLiteral("replacing.txt: another item took its name; the item it replaced stays in "
+                                     "Trash at %1")
+                          .arg(replaced) });
+    EXPECT_TRUE(moves.errors.isEmpty()) << moves.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(copies.removedPartialCount + moves.removedPartialCount, 3) << "the three sidecars";
+    EXPECT_EQ(copies.restoredCount + moves.restoredCount, 0);
+    for (const QString &theirs : { copyTarget, renameTarget, acrossTarget, replacingTarget })
+        EXPECT_EQ(fileBytes(theirs), "theirs") << theirs.toStdString();
+    for (const QString &sidecar : { copySidecar, acrossSidecar, replacingSidecar })
+        EXPECT_FALSE(exists(sidecar)) << sidecar.toStdString();
+    for (const QString &source : { copySource, renameSource, acrossSource, replacingSource })
+        EXPECT_EQ(fileBytes(source), "source") << source.toStdString();
+    EXPECT_EQ(fileBytes(replaced), "previous");
 }
 
 TEST(OperationRollback, ItemsAreRolledBackFromTheLastToTheFirstAndOnlyStartedOnes)
