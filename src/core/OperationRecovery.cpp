@@ -357,7 +357,8 @@ std::optional<OperationRecoveryPrompt> OperationRecovery::operationRecoveryPromp
 
 void OperationRecovery::refreshOperationRecoveryPrompt()
 {
-    setShowOperationRecoveryPrompt(m_pendingOperation.has_value());
+    // The operation being restored is not offered again while its rollback runs.
+    setShowOperationRecoveryPrompt(m_pendingOperation.has_value() && !m_isRecovering);
 }
 
 QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::recoverInterruptedOperation()

@@ -146,7 +146,9 @@ void WindowAlerts::dismissCurrent()
         return;
     QPointer<QMessageBox> box = m_box;
     m_box = nullptr;
-    box->close();
+    // Not close(): a message box without an escape button ignores it and stays on screen.
+    box->hide();
+    box->deleteLater();
     Q_EMIT currentChanged();
 }
 

@@ -160,11 +160,34 @@ TEST_F(AlertsFixture, TheInterruptedOperationIsOfferedWhenTheWindowShowsAndRevie
     recovery.operations().setShowOperationRecoveryPrompt(false);
     ASSERT_TRUE(waitUntil([&] { return notice.isVisible(); }));
     EXPECT_EQ(window->alerts().current(), nullptr);
+    EXPECT_TRUE(alertsOnScreen(*window).isEmpty()) << "the alert left the screen";
 
     notice.button()->click();
     ASSERT_EQ(window->alerts().currentKind(), WindowAlerts::Kind::interruptedOperation) << "Review opens the alert";
     EXPECT_TRUE(window->alerts().current()->isVisible());
     EXPECT_FALSE(notice.isVisible());
+}
+
+// The window is activated again as the alert closes (on a desktop, before the rollback ends): the
+// operation being restored is not offered again, and no alert is left on screen afterwards.
+TEST_F(AlertsFixture, RestoringOffersNothingWhenTheWindowIsActivatedAgain)
+{
+    TempTree tree;
+    loadInterruptedOperation(tree.writeFile(QStringLiteral("kept.txt"), "kept").toUtf8(), {});
+    auto window = makeWindow();
+    ASSERT_NE(window->alerts().current(), nullptr);
+    press(window->alerts().current(), QStringLiteral("Restore Previous State"));
+    ASSERT_TRUE(recovery.operations().isRecoveringOperation());
+    for (QEvent::Type type : { QEvent::WindowDeactivate, QEvent::WindowActivate }) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(window.get(), &event);
+    }
+    EXPECT_EQ(window->alerts().current(), nullptr) << "offered again while it is being restored";
+
+    ASSERT_TRUE(waitUntil([&] { return !recovery.operations().hasPendingOperation(); }));
+    EXPECT_FALSE(recovery.operations().isRecoveringOperation());
+    EXPECT_TRUE(alertsOnScreen(*window).isEmpty());
+    EXPECT_EQ(tree.read(QStringLiteral("kept.txt")), "kept");
 }
 
 TEST_F(AlertsFixture, RestoreWhileACopyRunsTellsTheActivePaneToWaitAndKeepsTheOperation)

@@ -37,14 +37,17 @@ struct WindowFixture : ::testing::Test {
     AppearanceSettings settings;
 
     // An interrupted operation found in the application folder, as at start.
-    void loadInterruptedOperation()
+    // A Trash of `source` cut short. With the default paths its rollback reports an error; an item
+    // still at `source` with no Trash place recorded rolls back cleanly.
+    void loadInterruptedOperation(const QByteArray &source = "/s/a", const QByteArray &trash = "/t/a")
     {
         QFile journal(recovery.operations().legacyJournalPath());
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
         journal.write("{\"version\":1,\"id\":\"0C6F5A29-9E0B-4F3B-8D0A-0B6E5C1D2E3F\",\"kind\":\"trash\","
                       "\"startedAt\":\"2024-01-02T03:04:05Z\",\"items\":[{\"id\":"
-                      "\"11111111-2222-3333-4444-555555555555\",\"sourcePath\":\"/s/a\","
-                      "\"replacingExistingDestination\":false,\"trashPath\":\"/t/a\",\"state\":\"completed\"}]}");
+                      "\"11111111-2222-3333-4444-555555555555\",\"sourcePath\":\""
+            + source + "\",\"replacingExistingDestination\":false,"
+            + (trash.isEmpty() ? QByteArray() : "\"trashPath\":\"" + trash + "\",") + "\"state\":\"completed\"}]}");
         journal.close();
         recovery.operations().loadInterruptedOperation();
         ASSERT_TRUE(recovery.operations().hasPendingOperation());
