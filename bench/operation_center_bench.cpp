@@ -106,10 +106,12 @@ int measure(const QStringList &arguments)
             fail(QStringLiteral("cannot make ") + target);
     };
     for (int round = 0; round < rounds; ++round) {
-        fresh();
-        keep(closed, copyOnce(files, target, false));
-        fresh();
-        keep(open, copyOnce(files, target, true));
+        // The copy that follows the removal of the previous round's copies pays for that removal's
+        // disk work: the two take that place in turn.
+        for (const bool centreOpen : { round % 2 == 1, round % 2 == 0 }) {
+            fresh();
+            keep(centreOpen ? open : closed, copyOnce(files, target, centreOpen));
+        }
         fresh();
         keep(cp, cpOnce(folder, target));
     }
