@@ -10,10 +10,12 @@
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "connections/ConnectServerSheet.h"
+#include "connections/SFTPRemoteTerminalSheet.h"
 #include "core/RecoveryManager.h"
 #include "core/TabsModel.h"
 #include "core/UndoCenter.h"
 #include "settings/AutoUpdateManager.h"
+#include "sftp_tools/SFTPUploadSheet.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/QuickLookWindow.h"
 #include "views/settings/ProfessionalSettingsView.h"
@@ -39,6 +41,8 @@ CorvalentApp::CorvalentApp(QApplication &application)
     FilePaneView::registerWithWindow();
     SidebarView::registerWithWindow();
     ProfessionalSettingsView::registerWithWindow();
+    SFTPUploadSheet::registerWithWindow();
+    SFTPRemoteTerminalSheet::registerWithWindow();
     QuickLookWindow::registerWithController();
     // The toolbar's tools, in their order on the toolbar: the palette, the operation centre, the
     // process viewer, connect to server, network locations.

@@ -3,7 +3,11 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "connections/SFTPTerminalViewModel.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+#include "views/window/ContentView.h"
 #include "views/window/SheetParts.h"
+#include "views/window/WindowSheets.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -176,6 +180,14 @@ SFTPRemoteTerminalSheet *SFTPRemoteTerminalSheet::present(
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
     return sheet;
+}
+
+void SFTPRemoteTerminalSheet::registerWithWindow()
+{
+    WindowSheets::registerPresenter(WindowSheet::remoteTerminal, [](ContentView &window, QWidget *parent) -> QDialog * {
+        PaneViewModel *pane = window.tabsModel().activePane();
+        return new SFTPRemoteTerminalSheet(pane ? pane->currentURL() : QUrl(), parent);
+    });
 }
 
 QString SFTPRemoteTerminalSheet::targetText(const QUrl &location)

@@ -26,6 +26,9 @@ public:
     // Opens a sheet on `window` that deletes itself when it closes.
     static SFTPRemoteTerminalSheet *present(
         QWidget *window, const QUrl &location, SFTPConnectionManager *connections = nullptr);
+    // Takes the window's terminal slot: the command palette offers it and the window presents it,
+    // one sheet at a time, in the folder of the active pane. Called once at start.
+    static void registerWithWindow();
     // "user@host:port  /path": the port only when the location names one.
     static QString targetText(const QUrl &location);
 

@@ -2,6 +2,10 @@
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
+#include "core/TabsModel.h"
+#include "pane/PaneViewModel.h"
+#include "views/window/ContentView.h"
+#include "views/window/WindowSheets.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -224,6 +228,20 @@ SFTPUploadSheet *SFTPUploadSheet::present(QWidget *window, const QUrl &remoteFol
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
     return sheet;
+}
+
+void SFTPUploadSheet::registerWithWindow()
+{
+    WindowSheets::registerPresenter(WindowSheet::sftpUpload, [](ContentView &window, QWidget *parent) -> QDialog * {
+        QPointer<PaneViewModel> pane(window.tabsModel().activePane());
+        return new SFTPUploadSheet(
+            pane ? pane->currentURL() : QUrl(),
+            [pane](const QList<QUrl> &sources, FileConflictPolicy policy, bool extract) {
+                if (pane)
+                    pane->uploadToSFTP(sources, policy, extract);
+            },
+            parent);
+    });
 }
 
 void SFTPUploadSheet::setSources(const QList<QUrl> &sources)

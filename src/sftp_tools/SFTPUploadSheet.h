@@ -29,6 +29,9 @@ public:
 
     // Opens a sheet on `window` that deletes itself when it closes.
     static SFTPUploadSheet *present(QWidget *window, const QUrl &remoteFolder, UploadAction onUpload);
+    // Takes the window's upload slot: the command palette offers it and the window presents it,
+    // one sheet at a time, for the folder of the active pane. Called once at start.
+    static void registerWithWindow();
 
     const QList<QUrl> &sources() const { return m_sources; }
     void setSources(const QList<QUrl> &sources);

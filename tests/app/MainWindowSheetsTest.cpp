@@ -3,13 +3,16 @@
 #include "app/CorvalentMainWindow.h"
 #include "app/MainWindowRegistry.h"
 #include "connections/ConnectServerSheet.h"
+#include "connections/SFTPRemoteTerminalSheet.h"
 #include "platform/Settings.h"
 #include "settings/KeyboardShortcutManager.h"
+#include "sftp_tools/SFTPUploadSheet.h"
 #include "support/TestSupport.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
 #include "views/window/OperationCenterView.h"
+#include "views/window/WindowSheets.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -27,6 +30,8 @@ struct MainWindowFixture : ::testing::Test {
         CommandPaletteView::registerToolbarButton();
         OperationCenterView::registerToolbarButton();
         ConnectServerSheet::registerToolbarButton();
+        SFTPUploadSheet::registerWithWindow();
+        SFTPRemoteTerminalSheet::registerWithWindow();
         AppCommands::install();
         window = new CorvalentMainWindow;
         window->show();
@@ -38,6 +43,8 @@ struct MainWindowFixture : ::testing::Test {
     {
         delete window.data();
         MainWindowToolbar::clearTools();
+        WindowSheets::clearPresenter(WindowSheet::sftpUpload);
+        WindowSheets::clearPresenter(WindowSheet::remoteTerminal);
         MainWindowRegistry::shared().setRegisteredWindow(nullptr);
     }
 
@@ -112,6 +119,26 @@ TEST_F(MainWindowFixture, TheOperationCentreIsAShortcutActionAndAPaletteCommand)
     ASSERT_TRUE(waitUntil([&] { return content().operationCenter() != nullptr; }));
     EXPECT_EQ(content().commandPalette(), nullptr);
     content().operationCenter()->reject();
+}
+
+TEST_F(MainWindowFixture, TheUploadAndTerminalSheetsAreOfferedByThePaletteAndTakeTheirTurn)
+{
+    using Kind = CommandPaletteCommand::Kind;
+    // What the palette consults to list a tool on a server pane.
+    EXPECT_TRUE(content().sheets().isAvailable(WindowSheet::sftpUpload));
+    EXPECT_TRUE(content().sheets().isAvailable(WindowSheet::remoteTerminal));
+    EXPECT_FALSE(content().sheets().isAvailable(WindowSheet::sftpSync)) << "no sheet yet";
+
+    // Chosen while the operation centre is up, the upload sheet waits for it.
+    content().openOperationCenter();
+    content().runPaletteCommand(CommandPaletteCommand::tool(Kind::sftpUpload));
+    ASSERT_TRUE(waitUntil([&] { return content().sheets().isShown(WindowSheet::sftpUpload); }));
+    EXPECT_EQ(content().sheets().presentedSheet(), WindowSheet::operationCenter);
+    content().operationCenter()->doneButton()->click();
+    ASSERT_EQ(content().sheets().presentedSheet(), WindowSheet::sftpUpload);
+    EXPECT_TRUE(qobject_cast<SFTPUploadSheet *>(content().sheets().presented()));
+    content().sheets().presented()->reject();
+    EXPECT_EQ(content().sheets().presented(), nullptr);
 }
 
 TEST_F(MainWindowFixture, FullScreenIsRecordedOnEveryChangeOfTheWindowState)
