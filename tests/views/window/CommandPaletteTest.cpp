@@ -2,6 +2,7 @@
 
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
+#include "app/Symbols.h"
 #include "commands/Commands.h"
 #include "connections/ConnectServerSheet.h"
 #include "views/window/CommandPaletteView.h"
@@ -56,6 +57,13 @@ TEST(CommandPalette, ListsTheActionsAndTheToolsWhoseSheetsExist)
         = CommandPaletteView::commands(true, [](Kind kind) { return kind == Kind::sftpSync; });
     EXPECT_EQ(ids(some.mid(0, 2)), QStringList({ "sftpSync", "shortcut-copy" }));
     EXPECT_EQ(CommandPaletteView::commands(true, {}).size(), 21);
+}
+
+TEST(CommandPalette, EveryCommandHasItsSymbol)
+{
+    for (const PaletteCommand &command : CommandPaletteView::commands(true, allTools))
+        EXPECT_TRUE(Symbols::exists(command.systemImage()))
+            << command.id().toStdString() << " " << command.systemImage().toStdString();
 }
 
 TEST(CommandPalette, FiltersOnTheKeywordsOnly)
