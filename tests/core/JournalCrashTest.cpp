@@ -417,8 +417,9 @@ TEST(JournalCrash, TrashByCopyRollsBackOrReportsTheHalfRemovedSourceFromEveryKil
     std::cout << "move to Trash by copy: " << points << " kill points" << std::endl;
     EXPECT_GT(points, 20);
     // Only a few points fall while a source is being removed: a sample may miss them all.
-    if (sampledStride == 1)
+    if (sampledStride == 1) {
         EXPECT_GT(keptCopies, 0);
+    }
 }
 
 // A file large enough to take several copy calls, killed after each: its final name never holds

@@ -243,7 +243,7 @@ TEST(AlertBox, ReturnAndEscapePressTheButtonsTheKeysName)
         int answered;
     } cases[] = {
         { {}, Qt::Key_Return, 0 },
-        { { .defaultButton = 1 }, Qt::Key_Return, 1 },
+        { { .defaultButton = 1, .escapeButton = std::nullopt }, Qt::Key_Return, 1 },
         { {}, Qt::Key_Escape, 2 }, // Qt's choice: the reject role
         { { .defaultButton = 1, .escapeButton = 0 }, Qt::Key_Escape, 0 },
     };
