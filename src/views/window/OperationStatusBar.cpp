@@ -71,8 +71,9 @@ OperationStatusBar::OperationStatusBar(ProgressCenter &progress, QWidget *parent
     m_spinner->setFixedSize(indicatorWidth / 3, 8);
     m_symbol->setFixedSize(16, 16);
     m_failed->setStyleSheet(QStringLiteral("color: %1;").arg(systemOrange.name()));
+    // A long name shrinks its label down to this width before it widens the window; the layout
+    // takes an explicit minimum below the size hint only with a policy that may shrink.
     m_detail->setMinimumWidth(40);
-    m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cancel->setText(tr("Cancel"));
     QFont undoFont = m_undo->font();
     undoFont.setWeight(QFont::DemiBold);

@@ -8,7 +8,9 @@
 #include "views/window/RestoreNotice.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -142,4 +144,28 @@ TEST_F(StatusFixture, ClosingTheSessionNotice)
     notice.button()->click();
     EXPECT_FALSE(recovery.showSessionRecoveredNotice());
     EXPECT_FALSE(notice.shouldShow());
+}
+
+TEST_F(StatusFixture, TheTextsOfARunningOperationSitSideBySide)
+{
+    // The item's name once took no room in the layout and was drawn under the byte count.
+    auto window = makeWindow();
+    window->show();
+    const ProgressHandle handle = progress.begin(QStringLiteral("Copying 12 item(s) over SFTP…"), 12, 48'000'000);
+    progress.update(handle, 5, 12, QStringLiteral("holiday-05.jpg"), 5, 0, 21'500'000);
+    OperationStatusBar &bar = *window->statusBar();
+    for (const int width : { 1200, 760 }) {
+        window->resize(width, 700);
+        QTest::qWait(50);
+        QList<QLabel *> shown;
+        for (QLabel *label : bar.findChildren<QLabel *>())
+            if (label->isVisibleTo(&bar) && !label->text().isEmpty())
+                shown << label;
+        std::sort(shown.begin(), shown.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        ASSERT_GE(shown.size(), 5);
+        for (int index = 1; index < shown.size(); ++index)
+            EXPECT_LT(shown[index - 1]->geometry().right(), shown[index]->x())
+                << width << ": " << shown[index - 1]->text().toStdString() << " runs into "
+                << shown[index]->text().toStdString();
+    }
 }
