@@ -47,9 +47,13 @@ public:
         m_stepGap = 0;
     }
 
-    qint64 longestGapMs() const { return m_longestGap; }
-    // The longest gap of each step, in milliseconds, for the failure message.
-    std::string stepGaps() const { return m_stepGaps.join(QLatin1Char(' ')).toStdString(); }
+    // The event loop never went a second without answering; the message lists each step's
+    // longest gap in milliseconds.
+    void expectAnswered() const
+    {
+        EXPECT_LT(m_longestGap, 1000) << "the GUI thread waited; longest gap of each step (ms): "
+                                      << m_stepGaps.join(QLatin1Char(' ')).toStdString();
+    }
 
 private:
     QTimer m_ticker;
@@ -172,8 +176,7 @@ TEST_F(StalledMountTest, TheWindowKeepsAnsweringAndThePaneReportsTheTimeOut)
     // A call under the stopped server blocks until the mount goes (the watchdog's 150 s), so a
     // wait on it shows as a gap of seconds. The bar leaves room for what a loaded two-core machine
     // takes to lay out a tab, which alone has come close to the 100 ms a user would notice.
-    EXPECT_LT(probe.longestGapMs(), 1000)
-        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+    probe.expectAnswered();
 
     // The pane's own listing gives up at its limit and says why.
     ASSERT_TRUE(waitUntil([&] { return right.listingFailed(); }, 45000));
@@ -229,8 +232,7 @@ TEST_F(StalledMountTest, UndoWaitsOffTheGUIThreadAndEndsWhenTheMountAnswers)
         probe.settle();
     EXPECT_TRUE(undo.busy()) << "the rename back waits for the stopped server";
     EXPECT_EQ(undo.undoStack().last().name, QStringLiteral("Rename")) << "the step moves only once its work is done";
-    EXPECT_LT(probe.longestGapMs(), 1000)
-        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+    probe.expectAnswered();
 
     resume();
     ASSERT_TRUE(waitUntil([&] { return !undo.busy(); }, 30000));
@@ -270,8 +272,7 @@ TEST_F(StalledMountTest, AnUploadFromTheStalledMountLeavesTheWindowAnswering)
         FileConflictPolicy::keepBoth, false);
     for (int step = 0; step < 20; ++step)
         probe.settle();
-    EXPECT_LT(probe.longestGapMs(), 1000)
-        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+    probe.expectAnswered();
     EXPECT_FALSE(FileOperationQueue::shared().operations().isEmpty()) << "the upload ended under a stalled mount";
 
     // Once the mount goes, the stuck source fails alone; the byte total is the other file's.
@@ -323,8 +324,7 @@ void StalledMountTest::expectDownloadWaitsAnswering(const SFTPFixtures &f, const
     ASSERT_TRUE(waitUntil([] { return !FileOperationQueue::shared().operations().isEmpty(); }, 20000));
     for (int step = 0; step < 20; ++step)
         probe.settle();
-    EXPECT_LT(probe.longestGapMs(), 1000)
-        << "the GUI thread waited; longest gap of each step (ms): " << probe.stepGaps();
+    probe.expectAnswered();
     EXPECT_FALSE(FileOperationQueue::shared().operations().isEmpty()) << "the download ended under a stalled mount";
 
     resume();
