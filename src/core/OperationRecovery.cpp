@@ -100,6 +100,8 @@ QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperati
 
     JournalHeader header { 2, QUuid::createUuid(), kind, QDateTime::currentDateTimeUtc(), {} };
     QHash<QString, int> indexByPath;
+    indexByPath.reserve(sources.size());
+    header.sourcePaths.reserve(sources.size());
     for (const QUrl &source : sources) {
         const QString key = pathKey(source);
         if (!indexByPath.contains(key)) {
@@ -120,6 +122,7 @@ QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperati
         co_return std::nullopt;
 
     FileOperationJournal journal { 2, header.id, kind, header.startedAt, {} };
+    journal.items.reserve(header.sourcePaths.size());
     for (const QString &path : header.sourcePaths)
         journal.items.append(RecoverableOperationItem::pending(path));
     m_writer = writer;
@@ -240,6 +243,8 @@ QCoro::Task<bool> OperationRecovery::markItems(QUuid operation, QList<ItemMark> 
     // Only the marked items are copied: a batch of a large operation must not copy them all.
     QList<std::pair<int, RecoverableOperationItem>> changed;
     QList<JournalUpdate> updates;
+    changed.reserve(marks.size());
+    updates.reserve(marks.size());
     Sync sync = Sync::withNextLine;
     for (const ItemMark &mark : std::as_const(marks)) {
         const std::optional<int> index = activeIndex(operation, mark.source);

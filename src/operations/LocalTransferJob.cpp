@@ -148,42 +148,74 @@ NoReplaceMove::ByteHook liveBytes(QObject *receiver, std::shared_ptr<bool> live,
     };
 }
 
-// The targets in `destination` of the first `sources` whose names are free there, and not taken by
-// an earlier source of the run, up to the first that is not. The names are looked up in parallel
-// chunks; a run that stops early has looked up a few more than it takes.
-std::function<QStringList()> freeTargetsStep(QList<QUrl> sources, QString destination)
+// The first `sources` whose names are free in `destination`, and not taken by an earlier source of
+// the run, up to the first that is not: their targets and the journal lines announcing them. The
+// names are looked up in parallel chunks; a run that stops early has looked up a few more than it
+// takes.
+struct FreeRun {
+    QStringList targets;
+    QList<QUrl> targetURLs;
+    QList<ItemMark> announced;
+};
+
+std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destination)
 {
     return [sources, destination] {
         const qsizetype count = sources.size();
         QStringList candidates(count);
+        QList<QUrl> candidateURLs(count);
         QString *paths = candidates.data();
+        QUrl *urls = candidateURLs.data();
         std::vector<char> isFree(size_t(count), 0);
         forEachChunkInParallel(count, lookupChunkSize, [&](qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i) {
                 paths[i] = destination + QLatin1Char('/') + PathNames::lastComponent(sources.at(i).toLocalFile());
                 struct stat info { };
                 isFree[size_t(i)] = ::lstat(NativeNames::encode(paths[i]).constData(), &info) != 0 && errno == ENOENT;
+                if (isFree[size_t(i)])
+                    urls[i] = QUrl::fromLocalFile(paths[i]);
             }
         });
-        QStringList targets;
+        FreeRun run;
         QSet<QString> taken;
         for (qsizetype i = 0; i < count; ++i) {
             if (!isFree[size_t(i)] || taken.contains(paths[i]))
                 break;
             taken << paths[i];
-            targets << paths[i];
+            run.targets << paths[i];
+            run.targetURLs << urls[i];
+            run.announced << ItemMark {
+                .source = sources.at(i), .state = RecoverableItemState::inProgress, .destination = urls[i]
+            };
         }
-        return targets;
+        return run;
     };
 }
 
-std::function<int()> renameEachStep(QList<QUrl> sources, QStringList targets)
+// How far the renames of a run went, and the journal lines settling it: the items renamed are
+// completed, the rest go back to pending.
+struct RenamedItems {
+    int renamed = 0;
+    QList<ItemMark> settled;
+};
+
+std::function<RenamedItems()> renameEachStep(QList<QUrl> sources, QStringList targets, QList<QUrl> targetURLs)
 {
-    return [sources, targets] {
+    return [sources, targets, targetURLs] {
         QStringList paths;
+        paths.reserve(sources.size());
         for (const QUrl &source : sources)
             paths << source.toLocalFile();
-        return NoReplaceMove::renameEach(paths, targets);
+        RenamedItems result;
+        result.renamed = NoReplaceMove::renameEach(paths, targets);
+        result.settled.reserve(sources.size());
+        for (qsizetype k = 0; k < sources.size(); ++k) {
+            result.settled << (k < result.renamed ? ItemMark { .source = sources.at(k),
+                                   .state = RecoverableItemState::completed,
+                                   .destination = targetURLs.at(k) }
+                                                  : ItemMark { sources.at(k), RecoverableItemState::pending });
+        }
+        return result;
     };
 }
 
@@ -201,29 +233,14 @@ QCoro::Task<RenamedRun> renameFreeRun(
     OperationRecovery &journal, QUuid operation, QList<QUrl> sources, QString destination)
 {
     RenamedRun run;
-    const QStringList targets = co_await awaitDetached(freeTargetsStep(sources, destination));
-    QList<ItemMark> announced;
-    for (qsizetype k = 0; k < targets.size(); ++k) {
-        announced << ItemMark { .source = sources.at(k),
-            .state = RecoverableItemState::inProgress,
-            .destination = QUrl::fromLocalFile(targets.at(k)) };
-    }
-    if (announced.isEmpty() || !co_await journal.markItems(operation, announced))
+    const FreeRun free = co_await awaitDetached(freeTargetsStep(sources, destination));
+    if (free.announced.isEmpty() || !co_await journal.markItems(operation, free.announced))
         co_return run;
-    run.announced = int(announced.size());
-    const int renamed = co_await awaitDetached(renameEachStep(sources.mid(0, run.announced), targets));
-    QList<ItemMark> settled;
-    for (int k = 0; k < run.announced; ++k) {
-        if (k < renamed) {
-            run.targets << QUrl::fromLocalFile(targets.at(k));
-            settled << ItemMark {
-                .source = sources.at(k), .state = RecoverableItemState::completed, .destination = run.targets.last()
-            };
-        } else {
-            settled << ItemMark { sources.at(k), RecoverableItemState::pending };
-        }
-    }
-    run.settled = co_await journal.markItems(operation, settled);
+    run.announced = int(free.announced.size());
+    const RenamedItems renamed
+        = co_await awaitDetached(renameEachStep(sources.mid(0, run.announced), free.targets, free.targetURLs));
+    run.targets = free.targetURLs.mid(0, renamed.renamed);
+    run.settled = co_await journal.markItems(operation, renamed.settled);
     co_return run;
 }
 
@@ -286,19 +303,25 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     ProgressCenter &progress = services.progress;
     const bool isMove = request.isMove;
 
+    // The items are measured while the journal begins: reading them changes nothing.
+    QCoro::Task<SourceSizes> measuring = awaitDetached(measureStep(request.sources));
     // The journal merges sources given twice; the job walks the merged list so no item runs twice.
-    const std::optional<FileOperationJournal> begun = co_await journal.beginOperation(
+    std::optional<FileOperationJournal> begun = co_await journal.beginOperation(
         isMove ? RecoverableOperationKind::move : RecoverableOperationKind::copy, request.sources);
+    if (begun && hooks.start)
+        hooks.start();
+    SourceSizes sizes = co_await std::move(measuring);
     if (!begun)
         co_return outcome;
     outcome.began = true;
     const QUuid operation = begun->id;
-    const QList<QUrl> sources = urlsOf(*begun);
+    const bool merged = begun->items.size() != request.sources.size();
+    const QList<QUrl> sources = merged ? urlsOf(*begun) : request.sources;
+    // Its items share their memory with the journal's own, which the first mark would then copy.
+    begun.reset();
     const int count = int(sources.size());
-    if (hooks.start)
-        hooks.start();
-
-    const SourceSizes sizes = co_await awaitDetached(measureStep(sources));
+    if (merged)
+        sizes = co_await awaitDetached(measureStep(sources));
     const QString destinationName = PromptTexts::folderDisplayName(request.destination);
     const QString originName
         = sources.isEmpty() ? QString() : PathNames::lastComponent(PathNames::parent(sources.first().path()));
@@ -311,6 +334,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
 
     auto record = std::make_shared<TransferRecord>();
     record->isMove = isMove;
+    record->pairs.reserve(count);
     int skipped = 0;
     qint64 completedBytes = 0;
     auto fail = [&outcome](const QUrl &source, const QString &line) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -174,14 +175,40 @@ struct TransferCheckInFlight {
 
 namespace {
 
+QStringList namesOf(const QList<QUrl> &sources)
+{
+    QStringList names;
+    names.reserve(sources.size());
+    for (const QUrl &source : sources)
+        names << PathNames::lastComponent(source.path());
+    return names;
+}
+
+// The taken names of the kept sources, in their order: the names of those left out do not count.
+QStringList takenAmong(const QList<QUrl> &kept, const QStringList &takenOfAll)
+{
+    if (takenOfAll.isEmpty())
+        return {};
+    const QSet<QString> taken(takenOfAll.cbegin(), takenOfAll.cend());
+    QStringList takenOfKept;
+    for (const QString &name : namesOf(kept)) {
+        if (taken.contains(name))
+            takenOfKept << name;
+    }
+    return takenOfKept;
+}
+
 // The local entry points: the items that cannot go to `destination` are dropped (the tests
 // resolve links, so they run off the GUI thread); with none left the pane shows `refusal`, if
-// any, else the names taken there are asked about before `step` runs.
+// any, else the names taken there are asked about before `step` runs. The names are looked up at
+// the destination while the sources are, so thousands of dropped items wait for one pass, not two.
 QCoro::Task<> transferAfterChecks(QPointer<PaneViewModel> pane, QList<QUrl> sources, QUrl destination,
     DestinationTest keep, std::optional<QString> refusal, TransferStep step)
 {
     const TransferCheckInFlight inFlight(pane);
+    QCoro::Task<QStringList> takenLookup = pane->backendFor(destination)->takenNames(destination, namesOf(sources));
     const FilteredSources filtered = co_await awaitDetached(filterStep(sources, destination, keep));
+    const QStringList takenOfAll = co_await std::move(takenLookup);
     if (!pane)
         co_return;
     if (filtered.kept.isEmpty()) {
@@ -189,7 +216,7 @@ QCoro::Task<> transferAfterChecks(QPointer<PaneViewModel> pane, QList<QUrl> sour
             pane->setErrorMessage(*refusal);
         co_return;
     }
-    pane->checkConflicts(filtered.kept, destination, withItems(filtered, std::move(step)));
+    pane->askAboutTakenNames(takenAmong(filtered.kept, takenOfAll), destination, withItems(filtered, std::move(step)));
 }
 
 } // namespace
@@ -233,26 +260,28 @@ void PaneViewModel::checkConflicts(
         then(FileConflictPolicy::keepBoth);
         return;
     }
-    QStringList names;
-    for (const QUrl &source : sources)
-        names << PathNames::lastComponent(source.path());
-    askAboutTakenNames(this, backendFor(destination), destination, names, std::move(then));
+    lookUpTakenNames(this, backendFor(destination), destination, namesOf(sources), std::move(then));
 }
 
 // The names are looked up all at once, off the GUI thread.
-QCoro::Task<> PaneViewModel::askAboutTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
+QCoro::Task<> PaneViewModel::lookUpTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
     QUrl destination, QStringList names, std::function<void(FileConflictPolicy)> then)
 {
     const TransferCheckInFlight inFlight(pane);
     const QStringList taken = co_await backend->takenNames(destination, names);
-    if (!pane)
-        co_return;
+    if (pane)
+        pane->askAboutTakenNames(taken, destination, std::move(then));
+}
+
+void PaneViewModel::askAboutTakenNames(
+    const QStringList &taken, const QUrl &destination, std::function<void(FileConflictPolicy)> then)
+{
     if (taken.isEmpty()) {
         then(FileConflictPolicy::keepBoth);
-        co_return;
+        return;
     }
-    pane->m_pendingConflictAction = std::move(then);
-    pane->setConflictPrompt(FileConflictPrompt { QUuid::createUuid(), taken, destination });
+    m_pendingConflictAction = std::move(then);
+    setConflictPrompt(FileConflictPrompt { QUuid::createUuid(), taken, destination });
 }
 
 void PaneViewModel::resolveConflict(FileConflictPolicy policy)

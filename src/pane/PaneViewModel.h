@@ -315,6 +315,10 @@ public:
     // after the answer of the published conflict prompt.
     void checkConflicts(
         const QList<QUrl> &sources, const QUrl &destination, std::function<void(FileConflictPolicy)> then);
+    // The same with the names already looked up: `taken` are those of the sources that
+    // `destination` holds.
+    void askAboutTakenNames(
+        const QStringList &taken, const QUrl &destination, std::function<void(FileConflictPolicy)> then);
     void resolveConflict(FileConflictPolicy policy);
     void dismissConflictPrompt();
     const std::optional<FileConflictPrompt> &conflictPrompt() const { return m_conflictPrompt; }
@@ -553,7 +557,7 @@ private:
     void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);
     // Whether a transfer of `sources` to `destination` has a server side.
     static bool involvesSFTP(const QList<QUrl> &sources, const QUrl &destination);
-    static QCoro::Task<> askAboutTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
+    static QCoro::Task<> lookUpTakenNames(QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend,
         QUrl destination, QStringList names, std::function<void(FileConflictPolicy)> then);
     static QCoro::Task<> scanThenDecide(QPointer<PaneViewModel> pane, quint64 token, QList<QUrl> sources,
         FileOperationSafetyKind kind, std::optional<QUrl> destination, std::function<void()> proceed,
