@@ -40,7 +40,6 @@ int main(int argc, char **argv)
     else
         extractSelectedArchives(pane);
     // Waits on the progress centre's signals rather than spinning, so the tool has the processor.
-    // Extraction lists the archive before its progress begins.
     const auto done = [&] { return !progress.activities().isEmpty() && !progress.isRunning(); };
     QEventLoop loop;
     QObject::connect(&progress, &ProgressCenter::changed, &loop, [&] {

@@ -65,24 +65,34 @@ QStringList unsafeEntriesOfListing(int status, const QString &text)
     return unsafeArchiveEntryPaths(splitLines(text));
 }
 
-ArchiveExamination examineArchive(const QString &archivePath)
+ArchiveExamination examineArchive(const QString &archivePath, const std::function<bool()> &keepGoing)
 {
     const QString tool = QString::fromLatin1(bsdtarToolPath);
+    const ArchiveExamination unreadable { { unreadableListingText() }, std::nullopt };
     try {
         ToolOutputReader sizes(tool, { QStringLiteral("--numeric-owner"), QStringLiteral("-tvf"), archivePath });
-        const ArchiveListing names = readToolOutput(tool, { QStringLiteral("-tf"), archivePath });
-        return { unsafeEntriesOfListing(names.status, names.text), sumOfSizes(sizes.finish()) };
+        ToolOutputReader namesReader(tool, { QStringLiteral("-tf"), archivePath });
+        if (!keepGoing) {
+            const ArchiveListing names = namesReader.finish();
+            return { unsafeEntriesOfListing(names.status, names.text), sumOfSizes(sizes.finish()) };
+        }
+        // The readers kill what still runs when they go.
+        const std::optional<ArchiveListing> names = namesReader.finish(keepGoing);
+        const std::optional<ArchiveListing> sizesListing = names ? sizes.finish(keepGoing) : std::nullopt;
+        if (!sizesListing)
+            return unreadable;
+        return { unsafeEntriesOfListing(names->status, names->text), sumOfSizes(*sizesListing) };
     } catch (const AppError &) {
-        return { { unreadableListingText() }, std::nullopt };
+        return unreadable;
     }
 }
 
 namespace {
 
 // Built outside the coroutines (see DetachedTask.h on GCC 12).
-std::function<ArchiveExamination()> examination(const QUrl &archive)
+std::function<ArchiveExamination()> examination(const QUrl &archive, std::function<bool()> keepGoing)
 {
-    return [path = archive.toLocalFile()] { return examineArchive(path); };
+    return [path = archive.toLocalFile(), keepGoing = std::move(keepGoing)] { return examineArchive(path, keepGoing); };
 }
 
 std::function<QStringList()> namesCheck(const QUrl &archive)
@@ -105,9 +115,9 @@ QCoro::Task<QStringList> archiveUnsafeEntries(QUrl archive)
     co_return co_await awaitDetached(namesCheck(archive));
 }
 
-QCoro::Task<ArchiveExamination> examineArchiveDetached(QUrl archive)
+QCoro::Task<ArchiveExamination> examineArchiveDetached(QUrl archive, std::function<bool()> keepGoing)
 {
-    co_return co_await awaitDetached(examination(archive));
+    co_return co_await awaitDetached(examination(archive, std::move(keepGoing)));
 }
 
 std::optional<qint64> freeBytesAt(const QString &folder)
@@ -126,9 +136,8 @@ std::optional<qint64> freeBytesAt(const QString &folder)
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
 
-std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const QString &folder)
+std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const std::optional<qint64> &free)
 {
-    const std::optional<qint64> free = freeBytesAt(folder);
     if (!expandedBytes || !free || *expandedBytes <= *free)
         return std::nullopt;
     return ArchiveChecks::tr("its contents need %1, more than the %2 free on that disk")

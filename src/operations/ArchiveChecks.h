@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // The checks that keep an archive from writing outside the folder chosen for it: its listing is
@@ -22,13 +23,15 @@ struct ArchiveExamination {
 };
 
 // Lists the archive twice side by side (names, and sizes with numeric owners so that no owner
-// name can shift the columns). Blocks until both listings end; never throws.
-ArchiveExamination examineArchive(const QString &archivePath);
+// name can shift the columns). Blocks until both listings end; never throws. When `keepGoing`
+// says no meanwhile (it is asked every few milliseconds), both are killed and the listing counts
+// as unreadable.
+ArchiveExamination examineArchive(const QString &archivePath, const std::function<bool()> &keepGoing = {});
 
 // The names check alone, off the GUI thread.
 QCoro::Task<QStringList> archiveUnsafeEntries(QUrl archive);
 // Both checks, off the GUI thread.
-QCoro::Task<ArchiveExamination> examineArchiveDetached(QUrl archive);
+QCoro::Task<ArchiveExamination> examineArchiveDetached(QUrl archive, std::function<bool()> keepGoing = {});
 
 // The unsafe entries of a names listing (`bsdtar -tf`): the placeholder when it failed.
 QStringList unsafeEntriesOfListing(int status, const QString &text);
@@ -40,8 +43,9 @@ QString unreadableListingText();
 // exist, its nearest existing parent); none when it cannot be told.
 std::optional<qint64> freeBytesAt(const QString &folder);
 
-// When `expandedBytes` is known and more than is free at `folder`: the sentence that says so.
-std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const QString &folder);
+// When `expandedBytes` and the free bytes are known and the contents need more: the sentence
+// that says so.
+std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const std::optional<qint64> &free);
 
 // Walks the unpacked tree at `root` (links not followed) and throws ArchiveBrowseError at the first
 // entry that must not stay: a symbolic link whose target, read as text and resolved against the

@@ -50,6 +50,12 @@ ArchiveExtractionJob makeExtractionJob(const QUrl &archive, const QUrl &folder, 
 
 void runExtractionJob(const ArchiveExtractionJob &job, const QString &workingFolder)
 {
+    runExtractionJobWhile(job, workingFolder, [] { return true; });
+}
+
+bool runExtractionJobWhile(
+    const ArchiveExtractionJob &job, const QString &workingFolder, const std::function<bool()> &keepGoing)
+{
     const QString destination = job.destination.toLocalFile();
     if (fileOrLinkExists(job.destination))
         throw AppError(systemErrorText(EEXIST));
@@ -59,14 +65,24 @@ void runExtractionJob(const ArchiveExtractionJob &job, const QString &workingFol
             throw AppError(systemErrorText(errno));
     }
     try {
-        const int status = runProcessAndWait(job.executable, job.arguments, workingFolder);
-        if (status != 0)
-            throw ArchiveExtractionError(PathNames::lastComponent(job.executable), status);
+        const std::optional<int> status = runProcessWhile(job.executable, job.arguments, workingFolder, keepGoing);
+        if (!status) {
+            removeQuietly(destination);
+            return false;
+        }
+        if (*status != 0)
+            throw ArchiveExtractionError(PathNames::lastComponent(job.executable), *status);
         validateExtractedTree(job.destination);
     } catch (...) {
         removeQuietly(destination);
         throw;
     }
+    return true;
+}
+
+void removeExtractedFolder(const QUrl &destination)
+{
+    removeQuietly(destination.toLocalFile());
 }
 
 void undoExtraction(const QList<ArchiveExtractionJob> &jobs)

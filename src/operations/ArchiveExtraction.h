@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Extracting an archive into a new folder of its own beside it.
 
 // One archive to extract: where to, and the tool run that does it.
@@ -32,6 +34,13 @@ ArchiveExtractionJob makeExtractionJob(const QUrl &archive, const QUrl &folder, 
 // when the unpacked tree holds a link out of it or a device, pipe or socket. In every case after
 // the folder was made, the folder is removed.
 void runExtractionJob(const ArchiveExtractionJob &job, const QString &workingFolder);
+// The same, asking `keepGoing` every few milliseconds while the tool runs: when it says no, the
+// tool is killed, the folder removed, and false returned.
+bool runExtractionJobWhile(
+    const ArchiveExtractionJob &job, const QString &workingFolder, const std::function<bool()> &keepGoing);
+
+// Removes what an extraction made at `destination`, ignoring failures.
+void removeExtractedFolder(const QUrl &destination);
 
 // The undo of an extraction: the destinations to the Trash, last first; failures are ignored.
 void undoExtraction(const QList<ArchiveExtractionJob> &jobs);

@@ -29,6 +29,25 @@ void startOrThrow(QProcess &process, const QString &executable, const QStringLis
                 .arg(QStringView(executable).mid(executable.lastIndexOf(QLatin1Char('/')) + 1), process.errorString()));
 }
 
+// Short enough that a stopped tool writes little more, long enough to cost nothing: waiting wakes
+// as soon as the tool ends, whatever the interval.
+constexpr int keepGoingIntervalMs = 15;
+
+// Waits for the tool's end; false when `keepGoing` said no first, and the tool was killed.
+bool waitWhile(QProcess &process, const std::function<bool()> &keepGoing)
+{
+    while (!process.waitForFinished(keepGoingIntervalMs)) {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        if (!keepGoing()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return false;
+        }
+    }
+    return true;
+}
+
 int statusOf(const QProcess &process)
 {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -113,6 +132,13 @@ ArchiveListing ToolOutputReader::finish()
     return { statusOf(*m_process), QString::fromUtf8(capturedBytes(m_capture)) };
 }
 
+std::optional<ArchiveListing> ToolOutputReader::finish(const std::function<bool()> &keepGoing)
+{
+    if (!waitWhile(*m_process, keepGoing))
+        return std::nullopt;
+    return finish();
+}
+
 ArchiveListing readToolOutput(const QString &executable, const QStringList &arguments)
 {
     return ToolOutputReader(executable, arguments).finish();
@@ -120,12 +146,19 @@ ArchiveListing readToolOutput(const QString &executable, const QStringList &argu
 
 int runProcessAndWait(const QString &executable, const QStringList &arguments, const QString &workingFolder)
 {
+    return *runProcessWhile(executable, arguments, workingFolder, [] { return true; });
+}
+
+std::optional<int> runProcessWhile(const QString &executable, const QStringList &arguments,
+    const QString &workingFolder, const std::function<bool()> &keepGoing)
+{
     QProcess process;
     process.setWorkingDirectory(workingFolder);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     startOrThrow(process, executable, arguments);
-    process.waitForFinished(-1);
+    if (!waitWhile(process, keepGoing))
+        return std::nullopt;
     return statusOf(process);
 }
 

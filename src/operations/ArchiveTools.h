@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QProcess;
 
@@ -50,6 +52,9 @@ public:
     ToolOutputReader(const ToolOutputReader &) = delete;
     ToolOutputReader &operator=(const ToolOutputReader &) = delete;
     ArchiveListing finish();
+    // As `finish`, asking `keepGoing` every few milliseconds: when it says no, the tool is killed
+    // and none is returned.
+    std::optional<ArchiveListing> finish(const std::function<bool()> &keepGoing);
 
 private:
     UniqueFd m_capture;
@@ -60,6 +65,10 @@ private:
 // signal ended it). Its output goes to the application's standard error. Throws AppError when it
 // cannot be started.
 int runProcessAndWait(const QString &executable, const QStringList &arguments, const QString &workingFolder);
+// The same, asking `keepGoing` every few milliseconds while the tool runs: when it says no, the
+// tool is killed and none is returned.
+std::optional<int> runProcessWhile(const QString &executable, const QStringList &arguments,
+    const QString &workingFolder, const std::function<bool()> &keepGoing);
 
 // The lines of a tool's output: split at every line break (LF, VT, FF, CR, NEL, U+2028, U+2029;
 // CR LF counts once), empty pieces dropped, spaces kept.

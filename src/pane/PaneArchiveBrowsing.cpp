@@ -21,7 +21,7 @@ namespace {
 // Built outside the coroutine (see DetachedTask.h on GCC 12).
 std::function<std::optional<QString>()> shortageWork(std::optional<qint64> expandedBytes)
 {
-    return [expandedBytes] { return spaceShortage(expandedBytes, AppPaths::privateTempBaseLocation()); };
+    return [expandedBytes] { return spaceShortage(expandedBytes, freeBytesAt(AppPaths::privateTempBaseLocation())); };
 }
 
 std::function<QUrl()> workspaceWork(const QUrl &archive, bool readOnly)

@@ -39,9 +39,11 @@ void runArchiveTool(PaneViewModel &pane, ArchiveToolRun run);
 // missing item fails the run. Refused in an SFTP pane and in an archive's workspace.
 void compressSelection(PaneViewModel &pane);
 
-// Extracts the selected archives, each into a new folder named after it, after checking each one's
-// entry paths and size against the free space; the refused ones are reported first. One undo step
-// "Extract" covers those that succeeded. Refused in an SFTP pane and in an archive's workspace.
+// Extracts the selected archives one after another, each into a new folder named after it. Each
+// one's entry paths and size are judged against the free space, while bsdtar may already unpack it
+// (EarlyExtraction.h); a refused archive leaves no folder and a line in the report. One undo step
+// "Extract" covers those that succeeded. Refused in an SFTP pane, in an archive's workspace and
+// while another operation runs.
 void extractSelectedArchives(PaneViewModel &pane);
 // Runs `jobs` one after another (refused while another operation runs); `registersUndo` is false
 // for a redo.

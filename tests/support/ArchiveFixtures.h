@@ -29,7 +29,8 @@ struct CraftedEntry {
     QByteArray target;
 };
 
-// Writes the archive at `path` (.zip, .tar.gz / .tgz, else tar); fails the test when it cannot.
+// Writes the archive at `path` (.zip, .tar.gz / .tgz, .tar.bz2, else tar); fails the test when it
+// cannot. Zeros cost the compressed formats next to nothing to write, gigabytes of them included.
 void craftArchive(const QString &path, const QList<CraftedEntry> &entries);
 
 // Runs `program` with `arguments` in `folder` and returns its exit status (-1 when it could not
