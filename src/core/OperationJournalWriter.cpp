@@ -1,6 +1,7 @@
 #include "core/OperationJournalWriter.h"
 
 #include "platform/NoReplaceMove.h"
+#include "platform/ParallelWork.h"
 
 #include <QFile>
 
@@ -43,10 +44,23 @@ bool OperationJournalWriter::appendUpdateLine(const JournalUpdate &update, Sync 
 
 bool OperationJournalWriter::appendBatch(const QList<JournalUpdate> &updates, Sync sync)
 {
-    // One write and at most one sync for the whole batch; a batch that fails is cut off whole.
+    // Thousands of lines are encoded in chunks, several at once, and joined in their order.
+    constexpr qsizetype chunkSize = 512;
+    QList<QByteArray> chunks((updates.size() + chunkSize - 1) / chunkSize);
+    QByteArray *chunkData = chunks.data();
+    forEachChunkInParallel(updates.size(), chunkSize, [&](qsizetype begin, qsizetype end) {
+        QByteArray &lines = chunkData[begin / chunkSize];
+        for (qsizetype i = begin; i < end; ++i)
+            lines += OperationJournalFormat::encode(updates.at(i)) + '\n';
+    });
+    qsizetype size = 0;
+    for (const QByteArray &chunk : std::as_const(chunks))
+        size += chunk.size();
     QByteArray lines;
-    for (const JournalUpdate &update : updates)
-        lines += OperationJournalFormat::encode(update) + '\n';
+    lines.reserve(size);
+    for (const QByteArray &chunk : std::as_const(chunks))
+        lines += chunk;
+    // One write and at most one sync for the whole batch; a batch that fails is cut off whole.
     return appendBytes(lines, sync);
 }
 

@@ -4,6 +4,7 @@
 #include "core/ProgressCenter.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/ParallelWork.h"
 #include "platform/RenameNoReplace.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <QCoroFuture>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -32,6 +34,92 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Thousands of items are prepared in chunks of this many, several chunks at once.
+constexpr qsizetype itemChunkSize = 512;
+
+struct NewJournal {
+    JournalHeader header;
+    QHash<QString, int> indexByPath;
+    QList<RecoverableOperationItem> items;
+    bool started = false;
+};
+
+// The header and the items of a journal of `sources`, those given twice merged (first occurrence).
+NewJournal newJournal(JournalHeader header, const QList<QUrl> &sources)
+{
+    const qsizetype count = sources.size();
+    QStringList paths(count);
+    QStringList keys(count);
+    QString *pathData = paths.data();
+    QString *keyData = keys.data();
+    forEachChunkInParallel(count, itemChunkSize, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            pathData[i] = sources.at(i).toLocalFile();
+            keyData[i] = QDir::cleanPath(pathData[i]);
+        }
+    });
+    NewJournal journal { std::move(header), {}, {} };
+    journal.indexByPath.reserve(count);
+    journal.header.sourcePaths.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!journal.indexByPath.contains(keys.at(i))) {
+            journal.indexByPath.insert(keys.at(i), int(journal.header.sourcePaths.size()));
+            journal.header.sourcePaths.append(paths.at(i));
+        }
+    }
+    const QStringList &kept = journal.header.sourcePaths;
+    journal.items.resize(kept.size());
+    RecoverableOperationItem *items = journal.items.data();
+    forEachChunkInParallel(kept.size(), itemChunkSize, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            items[i] = RecoverableOperationItem::pending(kept.at(i));
+    });
+    return journal;
+}
+
+using ChangedItems = QList<std::pair<int, RecoverableOperationItem>>;
+
+// The items of `items` as `marks` leave them, in the marks' order; none when a mark names no item.
+// `announces` tells whether any of them announces a step (is in progress).
+std::optional<ChangedItems> markedItems(const QList<ItemMark> &marks, const QList<RecoverableOperationItem> &items,
+    const QHash<QString, int> &indexByPath, bool &announces)
+{
+    ChangedItems changed(marks.size());
+    std::pair<int, RecoverableOperationItem> *out = changed.data();
+    std::atomic<bool> unknown = false;
+    std::atomic<bool> inProgress = false;
+    forEachChunkInParallel(marks.size(), itemChunkSize, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const ItemMark &mark = marks.at(i);
+            const auto found = indexByPath.constFind(pathKey(mark.source));
+            if (found == indexByPath.constEnd() || *found < 0 || *found >= items.size()) {
+                unknown = true;
+                return;
+            }
+            RecoverableOperationItem item = items.at(*found);
+            if (mark.destination) {
+                item.destinationPath = mark.destination->toLocalFile();
+                item.replacingExistingDestination = false;
+                item.replacedTrashPath.reset();
+            }
+            if (mark.trash)
+                item.trashPath = mark.trash->toLocalFile();
+            if (mark.state == RecoverableItemState::inProgress) {
+                item.sidecarPath = pathOf(mark.sidecar);
+                inProgress = true;
+            } else if (mark.state == RecoverableItemState::completed) {
+                item.sidecarPath.reset();
+            }
+            item.state = mark.state;
+            out[i] = { *found, std::move(item) };
+        }
+    });
+    if (unknown)
+        return std::nullopt;
+    announces = inProgress;
+    return changed;
 }
 
 } // namespace
@@ -99,35 +187,26 @@ QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperati
         co_return std::nullopt;
 
     JournalHeader header { 2, QUuid::createUuid(), kind, QDateTime::currentDateTimeUtc(), {} };
-    QHash<QString, int> indexByPath;
-    indexByPath.reserve(sources.size());
-    header.sourcePaths.reserve(sources.size());
-    for (const QUrl &source : sources) {
-        const QString key = pathKey(source);
-        if (!indexByPath.contains(key)) {
-            indexByPath.insert(key, int(header.sourcePaths.size()));
-            header.sourcePaths.append(source.toLocalFile());
-        }
-    }
     header.startedAt = QDateTime::fromSecsSinceEpoch(header.startedAt.toSecsSinceEpoch(), Qt::UTC);
 
     m_beginning = true;
     auto writer = std::make_shared<OperationJournalWriter>(m_journalPath);
     // Every future is named before it is awaited: GCC 12 frees the captures of a lambda temporary
-    // inside a co_await operand too early.
-    auto work = QtConcurrent::run([writer, header] { return writer->start(header); });
-    const bool started = co_await work;
+    // inside a co_await operand too early. Thousands of items are put together there too.
+    auto work = QtConcurrent::run([writer, header, sources] {
+        NewJournal journal = newJournal(header, sources);
+        journal.started = writer->start(journal.header);
+        return journal;
+    });
+    NewJournal begun = co_await work;
     m_beginning = false;
-    if (!started)
+    if (!begun.started)
         co_return std::nullopt;
 
-    FileOperationJournal journal { 2, header.id, kind, header.startedAt, {} };
-    journal.items.reserve(header.sourcePaths.size());
-    for (const QString &path : header.sourcePaths)
-        journal.items.append(RecoverableOperationItem::pending(path));
+    FileOperationJournal journal { 2, header.id, kind, header.startedAt, std::move(begun.items) };
     m_writer = writer;
     m_activeOperation = journal;
-    m_activeIndexByPath = indexByPath;
+    m_activeIndexByPath = std::move(begun.indexByPath);
     co_return journal;
 }
 
@@ -240,44 +319,35 @@ QCoro::Task<bool> OperationRecovery::markItems(QUuid operation, QList<ItemMark> 
 {
     if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
         co_return false;
-    // Only the marked items are copied: a batch of a large operation must not copy them all.
-    QList<std::pair<int, RecoverableOperationItem>> changed;
-    QList<JournalUpdate> updates;
-    changed.reserve(marks.size());
-    updates.reserve(marks.size());
-    Sync sync = Sync::withNextLine;
-    for (const ItemMark &mark : std::as_const(marks)) {
-        const std::optional<int> index = activeIndex(operation, mark.source);
-        if (!index)
-            co_return false;
-        RecoverableOperationItem item = m_activeOperation->items.at(*index);
-        if (mark.destination) {
-            item.destinationPath = mark.destination->toLocalFile();
-            item.replacingExistingDestination = false;
-            item.replacedTrashPath.reset();
-        }
-        if (mark.trash)
-            item.trashPath = mark.trash->toLocalFile();
-        if (mark.state == RecoverableItemState::inProgress) {
-            item.sidecarPath = pathOf(mark.sidecar);
-            sync = Sync::now;
-        } else if (mark.state == RecoverableItemState::completed) {
-            item.sidecarPath.reset();
-        }
-        item.state = mark.state;
-        updates.append(JournalUpdate::of(*index, item));
-        changed.append({ *index, std::move(item) });
-    }
-    if (updates.isEmpty())
+    if (marks.isEmpty())
         co_return true;
+    // Only the marked items are copied, and on the pool, with their lines: a batch of a large
+    // operation must not copy them all or hold the GUI thread with them.
     const auto writer = m_writer;
-    auto work = QtConcurrent::run([writer, updates, sync] { return writer->appendBatch(updates, sync); });
-    const bool written = co_await work;
-    if (written && m_activeOperation && m_activeOperation->id == operation) {
-        for (auto &[index, item] : changed)
+    auto work = QtConcurrent::run(
+        [writer, marks, items = m_activeOperation->items, indexByPath = m_activeIndexByPath]() mutable {
+            bool announces = false;
+            std::optional<ChangedItems> changed = markedItems(marks, items, indexByPath, announces);
+            // Released here, before the journal in memory changes: held longer, it would be copied.
+            items = {};
+            if (!changed)
+                return changed;
+            QList<JournalUpdate> updates;
+            updates.reserve(changed->size());
+            for (const auto &[index, item] : std::as_const(*changed))
+                updates.append(JournalUpdate::of(index, item));
+            if (!writer->appendBatch(updates, announces ? Sync::now : Sync::withNextLine))
+                return std::optional<ChangedItems>();
+            return changed;
+        });
+    std::optional<ChangedItems> changed = co_await work;
+    if (!changed)
+        co_return false;
+    if (m_activeOperation && m_activeOperation->id == operation) {
+        for (auto &[index, item] : *changed)
             m_activeOperation->items[index] = std::move(item);
     }
-    co_return written;
+    co_return true;
 }
 
 QCoro::Task<bool> OperationRecovery::finishOperation(QUuid operation)

@@ -49,7 +49,7 @@ struct LocalTransferOutcome {
 };
 
 // A move renames this many items at most between two synced journal lines.
-constexpr int localTransferBatchSize = 4096;
+constexpr int localTransferBatchSize = 16384;
 
 // The local copy or move job. A move takes the items whose names are free at the destination in
 // runs of renames: one synced journal line announces a run, then the renames, one sync of each
