@@ -25,6 +25,7 @@
 #include <atomic>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -506,13 +507,14 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     }
 
     const int done = int(record->pairs.size());
+    // The arrivals are read while the journal is removed and its folder synced.
+    std::optional<QCoro::Task<QList<FileItem>>> arriving;
     if (onlyRenamed && done == count && !handle.isCancelled()) {
         QStringList targets;
         targets.reserve(done);
         for (const TransferRecord::Pair &pair : std::as_const(record->pairs))
             targets << pair.destination.toLocalFile();
-        outcome.arrivedItems
-            = co_await awaitDetached(arrivalsStep(targets, sizes.values, request.destination.toLocalFile()));
+        arriving.emplace(awaitDetached(arrivalsStep(targets, sizes.values, request.destination.toLocalFile())));
     }
     quint64 undoStep = 0;
     if (done > 0) {
@@ -530,6 +532,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         progress.registerRetry(handle, retryAction(hooks.retry, outcome.failedSources));
     }
     const bool finished = co_await journal.finishOperation(operation);
+    if (arriving)
+        outcome.arrivedItems = co_await std::move(*arriving);
     progress.finish(handle, outcome.message, done, int(outcome.errorLines.size()), undoStep);
     outcome.success = outcome.errorLines.isEmpty() && finished && !handle.isCancelled();
     co_return outcome;
