@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr int answerWait = 10000;
+// Generous: on a machine running many tests at once, Python can take seconds to start.
+constexpr int answerWait = 30000;
 
 } // namespace
 
