@@ -2,6 +2,7 @@
 
 #include "core/OperationJournalWriter.h"
 #include "core/ProgressCenter.h"
+#include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/ParallelWork.h"
@@ -477,7 +478,7 @@ void OperationRecovery::discardInterruptedOperation()
         }
     }
     if (!sidecars.isEmpty())
-        QThreadPool::globalInstance()->start([sidecars] { OperationRollback::removeSidecars(sidecars); });
+        detachedWorkPool().start([sidecars] { OperationRollback::removeSidecars(sidecars); });
     setPendingOperation(std::nullopt);
     setShowOperationRecoveryPrompt(false);
     removeJournalFiles();

@@ -19,9 +19,14 @@
 // coroutine's parameters by copy does not copy it properly (the captured value is destroyed
 // twice). Build such lambdas in an ordinary function, as here and in the pane's listing.
 template<typename Action> auto awaitDetached(Action action) -> QCoro::Task<std::invoke_result_t<Action>>;
-// The same on `pool` instead of the global one: for actions that may block for a long time.
+// The same on `pool` instead of the detached-work pool.
 template<typename Action>
 auto awaitDetached(QThreadPool &pool, Action action) -> QCoro::Task<std::invoke_result_t<Action>>;
+
+// The pool `awaitDetached` runs its actions on. Not Qt's global pool: Qt scales and converts
+// pictures there and waits for it on the GUI thread, and an action may block for minutes on a
+// stalled mount; on a machine of two cores two such actions would freeze the window.
+QThreadPool &detachedWorkPool();
 
 namespace DetachedTaskDetail {
 
@@ -70,7 +75,7 @@ template<typename Value> QCoro::Task<Value> await(QFuture<Outcome<Value>> future
 
 template<typename Action> auto awaitDetached(Action action) -> QCoro::Task<std::invoke_result_t<Action>>
 {
-    return DetachedTaskDetail::await(DetachedTaskDetail::start(QThreadPool::globalInstance(), std::move(action)));
+    return DetachedTaskDetail::await(DetachedTaskDetail::start(&detachedWorkPool(), std::move(action)));
 }
 
 template<typename Action>

@@ -8,8 +8,8 @@
 class QThreadPool;
 
 // The pool for the parallel inner loops of a listing or a sort (one task per chunk of entries).
-// Those loops are started from tasks on the global pool that then wait for them; run on the
-// global pool too, a few listings at once would occupy every thread with waiting and deadlock.
+// Those loops are started from tasks on other pools that then wait for them; run on those pools
+// too, a few listings at once would occupy every thread with waiting and deadlock.
 // Tasks here never wait on anything, so any thread may block on them.
 QThreadPool &parallelWorkPool();
 

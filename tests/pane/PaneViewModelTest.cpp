@@ -1,5 +1,6 @@
 #include "pane/PaneViewModel.h"
 
+#include "platform/DetachedTask.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -21,9 +22,8 @@ QStringList shownNames(const PaneViewModel &pane)
 // Waits until the pane has applied `revision` listings and no listing is in flight.
 bool waitForListing(PaneViewModel &pane, qint64 revision)
 {
-    return waitUntil([&] { return pane.contentsRevision() >= revision; })
-        && QThreadPool::globalInstance()->waitForDone(10000)
-        && waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+    return waitUntil([&] { return pane.contentsRevision() >= revision; }) && detachedWorkPool().waitForDone(10000)
+        && waitUntil([] { return detachedWorkPool().activeThreadCount() == 0; });
 }
 
 // The pane's invariants: the selection holds only shown items, and the shown items are in the
@@ -124,7 +124,7 @@ TEST(PaneViewModel, RestoresASessionRecordAndRoundTripsIt)
     EXPECT_EQ(remote.currentURL(), remoteA);
     EXPECT_TRUE(remote.isRemoteLocation());
     EXPECT_EQ(remote.sessionSnapshot().path, remoteA.toString());
-    QThreadPool::globalInstance()->waitForDone();
+    detachedWorkPool().waitForDone();
 }
 
 TEST(PaneViewModel, BackForwardAndUp)
@@ -172,7 +172,7 @@ TEST(PaneViewModel, BackForwardAndUp)
     pane->goUp();
     EXPECT_EQ(pane->loadToken(), token);
     EXPECT_EQ(pane->backStack(), back);
-    QThreadPool::globalInstance()->waitForDone();
+    detachedWorkPool().waitForDone();
 }
 
 TEST(PaneViewModel, NavigatingToTheShownFolderRelistsAndKeepsState)
@@ -350,7 +350,7 @@ TEST(PaneViewModel, ReturnToLocalFilesDropsRemoteHistory)
     PaneViewModel remote(remoteOnly);
     remote.returnToLocalFiles();
     EXPECT_EQ(remote.currentURL(), QUrl::fromLocalFile(QDir::homePath()));
-    QThreadPool::globalInstance()->waitForDone();
+    detachedWorkPool().waitForDone();
 }
 
 TEST(PaneViewModel, ErrorsAndUninstallableSelection)
@@ -416,7 +416,7 @@ TEST(PaneViewModel, StormOfNavigations)
             panes[size_t(round / 10)].reset();
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    ASSERT_TRUE(detachedWorkPool().waitForDone(60000));
     for (auto &pane : panes) {
         if (!pane)
             continue;

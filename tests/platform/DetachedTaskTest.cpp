@@ -3,8 +3,15 @@
 #include "platform/AppError.h"
 #include "support/TestSupport.h"
 
+#include <QImage>
+#include <QSemaphore>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,4 +44,34 @@ TEST(DetachedTask, RunsOffTheCallersThreadAndHandsTheValueBack)
 TEST(DetachedTask, KeepsTheActionsExceptionType)
 {
     EXPECT_EQ(awaitTask(failingWork()), QStringLiteral("The disk is full."));
+}
+
+// Qt scales and converts large pictures on its own global pool and waits for it on the GUI thread.
+// Actions that block (on a stalled mount, for minutes) must not take those threads, however few
+// cores the machine has.
+TEST(DetachedTask, BlockedActionsLeaveQtsOwnPoolToItsPainting)
+{
+    std::atomic<bool> released = false;
+    QSemaphore gate;
+    const int blocked = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    std::vector<QCoro::Task<>> actions;
+    for (int i = 0; i < blocked; ++i)
+        actions.push_back(awaitDetached([&gate] { gate.acquire(); }));
+    // Opens the gate after a while from a thread of its own, since a blocked GUI thread would
+    // never run a timer.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        released = true;
+        gate.release(blocked);
+    });
+
+    QImage picture(4000, 3000, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    const QImage scaled = picture.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_FALSE(released.load()) << "the scaling waited for the blocked actions";
+    EXPECT_EQ(scaled.size(), QSize(1600, 1200));
+
+    opener.join();
+    for (QCoro::Task<> &action : actions)
+        awaitTask(std::move(action));
 }

@@ -5,6 +5,7 @@
 #include "core/ViewMode.h"
 #include "pane/QuickLookController.h"
 #include "platform/ByteCount.h"
+#include "platform/DetachedTask.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/GalleryView.h"
 #include "views/pane/InlineFilePreview.h"
@@ -72,7 +73,7 @@ bool showsPhotoSection(const FileInfoPanel &panel)
 // arrive late has arrived (and been dropped or shown) before the test looks.
 void settleLoads()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    detachedWorkPool().waitForDone();
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
 }

@@ -1,5 +1,6 @@
 #include "views/pane/InlineFilePreview.h"
 
+#include "platform/DetachedTask.h"
 #include "views/pane/FilePreviewThumbnail.h"
 
 #include "support/PhotoFixtures.h"
@@ -109,7 +110,7 @@ TEST(InlineFilePreview, TextViewShowsOnlyTheCurrentFile)
     EXPECT_EQ(preview.shownText(), QStringLiteral("Loading preview…"));
     ASSERT_TRUE(waitUntil([&] { return preview.text().has_value(); }));
     EXPECT_EQ(preview.shownText(), QStringLiteral("second"));
-    QThreadPool::globalInstance()->waitForDone();
+    detachedWorkPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, QStringList { QStringLiteral("second") });
 
