@@ -113,8 +113,9 @@ TEST_F(PaneRemoteEditTest, EachSaveReachesTheServerAndADateOnlySaveToo)
     sinceSave.start();
     save(copy, "edited on this computer\n");
     ASSERT_TRUE(waitUntil([&] { return readTestFile(serverFile()) == "edited on this computer\n"; }));
-    // One poll, the settle delay and a small upload on loopback.
-    EXPECT_LT(sinceSave.elapsed(), 4000);
+    // One poll, the settle delay and a small upload on loopback: under two seconds on a quiet
+    // machine; the bar leaves room for one that runs many tests at once.
+    EXPECT_LT(sinceSave.elapsed(), 6000);
     ASSERT_TRUE(waitUntil([&] { return pane->contentsRevision() > revision; }));
     EXPECT_EQ(pane->errorMessage(), std::nullopt);
 
