@@ -2,6 +2,9 @@
 
 #include "remote/SFTPTransferRanges.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -87,9 +90,11 @@ protected:
         };
         const BackgroundTransfer running(std::move(transfer));
         EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
+        sidecarBytesAtHold = -1;
         if (lanesStarted < lanes) {
             server->pauseOldestConnection();
             held = true;
+            sidecarBytesAtHold = QFileInfo(sidecar()).size();
         }
         EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
         onLaneStart = nullptr;
@@ -106,6 +111,8 @@ protected:
     std::unique_ptr<PrivateSSHServer> server;
     TempTree tree;
     int lanesStarted = 0;
+    // How much of the file the session had written when it was held (-1: it was not held).
+    qint64 sidecarBytesAtHold = -1;
     std::function<void()> onLaneStart;
 };
 
@@ -157,15 +164,29 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
     // The lane's server process dies as the lane begins its part; the session's stays.
     const auto killLane = [this] { server->killNewestConnection(); };
 
-    const QString down = transferWithSessionHeld(
-        manager->downloadItem(at("big.bin"), local("down.bin")), [&] { return downloadSidecar(tree.path()); }, 1,
-        killLane);
+    // On a loaded machine the session can move the whole file before it is held, and the lane then
+    // has nothing left to lose: such a run says nothing, and its result is removed and it runs again.
+    const auto transferWithLaneKilled = [&](const std::function<QCoro::Task<void>()> &transfer,
+                                            const std::function<QString()> &sidecar, const QString &result) {
+        QString failure;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            failure = transferWithSessionHeld(transfer(), sidecar, 1, killLane);
+            const bool said = sidecarBytesAtHold >= 0 && sidecarBytesAtHold < (qint64(128) << 20);
+            if (!failure.isEmpty() || said)
+                break;
+            QFile::remove(result);
+        }
+        return failure;
+    };
+
+    const QString down = transferWithLaneKilled([&] { return manager->downloadItem(at("big.bin"), local("down.bin")); },
+        [&] { return downloadSidecar(tree.path()); }, tree.path("down.bin"));
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
     writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
-    const QString up = transferWithSessionHeld(
-        manager->uploadItem(local("up.bin"), at("up.bin")), [&] { return uploadSidecar(root); }, 1, killLane);
+    const QString up = transferWithLaneKilled([&] { return manager->uploadItem(local("up.bin"), at("up.bin")); },
+        [&] { return uploadSidecar(root); }, root + "/up.bin");
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
     EXPECT_EQ(entryNames(root), QStringList({ "big.bin" }));
