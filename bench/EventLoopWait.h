@@ -2,19 +2,25 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
-// Runs the event loop in short slices until `condition` holds; false after `timeoutMs`. The
-// benchmarks time what the loop does meanwhile, so they spin rather than wait on one signal.
+// Runs the event loop until `condition` holds; false after `timeoutMs`. The condition is checked
+// after every batch of events, so the time measured ends with the event that made it true. The
+// loop sleeps between events as the application's own does: a busy loop here would take a core
+// from the work being timed.
 inline bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the wait now and then, so the time-out is seen while nothing else happens.
+    QTimer wake;
+    wake.start(20);
     while (!condition()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "core/FileTagStore.h"
+#include "core/RecoveryManager.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/PaneListView.h"
 
@@ -31,6 +32,8 @@ int measure(const QStringList &arguments)
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), uriList);
 
+    // The application sets up its recovery service as it starts, long before any drop.
+    RecoveryManager::shared();
     FileTagStore tags;
     PaneSessionSnapshot start;
     start.path = destination;

@@ -25,16 +25,21 @@ std::optional<Enum> enumFromText(const QJsonValue &value, const char *const (&na
     return std::nullopt;
 }
 
-// JSON text of one string, escaped as Qt's JSON writer does: quote, backslash and the control
-// characters; the rest as UTF-8. Written here, since a batch of a large operation encodes
+// Appends the JSON text of one string, escaped as Qt's JSON writer does: quote, backslash and the
+// control characters; the rest as UTF-8. Written here, since a batch of a large operation encodes
 // thousands of lines and a JSON document per string costs more than the rest of the line.
-QByteArray quoted(const QString &text)
+void appendQuoted(QByteArray &out, const QString &text)
 {
     static constexpr char hexDigits[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
+    const auto needsEscape = [](char c) { return c == '"' || c == '\\' || uchar(c) < 0x20; };
     out += '"';
+    // Most paths need no escape at all: they go in whole.
+    if (std::none_of(utf8.cbegin(), utf8.cend(), needsEscape)) {
+        out += utf8;
+        out += '"';
+        return;
+    }
     for (const char c : utf8) {
         switch (c) {
         case '"':
@@ -69,7 +74,6 @@ QByteArray quoted(const QString &text)
         }
     }
     out += '"';
-    return out;
 }
 
 QByteArray isoText(const QDateTime &date)
@@ -77,25 +81,46 @@ QByteArray isoText(const QDateTime &date)
     return date.toUTC().toString(Qt::ISODate).toLatin1();
 }
 
-// QJsonObject sorts its keys; the lines keep declaration order, so they are put together here.
+// QJsonObject sorts its keys; the lines keep declaration order, so they are put together here, in
+// one buffer: thousands of lines are encoded at once.
 class LineBuilder {
 public:
     LineBuilder &raw(const char *key, const QByteArray &json)
     {
-        // Keys are plain ASCII names: nothing to escape.
-        m_text += (m_text.size() > 1 ? ",\"" : "\"") + QByteArray(key) + "\":" + json;
+        appendKey(key);
+        m_text += json;
         return *this;
     }
-    LineBuilder &text(const char *key, const QString &value) { return raw(key, quoted(value)); }
+    LineBuilder &text(const char *key, const QString &value)
+    {
+        appendKey(key);
+        appendQuoted(m_text, value);
+        return *this;
+    }
     LineBuilder &optionalText(const char *key, const std::optional<QString> &value)
     {
         return value ? text(key, *value) : *this;
     }
     LineBuilder &boolean(const char *key, bool value) { return raw(key, value ? "true" : "false"); }
-    QByteArray finish() { return m_text + '}'; }
+    QByteArray finish() { return std::move(m_text += '}'); }
 
 private:
-    QByteArray m_text = "{";
+    // Keys are plain ASCII names: nothing to escape.
+    void appendKey(const char *key)
+    {
+        m_text += m_text.size() > 1 ? ",\"" : "\"";
+        m_text += key;
+        m_text += "\":";
+    }
+
+    QByteArray m_text = initialText();
+    static QByteArray initialText()
+    {
+        QByteArray text;
+        text.reserve(256);
+        text += '{';
+        return text;
+    }
 };
 
 std::optional<int> integerOf(const QJsonValue &value)
@@ -223,13 +248,16 @@ QString uuidText(const QUuid &id)
 QByteArray encode(const JournalHeader &header)
 {
     QByteArray paths = "[";
-    for (const QString &path : header.sourcePaths)
-        paths += (paths.size() > 1 ? "," : "") + quoted(path);
+    for (const QString &path : header.sourcePaths) {
+        if (paths.size() > 1)
+            paths += ',';
+        appendQuoted(paths, path);
+    }
     return LineBuilder()
         .raw("version", QByteArray::number(header.version))
         .text("id", uuidText(header.id))
         .text("kind", kindText(header.kind))
-        .raw("startedAt", quoted(QString::fromLatin1(isoText(header.startedAt))))
+        .text("startedAt", QString::fromLatin1(isoText(header.startedAt)))
         .raw("sourcePaths", paths + ']')
         .finish();
 }

@@ -123,13 +123,13 @@ QCoro::Task<bool> LocalLocationBackend::exists(QUrl location)
 QCoro::Task<QStringList> LocalLocationBackend::takenNames(QUrl folder, QStringList names)
 {
     // Thousands of dropped names are looked up in chunks, several at once; the answer keeps their order.
-    return onLocalCallPool([folder, names] {
+    return onLocalCallPool([folder = folder.toLocalFile(), names] {
         constexpr qsizetype chunkSize = 512;
         const qsizetype count = names.size();
         std::vector<char> isTaken(size_t(count), 0);
         forEachChunkInParallel(count, chunkSize, [&](qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i)
-                isTaken[size_t(i)] = fileOrLinkExists(childLocation(folder, names.at(i))) ? 1 : 0;
+                isTaken[size_t(i)] = fileOrLinkExistsAt(PathNames::child(folder, names.at(i))) ? 1 : 0;
         });
         QStringList taken;
         for (qsizetype i = 0; i < count; ++i) {

@@ -230,11 +230,14 @@ struct RenamedRun {
 // synced line announces the whole run, the renames follow with one sync of each folder, and one
 // line settles them. The item a rename stopped at, and those after it, go back to pending for the
 // one-at-a-time path, which handles what stopped it. Nothing moves when the journal refuses.
-QCoro::Task<RenamedRun> renameFreeRun(
-    OperationRecovery &journal, QUuid operation, QList<QUrl> sources, QString destination)
+// `looking` is the look-up of the run's names when it started earlier.
+QCoro::Task<RenamedRun> renameFreeRun(OperationRecovery &journal, QUuid operation, QList<QUrl> sources,
+    QString destination, std::optional<QCoro::Task<FreeRun>> looking)
 {
     RenamedRun run;
-    const FreeRun free = co_await awaitDetached(freeTargetsStep(sources, destination));
+    if (!looking)
+        looking.emplace(awaitDetached(freeTargetsStep(sources, destination)));
+    const FreeRun free = co_await std::move(*looking);
     if (free.announced.isEmpty() || !co_await journal.markItems(operation, free.announced))
         co_return run;
     run.announced = int(free.announced.size());
@@ -304,8 +307,13 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     ProgressCenter &progress = services.progress;
     const bool isMove = request.isMove;
 
-    // The items are measured while the journal begins: reading them changes nothing.
+    // The items are measured, and the names of a move's first run looked up, while the journal
+    // begins: reading them changes nothing.
     QCoro::Task<SourceSizes> measuring = awaitDetached(measureStep(request.sources));
+    std::optional<QCoro::Task<FreeRun>> firstRunLookup;
+    if (isMove)
+        firstRunLookup.emplace(awaitDetached(
+            freeTargetsStep(request.sources.mid(0, localTransferBatchSize), request.destination.toLocalFile())));
     // The journal merges sources given twice; the job walks the merged list so no item runs twice.
     std::optional<FileOperationJournal> begun = co_await journal.beginOperation(
         isMove ? RecoverableOperationKind::move : RecoverableOperationKind::copy, request.sources);
@@ -354,8 +362,13 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             break;
         }
         if (isMove && i != aloneAt) {
-            const RenamedRun run = co_await renameFreeRun(
-                journal, operation, sources.mid(i, localTransferBatchSize), request.destination.toLocalFile());
+            // The early look-up stands for the first run unless the journal merged sources given
+            // twice, which changes the run.
+            std::optional<QCoro::Task<FreeRun>> looking;
+            if (i == 0 && !merged)
+                looking = std::exchange(firstRunLookup, std::nullopt);
+            const RenamedRun run = co_await renameFreeRun(journal, operation, sources.mid(i, localTransferBatchSize),
+                request.destination.toLocalFile(), std::move(looking));
             const int renamed = int(run.targets.size());
             for (int k = 0; k < renamed; ++k) {
                 const QUrl &moved = sources.at(i + k);

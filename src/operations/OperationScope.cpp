@@ -40,8 +40,13 @@ void scanFolder(int folderFd, OperationScope &scope)
 
 bool isFolderNotLink(const QUrl &url)
 {
+    return isFolderNotLinkAt(url.toLocalFile());
+}
+
+bool isFolderNotLinkAt(const QString &path)
+{
     struct stat info { };
-    return ::lstat(NativeNames::encode(url.toLocalFile()).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::lstat(NativeNames::encode(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 OperationScope scanOperationScope(const QList<QUrl> &folders)

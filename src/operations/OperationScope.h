@@ -20,6 +20,7 @@ struct OperationScope {
 
 // True for a folder that is not a symbolic link; false when the lookup fails.
 bool isFolderNotLink(const QUrl &url);
+bool isFolderNotLinkAt(const QString &path);
 
 // Counts the entries below `folders` and sums their regular files' sizes, one lstat per entry.
 // Hidden entries are neither counted nor entered; unreadable entries are passed over. Blocks on

@@ -8,8 +8,13 @@
 
 bool fileOrLinkExists(const QUrl &url)
 {
+    return fileOrLinkExistsAt(url.toLocalFile());
+}
+
+bool fileOrLinkExistsAt(const QString &path)
+{
     struct stat info { };
-    return ::lstat(NativeNames::encode(url.toLocalFile()).constData(), &info) == 0;
+    return ::lstat(NativeNames::encode(path).constData(), &info) == 0;
 }
 
 QUrl uniqueDestinationURL(const QUrl &url, const QSet<QString> &reservedPaths)

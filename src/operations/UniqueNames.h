@@ -9,6 +9,8 @@
 
 // True when anything is at the URL's path, a symbolic link whose target is gone included.
 bool fileOrLinkExists(const QUrl &url);
+// The same for a local path.
+bool fileOrLinkExistsAt(const QString &path);
 
 // `url` itself when nothing is there and its path is not reserved; otherwise the first free
 // sibling "<base> 2<.ext>", "<base> 3<.ext>", ... ("report.pdf" → "report 2.pdf",

@@ -41,29 +41,27 @@ public:
             found = m_prepared.insert(path, prepared(path));
         return *found;
     }
-    // An entry that is no link resolves as its folder does, followed by its name.
+    // An entry that is no link resolves as its folder does, followed by its name. `path` is clean.
     QString entry(const QString &path)
     {
-        const QString clean = QDir::cleanPath(path);
-        return PathNames::child(folder(PathNames::parent(clean)), PathNames::lastComponent(clean));
+        return PathNames::child(folder(PathNames::parent(path)), PathNames::lastComponent(path));
     }
 
 private:
     QHash<QString, QString> m_prepared;
 };
 
-bool canCopyIntoDestination(const QUrl &source, bool isFolder, const QString &destination, PreparedFolders &folders)
+// The tests take each source as a clean path: without "." and ".." or a trailing "/".
+bool canCopyIntoDestination(const QString &path, bool isFolder, const QString &destination, PreparedFolders &folders)
 {
-    const QString path = source.toLocalFile();
     if (!isFolder)
         return true;
     return !isInsideOrSame(folders.entry(path), destination);
 }
 
 // An item that already lies in the destination is no move at all: never its own replace target.
-bool canMoveIntoDestination(const QUrl &source, bool isFolder, const QString &destination, PreparedFolders &folders)
+bool canMoveIntoDestination(const QString &path, bool isFolder, const QString &destination, PreparedFolders &folders)
 {
-    const QString path = QDir::cleanPath(source.toLocalFile());
     if (folders.folder(PathNames::parent(path)) == destination)
         return false;
     if (!isFolder)
@@ -73,26 +71,25 @@ bool canMoveIntoDestination(const QUrl &source, bool isFolder, const QString &de
 
 // The destination is resolved of links, so it never passes through a link: the item's folder
 // resolved and its own name decide for a link as for a folder, without a lookup of each item.
-bool canDropIntoDestination(const QUrl &source, const QString &destination, bool copy, PreparedFolders &folders)
+bool canDropIntoDestination(const QString &path, const QString &destination, bool copy, PreparedFolders &folders)
 {
-    const QString path = QDir::cleanPath(source.toLocalFile());
     if (isInsideOrSame(folders.entry(path), destination))
         return false;
     return copy || folders.folder(PathNames::parent(path)) != destination;
 }
 
-bool canDropCopyIntoDestination(const QUrl &source, bool, const QString &destination, PreparedFolders &folders)
+bool canDropCopyIntoDestination(const QString &path, bool, const QString &destination, PreparedFolders &folders)
 {
-    return canDropIntoDestination(source, destination, true, folders);
+    return canDropIntoDestination(path, destination, true, folders);
 }
 
-bool canDropMoveIntoDestination(const QUrl &source, bool, const QString &destination, PreparedFolders &folders)
+bool canDropMoveIntoDestination(const QString &path, bool, const QString &destination, PreparedFolders &folders)
 {
-    return canDropIntoDestination(source, destination, false, folders);
+    return canDropIntoDestination(path, destination, false, folders);
 }
 
 using DestinationTest
-    = bool (*)(const QUrl &source, bool isFolder, const QString &destination, PreparedFolders &folders);
+    = bool (*)(const QString &path, bool isFolder, const QString &destination, PreparedFolders &folders);
 
 // The sources a transfer keeps, and which of them are folders (not links): the safety check of a
 // move takes them from here instead of looking every item up again.
@@ -111,15 +108,19 @@ std::function<FilteredSources()> filterStep(QList<QUrl> sources, QUrl destinatio
 {
     return [sources, destination, keep] {
         std::vector<char> isFolder(size_t(sources.size()), 0);
+        QStringList paths(sources.size());
+        QString *pathData = paths.data();
         forEachChunkInParallel(sources.size(), sourceLookupChunk, [&](qsizetype begin, qsizetype end) {
-            for (qsizetype i = begin; i < end; ++i)
-                isFolder[size_t(i)] = isFolderNotLink(sources.at(i)) ? 1 : 0;
+            for (qsizetype i = begin; i < end; ++i) {
+                pathData[i] = QDir::cleanPath(sources.at(i).toLocalFile());
+                isFolder[size_t(i)] = isFolderNotLinkAt(pathData[i]) ? 1 : 0;
+            }
         });
         const QString target = prepared(destination.toLocalFile());
         PreparedFolders folders;
         FilteredSources filtered;
         for (qsizetype i = 0; i < sources.size(); ++i) {
-            if (!keep(sources.at(i), isFolder[size_t(i)], target, folders))
+            if (!keep(paths.at(i), isFolder[size_t(i)], target, folders))
                 continue;
             filtered.kept << sources.at(i);
             if (isFolder[size_t(i)])
