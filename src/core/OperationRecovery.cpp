@@ -16,8 +16,11 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,29 @@ std::optional<ChangedItems> markedItems(const QList<ItemMark> &marks, const QLis
         return std::nullopt;
     announces = inProgress;
     return changed;
+}
+
+// Whether `marks` leave no item of `items` unfinished.
+bool finishesAll(const QList<ItemMark> &marks, const QList<RecoverableOperationItem> &items,
+    const QHash<QString, int> &indexByPath)
+{
+    bool announces = false;
+    const std::optional<ChangedItems> changed = markedItems(marks, items, indexByPath, announces);
+    if (!changed)
+        return false;
+    std::vector<char> finished(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        finished[size_t(i)] = !items.at(i).isUnfinished();
+    for (const auto &[index, item] : *changed)
+        finished[size_t(index)] = !item.isUnfinished();
+    return std::all_of(finished.cbegin(), finished.cend(), [](char done) { return done != 0; });
+}
+
+// Built outside the coroutine (see DetachedTask.h on lambda captures).
+std::function<bool()> finishCheck(
+    QList<ItemMark> marks, QList<RecoverableOperationItem> items, QHash<QString, int> indexByPath)
+{
+    return [marks, items, indexByPath] { return finishesAll(marks, items, indexByPath); };
 }
 
 } // namespace
@@ -351,10 +377,28 @@ QCoro::Task<bool> OperationRecovery::markItems(QUuid operation, QList<ItemMark> 
     co_return true;
 }
 
-QCoro::Task<bool> OperationRecovery::finishOperation(QUuid operation)
+QCoro::Task<bool> OperationRecovery::finishOperation(QUuid operation, QList<ItemMark> lastMarks)
 {
     if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
         co_return false;
+    if (!lastMarks.isEmpty()) {
+        // Lines that finish the operation would be deleted with the journal at once: they are not
+        // written. Recovery treats an item in progress as it treats a completed one.
+        auto check = QtConcurrent::run(finishCheck(lastMarks, m_activeOperation->items, m_activeIndexByPath));
+        const bool finishes = co_await check;
+        if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
+            co_return false;
+        if (finishes) {
+            const auto writer = m_writer;
+            clearActive();
+            auto removal = QtConcurrent::run([writer] { writer->removeFile(); });
+            co_await removal;
+            co_return true;
+        }
+        co_await markItems(operation, std::move(lastMarks));
+        if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
+            co_return false;
+    }
     const FileOperationJournal journal = *m_activeOperation;
     const auto writer = m_writer;
     clearActive();

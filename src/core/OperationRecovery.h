@@ -57,6 +57,7 @@ struct OperationRecoveryPrompt {
 //  - Move, a run of items whose names are free at the destination: markItems in progress with
 //    their destinations (one synced write), the renames (one barrier), markItems completed, and
 //    back to pending for those the renames did not reach (one write); those go on one at a time.
+//    The marks of a last run that moved every item go to finishOperation instead.
 //  - Copy and move: recordItemDestination with the copy's sidecar; when replacing, Trash::reserve for the destination,
 //    recordItemDestination again with the reserved place, move the destination into the Trash;
 //    then the copy or rename; a move across file systems calls markItemCopied once the copy is
@@ -107,8 +108,9 @@ public:
     // or none of them are recorded.
     QCoro::Task<bool> markItems(QUuid operation, QList<ItemMark> marks);
     // True when the journal was deleted; false when it was kept for review (the prompt is raised)
-    // or nothing matched.
-    QCoro::Task<bool> finishOperation(QUuid operation);
+    // or nothing matched. `lastMarks`, the job's last steps, are written as markItems writes them,
+    // unless they leave no item unfinished: then the journal goes without them.
+    QCoro::Task<bool> finishOperation(QUuid operation, QList<ItemMark> lastMarks = {});
 
     const std::optional<FileOperationJournal> &pendingOperation() const { return m_pendingOperation; }
     const std::optional<FileOperationJournal> &activeOperation() const { return m_activeOperation; }

@@ -224,15 +224,17 @@ struct RenamedRun {
     int announced = 0; // items the journal recorded as going
     QList<QUrl> targets; // where the first of them went
     bool settled = true; // false: the journal could not record them as done
+    QList<ItemMark> settleAtFinish; // the lines settling a last run, left to finishing the journal
 };
 
 // Moves the run of `sources` whose names are free at `destination` as far as renames take it: one
 // synced line announces the whole run, the renames follow with one sync of each folder, and one
 // line settles them. The item a rename stopped at, and those after it, go back to pending for the
 // one-at-a-time path, which handles what stopped it. Nothing moves when the journal refuses.
-// `looking` is the look-up of the run's names when it started earlier.
+// `looking` is the look-up of the run's names when it started earlier. When the run is the
+// operation's last and every item moved, its settling lines are left to finishing the journal.
 QCoro::Task<RenamedRun> renameFreeRun(OperationRecovery &journal, QUuid operation, QList<QUrl> sources,
-    QString destination, std::optional<QCoro::Task<FreeRun>> looking)
+    QString destination, std::optional<QCoro::Task<FreeRun>> looking, bool lastRun)
 {
     RenamedRun run;
     if (!looking)
@@ -244,7 +246,10 @@ QCoro::Task<RenamedRun> renameFreeRun(OperationRecovery &journal, QUuid operatio
     const RenamedItems renamed
         = co_await awaitDetached(renameEachStep(sources.mid(0, run.announced), free.targets, free.targetURLs));
     run.targets = free.targetURLs.mid(0, renamed.renamed);
-    run.settled = co_await journal.markItems(operation, renamed.settled);
+    if (lastRun && renamed.renamed == sources.size())
+        run.settleAtFinish = renamed.settled;
+    else
+        run.settled = co_await journal.markItems(operation, renamed.settled);
     co_return run;
 }
 
@@ -356,6 +361,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     // Whether every item so far went by a rename run: only then are the arrivals known without a
     // listing (an item alone may have replaced, kept both, been skipped or copied).
     bool onlyRenamed = isMove;
+    QList<ItemMark> settleAtFinish;
     for (int i = 0; i < count; ++i) {
         if (handle.isCancelled()) {
             co_await journal.markPendingItemsSkipped(operation, sources.mid(i));
@@ -367,8 +373,10 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             std::optional<QCoro::Task<FreeRun>> looking;
             if (i == 0 && !merged)
                 looking = std::exchange(firstRunLookup, std::nullopt);
-            const RenamedRun run = co_await renameFreeRun(journal, operation, sources.mid(i, localTransferBatchSize),
-                request.destination.toLocalFile(), std::move(looking));
+            const QList<QUrl> runSources = sources.mid(i, localTransferBatchSize);
+            RenamedRun run = co_await renameFreeRun(journal, operation, runSources, request.destination.toLocalFile(),
+                std::move(looking), i + runSources.size() == count);
+            settleAtFinish = std::move(run.settleAtFinish);
             const int renamed = int(run.targets.size());
             for (int k = 0; k < renamed; ++k) {
                 const QUrl &moved = sources.at(i + k);
@@ -544,7 +552,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     if (!outcome.failedSources.isEmpty() && hooks.retry) {
         progress.registerRetry(handle, retryAction(hooks.retry, outcome.failedSources));
     }
-    const bool finished = co_await journal.finishOperation(operation);
+    const bool finished = co_await journal.finishOperation(operation, std::move(settleAtFinish));
     if (arriving)
         outcome.arrivedItems = co_await std::move(*arriving);
     progress.finish(handle, outcome.message, done, int(outcome.errorLines.size()), undoStep);

@@ -206,6 +206,39 @@ TEST_F(OperationJournalTest, UnfinishedItemsKeepTheJournalAndRaiseThePromptAndNo
     EXPECT_TRUE(awaitTask(recovery.beginOperation(RecoverableOperationKind::trash, { fileUrl("/z") })));
 }
 
+// A last batch of steps that finishes the operation needs no lines: the journal goes at once. One
+// that leaves an item unfinished is written, so the review shows where every item went.
+TEST_F(OperationJournalTest, LastMarksAreWrittenOnlyWhenTheJournalStaysForReview)
+{
+    const auto marks = [](const QStringList &names, RecoverableItemState state) {
+        QList<ItemMark> list;
+        for (const QString &name : names)
+            list << ItemMark { .source = fileUrl("/x/" + name), .state = state, .destination = fileUrl("/y/" + name) };
+        return list;
+    };
+
+    FileOperationJournal journal = begin(RecoverableOperationKind::move, { "/x/a", "/x/b" });
+    ASSERT_TRUE(awaitTask(recovery.markItems(journal.id, marks({ "a", "b" }, RecoverableItemState::inProgress))));
+    const qsizetype linesBefore = linesOf(recovery.journalPath()).size();
+    QSignalSpy promptChanged(&recovery, &OperationRecovery::showOperationRecoveryPromptChanged);
+    EXPECT_TRUE(awaitTask(recovery.finishOperation(journal.id, marks({ "a", "b" }, RecoverableItemState::completed))));
+    EXPECT_FALSE(QFile::exists(recovery.journalPath()));
+    EXPECT_FALSE(recovery.hasPendingOperation());
+    EXPECT_EQ(promptChanged.size(), 0);
+
+    journal = begin(RecoverableOperationKind::move, { "/x/a", "/x/b", "/x/c" });
+    ASSERT_TRUE(awaitTask(recovery.markItems(journal.id, marks({ "a", "b" }, RecoverableItemState::inProgress))));
+    EXPECT_EQ(linesOf(recovery.journalPath()).size(), linesBefore);
+    EXPECT_FALSE(awaitTask(recovery.finishOperation(journal.id, marks({ "a", "b" }, RecoverableItemState::completed))));
+    EXPECT_EQ(linesOf(recovery.journalPath()).size(), linesBefore + 2);
+    ASSERT_TRUE(recovery.hasPendingOperation());
+    const QList<RecoverableOperationItem> &items = recovery.pendingOperation()->items;
+    EXPECT_EQ(items[0].state, RecoverableItemState::completed);
+    EXPECT_EQ(items[1].destinationPath, QStringLiteral("/y/b"));
+    EXPECT_EQ(items[2].state, RecoverableItemState::pending);
+    EXPECT_TRUE(recovery.showOperationRecoveryPrompt());
+}
+
 TEST_F(OperationJournalTest, ALineThatCannotBeWrittenLeavesTheItemAsItWas)
 {
     const FileOperationJournal journal = begin(RecoverableOperationKind::move, { "/x/a", "/x/b" });

@@ -219,7 +219,8 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("src/a"))), QStringList());
     EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("gone.txt")), QStringLiteral("failed"));
     EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("y.txt")), QStringLiteral("completed"));
-    EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("z.txt")), QStringLiteral("completed"));
+    // The last run moved every item of it: the journal's deletion settles it, without lines.
+    EXPECT_EQ(job.journalAtEnd.value(QStringLiteral("z.txt")), QStringLiteral("inProgress"));
     EXPECT_FALSE(job.services.journal.hasPendingOperation());
     // Items that went alone may have been renamed, replaced or skipped: the pane lists the folder.
     EXPECT_TRUE(outcome.arrivedItems.isEmpty());
