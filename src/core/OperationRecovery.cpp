@@ -127,8 +127,8 @@ std::optional<ChangedItems> markedItems(const QList<ItemMark> &marks, const QLis
 }
 
 // Whether `marks` leave no item of `items` unfinished.
-bool finishesAll(const QList<ItemMark> &marks, const QList<RecoverableOperationItem> &items,
-    const QHash<QString, int> &indexByPath)
+bool finishesAll(
+    const QList<ItemMark> &marks, const QList<RecoverableOperationItem> &items, const QHash<QString, int> &indexByPath)
 {
     bool announces = false;
     const std::optional<ChangedItems> changed = markedItems(marks, items, indexByPath, announces);
