@@ -24,17 +24,8 @@ namespace {
 // mount answers again, and must not take the threads the rest of the program works on.
 QThreadPool &localCallPool()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(64);
-        // Calls still running when the application ends get a moment to finish, so that none
-        // reports into a torn-down application; one held by a stalled mount is left behind.
-        qAddPostRoutine([] {
-            localCallPool().clear();
-            localCallPool().waitForDone(int(LocationTimeLimits::localCallsAtExit.count()));
-        });
-        return created;
-    }();
+    static QThreadPool *pool
+        = newWaitingPool([] { finishPool(localCallPool(), int(LocationTimeLimits::localCallsAtExit.count())); });
     return *pool;
 }
 

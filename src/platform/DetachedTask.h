@@ -28,6 +28,14 @@ auto awaitDetached(QThreadPool &pool, Action action) -> QCoro::Task<std::invoke_
 // stalled mount; on a machine of two cores two such actions would freeze the window.
 QThreadPool &detachedWorkPool();
 
+// A pool for actions that mostly wait on disks, mounts or servers, so it may have many more
+// threads than cores. Never destroyed: an action held by a stalled mount may outlive the
+// application. `atExit` runs as the application ends; it finishes the pool with `finishPool`.
+QThreadPool *newWaitingPool(void (*atExit)());
+// Drops the actions not yet started and gives those running `limitMs` to finish, so that none
+// reports into a torn-down application; one held by a stalled mount is left behind.
+void finishPool(QThreadPool &pool, int limitMs);
+
 namespace DetachedTaskDetail {
 
 template<typename Value> struct Outcome {
