@@ -560,10 +560,14 @@ QCoro::Task<void> SFTPConnectionManager::checkConnection(QString sessionKey)
     const Session probed = *stored;
     bool alive = probed.client->isAlive();
     if (alive) {
+        // The manager's end cancels the probe, which then resumes this check without it.
+        QPointer<SFTPConnectionManager> self(this);
         const std::optional<QString> invalidating = sessionKey;
         QCoro::Task<std::optional<quint64>> checking
             = stillAnswers(probed.client, m_trafficHeard.value(sessionKey), invalidating);
         const std::optional<quint64> heard = co_await std::move(checking);
+        if (!self)
+            co_return;
         alive = heard.has_value();
         if (heard && m_sessions.value(sessionKey).client == probed.client && m_trafficHeard.contains(sessionKey))
             m_trafficHeard.insert(sessionKey, *heard);

@@ -124,6 +124,28 @@ TEST_F(RemoteUpkeepTest, KeepAliveDropsASilentSession)
     EXPECT_EQ(signIns(*c.server), 2);
 }
 
+// The owner may drop the manager while a probe waits on a silent server: the probe ends with
+// the manager, and its check must then leave the manager's freed state alone. Several rounds,
+// since without a sanitizer the stale access only sometimes shows.
+TEST_F(RemoteUpkeepTest, AManagerDestroyedWhileItsKeepAliveProbeWaitsEndsQuietly)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    SFTPTimeLimits limits;
+    limits.keepAliveInterval = 100ms;
+    limits.keepAliveProbe = 30s;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Connected c = connectPrivate(f, limits);
+        c.server->pauseConnections();
+        // Long enough for the first check to send its probe, far within the probe's limit.
+        waitUntil([] { return false; }, 500);
+        ASSERT_EQ(manager->sessionKeys(), QStringList { c.request.sessionKey() });
+        manager.reset();
+        waitUntil([] { return false; }, 300);
+        c.server->resumeConnections();
+    }
+}
+
 // The limits at their real values: a connection whose server accepts the TCP connection but
 // never answers, and a listing that never ends.
 TEST_F(RemoteUpkeepTest, RealConnectLimit)
