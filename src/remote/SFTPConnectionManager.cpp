@@ -193,6 +193,7 @@ QCoro::Task<std::shared_ptr<ssh_key_struct>> SFTPConnectionManager::makeAuthenti
 QCoro::Task<QUrl> SFTPConnectionManager::connect(SFTPConnectionRequest request)
 {
     const QString key = request.sessionKey();
+    QPointer<SFTPConnectionManager> self(this);
     m_activity->markConnecting(key);
     try {
         QCoro::Task<Session> opening = openSession(request, request.rememberPassword);
@@ -201,7 +202,9 @@ QCoro::Task<QUrl> SFTPConnectionManager::connect(SFTPConnectionRequest request)
         m_activity->markOnline(key);
         co_return url;
     } catch (...) {
-        m_activity->markOffline(key);
+        // The manager's end cancels the attempt too, and leaves nothing of the manager to touch.
+        if (self)
+            m_activity->markOffline(key);
         throw;
     }
 }
@@ -221,8 +224,11 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::openSession(
     if (request.username.isEmpty())
         throw SFTPConnectionError(Kind::missingUsername);
     const QString key = request.sessionKey();
-    const auto requireLive = [&attempt] {
-        if (attempt && attempt->cancelled)
+    // The manager's end cancels the attempt as well: the keyring and the pool, which it does not
+    // own, still answer afterwards.
+    QPointer<SFTPConnectionManager> self(this);
+    const auto requireLive = [&attempt, &self] {
+        if (!self || (attempt && attempt->cancelled))
             throw RemoteCallCancelled();
     };
 
@@ -324,6 +330,8 @@ QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAu
     std::shared_ptr<SSHConnection> client, SFTPConnectionRequest request, QFuture<Credentials> credentials,
     std::optional<QString> expectedHostKey)
 {
+    // Run by itself (futureOf), this may outlive its manager while the server answers.
+    QPointer<SFTPConnectionManager> self(this);
     QFuture<QString> handshake = client->handshake(request.host, request.port);
     // The key file is read and a passphrase's key derived while the connection and the key
     // exchange go on. Its failure still comes first, before the connection's own.
@@ -337,6 +345,8 @@ QCoro::Task<SFTPConnectionManager::SignedIn> SFTPConnectionManager::connectAndAu
     } else {
         const CorvalentHostKeyValidator validator(hostName, request.sessionKey());
         if (const std::optional<HostKeyTrustPrompt> prompt = validator.validate(keyText)) {
+            if (!self)
+                throw RemoteCallCancelled();
             QCoro::Task<bool> asking = askToTrust(*prompt);
             if (!co_await std::move(asking))
                 throw SFTPConnectionError(Kind::hostKeyRejected, prompt->hostDisplayName);
@@ -481,6 +491,7 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::reconnect(QSt
     if (!m_lastRequests.contains(sessionKey))
         throw SFTPConnectionError(Kind::connectionExpired);
     stopKeepAlive(sessionKey);
+    QPointer<SFTPConnectionManager> self(this);
     auto attempt = std::make_shared<ReconnectAttempt>();
     m_reconnects.insert(sessionKey, attempt);
     std::exception_ptr failure;
@@ -495,6 +506,9 @@ QCoro::Task<SFTPConnectionManager::Session> SFTPConnectionManager::reconnect(QSt
     } catch (...) {
         failure = attempt->cancelled ? std::make_exception_ptr(RemoteCallCancelled()) : std::current_exception();
     }
+    // Cancelled by the manager's end: the joiners learn of it from the attempt, which fails as it goes.
+    if (!self)
+        throw RemoteCallCancelled();
     if (m_reconnects.value(sessionKey) == attempt)
         m_reconnects.remove(sessionKey);
     m_sessions.remove(sessionKey);

@@ -146,6 +146,54 @@ TEST_F(RemoteUpkeepTest, AManagerDestroyedWhileItsKeepAliveProbeWaitsEndsQuietly
     }
 }
 
+// The same for a connection being made, first or again: its caller is told it was cancelled,
+// and the server's late answer reaches nothing of the manager (a first one would ask about its
+// unknown host key).
+TEST_F(RemoteUpkeepTest, AManagerDestroyedWhileItConnectsCancelsTheCall)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    for (const bool reconnecting : { false, true }) {
+        SCOPED_TRACE(reconnecting ? "reconnecting" : "connecting");
+        PrivateSSHServer server(f);
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        makeManager();
+        const SFTPConnectionRequest request = passwordRequest(f, server.port());
+        QUrl home;
+        if (reconnecting) {
+            home = awaitTask(manager->connect(request));
+            server.killConnections();
+            ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+        }
+        server.pauseConnections(true);
+        const int promptsBefore = int(prompts.size());
+        bool ended = false;
+        QString failure;
+        const auto call = [&]() -> QCoro::Task<void> {
+            try {
+                if (reconnecting) {
+                    QCoro::Task<QList<SFTPRemoteItem>> listing = manager->listDirectory(home, false);
+                    co_await std::move(listing);
+                } else {
+                    QCoro::Task<QUrl> connecting = manager->connect(request);
+                    co_await std::move(connecting);
+                }
+            } catch (const AppError &error) {
+                failure = error.message();
+            }
+            ended = true;
+        };
+        call();
+        waitUntil([] { return false; }, 300);
+        ASSERT_FALSE(ended);
+        manager.reset();
+        EXPECT_TRUE(waitUntil([&] { return ended; }));
+        EXPECT_EQ(failure, QStringLiteral("The operation was cancelled."));
+        server.resumeConnections();
+        waitUntil([] { return false; }, 1000);
+        EXPECT_EQ(prompts.size(), promptsBefore);
+    }
+}
+
 // The limits at their real values: a connection whose server accepts the TCP connection but
 // never answers, and a listing that never ends.
 TEST_F(RemoteUpkeepTest, RealConnectLimit)
