@@ -43,6 +43,10 @@ struct ssh_key_struct;
 // Host keys are checked before anything identifying the user is sent. An untrusted key is
 // published through hostKeyPromptRequested(); the attempt waits for answerHostKeyPrompt()
 // (within the connect limit).
+//
+// Destroying the manager ends its own background work (the keep-alive, the removal of leftover
+// sidecars) and fails the calls that wait on a time limit, a reconnection or a prompt with
+// RemoteCallCancelled; a transfer or change in progress must have ended first.
 class SFTPConnectionManager : public QObject {
     Q_OBJECT
 

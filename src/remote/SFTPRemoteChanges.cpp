@@ -6,6 +6,7 @@
 #include "remote/SSHConnection.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 
 #include <sys/stat.h>
 
@@ -61,9 +62,14 @@ QCoro::Task<void> SFTPConnectionManager::removeTree(SFTPRemoteItem item, Session
 {
     const QString path = absolutePath(SFTPAddress::serverPath(item.url));
     if (item.isDirectory && !item.isSymbolicLink) {
+        // The removal of leftover sidecars runs by itself and may outlive the manager; the server
+        // still answers a removal after it went.
+        QPointer<SFTPConnectionManager> self(this);
         QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
         const QList<SFTPRemoteItem> children = co_await std::move(listing);
         for (const SFTPRemoteItem &child : children) {
+            if (!self)
+                throw RemoteCallCancelled();
             QCoro::Task<void> removing = removeTree(child, session);
             co_await std::move(removing);
         }
@@ -77,10 +83,13 @@ QCoro::Task<void> SFTPConnectionManager::removeTree(SFTPRemoteItem item, Session
 
 QCoro::Task<void> SFTPConnectionManager::removeTreeAtPath(QString serverPath, Session session)
 {
+    QPointer<SFTPConnectionManager> self(this);
     // lstat: a link found here is removed itself, its target never visited.
     QFuture<SFTPEntryAttributes> reading = session.client->attributes(serverPath, false);
     const SFTPEntryAttributes attributes = co_await reading;
     if (attributes.permissions && S_ISDIR(*attributes.permissions)) {
+        if (!self)
+            throw RemoteCallCancelled();
         SFTPRemoteItem folder;
         folder.url = remoteURL(session.request, serverPath);
         folder.isDirectory = true;

@@ -336,12 +336,16 @@ QCoro::Task<void> SFTPConnectionManager::removeLeftoverSidecars(QString sessionK
             // lstat: a link in its place is never followed, and never ours.
             QFuture<SFTPEntryAttributes> reading = live.client->attributes(entry.path, false);
             const SFTPEntryAttributes found = co_await reading;
-            if (SFTPUploadSidecars::stillOurs(entry, found) && self) {
+            if (!self)
+                throw RemoteCallCancelled();
+            if (SFTPUploadSidecars::stillOurs(entry, found)) {
                 QCoro::Task<void> removing = self->removeTreeAtPath(entry.path, live);
                 co_await std::move(removing);
             }
             // Removed, or something else that is not ours to remove has the name now.
             gone = true;
+        } catch (const RemoteCallCancelled &) {
+            // Cut short with the manager: the rest is for the next session.
         } catch (...) {
             gone = live.client->isAlive();
         }

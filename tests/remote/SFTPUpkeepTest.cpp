@@ -1,6 +1,9 @@
 #include "RemoteTestSupport.h"
 
+#include "remote/SFTPUploadSidecars.h"
+
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 using namespace std::chrono_literals;
 
@@ -192,6 +195,51 @@ TEST_F(RemoteUpkeepTest, AManagerDestroyedWhileItConnectsCancelsTheCall)
         waitUntil([] { return false; }, 1000);
         EXPECT_EQ(prompts.size(), promptsBefore);
     }
+}
+
+// And for the removal of a folder an earlier upload left behind, which a new session starts by
+// itself: it stops with the manager, leaving the rest for the next session.
+TEST_F(RemoteUpkeepTest, AManagerDestroyedWhileItRemovesALeftoverFolderStopsTheRemoval)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const SFTPConnectionRequest request = passwordRequest(f, server.port());
+    const auto folder = readableFolder(f.passwordUserHome);
+    const QString sidecar
+        = folder->filePath(QStringLiteral(".tree.corvalent-upload-0A1B2C3D-0000-4000-8000-000000000000"));
+    constexpr int subfolders = 20;
+    constexpr int files = 30;
+    for (int i = 0; i < subfolders; ++i) {
+        const QString subfolder = sidecar + QStringLiteral("/%1").arg(i);
+        ASSERT_TRUE(QDir().mkpath(subfolder));
+        for (int j = 0; j < files; ++j)
+            writeTestFile(subfolder + QStringLiteral("/%1").arg(j), "x");
+    }
+    giveToUser(folder->path(), f.passwordUser);
+    {
+        // The record in the application folder, as the earlier upload left it.
+        SFTPUploadSidecars records;
+        awaitTask(records.remember({ request.sessionKey(), sidecar, true, 0 }));
+    }
+
+    makeManager();
+    awaitTask(manager->connect(request));
+    // Destroyed while files are removed, so that the folder's next step comes after the manager.
+    const auto partlyEmptied = [&] {
+        for (const QString &name : entryNames(sidecar))
+            if (const qsizetype left = entryNames(sidecar + QLatin1Char('/') + name).size(); left > 0 && left < files)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(partlyEmptied));
+    manager.reset();
+    waitUntil([] { return false; }, 1000);
+    EXPECT_FALSE(entryNames(sidecar).isEmpty());
+
+    makeManager();
+    awaitTask(manager->connect(request));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(sidecar); }, 20000));
 }
 
 // The limits at their real values: a connection whose server accepts the TCP connection but
