@@ -3,7 +3,6 @@
 #include "remote/SFTPTransferRanges.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 using namespace std::chrono_literals;
 
@@ -90,16 +89,39 @@ protected:
         };
         const BackgroundTransfer running(std::move(transfer));
         EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
-        sidecarBytesAtHold = -1;
         if (lanesStarted < lanes) {
             server->pauseOldestConnection();
             held = true;
-            sidecarBytesAtHold = QFileInfo(sidecar()).size();
         }
         EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
         onLaneStart = nullptr;
         if (held)
             server->resumeOldestConnection();
+        return running.failure;
+    }
+
+    // Runs `transfer` over the session and one lane. The session's server process is held from the
+    // moment `sidecar` shows that it began, the lane's from the moment the lane starts: the lane then
+    // takes its part of the file, asks its stopped server for the file and waits. Its server is
+    // killed, and the session goes on. Returns the transfer's failure text, empty on success.
+    QString transferWithLaneKilledInItsPart(QCoro::Task<void> transfer, const std::function<QString()> &sidecar)
+    {
+        bool laneHeld = false;
+        onLaneStart = [&] {
+            server->pauseNewestConnection();
+            laneHeld = true;
+        };
+        const BackgroundTransfer running(std::move(transfer));
+        EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
+        server->pauseOldestConnection();
+        EXPECT_TRUE(waitUntil([&] { return running.finished || laneHeld; }, 30000));
+        // Time for the lane to take its part; taking it needs no server.
+        waitUntil([] { return false; }, 1000);
+        EXPECT_FALSE(running.finished) << "the session moved the whole file before it was held";
+        server->killNewestConnection();
+        server->resumeOldestConnection();
+        EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
+        onLaneStart = nullptr;
         return running.failure;
     }
 
@@ -111,8 +133,6 @@ protected:
     std::unique_ptr<PrivateSSHServer> server;
     TempTree tree;
     int lanesStarted = 0;
-    // How much of the file the session had written when it was held (-1: it was not held).
-    qint64 sidecarBytesAtHold = -1;
     std::function<void()> onLaneStart;
 };
 
@@ -161,32 +181,15 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
     startPrivate(f, 1);
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
-    // The lane's server process dies as the lane begins its part; the session's stays.
-    const auto killLane = [this] { server->killNewestConnection(); };
 
-    // On a loaded machine the session can move the whole file before it is held, and the lane then
-    // has nothing left to lose: such a run says nothing, and its result is removed and it runs again.
-    const auto transferWithLaneKilled = [&](const std::function<QCoro::Task<void>()> &transfer,
-                                            const std::function<QString()> &sidecar, const QString &result) {
-        QString failure;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            failure = transferWithSessionHeld(transfer(), sidecar, 1, killLane);
-            const bool said = sidecarBytesAtHold >= 0 && sidecarBytesAtHold < (qint64(128) << 20);
-            if (!failure.isEmpty() || said)
-                break;
-            QFile::remove(result);
-        }
-        return failure;
-    };
-
-    const QString down = transferWithLaneKilled([&] { return manager->downloadItem(at("big.bin"), local("down.bin")); },
-        [&] { return downloadSidecar(tree.path()); }, tree.path("down.bin"));
+    const QString down = transferWithLaneKilledInItsPart(
+        manager->downloadItem(at("big.bin"), local("down.bin")), [&] { return downloadSidecar(tree.path()); });
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
     writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
-    const QString up = transferWithLaneKilled([&] { return manager->uploadItem(local("up.bin"), at("up.bin")); },
-        [&] { return uploadSidecar(root); }, root + "/up.bin");
+    const QString up = transferWithLaneKilledInItsPart(
+        manager->uploadItem(local("up.bin"), at("up.bin")), [&] { return uploadSidecar(root); });
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
     EXPECT_EQ(entryNames(root), QStringList({ "big.bin" }));
