@@ -38,10 +38,11 @@ struct RecoverableOperationItem {
     // A new item for `path`: its own id, nothing recorded yet.
     static RecoverableOperationItem pending(const QString &path);
 
-    bool isUnfinished() const
+    static bool isUnfinished(RecoverableItemState state)
     {
         return state == RecoverableItemState::pending || state == RecoverableItemState::inProgress;
     }
+    bool isUnfinished() const { return isUnfinished(state); }
     bool operator==(const RecoverableOperationItem &) const = default;
 };
 

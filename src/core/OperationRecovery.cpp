@@ -126,19 +126,19 @@ std::optional<ChangedItems> markedItems(const QList<ItemMark> &marks, const QLis
     return changed;
 }
 
-// Whether `marks` leave no item of `items` unfinished.
+// Whether `marks` leave no item of `items` unfinished: a mark sets its item's state.
 bool finishesAll(
     const QList<ItemMark> &marks, const QList<RecoverableOperationItem> &items, const QHash<QString, int> &indexByPath)
 {
-    bool announces = false;
-    const std::optional<ChangedItems> changed = markedItems(marks, items, indexByPath, announces);
-    if (!changed)
-        return false;
     std::vector<char> finished(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i)
         finished[size_t(i)] = !items.at(i).isUnfinished();
-    for (const auto &[index, item] : *changed)
-        finished[size_t(index)] = !item.isUnfinished();
+    for (const ItemMark &mark : marks) {
+        const auto found = indexByPath.constFind(pathKey(mark.source));
+        if (found == indexByPath.constEnd() || *found < 0 || *found >= items.size())
+            return false;
+        finished[size_t(*found)] = !RecoverableOperationItem::isUnfinished(mark.state);
+    }
     return std::all_of(finished.cbegin(), finished.cend(), [](char done) { return done != 0; });
 }
 
@@ -381,28 +381,21 @@ QCoro::Task<bool> OperationRecovery::finishOperation(QUuid operation, QList<Item
 {
     if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
         co_return false;
+    // Lines that finish the operation would be deleted with the journal at once: they are not
+    // written. Recovery treats an item in progress as it treats a completed one.
+    bool finishedByLastMarks = false;
     if (!lastMarks.isEmpty()) {
-        // Lines that finish the operation would be deleted with the journal at once: they are not
-        // written. Recovery treats an item in progress as it treats a completed one.
         auto check = QtConcurrent::run(finishCheck(lastMarks, m_activeOperation->items, m_activeIndexByPath));
-        const bool finishes = co_await check;
-        if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
-            co_return false;
-        if (finishes) {
-            const auto writer = m_writer;
-            clearActive();
-            auto removal = QtConcurrent::run([writer] { writer->removeFile(); });
-            co_await removal;
-            co_return true;
-        }
-        co_await markItems(operation, std::move(lastMarks));
+        finishedByLastMarks = co_await check;
+        if (!finishedByLastMarks)
+            co_await markItems(operation, std::move(lastMarks));
         if (!m_activeOperation || m_activeOperation->id != operation || !m_writer)
             co_return false;
     }
     const FileOperationJournal journal = *m_activeOperation;
     const auto writer = m_writer;
     clearActive();
-    if (journal.hasUnfinishedItems()) {
+    if (!finishedByLastMarks && journal.hasUnfinishedItems()) {
         auto work = QtConcurrent::run([writer] { writer->close(); });
         co_await work;
         setPendingOperation(journal);
