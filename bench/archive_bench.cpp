@@ -5,8 +5,8 @@
 //   archive_bench compress FOLDER NAME   zips FOLDER/NAME into FOLDER/NAME.zip
 //   archive_bench extract FOLDER NAME    extracts FOLDER/NAME into a new folder beside it
 #include "core/ProgressCenter.h"
-#include "pane/PaneArchives.h"
 #include "pane/PaneViewModel.h"
+#include "pane/archives/PaneArchives.h"
 
 #include "EventLoopWait.h"
 

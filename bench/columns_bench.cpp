@@ -8,8 +8,8 @@
 #include "PaintCounter.h"
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/ColumnListView.h"
-#include "views/pane/ColumnsBrowser.h"
+#include "views/pane/items/ColumnListView.h"
+#include "views/pane/items/ColumnsBrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "core/FileTagStore.h"
 #include "core/RecoveryManager.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/PaneListView.h"
+#include "views/pane/items/PaneListView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,15 +9,15 @@
 #include "EventLoopWait.h"
 #include "PaintCounter.h"
 #include "StallMeter.h"
-#include "core/ExplorerTab.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/FileListModel.h"
+#include "pane/TabsModel.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/PaneIconGrid.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/items/PaneIconGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

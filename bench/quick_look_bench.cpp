@@ -8,8 +8,8 @@
 #include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "StallMeter.h"
-#include "pane/QuickLookController.h"
-#include "views/pane/QuickLookWindow.h"
+#include "pane/opening/QuickLookController.h"
+#include "views/pane/previews/QuickLookWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 //
 // bench/run compares the first two against find and grep. The seconds are the walk's alone: in the
 // app the search runs in a process that is already up, so the program's own start-up is left out.
-#include "pane/PaneSearch.h"
+#include "pane/search/PaneSearch.h"
 
 #include <QCoreApplication>
 

@@ -11,8 +11,8 @@
 #include "PaintCounter.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/FileListModel.h"
-#include "views/pane/PaneListView.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/items/PaneListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

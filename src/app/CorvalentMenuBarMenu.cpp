@@ -2,8 +2,8 @@
 
 #include "app/MainWindowRegistry.h"
 #include "commands/Commands.h"
-#include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 
 CorvalentMenuBarMenu::CorvalentMenuBarMenu(OpenWindow openWindow, TabsModel &tabs, QWidget *parent)
     : QMenu(tr("Corvalent"), parent)

@@ -1,7 +1,7 @@
 #include "commands/CommandActions.h"
 
-#include "core/ExplorerTab.h"
-#include "core/TabsModel.h"
+#include "pane/ExplorerTab.h"
+#include "pane/TabsModel.h"
 
 #include <QAction>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "app/AppearanceSettings.h"
 #include "core/StoredSettingsValue.h"
-#include "core/TabsModel.h"
+#include "pane/TabsModel.h"
 #include "platform/KeyPress.h"
 #include "platform/Settings.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
-#include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 

@@ -6,7 +6,7 @@
 #include "app/MainWindowRegistry.h"
 #include "commands/Commands.h"
 #include "connections/ConnectServerSheet.h"
-#include "core/TabsModel.h"
+#include "pane/TabsModel.h"
 #include "platform/Settings.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
 #include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
+#include "pane/TabsModel.h"
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 #include "app/MainMenuBar.h"
 #include "app/ThemeManager.h"
 #include "commands/CommandActions.h"
-#include "core/TabsModel.h"
+#include "pane/TabsModel.h"
 #include "platform/Settings.h"
 
 #include <QApplication>

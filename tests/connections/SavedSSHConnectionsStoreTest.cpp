@@ -1,7 +1,7 @@
 #include "connections/SavedSSHConnectionsStore.h"
-#include "core/ExplorerTab.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionRequest.h"

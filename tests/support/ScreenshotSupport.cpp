@@ -2,11 +2,11 @@
 
 #include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
-#include "core/ExplorerTab.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "pane/ExplorerTab.h"
+#include "pane/TabsModel.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
 #include "views/pane/FilePaneView.h"

@@ -1,8 +1,8 @@
 #include "views/window/KeyMonitor.h"
 
 #include "commands/Commands.h"
-#include "core/TabsModel.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 #include "platform/KeyPress.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "views/window/ContentView.h"

@@ -3,9 +3,9 @@
 #include "app/AppearanceSettings.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
-#include "core/ExplorerTab.h"
-#include "core/TabsModel.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 #include "views/window/ContentView.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "app/AppearanceSettings.h"
 #include "app/ThemeManager.h"
-#include "core/TabsModel.h"
+#include "pane/TabsModel.h"
 #include "views/window/DividerLine.h"
 #include "views/window/PaneSlotView.h"
 #include "views/window/TabContentView.h"

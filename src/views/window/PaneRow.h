@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ExplorerTab.h"
+#include "pane/ExplorerTab.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "views/window/SharedCommandBar.h"
 
-#include "core/ExplorerTab.h"
+#include "pane/ExplorerTab.h"
 #include "views/window/PaneSlotView.h"
 
 #include <QVBoxLayout>

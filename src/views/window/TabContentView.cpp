@@ -3,7 +3,7 @@
 #include "app/AppearanceSettings.h"
 #include "app/Materials.h"
 #include "app/ThemeManager.h"
-#include "core/ExplorerTab.h"
+#include "pane/ExplorerTab.h"
 #include "views/window/PaneSlotView.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "app/Materials.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
-#include "core/TabsModel.h"
+#include "pane/TabsModel.h"
 #include "views/window/TabStripView.h"
 
 #include <QCoreApplication>

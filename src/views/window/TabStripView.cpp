@@ -3,9 +3,9 @@
 #include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
-#include "core/ExplorerTab.h"
-#include "core/TabsModel.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "views/pane/FilePaneView.h"
 
-#include "views/pane/CommandButton.h"
 #include "views/pane/NewFileTemplate.h"
-#include "views/pane/PaneCommandBar.h"
-#include "views/pane/PanePrompt.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/pane/dialogs/PanePrompt.h"
 
 #include "PaneViewFixture.h"
 

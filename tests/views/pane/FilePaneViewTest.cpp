@@ -4,12 +4,12 @@
 #include "app/ThemeManager.h"
 
 #include "core/UndoCenter.h"
-#include "views/pane/CommandButton.h"
-#include "views/pane/FileListModel.h"
-#include "views/pane/PaneCommandBar.h"
-#include "views/pane/PaneConfirmationDialogs.h"
-#include "views/pane/PaneListView.h"
-#include "views/pane/PaneNavigationRow.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/pane/bars/PaneNavigationRow.h"
+#include "views/pane/dialogs/PaneConfirmationDialogs.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/items/PaneListView.h"
 #include "views/window/SharedCommandBar.h"
 #include "views/window/TabContentView.h"
 

@@ -1,6 +1,6 @@
-#include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/PaneListView.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/items/PaneListView.h"
 
 #include "PaneViewFixture.h"
 

@@ -7,12 +7,12 @@
 #include "platform/Settings.h"
 #include "platform/TerminalLauncher.h"
 #include "support/TestApplications.h"
-#include "views/pane/CommandButton.h"
-#include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/MoveDestinations.h"
-#include "views/pane/PaneCommandBar.h"
-#include "views/pane/PaneListView.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/items/PaneListView.h"
 
 #include "PaneViewFixture.h"
 

@@ -8,22 +8,22 @@
 // status bar. The server address is a closed loopback port: the pane shows the folder without
 // reaching a server.
 #include "app/AppearanceSettings.h"
-#include "core/ExplorerTab.h"
 #include "core/FavoritesStore.h"
 #include "core/ProgressCenter.h"
 #include "core/RecentLocationsStore.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "support/ScreenshotSupport.h"
-#include "views/pane/CommandButton.h"
-#include "views/pane/FileListModel.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/GridThumbnailLoader.h"
-#include "views/pane/PaneCommandBar.h"
-#include "views/pane/PaneConfirmationDialogs.h"
-#include "views/pane/PaneIconGrid.h"
-#include "views/pane/PaneListView.h"
-#include "views/pane/PaneNavigationRow.h"
-#include "views/pane/PaneStatusBar.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/pane/bars/PaneNavigationRow.h"
+#include "views/pane/bars/PaneStatusBar.h"
+#include "views/pane/dialogs/PaneConfirmationDialogs.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/items/PaneIconGrid.h"
+#include "views/pane/items/PaneListView.h"
+#include "views/pane/previews/GridThumbnailLoader.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ExplorerTab.h"
 #include "core/ProgressCenter.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
-#include "core/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 //   real_drag_check FILE FOLDER
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/PaneListView.h"
+#include "views/pane/items/PaneListView.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,4 +1,4 @@
-#include "views/pane/BatchRenameSheet.h"
+#include "views/pane/dialogs/BatchRenameSheet.h"
 
 #include "commands/Commands.h"
 #include "core/UndoCenter.h"

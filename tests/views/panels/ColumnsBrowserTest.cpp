@@ -1,11 +1,11 @@
-#include "views/pane/ColumnsBrowser.h"
+#include "views/pane/items/ColumnsBrowser.h"
 
 #include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
-#include "views/pane/ColumnListView.h"
-#include "views/pane/FolderHoverPreviewCard.h"
+#include "views/pane/items/ColumnListView.h"
+#include "views/pane/previews/FolderHoverPreviewCard.h"
 
 #include "support/TestSupport.h"
 

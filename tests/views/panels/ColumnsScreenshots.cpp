@@ -5,14 +5,14 @@
 // (columns-<suffix>.png); then it rests the pointer on a folder row until the folder preview card
 // lists its entries (columns-hover-<suffix>.png). The PNGs are grabbed from the screen.
 #include "app/CorvalentMainWindow.h"
-#include "core/ExplorerTab.h"
-#include "core/TabsModel.h"
 #include "pane/ColumnsBrowserModel.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 #include "support/ScreenshotSupport.h"
-#include "views/pane/ColumnListView.h"
-#include "views/pane/ColumnsBrowser.h"
-#include "views/pane/FolderHoverPreviewCard.h"
+#include "views/pane/items/ColumnListView.h"
+#include "views/pane/items/ColumnsBrowser.h"
+#include "views/pane/previews/FolderHoverPreviewCard.h"
 
 #include <QCursor>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "views/pane/InlineFilePreview.h"
+#include "views/pane/previews/InlineFilePreview.h"
 
 #include "platform/DetachedTask.h"
-#include "views/pane/FilePreviewThumbnail.h"
+#include "views/pane/previews/FilePreviewThumbnail.h"
 
 #include "support/PhotoFixtures.h"
 #include "support/TestSupport.h"

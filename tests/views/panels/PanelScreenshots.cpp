@@ -8,10 +8,10 @@
 #include "pane/PaneViewModel.h"
 #include "support/PhotoFixtures.h"
 #include "support/ScreenshotSupport.h"
-#include "views/pane/BatchRenameSheet.h"
-#include "views/pane/FileInfoPanel.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/InlineFilePreview.h"
+#include "views/pane/dialogs/BatchRenameSheet.h"
+#include "views/pane/previews/FileInfoPanel.h"
+#include "views/pane/previews/InlineFilePreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

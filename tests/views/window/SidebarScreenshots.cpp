@@ -6,10 +6,10 @@
 // This PC and the right one on the server. The PNG is grabbed from the screen.
 #include "app/CorvalentMainWindow.h"
 #include "connections/SavedSSHConnectionsStore.h"
-#include "core/ExplorerTab.h"
 #include "core/FavoritesStore.h"
-#include "core/TabsModel.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
 #include "remote/SFTPConnectionRequest.h"
 #include "support/ScreenshotSupport.h"
 #include "views/window/ContentView.h"

@@ -2,7 +2,7 @@
 
 #include "pane/PaneViewModel.h"
 #include "views/pane/FilePaneView.h"
-#include "views/pane/PaneListView.h"
+#include "views/pane/items/PaneListView.h"
 #include "views/window/PlainPaneListView.h"
 #include "views/window/SharedCommandBar.h"
 #include "views/window/TabContentView.h"

@@ -1,0 +1,129 @@
+#include "views/pane/bars/PanePathBar.h"
+
+#include "app/Symbols.h"
+#include "core/SFTPAddress.h"
+#include "core/StoredLocation.h"
+#include "pane/PaneViewModel.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+constexpr int itemSpacing = 2;
+constexpr int chevronSize = 9;
+constexpr int crumbSymbolSize = 14;
+
+QToolButton *makeButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 4px; border: none; }"));
+    return button;
+}
+
+} // namespace
+
+PanePathBar::PanePathBar(PaneViewModel &pane, QWidget *parent)
+    : QWidget(parent)
+    , m_pane(pane)
+    , m_row(new QHBoxLayout(this))
+    , m_thisPC(makeButton(this))
+{
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(itemSpacing);
+    m_thisPC->setIcon(Symbols::icon(QStringLiteral("display"), palette().color(QPalette::WindowText), crumbSymbolSize));
+    m_thisPC->setToolTip(tr("This PC"));
+    m_thisPC->setAccessibleName(tr("This PC"));
+    connect(m_thisPC, &QToolButton::clicked, &pane, &PaneViewModel::showThisPC);
+    m_row->addWidget(m_thisPC);
+    m_row->addStretch(1);
+    connect(&pane, &PaneViewModel::currentURLChanged, this, &PanePathBar::rebuild);
+    connect(&pane, &PaneViewModel::showingThisPCChanged, this, &PanePathBar::rebuild);
+    rebuild();
+}
+
+QList<QUrl> PanePathBar::components(const QUrl &location)
+{
+    if (!SFTPAddress::isSFTPURL(location)) {
+        QUrl folder = StoredLocation::standardized(location);
+        if (folder.isEmpty())
+            return { location };
+        QList<QUrl> chain;
+        for (;;) {
+            chain.prepend(folder);
+            const QString path = folder.toLocalFile();
+            if (path == QLatin1String("/"))
+                break;
+            folder = QUrl::fromLocalFile(QDir::cleanPath(path + QStringLiteral("/..")));
+        }
+        return chain;
+    }
+    QUrl root = location;
+    root.setPath(QStringLiteral("/"), QUrl::DecodedMode);
+    if (!root.isValid())
+        return { location };
+    QList<QUrl> chain { root };
+    QString path;
+    for (const QString &part : location.path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        QUrl folder = location;
+        folder.setPath(path, QUrl::DecodedMode);
+        if (folder.isValid())
+            chain << folder;
+    }
+    return chain;
+}
+
+QString PanePathBar::title(const QUrl &component)
+{
+    if (component.path() != QLatin1String("/"))
+        return component.fileName();
+    if (!SFTPAddress::isSFTPURL(component))
+        return tr("File System");
+    QStringList who;
+    if (!component.userName().isEmpty())
+        who << component.userName();
+    if (!component.host().isEmpty())
+        who << component.host();
+    return who.isEmpty() ? tr("SFTP Server") : who.join(QLatin1Char('@'));
+}
+
+void PanePathBar::rebuild()
+{
+    qDeleteAll(m_components);
+    m_components.clear();
+    qDeleteAll(m_chevrons);
+    m_chevrons.clear();
+    const bool onThisPC = m_pane.showingThisPC();
+    m_thisPC->setText(onThisPC ? tr("This PC") : QString());
+    m_thisPC->setToolButtonStyle(onThisPC ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    if (onThisPC)
+        return;
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QUrl current = m_pane.currentURL();
+    const QList<QUrl> chain = components(current);
+    for (const QUrl &folder : chain) {
+        auto *chevron = new QLabel(this);
+        chevron->setPixmap(
+            Symbols::pixmap(QStringLiteral("chevron.right"), chevronSize, secondary, devicePixelRatioF()));
+        m_row->insertWidget(m_row->count() - 1, chevron);
+        m_chevrons << chevron;
+        QToolButton *button = makeButton(this);
+        // A tool button's text is never rich text, so a name shows as it is.
+        button->setText(title(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        button->setToolTip(StoredLocation::toText(folder));
+        const bool isCurrent = &folder == &chain.last();
+        connect(button, &QToolButton::clicked, this, [this, folder, isCurrent] {
+            if (!isCurrent)
+                m_pane.navigate(folder);
+        });
+        m_row->insertWidget(m_row->count() - 1, button);
+        m_components << button;
+    }
+}
+
+#include "moc_PanePathBar.cpp"

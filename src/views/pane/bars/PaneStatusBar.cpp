@@ -1,0 +1,246 @@
+#include "views/pane/bars/PaneStatusBar.h"
+
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
+#include "commands/Commands.h"
+#include "core/ProgressCenter.h"
+#include "pane/PaneViewModel.h"
+#include "views/pane/FilePaneView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int statusItemSpacing = 8;
+constexpr int transferSpacing = 6;
+constexpr int dividerHeight = 12;
+constexpr int barWidth = 76;
+constexpr int percentWidth = 32;
+constexpr int detailMaximumWidth = 140;
+constexpr int statusSymbolSize = 13;
+
+QFrame *makeDivider(QWidget *parent)
+{
+    auto *divider = new QFrame(parent);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(dividerHeight);
+    return divider;
+}
+
+QLabel *makeLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QToolButton *makeStatusButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(statusSymbolSize, statusSymbolSize));
+    return button;
+}
+
+QColor secondary(const QWidget &widget)
+{
+    return widget.palette().color(QPalette::PlaceholderText);
+}
+
+} // namespace
+
+PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidget *parent)
+    : QWidget(parent)
+    , m_view(view)
+    , m_pane(view.vm())
+    , m_progress(progress ? *progress : ProgressCenter::shared())
+    , m_count(makeLabel(this))
+    , m_selection(makeLabel(this))
+    , m_transfer(new QWidget(this))
+    , m_bar(new QProgressBar(m_transfer))
+    , m_percent(makeLabel(m_transfer))
+    , m_spinner(new QProgressBar(m_transfer))
+    , m_transferText(makeLabel(m_transfer))
+    , m_detail(makeLabel(m_transfer))
+    , m_path(makeLabel(this))
+    , m_copyPath(makeStatusButton(this))
+    , m_list(makeStatusButton(this))
+    , m_icons(makeStatusButton(this))
+    , m_gallery(makeStatusButton(this))
+{
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    setFont(caption);
+    QPalette muted = palette();
+    muted.setColor(QPalette::WindowText, secondary(*this));
+    setPalette(muted);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setSpacing(statusItemSpacing);
+    layout->addWidget(m_count);
+    layout->addWidget(m_selection);
+
+    auto *transferLayout = new QHBoxLayout(m_transfer);
+    transferLayout->setContentsMargins(0, 0, 0, 0);
+    transferLayout->setSpacing(transferSpacing);
+    auto *symbol = new QLabel(m_transfer);
+    symbol->setPixmap(Symbols::pixmap(
+        QStringLiteral("arrow.up.arrow.down.circle.fill"), statusSymbolSize, ColorPalette::teal, devicePixelRatioF()));
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedSize(barWidth, 6);
+    QPalette tint = m_bar->palette();
+    tint.setColor(QPalette::Highlight, ColorPalette::teal);
+    m_bar->setPalette(tint);
+    QFont digits = caption;
+    digits.setWeight(QFont::DemiBold);
+    digits.setStyleHint(QFont::Monospace);
+    m_percent->setFont(digits);
+    m_percent->setFixedWidth(percentWidth);
+    m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette primary = m_percent->palette();
+    primary.setColor(QPalette::WindowText, view.palette().color(QPalette::WindowText));
+    m_percent->setPalette(primary);
+    m_spinner->setRange(0, 0); // busy: an indeterminate indicator
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(28, 6);
+    m_transferText->setText(tr("Transferring…"));
+    m_detail->setMaximumWidth(detailMaximumWidth);
+    for (QWidget *item : std::initializer_list<QWidget *> {
+             makeDivider(m_transfer), symbol, m_bar, m_percent, m_spinner, m_transferText, m_detail })
+        transferLayout->addWidget(item);
+    layout->addWidget(m_transfer);
+
+    // The path takes the room left and is cut in the middle to fit it.
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_path->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(m_path, 1);
+    m_copyPath->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(m_copyPath);
+    layout->addWidget(makeDivider(this));
+    m_list->setToolTip(tr("List view"));
+    m_list->setAccessibleName(tr("List view"));
+    layout->addWidget(m_list);
+    m_icons->setToolTip(tr("Icon view"));
+    m_icons->setAccessibleName(tr("Icon view"));
+    layout->addWidget(m_icons);
+    m_gallery->setToolTip(tr("Gallery view"));
+    m_gallery->setAccessibleName(tr("Gallery view"));
+    layout->addWidget(m_gallery);
+
+    connect(m_copyPath, &QToolButton::clicked, this, &PaneStatusBar::copyPath);
+    connect(m_list, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::list); });
+    connect(m_icons, &QToolButton::clicked, this, [this] { m_pane.setViewMode(ViewMode::icons); });
+    // The gallery brings the info panel back even when the user had hidden it.
+    connect(m_gallery, &QToolButton::clicked, this, [this] {
+        m_pane.setViewMode(ViewMode::gallery);
+        m_pane.setShowInfoPanel(true);
+    });
+    for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
+             &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged })
+        connect(&m_pane, signal, this, &PaneStatusBar::refresh);
+    connect(&m_progress, &ProgressCenter::changed, this, &PaneStatusBar::refreshTransfer);
+    setPathCopied(false);
+    refresh();
+}
+
+int PaneStatusBar::percentOf(double fraction)
+{
+    return int(std::lround(fraction * 100));
+}
+
+QString PaneStatusBar::displayedPath() const
+{
+    const QList<FileItem> selected = m_pane.selectedItems();
+    if (!selected.isEmpty())
+        return selected.first().path();
+    const QUrl &folder = m_pane.currentURL();
+    return folder.isLocalFile() ? folder.toLocalFile() : folder.path();
+}
+
+void PaneStatusBar::refresh()
+{
+    const qsizetype count = m_pane.items().size();
+    if (m_pane.hasActiveSearch())
+        m_count->setText(count == 1 ? tr("1 result") : tr("%1 results").arg(count));
+    else
+        m_count->setText(count == 1 ? tr("1 item") : tr("%1 items").arg(count));
+    const qsizetype selected = m_pane.selectionCount();
+    m_selection->setVisible(selected > 0);
+    m_selection->setText(tr("|  %1 selected").arg(selected));
+    const auto tint
+        = [this](ViewMode mode) { return m_pane.viewMode() == mode ? ColorPalette::indigo : secondary(*this); };
+    m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), tint(ViewMode::list), statusSymbolSize));
+    m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), statusSymbolSize));
+    m_gallery->setIcon(
+        Symbols::icon(QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery), statusSymbolSize));
+    showPath();
+    refreshTransfer();
+}
+
+void PaneStatusBar::refreshTransfer()
+{
+    const bool shown = m_pane.isRemoteLocation() && m_progress.isRunning();
+    m_transfer->setVisible(shown);
+    if (!shown)
+        return;
+    const std::optional<double> fraction = m_progress.fraction();
+    m_bar->setVisible(fraction.has_value());
+    m_percent->setVisible(fraction.has_value());
+    m_spinner->setVisible(!fraction);
+    m_transferText->setVisible(!fraction);
+    if (fraction) {
+        m_bar->setValue(int(std::lround(std::clamp(*fraction, 0.0, 1.0) * 1000)));
+        m_percent->setText(tr("%1%").arg(percentOf(*fraction)));
+    }
+    const QString detail = m_progress.detail().value_or(QString());
+    m_detail->setVisible(!detail.isEmpty());
+    m_detail->setText(m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, detailMaximumWidth));
+    m_transfer->setToolTip(m_progress.label().value_or(tr("SFTP transfer in progress")));
+}
+
+void PaneStatusBar::showPath()
+{
+    const QString path = displayedPath();
+    m_path->setToolTip(path);
+    const int room = std::max(m_path->width(), 1);
+    m_path->setText(m_path->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+}
+
+void PaneStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showPath();
+}
+
+void PaneStatusBar::copyPath()
+{
+    Commands::run(CommandID::copyPath, m_view.commandContext());
+    setPathCopied(true);
+    // Each click ends its own confirmation; a later click does not extend an earlier one.
+    QTimer::singleShot(copiedDuration, this, [this] { setPathCopied(false); });
+}
+
+void PaneStatusBar::setPathCopied(bool copied)
+{
+    m_isPathCopied = copied;
+    const QColor tint = copied ? ColorPalette::green : secondary(*this);
+    m_copyPath->setIcon(Symbols::icon(
+        copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard"), tint, statusSymbolSize));
+    m_copyPath->setText(copied ? tr("Copied") : QString());
+    m_copyPath->setToolButtonStyle(copied ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_copyPath->setStyleSheet(copied ? QStringLiteral("color: %1;").arg(tint.name()) : QString());
+    m_copyPath->setToolTip(copied ? tr("Path copied") : tr("Copy path"));
+    m_copyPath->setAccessibleName(m_copyPath->toolTip());
+}
+
+#include "moc_PaneStatusBar.cpp"

@@ -1,0 +1,372 @@
+#include "views/pane/items/PaneListView.h"
+
+#include "pane/PaneViewModel.h"
+#include "views/pane/PaneDrops.h"
+#include "views/pane/items/FileListDelegate.h"
+#include "views/pane/items/FileListModel.h"
+#include "views/pane/previews/FolderHoverPresenter.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+int columnOf(SortField field)
+{
+    switch (field) {
+    case SortField::name:
+        return FileListModel::nameColumn;
+    case SortField::dateModified:
+        return FileListModel::dateModifiedColumn;
+    case SortField::kindDescription:
+        return FileListModel::typeColumn;
+    case SortField::size:
+        return FileListModel::sizeColumn;
+    }
+    return FileListModel::nameColumn;
+}
+
+// For bench/run, which times the app from its start to the first rows a user sees: with
+// CORVALENT_EXIT_AT_FIRST_ROWS set, the first paint of a list with rows prints
+// "first-rows <CLOCK_REALTIME ns> <rows> <resident bytes>" and ends the process at once, saving nothing.
+void exitIfFirstRowsAwaited(int rows)
+{
+    static const bool awaited = qEnvironmentVariableIsSet("CORVALENT_EXIT_AT_FIRST_ROWS");
+    if (!awaited || rows == 0)
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    long long residentPages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%*d %lld", &residentPages) != 1)
+            residentPages = 0;
+        std::fclose(statm);
+    }
+    std::printf("first-rows %lld %d %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows,
+        residentPages * ::sysconf(_SC_PAGESIZE));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace
+
+PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *parent)
+    : QTreeView(parent)
+    , m_pane(pane)
+    , m_model(new FileListModel(pane, this))
+    , m_delegate(new FileListDelegate(*m_model, tags, this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    setDropIndicatorShown(false);
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    // Rows move under a resting pointer: the card would stay beside a row no longer there.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PaneListView::endHover);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &PaneListView::endHover);
+
+    QHeaderView *header = this->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(sizeMinimumWidth);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(FileListModel::nameColumn, QHeaderView::Stretch);
+    header->resizeSection(FileListModel::dateModifiedColumn, dateIdealWidth);
+    header->resizeSection(FileListModel::typeColumn, typeIdealWidth);
+    header->resizeSection(FileListModel::sizeColumn, sizeIdealWidth);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (column != FileListModel::nameColumn && width < minimumWidthOf(column))
+            this->header()->resizeSection(column, minimumWidthOf(column));
+    });
+    // The indicator first: enabling sorting sorts by it at once.
+    showPaneSortOrder();
+    setSortingEnabled(true);
+
+    connect(&pane, &PaneViewModel::sortOrderChanged, this, &PaneListView::showPaneSortOrder);
+    connect(&pane, &PaneViewModel::selectionChanged, this, &PaneListView::showPaneSelection);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &PaneListView::takeViewSelection);
+    // Row changes from the pane move the table's selection too; the pane's own selection, which
+    // it corrects after publishing the rows, is what the table shows afterwards.
+    connect(m_model, &FileListModel::updateStarted, this, [this] { m_syncingSelection = true; });
+    connect(m_model, &FileListModel::updateFinished, this, [this] {
+        m_syncingSelection = false;
+        showPaneSelection();
+    });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            m_pane.openSelection(m_pane.selection());
+    });
+    showPaneSelection();
+}
+
+QSet<QUrl> PaneListView::selectedURLs() const
+{
+    // Rows are selected whole, so the ranges' rows are the selected rows; no index per row.
+    const QItemSelection selection = selectionModel()->selection();
+    qsizetype count = 0;
+    for (const QItemSelectionRange &range : selection)
+        count += range.height();
+    QSet<QUrl> urls;
+    urls.reserve(count);
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            urls.insert(m_model->item(row).url());
+    }
+    return urls;
+}
+
+void PaneListView::selectAll()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QItemSelection all(m_model->index(0, 0), m_model->index(rows - 1, FileListModel::columnCount_ - 1));
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+void PaneListView::showPaneSelection()
+{
+    if (m_syncingSelection)
+        return;
+    const int last = FileListModel::columnCount_ - 1;
+    if (m_pane.selectsAll()) {
+        const int count = m_model->rowCount();
+        const QItemSelection all(m_model->index(0, 0), m_model->index(count - 1, last));
+        if (count > 0 && all != selectionModel()->selection()) {
+            m_syncingSelection = true;
+            selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+            m_syncingSelection = false;
+        }
+        return;
+    }
+    QSet<QString> wanted;
+    const QSet<QUrl> &selection = m_pane.selection();
+    wanted.reserve(selection.size());
+    for (const QUrl &url : selection)
+        wanted.insert(FileItem::locationOf(url));
+    // Contiguous runs of selected rows become one range each.
+    QItemSelection rows;
+    const QList<FileItem> &items = m_model->items();
+    for (int row = 0; !wanted.isEmpty() && row < items.size();) {
+        if (!wanted.contains(items.at(row).location())) {
+            ++row;
+            continue;
+        }
+        int end = row;
+        while (end + 1 < items.size() && wanted.contains(items.at(end + 1).location()))
+            ++end;
+        rows.select(m_model->index(row, 0), m_model->index(end, last));
+        row = end + 1;
+    }
+    if (rows == selectionModel()->selection())
+        return;
+    m_syncingSelection = true;
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void PaneListView::takeViewSelection()
+{
+    if (m_syncingSelection)
+        return;
+    m_syncingSelection = true;
+    // Every row in one range is the pane's select-all, which needs no URL per row.
+    const QItemSelection selection = selectionModel()->selection();
+    const int count = m_model->rowCount();
+    if (count > 0 && selection.size() == 1 && selection.first().top() == 0 && selection.first().bottom() == count - 1)
+        m_pane.selectAll();
+    else
+        m_pane.setSelection(selectedURLs());
+    m_syncingSelection = false;
+}
+
+void PaneListView::showPaneSortOrder()
+{
+    const SortOrder &order = m_pane.sortOrder();
+    const SortKey key = order.isEmpty() ? SortKey {} : order.first();
+    // Only the indicator: the pane already sorts in that order.
+    QHeaderView *header = this->header();
+    const QSignalBlocker blocker(header);
+    header->setSortIndicator(columnOf(key.field), key.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void PaneListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        m_pane.openSelection(m_pane.selection());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void PaneListView::setHoverPresenter(FolderHoverPresenter *presenter)
+{
+    endHover();
+    m_hoverPresenter = presenter;
+}
+
+void PaneListView::mousePressEvent(QMouseEvent *event)
+{
+    endHover();
+    QTreeView::mousePressEvent(event);
+}
+
+void PaneListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::NoButton)
+        hoverAt(event->position().toPoint());
+    QTreeView::mouseMoveEvent(event);
+}
+
+void PaneListView::leaveEvent(QEvent *event)
+{
+    endHover();
+    QTreeView::leaveEvent(event);
+}
+
+void PaneListView::hideEvent(QHideEvent *event)
+{
+    endHover();
+    QTreeView::hideEvent(event);
+}
+
+// The name cell is what presents a folder, and the card goes beside it.
+void PaneListView::hoverAt(const QPoint &position)
+{
+    if (!m_hoverPresenter)
+        return;
+    const QModelIndex index = indexAt(position);
+    const bool onName = index.isValid() && index.column() == FileListModel::nameColumn;
+    const FileItem *item = onName ? &m_model->item(index.row()) : nullptr;
+    const QRect name = onName ? visualRect(index) : QRect();
+    m_hoverPresenter->hover(this, item, QRect(viewport()->mapToGlobal(name.topLeft()), name.size()));
+}
+
+void PaneListView::endHover()
+{
+    if (m_hoverPresenter)
+        m_hoverPresenter->leave(this);
+}
+
+void PaneListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    exitIfFirstRowsAwaited(m_model->rowCount());
+}
+
+std::optional<QUrl> PaneListView::folderAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return std::nullopt;
+    const FileItem &item = m_model->item(index.row());
+    return item.isBrowsableFolder() ? std::optional(item.url()) : std::nullopt;
+}
+
+void PaneListView::setDropTargetURL(const std::optional<QUrl> &url)
+{
+    if (url == m_dropTargetURL)
+        return;
+    m_dropTargetURL = url;
+    m_delegate->setDropTargetLocation(url ? FileItem::locationOf(*url) : QString());
+    viewport()->update();
+}
+
+void PaneListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!PaneDrops::carriesFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void PaneListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!PaneDrops::carriesFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    setDropTargetURL(folderAt(event->position().toPoint()));
+    event->acceptProposedAction();
+}
+
+void PaneListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropTargetURL(std::nullopt);
+    event->accept();
+}
+
+void PaneListView::dropEvent(QDropEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QUrl destination = PaneDrops::destinationFor(m_pane, index.isValid() ? &m_model->item(index.row()) : nullptr);
+    setDropTargetURL(std::nullopt);
+    PaneDrops::drop(m_pane, event, destination);
+}
+
+// The pressed row is the current one: only its item goes, even when it is one of several selected.
+void PaneListView::startDrag(Qt::DropActions)
+{
+    if (const QModelIndex index = currentIndex(); index.isValid())
+        PaneDrops::dragOut(this, PaneDrops::dragData(m_model->item(index.row())));
+}
+
+void PaneListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    fitNameColumn();
+}
+
+// The name column fills the width left over, but never below its minimum: a narrower pane
+// scrolls sideways instead.
+void PaneListView::fitNameColumn()
+{
+    QHeaderView *header = this->header();
+    int others = 0;
+    for (int column = FileListModel::dateModifiedColumn; column < FileListModel::columnCount_; ++column)
+        others += header->sectionSize(column);
+    const bool roomy = viewport()->width() - others >= nameMinimumWidth;
+    const auto mode = roomy ? QHeaderView::Stretch : QHeaderView::Interactive;
+    if (header->sectionResizeMode(FileListModel::nameColumn) != mode)
+        header->setSectionResizeMode(FileListModel::nameColumn, mode);
+    if (!roomy)
+        header->resizeSection(FileListModel::nameColumn, nameMinimumWidth);
+}
+
+int PaneListView::minimumWidthOf(int column) const
+{
+    switch (column) {
+    case FileListModel::nameColumn:
+        return nameMinimumWidth;
+    case FileListModel::dateModifiedColumn:
+        return dateMinimumWidth;
+    case FileListModel::typeColumn:
+        return typeMinimumWidth;
+    default:
+        return sizeMinimumWidth;
+    }
+}
+
+#include "moc_PaneListView.cpp"

@@ -1,0 +1,85 @@
+#include "views/pane/previews/PreviewContent.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QStringDecoder>
+
+#include <mutex>
+
+namespace {
+
+bool isMedia(const QMimeType &type)
+{
+    return type.name().startsWith(QLatin1String("audio/")) || type.name().startsWith(QLatin1String("video/"));
+}
+
+void readImage(QImageReader &reader, QSize area, PreviewContent &content)
+{
+    content.imageSize = reader.size();
+    QSize target = content.imageSize;
+    if (target.isValid() && area.isValid() && (target.width() > area.width() || target.height() > area.height()))
+        target = target.scaled(area, Qt::KeepAspectRatio);
+    // JPEG decodes straight to the smaller size (a fraction of the work); others scale afterwards.
+    const bool scaledByReader = target != content.imageSize && reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (scaledByReader)
+        reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        content.face = PreviewFace::info;
+        content.message = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1")
+                              .arg(reader.errorString());
+        return;
+    }
+    if (!scaledByReader && target.isValid() && image.size() != target)
+        image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    content.image = std::move(image);
+}
+
+void readText(const QString &path, PreviewContent &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        content.face = PreviewFace::info;
+        content.message = file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.read(textPreviewLimit);
+    content.truncated = !file.atEnd();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    content.text = decoder.decode(bytes);
+}
+
+} // namespace
+
+PreviewContent loadPreviewContent(const QString &path, QSize area)
+{
+    static std::once_flag limitSet;
+    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(imageAllocationLimitMB); });
+    PreviewContent content;
+    content.item = FileItem::local(path);
+    if (content.item.isBrowsableFolder())
+        return content;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (type.inherits(QStringLiteral("application/pdf"))) {
+        content.face = PreviewFace::pdf;
+        return content;
+    }
+    if (isMedia(type)) {
+        content.face = PreviewFace::media;
+        return content;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (type.name().startsWith(QLatin1String("image/")) && reader.canRead()) {
+        content.face = PreviewFace::image;
+        readImage(reader, area, content);
+        return content;
+    }
+    if (type.inherits(QStringLiteral("text/plain"))) {
+        content.face = PreviewFace::text;
+        readText(path, content);
+    }
+    return content;
+}

@@ -1,0 +1,159 @@
+#include "core/UndoCenter.h"
+#include "pane/archives/PaneArchives.h"
+#include "platform/Trash.h"
+
+#include "PaneArchiveTestSupport.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+using Type = CraftedEntry::Type;
+
+namespace {
+
+class PaneExtractTest : public ::testing::Test {
+protected:
+    // Extracts the named archives of the pane's folder and waits for the outcome.
+    void extract(const QStringList &names)
+    {
+        QSet<QUrl> urls;
+        for (const QString &name : names)
+            urls.insert(url(folder + QLatin1Char('/') + name));
+        pane.setSelection(urls);
+        const QUuid before = newestActivity();
+        extractSelectedArchives(pane);
+        ASSERT_TRUE(waitForArchiveCommand(pane, before));
+    }
+
+    void show() { showFolder(pane, folder, int(entryNames(folder).size())); }
+
+    TempTree tree;
+    QString folder = tree.makeFolder(QStringLiteral("work"));
+    PaneViewModel pane;
+};
+
+qint64 trashedAt(const QString &path)
+{
+    const QString info
+        = Trash::folderFor(path) + QStringLiteral("/info/") + QFileInfo(path).fileName() + QStringLiteral(".trashinfo");
+    struct stat status { };
+    if (::stat(QFile::encodeName(info).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+TEST_F(PaneExtractTest, ArchivesOfOneNameGetFoldersOfTheirOwn)
+{
+    tree.makeFolder(QStringLiteral("work/a"));
+    tree.writeFile(QStringLiteral("src/inside.txt"), "zip");
+    tree.writeFile(QStringLiteral("src/seven.txt"), "7z");
+    zipFiles(folder + QStringLiteral("/a.zip"), tree.path(QStringLiteral("src")), { QStringLiteral("inside.txt") });
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"),
+                  { QStringLiteral("--format"), QStringLiteral("7zip"), QStringLiteral("-cf"),
+                      folder + QStringLiteral("/a.7z"), QStringLiteral("seven.txt") },
+                  tree.path(QStringLiteral("src"))),
+        0);
+    tree.writeFile(QStringLiteral("work/notes.txt"), "not an archive");
+    show();
+
+    extract({ QStringLiteral("a.zip"), QStringLiteral("a.7z"), QStringLiteral("notes.txt") });
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 2 archive(s)"));
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("work/a"))), QStringList());
+    // In listing order: a.7z, then a.zip.
+    EXPECT_EQ(tree.read(QStringLiteral("work/a 2/seven.txt")), "7z");
+    EXPECT_EQ(tree.read(QStringLiteral("work/a 3/inside.txt")), "zip");
+    EXPECT_FALSE(pane.errorMessage());
+}
+
+TEST_F(PaneExtractTest, UnsafeEntriesAreReportedAndNothingIsWritten)
+{
+    craftArchive(folder + QStringLiteral("/x.zip"),
+        { { "../a", Type::file, "1" }, { "/b" }, { "~/c" }, { "d/../../e" }, { "fine.txt" } });
+    craftArchive(folder + QStringLiteral("/three.tar"), { { "../a" }, { "/b" }, { "~/c" } });
+    tree.writeFile(QStringLiteral("work/fake.zip"), "text, not an archive\n");
+    show();
+    const QStringList before = treeManifest(tree.path());
+
+    extract({ QStringLiteral("x.zip"), QStringLiteral("three.tar"), QStringLiteral("fake.zip") });
+    QStringList lines = message(pane).split(QLatin1Char('\n'));
+    lines.sort();
+    EXPECT_EQ(lines,
+        (QStringList {
+            QStringLiteral("fake.zip: not extracted — entries would be written outside the destination folder: the "
+                           "archive listing could not be read"),
+            QStringLiteral(
+                "three.tar: not extracted — entries would be written outside the destination folder: ../a, /b, ~/c"),
+            QStringLiteral("x.zip: not extracted — entries would be written outside the destination folder: ../a, /b, "
+                           "~/c and 1 more"),
+        }));
+    EXPECT_EQ(treeManifest(tree.path()), before);
+}
+
+TEST_F(PaneExtractTest, AFailedArchiveLeavesNoFolderAndUndoCoversTheOthers)
+{
+    // Lists fine, but bsdtar cannot make the hard link: status 1.
+    craftArchive(folder + QStringLiteral("/broken.tar"),
+        { { "f.txt", Type::file, "x" }, { "h", Type::hardlink, {}, 0, "missing" } });
+    craftArchive(folder + QStringLiteral("/good.tar"), { { "g.txt", Type::file, "good" } });
+    show();
+
+    extract({ QStringLiteral("broken.tar"), QStringLiteral("good.tar") });
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive(s)"));
+    EXPECT_EQ(ProgressCenter::shared().activities().first().failedCount, 1);
+    EXPECT_EQ(message(pane), QStringLiteral("broken.tar: bsdtar failed (exit code 1)"));
+    EXPECT_FALSE(tree.exists(QStringLiteral("work/broken")));
+    EXPECT_EQ(tree.read(QStringLiteral("work/good/g.txt")), "good");
+
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
+    EXPECT_FALSE(tree.exists(QStringLiteral("work/good")));
+    EXPECT_TRUE(tree.exists(QStringLiteral("work/good.tar")));
+}
+
+TEST_F(PaneExtractTest, UndoTrashesTheLastFolderFirstAndRedoKeepsWhatWasPutBack)
+{
+    for (const char *name : { "one", "two", "three" })
+        craftArchive(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".tar"),
+            { { QByteArray(name) + ".txt", Type::file, name } });
+    show();
+    extract({ QStringLiteral("one.tar"), QStringLiteral("two.tar"), QStringLiteral("three.tar") });
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 3 archive(s)"));
+
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
+    QList<qint64> times;
+    for (const FileItem &item : pane.items())
+        if (item.name.endsWith(QStringLiteral(".tar")))
+            times.append(trashedAt(folder + QLatin1Char('/') + item.name.left(item.name.size() - 4)));
+    ASSERT_EQ(times.size(), 3);
+    EXPECT_GT(times[0], times[1]);
+    EXPECT_GT(times[1], times[2]);
+
+    // The user puts a folder of that name back; the redo leaves it alone and says so.
+    tree.writeFile(QStringLiteral("work/two/mine.txt"), "mine");
+    const QUuid before = newestActivity();
+    ASSERT_TRUE(awaitTask(UndoCenter::shared().redo()));
+    ASSERT_TRUE(waitForArchiveCommand(pane, before));
+    EXPECT_EQ(message(pane), QStringLiteral("two.tar: File exists"));
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("work/two"))), QStringList { QStringLiteral("mine.txt") });
+    EXPECT_EQ(tree.read(QStringLiteral("work/one/one.txt")), "one");
+    EXPECT_EQ(tree.read(QStringLiteral("work/three/three.txt")), "three");
+}
+
+TEST_F(PaneExtractTest, RefusedOnAServerAndWhileAnotherOperationRuns)
+{
+    craftArchive(folder + QStringLiteral("/a.tar"), { { "a.txt" } });
+    show();
+    pane.setSelection({ url(folder + QStringLiteral("/a.tar")) });
+    const ProgressHandle running = ProgressCenter::shared().begin(QStringLiteral("Other"), 1, std::nullopt);
+    extractSelectedArchives(pane);
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
+    ProgressCenter::shared().finish(running, QStringLiteral("done"), 1, 0);
+    EXPECT_EQ(message(pane), QStringLiteral("Wait for the current file operation to finish."));
+    EXPECT_FALSE(tree.exists(QStringLiteral("work/a")));
+
+    pane.navigate(QUrl(QStringLiteral("sftp://ana@127.0.0.1:1/srv")));
+    extractSelectedArchives(pane);
+    EXPECT_EQ(message(pane), QStringLiteral("Download the archive before extracting it."));
+}

@@ -1,0 +1,176 @@
+#include "views/pane/bars/PanePathBar.h"
+#include "views/pane/bars/PaneStatusBar.h"
+
+#include "core/ProgressCenter.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/bars/PaneNavigationRow.h"
+
+#include "views/pane/PaneViewFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BarsShell : TabsFixture {
+    BarsShell()
+    {
+        tree.writeFile(QStringLiteral("top/Ünïcode folder/b.txt"), "b");
+        tree.writeFile(QStringLiteral("top/Ünïcode folder/a.txt"), "a");
+        EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("top/Ünïcode folder")), 2));
+        view = new FilePaneView(left(), true, true, false, false, {}, &window, &tabs);
+        window.resize(900, 500);
+        window.show();
+    }
+    QUrl file(const char *name) const
+    {
+        return fileURL(tree.path(QStringLiteral("top/Ünïcode folder/") + QLatin1String(name)));
+    }
+    QStringList pathTitles() const
+    {
+        QStringList shown;
+        for (const QToolButton *button : view->navigationRow()->pathBar()->componentButtons())
+            shown << button->text();
+        return shown;
+    }
+
+    QWidget window;
+    FilePaneView *view;
+};
+
+} // namespace
+
+TEST(PanePathBar, ComponentsAndTitles)
+{
+    const auto titlesOf = [](const QString &location) {
+        QStringList titles;
+        for (const QUrl &component : PanePathBar::components(QUrl(location)))
+            titles << PanePathBar::title(component);
+        return titles.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(titlesOf(QStringLiteral("file:///")), QStringLiteral("File System"));
+    EXPECT_EQ(titlesOf(QStringLiteral("file:///media/usb%20stick/")), QStringLiteral("File System|media|usb stick"));
+    EXPECT_EQ(titlesOf(QStringLiteral("sftp://deploy@127.0.0.1:2222/")), QStringLiteral("deploy@127.0.0.1"));
+    EXPECT_EQ(titlesOf(QStringLiteral("sftp://127.0.0.1/var//www")), QStringLiteral("127.0.0.1|var|www"));
+    EXPECT_EQ(titlesOf(QStringLiteral("sftp:///srv")), QStringLiteral("SFTP Server|srv"));
+    // A server folder keeps user, host and port on every component.
+    EXPECT_EQ(PanePathBar::components(QUrl(QStringLiteral("sftp://deploy@127.0.0.1:2222/var/www"))).at(1),
+        QUrl(QStringLiteral("sftp://deploy@127.0.0.1:2222/var")));
+}
+
+TEST(PanePathBar, ComponentsGoUpButTheCurrentOneChangesNothing)
+{
+    BarsShell shell;
+    EXPECT_EQ(shell.pathTitles().last(), QStringLiteral("Ünïcode folder"));
+    EXPECT_EQ(shell.pathTitles().first(), QStringLiteral("File System"));
+    EXPECT_TRUE(shell.view->navigationRow()->pathBar()->thisPCButton()->text().isEmpty());
+
+    shell.left().setSelection({ shell.file("a.txt") });
+    const qsizetype history = shell.left().backStack().size();
+    shell.view->navigationRow()->pathBar()->componentButtons().last()->click();
+    EXPECT_EQ(shell.left().backStack().size(), history);
+    EXPECT_EQ(shell.left().selection(), QSet<QUrl> { shell.file("a.txt") });
+
+    const QList<QToolButton *> buttons = shell.view->navigationRow()->pathBar()->componentButtons();
+    buttons.at(buttons.size() - 2)->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.left().currentURL() == fileURL(shell.tree.path(QStringLiteral("top"))); }));
+    EXPECT_EQ(shell.pathTitles().last(), QStringLiteral("top"));
+
+    shell.view->navigationRow()->pathBar()->thisPCButton()->click();
+    EXPECT_TRUE(shell.left().showingThisPC());
+    EXPECT_EQ(shell.view->navigationRow()->pathBar()->thisPCButton()->text(), QStringLiteral("This PC"));
+    EXPECT_TRUE(shell.pathTitles().isEmpty());
+}
+
+TEST(PaneStatusBar, CountsSelectionAndPath)
+{
+    BarsShell shell;
+    PaneStatusBar &bar = *shell.view->statusBar();
+    EXPECT_EQ(bar.countLabel()->text(), QStringLiteral("2 items"));
+    EXPECT_FALSE(bar.selectionLabel()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.displayedPath(), shell.tree.path(QStringLiteral("top/Ünïcode folder")));
+    EXPECT_FALSE(bar.transferIndicator()->isVisibleTo(&bar));
+
+    // The first selected item in listing order, whatever order the selection was made in.
+    shell.left().setSelection({ shell.file("b.txt"), shell.file("a.txt") });
+    EXPECT_EQ(bar.selectionLabel()->text(), QStringLiteral("|  2 selected"));
+    EXPECT_TRUE(bar.selectionLabel()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.displayedPath(), shell.file("a.txt").toLocalFile());
+
+    // One of a kind reads as one; a search counts its results.
+    shell.left().setSearchScope(SearchScope::currentFolder);
+    shell.left().setSearchText(QStringLiteral("a.txt"));
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 result"); }));
+    shell.left().setSearchText(QStringLiteral(".txt"));
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("2 results"); }));
+    shell.left().clearSearch();
+    QFile::remove(shell.file("b.txt").toLocalFile());
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 item"); }));
+}
+
+TEST(PaneStatusBar, CopiedShowsForItsDurationAfterACopy)
+{
+    BarsShell shell;
+    PaneStatusBar &bar = *shell.view->statusBar();
+    shell.left().setSelection({ shell.file("b.txt") });
+    QElapsedTimer clock;
+    clock.start();
+    bar.copyPathButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), shell.file("b.txt").toLocalFile());
+    EXPECT_EQ(bar.copyPathButton()->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(bar.copyPathButton()->toolTip(), QStringLiteral("Path copied"));
+    ASSERT_TRUE(waitUntil([&] { return !bar.isPathCopied(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 1600);
+    EXPECT_EQ(bar.copyPathButton()->toolTip(), QStringLiteral("Copy path"));
+    EXPECT_TRUE(bar.copyPathButton()->text().isEmpty());
+}
+
+TEST(PaneStatusBar, TransferIndicatorOnAServerFolderWhileAnOperationRuns)
+{
+    TabsFixture shell;
+    UndoCenter undo;
+    ProgressCenter progress(undo, std::chrono::seconds(10));
+    // A closed loopback port: the pane is on a server folder without ever reaching one.
+    shell.left().navigate(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+    ASSERT_TRUE(shell.left().isRemoteLocation());
+    FilePaneView view(shell.left(), true, false, false, false, {}, nullptr, &shell.tabs);
+    PaneStatusBar bar(view, &progress);
+    EXPECT_FALSE(bar.transferIndicator()->isVisibleTo(&bar));
+
+    const ProgressHandle unsized = progress.begin(QStringLiteral("Download 1 item"), 0, std::nullopt);
+    EXPECT_TRUE(bar.transferIndicator()->isVisibleTo(&bar));
+    EXPECT_TRUE(bar.transferTextLabel()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.transferTextLabel()->text(), QStringLiteral("Transferring…"));
+    EXPECT_EQ(bar.transferIndicator()->toolTip(), QStringLiteral("Download 1 item"));
+    progress.finish(unsized, QStringLiteral("Done"), 1, 0);
+    EXPECT_FALSE(bar.transferIndicator()->isVisibleTo(&bar));
+
+    const std::pair<std::pair<int, int>, QString> fractions[] = { { { 1, 8 }, QStringLiteral("13%") },
+        { { 4, 1000 }, QStringLiteral("0%") }, { { 999, 1000 }, QStringLiteral("100%") } };
+    for (const auto &[counts, text] : fractions) {
+        const ProgressHandle handle = progress.begin(QStringLiteral("Download"), counts.second, std::nullopt);
+        progress.update(handle, counts.first, counts.second, QStringLiteral("photo.jpg"));
+        EXPECT_TRUE(bar.percentLabel()->isVisibleTo(&bar));
+        EXPECT_FALSE(bar.transferTextLabel()->isVisibleTo(&bar));
+        EXPECT_EQ(bar.percentLabel()->text(), text);
+        progress.finish(handle, QStringLiteral("Done"), 1, 0);
+    }
+    EXPECT_EQ(PaneStatusBar::percentOf(0.005), 1);
+}
+
+TEST(PaneStatusBar, NoTransferIndicatorOnALocalPane)
+{
+    BarsShell shell;
+    UndoCenter undo;
+    ProgressCenter progress(undo, std::chrono::seconds(10));
+    PaneStatusBar bar(*shell.view, &progress);
+    progress.begin(QStringLiteral("Upload"), 4, std::nullopt);
+    EXPECT_FALSE(bar.transferIndicator()->isVisibleTo(&bar));
+}

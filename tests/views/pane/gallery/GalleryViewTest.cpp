@@ -1,0 +1,475 @@
+#include "views/pane/gallery/GalleryView.h"
+
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/pane/bars/PaneStatusBar.h"
+
+#include "pane/PaneViewModel.h"
+#include "pane/gallery/GalleryImageEditor.h"
+#include "views/pane/gallery/GalleryCropSheet.h"
+#include "views/pane/gallery/GalleryFilmstrip.h"
+#include "views/pane/gallery/GalleryMainPreview.h"
+
+#include "pane/gallery/GalleryFixtures.h"
+#include "support/TestSupport.h"
+#include "views/pane/PaneViewFixture.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace GalleryFixtures;
+
+namespace {
+
+QUrl urlIn(const TempTree &tree, const QString &name)
+{
+    return QUrl::fromLocalFile(tree.path(name));
+}
+
+QString savePicture(TempTree &tree, const QString &name, QSize size = { 400, 200 })
+{
+    const QString path = tree.path(name);
+    if (!fourColours(size.width(), size.height()).save(path))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The texts of the visible labels under `widget`.
+QStringList visibleTexts(const QWidget &widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&widget) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+// A pane on a folder of the test's own, shown as a gallery in a window.
+struct Gallery {
+    TempTree tree;
+    std::unique_ptr<PaneViewModel> pane;
+    std::unique_ptr<GalleryView> view;
+
+    void show(qsizetype count)
+    {
+        pane = std::make_unique<PaneViewModel>();
+        pane->navigate(QUrl::fromLocalFile(tree.path()));
+        if (!waitUntil([&] { return pane->items().size() == count; }))
+            qFatal("the folder was not listed");
+        view = std::make_unique<GalleryView>(*pane);
+        view->resize(900, 700);
+        view->show();
+    }
+
+    GalleryMainPreview &preview() const { return *view->preview(); }
+    bool waitForPicture() const
+    {
+        return waitUntil([&] { return preview().content() == GalleryMainPreview::Content::image; });
+    }
+    QToolButton *button(const char *help) const { return preview().toolbarButton(QString::fromLatin1(help)); }
+};
+
+} // namespace
+
+TEST(GalleryView, WithNothingSelectedTheFirstPictureIsCurrentAndSteppingSelectsOne)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("a.png"));
+    gallery.tree.writeFile(QStringLiteral("b.txt"), "x");
+    savePicture(gallery.tree, QStringLiteral("c.JPG"));
+    gallery.tree.writeFile(QStringLiteral("d.pdf"), "%PDF-1.4");
+    gallery.tree.writeFile(QStringLiteral("e.tif"), "x");
+    gallery.show(5);
+    GalleryView &view = *gallery.view;
+    QSignalSpy anchors(&view, &GalleryView::selectionAnchorChosen);
+
+    EXPECT_EQ(gallery.preview().item()->name, QStringLiteral("a.png"));
+    EXPECT_TRUE(gallery.pane->selection().isEmpty());
+    EXPECT_EQ(view.positionText(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(view.shownSymbol(), QStringLiteral("photo"));
+    EXPECT_FALSE(view.previousButton()->isEnabled());
+    EXPECT_TRUE(view.nextButton()->isEnabled());
+    EXPECT_EQ(view.previousButton()->toolTip(), QStringLiteral("Previous photo"));
+    GalleryFilmstripModel &cells = view.filmstrip()->filmstripModel();
+    ASSERT_EQ(cells.rowCount(), 3);
+    EXPECT_TRUE(cells.isCurrent(0));
+
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_TRUE(gallery.pane->selection().isEmpty());
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(gallery.pane->selection(), QSet<QUrl>({ urlIn(gallery.tree, "c.JPG") }));
+    EXPECT_EQ(gallery.preview().item()->name, QStringLiteral("c.JPG"));
+    EXPECT_TRUE(cells.isCurrent(1));
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.shownSymbol(), QStringLiteral("doc.richtext"));
+    EXPECT_EQ(view.positionText(), QStringLiteral("3 of 3"));
+    EXPECT_FALSE(view.nextButton()->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(gallery.pane->selection(), QSet<QUrl>({ urlIn(gallery.tree, "d.pdf") }));
+    view.previousButton()->click();
+    EXPECT_EQ(gallery.pane->selection(), QSet<QUrl>({ urlIn(gallery.tree, "c.JPG") }));
+    EXPECT_EQ(anchors.count(), 3);
+
+    // A click on a cell selects its item alone.
+    gallery.pane->setSelection({ urlIn(gallery.tree, "b.txt"), urlIn(gallery.tree, "c.JPG") });
+    const QRect first = view.filmstrip()->visualRect(cells.index(0));
+    QTest::mouseClick(view.filmstrip()->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(gallery.pane->selection(), QSet<QUrl>({ urlIn(gallery.tree, "a.png") }));
+    EXPECT_EQ(anchors.last().first().toUrl(), urlIn(gallery.tree, "a.png"));
+}
+
+TEST(GalleryView, AFolderWithoutVisualFilesShowsTheEmptyState)
+{
+    Gallery gallery;
+    gallery.tree.writeFile(QStringLiteral("notes.txt"), "x");
+    gallery.tree.writeFile(QStringLiteral("scan.tif"), "x");
+    gallery.tree.makeFolder(QStringLiteral("album.jpg"));
+    gallery.show(3);
+    EXPECT_TRUE(gallery.view->emptyState()->isVisible());
+    EXPECT_FALSE(gallery.view->filmstrip()->isVisible());
+    EXPECT_FALSE(gallery.view->nextButton()->isVisible());
+    EXPECT_TRUE(visibleTexts(*gallery.view->emptyState()).contains(QStringLiteral("No visual files in this folder")));
+}
+
+TEST(GalleryView, ZoomStopsAtItsBoundsAndEditsBringTheirButtons)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    savePicture(gallery.tree, QStringLiteral("forest.png"));
+    gallery.show(2);
+    ASSERT_TRUE(gallery.waitForPicture());
+    GalleryMainPreview &preview = gallery.preview();
+    EXPECT_TRUE(preview.showsToolbar());
+    EXPECT_EQ(preview.zoomText(), QStringLiteral("100%"));
+    for (int i = 0; i < 12; ++i)
+        gallery.button("Zoom in")->click();
+    EXPECT_EQ(preview.zoomText(), QStringLiteral("400%"));
+    gallery.button("Zoom in")->click();
+    EXPECT_EQ(preview.zoom(), 4.0);
+    for (int i = 0; i < 16; ++i)
+        gallery.button("Zoom out")->click();
+    EXPECT_EQ(preview.zoomText(), QStringLiteral("25%"));
+
+    QToolButton *reset = gallery.button("Reset edits");
+    QToolButton *save = gallery.button("Save edited copy");
+    EXPECT_FALSE(reset->isVisibleTo(&preview) || save->isVisibleTo(&preview));
+    for (int i = 0; i < 4; ++i) {
+        gallery.button("Rotate right")->click();
+        EXPECT_EQ(reset->isVisibleTo(&preview), i < 3);
+        EXPECT_EQ(save->isVisibleTo(&preview), i < 3);
+    }
+    gallery.button("Flip vertically")->click();
+    EXPECT_TRUE(preview.editor().hasEdits());
+
+    // Another file starts over: no edits, 100%.
+    gallery.view->step(+1);
+    EXPECT_EQ(preview.item()->name, QStringLiteral("forest.png"));
+    EXPECT_FALSE(preview.editor().hasEdits());
+    EXPECT_EQ(preview.zoomText(), QStringLiteral("100%"));
+    ASSERT_TRUE(gallery.waitForPicture());
+}
+
+// A narrow preview, as a dual pane beside the details column gives it, wraps the toolbar into rows
+// instead of cutting off its outer buttons.
+TEST(GalleryView, ANarrowPreviewWrapsItsToolbarAndShowsEveryButton)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    gallery.button("Rotate right")->click(); // Reset and Save join the bar
+    GalleryMainPreview &preview = gallery.preview();
+    QWidget *bar = gallery.button("Crop")->parentWidget();
+    int oneRowHeight = 0;
+    for (const int width : { 900, 260 }) {
+        gallery.view->resize(width, 700);
+        ASSERT_TRUE(waitUntil([&] { return preview.width() <= width; }));
+        if (oneRowHeight == 0)
+            oneRowHeight = bar->height();
+        else
+            EXPECT_GT(bar->height(), oneRowHeight);
+        const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+        ASSERT_EQ(buttons.size(), 9);
+        for (const QToolButton *button : buttons) {
+            ASSERT_TRUE(button->isVisibleTo(&preview)) << button->toolTip().toStdString();
+            const QRect shown(button->mapTo(&preview, QPoint()), button->size());
+            EXPECT_TRUE(preview.rect().contains(shown)) << button->toolTip().toStdString() << " at width " << width;
+        }
+    }
+}
+
+TEST(GalleryView, RiskyServerAndUndecodableFilesShowNoToolbar)
+{
+    Gallery gallery;
+    // Executable and downloaded: flagged.
+    const QString risky = savePicture(gallery.tree, QStringLiteral("risky.png"));
+    QFile::setPermissions(risky, QFile::permissions(risky) | QFile::ExeOwner);
+    ASSERT_TRUE(markDownloaded(risky));
+    gallery.tree.writeFile(QStringLiteral("broken.png"), "not a picture");
+    gallery.tree.writeFile(QStringLiteral("movie.mkv"), "not a film");
+    gallery.show(3);
+    GalleryMainPreview &preview = gallery.preview();
+    GalleryFilmstripModel &cells = gallery.view->filmstrip()->filmstripModel();
+
+    // broken.png comes first: its load ends without a picture and shows its tile.
+    EXPECT_TRUE(waitUntil([&] { return preview.content() == GalleryMainPreview::Content::failed; }));
+    EXPECT_FALSE(preview.showsToolbar());
+    EXPECT_TRUE(waitUntil([&] { return cells.thumbnail(0).state == GalleryFilmstripThumbnail::State::failed; }));
+
+    gallery.pane->setSelection({ QUrl::fromLocalFile(risky) });
+    EXPECT_EQ(preview.content(), GalleryMainPreview::Content::risky);
+    EXPECT_TRUE(visibleTexts(preview).contains(QStringLiteral("Preview disabled for a potentially risky file")));
+    EXPECT_FALSE(preview.showsToolbar());
+    EXPECT_EQ(cells.thumbnail(2).state, GalleryFilmstripThumbnail::State::loading); // never read
+
+    const FileItem remote = FileItem::remote(QUrl(QStringLiteral("sftp://ann@127.0.0.1:1/srv/beach.png")),
+        QStringLiteral("beach.png"), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
+    preview.showItem(remote, 1);
+    EXPECT_EQ(preview.content(), GalleryMainPreview::Content::sftp);
+    EXPECT_TRUE(
+        visibleTexts(preview).contains(QStringLiteral("Preview is available after downloading this SFTP file")));
+    EXPECT_FALSE(preview.showsToolbar());
+}
+
+TEST(GalleryView, APDFGetsAPictureButNoToolbar)
+{
+    Gallery gallery;
+    {
+        QPdfWriter writer(gallery.tree.path(QStringLiteral("report.pdf")));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 2000, 2000), Qt::blue);
+    }
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    EXPECT_FALSE(gallery.preview().showsToolbar());
+    EXPECT_EQ(gallery.view->shownSymbol(), QStringLiteral("doc.richtext"));
+}
+
+TEST(GalleryView, ALateThumbnailNeverLandsOnAnotherRevision)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("a.png"));
+    gallery.show(1);
+    GalleryFilmstripModel &cells = gallery.view->filmstrip()->filmstripModel();
+    EXPECT_EQ(cells.thumbnail(0).state, GalleryFilmstripThumbnail::State::loading);
+    // The listing is read again before the answer arrives: the old answer is dropped and the
+    // cell asks again under the new revision.
+    gallery.tree.writeFile(QStringLiteral("a.png"), "now broken");
+    const qint64 revision = gallery.pane->contentsRevision();
+    gallery.pane->reload();
+    ASSERT_TRUE(waitUntil([&] { return gallery.pane->contentsRevision() > revision; }));
+    EXPECT_TRUE(waitUntil([&] { return cells.thumbnail(0).state == GalleryFilmstripThumbnail::State::failed; }));
+}
+
+TEST(GalleryView, TheFilmstripSpinnerTurnsWhileThumbnailsLoadAndStopsWhenTheyEnd)
+{
+    // The ring turns: two frames of a loading cell differ.
+    const auto frame = [](int angle) {
+        QImage image(GalleryFilmstripThumbnail::size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        GalleryFilmstripThumbnail {}.paint(&painter, QRectF(QPointF(), QSizeF(image.size())), false, angle);
+        return image;
+    };
+    EXPECT_NE(frame(0), frame(GalleryFilmstrip::spinnerStep));
+    EXPECT_EQ(frame(0), frame(360));
+
+    Gallery gallery;
+    // Large enough that decoding it outlasts a few frames of the spinner.
+    savePicture(gallery.tree, QStringLiteral("large.png"), { 5000, 4000 });
+    gallery.tree.writeFile(QStringLiteral("broken.png"), "not a picture");
+    gallery.show(2);
+    GalleryFilmstrip &strip = *gallery.view->filmstrip();
+    GalleryFilmstripModel &cells = strip.filmstripModel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.view.get()));
+    ASSERT_TRUE(waitUntil([&] { return !cells.isLoading(); }, 30000));
+    // A new revision asks again: painting the cells starts their loads, whose answers need the
+    // event loop, so they are under way now.
+    cells.setItems({ cells.item(0), cells.item(1) }, gallery.pane->contentsRevision() + 1);
+    strip.viewport()->repaint();
+    EXPECT_TRUE(cells.isLoading());
+    EXPECT_TRUE(strip.isSpinning());
+    EXPECT_TRUE(waitUntil([&] { return strip.spinnerAngle() != 0 || !strip.isSpinning(); }));
+    EXPECT_NE(strip.spinnerAngle(), 0);
+
+    // Both loads end, one with a picture and one without: the spinner stops and stays still.
+    ASSERT_TRUE(waitUntil([&] { return !strip.isSpinning(); }, 30000));
+    EXPECT_EQ(cells.thumbnail(0).state, GalleryFilmstripThumbnail::State::failed);
+    EXPECT_EQ(cells.thumbnail(1).state, GalleryFilmstripThumbnail::State::loaded);
+    const int stopped = strip.spinnerAngle();
+    QTest::qWait(3 * GalleryFilmstrip::spinnerFrameMs);
+    EXPECT_EQ(strip.spinnerAngle(), stopped);
+}
+
+TEST(GalleryView, TheCropSheetChangesTheEditorOnlyOnApply)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    GalleryMainPreview &preview = gallery.preview();
+
+    gallery.button("Crop")->click();
+    ASSERT_TRUE(preview.cropSheet());
+    GalleryCropSheet *sheet = preview.cropSheet();
+    EXPECT_EQ(sheet->cropRect(), QRectF(0, 0, 1, 1));
+    sheet->sliders().at(2)->setValue(500); // width 50%
+    EXPECT_EQ(sheet->cropRect(), QRectF(0, 0, 0.5, 1));
+    EXPECT_EQ(sheet->sliders().at(0)->maximum(), 500); // the left edge may now move by half
+    // A drag moves the selection and stops at the picture's right edge.
+    GalleryCropCanvas *canvas = sheet->canvas();
+    sheet->resize(700, 600);
+    sheet->show();
+    const QPoint start = canvas->selectionRect().center().toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+    QTest::mouseMove(canvas, start + QPoint(2000, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(2000, 0));
+    EXPECT_EQ(sheet->cropRect(), QRectF(0.5, 0, 0.5, 1));
+    EXPECT_FALSE(preview.editor().hasEdits());
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Apply Crop"))
+            button->click();
+    }
+    EXPECT_EQ(preview.editor().edits().cropRect, QRectF(0.5, 0, 0.5, 1));
+    EXPECT_EQ(preview.editor().displayImage().size(), QSize(200, 200));
+    EXPECT_EQ(quadrants(preview.editor().displayImage()), QList<QColor>({ green, green, yellow, yellow }));
+
+    // Reset, then Cancel: the editor keeps its crop.
+    ASSERT_TRUE(waitUntil([&] { return !preview.cropSheet(); }));
+    gallery.button("Crop")->click();
+    sheet = preview.cropSheet();
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Reset"))
+            button->click();
+    }
+    EXPECT_EQ(sheet->cropRect(), QRectF(0, 0, 1, 1));
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Cancel"))
+            button->click();
+    }
+    EXPECT_EQ(preview.editor().edits().cropRect, QRectF(0.5, 0, 0.5, 1));
+}
+
+TEST(GalleryView, SavingAnEditedCopySelectsItAfterTheReload)
+{
+    Gallery gallery;
+    const QString beach = savePicture(gallery.tree, QStringLiteral("beach.png"));
+    const QByteArray original = gallery.tree.read(QStringLiteral("beach.png"));
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    GalleryMainPreview &preview = gallery.preview();
+    gallery.button("Rotate right")->click();
+
+    // The message shows from the moment the copy is written until the reload has finished.
+    QStringList shownWhenSaved;
+    QObject::connect(&preview, &GalleryMainPreview::saved, &preview, [&] { shownWhenSaved = visibleTexts(preview); });
+    // The dialog proposes the name; a png name is written as PNG.
+    gallery.button("Save edited copy")->click();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = gallery.view->window()->findChild<QFileDialog *>()) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save Edited Image"));
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("beach-edited.jpg"));
+    EXPECT_EQ(dialog->nameFilters().size(), 2);
+    EXPECT_TRUE(dialog->nameFilters().first().contains(QStringLiteral("*.jpg")));
+    dialog->selectFile(gallery.tree.path(QStringLiteral("beach-copy.png")));
+    static_cast<QDialog *>(dialog)->accept(); // as the dialog's Save button does
+
+    ASSERT_TRUE(waitUntil([&] { return !shownWhenSaved.isEmpty(); }));
+    EXPECT_TRUE(shownWhenSaved.contains(QStringLiteral("Saved beach-copy.png")));
+    // The reload selects the copy, which becomes current, with no edits and no message.
+    ASSERT_TRUE(waitUntil([&] { return preview.item() && preview.item()->name == QStringLiteral("beach-copy.png"); }));
+    EXPECT_EQ(gallery.pane->selection(), QSet<QUrl>({ urlIn(gallery.tree, "beach-copy.png") }));
+    EXPECT_FALSE(preview.saveMessage());
+    EXPECT_FALSE(preview.editor().hasEdits());
+    ASSERT_TRUE(gallery.waitForPicture());
+    EXPECT_EQ(QImageReader(gallery.tree.path(QStringLiteral("beach-copy.png"))).format(), "png");
+    EXPECT_EQ(quadrants(preview.preview()), QList<QColor>({ blue, red, yellow, green }));
+    EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.png")), original);
+
+    // A source that can no longer be read: the failure shows above the toolbar.
+    gallery.pane->setSelection({ QUrl::fromLocalFile(beach) });
+    ASSERT_TRUE(gallery.waitForPicture());
+    gallery.button("Flip horizontally")->click();
+    gallery.tree.writeFile(QStringLiteral("beach.png"), "damaged");
+    gallery.button("Save edited copy")->click();
+    ASSERT_TRUE(waitUntil([&] { return (dialog = gallery.view->window()->findChild<QFileDialog *>()) != nullptr; }));
+    dialog->selectFile(gallery.tree.path(QStringLiteral("beach-edited")));
+    static_cast<QDialog *>(dialog)->accept(); // as the dialog's Save button does
+    EXPECT_TRUE(waitUntil([&] { return preview.saveMessage() == QStringLiteral("Could not save edited image"); }));
+    EXPECT_FALSE(preview.isSaving());
+    EXPECT_FALSE(gallery.tree.exists(QStringLiteral("beach-edited.jpg")));
+    EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.png")), "damaged");
+}
+
+TEST(GalleryPane, TheGalleryButtonShowsTheGalleryWithItsInfoPanel)
+{
+    TabsFixture shell;
+    shell.tree.makeFolder(QStringLiteral("photos"));
+    savePicture(shell.tree, QStringLiteral("photos/a.png"));
+    savePicture(shell.tree, QStringLiteral("photos/b.png"));
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("photos")), 2));
+    QWidget window;
+    auto *view = new FilePaneView(shell.left(), true, true, false, false, {}, &window, &shell.tabs);
+    window.resize(1000, 700);
+    window.show();
+    shell.left().setShowInfoPanel(false);
+
+    view->statusBar()->galleryButton()->click();
+    EXPECT_EQ(shell.left().viewMode(), ViewMode::gallery);
+    EXPECT_TRUE(shell.left().showInfoPanel());
+    ASSERT_NE(view->gallery(), nullptr);
+    EXPECT_EQ(view->currentPresentation(), view->gallery());
+    EXPECT_TRUE(view->gallery()->isVisible());
+    EXPECT_EQ(view->statusBar()->galleryButton()->toolTip(), QStringLiteral("Gallery view"));
+
+    // The window's keys reach the gallery: Right steps and sets the anchor for Shift-clicks.
+    view->setFocus();
+    QTest::keyClick(view->gallery(), Qt::Key_Right);
+    const QUrl second = QUrl::fromLocalFile(shell.tree.path(QStringLiteral("photos/b.png")));
+    EXPECT_EQ(shell.left().selection(), QSet<QUrl>({ second }));
+    EXPECT_EQ(view->selectionAnchor(), second);
+
+    // A right click on a cell opens the pane's item menu for that item.
+    GalleryFilmstrip *strip = view->gallery()->filmstrip();
+    const QPoint point = strip->visualRect(strip->filmstripModel().index(0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, strip->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(strip->viewport(), &event);
+    QMenu *menu = nullptr;
+    for (QMenu *shown : view->findChildren<QMenu *>()) {
+        if (shown->isVisible())
+            menu = shown;
+    }
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+
+    // The More menu's View picker offers the gallery, checked.
+    QMenu more;
+    PaneMenus::fillMoreMenu(more, *view);
+    QStringList checked;
+    for (QAction *action : more.actions()) {
+        if (action->text() == QStringLiteral("View")) {
+            for (QAction *mode : action->menu()->actions()) {
+                if (mode->isChecked())
+                    checked << mode->text();
+            }
+        }
+    }
+    EXPECT_EQ(checked, QStringList { QStringLiteral("Gallery") });
+}

@@ -1,0 +1,154 @@
+#include "views/pane/items/PaneListView.h"
+
+#include "core/FileTagStore.h"
+#include "views/pane/items/FileListModel.h"
+
+#include "views/pane/PaneViewFixture.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QPoint rowCentre(const PaneListView &view, int row)
+{
+    return view.visualRect(view.model()->index(row, 0)).center();
+}
+
+} // namespace
+
+// A pane over a folder of the test's own, and a list view of it shown once the folder is listed.
+class PaneListViewTest : public ::testing::Test {
+protected:
+    // Waits until the pane lists `count` items of the tree, then shows the view `width` wide.
+    bool showView(qsizetype count, int width = 600)
+    {
+        if (!showFolder(pane, tree.path(), count))
+            return false;
+        view = std::make_unique<PaneListView>(pane, tags);
+        view->resize(width, 400);
+        view->show();
+        return true;
+    }
+
+    TempTree tree;
+    PaneViewModel pane;
+    FileTagStore tags;
+    std::unique_ptr<PaneListView> view;
+};
+
+TEST_F(PaneListViewTest, SelectionFollowsThePaneAndThePaneFollowsTheTable)
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+        tree.writeFile(QString::fromLatin1(name), "x");
+    ASSERT_TRUE(showView(4));
+
+    // The pane selects (as an operation does): the table shows it.
+    pane.setSelection({ fileURL(tree.path("b.txt")), fileURL(tree.path("d.txt")) });
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
+
+    // The user clicks and Ctrl-clicks rows: the pane's selection follows.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(*view, 0));
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("a.txt")) });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 2));
+    EXPECT_EQ(pane.selection(), (QSet<QUrl> { fileURL(tree.path("a.txt")), fileURL(tree.path("c.txt")) }));
+
+    // A selected file that disappears leaves both selections; the others stay selected.
+    QFile::remove(tree.path("a.txt"));
+    pane.reload();
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("c.txt")) });
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
+
+    // A re-sort keeps the same items selected at their new rows.
+    pane.setSortOrder({ SortKey { SortField::name, false } });
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
+    pane.setSelection({});
+    EXPECT_TRUE(view->selectedURLs().isEmpty());
+}
+
+// Select all from the list (the Edit menu's slot) and from the pane (the key): one range in the
+// table either way, every item in the pane; a Ctrl-click then takes one row out of both.
+TEST_F(PaneListViewTest, SelectAllIsOneRangeAndReachesThePane)
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt" })
+        tree.writeFile(QString::fromLatin1(name), "x");
+    ASSERT_TRUE(showView(5));
+    QSet<QUrl> all;
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt" })
+        all.insert(fileURL(tree.path(QString::fromLatin1(name))));
+
+    view->selectAll();
+    EXPECT_EQ(pane.selection(), all);
+    EXPECT_EQ(view->selectionModel()->selection().size(), 1);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 5);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 2));
+    all.remove(fileURL(tree.path("c.txt")));
+    EXPECT_EQ(pane.selection(), all);
+    EXPECT_EQ(view->selectedURLs(), all);
+
+    pane.setSelection({});
+    pane.selectAll();
+    EXPECT_EQ(view->selectionModel()->selection().size(), 1);
+    EXPECT_EQ(view->selectedURLs(), pane.selection());
+    EXPECT_EQ(pane.selection().size(), 5);
+}
+
+TEST_F(PaneListViewTest, DoubleClickWithSeveralSelectedOpensTheFirstInListingOrder)
+{
+    tree.makeFolder(QStringLiteral("alpha"));
+    tree.makeFolder(QStringLiteral("beta"));
+    tree.makeFolder(QStringLiteral("gamma"));
+    ASSERT_TRUE(showView(3));
+
+    // gamma, then beta with Ctrl: the selection holds both, the listing has beta first. Clicking
+    // twice on gamma would make it the only selection, so the view's double-click is raised on it.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(*view, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 1));
+    ASSERT_EQ(pane.selection().size(), 2);
+    Q_EMIT view->doubleClicked(view->model()->index(2, 0));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("beta")); }));
+
+    // Return opens the same way.
+    pane.goBack();
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
+    pane.setSelection({ fileURL(tree.path("gamma")), fileURL(tree.path("alpha")) });
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("alpha")); }));
+}
+
+TEST_F(PaneListViewTest, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
+{
+    tree.makeFolder(QStringLiteral("folder"));
+    tree.writeFile(QStringLiteral("a.bin"), QByteArray(9, 'x'));
+    tree.writeFile(QStringLiteral("b.bin"), QByteArray(90, 'x'));
+    ASSERT_TRUE(showView(3, 800));
+    QHeaderView *header = view->header();
+    EXPECT_EQ(header->sectionSize(FileListModel::dateModifiedColumn), PaneListView::dateIdealWidth);
+    EXPECT_EQ(header->sectionSize(FileListModel::typeColumn), PaneListView::typeIdealWidth);
+    EXPECT_EQ(header->sectionSize(FileListModel::sizeColumn), PaneListView::sizeIdealWidth);
+    EXPECT_GE(header->sectionSize(FileListModel::nameColumn), PaneListView::nameMinimumWidth);
+
+    // A click on "Size" sorts by size through the pane; folders stay first.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(FileListModel::sizeColumn) + 10, header->height() / 2));
+    ASSERT_FALSE(pane.sortOrder().isEmpty());
+    EXPECT_EQ(pane.sortOrder().first().field, SortField::size);
+    EXPECT_EQ(itemNames(pane.items()).first(), QStringLiteral("folder"));
+    EXPECT_EQ(header->sortIndicatorSection(), FileListModel::sizeColumn);
+
+    // An order set by the pane shows in the header.
+    pane.setSortOrder({ SortKey { SortField::dateModified, false } });
+    EXPECT_EQ(header->sortIndicatorSection(), FileListModel::dateModifiedColumn);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Narrower than the minimums: the name column keeps 180 and the others cannot be squeezed.
+    view->resize(300, 400);
+    EXPECT_GE(header->sectionSize(FileListModel::nameColumn), PaneListView::nameMinimumWidth);
+    header->resizeSection(FileListModel::typeColumn, 20);
+    EXPECT_EQ(header->sectionSize(FileListModel::typeColumn), PaneListView::typeMinimumWidth);
+}

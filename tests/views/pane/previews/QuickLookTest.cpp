@@ -1,0 +1,265 @@
+#include "core/ProgressCenter.h"
+#include "pane/PaneViewModel.h"
+#include "pane/opening/QuickLookController.h"
+#include "platform/DownloadMark.h"
+#include "remote/RemoteTestSupport.h"
+#include "views/pane/previews/QuickLookWindow.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QtEndian>
+
+namespace {
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    chunk.append(char(data.size() >> 24))
+        .append(char(data.size() >> 16))
+        .append(char(data.size() >> 8))
+        .append(char(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    chunk.append(typed);
+    quint32 crc = 0xffffffffu;
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return chunk;
+}
+
+// A PNG that claims `side` × `side` pixels and holds none of them.
+QByteArray hugePngHeader(quint32 side)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(side, header.data());
+    qToBigEndian(side, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(64, '\0'))
+        + pngChunk("IEND", {});
+}
+
+QByteArray pngOf(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One second of 16-bit mono silence.
+QByteArray wavOfSilence()
+{
+    const quint32 rate = 8000, dataBytes = rate * 2;
+    QByteArray wav("RIFF");
+    const auto le32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    const auto le16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    le32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(rate);
+    le32(rate * 2);
+    le16(2);
+    le16(16);
+    wav.append("data");
+    le32(dataBytes);
+    wav.append(QByteArray(dataBytes, '\0'));
+    return wav;
+}
+
+class QuickLookTest : public ::testing::Test {
+protected:
+    QuickLookTest()
+    {
+        controller.setPanelProvider([this] { return &window; });
+    }
+    ~QuickLookTest() override { QuickLookController::shared().setPanelProvider({}); }
+
+    // Shows one file and waits until its face is painted.
+    const PreviewContent &preview(const QString &path)
+    {
+        QSignalSpy painted(&window, &QuickLookWindow::previewPainted);
+        controller.show({ QUrl::fromLocalFile(path) });
+        EXPECT_TRUE(painted.wait(20000)) << path.toStdString();
+        return window.content();
+    }
+
+    TempTree tree;
+    QuickLookController controller;
+    QuickLookWindow window { controller };
+};
+
+TEST_F(QuickLookTest, TheControllerServesTheListLastShown)
+{
+    EXPECT_EQ(controller.urlCount(), 0);
+    const QList<QUrl> three { QUrl::fromLocalFile(tree.writeFile(QStringLiteral("1.txt"), "1")),
+        QUrl::fromLocalFile(tree.writeFile(QStringLiteral("2.txt"), "2")),
+        QUrl::fromLocalFile(tree.writeFile(QStringLiteral("3.txt"), "3")) };
+    controller.show({});
+    EXPECT_FALSE(window.isVisible());
+    controller.toggle(three);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(controller.urlCount(), 3);
+    EXPECT_EQ(controller.previewItem(2), three.at(2));
+    EXPECT_EQ(controller.previewItem(3), QUrl());
+    controller.toggle(three);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(controller.urlCount(), 3); // closing keeps the list
+    controller.show({ three.at(1) });
+    EXPECT_EQ(controller.urls(), QList<QUrl> { three.at(1) });
+    EXPECT_TRUE(window.isVisible());
+
+    // Without a panel nothing is installed.
+    QuickLookController withoutPanel;
+    withoutPanel.show(three);
+    EXPECT_EQ(withoutPanel.urlCount(), 0);
+}
+
+TEST_F(QuickLookTest, EachKindOfFileGetsItsFaceAndBadFilesAMessage)
+{
+    window.resize(800, 600);
+    const PreviewContent &png = preview(tree.writeFile(QStringLiteral("red.png"), pngOf({ 2400, 1200 }, Qt::red)));
+    EXPECT_EQ(png.face, PreviewFace::image);
+    EXPECT_EQ(png.imageSize, QSize(2400, 1200));
+    EXPECT_LE(png.image.width(), 800); // scaled to the window, off the GUI thread
+    EXPECT_EQ(png.image.pixelColor(10, 10), QColor(Qt::red));
+
+    QByteArray text(5 * 1024 * 1024, 'x');
+    for (qsizetype i = 99; i < text.size(); i += 100)
+        text[i] = '\n';
+    const PreviewContent &large = preview(tree.writeFile(QStringLiteral("large.log"), text));
+    EXPECT_EQ(large.face, PreviewFace::text);
+    EXPECT_EQ(large.text.size(), textPreviewLimit);
+    EXPECT_TRUE(large.truncated);
+
+    // HTML is text: nothing in it runs or is fetched.
+    const PreviewContent &html = preview(tree.writeFile(
+        QStringLiteral("page.html"), "<html><img src=\"http://127.0.0.1:9/x.png\"><script>alert(1)</script></html>"));
+    EXPECT_EQ(html.face, PreviewFace::text);
+    EXPECT_TRUE(html.text.contains(QStringLiteral("<script>")));
+
+    const QString pdf = tree.path(QStringLiteral("report.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Quarterly report"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("Page two"));
+    }
+    EXPECT_EQ(preview(pdf).face, PreviewFace::pdf);
+    EXPECT_EQ(window.pdfPageCount(), 2);
+
+    EXPECT_EQ(preview(tree.writeFile(QStringLiteral("silence.wav"), wavOfSilence())).face, PreviewFace::media);
+
+    const QByteArray whole = pngOf({ 300, 300 }, Qt::blue);
+    const PreviewContent &truncated = preview(tree.writeFile(QStringLiteral("cut.png"), whole.left(whole.size() / 2)));
+    EXPECT_TRUE(truncated.face == PreviewFace::image || !truncated.message.isEmpty());
+
+    const PreviewContent &huge = preview(tree.writeFile(QStringLiteral("huge.png"), hugePngHeader(40000)));
+    EXPECT_EQ(huge.face, PreviewFace::info);
+    EXPECT_TRUE(huge.message.startsWith(QStringLiteral("The picture could not be shown: ")))
+        << huge.message.toStdString();
+    EXPECT_EQ(huge.item.name, QStringLiteral("huge.png"));
+
+    const PreviewContent &other
+        = preview(tree.writeFile(QStringLiteral("data.bin"), QByteArray("\x00\x01\x02\xff", 4)));
+    EXPECT_EQ(other.face, PreviewFace::info);
+    EXPECT_TRUE(other.message.isEmpty());
+}
+
+TEST_F(QuickLookTest, APaneRefusesRiskyItemsAndTogglesLocalOnes)
+{
+    PaneViewModel pane;
+    const QString notes = tree.writeFile(QStringLiteral("notes.txt"), "notes");
+    const QString script = tree.writeFile(QStringLiteral("install.sh"), "#!/bin/sh\n");
+    ASSERT_TRUE(markDownloaded(script));
+    pane.navigate(QUrl::fromLocalFile(tree.path()));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 2; }));
+    // The shared controller, as the pane uses it, shows this test's window.
+    QuickLookController::shared().setPanelProvider([this] { return &window; });
+
+    pane.quickLookSelection(); // nothing selected: nothing happens
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(pane.errorMessage(), std::nullopt);
+
+    pane.setSelection({ QUrl::fromLocalFile(notes), QUrl::fromLocalFile(script) });
+    pane.quickLookSelection();
+    EXPECT_EQ(pane.errorMessage(),
+        QStringLiteral("Quick Look is disabled for install.sh because it is a potentially risky file. Use the file "
+                       "details to review the warning before opening it."));
+    EXPECT_FALSE(window.isVisible());
+
+    pane.setSelection({ QUrl::fromLocalFile(notes) });
+    pane.quickLookSelection();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(QuickLookController::shared().urls(), QList<QUrl> { QUrl::fromLocalFile(notes) });
+    pane.quickLookSelection();
+    EXPECT_FALSE(window.isVisible());
+    QuickLookController::shared().setPanelProvider({});
+}
+
+class RemoteQuickLookTest : public RemoteFolderTest {
+protected:
+    ~RemoteQuickLookTest() override { controller.setPanelProvider({}); }
+
+    TempTree tree;
+    QuickLookController &controller = QuickLookController::shared();
+    QuickLookWindow window { controller };
+};
+
+TEST_F(RemoteQuickLookTest, RemoteItemsAreDownloadedOneByOneThenShown)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({ QStringLiteral("folder") }, { QStringLiteral("1.txt"), QStringLiteral("2.txt"), QStringLiteral("3.txt") });
+    controller.setPanelProvider([this] { return &window; });
+    PaneViewModel pane(std::nullopt, nullptr, manager.get());
+    pane.navigate(at(""));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 4; }, 30000));
+    pane.setSelection({ at(QStringLiteral("1.txt")), at(QStringLiteral("2.txt")), at(QStringLiteral("3.txt")),
+        at(QStringLiteral("folder")) });
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/2.txt")));
+
+    pane.quickLookSelection();
+    ASSERT_TRUE(ProgressCenter::shared().isRunning());
+    EXPECT_EQ(ProgressCenter::shared().labelText(), QStringLiteral("Preparing remote preview…"));
+    pane.quickLookSelection(); // a second request meanwhile
+    EXPECT_EQ(pane.errorMessage(), QStringLiteral("Wait for the current file operation to finish."));
+
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }, 30000));
+    const FileOperationActivity &activity = ProgressCenter::shared().activities().first();
+    EXPECT_EQ(activity.title, QStringLiteral("Preparing remote preview…"));
+    EXPECT_EQ(activity.completionMessage, QStringLiteral("Remote preview ready"));
+    EXPECT_EQ(activity.succeededCount, 2);
+    EXPECT_EQ(activity.failedCount, 1);
+    EXPECT_EQ(activity.totalCount, 4); // the folder counts in the total, and neither way
+    ASSERT_TRUE(pane.errorMessage());
+    EXPECT_TRUE(pane.errorMessage()->startsWith(QStringLiteral("2.txt: "))) << pane.errorMessage()->toStdString();
+
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(controller.urlCount(), 2);
+    EXPECT_EQ(readTestFile(controller.previewItem(0).toLocalFile()), "1.txt");
+    EXPECT_EQ(readTestFile(controller.previewItem(1).toLocalFile()), "3.txt");
+    controller.setPanelProvider({});
+}
+
+} // namespace
