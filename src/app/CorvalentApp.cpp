@@ -11,9 +11,10 @@
 #include "app/ThemeManager.h"
 #include "connections/ConnectServerSheet.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
+#include "connections/SavedSSHConnectionsStore.h"
 #include "core/RecoveryManager.h"
-#include "pane/TabsModel.h"
 #include "core/UndoCenter.h"
+#include "pane/TabsModel.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "views/pane/FilePaneView.h"
@@ -58,6 +59,8 @@ void CorvalentApp::buildScenes()
     RecoveryManager::shared();
     // The tabs restore the last session and from now on give the recovery manager its snapshot.
     TabsModel::shared();
+    connect(&TabsModel::shared(), &TabsModel::locationVisited, &SavedSSHConnectionsStore::shared(),
+        &SavedSSHConnectionsStore::updateLastVisitedPath);
     openMainWindow();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         // With a tray the application outlives its windows; the tray's items open a new one.

@@ -1,6 +1,5 @@
 #include "pane/ExplorerTab.h"
 
-#include "connections/SavedSSHConnectionsStore.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/SFTPAddress.h"
@@ -28,9 +27,6 @@ PaneViewModel *ExplorerTab::makePane(const std::optional<PaneSessionSnapshot> &s
     auto *pane = new PaneViewModel(snapshot, this);
     connect(pane, &PaneViewModel::sessionSaveRequested, &m_recovery, &RecoveryManager::scheduleSessionSave);
     connect(pane, &PaneViewModel::locationVisited, &m_recents, &RecentLocationsStore::recordVisit);
-    // A saved server profile remembers the last folder a pane showed on it.
-    connect(pane, &PaneViewModel::locationVisited, &SavedSSHConnectionsStore::shared(),
-        &SavedSSHConnectionsStore::updateLastVisitedPath);
     // The starting folder counts as a visit; the pane announced none while it was being made.
     m_recents.recordVisit(pane->currentURL());
     return pane;

@@ -1,10 +1,10 @@
 #include "pane/TabsModel.h"
 
-#include "pane/ExplorerTab.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/SFTPAddress.h"
 #include "core/UndoCenter.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "remote/SFTPConnectionManager.h"
 
@@ -70,6 +70,7 @@ ExplorerTab *TabsModel::makeTab(const std::optional<TabSessionSnapshot> &snapsho
     for (PaneViewModel *pane : tab->panes()) {
         connect(pane, &PaneViewModel::foldersChangedByOperation, this,
             [this, pane](const QList<QUrl> &folders) { reloadPanesShowing(folders, pane); });
+        connect(pane, &PaneViewModel::locationVisited, this, &TabsModel::locationVisited);
     }
     return tab;
 }
