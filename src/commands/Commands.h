@@ -32,8 +32,9 @@ public:
 
 // Every command of the application, once. Menus, keys, the command bar and the tray run commands
 // through this table, so what a command is called, which keys it has, when it can run and what it
-// does live in one entry. A new command is a case here and its entry in Commands.cpp (every
-// window then has its QAction); a menu or bar lists its id where it should appear; a command
+// does live in one entry. A new command is a case here and its entry in its menu's file
+// (CommandGroups.h; every window then has its QAction); a menu or bar lists its id where it
+// should appear; a command
 // whose work lies above the models registers a handler (app/AppCommands.cpp); one the user may
 // give a key is also a ShortcutAction of the same name.
 enum class CommandID {

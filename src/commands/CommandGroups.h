@@ -1,0 +1,27 @@
+#pragma once
+
+#include "commands/Commands.h"
+
+#include <array>
+#include <span>
+
+// The command table, a file per menu: each declares its own commands' entries, and Commands.cpp
+// joins them into the one table. A tool's commands go into a file of their own, listed here.
+namespace CommandGroups {
+
+std::span<const Command> applicationCommands();
+std::span<const Command> fileCommands();
+std::span<const Command> editCommands();
+std::span<const Command> fileOperationCommands();
+std::span<const Command> viewCommands();
+std::span<const Command> goCommands();
+std::span<const Command> serverCommands();
+std::span<const Command> toolCommands();
+
+inline std::array<std::span<const Command>, 8> all()
+{
+    return { applicationCommands(), fileCommands(), editCommands(), fileOperationCommands(), viewCommands(),
+        goCommands(), serverCommands(), toolCommands() };
+}
+
+} // namespace CommandGroups

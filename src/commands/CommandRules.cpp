@@ -1,0 +1,127 @@
+#include "commands/CommandRules.h"
+
+#include "app/AppearanceSettings.h"
+#include "core/SFTPAddress.h"
+#include "core/SuspiciousFileAssessment.h"
+#include <algorithm>
+
+namespace CommandRules {
+
+bool hasSelection(const CommandContext &context)
+{
+    return context.targetPane() && !context.targetURLs().isEmpty();
+}
+
+bool canUninstallSelection(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && pane->canUninstallSelection();
+}
+
+// The listed items among the targets, in listing order.
+QList<FileItem> listedTargets(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    if (!pane)
+        return {};
+    const QSet<QUrl> urls = context.targetURLs();
+    QList<FileItem> listed;
+    for (const FileItem &item : pane->items()) {
+        if (urls.contains(item.url()))
+            listed.append(item);
+    }
+    return listed;
+}
+
+bool hasFlaggedLocalItem(const CommandContext &context)
+{
+    const QList<FileItem> targets = listedTargets(context);
+    return std::any_of(targets.cbegin(), targets.cend(),
+        [](const FileItem &item) { return item.isLocal() && suspiciousFileAssessment(item).has_value(); });
+}
+
+bool hasOneSelected(const CommandContext &context)
+{
+    return context.targetPane() && context.targetURLs().size() == 1;
+}
+
+// The one target, when it is a listed local folder (or a link to one).
+std::optional<QUrl> favoriteFolderTarget(const CommandContext &context)
+{
+    if (context.targetURLs().size() != 1)
+        return std::nullopt;
+    const QList<FileItem> targets = listedTargets(context);
+    if (targets.isEmpty() || !targets.first().isLocal() || !targets.first().isBrowsableFolder())
+        return std::nullopt;
+    return targets.first().url();
+}
+
+bool hasPresenter(const CommandContext &context)
+{
+    return context.presenter != nullptr;
+}
+
+// The commands that offer several choices run only with one made (never from a bare action).
+bool hasArgument(const CommandContext &context)
+{
+    return context.argument.isValid();
+}
+
+bool canShare(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && !pane->isRemoteLocation() && !context.targetURLs().isEmpty();
+}
+
+bool canPrint(const CommandContext &context)
+{
+    return context.presenter && context.presenter->canPrintItems(context.targetURLs());
+}
+
+bool showsBothPanes(const CommandContext &context)
+{
+    const ExplorerTab *tab = context.targetTab();
+    return tab && tab->dualPane();
+}
+
+bool canCrossPanes(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    const ExplorerTab *tab = context.targetTab();
+    return hasSelection(context) && tab && tab->otherPaneDestination(*pane).has_value();
+}
+
+bool isOnSFTPFolder(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && SFTPAddress::isSFTPURL(pane->currentURL());
+}
+
+bool isOnLocalFolder(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    return pane && !SFTPAddress::isSFTPURL(pane->currentURL());
+}
+
+bool hasSelectedArchive(const CommandContext &context)
+{
+    const QList<FileItem> targets = listedTargets(context);
+    return std::any_of(
+        targets.cbegin(), targets.cend(), [](const FileItem &item) { return !item.isDirectory && item.isArchive(); });
+}
+
+AppearanceSettings &appearance(const CommandContext &context)
+{
+    return context.appearance ? *context.appearance : AppearanceSettings::shared();
+}
+
+// With the first listed target, leaving the selection alone.
+void openWith(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    const QList<FileItem> targets = listedTargets(context);
+    if (pane && !targets.isEmpty() && context.argument.canConvert<QString>())
+        pane->openWithApplication(targets.first(), context.argument.toString());
+}
+
+} // namespace CommandRules

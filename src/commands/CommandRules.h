@@ -1,0 +1,89 @@
+#pragma once
+
+// What the menus' commands share: when a command can run, and how it reaches its pane or tab.
+
+#include "commands/Commands.h"
+#include "core/FileItem.h"
+#include "pane/ExplorerTab.h"
+#include "pane/PaneViewModel.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class AppearanceSettings;
+
+namespace CommandRules {
+
+// Menu keys use Ctrl where the design says Command, Alt for Option; the file commands take
+// Shift+Ctrl+C/X/V so that Ctrl+C/X/V stay with text editing.
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers altCtrl = Qt::AltModifier | Qt::ControlModifier;
+
+constexpr CommandKey functionKey(quint16 code, const char *label)
+{
+    return { code, 0, label };
+}
+
+// Runs `action` on the pane the command acts on, when there is one.
+template<auto action> void onPane(const CommandContext &context)
+{
+    if (PaneViewModel *pane = context.targetPane())
+        action(*pane);
+}
+
+// As onPane, after making the targets the selection.
+template<auto action> void onSelected(const CommandContext &context)
+{
+    context.selectTargets();
+    onPane<action>(context);
+}
+
+template<auto action> void onTab(const CommandContext &context)
+{
+    if (ExplorerTab *tab = context.targetTab())
+        action(*tab, context);
+}
+
+bool hasSelection(const CommandContext &context);
+
+bool canUninstallSelection(const CommandContext &context);
+
+// The listed items among the targets, in listing order.
+QList<FileItem> listedTargets(const CommandContext &context);
+
+bool hasFlaggedLocalItem(const CommandContext &context);
+
+bool hasOneSelected(const CommandContext &context);
+
+// The one target, when it is a listed local folder (or a link to one).
+std::optional<QUrl> favoriteFolderTarget(const CommandContext &context);
+
+bool hasPresenter(const CommandContext &context);
+
+// The commands that offer several choices run only with one made (never from a bare action).
+bool hasArgument(const CommandContext &context);
+
+bool canShare(const CommandContext &context);
+
+bool canPrint(const CommandContext &context);
+
+bool showsBothPanes(const CommandContext &context);
+
+bool canCrossPanes(const CommandContext &context);
+
+bool isOnSFTPFolder(const CommandContext &context);
+
+bool isOnLocalFolder(const CommandContext &context);
+
+bool hasSelectedArchive(const CommandContext &context);
+
+AppearanceSettings &appearance(const CommandContext &context);
+
+// With the first listed target, leaving the selection alone.
+void openWith(const CommandContext &context);
+
+} // namespace CommandRules

@@ -1,0 +1,114 @@
+// The Server menu: connecting, downloads and uploads, extraction on the server, the terminal.
+#include "commands/CommandGroups.h"
+
+#include "commands/CommandRules.h"
+#include "commands/DownloadDialogs.h"
+#include "core/SFTPAddress.h"
+#include "operations/RemoteExtractionJob.h"
+#include <QPointer>
+#include <algorithm>
+
+using namespace CommandRules;
+
+namespace {
+
+// The targets are all on a server.
+bool canDownload(const CommandContext &context)
+{
+    const QSet<QUrl> urls = context.targetURLs();
+    return context.targetPane() && !urls.isEmpty() && std::all_of(urls.cbegin(), urls.cend(), SFTPAddress::isSFTPURL);
+}
+
+bool hasRemoteArchive(const CommandContext &context)
+{
+    return !remoteArchivesAmong(listedTargets(context)).isEmpty();
+}
+
+// The download commands ask for the local place first; a selection with a local item asks nothing.
+void downloadChoosingFolder(const CommandContext &context)
+{
+    context.selectTargets();
+    PaneViewModel *pane = context.targetPane();
+    if (!pane || !pane->canDownloadSelection())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    DownloadDialogs::chooseFolder([target](const QUrl &folder) {
+        if (target)
+            target->downloadSelection(false, folder);
+    });
+}
+
+void downloadChoosingZip(const CommandContext &context)
+{
+    context.selectTargets();
+    PaneViewModel *pane = context.targetPane();
+    if (!pane || !pane->canDownloadSelection())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    DownloadDialogs::chooseZipFile([target](const QUrl &file) {
+        if (target)
+            target->downloadSelection(true, file);
+    });
+}
+
+const Command serverCommandsTable[] = {
+    { .id = CommandID::connectToServer,
+        .name = "connectToServer",
+        .title = QT_TRANSLATE_NOOP("Commands", "Connect to Server"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Open the server connection sheet"),
+        .symbol = "network" },
+    { .id = CommandID::openSFTPTerminal,
+        .name = "openSFTPTerminal",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open SFTP Terminal"),
+        .detail = QT_TRANSLATE_NOOP(
+            "Commands", "Open an SSH terminal for the active SFTP folder (available only while connected)"),
+        .symbol = "terminal.fill",
+        .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::downloadToFolder,
+        .name = "downloadToFolder",
+        .title = QT_TRANSLATE_NOOP("Commands", "Download to Folder…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Download the selected SFTP items into a local folder"),
+        .symbol = "arrow.down.circle",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = canDownload,
+        .run = downloadChoosingFolder },
+    { .id = CommandID::downloadAsZip,
+        .name = "downloadAsZip",
+        .title = QT_TRANSLATE_NOOP("Commands", "Download as ZIP…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Pack the selected SFTP items on the server and download one ZIP"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = canDownload,
+        .run = downloadChoosingZip },
+    // The upload sheet is the shell's to show (app/AppCommands.cpp).
+    { .id = CommandID::uploadToSFTP,
+        .name = "uploadToSFTP",
+        .title = QT_TRANSLATE_NOOP("Commands", "Upload to SFTP…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Upload local files and folders into this SFTP folder"),
+        .symbol = "arrow.up.doc.fill",
+        .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::extractOnServer,
+        .name = "extractOnServer",
+        .title = QT_TRANSLATE_NOOP("Commands", "Extract to New Folder"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Extract the selected archives on the SFTP server"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = hasRemoteArchive,
+        .run = onSelected<[](PaneViewModel &pane) { pane.extractRemoteArchives(false); }> },
+    { .id = CommandID::extractOnServerReplacing,
+        .name = "extractOnServerReplacing",
+        .title = QT_TRANSLATE_NOOP("Commands", "Extract and Replace Existing Folder"),
+        .detail = QT_TRANSLATE_NOOP(
+            "Commands", "Extract the selected archives on the SFTP server, replacing folders of the same name"),
+        .symbol = "doc.zipper",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = hasRemoteArchive,
+        .run = onSelected<[](PaneViewModel &pane) { pane.extractRemoteArchives(true); }> },
+};
+
+} // namespace
+
+std::span<const Command> CommandGroups::serverCommands()
+{
+    return serverCommandsTable;
+}
