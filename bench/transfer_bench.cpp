@@ -3,12 +3,14 @@
 // that a busy disk weighs on both alike; the best round of each counts.
 //
 //   transfer_bench <work folder on the home's file system> [rounds] [figure...]
-//   figures: copy-file copy-tree move-tree move-file trash-tree (default: all)
+//   figures: copy-file copy-tree move-tree move-file copy-sparse trash-tree (default: all)
 //
 // The work folder holds the sources and the Trash (XDG_DATA_HOME is pointed into it, so trashing is
 // a rename on one file system for us and for gio alike); moves go to /dev/shm, a second file
 // system. Ours syncs every copy before it takes its name, so a copy is compared with `cp` and a
-// move with `mv`, each followed by `sync -f` on the target (plain `cp` is reported too).
+// move with `mv`, each followed by `sync -f` on the target (plain `cp` is reported too). A sparse
+// disk image of 20 GiB is copied and moved as its data only: it must take under a second and no
+// more room than that data.
 #include "core/CoreTimeLimits.h"
 #include "core/FileItem.h"
 #include "core/OperationRecovery.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +54,32 @@ void writeFile(const QString &path, qint64 size, char fill)
     const QByteArray block(int(std::min<qint64>(size, 1 << 20)), fill);
     for (qint64 written = 0; written < size; written += block.size())
         file.write(block.constData(), std::min<qint64>(block.size(), size - written));
+}
+
+// A disk image of 20 GiB holding 3 MiB of data (at its start, its middle and its end), holes
+// everywhere else.
+constexpr qint64 sparseImageSize = 20 * gibibyte;
+constexpr qint64 sparseImageData = qint64(3) << 20;
+
+void writeSparseImage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write ") + path);
+    const QByteArray block(1 << 20, 'i');
+    for (const qint64 offset : { qint64(0), sparseImageSize / 2, sparseImageSize - block.size() }) {
+        if (!file.seek(offset) || file.write(block) != block.size())
+            fail(QStringLiteral("cannot write ") + path);
+    }
+}
+
+// The bytes the file system gave `path`, as `du` counts them.
+qint64 allocatedBytes(const QString &path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        fail(QStringLiteral("cannot read ") + path);
+    return qint64(info.st_blocks) * 512;
 }
 
 // 10,000 files of 100 bytes to 8 KiB in 200 folders.
@@ -280,6 +309,55 @@ public:
             timing.ours, timing.reference, timing.ours / timing.reference);
     }
 
+    // The image copied on its own file system (against `cp --sparse=auto` + `sync -f`) and moved
+    // to /dev/shm (against `mv` + `sync -f`); the room ours took is reported beside the time.
+    void copySparse()
+    {
+        const QString source = m_work + QStringLiteral("/disk.img");
+        const QString target = m_work + QStringLiteral("/copies");
+        const QString copied = target + QStringLiteral("/disk.img");
+        QDir().mkpath(target);
+        writeSparseImage(source);
+        qint64 room = 0;
+        const Timing copy = compare(m_rounds,
+            { {}, [&] { transfer({ QUrl::fromLocalFile(source) }, target, false); },
+                [&] {
+                    room = std::max(room, allocatedBytes(copied));
+                    removeTree(copied);
+                } },
+            { {},
+                [&] {
+                    run(QStringLiteral("/usr/bin/cp"), { QStringLiteral("--sparse=auto"), source, copied });
+                    run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), copied });
+                },
+                [&] { removeTree(copied); } });
+        std::printf("copy of a 20 GiB sparse file holding 3 MiB: %.3fs (target < 1s), %lld KiB on disk (data %lld "
+                    "KiB); cp --sparse=auto + sync -f %.3fs\n",
+            copy.ours, room >> 10, sparseImageData >> 10, copy.reference);
+        removeTree(source);
+
+        QTemporaryDir other(QStringLiteral("/dev/shm/corvalent-bench-XXXXXX"));
+        const QString moved = m_work + QStringLiteral("/moved.img");
+        const QString landed = other.filePath(QStringLiteral("moved.img"));
+        room = 0;
+        const auto prepare = [&] { writeSparseImage(moved); };
+        const Timing move = compare(m_rounds,
+            { prepare, [&] { transfer({ QUrl::fromLocalFile(moved) }, other.path(), true); },
+                [&] {
+                    room = std::max(room, allocatedBytes(landed));
+                    removeTree(landed);
+                } },
+            { prepare,
+                [&] {
+                    run(QStringLiteral("/usr/bin/mv"), { QStringLiteral("--no-clobber"), moved, landed });
+                    run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), landed });
+                },
+                [&] { removeTree(landed); } });
+        std::printf("move of a 20 GiB sparse file holding 3 MiB to another file system: %.3fs (target < 1s), %lld KiB "
+                    "on disk (data %lld KiB); mv + sync -f %.3fs\n",
+            move.ours, room >> 10, sparseImageData >> 10, move.reference);
+    }
+
 private:
     void moveAcross(const QString &shape, const std::function<void(const QString &)> &layOut)
     {
@@ -326,7 +404,7 @@ int main(int argc, char **argv)
         figures << QString::fromLocal8Bit(argv[i]);
     if (figures.isEmpty())
         figures = { QStringLiteral("copy-file"), QStringLiteral("copy-tree"), QStringLiteral("move-tree"),
-            QStringLiteral("move-file"), QStringLiteral("trash-tree") };
+            QStringLiteral("move-file"), QStringLiteral("copy-sparse"), QStringLiteral("trash-tree") };
 
     Bench bench(work, rounds);
     const QHash<QString, std::function<void()>> known {
@@ -334,6 +412,7 @@ int main(int argc, char **argv)
         { QStringLiteral("copy-tree"), [&] { bench.copyTree(); } },
         { QStringLiteral("move-tree"), [&] { bench.moveTree(); } },
         { QStringLiteral("move-file"), [&] { bench.moveFile(); } },
+        { QStringLiteral("copy-sparse"), [&] { bench.copySparse(); } },
         { QStringLiteral("trash-tree"), [&] { bench.trashTree(); } },
     };
     for (const QString &figure : std::as_const(figures)) {

@@ -9,9 +9,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -240,19 +242,65 @@ private:
         if (output.get() < 0)
             failAt(errno, to);
         created(to);
-        copyData(input.get(), output.get(), from, to);
+        copyData(input.get(), output.get(), info, from, to);
         copyExtendedAttributes(input.get(), output.get());
         applyOwnerModeAndTimes(output.get(), info);
     }
 
-    void copyData(int input, int output, const QByteArray &from, const QByteArray &to)
+    void copyData(int input, int output, const struct stat &info, const QByteArray &from, const QByteArray &to)
     {
         // As cp does: a larger read-ahead for the source.
         ::posix_fadvise(input, 0, 0, POSIX_FADV_SEQUENTIAL);
-        for (;;) {
+        // Fewer blocks than bytes: the file has holes (a disk image, a database). Writing them out
+        // would fill the target with zeros, so only the data ranges are copied.
+        if (qint64(info.st_blocks) * 512 < qint64(info.st_size) && copyDataRanges(input, output, from, to))
+            return;
+        copyRange(input, output, std::numeric_limits<qint64>::max(), from, to);
+    }
+
+    // False, with nothing copied, when the file system cannot tell data from holes.
+    bool copyDataRanges(int input, int output, const QByteArray &from, const QByteArray &to)
+    {
+        off_t data = ::lseek(input, 0, SEEK_DATA);
+        if (data < 0 && errno != ENXIO)
+            return false;
+        off_t reached = 0;
+        while (data >= 0) {
+            const off_t hole = ::lseek(input, data, SEEK_HOLE);
+            if (hole < 0 || ::lseek(input, data, SEEK_SET) < 0)
+                failAt(errno, from);
+            if (::lseek(output, data, SEEK_SET) < 0)
+                failAt(errno, to);
+            // A hole counts as progress too: the job's total is the files' sizes.
+            countBytes(data - reached);
+            const qint64 copied = copyRange(input, output, hole - data, from, to);
+            reached = data + copied;
+            if (copied < hole - data)
+                break; // the source ended early
+            data = ::lseek(input, reached, SEEK_DATA);
+            if (data < 0 && errno != ENXIO)
+                failAt(errno, from);
+        }
+        // A hole at the end has no data range to extend the copy to its size.
+        const off_t end = ::lseek(input, 0, SEEK_END);
+        if (end < 0)
+            failAt(errno, from);
+        if (::ftruncate(output, end) != 0)
+            failAt(errno, to);
+        countBytes(std::max<qint64>(0, end - reached));
+        return true;
+    }
+
+    // Copies up to `length` bytes from both files' current offsets; gives how many it copied,
+    // fewer only when the source ended first.
+    qint64 copyRange(int input, int output, qint64 length, const QByteArray &from, const QByteArray &to)
+    {
+        qint64 done = 0;
+        while (done < length) {
+            const size_t wanted = size_t(std::min<qint64>(length - done, qint64(copyChunk)));
             ssize_t copied = -1;
             if (m_kernelCopy) {
-                copied = ::copy_file_range(input, nullptr, output, nullptr, copyChunk, 0);
+                copied = ::copy_file_range(input, nullptr, output, nullptr, wanted, 0);
                 // The pair of file systems does not support it (EXDEV on older kernels): read and
                 // write for the rest of this copy instead of asking again for every file.
                 if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
@@ -262,7 +310,7 @@ private:
             } else {
                 if (m_buffer.empty())
                     m_buffer.resize(bufferSize);
-                const ssize_t got = ::read(input, m_buffer.data(), m_buffer.size());
+                const ssize_t got = ::read(input, m_buffer.data(), std::min(m_buffer.size(), wanted));
                 if (got < 0 && errno != EINTR)
                     failAt(errno, from);
                 if (got <= 0) {
@@ -278,13 +326,16 @@ private:
                     copied = got;
                 }
             }
-            if (copied > 0)
+            if (copied > 0) {
+                done += copied;
                 countBytes(copied);
+            }
             if (copied == 0)
-                return;
+                return done;
             if (copied < 0 && errno != EINTR)
                 failAt(errno, to);
         }
+        return done;
     }
 
     // Reported a chunk at a time; what is left when a file ends counts with the item's end.

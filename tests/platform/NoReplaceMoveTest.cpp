@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <utility>
 
 namespace {
 
@@ -157,4 +159,78 @@ TEST(NoReplaceMove, ACopyCutShortLeavesNoPartialTargetAndARemovalCutShortLeavesA
          it.hasNext(); it.next())
         ++left;
     EXPECT_EQ(left, 4); // six entries below the folder, two removed
+}
+
+namespace {
+
+constexpr qint64 sparseSize = qint64(1) << 30;
+constexpr qint64 mebibyte = qint64(1) << 20;
+
+// A 1 GiB file holding 64 KiB of data at 4 MiB and at 512 MiB, holes everywhere else (the last
+// one up to its end).
+const QList<std::pair<qint64, char>> sparseData { { 4 * mebibyte, 'd' }, { 512 * mebibyte, 'e' } };
+
+void writeSparseFile(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const auto &[offset, fill] : sparseData) {
+        ASSERT_TRUE(file.seek(offset));
+        ASSERT_EQ(file.write(QByteArray(64 << 10, fill)), 64 << 10);
+    }
+    ASSERT_TRUE(file.resize(sparseSize));
+}
+
+// The data where it was written, and zeros around it and at the end (reading all of a gibibyte of
+// holes would take the test seconds).
+void expectSparseContents(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto expectAt = [&](qint64 offset, const QByteArray &expected) {
+        ASSERT_TRUE(file.seek(offset));
+        EXPECT_EQ(file.read(expected.size()), expected) << "at " << offset;
+    };
+    const QByteArray zeros(64 << 10, '\0');
+    for (const auto &[offset, fill] : sparseData) {
+        expectAt(offset, QByteArray(64 << 10, fill));
+        expectAt(offset - zeros.size(), zeros);
+        expectAt(offset + zeros.size(), zeros);
+    }
+    expectAt(0, zeros);
+    expectAt(sparseSize - zeros.size(), zeros);
+}
+
+} // namespace
+
+// A disk image takes no more room after a copy or a move to another file system than its data.
+TEST(NoReplaceMove, ASparseFileKeepsItsHolesOnEveryFileSystem)
+{
+    struct Case {
+        const char *name;
+        QString from;
+        QString to;
+    };
+    const QString shm = QStringLiteral("/dev/shm");
+    for (const Case &c : { Case { "copy on one file system", QDir::tempPath(), QDir::tempPath() },
+             Case { "move to another", QDir::tempPath(), shm }, Case { "move back from it", shm, QDir::tempPath() } }) {
+        SCOPED_TRACE(c.name);
+        TempTree source(c.from);
+        TempTree target(c.to);
+        const QString image = source.path(QStringLiteral("disk.img"));
+        writeSparseFile(image);
+        const struct stat before = statOf(image);
+        ASSERT_LT(before.st_blocks * 512, 4 * mebibyte) << "the file system keeps no holes";
+        const QString copy = target.path(QStringLiteral("disk.img"));
+        if (c.from == c.to) {
+            NoReplaceMove::copy(image, copy);
+        } else {
+            NoReplaceMove::move(image, copy);
+            EXPECT_FALSE(QFileInfo::exists(image));
+        }
+        const struct stat after = statOf(copy);
+        EXPECT_EQ(after.st_size, sparseSize);
+        EXPECT_LE(after.st_blocks, before.st_blocks);
+        expectSparseContents(copy);
+    }
 }
