@@ -6,10 +6,10 @@
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +211,35 @@ Trash::Reservation reserveInFolder(const QString &resolved, const TrashFolder &t
     }
 }
 
+// A .trashinfo holds a header, one path and a date: a few kilobytes even for the longest path.
+constexpr qsizetype infoSizeLimit = 64 << 10;
+
+// The text of the .trashinfo at `path`; none unless it is a regular file within the size limit.
+// The trash of a removable disk is written by whoever prepared the disk: a pipe there would hold
+// the open for ever, and a huge file would be read whole.
+std::optional<QByteArray> infoFileText(const QString &path)
+{
+    const UniqueFd file(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat info { };
+    if (!file.isValid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > infoSizeLimit)
+        return std::nullopt;
+    // One byte more than the limit tells a file that grew since the fstat.
+    QByteArray text(infoSizeLimit + 1, Qt::Uninitialized);
+    qsizetype length = 0;
+    while (length < text.size()) {
+        const ssize_t got = ::read(file.get(), text.data() + length, size_t(text.size() - length));
+        if (got == 0)
+            break;
+        if (got < 0 && errno != EINTR)
+            return std::nullopt;
+        length += got > 0 ? got : 0;
+    }
+    if (length > infoSizeLimit)
+        return std::nullopt;
+    text.truncate(length);
+    return text;
+}
+
 Trash::Entry readEntry(const QString &trash, const QString &infoPath)
 {
     Trash::Entry entry;
@@ -218,14 +248,10 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
     entry.trashPath = trash + QStringLiteral("/files/") + name;
     struct stat info { };
     entry.itemPresent = ::lstat(native(entry.trashPath).constData(), &info) == 0;
-    QFile file;
-    const int fd = ::open(native(infoPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    const std::optional<QByteArray> text = infoFileText(infoPath);
+    if (!text)
         return entry;
-    }
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : text->split('\n')) {
         if (line.startsWith("Path=")) {
             const QString recorded = NativeNames::decode(QByteArray::fromPercentEncoding(line.mid(5)));
             const QString top = topDirectoryForTrash(trash);

@@ -9,9 +9,18 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +108,76 @@ TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
     EXPECT_EQ(tree.read(QStringLiteral("unmoved.txt")), "here");
     EXPECT_FALSE(exists(unmovedPlace.infoPath));
     EXPECT_FALSE(exists(unstartedPlace.infoPath));
+}
+
+// A trash on a removable disk is written by whoever prepared it: anything there named
+// "*.trashinfo" that is not a small regular file is passed over, and none of it is lost.
+TEST(OperationRollback, TrashEntriesThatAreNoSmallRegularFilesAreLeftAlone)
+{
+    TempTree tree;
+    const QString item = tree.writeFile(QStringLiteral("item.txt"), "item");
+    const QString trashed = Trash::moveToTrash(item);
+    // Names of their own: other tests leave entries such as "link.trashinfo" in the home trash.
+    const QString info = Trash::folderFor(item) + QStringLiteral("/info/");
+    const QString pipe = info + QStringLiteral("hostile-pipe.trashinfo");
+    const QString linkToPipe = info + QStringLiteral("hostile-link.trashinfo");
+    const QString folder = info + QStringLiteral("hostile-folder.trashinfo");
+    const QString socketPath = info + QStringLiteral("hostile-socket.trashinfo");
+    const QString huge = info + QStringLiteral("hostile-huge.trashinfo");
+    const QStringList hostile { pipe, linkToPipe, folder, socketPath, huge };
+    const struct Cleanup {
+        QStringList paths;
+        ~Cleanup()
+        {
+            for (const QString &path : paths)
+                QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? void(QDir().rmdir(path))
+                                                                        : void(QFile::remove(path));
+        }
+    } cleanup { hostile };
+    const QString pipeElsewhere = tree.path(QStringLiteral("pipe"));
+    for (const QString &path : { pipe, pipeElsewhere })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipeElsewhere, linkToPipe));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const SocketFile socket(socketPath);
+    // Names the item, so read whole it would pass for one of its reservations.
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate=2024-01-01T00:00:00\n");
+        ASSERT_TRUE(file.resize(qint64(64) << 20));
+    }
+
+    std::atomic<bool> done = false;
+    RecoveryResult result;
+    std::thread rollback([&] {
+        result = OperationRollback::rollBack(
+            journalOf(RecoverableOperationKind::trash, { { item, State::completed, {}, false, {}, trashed } }));
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    bool held = false;
+    while (!done) {
+        QThread::msleep(20);
+        if (timer.elapsed() < 10000)
+            continue;
+        held = true;
+        // A reader held in its open of a pipe is let go by a writer.
+        for (const QString &path : { pipe, pipeElsewhere }) {
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    rollback.join();
+    EXPECT_FALSE(held) << "the rollback waited on a pipe";
+    EXPECT_EQ(result.errors, QStringList());
+    EXPECT_EQ(result.restoredCount, 1);
+    EXPECT_EQ(tree.read(QStringLiteral("item.txt")), "item");
+    for (const QString &path : hostile)
+        EXPECT_TRUE(exists(path)) << qPrintable(path);
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(64) << 20);
 }
 
 TEST(OperationRollback, MovedItemsGoBackAndCopiesGoToTheTrash)
