@@ -217,6 +217,12 @@ QCoro::Task<std::optional<FileOperationJournal>> OperationRecovery::beginOperati
     header.startedAt = QDateTime::fromSecsSinceEpoch(header.startedAt.toSecsSinceEpoch(), Qt::UTC);
 
     m_beginning = true;
+    // The leftovers of an operation whose files were just kept go first: a reservation this one
+    // makes for the same item would be taken for one of them.
+    if (!m_tidying.isFinished()) {
+        QFuture<void> tidying = m_tidying;
+        co_await tidying;
+    }
     auto writer = std::make_shared<OperationJournalWriter>(m_journalPath);
     // Every future is named before it is awaited: GCC 12 frees the captures of a lambda temporary
     // inside a co_await operand too early. Thousands of items are put together there too.
@@ -505,17 +511,12 @@ QCoro::Task<std::optional<RecoveryResult>> OperationRecovery::recoverInterrupted
 
 void OperationRecovery::discardInterruptedOperation()
 {
-    // The current files stay; a copy's hidden sidecar is no file of the user's, only what a crash
-    // cut short, so it goes (off the GUI thread: it may be a large tree).
-    QStringList sidecars;
+    // The current files stay; what the operation made that is no file of the user's goes, off the
+    // GUI thread (a sidecar may be a large tree).
     if (m_pendingOperation) {
-        for (const RecoverableOperationItem &item : std::as_const(m_pendingOperation->items)) {
-            if (item.sidecarPath && !item.copyCompleted)
-                sidecars << *item.sidecarPath;
-        }
+        m_tidying = QtConcurrent::run(
+            &detachedWorkPool(), [journal = *m_pendingOperation] { OperationRollback::removeLeftovers(journal); });
     }
-    if (!sidecars.isEmpty())
-        detachedWorkPool().start([sidecars] { OperationRollback::removeSidecars(sidecars); });
     setPendingOperation(std::nullopt);
     setShowOperationRecoveryPrompt(false);
     removeJournalFiles();

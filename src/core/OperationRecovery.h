@@ -4,6 +4,7 @@
 #include "core/OperationJournalWriter.h"
 #include "core/OperationRollback.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QUrl>
@@ -129,7 +130,9 @@ public:
     // pending and the error lines go to the active pane. While another operation runs, only the
     // pane is told to wait. Gives the result of the rollback, none when none ran.
     QCoro::Task<std::optional<RecoveryResult>> recoverInterruptedOperation();
-    // "Keep Current Files": forgets the pending journal and deletes its files; no file is touched.
+    // "Keep Current Files": forgets the pending journal and deletes its files. The items stay as
+    // they are; the copies' sidecars and unused Trash reservations go (OperationRollback::
+    // removeLeftovers) before the next operation begins.
     void discardInterruptedOperation();
     void removeJournalFiles();
 
@@ -159,6 +162,7 @@ private:
     std::optional<FileOperationJournal> m_activeOperation;
     QHash<QString, int> m_activeIndexByPath;
     std::shared_ptr<OperationJournalWriter> m_writer;
+    QFuture<void> m_tidying;
     bool m_beginning = false;
     bool m_showPrompt = false;
     bool m_isRecovering = false;

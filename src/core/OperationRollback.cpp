@@ -198,15 +198,12 @@ private:
 
 } // namespace
 
-RecoveryResult OperationRollback::rollBack(const FileOperationJournal &journal)
+namespace {
+
+// Reservations are written before the journal line that names them, so a crash can leave a
+// .trashinfo whose item never arrived, for any item of the operation.
+void removeUnusedReservations(const FileOperationJournal &journal)
 {
-    RecoveryResult result;
-    for (auto item = journal.items.crbegin(); item != journal.items.crend(); ++item) {
-        if (item->state == RecoverableItemState::inProgress || item->state == RecoverableItemState::completed)
-            ItemRollback(journal, *item, result).run();
-    }
-    // Reservations are written before the journal line that names them, so a crash can leave a
-    // .trashinfo whose item never arrived, for any item of the operation.
     QStringList reservedFor;
     for (const RecoverableOperationItem &item : journal.items) {
         reservedFor.append(journal.kind == RecoverableOperationKind::trash ? item.sourcePath
@@ -214,18 +211,32 @@ RecoveryResult OperationRollback::rollBack(const FileOperationJournal &journal)
     }
     reservedFor.removeAll(QString());
     Trash::removeOrphanedReservations(reservedFor);
+}
+
+} // namespace
+
+RecoveryResult OperationRollback::rollBack(const FileOperationJournal &journal)
+{
+    RecoveryResult result;
+    for (auto item = journal.items.crbegin(); item != journal.items.crend(); ++item) {
+        if (item->state == RecoverableItemState::inProgress || item->state == RecoverableItemState::completed)
+            ItemRollback(journal, *item, result).run();
+    }
+    removeUnusedReservations(journal);
     return result;
 }
 
-void OperationRollback::removeSidecars(const QStringList &paths)
+void OperationRollback::removeLeftovers(const FileOperationJournal &journal)
 {
-    for (const QString &path : paths) {
+    // Once a copy was recorded whole it had its name: a sidecar then is never removed.
+    for (const RecoverableOperationItem &item : journal.items) {
         try {
-            if (itemExists(path))
-                NoReplaceMove::removeTree(path);
+            if (item.sidecarPath && !item.copyCompleted && itemExists(*item.sidecarPath))
+                NoReplaceMove::removeTree(*item.sidecarPath);
         } catch (const AppError &) {
         }
     }
+    removeUnusedReservations(journal);
 }
 
 bool OperationRollback::itemExists(const QString &path)

@@ -24,8 +24,10 @@ class OperationRollback {
 public:
     static RecoveryResult rollBack(const FileOperationJournal &journal);
 
-    // Removes the copies' sidecars that exist among `paths`, ignoring failures.
-    static void removeSidecars(const QStringList &paths);
+    // What keeping the current files after `journal` takes away, failures ignored: the sidecars of
+    // copies cut short, and the .trashinfo files reserved for items that stayed where they were
+    // (each would take its item's name in the Trash). The items themselves stay as they are.
+    static void removeLeftovers(const FileOperationJournal &journal);
 
     // Something is at `path`, a symbolic link whose target is gone included.
     static bool itemExists(const QString &path);

@@ -5,6 +5,8 @@
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
+#include "core/UndoCenter.h"
+#include "operations/TrashJob.h"
 #include "platform/AppPaths.h"
 #include "platform/Trash.h"
 
@@ -148,10 +150,10 @@ void writeFile(const QString &path, const QByteArray &contents)
     file.write(contents);
 }
 
-// The trash of /dev/shm outlives the test's home: take this run's entries out of it again.
-void removeSharedTrashEntries(const QString &root)
+// Takes the entries of items below `root` out of `trash` again: the trash of /dev/shm outlives
+// the test's home, and items kept in the home trash would give the next run's their numbers.
+void removeTrashEntries(const QString &trash, const QString &root)
 {
-    const QString trash = trashFolders().last();
     const QDir info(trash + QStringLiteral("/info"));
     for (const QString &name : info.entryList({ QStringLiteral("*.trashinfo") }, QDir::Files | QDir::Hidden)) {
         QFile file(info.filePath(name));
@@ -262,7 +264,7 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
         TempTree shm(QStringLiteral("/dev/shm"));
         const struct SharedTrashCleanup {
             QString root;
-            ~SharedTrashCleanup() { removeSharedTrashEntries(root); }
+            ~SharedTrashCleanup() { removeTrashEntries(trashFolders().last(), root); }
         } cleanup { shm.path() };
         layOutSources(tree);
         const QString source = tree.path(QStringLiteral("src"));
@@ -462,4 +464,60 @@ TEST(JournalCrash, AFileKilledMidCopyLeavesOnlyItsSidecarWhichRecoveryRemoves)
         EXPECT_EQ(tree.read(QStringLiteral("src/big.bin")), contents);
     }
     EXPECT_GT(partialSidecars, 0);
+}
+
+// "Keep Current Files" after a Trash killed at any point: the items stay where the kill left them,
+// and the .trashinfo reserved for those that stayed goes, so trashing them again gives each its
+// own name in the Trash.
+TEST(JournalCrash, KeepingTheCurrentFilesAfterAKilledTrashLeavesNoReservation)
+{
+    const QString folder = AppPaths::applicationFolder();
+    const QString homeTrash = trashFolders().first();
+    int keptAtSource = 0;
+    for (int point = 1;; point += sampledStride) {
+        SCOPED_TRACE(::testing::Message() << "kill point " << point);
+        TempTree tree;
+        const struct HomeTrashCleanup {
+            QString trash;
+            QString root;
+            ~HomeTrashCleanup() { removeTrashEntries(trash, root); }
+        } cleanup { homeTrash, tree.path() };
+        // Names of their own: the other tests leave items of theirs in the home trash.
+        tree.writeFile(QStringLiteral("src/kept-a.txt"), "alpha");
+        tree.writeFile(QStringLiteral("src/kept-b.txt"), "bravo");
+        tree.writeFile(QStringLiteral("src/kept-folder/one.txt"), "one");
+        const QString source = tree.path(QStringLiteral("src"));
+        const Manifest sourcesBefore = manifestOf(source);
+        if (!runHelper({ QStringLiteral("trash"), source }, point).killed)
+            break;
+
+        RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
+        OperationRecovery &recovery = manager.operations();
+        if (!recovery.hasPendingOperation())
+            continue;
+        recovery.discardInterruptedOperation();
+        expectEveryItemInPlaceOrInTheTrash(source, sourcesBefore);
+
+        // The user trashes what stayed, as the next thing they do.
+        QList<FileItem> left;
+        for (const QString &name : entryNames(source))
+            left << FileItem::local(source + QLatin1Char('/') + name);
+        keptAtSource += int(left.size());
+        if (!left.isEmpty()) {
+            UndoCenter undo;
+            const TrashOutcome outcome = awaitTask(
+                runTrashJob(left, false, TrashServices { recovery, ProgressCenter::shared(), undo }, TrashHooks {}));
+            EXPECT_TRUE(outcome.began);
+            EXPECT_EQ(outcome.errorLines, QStringList());
+        }
+        for (const FileItem &item : std::as_const(left)) {
+            const QList<Trash::Entry> entries = Trash::entriesFor(item.url().toLocalFile());
+            ASSERT_EQ(entries.size(), 1) << item.name.toStdString();
+            EXPECT_EQ(entries.first().trashPath, homeTrash + QStringLiteral("/files/") + item.name);
+            EXPECT_TRUE(entries.first().itemPresent);
+        }
+        EXPECT_EQ(orphanedTrashInfo({ tree.path() }), QStringList());
+    }
+    // Kills before the first rename leave every item at its source.
+    EXPECT_GT(keptAtSource, 0);
 }
