@@ -11,7 +11,7 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        secureDeleteItem(QByteArray(argv[1]));
+        secureDeleteItem(resolveSecureEraseTarget(QByteArray(argv[1])));
     } catch (const AppError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -4015,6 +4015,10 @@ Cap jari baharu:
         <source>Secure Delete stopped at a mounted volume inside %1.</source>
         <translation>Padam Selamat berhenti pada volum terlekap di dalam %1.</translation>
     </message>
+    <message>
+        <source>%1 is set to journal its data, which leaves copies in the file system&apos;s journal. Secure Delete cannot safely overwrite it.</source>
+        <translation>%1 ditetapkan untuk menjurnal datanya, yang meninggalkan salinan dalam jurnal sistem fail. Padam Selamat tidak dapat menulis gantinya dengan selamat.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>

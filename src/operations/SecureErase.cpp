@@ -32,13 +32,36 @@ struct SecureErase {
 // Large enough to keep the disk busy, small enough to bound memory for any file size.
 constexpr qint64 chunkSize = 1'048'576;
 
-bool isInPlaceFileSystem(const MountEntry &mount)
+// The kernel's name of a block device ("sda1", "dm-0", "loop0"), which names its folder under
+// /proc/fs/ext4.
+QString blockDeviceName(const QString &sysfsRoot, unsigned int major, unsigned int minor)
+{
+    return QFileInfo(
+        QFileInfo(sysfsRoot + QStringLiteral("/dev/block/%1:%2").arg(major).arg(minor)).canonicalFilePath())
+        .fileName();
+}
+
+// data=journal, whether from the mount or from the file system's default mount options, writes
+// file data to the journal first, leaving copies there. Options that cannot be read are not
+// taken to be safe.
+bool journalsData(const MountEntry &mount, const SecureEraseSystem &system)
+{
+    const QString journalled = QStringLiteral("data=journal");
+    if (mount.superOptions.contains(journalled) || mount.mountOptions.contains(journalled))
+        return true;
+    if (mount.fileSystemType == QLatin1String("ext2"))
+        return false;
+    const QString device = blockDeviceName(system.sysfsRoot, mount.major, mount.minor);
+    QFile options(system.procFsRoot + QStringLiteral("/ext4/") + device + QStringLiteral("/options"));
+    if (device.isEmpty() || !options.open(QIODevice::ReadOnly))
+        return true;
+    return QString::fromLatin1(options.readAll()).split(QLatin1Char('\n')).contains(journalled);
+}
+
+bool isInPlaceFileSystem(const MountEntry &mount, const SecureEraseSystem &system)
 {
     static const QSet<QString> types { QStringLiteral("ext2"), QStringLiteral("ext3"), QStringLiteral("ext4") };
-    // data=journal writes file data to the journal first, leaving copies there.
-    return types.contains(mount.fileSystemType.toLower())
-        && !mount.superOptions.contains(QStringLiteral("data=journal"))
-        && !mount.mountOptions.contains(QStringLiteral("data=journal"));
+    return types.contains(mount.fileSystemType.toLower()) && !journalsData(mount, system);
 }
 
 QString readFirstLine(const QString &path)
@@ -89,52 +112,90 @@ SecureEraseMediaKind probeBlockDeviceMedia(const QString &sysfsRoot, unsigned in
     return SecureEraseMediaKind::unknown;
 }
 
-std::optional<QString> secureEraseEligibilityMessage(
+QByteArray SecureEraseTarget::path() const
+{
+    return folder == "/" ? folder + name : folder + '/' + name;
+}
+
+SecureEraseTarget resolveSecureEraseTarget(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    const auto failure = [&](int error) {
+        return AppError(SecureErase::tr("Could not inspect %1: %2")
+                            .arg(NativeNames::displayed(NativeNames::decode(name.isEmpty() ? path : name)),
+                                systemErrorText(error)));
+    };
+    if (slash < 0 || name.isEmpty() || name == "." || name == "..")
+        throw failure(EINVAL);
+    char *resolved = ::realpath(folder.constData(), nullptr);
+    if (!resolved)
+        throw failure(errno);
+    SecureEraseTarget target { QByteArray(resolved), name, 0 };
+    ::free(resolved);
+    struct stat info { };
+    if (::lstat(target.path().constData(), &info) != 0)
+        throw failure(errno);
+    target.device = info.st_dev;
+    return target;
+}
+
+SecureEraseApproval approveSecureErase(
     const QList<FileItem> &items, const SecureEraseSystem &system, SecureEraseMediaCache &cache)
 {
+    const auto refused = [](const QString &message) { return SecureEraseApproval { message, {} }; };
     if (items.isEmpty())
-        return SecureErase::tr("Select one or more local files first.");
+        return refused(SecureErase::tr("Select one or more local files first."));
     for (const FileItem &item : items)
         if (!item.isLocal())
-            return SecureErase::tr("Secure Delete is not available for SFTP files.");
+            return refused(SecureErase::tr("Secure Delete is not available for SFTP files."));
     const MountTable mounts = MountTable::read(system.mountTablePath);
     QSet<QByteArray> seenMounts;
+    SecureEraseApproval approval;
     for (const FileItem &item : items) {
-        const QByteArray path = NativeNames::encode(item.location());
-        struct stat info { };
         std::optional<MountEntry> mount;
-        if (::lstat(path.constData(), &info) == 0)
-            mount = mounts.mountHolding(path, info.st_dev);
+        try {
+            approval.targets.append(resolveSecureEraseTarget(NativeNames::encode(item.location())));
+            mount = mounts.mountHolding(approval.targets.last().path(), approval.targets.last().device);
+        } catch (const AppError &) {
+        }
         if (!mount)
-            return SecureErase::tr("The selected volume could not be identified.");
+            return refused(SecureErase::tr("The selected volume could not be identified."));
         if (seenMounts.contains(mount->mountPoint))
             continue;
         seenMounts.insert(mount->mountPoint);
         if (mount->isNetworkOrFuse())
-            return SecureErase::tr("Secure Delete is only available on a local volume.");
+            return refused(SecureErase::tr("Secure Delete is only available on a local volume."));
         if (mount->isReadOnly())
-            return SecureErase::tr("The selected volume is read-only.");
-        if (!isInPlaceFileSystem(*mount))
-            return SecureErase::tr(
+            return refused(SecureErase::tr("The selected volume is read-only."));
+        if (!isInPlaceFileSystem(*mount, system))
+            return refused(SecureErase::tr(
                 "Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
                 "storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk "
                 "encryption and erase the whole volume for cryptographic erasure.")
-                .arg(mount->fileSystemType.toUpper());
+                               .arg(mount->fileSystemType.toUpper()));
         const unsigned int major = mount->major;
         const unsigned int minor = mount->minor;
         const SecureEraseMediaKind kind = cache.kind(mount->mountPoint, [&] {
             return system.probe ? system.probe(major, minor) : probeBlockDeviceMedia(system.sysfsRoot, major, minor);
         });
         if (kind == SecureEraseMediaKind::solidState)
-            return SecureErase::tr(
+            return refused(SecureErase::tr(
                 "Secure Delete is not available on solid-state storage because wear levelling prevents a "
-                "reliable per-file overwrite.");
+                "reliable per-file overwrite."));
         if (kind == SecureEraseMediaKind::unknown)
-            return SecureErase::tr(
+            return refused(SecureErase::tr(
                 "Secure Delete is unavailable because Corvalent could not confirm that this volume is stored "
-                "on a rotational disk.");
+                "on a rotational disk."));
     }
-    return std::nullopt;
+    return approval;
+}
+
+std::optional<QString> secureEraseEligibilityMessage(
+    const QList<FileItem> &items, const SecureEraseSystem &system, SecureEraseMediaCache &cache)
+{
+    return approveSecureErase(items, system, cache).refusal;
 }
 
 namespace {
@@ -160,11 +221,17 @@ FileIdentity identityOf(int file, const struct stat &info)
     return identity;
 }
 
-// One erase: the device of the chosen item and who every regular file the check saw was, by path
-// relative to the item.
+// What the check saw at one path relative to the item; `file` only for a regular file.
+struct CheckedEntry {
+    mode_t type = 0;
+    ino_t inode = 0;
+    FileIdentity file;
+};
+
+// One erase: the device of the chosen item and every entry the check saw.
 struct EraseScope {
     dev_t device = 0;
-    std::unordered_map<std::string, FileIdentity> checkedFiles;
+    std::unordered_map<std::string, CheckedEntry> checked;
 };
 
 QString display(const char *name)
@@ -222,11 +289,18 @@ std::string childPath(const std::string &relative, const std::string &name)
     return relative.empty() ? name : relative + '/' + name;
 }
 
+[[noreturn]] void refuseChanged(const char *name)
+{
+    refuse(SecureErase::tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
+}
+
 void check(int parent, const char *name, const std::string &relative, EraseScope &scope)
 {
     const struct stat info = inspect(parent, name);
     if (info.st_dev != scope.device)
         refuse(SecureErase::tr("%1 is on another mounted volume.").arg(display(name)));
+    CheckedEntry &entry = scope.checked[relative];
+    entry = CheckedEntry { mode_t(info.st_mode & S_IFMT), info.st_ino, {} };
     if (S_ISREG(info.st_mode)) {
         if (info.st_nlink > 1)
             refuse(SecureErase::tr("%1 has other hard links. Secure Delete cannot safely overwrite it.")
@@ -236,8 +310,14 @@ void check(int parent, const char *name, const std::string &relative, EraseScope
         if (!file.isValid() || ::fstat(file.get(), &opened) != 0)
             throw AppError(SecureErase::tr("Could not inspect %1: %2").arg(display(name), systemErrorText(errno)));
         if (opened.st_ino != info.st_ino || !S_ISREG(opened.st_mode))
-            refuse(SecureErase::tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
-        scope.checkedFiles.emplace(relative, identityOf(file.get(), opened));
+            refuseChanged(name);
+        // ext4 writes the data of such a file to its journal first, leaving copies there.
+        int flags = 0;
+        if (::ioctl(file.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_JOURNAL_DATA_FL) != 0)
+            refuse(SecureErase::tr("%1 is set to journal its data, which leaves copies in the file system's journal. "
+                                   "Secure Delete cannot safely overwrite it.")
+                       .arg(display(name)));
+        entry.file = identityOf(file.get(), opened);
     } else if (S_ISDIR(info.st_mode)) {
         const UniqueFd folder = openFolder(parent, name);
         for (const std::string &child : entryNames(folder.get(), name))
@@ -274,7 +354,7 @@ void overwritePass(int file, qint64 size, bool random, const char *name)
         failWithErrno(name);
 }
 
-void overwriteAndRemove(int parent, const char *name, const std::string &relative, const EraseScope &scope)
+void overwriteAndRemove(int parent, const char *name, const CheckedEntry &checked, const EraseScope &scope)
 {
     // O_NONBLOCK: a FIFO swapped in meanwhile fails to open instead of blocking the erase.
     UniqueFd file(::openat(parent, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -283,10 +363,8 @@ void overwriteAndRemove(int parent, const char *name, const std::string &relativ
     struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         failWithErrno(name);
-    const auto checked = scope.checkedFiles.find(relative);
-    if (!S_ISREG(info.st_mode) || info.st_dev != scope.device || checked == scope.checkedFiles.end()
-        || !(checked->second == identityOf(file.get(), info)))
-        refuse(SecureErase::tr("%1 changed after it was checked. Secure Delete stopped.").arg(display(name)));
+    if (!S_ISREG(info.st_mode) || info.st_dev != scope.device || !(checked.file == identityOf(file.get(), info)))
+        refuseChanged(name);
     if (info.st_nlink > 1)
         refuse(SecureErase::tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.")
                    .arg(display(name)));
@@ -306,6 +384,12 @@ void erase(int parent, const char *name, const std::string &relative, const Eras
     const struct stat info = inspect(parent, name);
     if (info.st_dev != scope.device)
         refuse(SecureErase::tr("Secure Delete stopped at a mounted volume inside %1.").arg(display(name)));
+    // Only what the check saw is removed: an entry swapped since (a file moved aside for a link)
+    // would otherwise be reported erased while its data survives elsewhere.
+    const auto checked = scope.checked.find(relative);
+    if (checked == scope.checked.end() || checked->second.type != (info.st_mode & S_IFMT)
+        || checked->second.inode != info.st_ino)
+        refuseChanged(name);
     if (S_ISDIR(info.st_mode)) {
         {
             const UniqueFd folder = openFolder(parent, name);
@@ -318,31 +402,60 @@ void erase(int parent, const char *name, const std::string &relative, const Eras
         if (info.st_nlink > 1)
             refuse(SecureErase::tr("%1 has other hard links. Secure Delete stopped to avoid overwriting those files.")
                        .arg(display(name)));
-        overwriteAndRemove(parent, name, relative, scope);
+        overwriteAndRemove(parent, name, checked->second, scope);
     } else if (::unlinkat(parent, name, 0) != 0) {
         // Links, sockets, FIFOs and device nodes hold no file data of their own: removed as they are.
         failWithErrno(name);
     }
 }
 
+// The folder of `target`, opened from the root one component at a time without following links.
+UniqueFd openCheckedFolder(const SecureEraseTarget &target)
+{
+    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const QList<QByteArray> components = target.folder.split('/');
+    for (qsizetype index = 0; index < components.size(); ++index) {
+        const bool last = index + 1 == components.size();
+        if (components[index].isEmpty() && !last)
+            continue;
+        // The last one is read and synced; the ones above it need only be searched.
+        const int access = last ? O_RDONLY : O_PATH;
+        const char *component = components[index].isEmpty() ? "." : components[index].constData();
+        const int opened = ::openat(folder.get(), component, access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        folder = UniqueFd(opened);
+        if (folder.isValid())
+            continue;
+        if (error == ELOOP || error == ENOTDIR)
+            refuseChanged(target.name.constData());
+        throw AppError(
+            SecureErase::tr("Could not inspect %1: %2").arg(display(target.name.constData()), systemErrorText(error)));
+    }
+    return folder;
+}
+
+// A mount point inside the item is found in the mount table, whatever its device: a bind mount of a
+// folder of the same file system shares the device number with everything around it.
+void refuseMountsInside(const SecureEraseTarget &target)
+{
+    const QByteArray inside = target.path() + '/';
+    for (const MountEntry &mount : MountTable::read().entries())
+        if (mount.mountPoint.startsWith(inside))
+            refuse(SecureErase::tr("%1 is on another mounted volume.")
+                       .arg(display(mount.mountPoint.mid(mount.mountPoint.lastIndexOf('/') + 1).constData())));
+}
+
 } // namespace
 
-void secureDeleteItem(const QByteArray &path, const std::function<void()> &afterCheck)
+void secureDeleteItem(const SecureEraseTarget &target, const std::function<void()> &afterCheck)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray parentPath = slash <= 0 ? QByteArray("/") : path.left(slash);
-    const QByteArray name = path.mid(slash + 1);
-    if (name.isEmpty())
-        throw AppError(
-            SecureErase::tr("Could not inspect %1: %2").arg(display(path.constData()), systemErrorText(EINVAL)));
-    UniqueFd parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.isValid())
-        throw AppError(
-            SecureErase::tr("Could not inspect %1: %2").arg(display(name.constData()), systemErrorText(errno)));
+    const UniqueFd parent = openCheckedFolder(target);
+    const char *name = target.name.constData();
     EraseScope scope;
-    scope.device = inspect(parent.get(), name.constData()).st_dev;
-    check(parent.get(), name.constData(), {}, scope);
+    scope.device = target.device;
+    refuseMountsInside(target);
+    check(parent.get(), name, {}, scope);
     if (afterCheck)
         afterCheck();
-    erase(parent.get(), name.constData(), {}, scope);
+    erase(parent.get(), name, {}, scope);
 }

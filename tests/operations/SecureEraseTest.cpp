@@ -1,6 +1,8 @@
 #include "operations/SecureErase.h"
 #include "operations/OperationErrors.h"
 
+#include "support/ArchiveFixtures.h"
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,14 +26,19 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-QString eraseFailure(const QString &path, const std::function<void()> &afterCheck = {})
+QString failureOf(const std::function<void()> &work)
 {
     try {
-        secureDeleteItem(native(path), afterCheck);
+        work();
     } catch (const AppError &error) {
         return error.message();
     }
     return {};
+}
+
+QString eraseFailure(const QString &path, const std::function<void()> &afterCheck = {})
+{
+    return failureOf([&] { secureDeleteItem(resolveSecureEraseTarget(native(path)), afterCheck); });
 }
 
 QByteArray randomBytes(qsizetype size)
@@ -56,9 +65,14 @@ public:
             QStringLiteral("sys/dev/block/%1:%2").arg(m_major).arg(m_minor), QStringLiteral("../../block/sda/sda1"));
     }
 
+    // `effectiveOptions`: what the file system lists under /proc/fs/ext4; empty: no such file.
     void describe(const QString &type, const QString &mountOptions = QStringLiteral("rw,relatime"),
-        const QString &superOptions = QStringLiteral("rw"))
+        const QString &superOptions = QStringLiteral("rw"),
+        const QByteArray &effectiveOptions = "rw\nerrors=continue\ndata=ordered\n")
     {
+        QDir(m_tree.path(QStringLiteral("proc"))).removeRecursively();
+        if (!effectiveOptions.isEmpty())
+            m_tree.writeFile(QStringLiteral("proc/fs/ext4/sda1/options"), effectiveOptions);
         // A bogus entry of another device first: the lookup must go by device, not by path alone.
         const QString table = QStringLiteral("20 1 0:99 / / rw - tmpfs tmpfs rw\n"
                                              "21 1 %1:%2 / / %3 - %4 /dev/sda1 %5\n")
@@ -77,6 +91,7 @@ public:
         SecureEraseSystem system;
         system.mountTablePath = m_tree.path(QStringLiteral("mountinfo"));
         system.sysfsRoot = m_tree.path(QStringLiteral("sys"));
+        system.procFsRoot = m_tree.path(QStringLiteral("proc/fs"));
         return system;
     }
     FileItem item(const QString &name) { return FileItem::local(m_tree.writeFile(name, "x")); }
@@ -106,9 +121,21 @@ TEST(SecureErase, EligibilityFollowsTheFileSystemTheMountAndTheDisk)
         QString type, mountOptions, superOptions;
         QByteArray rotational; // empty: no queue/rotational file
         QString expected;
+        QByteArray effectiveOptions = "rw\nerrors=continue\ndata=ordered\n";
     };
     const QString rw = QStringLiteral("rw,relatime");
     const QList<Case> cases {
+        // Data journalling set in the file system's default mount options shows only in its
+        // effective options; options that cannot be read are not taken to be safe. ext2 has no
+        // journal.
+        { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "1\n",
+            QStringLiteral("Secure Delete is not offered on EXT4") + typeTail,
+            "rw\nbsddf\nnodelalloc\ndata=journal\ninode_readahead_blks=32\n" },
+        { QStringLiteral("ext3"), rw, QStringLiteral("rw"), "1\n",
+            QStringLiteral("Secure Delete is not offered on EXT3") + typeTail, "rw\ndata=journal\n" },
+        { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "1\n",
+            QStringLiteral("Secure Delete is not offered on EXT4") + typeTail, {} },
+        { QStringLiteral("ext2"), rw, QStringLiteral("rw"), "1\n", QStringLiteral("<eligible>"), {} },
         { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "1\n", QStringLiteral("<eligible>") },
         { QStringLiteral("ext3"), rw, QStringLiteral("rw,data=ordered"), "1\n", QStringLiteral("<eligible>") },
         { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "0\n",
@@ -133,13 +160,13 @@ TEST(SecureErase, EligibilityFollowsTheFileSystemTheMountAndTheDisk)
             QStringLiteral("Secure Delete is only available on a local volume.") },
     };
     for (const Case &c : cases) {
-        injected.describe(c.type, c.mountOptions, c.superOptions);
+        injected.describe(c.type, c.mountOptions, c.superOptions, c.effectiveOptions);
         if (!c.rotational.isEmpty())
             injected.setRotational(c.rotational);
         else
             QFile::remove(injected.system().sysfsRoot + QStringLiteral("/block/sda/queue/rotational"));
         EXPECT_EQ(eligibility({ item }, injected.system()), c.expected)
-            << c.type.toStdString() << " " << c.superOptions.toStdString();
+            << c.type.toStdString() << " " << c.superOptions.toStdString() << " " << c.effectiveOptions.toStdString();
     }
 
     EXPECT_EQ(eligibility({}, injected.system()), QStringLiteral("Select one or more local files first."));
@@ -222,62 +249,97 @@ TEST(SecureErase, HardLinksAndMountsInsideRefuseTheItemUnchanged)
     EXPECT_EQ(tree.read(QStringLiteral("mounted/keep.txt")), "keep");
 }
 
-TEST(SecureErase, AnEntrySwappedAfterTheCheckIsNeverWrittenThrough)
+// Whatever takes an entry's place between the check and the erase, the item is reported not
+// erased and what the check saw survives with its data.
+TEST(SecureErase, AnEntrySwappedAfterTheCheckIsNeverWrittenThroughAndNotReportedErased)
 {
-    TempTree tree;
-    const QByteArray victim = "must survive";
-    tree.writeFile(QStringLiteral("victim.txt"), victim);
-    tree.writeFile(QStringLiteral("folder/a.txt"), "a");
-    const QString a = tree.path(QStringLiteral("folder/a.txt"));
-    // A link swapped in: removed as a link; what it points to is not touched.
-    EXPECT_EQ(eraseFailure(tree.path(QStringLiteral("folder")),
-                  [&] {
-                      QFile::remove(a);
-                      QFile::link(tree.path(QStringLiteral("victim.txt")), a);
-                  }),
-        QString());
-    EXPECT_EQ(tree.read(QStringLiteral("victim.txt")), victim);
-
-    // Another file under the checked name: refused before a byte is written to it.
-    tree.writeFile(QStringLiteral("chosen.txt"), "checked");
-    EXPECT_EQ(eraseFailure(tree.path(QStringLiteral("chosen.txt")),
-                  [&] {
-                      QFile::remove(tree.path(QStringLiteral("chosen.txt")));
-                      tree.writeFile(QStringLiteral("chosen.txt"), victim);
-                  }),
-        QStringLiteral("chosen.txt changed after it was checked. Secure Delete stopped."));
-    EXPECT_EQ(tree.read(QStringLiteral("chosen.txt")), victim);
+    const QByteArray kept = "must survive";
+    struct Case {
+        const char *description;
+        QString chosen; // relative to the tree
+        std::function<void(TempTree &)> swap;
+        QString expected;
+        QString survivor;
+    };
+    const auto moveAsideForALink = [](const QString &name) {
+        return [name](TempTree &tree) {
+            QFile::rename(tree.path(name), tree.path(QStringLiteral("aside.txt")));
+            QFile::link(tree.path(QStringLiteral("aside.txt")), tree.path(name));
+        };
+    };
+    const QList<Case> cases {
+        { "a file inside moved aside for a link", QStringLiteral("folder"),
+            moveAsideForALink(QStringLiteral("folder/a.txt")),
+            QStringLiteral("a.txt changed after it was checked. Secure Delete stopped."), QStringLiteral("aside.txt") },
+        { "the chosen file moved aside for a link", QStringLiteral("chosen.txt"),
+            moveAsideForALink(QStringLiteral("chosen.txt")),
+            QStringLiteral("chosen.txt changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("aside.txt") },
+        { "a file inside removed for a link to another", QStringLiteral("folder"),
+            [](TempTree &tree) {
+                QFile::remove(tree.path(QStringLiteral("folder/a.txt")));
+                tree.writeFile(QStringLiteral("victim.txt"), "must survive");
+                QFile::link(tree.path(QStringLiteral("victim.txt")), tree.path(QStringLiteral("folder/a.txt")));
+            },
+            QStringLiteral("a.txt changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("victim.txt") },
+        { "another file under the chosen name", QStringLiteral("chosen.txt"),
+            [](TempTree &tree) {
+                QFile::remove(tree.path(QStringLiteral("chosen.txt")));
+                tree.writeFile(QStringLiteral("chosen.txt"), "must survive");
+            },
+            QStringLiteral("chosen.txt changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("chosen.txt") },
+        { "a file added to the folder", QStringLiteral("folder"),
+            [](TempTree &tree) { tree.writeFile(QStringLiteral("folder/new.txt"), "must survive"); },
+            QStringLiteral("new.txt changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("folder/new.txt") },
+    };
+    for (const Case &c : cases) {
+        TempTree tree;
+        tree.writeFile(QStringLiteral("folder/a.txt"), kept);
+        tree.writeFile(QStringLiteral("chosen.txt"), kept);
+        EXPECT_EQ(eraseFailure(tree.path(c.chosen), [&] { c.swap(tree); }), c.expected) << c.description;
+        EXPECT_EQ(tree.read(c.survivor), kept) << c.description;
+    }
 }
 
-// The overwrite reaches the file's blocks on ext4: after a secure delete the image no longer holds
-// the file's marker, after a plain removal it still does.
-TEST(SecureErase, OverwriteReachesTheBlocksOfAnExt4Volume)
+// The folder of a chosen file swapped for a link to another folder after the check: the erase does
+// not follow it to the same-named file there.
+TEST(SecureErase, AFolderSwappedForALinkAfterTheCheckIsNotFollowed)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "loop-mounting an image needs root";
     TempTree tree;
-    const QString image = tree.path(QStringLiteral("volume.img"));
-    const QString mountPoint = tree.makeFolder(QStringLiteral("mnt"));
-    const auto run = [](const QString &program, const QStringList &arguments) {
-        QProcess process;
-        process.start(program, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    };
-    ASSERT_TRUE(run(QStringLiteral("/usr/bin/truncate"), { QStringLiteral("-s"), QStringLiteral("32M"), image }));
-    ASSERT_TRUE(run(QStringLiteral("/sbin/mkfs.ext4"), { QStringLiteral("-q"), QStringLiteral("-F"), image }));
+    tree.writeFile(QStringLiteral("chosen/secret.txt"), "checked");
+    tree.writeFile(QStringLiteral("other/secret.txt"), "another folder's file");
+    const SecureEraseTarget target = resolveSecureEraseTarget(native(tree.path(QStringLiteral("chosen/secret.txt"))));
+    ASSERT_TRUE(QFile::rename(tree.path(QStringLiteral("chosen")), tree.path(QStringLiteral("chosen-aside"))));
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("other")), tree.path(QStringLiteral("chosen"))));
 
-    const auto markedFile = [](const QByteArray &marker) {
-        QByteArray contents = randomBytes(1'048'577);
-        for (qsizetype at = 0; at + marker.size() <= contents.size(); at += 65536)
-            contents.replace(at, marker.size(), marker);
-        return contents;
-    };
+    EXPECT_EQ(failureOf([&] { secureDeleteItem(target); }),
+        QStringLiteral("secret.txt changed after it was checked. Secure Delete stopped."));
+    EXPECT_EQ(tree.read(QStringLiteral("other/secret.txt")), "another folder's file");
+    EXPECT_EQ(tree.read(QStringLiteral("chosen-aside/secret.txt")), "checked");
+}
+
+// The overwrite reaches the file's blocks on ext4, all of them: after a secure delete the image
+// holds none of the file's markers, which run to its last byte; after a plain removal it still does.
+TEST(SecureErase, OverwriteReachesEveryBlockOfAnExt4Volume)
+{
+    CORVALENT_REQUIRE_ROOT();
+    LoopMount disk(QStringLiteral("SecureEraseBlocks"), 0);
+    ASSERT_TRUE(disk.ready() && disk.mount());
     const QByteArray erasedMarker = "CORVALENT-ERASED-MARKER-" + QByteArray::number(::getpid());
     const QByteArray removedMarker = "CORVALENT-REMOVED-MARKER-" + QByteArray::number(::getpid());
-
-    ASSERT_TRUE(run(QStringLiteral("/bin/mount"), { QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint }));
+    // Past three chunks of the overwrite: a marker every 64 KiB and one ending at the last byte.
+    const auto markedFile = [](const QByteArray &marker) {
+        QByteArray contents = randomBytes(3 * 1'048'576 + 4097);
+        for (qsizetype at = 0; at + marker.size() <= contents.size(); at += 65536)
+            contents.replace(at, marker.size(), marker);
+        contents.replace(contents.size() - marker.size(), marker.size(), marker);
+        return contents;
+    };
     const auto writeSynced = [&](const QString &name, const QByteArray &contents) {
-        QFile file(mountPoint + QLatin1Char('/') + name);
+        QFile file(disk.path() + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(contents);
         file.flush();
@@ -285,16 +347,151 @@ TEST(SecureErase, OverwriteReachesTheBlocksOfAnExt4Volume)
     };
     writeSynced(QStringLiteral("erased.bin"), markedFile(erasedMarker));
     writeSynced(QStringLiteral("removed.bin"), markedFile(removedMarker));
-    const QString failure = eraseFailure(mountPoint + QStringLiteral("/erased.bin"));
-    QFile::remove(mountPoint + QStringLiteral("/removed.bin"));
-    ASSERT_TRUE(run(QStringLiteral("/bin/umount"), { mountPoint }));
+    const QString failure = eraseFailure(disk.path() + QStringLiteral("/erased.bin"));
+    QFile::remove(disk.path() + QStringLiteral("/removed.bin"));
+    ASSERT_TRUE(disk.unmount());
     EXPECT_EQ(failure, QString());
 
-    QFile file(image);
+    QFile file(disk.image());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_FALSE(bytes.contains(erasedMarker));
-    EXPECT_TRUE(bytes.contains(removedMarker));
+    EXPECT_EQ(bytes.count(erasedMarker), 0);
+    // Every marker of the removed file is still there: the image shows what an overwrite left.
+    EXPECT_EQ(bytes.count(removedMarker), (3 * 1'048'576 + 4097 - removedMarker.size()) / 65536 + 2);
+}
+
+// A bind mount inside the chosen folder shares the folder's device: the mount table finds it, and
+// nothing of the folder or of what is bound there is written or removed.
+TEST(SecureErase, ABindMountInsideRefusesTheItemBeforeAByteIsWritten)
+{
+    CORVALENT_REQUIRE_ROOT();
+    LoopMount disk(QStringLiteral("SecureEraseBind"), 0);
+    ASSERT_TRUE(disk.ready() && disk.mount());
+    const QString root = disk.path();
+    struct Case {
+        QString source, mountPoint; // relative to the volume
+        QString expected;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("outside"), QStringLiteral("chosen/inner"),
+            QStringLiteral("inner is on another mounted volume.") },
+        { QStringLiteral("outside/data.txt"), QStringLiteral("chosen/deeper/bound.txt"),
+            QStringLiteral("bound.txt is on another mounted volume.") },
+    };
+    for (const Case &c : cases) {
+        const auto write = [&](const QString &relative, const QByteArray &contents) {
+            QDir().mkpath(QFileInfo(root + QLatin1Char('/') + relative).path());
+            QFile file(root + QLatin1Char('/') + relative);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        };
+        write(QStringLiteral("outside/data.txt"), "outside's data");
+        write(QStringLiteral("chosen/keep.txt"), "keep");
+        if (c.source.endsWith(QStringLiteral(".txt")))
+            write(c.mountPoint, {});
+        else
+            QDir().mkpath(root + QLatin1Char('/') + c.mountPoint);
+        const QString mountPoint = root + QLatin1Char('/') + c.mountPoint;
+        ASSERT_TRUE(runTool(QStringLiteral("/bin/mount"),
+                        { QStringLiteral("--bind"), root + QLatin1Char('/') + c.source, mountPoint })
+            == 0);
+        const QString failure = eraseFailure(root + QStringLiteral("/chosen"));
+        ASSERT_TRUE(runTool(QStringLiteral("/bin/umount"), { mountPoint }) == 0);
+
+        EXPECT_EQ(failure, c.expected) << c.mountPoint.toStdString();
+        QFile outside(root + QStringLiteral("/outside/data.txt"));
+        ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outside.readAll(), "outside's data") << c.mountPoint.toStdString();
+        QFile keep(root + QStringLiteral("/chosen/keep.txt"));
+        ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keep.readAll(), "keep") << c.mountPoint.toStdString();
+        QDir(root + QStringLiteral("/chosen")).removeRecursively();
+    }
+}
+
+// Data journalling leaves copies of the data in the journal: set as the file system's default (the
+// mount table does not show it) it refuses the volume; set on one file (chattr +j) it refuses that
+// file and a folder holding it, unchanged.
+TEST(SecureErase, DataJournallingRefusesTheVolumeOrTheFile)
+{
+    CORVALENT_REQUIRE_ROOT();
+    LoopMount disk(QStringLiteral("SecureEraseJournal"), 0);
+    ASSERT_TRUE(disk.ready());
+    const QString typeRefusal = QStringLiteral(
+        "Secure Delete is not offered on EXT4 volumes. Copy-on-write file systems and solid-state storage keep "
+        "earlier copies, so overwriting one file cannot be guaranteed. Use full-disk encryption and erase the whole "
+        "volume for cryptographic erasure.");
+    const auto eligibilityWithJournalling = [&](const char *option) {
+        if (runTool(
+                QStringLiteral("/sbin/tune2fs"), { QStringLiteral("-o"), QString::fromLatin1(option), disk.image() })
+                != 0
+            || !disk.mount() || !disk.makeRotational())
+            return QStringLiteral("<could not mount>");
+        QFile file(disk.path() + QStringLiteral("/secret.txt"));
+        file.open(QIODevice::WriteOnly);
+        file.write("secret");
+        file.close();
+        const QString answer = eligibility({ FileItem::local(file.fileName()) }, {});
+        disk.unmount();
+        return answer;
+    };
+    EXPECT_EQ(eligibilityWithJournalling("^journal_data"), QStringLiteral("<eligible>"));
+    EXPECT_EQ(eligibilityWithJournalling("journal_data"), typeRefusal);
+    ASSERT_EQ(eligibilityWithJournalling("^journal_data"), QStringLiteral("<eligible>"));
+
+    // The attribute needs CAP_SYS_RESOURCE, which a container may not grant: set it on the image.
+    const QString inode = QStringLiteral("set_inode_field /folder/journalled.txt flags 0x84000");
+    ASSERT_TRUE(disk.mount());
+    QDir().mkpath(disk.path() + QStringLiteral("/folder"));
+    for (const char *name : { "folder/journalled.txt", "folder/plain.txt" }) {
+        QFile file(disk.path() + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("journalled contents");
+    }
+    ASSERT_TRUE(disk.unmount());
+    ASSERT_TRUE(
+        runTool(QStringLiteral("/sbin/debugfs"), { QStringLiteral("-w"), QStringLiteral("-R"), inode, disk.image() })
+        == 0);
+    ASSERT_TRUE(disk.mount());
+    const QString journalled = disk.path() + QStringLiteral("/folder/journalled.txt");
+    {
+        QFile file(journalled);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        int flags = 0;
+        ASSERT_EQ(::ioctl(file.handle(), FS_IOC_GETFLAGS, &flags), 0);
+        ASSERT_NE(flags & FS_JOURNAL_DATA_FL, 0) << "debugfs did not set the attribute";
+    }
+    const QString refusal = QStringLiteral("journalled.txt is set to journal its data, which leaves copies in the file "
+                                           "system's journal. Secure Delete cannot safely overwrite it.");
+    EXPECT_EQ(eraseFailure(journalled), refusal);
+    EXPECT_EQ(eraseFailure(disk.path() + QStringLiteral("/folder")), refusal);
+    for (const char *name : { "folder/journalled.txt", "folder/plain.txt" }) {
+        QFile file(disk.path() + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(file.readAll(), "journalled contents") << name;
+    }
+}
+
+// The folder holding an item may be reached through a link: the volume is the one the link leads
+// to, and the erase works there. The chosen item itself is never followed.
+TEST(SecureErase, AnItemReachedThroughALinkToAFolderIsCheckedAndErasedWhereItIs)
+{
+    CORVALENT_REQUIRE_ROOT();
+    LoopMount disk(QStringLiteral("SecureEraseLinked"), 0);
+    ASSERT_TRUE(disk.ready() && disk.mount() && disk.makeRotational());
+    QDir().mkpath(disk.path() + QStringLiteral("/documents"));
+    QFile secret(disk.path() + QStringLiteral("/documents/secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    TempTree tree;
+    tree.makeLink(QStringLiteral("documents"), disk.path() + QStringLiteral("/documents"));
+    const QString throughLink = tree.path(QStringLiteral("documents/secret.txt"));
+
+    EXPECT_EQ(eligibility({ FileItem::local(throughLink) }, {}), QStringLiteral("<eligible>"));
+    EXPECT_EQ(eraseFailure(throughLink), QString());
+    EXPECT_FALSE(QFileInfo::exists(secret.fileName()));
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("documents"))).isSymLink());
 }
 
 TEST(SecureErase, ErrorTextsAreTheErrorsOwn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProgressCenter.h"
 #include "pane/PaneViewModel.h"
 
 #include "support/TestSupport.h"
@@ -23,4 +24,9 @@ inline void showFolder(PaneViewModel &pane, const QString &folder, int expectedI
 inline QString message(const PaneViewModel &pane)
 {
     return pane.errorMessage().value_or(QString());
+}
+
+inline bool operationsIdle()
+{
+    return !ProgressCenter::shared().isRunning();
 }

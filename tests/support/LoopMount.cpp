@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sys/statvfs.h>
@@ -54,4 +55,18 @@ bool LoopMount::unmount()
 {
     m_mounted = !runMountTool(QStringLiteral("/bin/umount"), { m_path });
     return !m_mounted;
+}
+
+bool LoopMount::makeRotational()
+{
+    QProcess findDevice;
+    findDevice.start(QStringLiteral("/bin/findmnt"),
+        { QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("SOURCE"), QStringLiteral("--mountpoint"),
+            m_path });
+    if (!findDevice.waitForFinished(30000) || findDevice.exitCode() != 0)
+        return false;
+    const QString device = QFileInfo(QString::fromLocal8Bit(findDevice.readAllStandardOutput().trimmed())).fileName();
+    QFile rotational(QStringLiteral("/sys/block/%1/queue/rotational").arg(device));
+    return !device.isEmpty() && rotational.open(QIODevice::WriteOnly) && rotational.write("1\n") == 2
+        && rotational.flush();
 }

@@ -19,8 +19,13 @@ public:
 
     bool ready() const { return m_ready; }
     QString path() const { return m_path; }
+    // The image file: tools such as tune2fs and debugfs change it while it is unmounted.
+    QString image() const { return m_image; }
     bool mount();
     bool unmount();
+    // While mounted: the loop device says it is a rotational disk, as a hard disk would (a loop
+    // device otherwise takes after the disk holding the image).
+    bool makeRotational();
 
 private:
     QTemporaryDir m_images;

@@ -4,7 +4,6 @@
 #include "operations/SecureErase.h"
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
-#include "platform/NativeNames.h"
 
 namespace {
 
@@ -14,9 +13,14 @@ std::function<std::optional<QString>()> eligibilityWork(const QList<FileItem> &i
     return [items] { return secureEraseEligibilityMessage(items); };
 }
 
-std::function<void()> eraseWork(const FileItem &item)
+std::function<SecureEraseApproval()> approvalWork(const QList<FileItem> &items)
 {
-    return [path = NativeNames::encode(item.location())] { secureDeleteItem(path); };
+    return [items] { return approveSecureErase(items); };
+}
+
+std::function<void()> eraseWork(const SecureEraseTarget &target)
+{
+    return [target] { secureDeleteItem(target); };
 }
 
 } // namespace
@@ -59,11 +63,12 @@ void PaneViewModel::secureDeleteSelection(const QSet<QUrl> &urls)
 
 QCoro::Task<> PaneViewModel::secureDeleteTask(QPointer<PaneViewModel> pane, QList<FileItem> targets, QSet<QUrl> urls)
 {
-    const std::optional<QString> refusal = co_await awaitDetached(eligibilityWork(targets));
+    // Each item is erased through the folder this check resolved, never a path looked up again.
+    const SecureEraseApproval approval = co_await awaitDetached(approvalWork(targets));
     if (!pane)
         co_return;
-    if (refusal) {
-        pane->setErrorMessage(*refusal);
+    if (approval.refusal) {
+        pane->setErrorMessage(*approval.refusal);
         co_return;
     }
     // The eligibility was checked off the GUI thread: another operation may have begun meanwhile.
@@ -85,7 +90,7 @@ QCoro::Task<> PaneViewModel::secureDeleteTask(QPointer<PaneViewModel> pane, QLis
         const FileItem &item = targets[index];
         progress.update(handle, index, total, item.name, deleted, int(errorLines.size()));
         try {
-            co_await awaitDetached(eraseWork(item));
+            co_await awaitDetached(eraseWork(approval.targets[index]));
             ++deleted;
         } catch (const AppError &error) {
             errorLines.append(item.name + QStringLiteral(": ") + error.message());

@@ -5,15 +5,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-bool operationsIdle()
-{
-    return !ProgressCenter::shared().isRunning();
-}
-
-} // namespace
-
 TEST(PaneQuarantine, OnlyFlaggedLocalItemsMoveAndTheCountIsReported)
 {
     TempTree tree;
@@ -57,24 +48,4 @@ TEST(PaneQuarantine, WaitsForTheRunningOperation)
     ProgressCenter::shared().finish(running, QStringLiteral("done"), 1, 0);
     EXPECT_EQ(message(pane), QStringLiteral("Wait for the current file operation to finish."));
     EXPECT_TRUE(QFileInfo::exists(flagged));
-}
-
-// /dev/shm is tmpfs, where an overwrite cannot be trusted to reach the data: the model refuses it
-// before and again when asked to erase, and nothing is touched.
-TEST(PaneSecureDelete, AnIneligibleVolumeIsRefusedWithItsReason)
-{
-    TempTree tree(QStringLiteral("/dev/shm"));
-    const QString file = tree.writeFile(QStringLiteral("secret.txt"), "secret");
-    PaneViewModel pane;
-    showFolder(pane, tree.path(), 1);
-
-    const std::optional<QString> reason = awaitTask(pane.secureDeleteAvailability({ url(file) }));
-    ASSERT_TRUE(reason.has_value());
-    EXPECT_TRUE(reason->startsWith(QStringLiteral("Secure Delete is not offered on TMPFS volumes.")))
-        << reason->toStdString();
-
-    pane.secureDeleteSelection({ url(file) });
-    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
-    EXPECT_EQ(message(pane), *reason);
-    EXPECT_EQ(tree.read(QStringLiteral("secret.txt")), "secret");
 }
