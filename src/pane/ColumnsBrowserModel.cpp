@@ -81,20 +81,21 @@ void ColumnsBrowserModel::click(int level, const FileItem &item, Qt::KeyboardMod
         m_pane.setSelection(outcome.selection);
         return;
     }
-    m_anchor = item.url();
-    m_pane.setSelection({ item.url() });
-    const qsizetype kept = level;
+    // Read before the selection changes: `item` may refer into a listing the change rebuilds.
+    const QUrl url = item.url();
     const bool opens = item.isBrowsableFolder();
+    m_anchor = url;
+    m_pane.setSelection({ url });
+    const qsizetype kept = level;
     if (m_stack.size() == kept && !opens)
         return;
     m_stack.resize(kept);
     for (auto it = m_failures.begin(); it != m_failures.end();)
         it = m_stack.contains(it.key()) ? std::next(it) : m_failures.erase(it);
     if (opens) {
-        const QUrl folder = item.url();
         // A folder that could not be read is tried again when it is opened again.
-        m_failures.remove(folder);
-        m_stack.append(folder);
+        m_failures.remove(url);
+        m_stack.append(url);
     }
     Q_EMIT columnsChanged();
     listOpenColumns();

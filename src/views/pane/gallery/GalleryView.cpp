@@ -128,7 +128,9 @@ GalleryView::GalleryView(PaneViewModel &pane, QWidget *parent)
     connect(m_previous, &QToolButton::clicked, this, [this] { step(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { step(+1); });
     connect(m_filmstrip, &GalleryFilmstrip::itemClicked, this, &GalleryView::selectOnly);
-    connect(m_filmstrip, &GalleryFilmstrip::itemDoubleClicked, this, [this](const FileItem &item) {
+    connect(m_filmstrip, &GalleryFilmstrip::itemDoubleClicked, this, [this](const FileItem &clicked) {
+        // Selecting rebuilds the filmstrip's items, which `clicked` may refer into.
+        const FileItem item = clicked;
         selectOnly(item);
         m_pane.open(item);
     });
@@ -196,8 +198,10 @@ void GalleryView::step(int offset)
 
 void GalleryView::selectOnly(const FileItem &item)
 {
-    m_pane.setSelection({ item.url() });
-    Q_EMIT selectionAnchorChosen(item.url());
+    // Taken first: the new selection rebuilds the filmstrip's items, which `item` may refer into.
+    const QUrl url = item.url();
+    m_pane.setSelection({ url });
+    Q_EMIT selectionAnchorChosen(url);
 }
 
 void GalleryView::showItemMenu(const FileItem &item, const QPoint &globalPosition)

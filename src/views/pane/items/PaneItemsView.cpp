@@ -101,7 +101,9 @@ void PaneItemsView::mouseMoveEvent(QMouseEvent *event)
 
 void PaneItemsView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const FileItem *pressed = pressedItem();
+    // A copy: the click changes the selection, which may rebuild the list `pressedItem` points into.
+    const FileItem *found = pressedItem();
+    const std::optional<FileItem> pressed = found ? std::optional(*found) : std::nullopt;
     m_pressedLocation.clear();
     event->accept();
     if (pressed && event->button() == Qt::LeftButton)
@@ -115,7 +117,7 @@ void PaneItemsView::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (const FileItem *item = itemAt(event->position().toPoint()))
-        pane().open(*item);
+        pane().open(FileItem(*item)); // a copy: opening a folder replaces the listing
 }
 
 void PaneItemsView::leaveEvent(QEvent *event)

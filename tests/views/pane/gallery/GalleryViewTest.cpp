@@ -5,6 +5,7 @@
 #include "views/pane/bars/PaneStatusBar.h"
 
 #include "pane/PaneViewModel.h"
+#include "pane/gallery/GalleryImageCache.h"
 #include "pane/gallery/GalleryImageEditor.h"
 #include "views/pane/gallery/GalleryCropSheet.h"
 #include "views/pane/gallery/GalleryFilmstrip.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -31,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <malloc.h>
 
 using namespace GalleryFixtures;
 
@@ -472,4 +476,66 @@ TEST(GalleryPane, TheGalleryButtonShowsTheGalleryWithItsInfoPanel)
         }
     }
     EXPECT_EQ(checked, QStringList { QStringLiteral("Gallery") });
+}
+
+TEST(GalleryView, ALateLoadForAnotherItemIsNotAppliedToTheLargePreview)
+{
+    Gallery gallery;
+    // Decoding the large picture outlasts the small one's.
+    savePicture(gallery.tree, QStringLiteral("a-large.png"), { 6000, 4000 });
+    savePicture(gallery.tree, QStringLiteral("b-small.png"), { 300, 100 });
+    gallery.show(2);
+    const QUrl large = urlIn(gallery.tree, "a-large.png");
+    const QUrl small = urlIn(gallery.tree, "b-small.png");
+    const QString largeKey
+        = GalleryImageCache::key(large.toString(QUrl::FullyEncoded), 1400, gallery.pane->contentsRevision());
+    ASSERT_FALSE(GalleryImageCache::shared().contains(largeKey));
+
+    // The large picture's load is under way when the small one becomes current.
+    EXPECT_EQ(gallery.preview().item()->url(), large);
+    gallery.pane->setSelection({ small });
+    ASSERT_TRUE(gallery.waitForPicture());
+    EXPECT_EQ(gallery.preview().preview().size(), QSize(300, 100));
+    // The large picture's answer arrives and is cached, but the preview keeps the small one.
+    ASSERT_TRUE(waitUntil([&] { return GalleryImageCache::shared().contains(largeKey); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gallery.preview().item()->url(), small);
+    EXPECT_EQ(gallery.preview().preview().size(), QSize(300, 100));
+}
+
+TEST(GalleryPane, AClickOnAFilmstripTileSelectsItsItem)
+{
+    // Freed memory is overwritten, so an item read after the list holding it was replaced shows at
+    // once instead of by chance. Twelve items make the list larger than the allocator's per-thread
+    // cache takes, where nothing would be overwritten.
+    mallopt(M_PERTURB, 0x5a);
+    const auto restore = qScopeGuard([] { mallopt(M_PERTURB, 0); });
+    TabsFixture shell;
+    shell.tree.makeFolder(QStringLiteral("photos"));
+    QStringList names;
+    for (char letter = 'a'; letter <= 'l'; ++letter)
+        names << QStringLiteral("%1.png").arg(QLatin1Char(letter));
+    for (const QString &name : names)
+        savePicture(shell.tree, QStringLiteral("photos/") + name, { 640, 480 });
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.path(QStringLiteral("photos")), names.size()));
+    QWidget window;
+    auto *view = new FilePaneView(shell.left(), true, true, false, false, {}, &window, &shell.tabs);
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->statusBar()->galleryButton()->click();
+    ASSERT_NE(view->gallery(), nullptr);
+    GalleryFilmstrip *strip = view->gallery()->filmstrip();
+    ASSERT_TRUE(waitUntil([&] { return !strip->filmstripModel().isLoading(); }, 30000));
+
+    // Each click selects its tile alone, makes it current and the anchor of the next Shift-click.
+    for (const int row : { 3, 1, 5 }) {
+        const QPoint centre = strip->visualRect(strip->filmstripModel().index(row)).center();
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, centre);
+        const QUrl url = QUrl::fromLocalFile(shell.tree.path(QStringLiteral("photos/") + names.at(row)));
+        EXPECT_EQ(shell.left().selection(), QSet<QUrl>({ url })) << row;
+        EXPECT_EQ(view->selectionAnchor(), url) << row;
+        EXPECT_EQ(view->gallery()->preview()->item()->url(), url) << row;
+        EXPECT_TRUE(strip->filmstripModel().isCurrent(row)) << row;
+    }
 }
