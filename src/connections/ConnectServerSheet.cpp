@@ -1,6 +1,7 @@
 #include "connections/ConnectServerSheet.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "connections/SavedSSHConnectionsStore.h"
 #include "connections/SavedServersList.h"
@@ -323,7 +324,7 @@ void ConnectServerSheet::refresh()
     const bool hasKey = !m_model->privateKeyPath().isEmpty();
     const QString keyText = hasKey ? m_model->privateKeyPath() : tr("No SSH key selected");
     m_keyPath->setText(m_keyPath->fontMetrics().elidedText(keyText, Qt::ElideMiddle, m_keyPath->width()));
-    m_keyPath->setToolTip(hasKey ? keyText : QString());
+    m_keyPath->setToolTip(hasKey ? plainToolTip(keyText) : QString());
     m_keyPath->setForegroundRole(hasKey ? QPalette::WindowText : QPalette::PlaceholderText);
     m_saveConnection->setChecked(m_model->saveConnection());
     m_profileName->setVisible(m_model->saveConnection());

@@ -1,6 +1,7 @@
 #include "sftp_tools/SFTPUploadSheet.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -154,7 +155,7 @@ SFTPUploadSheet::SFTPUploadSheet(
     QLabel *path = caption(QString(), destination);
     path->setForegroundRole(QPalette::WindowText);
     path->setText(path->fontMetrics().elidedText(remoteFolder.path(QUrl::FullyDecoded), Qt::ElideMiddle, 520));
-    path->setToolTip(remoteFolder.path(QUrl::FullyDecoded));
+    path->setToolTip(plainToolTip(remoteFolder.path(QUrl::FullyDecoded)));
     destinationRow->addWidget(path, 1);
     layout->addWidget(destination);
 

@@ -1,6 +1,7 @@
 #include "views/panels/ThisPCView.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "pane/PaneViewModel.h"
 #include "platform/ByteCount.h"
@@ -50,7 +51,7 @@ public:
         , m_openTerminal(std::move(openTerminal))
     {
         setObjectName(QStringLiteral("volumeCard"));
-        setToolTip(volume.url.toLocalFile());
+        setToolTip(plainToolTip(volume.url.toLocalFile()));
         setFixedHeight(8 + 3 * 2 + QFontMetrics(sizedFont(13)).height() + 6 + QFontMetrics(sizedFont(11)).height() + 8);
     }
 

@@ -4,6 +4,7 @@
 #include "app/BackgroundManager.h"
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "platform/DetachedTask.h"
 #include "views/settings/PictureThumbnails.h"
@@ -61,7 +62,7 @@ BackgroundThumbnail::BackgroundThumbnail(const QUrl &url, QWidget *parent)
 {
     setFixedSize(cellSize);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QFileInfo(url.toLocalFile()).fileName());
+    setToolTip(plainToolTip(QFileInfo(url.toLocalFile()).fileName()));
     setAccessibleName(toolTip());
 }
 
@@ -553,7 +554,7 @@ void BackgroundPage::refresh()
     m_folderCard->setVisible(folder.has_value());
     if (folder) {
         const QString path = folder->toLocalFile();
-        m_openFolder->setToolTip(path);
+        m_openFolder->setToolTip(plainToolTip(path));
         m_folderName->setText(QFileInfo(path).fileName());
         const int count = int(m_background.folderImages().size());
         m_imageCount->setText(tr("%n images", nullptr, count));

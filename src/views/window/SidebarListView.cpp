@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 
@@ -473,7 +474,7 @@ bool SidebarListView::viewportEvent(QEvent *event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(text), viewport());
         return true;
     }
     return QListView::viewportEvent(event);

@@ -12,6 +12,7 @@
 #include "support/LoopMount.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
+#include "support/ToolTipText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,7 +107,7 @@ TEST_F(ThisPCFixture, AMountAppearsWithoutAnyUserActionAndGoesOnUnmount)
     EXPECT_EQ(ThisPCView::barColor(volume), QColor(Qt::red));
     EXPECT_EQ(ThisPCView::barColor(*volumeAt(roomy.path())), ColorPalette::indigo);
     ASSERT_TRUE(view->cardFor(full.path()));
-    EXPECT_EQ(view->cardFor(full.path())->toolTip(), full.path());
+    EXPECT_EQ(toolTipAsRead(view->cardFor(full.path())->toolTip()), full.path());
 
     ASSERT_TRUE(full.unmount());
     ASSERT_TRUE(waitUntil([&] { return !volumeAt(full.path()); }));

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "platform/Settings.h"
+#include "support/ToolTipText.h"
 #include "views/settings/BackgroundPage.h"
 #include "views/settings/PictureThumbnails.h"
 #include "views/settings/SettingsParts.h"
@@ -65,13 +66,13 @@ TEST_F(BackgroundPageFixture, AChosenFolderShowsItsPicturesAndAClickChoosesOne)
     ASSERT_TRUE(useFolder(page, QStringLiteral("pictures"), 3));
     EXPECT_TRUE(page.folderCard()->isVisible());
     EXPECT_TRUE(page.openFolderButton()->isVisible());
-    EXPECT_EQ(page.openFolderButton()->toolTip(), tree.path(QStringLiteral("pictures")));
+    EXPECT_EQ(toolTipAsRead(page.openFolderButton()->toolTip()), tree.path(QStringLiteral("pictures")));
     EXPECT_EQ(page.folderName()->text(), "pictures");
     EXPECT_EQ(page.imageCount()->text(), "3 images");
     EXPECT_FALSE(page.emptyFolderNote()->isVisible());
     QStringList names;
     for (BackgroundThumbnail *thumbnail : page.thumbnails())
-        names << thumbnail->toolTip();
+        names << toolTipAsRead(thumbnail->toolTip());
     EXPECT_EQ(names, QStringList({ "a.jpg", "b.png", "c.jpg" }));
     EXPECT_TRUE(page.thumbnails()[0]->hasPicture());
     EXPECT_TRUE(page.thumbnails()[1]->hasPicture());
@@ -160,7 +161,7 @@ TEST_F(BackgroundPageFixture, AFolderOfManyPicturesShowsThemAllInOrderWithTheCho
     ASSERT_TRUE(waitUntil([&] { return page.thumbnailsComplete(); }));
     QStringList shown;
     for (BackgroundThumbnail *thumbnail : page.thumbnails()) {
-        shown << thumbnail->toolTip();
+        shown << toolTipAsRead(thumbnail->toolTip());
         EXPECT_TRUE(thumbnail->hasPicture()) << qPrintable(thumbnail->toolTip());
         EXPECT_EQ(thumbnail->isSelected(), thumbnail->url() == chosen) << qPrintable(thumbnail->toolTip());
     }

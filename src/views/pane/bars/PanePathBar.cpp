@@ -1,5 +1,6 @@
 #include "views/pane/bars/PanePathBar.h"
 
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
@@ -115,7 +116,7 @@ void PanePathBar::rebuild()
         QToolButton *button = makeButton(this);
         // A tool button's text is never rich text, so a name shows as it is.
         button->setText(title(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setToolTip(StoredLocation::toText(folder));
+        button->setToolTip(plainToolTip(StoredLocation::toText(folder)));
         const bool isCurrent = &folder == &chain.last();
         connect(button, &QToolButton::clicked, this, [this, folder, isCurrent] {
             if (!isCurrent)

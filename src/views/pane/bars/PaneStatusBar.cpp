@@ -1,6 +1,7 @@
 #include "views/pane/bars/PaneStatusBar.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "commands/Commands.h"
 #include "core/ProgressCenter.h"
@@ -62,6 +63,9 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     , m_pane(view.vm())
     , m_progress(progress ? *progress : ProgressCenter::shared())
     , m_count(makeLabel(this))
+    , m_scope(new QWidget(this))
+    , m_scopeSymbol(makeLabel(m_scope))
+    , m_scopeText(makeLabel(m_scope))
     , m_selection(makeLabel(this))
     , m_transfer(new QWidget(this))
     , m_bar(new QProgressBar(m_transfer))
@@ -86,6 +90,12 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     layout->setContentsMargins(12, 4, 12, 4);
     layout->setSpacing(statusItemSpacing);
     layout->addWidget(m_count);
+    auto *scopeLayout = new QHBoxLayout(m_scope);
+    scopeLayout->setContentsMargins(0, 0, 0, 0);
+    scopeLayout->setSpacing(4);
+    scopeLayout->addWidget(m_scopeSymbol);
+    scopeLayout->addWidget(m_scopeText);
+    layout->addWidget(m_scope);
     layout->addWidget(m_selection);
 
     auto *transferLayout = new QHBoxLayout(m_transfer);
@@ -146,7 +156,8 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
         m_pane.setShowInfoPanel(true);
     });
     for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
-             &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged })
+             &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged,
+             &PaneViewModel::showingThisPCChanged })
         connect(&m_pane, signal, this, &PaneStatusBar::refresh);
     connect(&m_progress, &ProgressCenter::changed, this, &PaneStatusBar::refreshTransfer);
     setPathCopied(false);
@@ -160,6 +171,8 @@ int PaneStatusBar::percentOf(double fraction)
 
 QString PaneStatusBar::displayedPath() const
 {
+    if (m_pane.showingThisPC())
+        return tr("This PC");
     const QList<FileItem> selected = m_pane.selectedItems();
     if (!selected.isEmpty())
         return selected.first().path();
@@ -169,13 +182,22 @@ QString PaneStatusBar::displayedPath() const
 
 void PaneStatusBar::refresh()
 {
+    // This PC lists no folder: what the pane last listed is not counted.
+    const bool onFolder = !m_pane.showingThisPC();
     const qsizetype count = m_pane.items().size();
+    m_count->setVisible(onFolder);
     if (m_pane.hasActiveSearch())
         m_count->setText(count == 1 ? tr("1 result") : tr("%1 results").arg(count));
     else
         m_count->setText(count == 1 ? tr("1 item") : tr("%1 items").arg(count));
+    m_scope->setVisible(onFolder && m_pane.hasActiveSearch());
+    const bool subfolders = m_pane.searchScope() == SearchScope::subfolders;
+    m_scopeSymbolName = subfolders ? QStringLiteral("folder.badge.gearshape") : QStringLiteral("folder");
+    m_scopeSymbol->setPixmap(
+        Symbols::pixmap(m_scopeSymbolName, statusSymbolSize, secondary(*this), devicePixelRatioF()));
+    m_scopeText->setText(subfolders ? tr("Including subfolders") : tr("This folder"));
     const qsizetype selected = m_pane.selectionCount();
-    m_selection->setVisible(selected > 0);
+    m_selection->setVisible(onFolder && selected > 0);
     m_selection->setText(tr("|  %1 selected").arg(selected));
     const auto tint
         = [this](ViewMode mode) { return m_pane.viewMode() == mode ? ColorPalette::indigo : secondary(*this); };
@@ -183,13 +205,14 @@ void PaneStatusBar::refresh()
     m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), statusSymbolSize));
     m_gallery->setIcon(
         Symbols::icon(QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery), statusSymbolSize));
+    m_copyPath->setEnabled(onFolder);
     showPath();
     refreshTransfer();
 }
 
 void PaneStatusBar::refreshTransfer()
 {
-    const bool shown = m_pane.isRemoteLocation() && m_progress.isRunning();
+    const bool shown = !m_pane.showingThisPC() && m_pane.isRemoteLocation() && m_progress.isRunning();
     m_transfer->setVisible(shown);
     if (!shown)
         return;
@@ -205,13 +228,13 @@ void PaneStatusBar::refreshTransfer()
     const QString detail = m_progress.detail().value_or(QString());
     m_detail->setVisible(!detail.isEmpty());
     m_detail->setText(m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, detailMaximumWidth));
-    m_transfer->setToolTip(m_progress.label().value_or(tr("SFTP transfer in progress")));
+    m_transfer->setToolTip(plainToolTip(m_progress.label().value_or(tr("SFTP transfer in progress"))));
 }
 
 void PaneStatusBar::showPath()
 {
     const QString path = displayedPath();
-    m_path->setToolTip(path);
+    m_path->setToolTip(plainToolTip(path));
     const int room = std::max(m_path->width(), 1);
     m_path->setText(m_path->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
 }

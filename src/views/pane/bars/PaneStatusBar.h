@@ -12,13 +12,16 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 
-// The strip at the bottom of a pane, left to right: how many items it lists, how many are
-// selected (hidden at none), on an SFTP folder while an operation runs the transfer indicator
+// The strip at the bottom of a pane, left to right: how many items it lists, while a search runs
+// its scope ("Including subfolders" or "This folder"), how many are selected (hidden at none), on
+// an SFTP folder while an operation runs the transfer indicator
 // (a bar and the percentage, or a spinner and "Transferring…" while the total is unknown, and
 // the detail line); then, at the right, the path of the first selected item in listing order (the
 // folder's own path with nothing selected), the copy-path button, and the list-view button. All of
 // it follows the pane and the progress centre as they change; the only state of its own is the
-// short "Copied" confirmation after a copy, which each click ends `copiedDuration` later.
+// short "Copied" confirmation after a copy, which each click ends `copiedDuration` later. On This
+// PC there is no folder: the count, selection and transfer go, the path reads "This PC", and there
+// is no path to copy.
 class PaneStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +34,9 @@ public:
     static int percentOf(double fraction);
 
     QLabel *countLabel() const { return m_count; }
+    QWidget *scopeItem() const { return m_scope; }
+    QLabel *scopeLabel() const { return m_scopeText; }
+    QString scopeSymbol() const { return m_scopeSymbolName; }
     QLabel *selectionLabel() const { return m_selection; }
     QWidget *transferIndicator() const { return m_transfer; }
     QLabel *percentLabel() const { return m_percent; }
@@ -58,6 +64,10 @@ private:
     PaneViewModel &m_pane;
     ProgressCenter &m_progress;
     QLabel *m_count;
+    QWidget *m_scope;
+    QLabel *m_scopeSymbol;
+    QLabel *m_scopeText;
+    QString m_scopeSymbolName;
     QLabel *m_selection;
     QWidget *m_transfer;
     QProgressBar *m_bar;

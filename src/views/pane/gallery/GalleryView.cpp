@@ -1,6 +1,7 @@
 #include "views/pane/gallery/GalleryView.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "pane/PaneSelection.h"
@@ -179,7 +180,7 @@ void GalleryView::showName()
 {
     const int room = std::max(m_nameLabel->width(), 1);
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideMiddle, room));
-    m_nameLabel->setToolTip(m_name);
+    m_nameLabel->setToolTip(plainToolTip(m_name));
 }
 
 bool GalleryView::eventFilter(QObject *watched, QEvent *event)

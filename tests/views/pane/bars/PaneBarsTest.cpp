@@ -5,6 +5,7 @@
 #include "views/pane/FilePaneView.h"
 #include "views/pane/bars/PaneNavigationRow.h"
 
+#include "support/ToolTipText.h"
 #include "views/pane/PaneViewFixture.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -72,9 +74,13 @@ TEST(PanePathBar, ComponentsGoUpButTheCurrentOneChangesNothing)
 
     shell.left().setSelection({ shell.file("a.txt") });
     const qsizetype history = shell.left().backStack().size();
+    const qint64 revision = shell.left().contentsRevision();
     shell.view->navigationRow()->pathBar()->componentButtons().last()->click();
     EXPECT_EQ(shell.left().backStack().size(), history);
     EXPECT_EQ(shell.left().selection(), QSet<QUrl> { shell.file("a.txt") });
+    // Nothing is listed again (every listing, even of an unchanged folder, is a new revision).
+    QTest::qWait(500);
+    EXPECT_EQ(shell.left().contentsRevision(), revision);
 
     const QList<QToolButton *> buttons = shell.view->navigationRow()->pathBar()->componentButtons();
     buttons.at(buttons.size() - 2)->click();
@@ -127,7 +133,9 @@ TEST(PaneStatusBar, CopiedShowsForItsDurationAfterACopy)
     EXPECT_EQ(bar.copyPathButton()->text(), QStringLiteral("Copied"));
     EXPECT_EQ(bar.copyPathButton()->toolTip(), QStringLiteral("Path copied"));
     ASSERT_TRUE(waitUntil([&] { return !bar.isPathCopied(); }, 5000));
+    // 1.6 s, with room above for a busy machine.
     EXPECT_GE(clock.elapsed(), 1600);
+    EXPECT_LT(clock.elapsed(), 2400);
     EXPECT_EQ(bar.copyPathButton()->toolTip(), QStringLiteral("Copy path"));
     EXPECT_TRUE(bar.copyPathButton()->text().isEmpty());
 }
@@ -148,7 +156,7 @@ TEST(PaneStatusBar, TransferIndicatorOnAServerFolderWhileAnOperationRuns)
     EXPECT_TRUE(bar.transferIndicator()->isVisibleTo(&bar));
     EXPECT_TRUE(bar.transferTextLabel()->isVisibleTo(&bar));
     EXPECT_EQ(bar.transferTextLabel()->text(), QStringLiteral("Transferring…"));
-    EXPECT_EQ(bar.transferIndicator()->toolTip(), QStringLiteral("Download 1 item"));
+    EXPECT_EQ(toolTipAsRead(bar.transferIndicator()->toolTip()), QStringLiteral("Download 1 item"));
     progress.finish(unsized, QStringLiteral("Done"), 1, 0);
     EXPECT_FALSE(bar.transferIndicator()->isVisibleTo(&bar));
 
@@ -173,4 +181,68 @@ TEST(PaneStatusBar, NoTransferIndicatorOnALocalPane)
     PaneStatusBar bar(*shell.view, &progress);
     progress.begin(QStringLiteral("Upload"), 4, std::nullopt);
     EXPECT_FALSE(bar.transferIndicator()->isVisibleTo(&bar));
+}
+
+TEST(PaneBars, NamesInTooltipsReadAsTheyAre)
+{
+    TabsFixture shell;
+    const QString marked = shell.tree.makeFolder(QStringLiteral("<b>bold<b> &amp; <img src=\"pic.png\">"));
+    shell.tree.writeFile(QStringLiteral("<b>bold<b> &amp; <img src=\"pic.png\">/<i>note.txt"), "n");
+    ASSERT_TRUE(showFolder(shell.left(), marked, 1));
+    QWidget window;
+    auto *view = new FilePaneView(shell.left(), true, true, false, false, {}, &window, &shell.tabs);
+    window.resize(900, 500);
+    window.show();
+
+    const QList<QToolButton *> components = view->navigationRow()->pathBar()->componentButtons();
+    ASSERT_FALSE(components.isEmpty());
+    EXPECT_EQ(toolTipAsRead(components.last()->toolTip()), marked);
+    EXPECT_EQ(toolTipAsRead(components.at(components.size() - 2)->toolTip()), shell.tree.path());
+    PaneStatusBar &bar = *view->statusBar();
+    EXPECT_EQ(toolTipAsRead(bar.pathLabel()->toolTip()), marked);
+    shell.left().setSelection({ fileURL(marked + QStringLiteral("/<i>note.txt")) });
+    EXPECT_EQ(toolTipAsRead(bar.pathLabel()->toolTip()), marked + QStringLiteral("/<i>note.txt"));
+}
+
+TEST(PaneStatusBar, ASearchShowsItsScope)
+{
+    BarsShell shell;
+    PaneStatusBar &bar = *shell.view->statusBar();
+    EXPECT_FALSE(bar.scopeItem()->isVisibleTo(&bar));
+    const std::tuple<SearchScope, QString, QString> scopes[] = {
+        { SearchScope::subfolders, QStringLiteral("Including subfolders"), QStringLiteral("folder.badge.gearshape") },
+        { SearchScope::currentFolder, QStringLiteral("This folder"), QStringLiteral("folder") },
+    };
+    for (const auto &[scope, text, symbol] : scopes) {
+        shell.left().setSearchScope(scope);
+        shell.left().setSearchText(QStringLiteral("a.txt"));
+        ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 result"); }))
+            << text.toStdString();
+        EXPECT_TRUE(bar.scopeItem()->isVisibleTo(&bar));
+        EXPECT_EQ(bar.scopeLabel()->text(), text);
+        EXPECT_EQ(bar.scopeSymbol(), symbol);
+        shell.left().clearSearch();
+        EXPECT_FALSE(bar.scopeItem()->isVisibleTo(&bar)) << text.toStdString();
+    }
+}
+
+TEST(PaneStatusBar, ThisPCNeitherCountsNorNamesTheFolderLeft)
+{
+    BarsShell shell;
+    PaneStatusBar &bar = *shell.view->statusBar();
+    shell.left().setSelection({ shell.file("a.txt") });
+    shell.left().showThisPC();
+    EXPECT_FALSE(bar.countLabel()->isVisibleTo(&bar));
+    EXPECT_FALSE(bar.selectionLabel()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.displayedPath(), QStringLiteral("This PC"));
+    EXPECT_EQ(bar.pathLabel()->text(), QStringLiteral("This PC"));
+    EXPECT_FALSE(bar.copyPathButton()->isEnabled());
+
+    // Back in the folder, the bar counts and names it again.
+    shell.left().navigate(shell.left().currentURL());
+    ASSERT_TRUE(waitUntil([&] { return !shell.left().showingThisPC() && shell.left().items().size() == 2; }));
+    EXPECT_TRUE(bar.countLabel()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.countLabel()->text(), QStringLiteral("2 items"));
+    EXPECT_EQ(bar.displayedPath(), shell.tree.path(QStringLiteral("top/Ünïcode folder")));
+    EXPECT_TRUE(bar.copyPathButton()->isEnabled());
 }
