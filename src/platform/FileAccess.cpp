@@ -65,6 +65,11 @@ UniqueFd openForReading(const QString &path)
     return file;
 }
 
+QString pathOfOpenFile(const UniqueFd &file)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(file.get());
+}
+
 std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, const QString &path)
 {
     for (;;) {

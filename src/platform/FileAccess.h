@@ -17,6 +17,10 @@ namespace FileAccess {
 // descriptor put back into blocking mode.
 UniqueFd openForReading(const QString &path);
 
+// A path that opens the very file `file` is open on (/proc/self/fd/N), for readers that take a
+// path only: a name swapped after the check is never read through it.
+QString pathOfOpenFile(const UniqueFd &file);
+
 // Reads up to `size` bytes into `buffer` with one read(2), retried on EINTR. Returns the count,
 // 0 at the end of the file. `path` only names the file in the error.
 std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, const QString &path);

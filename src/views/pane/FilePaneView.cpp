@@ -479,6 +479,22 @@ std::function<std::variant<FilePrinting::PrintJob, QString>()> preparation(const
     return [item] { return FilePrinting::prepare(item); };
 }
 
+// Built outside the coroutine, as `preparation`.
+std::function<std::optional<QString>()> rendering(
+    std::shared_ptr<FilePrinting::PrintJob> job, std::shared_ptr<QPrinter> printer)
+{
+    return [job, printer] { return FilePrinting::render(*job, *printer); };
+}
+
+// Pages are drawn off the GUI thread: QPainter may paint on a QPrinter from any one thread.
+QCoro::Task<> printJob(
+    QPointer<PaneViewModel> pane, std::shared_ptr<FilePrinting::PrintJob> job, std::shared_ptr<QPrinter> printer)
+{
+    const std::optional<QString> failure = co_await awaitDetached(rendering(job, printer));
+    if (pane && failure)
+        pane->setErrorMessage(*failure);
+}
+
 QCoro::Task<> printItem(QPointer<PaneViewModel> pane, FileItem item, FilePrinting::DialogRunner dialog)
 {
     std::variant<FilePrinting::PrintJob, QString> prepared = co_await awaitDetached(preparation(item));
@@ -490,7 +506,8 @@ QCoro::Task<> printItem(QPointer<PaneViewModel> pane, FileItem item, FilePrintin
     }
     auto job = std::make_shared<FilePrinting::PrintJob>(std::get<FilePrinting::PrintJob>(std::move(prepared)));
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    dialog(printer, [job, printer] { FilePrinting::render(*job, *printer); });
+    const QPointer<PaneViewModel> owner = pane; // a local: see `preparation` on GCC 12
+    dialog(printer, [owner, job, printer] { printJob(owner, job, printer); });
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "views/pane/FilePrinting.h"
 
+#include "platform/AppError.h"
+#include "platform/FileAccess.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPainter>
@@ -20,7 +22,7 @@ struct FilePrintingText {
     Q_DECLARE_TR_FUNCTIONS(FilePrinting)
 };
 
-// PDF pages are drawn from images at this resolution: sharp on paper, bounded in memory.
+// PDF pages are drawn from images at this resolution: sharp on paper, one page in memory at a time.
 constexpr qreal pdfRenderDPI = 150;
 constexpr qreal textPointSize = 11;
 constexpr qreal textMarginPoints = 28;
@@ -48,21 +50,23 @@ QString extensionOf(const FileItem &item)
     return item.pathExtension().toLower();
 }
 
-std::optional<QList<QImage>> pdfPages(const QString &path)
+bool loadPDF(QPdfDocument &document, const UniqueFd &file)
 {
-    QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() == 0)
-        return std::nullopt;
-    QList<QImage> pages;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        const QSizeF points = document.pagePointSize(page);
-        const QSize pixels = (points * pdfRenderDPI / 72).toSize().expandedTo(QSize(1, 1));
-        QImage image = document.render(page, pixels);
-        if (image.isNull())
-            return std::nullopt;
-        pages << image;
+    return document.load(FileAccess::pathOfOpenFile(file)) == QPdfDocument::Error::None && document.pageCount() > 0;
+}
+
+QByteArray readUpTo(const UniqueFd &file, qsizetype limit, const QString &path)
+{
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qsizetype count = 0;
+    while (count < limit) {
+        const std::size_t read = FileAccess::readChunk(file, bytes.data() + count, limit - count, path);
+        if (read == 0)
+            break;
+        count += qsizetype(read);
     }
-    return pages;
+    bytes.truncate(count);
+    return bytes;
 }
 
 void drawFitted(QPainter &painter, const QImage &image, const QRectF &page)
@@ -89,37 +93,46 @@ bool isPrintable(const FileItem &item)
 std::variant<PrintJob, QString> prepare(const FileItem &item)
 {
     const QString path = item.path();
-    PrintJob job { item.name, {}, std::nullopt };
+    const auto failure = [&](const QString &reason) {
+        return FilePrintingText::tr("Could not prepare %1 for printing: %2").arg(item.name, reason);
+    };
+    auto file = std::make_shared<UniqueFd>();
+    try {
+        *file = FileAccess::openForReading(path);
+    } catch (const AppError &error) {
+        return failure(error.message());
+    }
+    PrintJob job { item.name, {}, std::nullopt, std::nullopt };
     const QString extension = extensionOf(item);
     if (extension == QLatin1String("pdf")) {
-        if (std::optional<QList<QImage>> pages = pdfPages(path)) {
-            job.pages = std::move(*pages);
+        QPdfDocument document;
+        if (loadPDF(document, *file)) {
+            job.pdf = std::move(file);
             return job;
         }
     }
-    QImageReader reader(path);
+    QImageReader reader(FileAccess::pathOfOpenFile(*file));
     reader.setAutoTransform(true);
     if (QImage image = reader.read(); !image.isNull()) {
-        job.pages << image;
+        job.image = std::move(image);
         return job;
     }
     if (!textExtensions().contains(extension)) {
         return FilePrintingText::tr(
             "Printing is available for PDF, image and text files. Open this file in its default app to print it.");
     }
-    if (item.size > maximumTextBytes) {
+    QByteArray bytes;
+    try {
+        // The image reader opened the file anew, so this descriptor still stands at its start. One
+        // byte past the limit tells a file of exactly the limit from a longer one.
+        bytes = readUpTo(*file, maximumTextBytes + 1, path);
+    } catch (const AppError &error) {
+        return failure(error.message());
+    }
+    if (bytes.size() > maximumTextBytes) {
         return FilePrintingText::tr(
             "This text file is too large for Corvalent's built-in print view. Open it in an editor to print it.");
     }
-    const auto failure = [&](const QString &reason) {
-        return FilePrintingText::tr("Could not prepare %1 for printing: %2").arg(item.name, reason);
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(file.errorString());
-    const QByteArray bytes = file.read(maximumTextBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failure(file.errorString());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -128,16 +141,17 @@ std::variant<PrintJob, QString> prepare(const FileItem &item)
     return job;
 }
 
-void render(const PrintJob &job, QPrinter &printer)
+std::optional<QString> render(const PrintJob &job, QPrinter &printer)
 {
     printer.setDocName(job.title);
+    const auto failure = [&] { return FilePrintingText::tr("Could not print %1.").arg(job.title); };
     QPainter painter;
     if (job.text) {
         // The margins are ours: the whole sheet is the painter's, the text laid out inside them at
         // the printer's resolution, one clip of the layout per page.
         printer.setFullPage(true);
         if (!painter.begin(&printer))
-            return;
+            return failure();
         const qreal margin = textMarginPoints * printer.resolution() / 72;
         const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
         const QRectF body = QRectF(QPointF(), paper.size()).adjusted(margin, margin, -margin, -margin);
@@ -158,18 +172,28 @@ void render(const PrintJob &job, QPrinter &printer)
             document.drawContents(&painter, QRectF(0, page * body.height(), body.width(), body.height()));
             painter.restore();
         }
-        painter.end();
-        return;
+        return painter.end() ? std::nullopt : std::optional(failure());
     }
+    QPdfDocument document;
+    if (job.pdf && !loadPDF(document, *job.pdf))
+        return failure();
     if (!painter.begin(&printer))
-        return;
-    const QRectF page(QPointF(), printer.pageRect(QPrinter::DevicePixel).size());
-    for (qsizetype index = 0; index < job.pages.size(); ++index) {
-        if (index > 0)
+        return failure();
+    const QRectF sheet(QPointF(), printer.pageRect(QPrinter::DevicePixel).size());
+    if (job.image)
+        drawFitted(painter, *job.image, sheet);
+    for (int page = 0; job.pdf && page < document.pageCount(); ++page) {
+        const QSize pixels = (document.pagePointSize(page) * pdfRenderDPI / 72).toSize().expandedTo(QSize(1, 1));
+        const QImage image = document.render(page, pixels);
+        if (image.isNull()) {
+            painter.end();
+            return failure();
+        }
+        if (page > 0)
             printer.newPage();
-        drawFitted(painter, job.pages.at(index), page);
+        drawFitted(painter, image, sheet);
     }
-    painter.end();
+    return painter.end() ? std::nullopt : std::optional(failure());
 }
 
 DialogRunner printDialog(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileItem.h"
+#include "platform/UniqueFd.h"
 
 #include <QImage>
 #include <QList>
@@ -20,10 +21,12 @@ namespace FilePrinting {
 // A text file larger than this is not printed here (25 MiB).
 constexpr qint64 maximumTextBytes = 26'214'400;
 
-// What `prepare` read, ready to draw.
+// What `prepare` read, ready to draw. A PDF stays open and its pages are rendered one at a time
+// while printing, so a long document never sits in memory as pictures.
 struct PrintJob {
     QString title; // the item's name
-    QList<QImage> pages; // a PDF's pages, or the one image
+    std::shared_ptr<const UniqueFd> pdf; // an open PDF of at least one page
+    std::optional<QImage> image;
     std::optional<QString> text;
 };
 
@@ -32,13 +35,15 @@ struct PrintJob {
 bool isPrintable(const FileItem &item);
 
 // Reads `item` for printing: a PDF Qt PDF can open, else an image Qt can load, else a text file
-// by its extension (checked against the limit, then decoded as strict UTF-8). Blocks on the disk:
+// by its extension (checked against the limit, then decoded as strict UTF-8). Only a regular file
+// is opened: a pipe named like a text file would hold the worker for ever. Blocks on the disk:
 // run it on the thread pool. Returns the job, or the message for the pane.
 std::variant<PrintJob, QString> prepare(const FileItem &item);
 
-// Draws the job on `printer`, one page per PDF page, the image fitted to the page, or the text
-// laid out over as many pages as it needs. GUI thread.
-void render(const PrintJob &job, QPrinter &printer);
+// Draws the job on `printer`, one page per PDF page (each rendered at 150 dpi just before it is
+// drawn), the image fitted to the page, or the text laid out over as many pages as it needs.
+// Blocks on the disk: run it on the thread pool. Returns the message for the pane on failure.
+std::optional<QString> render(const PrintJob &job, QPrinter &printer);
 
 // Asks how and where to print: calls `accepted` once the user confirmed, with `printer` set up.
 using DialogRunner = std::function<void(std::shared_ptr<QPrinter> printer, std::function<void()> accepted)>;

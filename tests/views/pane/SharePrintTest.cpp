@@ -1,7 +1,5 @@
 #include "views/pane/FilePaneView.h"
 
-#include "views/pane/FilePrinting.h"
-
 #include "PaneViewFixture.h"
 #include "support/TestApplications.h"
 
@@ -16,6 +14,10 @@
 #include <QStandardPaths>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,14 +37,14 @@ struct ShareShell : TabsFixture {
         left().reload();
         return waitUntil([&] { return left().items().size() == count; });
     }
-    // Prints `name` through the print command into a PDF file; returns the file, or nothing when
-    // the dialog was never asked for.
+    // Prints `name` through the print command into a PDF file; returns the file once the print
+    // has ended (its printer let go), or nothing when the dialog was never asked for.
     std::optional<QString> print(const QString &name)
     {
         const QString output = tree.path(name + QStringLiteral(".printed.pdf"));
-        bool asked = false;
+        std::optional<std::weak_ptr<QPrinter>> asked;
         view->setPrintDialogRunner([&](std::shared_ptr<QPrinter> printer, std::function<void()> accepted) {
-            asked = true;
+            asked = printer;
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(output);
             accepted();
@@ -51,7 +53,10 @@ struct ShareShell : TabsFixture {
         EXPECT_TRUE(Commands::run(CommandID::print, view->commandContext(QSet<QUrl> { work(name) })));
         if (!waitUntil([&] { return asked || left().errorMessage().has_value(); }))
             return std::nullopt;
-        return asked ? std::optional(output) : std::nullopt;
+        if (!asked)
+            return std::nullopt;
+        EXPECT_TRUE(waitUntil([&] { return asked->expired(); }, 60000)) << name.toStdString();
+        return output;
     }
 
     QWidget window;
@@ -172,7 +177,7 @@ TEST(Print, OnlyOneFileOfAPrintableKind)
 TEST(Print, TextUpToTheLimitAndValidUTF8Only)
 {
     ShareShell shell;
-    QByteArray text(FilePrinting::maximumTextBytes, 'a');
+    QByteArray text(26'214'400, 'a');
     shell.tree.writeFile(QStringLiteral("work/limit.txt"), text);
     shell.tree.writeFile(QStringLiteral("work/over.txt"), text + 'a');
     shell.tree.writeFile(QStringLiteral("work/bad.txt"), "caf\xc3 \xff\xfe");
@@ -193,4 +198,20 @@ TEST(Print, TextUpToTheLimitAndValidUTF8Only)
     EXPECT_FALSE(shell.print(QStringLiteral("bad.txt")));
     EXPECT_EQ(shell.left().errorMessage(),
         QStringLiteral("Could not prepare bad.txt for printing: The file is not valid UTF-8 text."));
+}
+
+TEST(Print, APipeNamedLikeATextFileIsRefusedAtOnce)
+{
+    ShareShell shell;
+    const QString pipe = shell.tree.path(QStringLiteral("work/notes.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ASSERT_TRUE(shell.relist(4));
+    EXPECT_FALSE(shell.print(QStringLiteral("notes.txt")));
+    EXPECT_EQ(shell.left().errorMessage(),
+        QStringLiteral("Could not prepare notes.txt for printing: “notes.txt” is not a regular file (it is a pipe, a "
+                       "device or a socket) and cannot be read."));
+    // A reader stuck in the pipe's open is let go, so a failure here does not hold the program.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
 }
