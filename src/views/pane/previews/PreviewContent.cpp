@@ -1,9 +1,13 @@
 #include "views/pane/previews/PreviewContent.h"
 
+#include "platform/AppError.h"
+#include "platform/FileAccess.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QPdfDocument>
 #include <QStringDecoder>
 
 #include <mutex>
@@ -51,6 +55,25 @@ void readText(const QString &path, PreviewContent &content)
     content.text = decoder.decode(bytes);
 }
 
+// Opens the PDF here, on the thread pool, and hands it to the GUI thread that shows it.
+void readPDF(const QString &path, PreviewContent &content)
+{
+    const auto unreadable = [&] {
+        content.face = PreviewFace::info;
+        content.message = QCoreApplication::translate("PreviewContent", "The PDF document could not be opened.");
+    };
+    try {
+        const UniqueFd file = FileAccess::openForReading(path);
+        std::shared_ptr<QPdfDocument> document(new QPdfDocument, [](QPdfDocument *pdf) { pdf->deleteLater(); });
+        if (document->load(FileAccess::pathOfOpenFile(file)) != QPdfDocument::Error::None || document->pageCount() == 0)
+            return unreadable();
+        document->moveToThread(QCoreApplication::instance()->thread());
+        content.pdf = std::move(document);
+    } catch (const AppError &) {
+        unreadable();
+    }
+}
+
 } // namespace
 
 PreviewContent loadPreviewContent(const QString &path, QSize area)
@@ -64,6 +87,7 @@ PreviewContent loadPreviewContent(const QString &path, QSize area)
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (type.inherits(QStringLiteral("application/pdf"))) {
         content.face = PreviewFace::pdf;
+        readPDF(path, content);
         return content;
     }
     if (isMedia(type)) {

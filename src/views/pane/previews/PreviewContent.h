@@ -6,11 +6,15 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class QPdfDocument;
+
 // The faces of the preview window, by what a file holds.
 enum class PreviewFace {
     image, // decoded and scaled to the window
     text, // the first `textPreviewLimit` bytes as plain text (HTML and scripts too: nothing runs)
-    pdf, // pages through Qt PDF, loaded by the window
+    pdf, // pages through Qt PDF
     media, // audio and video through Qt Multimedia, played by the window
     info, // the tile icon with name, kind, size and date, and a message when a richer face failed
 };
@@ -23,6 +27,8 @@ struct PreviewContent {
     QSize imageSize; // the picture's own size, before scaling
     QString text;
     bool truncated = false; // the text goes on past what is shown
+    // The PDF, loaded with the rest and handed to the GUI thread; let go through deleteLater.
+    std::shared_ptr<QPdfDocument> pdf;
     QString message; // why the file shows less than it holds; empty when nothing is missing
 };
 

@@ -71,9 +71,7 @@ QuickLookWindow::QuickLookWindow(QuickLookController &controller)
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_pdf = new QPdfDocument(this);
     m_pdfView = new QPdfView(m_faces);
-    m_pdfView->setDocument(m_pdf);
     m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
 
@@ -152,7 +150,8 @@ void QuickLookWindow::step(int delta)
 
 int QuickLookWindow::pdfPageCount() const
 {
-    return m_pdf->status() == QPdfDocument::Status::Ready ? m_pdf->pageCount() : 0;
+    const QPdfDocument *document = m_pdfView->document();
+    return document && document->status() == QPdfDocument::Status::Ready ? document->pageCount() : 0;
 }
 
 void QuickLookWindow::load()
@@ -176,6 +175,8 @@ void QuickLookWindow::load()
 void QuickLookWindow::apply(PreviewContent content)
 {
     m_loading = false;
+    // The view lets go of the shown PDF before the content that owns it goes.
+    m_pdfView->setDocument(content.pdf.get());
     m_content = std::move(content);
     setWindowTitle(m_content.item.name);
     m_note->clear();
@@ -194,14 +195,7 @@ void QuickLookWindow::apply(PreviewContent content)
         m_faces->setCurrentWidget(m_text);
         break;
     case PreviewFace::pdf:
-        m_pdf->close();
-        if (m_pdf->load(m_content.item.location()) == QPdfDocument::Error::None) {
-            m_faces->setCurrentWidget(m_pdfView);
-        } else {
-            m_content.face = PreviewFace::info;
-            m_content.message = tr("The PDF document could not be opened.");
-            showInfo();
-        }
+        m_faces->setCurrentWidget(m_pdfView);
         break;
     case PreviewFace::media:
         showMedia();

@@ -7,7 +7,6 @@
 
 class QLabel;
 class QMediaPlayer;
-class QPdfDocument;
 class QPdfView;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,7 +16,7 @@ class QVideoWidget;
 // The preview window behind Quick Look: a non-modal window that shows, one at a time, the files
 // of QuickLookController. Left and Right step through them, Escape closes it. Each file is read
 // and decoded on the thread pool (PreviewContent); a newer file drops the result of an older one.
-// A PDF is opened by Qt PDF on the GUI thread when shown; audio and video play through Qt
+// A PDF is opened by Qt PDF on the thread pool too; audio and video play through Qt
 // Multimedia, and a file its back end cannot play shows its details with the reason. Nothing a
 // file holds is run or fetched: HTML shows as text.
 class QuickLookWindow final : public QWidget, public QuickLookPanel {
@@ -69,7 +68,6 @@ private:
     QStackedWidget *m_faces = nullptr;
     QLabel *m_image = nullptr;
     QPlainTextEdit *m_text = nullptr;
-    QPdfDocument *m_pdf = nullptr;
     QPdfView *m_pdfView = nullptr;
     QWidget *m_mediaFace = nullptr;
     QVideoWidget *m_video = nullptr;

@@ -7,9 +7,12 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QtEndian>
+
+#include <thread>
 
 namespace {
 
@@ -263,3 +266,43 @@ TEST_F(RemoteQuickLookTest, RemoteItemsAreDownloadedOneByOneThenShown)
 }
 
 } // namespace
+
+TEST_F(QuickLookTest, APDFIsOpenedWhereTheFileIsReadAndShownOnTheWindowsThread)
+{
+    const QString pdf = tree.path(QStringLiteral("manual.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(100, 100, QStringLiteral("Page %1").arg(page + 1));
+        }
+    }
+    const QString damaged = tree.writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\nnothing more");
+    // Read on a worker, as the window reads it.
+    const auto readElsewhere = [](const QString &path) {
+        PreviewContent content;
+        std::thread reader([&] { content = loadPreviewContent(path, QSize(800, 600)); });
+        reader.join();
+        return content;
+    };
+
+    const PreviewContent opened = readElsewhere(pdf);
+    EXPECT_EQ(opened.face, PreviewFace::pdf);
+    ASSERT_TRUE(opened.pdf);
+    EXPECT_EQ(opened.pdf->status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(opened.pdf->pageCount(), 3);
+    EXPECT_EQ(opened.pdf->thread(), QCoreApplication::instance()->thread());
+
+    const PreviewContent refused = readElsewhere(damaged);
+    EXPECT_EQ(refused.face, PreviewFace::info);
+    EXPECT_FALSE(refused.pdf);
+    EXPECT_EQ(refused.message, QStringLiteral("The PDF document could not be opened."));
+
+    // The window shows the document it was given.
+    EXPECT_EQ(preview(pdf).face, PreviewFace::pdf);
+    EXPECT_EQ(window.pdfPageCount(), 3);
+    EXPECT_EQ(preview(damaged).face, PreviewFace::info);
+    EXPECT_EQ(window.pdfPageCount(), 0);
+}
