@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +97,7 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     m_transcript = new QPlainTextEdit(this);
     m_transcript->setObjectName(QStringLiteral("terminalTranscript"));
     m_transcript->setReadOnly(true);
+    m_transcript->setUndoRedoEnabled(false); // what arrives is inserted, and would pile up as undo steps
     m_transcript->setFrameShape(QFrame::NoFrame);
     m_transcript->setFont(monospaced(12.5));
     m_transcript->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -218,7 +221,42 @@ void SFTPRemoteTerminalSheet::done(int result)
 void SFTPRemoteTerminalSheet::refreshTranscript()
 {
     const QList<TerminalLine> &lines = m_terminal->lines();
+    // Line ids only grow, and lines leave from the front only; after Clear every id is new.
+    if (lines.isEmpty() || !m_shown || lines.first().id < m_shown->firstID || lines.first().id > m_shown->lastID
+        || lines.last().id < m_shown->lastID) {
+        showWholeTranscript();
+        return;
+    }
+    // Only what changed is laid out: a busy shell's output would otherwise lay out the whole
+    // transcript for every batch, and a selection in it would go.
+    QTextCursor cursor(m_transcript->document());
+    cursor.beginEditBlock();
+    if (const int dropped = lines.first().id - m_shown->firstID; dropped > 0) {
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+        cursor.removeSelectedText();
+    }
+    const qsizetype lastShown = m_shown->lastID - lines.first().id;
+    const QString &grown = lines.at(lastShown).text;
+    cursor.movePosition(QTextCursor::End);
+    if (grown.startsWith(m_shown->lastText)) {
+        cursor.insertText(grown.mid(m_shown->lastText.size()));
+    } else {
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(grown);
+    }
+    for (qsizetype index = lastShown + 1; index < lines.size(); ++index)
+        cursor.insertText(QLatin1Char('\n') + lines.at(index).text);
+    cursor.endEditBlock();
+    m_shown = ShownLines { lines.first().id, lines.last().id, lines.last().text };
+    m_transcript->verticalScrollBar()->setValue(m_transcript->verticalScrollBar()->maximum());
+}
+
+void SFTPRemoteTerminalSheet::showWholeTranscript()
+{
+    const QList<TerminalLine> &lines = m_terminal->lines();
     if (lines.isEmpty()) {
+        m_shown.reset();
         m_transcript->setPlainText(tr("Starting shell…"));
         return;
     }
@@ -227,6 +265,7 @@ void SFTPRemoteTerminalSheet::refreshTranscript()
     for (const TerminalLine &line : lines)
         texts << line.text;
     m_transcript->setPlainText(texts.join(QLatin1Char('\n')));
+    m_shown = ShownLines { lines.first().id, lines.last().id, lines.last().text };
     m_transcript->verticalScrollBar()->setValue(m_transcript->verticalScrollBar()->maximum());
 }
 

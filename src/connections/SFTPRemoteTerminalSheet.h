@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QUrl>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,6 +42,7 @@ protected:
 
 private:
     void refreshTranscript();
+    void showWholeTranscript();
     void refreshState();
     void refreshHistoryMenu();
 
@@ -49,6 +52,13 @@ private:
     QLabel *m_stateDot;
     QLabel *m_stateText;
     QPlainTextEdit *m_transcript;
+    // The lines the transcript holds: the ids of its first and last, and the last one's text.
+    struct ShownLines {
+        int firstID;
+        int lastID;
+        QString lastText;
+    };
+    std::optional<ShownLines> m_shown;
     QLineEdit *m_command;
     QToolButton *m_omitToggle;
     QToolButton *m_historyButton;

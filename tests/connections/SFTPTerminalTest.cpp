@@ -9,6 +9,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -277,4 +282,56 @@ TEST(TerminalSheetTest, ClickingItsButtonsLeavesTheTypingInTheCommandField)
     }
     QTest::keyClicks(command, QStringLiteral("ls"));
     EXPECT_EQ(sheet.terminal().input(), QStringLiteral("ls"));
+}
+
+TEST(TerminalSheetTest, OutputIsAddedToTheTranscriptWithoutRedrawingWhatIsThere)
+{
+    // Not shown, so no shell starts: the output is handed to the sheet's model directly.
+    SFTPRemoteTerminalSheet sheet(QUrl(QStringLiteral("sftp://ann@127.0.0.1:1/srv")));
+    SFTPTerminalViewModel &terminal = sheet.terminal();
+    auto *transcript = sheet.findChild<QPlainTextEdit *>(QStringLiteral("terminalTranscript"));
+    ASSERT_TRUE(transcript);
+    const auto expected = [&] { return texts(terminal).join(QLatin1Char('\n')); };
+    terminal.appendOutput(QStringLiteral("first line\nsecond"));
+    EXPECT_EQ(transcript->toPlainText(), QStringLiteral("first line\nsecond"));
+
+    // The user selects a word; each batch leaves the lines before the open one untouched.
+    QTextCursor selection = transcript->textCursor();
+    selection.setPosition(0);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    transcript->setTextCursor(selection);
+    QList<int> changedFrom;
+    QObject::connect(transcript->document(), &QTextDocument::contentsChange, transcript,
+        [&](int position, int, int) { changedFrom << position; });
+    const QString longLine = QString(3990, QLatin1Char('a'));
+    const QString batches[] = {
+        QStringLiteral(" half\nthird\n"), // the open line grows, then new lines
+        QStringLiteral("fourth"),
+        longLine, // the open line passes its limit and loses its start
+        QString(20, QLatin1Char('b')) + QStringLiteral("\nlast"),
+    };
+    for (const QString &batch : batches) {
+        const qsizetype linesBefore = terminal.lines().size();
+        const int openLineStart = transcript->document()->lastBlock().position();
+        changedFrom.clear();
+        terminal.appendOutput(batch);
+        EXPECT_EQ(transcript->toPlainText(), expected()) << linesBefore;
+        ASSERT_FALSE(changedFrom.isEmpty()) << linesBefore;
+        EXPECT_GE(*std::min_element(changedFrom.cbegin(), changedFrom.cend()), openLineStart) << linesBefore;
+        EXPECT_EQ(transcript->textCursor().selectedText(), QStringLiteral("first")) << linesBefore;
+    }
+
+    // Past the line limit the oldest lines leave from the front; Clear starts over.
+    QString many;
+    for (int line = 0; line < 2100; ++line)
+        many += QStringLiteral("\nline %1").arg(line);
+    terminal.appendOutput(many);
+    ASSERT_EQ(terminal.lines().size(), 2000);
+    EXPECT_EQ(transcript->toPlainText(), expected());
+    terminal.appendOutput(QStringLiteral(" more\nand more"));
+    EXPECT_EQ(transcript->toPlainText(), expected());
+    terminal.clear();
+    EXPECT_EQ(transcript->toPlainText(), QStringLiteral("Starting shell…"));
+    terminal.appendOutput(QStringLiteral("again"));
+    EXPECT_EQ(transcript->toPlainText(), QStringLiteral("again"));
 }
