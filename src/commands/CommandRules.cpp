@@ -12,12 +12,6 @@ bool hasSelection(const CommandContext &context)
     return context.targetPane() && !context.targetURLs().isEmpty();
 }
 
-bool canUninstallSelection(const CommandContext &context)
-{
-    const PaneViewModel *pane = context.targetPane();
-    return pane && pane->canUninstallSelection();
-}
-
 // The listed items among the targets, in listing order.
 QList<FileItem> listedTargets(const CommandContext &context)
 {
@@ -31,6 +25,16 @@ QList<FileItem> listedTargets(const CommandContext &context)
             listed.append(item);
     }
     return listed;
+}
+
+bool targetsAreAllApplications(const CommandContext &context)
+{
+    const PaneViewModel *pane = context.targetPane();
+    if (!pane || pane->isRemoteLocation() || pane->isArchiveWorkspace() || context.targetURLs().isEmpty())
+        return false;
+    const QList<FileItem> targets = listedTargets(context);
+    return targets.size() == context.targetURLs().size()
+        && std::all_of(targets.cbegin(), targets.cend(), &PaneViewModel::isApplicationFile);
 }
 
 bool hasFlaggedLocalItem(const CommandContext &context)

@@ -159,6 +159,10 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
 
     // Open and inspect.
     addCommand(menu, CommandID::openSelection, context, PaneMenusText::tr("Open"));
+    if (Commands::isAvailable(CommandID::uninstallApps, context)) {
+        addCommand(menu, CommandID::uninstallApps, context, PaneMenusText::tr("Uninstall App…"),
+            QStringLiteral("app.badge.minus"));
+    }
     addCommand(menu, CommandID::quickLook, context, PaneMenusText::tr("Quick Look"));
     const bool hasFlaggedLocalItem = std::any_of(pane.items().cbegin(), pane.items().cend(), [&](const FileItem &item) {
         return targets.contains(item.url()) && item.isLocal() && suspiciousFileAssessment(item).has_value();

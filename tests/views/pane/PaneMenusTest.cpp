@@ -395,3 +395,41 @@ TEST(PaneMenus, ArchiveEntriesCompressAndExtractTheItemsTheMenuWasOpenedOn)
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/a")));
     EXPECT_EQ(shell.left().errorMessage(), std::nullopt);
 }
+
+TEST(PaneMenus, UninstallAppIsOfferedWhenEveryTargetIsAnApplication)
+{
+    MenuShell shell;
+    shell.tree.writeFile(QStringLiteral("work/Editor.AppImage"), "app");
+    shell.tree.writeFile(QStringLiteral("work/viewer.appimage"), "app");
+    ASSERT_TRUE(QFile::link(QStringLiteral("Editor.AppImage"), shell.tree.path(QStringLiteral("work/Link.AppImage"))));
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return shell.left().items().size() == 6; }));
+    const QString uninstall = QStringLiteral("Uninstall App…");
+    const std::pair<const char *, QSet<QUrl>> cases[] = {
+        { "one application", { shell.work("Editor.AppImage") } },
+        { "two applications", { shell.work("Editor.AppImage"), shell.work("viewer.appimage") } },
+        { "an application and a text file", { shell.work("Editor.AppImage"), shell.work("a.txt") } },
+        { "a link to an application", { shell.work("Link.AppImage") } },
+        { "the empty area", {} },
+    };
+    const int offered = 2;
+    QMenu menu;
+    for (int index = 0; index < int(std::size(cases)); ++index) {
+        PaneMenus::fillItemMenu(menu, *shell.view, cases[index].second);
+        QAction *action = entry(menu, uninstall);
+        EXPECT_EQ(action != nullptr, index < offered) << cases[index].first;
+        if (action) {
+            EXPECT_TRUE(action->isEnabled()) << cases[index].first;
+        }
+    }
+
+    // It acts on the items the menu was opened on: they become the selection and are asked about.
+    shell.left().setSelection({ shell.work("a.txt") });
+    PaneMenus::fillItemMenu(menu, *shell.view, { shell.work("viewer.appimage") });
+    entry(menu, uninstall)->trigger();
+    EXPECT_EQ(shell.left().selection(), QSet<QUrl> { shell.work("viewer.appimage") });
+    ASSERT_TRUE(shell.left().appUninstallConfirmation());
+    ASSERT_EQ(shell.left().appUninstallConfirmation()->targets.size(), 1);
+    EXPECT_EQ(shell.left().appUninstallConfirmation()->targets.first().name, QStringLiteral("viewer.appimage"));
+    shell.left().setAppUninstallConfirmation(std::nullopt);
+}
