@@ -149,6 +149,12 @@ int SidebarModel::findFolder(Section section, const QUrl &url) const
     return -1;
 }
 
+int SidebarModel::findFolder(quint64 serial) const
+{
+    const FolderNode *node = m_liveNodes.value(serial);
+    return node ? lineOf(node) : -1;
+}
+
 void SidebarModel::toggleSection(Section section)
 {
     bool &expanded = m_expanded[int(section)];

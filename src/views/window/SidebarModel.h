@@ -90,6 +90,8 @@ public:
     int findLine(Section section, LineKind kind, const QString &title = {}) const;
     // The line of a folder at `url` under `section` (any depth), or -1.
     int findFolder(Section section, const QUrl &url) const;
+    // The line of the folder row numbered `serial` (`FolderNode::serial`), or -1 once it is gone.
+    int findFolder(quint64 serial) const;
 
     bool isExpanded(Section section) const { return m_expanded[int(section)]; }
     void toggleSection(Section section);

@@ -271,14 +271,17 @@ void SidebarView::activate(int row, int zoneValue)
     case Kind::Header:
         m_model->toggleSection(line.section);
         return;
-    case Kind::Folder:
+    case Kind::Folder: {
+        const quint64 clicked = line.node->serial;
         if (zone == Zone::Body && m_actions.onSelect)
             m_actions.onSelect(line.url);
-        // The select action may have rebuilt the lines (a recent place recorded): find the row again.
-        row = m_model->findFolder(line.section, line.url);
+        // The select action may have rebuilt the lines (a recent place recorded): find the row
+        // clicked again, by its own number, since other rows may show the same folder.
+        row = m_model->findFolder(clicked);
         if (row >= 0)
             m_model->toggleFolder(row);
         return;
+    }
     case Kind::Row:
         if (line.rowKind == SidebarModel::RowKind::ThisPC) {
             if (m_actions.onThisPC)

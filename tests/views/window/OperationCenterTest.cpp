@@ -257,10 +257,19 @@ TEST_F(CenterFixture, QueueCardPausesReordersAndRemovesWaitingEntriesOnly)
         EXPECT_EQ(card().rowStateText(i), QStringLiteral("Running"));
         EXPECT_EQ(card().moveUpButton(i), nullptr);
     }
+    // As drawn: a running row shows no buttons, a waiting one its three.
+    const auto shownButtons = [&] {
+        int shown = 0;
+        for (const QToolButton *button : card().findChildren<QToolButton *>())
+            shown += button->isVisibleTo(&card()) ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownButtons(), 0);
 
     const auto d = enqueue(QStringLiteral("D"));
     const auto e = enqueue(QStringLiteral("E"));
     EXPECT_EQ(card().statusText(), QStringLiteral("3 / 3 running · 2 waiting"));
+    EXPECT_EQ(shownButtons(), 6);
     card().moveUpButton(3)->click();
     EXPECT_EQ(card().rowTitle(3), QStringLiteral("D")) << "the first waiting entry never passes a running one";
 

@@ -283,6 +283,76 @@ TEST_F(SidebarFixture, FoldersUnfoldIntoTheirVisibleSubfoldersInNameOrder)
     EXPECT_EQ(folderLines(Section::Favorites), QStringList({ "root", "  Alpha", "  x 9", "  x 10" }));
 }
 
+TEST_F(SidebarFixture, OnlyFolderRowsOnScreenListTheirSubfolders)
+{
+    TempTree tree;
+    for (int index = 0; index < 80; ++index)
+        tree.makeFolder(QStringLiteral("root/f%1/inner").arg(index, 2, 10, QLatin1Char('0')));
+    const QUrl root = QUrl::fromLocalFile(tree.path(QStringLiteral("root")));
+    favorites.add(root);
+    ASSERT_TRUE(waitUntil([&] { return listed(Section::Favorites, root); }));
+    click(model().findFolder(Section::Favorites, root), Zone::Body);
+    const auto subfolder = [&](int index) {
+        return QUrl::fromLocalFile(tree.path(QStringLiteral("root/f%1").arg(index, 2, 10, QLatin1Char('0'))));
+    };
+    const auto onScreen = [&](int index) {
+        return list().viewport()->rect().intersects(
+            list().visualRect(model().index(model().findFolder(Section::Favorites, subfolder(index)))));
+    };
+    const auto asked = [&](int index) {
+        const SidebarModel::FolderNode &node
+            = *model().line(model().findFolder(Section::Favorites, subfolder(index))).node;
+        return node.listing || node.listed;
+    };
+    ASSERT_TRUE(onScreen(0));
+    ASSERT_FALSE(onScreen(79));
+    ASSERT_TRUE(waitUntil([&] { return listed(Section::Favorites, subfolder(0)); }));
+    for (int index = 0; index < 80; ++index) {
+        if (onScreen(index))
+            EXPECT_TRUE(waitUntil([&] { return listed(Section::Favorites, subfolder(index)); })) << index;
+        else
+            EXPECT_FALSE(asked(index)) << index;
+    }
+
+    // Scrolled into view, the last rows list theirs.
+    list().scrollToBottom();
+    ASSERT_TRUE(onScreen(79));
+    EXPECT_TRUE(waitUntil([&] { return listed(Section::Favorites, subfolder(79)); }));
+}
+
+TEST_F(SidebarFixture, AClickUnfoldsTheRowClickedWhenAnotherRowShowsTheSameFolder)
+{
+    TempTree tree;
+    tree.makeFolder(QStringLiteral("root/child/inner"));
+    const QUrl root = QUrl::fromLocalFile(tree.path(QStringLiteral("root")));
+    const QUrl child = QUrl::fromLocalFile(tree.path(QStringLiteral("root/child")));
+    // "child" is a favourite of its own, above "root", and also shows as root's subfolder.
+    favorites.add(child);
+    favorites.add(root);
+    ASSERT_TRUE(waitUntil([&] { return listed(Section::Favorites, root); }));
+    ASSERT_EQ(folderLines(Section::Favorites), QStringList({ "child", "root" }));
+    click(model().findFolder(Section::Favorites, root), Zone::Body);
+    ASSERT_EQ(folderLines(Section::Favorites), QStringList({ "child", "root", "  child" }));
+
+    // The subfolder row is the last line of the section; its twin above stays folded.
+    int subfolder = -1;
+    for (int row = 0; row < model().rowCount(); ++row) {
+        const SidebarModel::Line &line = model().line(row);
+        if (line.kind == Kind::Folder && line.url == child && line.node->depth == 1)
+            subfolder = row;
+    }
+    ASSERT_GE(subfolder, 0);
+    ASSERT_TRUE(waitUntil([&] { return model().line(subfolder).node->listed; }));
+    for (const Zone zone : { Zone::Body, Zone::Disclosure }) {
+        click(subfolder, zone);
+        EXPECT_EQ(folderLines(Section::Favorites), QStringList({ "child", "root", "  child", "    inner" }))
+            << int(zone);
+        click(subfolder, zone);
+        EXPECT_EQ(folderLines(Section::Favorites), QStringList({ "child", "root", "  child" })) << int(zone);
+    }
+    EXPECT_EQ(selected, QList<QUrl>({ root, child, child }));
+}
+
 TEST_F(SidebarFixture, AFolderThatCannotBeListedLosesItsDisclosureAndAClickOnlySelects)
 {
     TempTree tree;
