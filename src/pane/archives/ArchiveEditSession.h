@@ -6,4 +6,7 @@
 struct ArchiveEditSession {
     QUrl archiveURL;
     QUrl workspaceURL;
+    // The server's file that `archiveURL` is a downloaded copy of; empty for a local archive.
+    // Edits reach the copy only.
+    QUrl serverURL;
 };

@@ -10,8 +10,11 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
+
+#include <utility>
 
 #include <QCoroTimer>
 
@@ -49,6 +52,13 @@ QHash<QString, QUuid> &watchTokens()
     return tokens;
 }
 
+// The workspaces of server archives whose pane was told that edits stay in the local copy.
+QSet<QString> &toldLocalOnly()
+{
+    static QSet<QString> workspaces;
+    return workspaces;
+}
+
 bool isCurrent(const QString &path, const QUuid &token)
 {
     return watchTokens().value(path) == token;
@@ -80,7 +90,9 @@ QCoro::Task<> runWatch(QPointer<PaneViewModel> pane, QString path, ArchiveEditSe
     FileState baseline = *initial;
     const QUuid token = QUuid::createUuid();
     watchTokens().insert(path, token);
-    const QString archiveName = PathNames::lastComponent(session.archiveURL.toLocalFile());
+    const QString archiveName = session.serverURL.isEmpty() ? PathNames::lastComponent(session.archiveURL.toLocalFile())
+                                                            : PathNames::lastComponent(session.serverURL.path());
+    bool failedBefore = false;
     for (;;) {
         co_await sleepFor(ArchiveEditWatch::pollInterval);
         if (!isCurrent(path, token))
@@ -102,6 +114,7 @@ QCoro::Task<> runWatch(QPointer<PaneViewModel> pane, QString path, ArchiveEditSe
             failure = error.message();
         }
         if (failure) {
+            failedBefore = true;
             if (pane)
                 pane->setErrorMessage(
                     PaneViewModel::tr("Could not save changes back to %1: %2").arg(archiveName, *failure));
@@ -111,8 +124,18 @@ QCoro::Task<> runWatch(QPointer<PaneViewModel> pane, QString path, ArchiveEditSe
         // An edit made while the archive was rebuilt is seen at the next poll.
         if (co_await stateOf(path) == sent)
             baseline = sent;
-        if (pane)
+        const bool recovered = std::exchange(failedBefore, false);
+        if (!pane)
+            continue;
+        if (session.serverURL.isEmpty()) {
             pane->setErrorMessage(std::nullopt);
+        } else if (recovered || !toldLocalOnly().contains(session.workspaceURL.toLocalFile())) {
+            // Saved, but not where the archive came from: said once, and again after a failure.
+            toldLocalOnly().insert(session.workspaceURL.toLocalFile());
+            pane->setErrorMessage(PaneViewModel::tr(
+                "Changes to %1 are saved in its local copy only; the file on the server is unchanged.")
+                                      .arg(archiveName));
+        }
     }
 }
 

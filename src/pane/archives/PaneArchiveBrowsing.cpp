@@ -29,7 +29,8 @@ std::function<QUrl()> workspaceWork(const QUrl &archive, bool readOnly)
     return [path = archive.toLocalFile(), readOnly] { return prepareArchiveWorkspace(path, readOnly); };
 }
 
-QCoro::Task<> openArchiveTask(QPointer<PaneViewModel> pane, QUrl archive, QString name, std::optional<qint64> size)
+QCoro::Task<> openArchiveTask(
+    QPointer<PaneViewModel> pane, QUrl archive, QString name, std::optional<qint64> size, QUrl serverURL)
 {
     ProgressCenter &progress = ProgressCenter::shared();
     const ProgressHandle handle = progress.begin(PaneViewModel::tr("Opening %1…").arg(name), 1, size);
@@ -59,7 +60,7 @@ QCoro::Task<> openArchiveTask(QPointer<PaneViewModel> pane, QUrl archive, QStrin
         co_return;
     }
     if (pane && isZipArchive(archive))
-        pane->registerArchiveEditSession({ archive, workspace });
+        pane->registerArchiveEditSession({ archive, workspace, serverURL });
     progress.finish(handle, PaneViewModel::tr("Opened %1").arg(name), 1, 0);
     if (pane)
         pane->navigate(workspace);
@@ -80,16 +81,17 @@ QCoro::Task<> browseRemoteArchiveTask(QPointer<PaneViewModel> pane, FileItem ite
     }
     progress.finish(handle, PaneViewModel::tr("Downloaded %1").arg(item.name), 1, 0);
     if (pane)
-        browseArchive(*pane, copy, item.name, item.size);
+        browseArchive(*pane, copy, item.name, item.size, item.url());
 }
 
 } // namespace
 
-void browseArchive(PaneViewModel &pane, const QUrl &archive, const QString &name, std::optional<qint64> size)
+void browseArchive(
+    PaneViewModel &pane, const QUrl &archive, const QString &name, std::optional<qint64> size, const QUrl &serverURL)
 {
     if (pane.refusedWhileOperationRuns())
         return;
-    openArchiveTask(&pane, archive, name, size);
+    openArchiveTask(&pane, archive, name, size, serverURL);
 }
 
 void browseRemoteArchive(PaneViewModel &pane, SFTPConnectionManager *connections, const FileItem &item)

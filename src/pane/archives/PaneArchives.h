@@ -51,8 +51,10 @@ void startExtraction(PaneViewModel &pane, QList<ArchiveExtractionJob> jobs, bool
 
 // Opens the local archive file in the pane: unpacked into a new workspace that the pane then
 // shows; a ZIP archive's workspace stays writable and is registered as an edit session, any other
-// is read-only. Refused while another operation runs.
-void browseArchive(PaneViewModel &pane, const QUrl &archive, const QString &name, std::optional<qint64> size);
+// is read-only. Refused while another operation runs. `serverURL` names the server's file when
+// `archive` is a downloaded copy of it.
+void browseArchive(PaneViewModel &pane, const QUrl &archive, const QString &name, std::optional<qint64> size,
+    const QUrl &serverURL = {});
 // The same for an archive of an SFTP pane, browsed from a temporary copy.
 void browseRemoteArchive(PaneViewModel &pane, SFTPConnectionManager *connections, const FileItem &item);
 

@@ -1,11 +1,13 @@
 #include "core/ProgressCenter.h"
 #include "pane/PaneViewModel.h"
+#include "pane/archives/ArchiveEditWatch.h"
 #include "pane/remote/EditWatch.h"
 #include "remote/RemoteTestSupport.h"
 
 #include "platform/Settings.h"
 #include "platform/ShellQuote.h"
 #include "platform/TerminalLauncher.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestApplications.h"
 #include "views/pane/dialogs/PaneConfirmationDialogs.h"
 
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -365,3 +368,42 @@ TEST_F(PaneRemoteEditTest, TheSSHTerminalCommandOpensAShellInTheFolder)
 }
 
 } // namespace
+
+TEST_F(PaneRemoteEditTest, EditsInAServerArchiveSayOnceThatTheyStayInTheLocalCopy)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    start(f);
+    TempTree source;
+    source.writeFile(QStringLiteral("a.txt"), "first a");
+    ASSERT_EQ(
+        runTool(QStringLiteral("/usr/bin/zip"),
+            { QStringLiteral("-q"), serverFile(QStringLiteral("notes.zip")), QStringLiteral("a.txt") }, source.path()),
+        0);
+    giveToUser(serverFile(QStringLiteral("notes.zip")), fixtures.passwordUser);
+    const QByteArray onServer = readTestFile(serverFile(QStringLiteral("notes.zip")));
+
+    pane->open(remoteItem(QStringLiteral("notes.zip")));
+    ASSERT_TRUE(waitUntil([&] { return pane->isArchiveWorkspace() && pane->items().size() == 1; }, 20000));
+    const QString edited = pane->currentURL().toLocalFile() + QStringLiteral("/a.txt");
+    const qsizetype before = recordedCalls(editorID).size();
+    pane->open(FileItem::local(edited));
+    ASSERT_TRUE(waitUntil([&] { return recordedCalls(editorID).size() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return ArchiveEditWatch::isWatching(QUrl::fromLocalFile(edited)); }));
+
+    const QString note
+        = QStringLiteral("Changes to notes.zip are saved in its local copy only; the file on the server is unchanged.");
+    save(edited, "edited a");
+    ASSERT_TRUE(waitUntil([&] { return pane->errorMessage().has_value(); }, 15000));
+    EXPECT_EQ(pane->errorMessage(), note);
+    EXPECT_EQ(readTestFile(serverFile(QStringLiteral("notes.zip"))), onServer);
+
+    // Said once: a later save leaves the line as the user left it.
+    pane->setErrorMessage(std::nullopt);
+    const ArchiveEditSession session = pane->archiveEditSessions().begin().value();
+    const QByteArray copyBefore = readTestFile(session.archiveURL.toLocalFile());
+    save(edited, "edited a again");
+    ASSERT_TRUE(waitUntil([&] { return readTestFile(session.archiveURL.toLocalFile()) != copyBefore; }, 15000));
+    QTest::qWait(300);
+    EXPECT_FALSE(pane->errorMessage().has_value());
+    EXPECT_EQ(readTestFile(serverFile(QStringLiteral("notes.zip"))), onServer);
+}
