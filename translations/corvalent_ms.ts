@@ -1553,6 +1553,10 @@
         <source>The file is not valid UTF-8 text.</source>
         <translation>Fail itu bukan teks UTF-8 yang sah.</translation>
     </message>
+    <message>
+        <source>Could not print %1.</source>
+        <translation>Tidak dapat mencetak %1.</translation>
+    </message>
 </context>
 <context>
     <name>FileSharing</name>
@@ -2714,6 +2718,10 @@ Cap jari baharu:
         <source>Gallery</source>
         <translation>Galeri</translation>
     </message>
+    <message>
+        <source>Uninstall App…</source>
+        <translation>Nyahpasang Aplikasi…</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
@@ -2876,6 +2884,18 @@ Cap jari baharu:
     <message>
         <source>Gallery view</source>
         <translation>Paparan galeri</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>PC Ini</translation>
+    </message>
+    <message>
+        <source>Including subfolders</source>
+        <translation>Termasuk subfolder</translation>
+    </message>
+    <message>
+        <source>This folder</source>
+        <translation>Folder ini</translation>
     </message>
 </context>
 <context>
@@ -3182,12 +3202,20 @@ Cap jari baharu:
         <source>Download the archive before extracting it.</source>
         <translation>Muat turun arkib sebelum mengekstraknya.</translation>
     </message>
+    <message>
+        <source>Changes to %1 are saved in its local copy only; the file on the server is unchanged.</source>
+        <translation>Perubahan pada %1 disimpan dalam salinan tempatannya sahaja; fail di pelayan tidak berubah.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewContent</name>
     <message>
         <source>The picture could not be shown: %1</source>
         <translation>Gambar tidak dapat ditunjukkan: %1</translation>
+    </message>
+    <message>
+        <source>The PDF document could not be opened.</source>
+        <translation>Dokumen PDF tidak dapat dibuka.</translation>
     </message>
 </context>
 <context>
@@ -3318,10 +3346,6 @@ Cap jari baharu:
     <message>
         <source>Only the first %1 are shown.</source>
         <translation>Hanya %1 yang pertama ditunjukkan.</translation>
-    </message>
-    <message>
-        <source>The PDF document could not be opened.</source>
-        <translation>Dokumen PDF tidak dapat dibuka.</translation>
     </message>
     <message>
         <source>Pause</source>
