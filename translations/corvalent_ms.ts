@@ -208,6 +208,17 @@
         <source>Archive browsing was blocked because %1 is a device, pipe or socket.</source>
         <translation>Pelayaran arkib disekat kerana %1 ialah peranti, paip atau soket.</translation>
     </message>
+    <message>
+        <source>the archive could not be read; it may be damaged or in a format that cannot be read</source>
+        <translation>arkib tidak dapat dibaca; ia mungkin rosak atau dalam format yang tidak dapat dibaca</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveExtraction</name>
+    <message>
+        <source>The folder %1 could not be removed: %2</source>
+        <translation>Folder %1 tidak dapat dibuang: %2</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTools</name>
@@ -2152,6 +2163,10 @@ Cap jari baharu:
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 was moved while it was being removed.</source>
+        <translation>%1 telah dipindahkan semasa ia sedang dibuang.</translation>
     </message>
 </context>
 <context>

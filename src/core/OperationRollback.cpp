@@ -31,7 +31,7 @@ public:
         const bool copyUnnamed = m_item.sidecarPath && OperationRollback::itemExists(*m_item.sidecarPath);
         // A copy cut short in its hidden sidecar: partial data of our own, never seen under a name.
         // (Once the copy was recorded whole it had its name; a sidecar then is never removed.)
-        if (copyUnnamed && !m_item.copyCompleted && step([&] { NoReplaceMove::removeTree(*m_item.sidecarPath); }))
+        if (copyUnnamed && !m_item.copyCompleted && step([&] { NoReplaceMove::removeMadeTree(*m_item.sidecarPath); }))
             ++m_result.removedPartialCount;
         if (m_journal.kind == RecoverableOperationKind::trash) {
             rollBackTrash(source);
@@ -232,7 +232,7 @@ void OperationRollback::removeLeftovers(const FileOperationJournal &journal)
     for (const RecoverableOperationItem &item : journal.items) {
         try {
             if (item.sidecarPath && !item.copyCompleted && itemExists(*item.sidecarPath))
-                NoReplaceMove::removeTree(*item.sidecarPath);
+                NoReplaceMove::removeMadeTree(*item.sidecarPath);
         } catch (const AppError &) {
         }
     }

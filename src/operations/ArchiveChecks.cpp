@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -44,11 +46,138 @@ std::optional<qint64> sumOfSizes(const ArchiveListing &listing)
     return total;
 }
 
-QString linkTargetPath(const QString &linkPath, const QString &destination)
+// Where the links of an unpacked tree lead, worked out inside the tree: each target is followed
+// component by component from the link's folder, a link met on the way by its own resolution
+// (resolved first when the walk has not reached it yet), so a chain of links each harmless on its
+// own ("r" to ".", "q" to "r/..") cannot lead out of the root. Entries are looked up relative to
+// the root's descriptor along paths already free of links.
+class LinkResolver {
+public:
+    enum class Kind { inside, outside, dead };
+    struct Resolution {
+        Kind kind = Kind::dead;
+        QByteArrayList components; // below the root, when inside
+    };
+
+    LinkResolver(int root, QByteArray rootPath)
+        : m_root(root)
+        , m_rootPath(std::move(rootPath))
+    {
+    }
+
+    // The link at `components` (below the root, its name last).
+    Resolution resolve(const QByteArrayList &components)
+    {
+        const QByteArray key = components.join('/');
+        if (const auto known = m_resolved.constFind(key); known != m_resolved.constEnd())
+            return *known;
+        // A loop leads nowhere. A chain longer than the system follows is of no use to an archive
+        // and would take the check as deep: it counts as leading out.
+        if (m_resolving.contains(key))
+            return {};
+        if (m_resolving.size() >= maximumChain)
+            return { Kind::outside, {} };
+        const std::optional<QByteArray> target = readTarget(key);
+        if (!target)
+            throw AppError(systemErrorText(errno));
+        m_resolving.insert(key);
+        Resolution result;
+        try {
+            result = follow(*target, components.mid(0, components.size() - 1));
+        } catch (...) {
+            m_resolving.remove(key);
+            throw;
+        }
+        m_resolving.remove(key);
+        m_resolved.insert(key, result);
+        return result;
+    }
+
+private:
+    static constexpr qsizetype maximumChain = 40;
+
+    std::optional<QByteArray> readTarget(const QByteArray &relative) const
+    {
+        QByteArray target(4096, '\0');
+        const ssize_t length = ::readlinkat(m_root, relative.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size())
+            return std::nullopt;
+        target.truncate(length);
+        return target;
+    }
+
+    Resolution follow(const QByteArray &target, QByteArrayList current)
+    {
+        QByteArray rest = target;
+        if (target.startsWith('/')) {
+            // An absolute target names the root by its own path, as written, or lies outside.
+            if (target != m_rootPath && !target.startsWith(m_rootPath + '/'))
+                return { Kind::outside, {} };
+            rest = target.mid(m_rootPath.size());
+            current.clear();
+        }
+        bool exists = true;
+        for (const QByteArray &part : rest.split('/')) {
+            if (part.isEmpty() || part == ".")
+                continue;
+            if (part == "..") {
+                if (current.isEmpty())
+                    return { Kind::outside, {} };
+                current.removeLast();
+                continue;
+            }
+            current.append(part);
+            if (!exists)
+                continue;
+            struct stat info { };
+            if (::fstatat(m_root, current.join('/').constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                // What is missing is read as written: the system would refuse to go further.
+                exists = false;
+                continue;
+            }
+            if (!S_ISLNK(info.st_mode))
+                continue;
+            const Resolution through = resolve(current);
+            if (through.kind != Kind::inside)
+                return through;
+            current = through.components;
+        }
+        return { Kind::inside, current };
+    }
+
+    int m_root;
+    QByteArray m_rootPath;
+    QHash<QByteArray, Resolution> m_resolved;
+    QSet<QByteArray> m_resolving;
+};
+
+// The name bsdtar lists as `listed`: it writes a backslash as "\\", a control character as
+// "\n", "\t" and the like, and any other byte it cannot print as three octal digits.
+QString bsdtarListedName(const QString &listed)
 {
-    if (destination.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(destination);
-    return QDir::cleanPath(PathNames::parent(linkPath) + QLatin1Char('/') + destination);
+    static const QHash<QChar, QChar> letters { { u'a', u'\a' }, { u'b', u'\b' }, { u'f', u'\f' }, { u'n', u'\n' },
+        { u'r', u'\r' }, { u't', u'\t' }, { u'v', u'\v' }, { u'\\', u'\\' } };
+    const auto isOctal = [](QChar c) { return c >= u'0' && c <= u'7'; };
+    QString name;
+    name.reserve(listed.size());
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const QChar c = listed[i];
+        if (c != u'\\' || i + 1 >= listed.size()) {
+            name.append(c);
+            continue;
+        }
+        const QChar next = listed[i + 1];
+        if (const auto letter = letters.constFind(next); letter != letters.constEnd()) {
+            name.append(*letter);
+            ++i;
+        } else if (i + 3 < listed.size() && isOctal(next) && isOctal(listed[i + 2]) && isOctal(listed[i + 3])) {
+            name.append(QChar(char16_t(listed.mid(i + 1, 3).toUShort(nullptr, 8))));
+            i += 3;
+        } else {
+            name.append(c);
+        }
+    }
+    return name;
 }
 
 } // namespace
@@ -58,11 +187,27 @@ QString unreadableListingText()
     return ArchiveChecks::tr("the archive listing could not be read");
 }
 
+bool ArchiveExamination::unreadable() const
+{
+    return unsafeEntries.size() == 1 && unsafeEntries.first() == unreadableListingText();
+}
+
+QString unreadableArchiveText()
+{
+    return ArchiveChecks::tr("the archive could not be read; it may be damaged or in a format that cannot be read");
+}
+
 QStringList unsafeEntriesOfListing(int status, const QString &text)
 {
     if (status != 0)
         return { unreadableListingText() };
-    return unsafeArchiveEntryPaths(splitLines(text));
+    // Judged as the names they stand for: "\001x" is a name beginning with a control character,
+    // not one beginning with a separator.
+    QStringList unsafe;
+    for (const QString &listed : splitLines(text))
+        if (!unsafeArchiveEntryPaths({ bsdtarListedName(listed) }).isEmpty())
+            unsafe.append(listed);
+    return unsafe;
 }
 
 ArchiveExamination examineArchive(const QString &archivePath, const std::function<bool()> &keepGoing)
@@ -155,10 +300,14 @@ void validateExtractedTree(const QUrl &root)
         folders.push_back(std::move(*opened));
     else
         throw AppError(systemErrorText(errno));
+    LinkResolver links(folders.front().descriptor.get(), NativeNames::encode(rootPath));
     while (!folders.empty()) {
         FolderWalk::Folder &folder = folders.back();
         const dirent64 *entry = FolderWalk::nextEntry(folder);
         if (!entry) {
+            // The root's descriptor stays open for the resolver until the walk ends.
+            if (folders.size() == 1)
+                break;
             folders.pop_back();
             continue;
         }
@@ -173,12 +322,8 @@ void validateExtractedTree(const QUrl &root)
         const auto path = [&] { return folder.path + NativeNames::decode(QByteArrayView(entry->d_name)); };
         const auto name = [&] { return NativeNames::displayed(NativeNames::decode(QByteArrayView(entry->d_name))); };
         if (S_ISLNK(type)) {
-            const QString linkPath = path();
-            const std::optional<QString> target = SymbolicLinks::readDestination(linkPath);
-            if (!target)
-                throw AppError(systemErrorText(errno));
-            const QString destination = linkTargetPath(linkPath, *target);
-            if (destination != rootPath && !destination.startsWith(inside))
+            const QByteArray relative = NativeNames::encode(path().mid(inside.size()));
+            if (links.resolve(relative.split('/')).kind == LinkResolver::Kind::outside)
                 throw ArchiveBrowseError(
                     ArchiveChecks::tr("Archive browsing was blocked because %1 links outside the archive.")
                         .arg(name()));

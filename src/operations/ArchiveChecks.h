@@ -20,7 +20,12 @@
 struct ArchiveExamination {
     QStringList unsafeEntries;
     std::optional<qint64> expandedBytes;
+    // There was no listing: the archive is damaged, or not one bsdtar reads.
+    bool unreadable() const;
 };
+
+// The sentence for an archive without a listing.
+QString unreadableArchiveText();
 
 // Lists the archive twice side by side (names, and sizes with numeric owners so that no owner
 // name can shift the columns). Blocks until both listings end; never throws. When `keepGoing`
@@ -48,8 +53,9 @@ std::optional<qint64> freeBytesAt(const QString &folder);
 std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const std::optional<qint64> &free);
 
 // Walks the unpacked tree at `root` (links not followed) and throws ArchiveBrowseError at the first
-// entry that must not stay: a symbolic link whose target, read as text and resolved against the
-// link's folder without following any link, lies outside `root`; or a device node, pipe or socket,
+// entry that must not stay: a symbolic link whose target, followed component by component from
+// the link's folder (through the links it meets, each resolved the same way), leads outside
+// `root`, or a chain of links longer than the system follows; or a device node, pipe or socket,
 // which no archive may plant in a user's folder. Throws AppError with the system's text when an
 // entry cannot be read. Blocks for the length of the walk.
 void validateExtractedTree(const QUrl &root);

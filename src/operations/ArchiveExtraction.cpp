@@ -10,6 +10,8 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -22,15 +24,22 @@ QString baseName(const QString &name)
     return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
 }
 
-void removeQuietly(const QString &path)
-{
-    try {
-        NoReplaceMove::removeTree(path);
-    } catch (const AppError &) {
-    }
-}
+struct ArchiveExtraction {
+    Q_DECLARE_TR_FUNCTIONS(ArchiveExtraction)
+};
 
 } // namespace
+
+std::optional<QString> removeMadeFolder(const QString &path)
+{
+    try {
+        NoReplaceMove::removeMadeTree(path);
+        return std::nullopt;
+    } catch (const AppError &error) {
+        return ArchiveExtraction::tr("The folder %1 could not be removed: %2")
+            .arg(NativeNames::displayed(path), error.message());
+    }
+}
 
 QStringList extractionArguments(const QString &archivePath, const QString &destinationPath)
 {
@@ -64,25 +73,27 @@ bool runExtractionJobWhile(
         if (::mkdir(NativeNames::encode(destination).constData(), 0777) != 0)
             throw AppError(systemErrorText(errno));
     }
+    std::optional<int> status;
     try {
-        const std::optional<int> status = runProcessWhile(job.executable, job.arguments, workingFolder, keepGoing);
-        if (!status) {
-            removeQuietly(destination);
-            return false;
-        }
-        if (*status != 0)
+        status = runProcessWhile(job.executable, job.arguments, workingFolder, keepGoing);
+        if (status && *status != 0)
             throw ArchiveExtractionError(PathNames::lastComponent(job.executable), *status);
-        validateExtractedTree(job.destination);
+        if (status)
+            validateExtractedTree(job.destination);
+    } catch (const AppError &error) {
+        if (const std::optional<QString> leftover = removeMadeFolder(destination))
+            throw ExtractionLeftoverError(error.message() + QLatin1Char(' ') + *leftover, *leftover);
+        throw;
     } catch (...) {
-        removeQuietly(destination);
+        removeMadeFolder(destination);
         throw;
     }
+    if (!status) {
+        if (const std::optional<QString> leftover = removeMadeFolder(destination))
+            throw ExtractionLeftoverError(*leftover, *leftover);
+        return false;
+    }
     return true;
-}
-
-void removeExtractedFolder(const QUrl &destination)
-{
-    removeQuietly(destination.toLocalFile());
 }
 
 void undoExtraction(const QList<ArchiveExtractionJob> &jobs)

@@ -7,7 +7,6 @@
 #include "operations/ZipArchive.h"
 #include "platform/AppPaths.h"
 #include "platform/NativeNames.h"
-#include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -59,11 +58,12 @@ QUrl prepareArchiveWorkspace(const QString &archivePath, bool readOnly)
         validateExtractedTree(QUrl::fromLocalFile(workspace));
         if (readOnly)
             makeWorkspaceReadOnly(workspace);
+    } catch (const AppError &error) {
+        if (const std::optional<QString> leftover = removeMadeFolder(workspace))
+            throw ArchiveBrowseError(error.message() + QLatin1Char(' ') + *leftover);
+        throw;
     } catch (...) {
-        try {
-            NoReplaceMove::removeTree(workspace);
-        } catch (const AppError &) {
-        }
+        removeMadeFolder(workspace);
         throw;
     }
     return QUrl::fromLocalFile(workspace);

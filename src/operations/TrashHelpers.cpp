@@ -63,7 +63,7 @@ std::function<void()> trashDiscardCopyStep(Trash::Reservation place)
 {
     return [place] {
         try {
-            NoReplaceMove::removeTree(place.trashPath);
+            NoReplaceMove::removeMadeTree(place.trashPath);
             Trash::release(place);
         } catch (const AppError &) {
         }

@@ -4,6 +4,7 @@
 #include "platform/NativeNames.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/SidecarWrite.h"
+#include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -101,14 +102,18 @@ struct ListedEntry {
     bool isFolder;
 };
 
-// The entries of a folder with their kind, taken from the listing where the file system gives it,
-// so a removal needs no stat per entry. The folder is closed again before its entries are visited:
-// a deep tree holds no descriptor per level.
-std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &top)
+// The entries of the open folder `fd` with their kind, taken from the listing where the file
+// system gives it, so a removal needs no stat per entry. `path` names the folder in failures.
+std::vector<ListedEntry> listEntriesAt(int fd, const QByteArray &path, const QByteArray &top)
 {
-    DIR *folder = ::opendir(path.constData());
-    if (!folder)
-        fail(errno, path, top);
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!folder) {
+        const int openError = errno;
+        if (listing >= 0)
+            ::close(listing);
+        fail(openError, path, top);
+    }
     std::vector<ListedEntry> entries;
     errno = 0;
     while (const dirent *entry = ::readdir(folder)) {
@@ -118,8 +123,7 @@ std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &t
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info { };
-            isFolder
-                = ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            isFolder = ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         }
         entries.push_back({ name, isFolder });
         errno = 0;
@@ -129,6 +133,16 @@ std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &t
     if (readError != 0)
         fail(readError, path, top);
     return entries;
+}
+
+// The same for the folder at `path`, which is closed again before its entries are visited: a deep
+// copy holds no descriptor per level.
+std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &top)
+{
+    const UniqueFd folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
+        fail(errno, path, top);
+    return listEntriesAt(folder.get(), path, top);
 }
 
 // One copy run into `top` (the sidecar): remembers the inodes it met so hard links inside the tree
@@ -423,7 +437,7 @@ void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &si
         const QString sidecarText = NativeNames::decode(sidecar);
         if (copier.madeTop() && NoReplaceMove::identityOf(sidecarText) == copier.madeTop()) {
             try {
-                NoReplaceMove::removeTree(sidecarText);
+                NoReplaceMove::removeMadeTree(sidecarText);
             } catch (const AppError &) {
             }
         }
@@ -431,37 +445,121 @@ void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &si
     }
 }
 
-void removeFolder(const QByteArray &path, const QByteArray &top, const NoReplaceMove::StepHook &hook)
-{
-    for (const ListedEntry &entry : listEntries(path, top)) {
-        const QByteArray child = path + '/' + entry.name;
-        if (entry.isFolder)
-            removeFolder(child, top, hook);
-        else if (::unlink(child.constData()) != 0)
-            fail(errno, child, top);
-        else if (hook)
-            hook();
+// Removes a tree through folder descriptors, so no path length limits its depth, and holds one
+// descriptor at a time, so neither does the limit on open files: it climbs back through "..",
+// checking that it reaches the folder it came from. A tree the program made itself (`ownTree`)
+// may hold folders an archive made read-only: each folder of ours gets owner write and search
+// before it is opened.
+class TreeRemover {
+public:
+    TreeRemover(QByteArray top, bool ownTree, const NoReplaceMove::StepHook &hook)
+        : m_top(std::move(top))
+        , m_ownTree(ownTree)
+        , m_hook(hook)
+    {
     }
-    if (::rmdir(path.constData()) != 0)
-        fail(errno, path, top);
-    if (hook)
-        hook();
-}
 
-void removeEntries(const QByteArray &path, const NoReplaceMove::StepHook &hook)
-{
-    struct stat info { };
-    if (::lstat(path.constData(), &info) != 0)
-        fail(errno, path, path);
-    if (S_ISDIR(info.st_mode)) {
-        removeFolder(path, path, hook);
-        return;
+    void remove()
+    {
+        struct stat info { };
+        if (::lstat(m_top.constData(), &info) != 0)
+            fail(errno, m_top, m_top);
+        if (!S_ISDIR(info.st_mode)) {
+            if (::unlink(m_top.constData()) != 0)
+                fail(errno, m_top, m_top);
+            stepped();
+            return;
+        }
+        UniqueFd folder = enter(AT_FDCWD, m_top, m_top);
+        m_levels.push_back({ m_top, listEntriesAt(folder.get(), m_top, m_top), 0, identity(folder.get(), m_top) });
+        while (!m_levels.empty()) {
+            Level &level = m_levels.back();
+            if (level.next < level.entries.size()) {
+                const ListedEntry &entry = level.entries[level.next++];
+                const QByteArray child = level.path + '/' + entry.name;
+                if (!entry.isFolder) {
+                    if (::unlinkat(folder.get(), entry.name.constData(), 0) != 0)
+                        fail(errno, child, m_top);
+                    stepped();
+                    continue;
+                }
+                folder = enter(folder.get(), entry.name, child);
+                std::vector<ListedEntry> entries = listEntriesAt(folder.get(), child, m_top);
+                const NoReplaceMove::EntryIdentity id = identity(folder.get(), child);
+                m_levels.push_back({ child, std::move(entries), 0, id }); // `level` is no longer valid
+                continue;
+            }
+            const QByteArray emptied = level.path;
+            const QByteArray name = emptied.mid(emptied.lastIndexOf('/') + 1);
+            m_levels.pop_back();
+            if (m_levels.empty()) {
+                folder.reset();
+                if (::rmdir(m_top.constData()) != 0)
+                    fail(errno, m_top, m_top);
+                stepped();
+                break;
+            }
+            folder = climb(folder.get(), m_levels.back());
+            if (::unlinkat(folder.get(), name.constData(), AT_REMOVEDIR) != 0)
+                fail(errno, emptied, m_top);
+            stepped();
+        }
     }
-    if (::unlink(path.constData()) != 0)
-        fail(errno, path, path);
-    if (hook)
-        hook();
-}
+
+private:
+    struct Level {
+        QByteArray path;
+        std::vector<ListedEntry> entries;
+        size_t next;
+        NoReplaceMove::EntryIdentity identity;
+    };
+
+    void stepped() const
+    {
+        if (m_hook)
+            m_hook();
+    }
+
+    NoReplaceMove::EntryIdentity identity(int fd, const QByteArray &path) const
+    {
+        struct stat info { };
+        if (::fstat(fd, &info) != 0)
+            fail(errno, path, m_top);
+        return { quint64(info.st_dev), quint64(info.st_ino) };
+    }
+
+    UniqueFd enter(int parent, const QByteArray &name, const QByteArray &path) const
+    {
+        if (m_ownTree) {
+            struct stat info { };
+            if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)
+                && info.st_uid == ::geteuid() && (info.st_mode & S_IRWXU) != S_IRWXU
+                && ::fchmodat(parent, name.constData(), (info.st_mode & 07777) | S_IRWXU, 0) != 0)
+                fail(errno, path, m_top);
+        }
+        UniqueFd folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.isValid())
+            fail(errno, path, m_top);
+        return folder;
+    }
+
+    // The folder above `fd`, which must still be the one `above` was opened as.
+    UniqueFd climb(int fd, const Level &above) const
+    {
+        UniqueFd parent(::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.isValid())
+            fail(errno, above.path, m_top);
+        if (identity(parent.get(), above.path) != above.identity)
+            throw AppError(QCoreApplication::translate("NoReplaceMove", "%1 was moved while it was being removed.")
+                               .arg(NativeNames::displayed(NativeNames::decode(above.path))));
+        return parent;
+    }
+
+    QByteArray m_top;
+    bool m_ownTree;
+    const NoReplaceMove::StepHook &m_hook;
+    std::vector<Level> m_levels;
+};
 
 } // namespace
 
@@ -525,8 +623,13 @@ QString sidecarFor(const QString &target)
 
 void removeTree(const QString &path, const StepHook &afterEachEntry)
 {
-    const QByteArray native = nativePath(path);
-    removeEntries(native, afterEachEntry);
+    TreeRemover(nativePath(path), false, afterEachEntry).remove();
+    syncParentFolder(path);
+}
+
+void removeMadeTree(const QString &path, const StepHook &afterEachEntry)
+{
+    TreeRemover(nativePath(path), true, afterEachEntry).remove();
     syncParentFolder(path);
 }
 

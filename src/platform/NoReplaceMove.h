@@ -69,8 +69,14 @@ void copy(const QString &source, const QString &target, const StepHook &afterEac
 QString sidecarFor(const QString &target);
 
 // Removes `path` and everything below it, without following links; the contents go first, so a
-// removal cut short leaves a smaller tree, never an entry whose folder is gone.
+// removal cut short leaves a smaller tree, never an entry whose folder is gone. It works through
+// folder descriptors, so neither the length of the paths below nor the depth limits it.
 void removeTree(const QString &path, const StepHook &afterEachEntry = {});
+
+// The same for a tree this program made (an extraction, an archive's workspace): a read-only
+// folder the user owns in it gets owner write and search before it is emptied. A user's own
+// read-only folder is never changed: removeTree stops there instead.
+void removeMadeTree(const QString &path, const StepHook &afterEachEntry = {});
 
 // Both halves at once, for callers that journal nothing in between.
 void move(const QString &source, const QString &target);

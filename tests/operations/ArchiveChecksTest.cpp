@@ -1,13 +1,18 @@
 #include "operations/ArchiveChecks.h"
+#include "operations/ArchiveExtraction.h"
 #include "operations/OperationErrors.h"
 
 #include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 using Type = CraftedEntry::Type;
 
@@ -114,4 +119,119 @@ TEST(ArchiveChecksTest, TreeCheckRefusesLinksOutAndSpecialFiles)
     tree.makeLink(QStringLiteral("root/in"), root + QStringLiteral("/a/b"));
     tree.makeLink(QStringLiteral("root/top"), root);
     EXPECT_NO_THROW(validateExtractedTree(QUrl::fromLocalFile(root)));
+}
+
+TEST(ArchiveChecksTest, ChainsOfLinksAreFollowedInsideTheExtractedFolder)
+{
+    // Each archive is made by bsdtar from real links; the extraction's folder is "x" beside "x-1".
+    const struct {
+        const char *what;
+        QList<std::pair<QString, QString>> links; // name, target ("@" stands for the folder's path)
+        bool allowed;
+    } cases[] = {
+        { "a chain that climbs through a link to its folder", { { "r", "." }, { "q", "r/.." }, { "q2", "q/.." } },
+            false },
+        { "a link to a folder's link up", { { "sub/up", ".." }, { "esc", "sub/up/.." } }, false },
+        { "an absolute path through a link", { { "r", "." }, { "abs", "@/r/.." } }, false },
+        { "a sibling whose name extends the folder's", { { "sib", "../x-1/secret" } }, false },
+        { "a sibling by its absolute path", { { "sib", "@-1/secret" } }, false },
+        { "a chain that stays", { { "a", "sub" }, { "b", "a/inner/../file.txt" }, { "c", "b" } }, true },
+        { "a link to the folder itself", { { "r", "." }, { "in", "r/sub/file.txt" } }, true },
+        { "a loop", { { "x1", "x2" }, { "x2", "x1/.." } }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString folder = tree.makeFolder(QStringLiteral("work"));
+        tree.writeFile(QStringLiteral("work/x-1/secret"), "secret");
+        const QString destination = folder + QStringLiteral("/x");
+        tree.writeFile(QStringLiteral("src/sub/file.txt"), "inside");
+        tree.makeFolder(QStringLiteral("src/sub/inner"));
+        for (const auto &[name, target] : c.links)
+            tree.makeLink(QStringLiteral("src/") + name, QString(target).replace(QLatin1Char('@'), destination));
+        const QString archive = tree.path(QStringLiteral("x.tar"));
+        ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"), { QStringLiteral("-cf"), archive, QStringLiteral(".") },
+                      tree.path(QStringLiteral("src"))),
+            0);
+        QSet<QString> reserved;
+        const ArchiveExtractionJob job
+            = makeExtractionJob(QUrl::fromLocalFile(archive), QUrl::fromLocalFile(folder), reserved);
+        ASSERT_EQ(job.destination.toLocalFile(), destination);
+        if (c.allowed) {
+            EXPECT_NO_THROW(runExtractionJob(job, folder));
+            EXPECT_EQ(fileBytes(destination + QStringLiteral("/sub/file.txt")), QByteArray("inside"));
+            continue;
+        }
+        try {
+            runExtractionJob(job, folder);
+            ADD_FAILURE() << "extracted";
+        } catch (const ArchiveBrowseError &error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Archive browsing was blocked because ")));
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral(" links outside the archive.")));
+        }
+        EXPECT_FALSE(QFileInfo::exists(destination)) << "the refused folder stayed";
+        EXPECT_EQ(fileBytes(folder + QStringLiteral("/x-1/secret")), QByteArray("secret"));
+    }
+}
+
+TEST(ArchiveChecksTest, EscapedNamesAreJudgedAsTheNamesTheyStandFor)
+{
+    const struct {
+        QByteArray name;
+        bool unsafe;
+    } cases[] = {
+        { "\x01name", false }, // listed "\001name"
+        { "\x1b[1m", false },
+        { "\ttab", false },
+        { "\\etc\\x", true }, // a real backslash still reads as a separator
+        { "..\\up", true },
+        { "a\\..\\..\\b", true },
+        { "\\\\server", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TempTree tree;
+        const QString archive = tree.path(QStringLiteral("names.tar"));
+        craftArchive(archive, { { c.name, Type::file, "1" } });
+        EXPECT_EQ(examineArchive(archive).unsafeEntries.size(), c.unsafe ? 1 : 0);
+    }
+}
+
+TEST(ArchiveChecksTest, AnExtractionKeepsNeitherForeignOwnersNorSetIdBits)
+{
+    // Only root can make the fixture, and only for root would bsdtar restore what it holds.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    TempTree tree;
+    const QString tool = tree.writeFile(QStringLiteral("src/tool"), "#!/bin/sh\n");
+    const QString shared = tree.makeFolder(QStringLiteral("src/shared"));
+    tree.writeFile(QStringLiteral("src/shared/f.txt"), "f");
+    for (const auto &[path, mode] : { std::pair { tool, 06755 }, std::pair { shared, 02775 } }) {
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(::chown(native.constData(), 54321, 54321), 0);
+        ASSERT_EQ(::chmod(native.constData(), mode_t(mode)), 0);
+    }
+    const QString archive = tree.path(QStringLiteral("owned.tar"));
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"),
+                  { QStringLiteral("-cf"), archive, QStringLiteral("tool"), QStringLiteral("shared") },
+                  tree.path(QStringLiteral("src"))),
+        0);
+
+    const QString folder = tree.makeFolder(QStringLiteral("work"));
+    QSet<QString> reserved;
+    const ArchiveExtractionJob job
+        = makeExtractionJob(QUrl::fromLocalFile(archive), QUrl::fromLocalFile(folder), reserved);
+    runExtractionJob(job, folder);
+    for (const char *name : { "tool", "shared", "shared/f.txt" }) {
+        SCOPED_TRACE(name);
+        struct stat info { };
+        ASSERT_EQ(
+            ::lstat(
+                QFile::encodeName(job.destination.toLocalFile() + QLatin1Char('/') + QLatin1String(name)).constData(),
+                &info),
+            0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_gid, 0u);
+        EXPECT_EQ(info.st_mode & 07000, 0u);
+    }
 }

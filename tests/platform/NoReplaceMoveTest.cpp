@@ -2,13 +2,16 @@
 #include "platform/AppError.h"
 
 #include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <utility>
@@ -233,4 +236,144 @@ TEST(NoReplaceMove, ASparseFileKeepsItsHolesOnEveryFileSystem)
         EXPECT_LE(after.st_blocks, before.st_blocks);
         expectSparseContents(copy);
     }
+}
+
+namespace {
+
+// Makes `levels` nested folders named `name` below `top` through descriptors (a path would pass
+// the system's limit), a file and a link to `outside` in the deepest; gives the path's length.
+qsizetype makeDeepChain(const QString &top, const QByteArray &name, int levels, const QString &outside)
+{
+    int folder = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(folder, 0);
+    qsizetype length = top.size();
+    for (int level = 0; level < levels && folder >= 0; ++level) {
+        EXPECT_EQ(::mkdirat(folder, name.constData(), 0755), 0);
+        const int child = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = child;
+        length += name.size() + 1;
+    }
+    EXPECT_GE(folder, 0);
+    const int file = ::openat(folder, "deep.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    EXPECT_GE(file, 0);
+    ::close(file);
+    EXPECT_EQ(::symlinkat(QFile::encodeName(outside).constData(), folder, "out"), 0);
+    ::close(folder);
+    return length;
+}
+
+// The soft limit on open files, lowered while the object lives.
+class FewOpenFiles {
+public:
+    explicit FewOpenFiles(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min(limit, m_saved.rlim_cur);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FewOpenFiles() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    FewOpenFiles(const FewOpenFiles &) = delete;
+    FewOpenFiles &operator=(const FewOpenFiles &) = delete;
+
+private:
+    rlimit m_saved {};
+};
+
+} // namespace
+
+TEST(NoReplaceMove, RemovesATreeWhosePathsPassTheSystemLimitWithoutFollowingItsLinks)
+{
+    struct Case {
+        const char *what;
+        QByteArray name;
+        int levels;
+    };
+    const Case cases[] = {
+        { "long names", QByteArray(250, 'n'), 24 },
+        // Deeper than the open files allowed below: the removal cannot hold a descriptor a level.
+        { "many levels", "deep", 900 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString kept = tree.writeFile(QStringLiteral("outside/kept.txt"), "kept");
+        const QString top = tree.makeFolder(QStringLiteral("made"));
+        EXPECT_GT(makeDeepChain(top, c.name, c.levels, tree.path(QStringLiteral("outside"))), 4096);
+        int removed = 0;
+        {
+            const FewOpenFiles few(200);
+            EXPECT_NO_THROW(NoReplaceMove::removeTree(top, [&] { ++removed; }));
+        }
+        EXPECT_FALSE(tree.exists(QStringLiteral("made")));
+        EXPECT_EQ(removed, c.levels + 3); // the folders, the file, the link and the top
+        EXPECT_EQ(tree.read(QStringLiteral("outside/kept.txt")), QByteArray("kept"));
+        EXPECT_EQ(entryNames(tree.path(QStringLiteral("outside"))), QStringList { QStringLiteral("kept.txt") });
+    }
+}
+
+TEST(NoReplaceMove, AMadeTreeLosesItsReadOnlyFoldersWhileAUsersOwnReadOnlyFolderStays)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        for (const QString &top : { QStringLiteral("made"), QStringLiteral("users") }) {
+            tree.writeFile(top + QStringLiteral("/locked/inner/a.txt"), "a");
+            tree.makeLink(top + QStringLiteral("/locked/inner/up"), QStringLiteral("../../.."));
+            tree.writeFile(top + QStringLiteral("/closed/b.txt"), "b");
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(tree.path(top + QStringLiteral("/locked/inner"))).constData(), 0555), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(tree.path(top + QStringLiteral("/locked"))).constData(), 0555), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(tree.path(top + QStringLiteral("/closed"))).constData(), 0), 0);
+        }
+        EXPECT_NO_THROW(NoReplaceMove::removeMadeTree(tree.path(QStringLiteral("made"))));
+        EXPECT_FALSE(tree.exists(QStringLiteral("made")));
+
+        // A user's own read-only folder is a choice the removal keeps; the failure names the entry.
+        try {
+            NoReplaceMove::removeTree(tree.path(QStringLiteral("users")));
+            ADD_FAILURE() << "a read-only folder was emptied";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("Permission denied"))) << error.what();
+            EXPECT_TRUE(error.message().contains(tree.path(QStringLiteral("users/")))) << error.what();
+        }
+        EXPECT_EQ(permissionBits(tree.path(QStringLiteral("users/locked"))), 0555u);
+        EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("users/locked/inner/up"))).isSymLink());
+        // Put back so that the temporary folder can go.
+        for (const char *folder : { "users/locked", "users/locked/inner", "users/closed" })
+            ::chmod(QFile::encodeName(tree.path(QString::fromLatin1(folder))).constData(), 0755);
+    });
+}
+
+TEST(NoReplaceMove, AUsersReadOnlyTreeCopiesWithItsModesAndACopyCutShortLeavesNoSidecar)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        TempTree shm(QStringLiteral("/dev/shm"));
+        tree.writeFile(QStringLiteral("album/locked/a.txt"), "a");
+        const QString album = tree.path(QStringLiteral("album"));
+        for (const QString &folder : { tree.path(QStringLiteral("album/locked")), album })
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+        const QString whole = shm.path(QStringLiteral("whole"));
+        NoReplaceMove::copy(album, whole);
+        EXPECT_EQ(shm.read(QStringLiteral("whole/locked/a.txt")), "a");
+        EXPECT_EQ(permissionBits(whole), 0555u);
+        EXPECT_EQ(permissionBits(whole + QStringLiteral("/locked")), 0555u);
+
+        // Cut short once every folder of the copy is read-only: the partial copy is ours to remove.
+        int steps = 0;
+        EXPECT_THROW(NoReplaceMove::copy(album, shm.path(QStringLiteral("cut")),
+                         [&] {
+                             if (++steps == 3)
+                                 throw AppError(QStringLiteral("stopped"));
+                         }),
+            AppError);
+        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(entryNames(shm.path()), QStringList { QStringLiteral("whole") });
+
+        for (const QString &folder :
+            { album, tree.path(QStringLiteral("album/locked")), whole, whole + QStringLiteral("/locked") })
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+    });
 }

@@ -2,11 +2,13 @@
 #include "platform/AppError.h"
 
 #include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -148,4 +150,34 @@ TEST(Trash, AHomeWithoutItsDataFolderStillHasATrash)
     const QString trashed = Trash::moveToTrash(file);
     EXPECT_EQ(trashed, data + QStringLiteral("/Trash/files/a.txt"));
     EXPECT_EQ(readAll(trashed), "a");
+}
+
+TEST(Trash, AUsersTreeWithAReadOnlyFolderGoesAndComesBackAndAReadOnlyFolderItselfStays)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        tree.writeFile(QStringLiteral("album/locked/a.txt"), "a");
+        const QString locked = tree.path(QStringLiteral("album/locked"));
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        const QString album = tree.path(QStringLiteral("album"));
+
+        // The read-only folder itself cannot leave its parent: its ".." would have to change.
+        try {
+            Trash::moveToTrash(locked);
+            ADD_FAILURE() << "a read-only folder was trashed";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("Permission denied"))) << error.what();
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("album/locked/a.txt")), "a");
+        EXPECT_EQ(entryNames(homeTrash() + QStringLiteral("/info")), QStringList()) << "a reservation stayed";
+
+        const QString trashed = Trash::moveToTrash(album);
+        EXPECT_FALSE(tree.exists(QStringLiteral("album")));
+        EXPECT_EQ(permissionBits(trashed + QStringLiteral("/locked")), 0555u);
+        Trash::restore(trashed, album);
+        EXPECT_EQ(tree.read(QStringLiteral("album/locked/a.txt")), "a");
+        EXPECT_EQ(permissionBits(locked), 0555u);
+        EXPECT_EQ(entryNames(homeTrash() + QStringLiteral("/info")), QStringList());
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+    });
 }

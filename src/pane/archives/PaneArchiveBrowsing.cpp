@@ -35,6 +35,12 @@ QCoro::Task<> openArchiveTask(
     ProgressCenter &progress = ProgressCenter::shared();
     const ProgressHandle handle = progress.begin(PaneViewModel::tr("Opening %1…").arg(name), 1, size);
     const ArchiveExamination examination = co_await examineArchiveDetached(archive);
+    if (examination.unreadable()) {
+        progress.finish(handle, PaneViewModel::tr("Archive could not be opened"), 0, 1);
+        if (pane)
+            pane->setErrorMessage(PaneViewModel::tr("Could not open %1: %2").arg(name, unreadableArchiveText()));
+        co_return;
+    }
     if (!examination.unsafeEntries.isEmpty()) {
         progress.finish(handle, PaneViewModel::tr("Archive could not be opened safely"), 0, 1);
         if (pane)

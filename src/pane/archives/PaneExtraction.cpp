@@ -30,6 +30,8 @@ std::optional<QString> refusal(
     const QUrl &archive, const ArchiveExamination &examination, const std::optional<qint64> &freeBytes)
 {
     const QStringList &unsafe = examination.unsafeEntries;
+    if (examination.unreadable())
+        return PaneViewModel::tr("%1: not extracted — %2.").arg(archiveName(archive), unreadableArchiveText());
     if (!unsafe.isEmpty()) {
         QString text
             = PaneViewModel::tr("%1: not extracted — entries would be written outside the destination folder: %2")
@@ -63,10 +65,12 @@ struct PreparedExtraction {
 };
 
 // What an extraction that started before its verdict came to: extracted, stopped (its folder
-// removed), or failed with that text (its folder removed).
+// removed), or failed with that text (its folder removed). `leftover` says when the folder of a
+// stopped or failed run could not be removed.
 struct EarlyResult {
     bool extracted = false;
     std::optional<QString> failure;
+    std::optional<QString> leftover;
 };
 
 // Built outside the coroutines (see DetachedTask.h on GCC 12).
@@ -101,16 +105,18 @@ std::function<EarlyResult()> earlyExtractionWork(
     return [job, workingFolder, watch] {
         try {
             return EarlyResult { runExtractionJobWhile(job, workingFolder, [&watch] { return watch->keepGoing(); }),
-                std::nullopt };
+                std::nullopt, std::nullopt };
+        } catch (const ExtractionLeftoverError &error) {
+            return EarlyResult { false, error.message(), error.leftover() };
         } catch (const AppError &error) {
-            return EarlyResult { false, error.message() };
+            return EarlyResult { false, error.message(), std::nullopt };
         }
     };
 }
 
-std::function<void()> removalWork(const QUrl &destination)
+std::function<std::optional<QString>()> removalWork(const QUrl &destination)
 {
-    return [destination] { removeExtractedFolder(destination); };
+    return [path = destination.toLocalFile()] { return removeMadeFolder(path); };
 }
 
 std::function<bool()> untilCancelled(const ProgressHandle &handle)
@@ -149,8 +155,13 @@ QCoro::Task<ArchiveOutcome> extractBesideTheVerdict(
     const std::optional<QString> refused = refusal(job.archive, examination, prepared.freeBytes);
     if (handle.isCancelled() || refused) {
         watch->refuse();
-        if ((co_await early).extracted)
-            co_await awaitDetached(removalWork(job.destination));
+        const EarlyResult stopped = co_await early;
+        const std::optional<QString> leftover
+            = stopped.extracted ? co_await awaitDetached(removalWork(job.destination)) : stopped.leftover;
+        // A folder that stays is worth a line even when the run was cancelled.
+        if (leftover)
+            co_return ArchiveOutcome { ArchiveOutcome::Kind::refused,
+                (refused ? *refused + QLatin1Char(' ') : archiveName(job.archive) + QStringLiteral(": ")) + *leftover };
         if (handle.isCancelled())
             co_return ArchiveOutcome { ArchiveOutcome::Kind::cancelled, {} };
         co_return ArchiveOutcome { ArchiveOutcome::Kind::refused, *refused };

@@ -98,9 +98,9 @@ TEST_F(PaneBrowseTest, RefusalsAndFailuresLeaveNoWorkspace)
         const char *completion;
         QString message;
     } cases[] = {
-        { "notes.zip", "Archive could not be opened safely",
-            QStringLiteral("Archive browsing was blocked because it contains unsafe paths: the archive listing could "
-                           "not be read") },
+        { "notes.zip", "Archive could not be opened",
+            QStringLiteral("Could not open notes.zip: the archive could not be read; it may be damaged or in a format "
+                           "that cannot be read") },
         { "evil.zip", "Archive could not be opened safely",
             QStringLiteral("Archive browsing was blocked because it contains unsafe paths: ../evil, /etc/x, ~/y") },
         { "broken.tar", "Archive could not be opened",

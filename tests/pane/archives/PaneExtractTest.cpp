@@ -82,8 +82,8 @@ TEST_F(PaneExtractTest, UnsafeEntriesAreReportedAndNothingIsWritten)
     lines.sort();
     EXPECT_EQ(lines,
         (QStringList {
-            QStringLiteral("fake.zip: not extracted — entries would be written outside the destination folder: the "
-                           "archive listing could not be read"),
+            QStringLiteral("fake.zip: not extracted — the archive could not be read; it may be damaged or in a "
+                           "format that cannot be read."),
             QStringLiteral(
                 "three.tar: not extracted — entries would be written outside the destination folder: ../a, /b, ~/c"),
             QStringLiteral("x.zip: not extracted — entries would be written outside the destination folder: ../a, /b, "

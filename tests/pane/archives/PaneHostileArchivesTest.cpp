@@ -5,10 +5,13 @@
 #include "platform/AppPaths.h"
 
 #include "PaneArchiveTestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QFile>
 
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Type = CraftedEntry::Type;
@@ -214,4 +217,81 @@ TEST(PaneHostileArchives, AnExtractionThatFillsTheDiskLeavesNoFolder)
     ASSERT_TRUE(waitForArchiveCommand(pane, activities));
     EXPECT_EQ(message(pane), QStringLiteral("many.tar: bsdtar failed (exit code 1)"));
     EXPECT_EQ(entryNames(disk.path()), QStringList { QStringLiteral("many.tar") });
+}
+
+namespace {
+
+// An archive made by bsdtar of `folder` in `tree`, whose folder "locked" is read-only and holds
+// `entries` (relative to it) made first; "locked" is made writable again afterwards.
+QString archiveWithReadOnlyFolder(TempTree &tree, const QString &name, const std::function<void(TempTree &)> &entries)
+{
+    tree.makeFolder(QStringLiteral("src/locked"));
+    entries(tree);
+    const QByteArray locked = QFile::encodeName(tree.path(QStringLiteral("src/locked")));
+    EXPECT_EQ(::chmod(locked.constData(), 0555), 0);
+    const QString archive = tree.path(name);
+    QDir().mkpath(QFileInfo(archive).absolutePath());
+    EXPECT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"), { QStringLiteral("-cf"), archive, QStringLiteral("locked") },
+                  tree.path(QStringLiteral("src"))),
+        0);
+    ::chmod(locked.constData(), 0755);
+    return archive;
+}
+
+} // namespace
+
+TEST(PaneHostileArchives, ARefusedArchiveWithAReadOnlyFolderLeavesNothingForAUser)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        const QString archive = archiveWithReadOnlyFolder(tree, QStringLiteral("work/locked.tar"), [](TempTree &t) {
+            t.writeFile(QStringLiteral("src/locked/a.txt"), "a");
+            t.makeLink(QStringLiteral("src/locked/out"), QStringLiteral("/etc"));
+        });
+        const QString folder = tree.path(QStringLiteral("work"));
+        PaneViewModel pane;
+        showFolder(pane, folder, 1);
+
+        pane.setSelection({ url(archive) });
+        QUuid activities = newestActivity();
+        extractSelectedArchives(pane);
+        ASSERT_TRUE(waitForArchiveCommand(pane, activities));
+        EXPECT_EQ(message(pane),
+            QStringLiteral("locked.tar: Archive browsing was blocked because out links outside the archive."));
+        EXPECT_EQ(entryNames(folder), QStringList { QStringLiteral("locked.tar") });
+
+        const QString workspaces = AppPaths::namedTempFolder(QLatin1String(archiveBrowserFolderName));
+        pane.setErrorMessage(std::nullopt);
+        activities = newestActivity();
+        browseArchive(pane, url(archive), QStringLiteral("locked.tar"), 0);
+        ASSERT_TRUE(waitForArchiveCommand(pane, activities));
+        EXPECT_EQ(message(pane),
+            QStringLiteral(
+                "Could not open locked.tar: Archive browsing was blocked because out links outside the archive."));
+        EXPECT_EQ(entryNames(workspaces), QStringList()) << "a workspace was left behind";
+    });
+}
+
+TEST(PaneHostileArchives, AnExtractionThatFillsTheDiskWithAReadOnlyFolderFreesItForAUser)
+{
+    SmallDisk disk(4);
+    ASSERT_TRUE(handToUnprivilegedUser(disk.path()));
+    runAsUnprivilegedUser([&disk] {
+        // Far more one-byte files than the 4 MB take, a page each, inside a read-only folder.
+        TempTree tree;
+        const QString archive = archiveWithReadOnlyFolder(tree, QStringLiteral("many.tar"), [](TempTree &t) {
+            for (int i = 0; i < 2000; ++i)
+                t.writeFile(QStringLiteral("src/locked/f%1").arg(i), "x");
+        });
+        ASSERT_TRUE(QFile::copy(archive, disk.path() + QStringLiteral("/many.tar")));
+        PaneViewModel pane;
+        showFolder(pane, disk.path(), 1);
+
+        pane.setSelection({ url(disk.path() + QStringLiteral("/many.tar")) });
+        const QUuid activities = newestActivity();
+        extractSelectedArchives(pane);
+        ASSERT_TRUE(waitForArchiveCommand(pane, activities));
+        EXPECT_EQ(message(pane), QStringLiteral("many.tar: bsdtar failed (exit code 1)"));
+        EXPECT_EQ(entryNames(disk.path()), QStringList { QStringLiteral("many.tar") });
+    });
 }

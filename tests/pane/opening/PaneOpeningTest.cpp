@@ -148,8 +148,8 @@ TEST_F(PaneOpeningTest, ArchiveFilesAreBrowsedNotHandedToAnApplication)
     pane.open(itemAt(QStringLiteral("Backup.TGZ")));
     ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value() && !ProgressCenter::shared().isRunning(); }));
     EXPECT_EQ(pane.errorMessage(),
-        QStringLiteral(
-            "Archive browsing was blocked because it contains unsafe paths: the archive listing could not be read"));
+        QStringLiteral("Could not open Backup.TGZ: the archive could not be read; it may be damaged or in a format "
+                       "that cannot be read"));
 
     pane.open(itemAt(QStringLiteral("latest.zip")), viewerID); // the chosen application plays no part
     ASSERT_TRUE(waitUntil([&] { return pane.isArchiveWorkspace(); }));
