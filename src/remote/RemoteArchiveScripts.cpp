@@ -110,9 +110,16 @@ QString zipCreation(const QString &folderPath, const QString &archiveName, const
     QStringList quoted;
     for (const QString &name : itemNames)
         quoted << shellQuote(name);
+    // Quiet: a line per entry would pass the command channel's output limit for a large folder,
+    // which then closes and kills zip. Its errors still go to standard error. Its temporary file
+    // goes into a folder of the script's own, removed whatever becomes of the run.
     return QStringList {
         enterFolder(folderPath, zipStatusMarker),
-        QStringLiteral("zip -r -y %1 -- %2").arg(dotSlash(archiveName), quoted.join(QLatin1Char(' '))),
+        QStringLiteral("work=$(mktemp -d ./.corvalent-zip-XXXXXX) || { printf '\\n%1%s__\\n' 1; exit; }")
+            .arg(zipStatusMarker),
+        QStringLiteral("trap 'rm -rf \"$work\"' EXIT"),
+        QStringLiteral("trap 'exit 1' HUP INT TERM PIPE"),
+        QStringLiteral("zip -q -r -y -b \"$work\" %1 -- %2").arg(dotSlash(archiveName), quoted.join(QLatin1Char(' '))),
         QStringLiteral("status=$?"),
         printStatus(zipStatusMarker),
     }

@@ -37,7 +37,8 @@ struct ExtractionNames {
     QString backupName() const; // ".<base>.corvalent-backup-<UUID>"
 };
 
-// Packs `itemNames` of `folderPath` into `archiveName` there with zip -r -y.
+// Packs `itemNames` of `folderPath` into `archiveName` there with zip -q -r -y; nothing of the
+// run but the finished archive stays.
 QString zipCreation(const QString &folderPath, const QString &archiveName, const QStringList &itemNames);
 // Prints the list start marker, the archive's entry paths one per line, then its status.
 QString listing(const ExtractionNames &names, const ExtractionMarkers &markers);

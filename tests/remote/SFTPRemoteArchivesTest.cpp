@@ -217,3 +217,23 @@ TEST_F(RemoteTest, AServerWithoutToolsSaysSo)
     left.sort();
     EXPECT_EQ(left, (QStringList { QStringLiteral("page.txt"), QStringLiteral("site.zip") }));
 }
+
+TEST_F(RemoteFolderTest, AZipOfAFolderOfManyFilesIsPackedAndLeavesNothingElse)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    // zip's line per entry for these would be some 5 MB of output, past the command channel's limit.
+    constexpr int files = 60000;
+    const QString folder = root + QStringLiteral("/many");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stem = QString(48, QLatin1Char('n'));
+    for (int i = 0; i < files; ++i) {
+        QFile file(folder + QLatin1Char('/') + stem + QString::number(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    giveToUser(root, f.passwordUser);
+
+    awaitTask(manager->createZip(at("bundle.zip"), { at("many") }));
+    EXPECT_EQ(zipEntries(root + QStringLiteral("/bundle.zip")).size(), files + 1);
+    EXPECT_EQ(entryNames(root), (QStringList { QStringLiteral("bundle.zip"), QStringLiteral("many") }));
+}
