@@ -1,3 +1,5 @@
+#include "core/ProgressCenter.h"
+#include "core/SuspiciousFileAssessment.h"
 #include "core/UndoCenter.h"
 #include "operations/BatchRename.h"
 #include "pane/PaneViewModel.h"
@@ -166,4 +168,26 @@ TEST_F(PaneSFTPEditTest, ABatchRenamesInPlanOrderAndCollectsItsFailures)
     EXPECT_EQ(entryNames(root), QStringList({ "a.txt", "b 2.txt", "keep.txt", "x.txt" }));
     EXPECT_TRUE(pane->selection().isEmpty());
     EXPECT_EQ(UndoCenter::shared().undoStack().size(), undoSteps);
+}
+
+TEST_F(PaneSFTPEditTest, QuarantineLeavesAServerItemWhereItIs)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    open(f, {}, { "setup.sh" });
+    const FileItem item = listed(QStringLiteral("setup.sh"));
+    ASSERT_TRUE(suspiciousFileAssessment(item)) << "a server item is flagged, and yet it stays";
+    const auto newestActivity = [] {
+        const QList<FileOperationActivity> &activities = ProgressCenter::shared().activities();
+        return activities.isEmpty() ? QUuid() : activities.first().id;
+    };
+    const QUuid before = newestActivity();
+
+    // A move would begin at once, with its activity.
+    pane->quarantineItems({ item.url() });
+    EXPECT_FALSE(ProgressCenter::shared().isRunning());
+    EXPECT_EQ(newestActivity(), before);
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(pane->errorMessage(), std::nullopt);
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/setup.sh")));
+    EXPECT_FALSE(QFileInfo::exists(quarantineFolderPath() + QStringLiteral("/setup.sh")));
 }
