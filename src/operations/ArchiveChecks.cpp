@@ -26,12 +26,18 @@ struct ArchiveChecks {
     Q_DECLARE_TR_FUNCTIONS(ArchiveChecks)
 };
 
+// The disk an entry takes is counted in whole blocks of this size, at least one per entry: the
+// smallest block of the usual Linux file systems (and tmpfs's page). Counting bytes, 20,000 tiny
+// files would look like 20 kB and fill 80 MB.
+constexpr qint64 diskBlock = 4096;
+
 // The size column of `bsdtar --numeric-owner -tvf`: mode, links, uid, gid, size, then the date and
 // the name. A device shows "major,minor" there and counts as 0.
 std::optional<qint64> sumOfSizes(const ArchiveListing &listing)
 {
     if (listing.status != 0)
         return std::nullopt;
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
     qint64 total = 0;
     for (const QString &line : splitLines(listing.text)) {
         const QList<QStringView> fields = QStringView(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -39,9 +45,9 @@ std::optional<qint64> sumOfSizes(const ArchiveListing &listing)
             continue;
         bool ok = false;
         const qint64 size = fields[4].toLongLong(&ok);
-        if (ok && size > 0)
-            total
-                = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + size;
+        const qint64 blocks = ok && size > diskBlock ? size / diskBlock + (size % diskBlock != 0) : 1;
+        const qint64 taken = blocks > largest / diskBlock ? largest : blocks * diskBlock;
+        total = taken > largest - total ? largest : total + taken;
     }
     return total;
 }

@@ -16,7 +16,8 @@
 // outside their folder (unsafeArchiveEntryPaths), exactly as bsdtar lists them (it writes line
 // breaks and bytes that are not UTF-8 as escapes such as "\n" and "\377"), or the one placeholder
 // "the archive listing could not be read" when there is no listing; empty means safe.
-// `expandedBytes` is the sum of the entries' sizes, none when the verbose listing failed.
+// `expandedBytes` is what the entries take on a disk, each counted in whole 4 KiB blocks (at least
+// one, as a folder or an empty file takes one too), none when the verbose listing failed.
 struct ArchiveExamination {
     QStringList unsafeEntries;
     std::optional<qint64> expandedBytes;

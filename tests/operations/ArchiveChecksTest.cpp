@@ -27,7 +27,8 @@ TEST(ArchiveChecksTest, ListingsGiveTheUnsafeEntriesAndTheExpandedSize)
     const ArchiveExamination examination = examineArchive(hostile);
     EXPECT_EQ(examination.unsafeEntries,
         (QStringList { QStringLiteral("../a"), QStringLiteral("/b"), QStringLiteral("d/../../e") }));
-    EXPECT_EQ(examination.expandedBytes, 3 + 1 + 2 + 1000); // a device's "1,3" counts nothing
+    // Seven entries of a block each: what the disk gives even a one-byte file or a device.
+    EXPECT_EQ(examination.expandedBytes, 7 * 4096);
 
     // Owner names with spaces cannot shift the size column: owners are listed as numbers.
     const QString plain = tree.path(QStringLiteral("plain.tar"));
@@ -38,7 +39,7 @@ TEST(ArchiveChecksTest, ListingsGiveTheUnsafeEntriesAndTheExpandedSize)
                   tree.path(QStringLiteral("src"))),
         0);
     EXPECT_EQ(examineArchive(plain).unsafeEntries, QStringList());
-    EXPECT_EQ(examineArchive(plain).expandedBytes, 5000);
+    EXPECT_EQ(examineArchive(plain).expandedBytes, 2 * 4096);
 
     const QString empty = tree.path(QStringLiteral("empty.zip"));
     craftArchive(empty, {});

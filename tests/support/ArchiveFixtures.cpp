@@ -129,9 +129,11 @@ bool holdsSpecialFiles(const QString &folder)
     return false;
 }
 
-SmallDisk::SmallDisk(int megabytes)
+SmallDisk::SmallDisk(int megabytes, int entries)
 {
-    const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
+    QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
+    if (entries > 0)
+        options += ",nr_inodes=" + QByteArray::number(entries);
     if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
         ADD_FAILURE() << "cannot mount a tmpfs: " << std::strerror(errno);
         return;

@@ -49,10 +49,11 @@ QStringList treeManifest(const QString &folder);
 bool holdsSpecialFiles(const QString &folder);
 
 // A tmpfs of `megabytes` mounted on a temporary folder while the object lives (tests run as root):
-// a small disk to fill.
+// a small disk to fill. With `entries`, it holds at most that many files and folders (its root
+// included), and is full once they are made, whatever room is left.
 class SmallDisk {
 public:
-    explicit SmallDisk(int megabytes);
+    explicit SmallDisk(int megabytes, int entries = 0);
     ~SmallDisk();
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

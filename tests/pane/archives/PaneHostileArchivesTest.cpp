@@ -199,14 +199,14 @@ TEST(PaneHostileArchives, AZipBombIsRefusedBeforeAnythingIsWritten)
 
 TEST(PaneHostileArchives, AnExtractionThatFillsTheDiskLeavesNoFolder)
 {
-    // 2000 one-byte files declare 2 kB but take a page each on tmpfs: far more than the 2 MB left.
+    // 2000 one-byte files take 8 MB, which the 16 MB disk has, but it holds only 500 files.
     TempTree source;
     QList<CraftedEntry> entries;
     for (int i = 0; i < 2000; ++i)
         entries.append({ "f" + QByteArray::number(i), Type::file, "x" });
     const QString archive = source.path(QStringLiteral("many.tar"));
     craftArchive(archive, entries);
-    SmallDisk disk(4);
+    SmallDisk disk(16, 500);
     ASSERT_TRUE(QFile::copy(archive, disk.path() + QStringLiteral("/many.tar")));
     PaneViewModel pane;
     showFolder(pane, disk.path(), 1);
@@ -274,10 +274,10 @@ TEST(PaneHostileArchives, ARefusedArchiveWithAReadOnlyFolderLeavesNothingForAUse
 
 TEST(PaneHostileArchives, AnExtractionThatFillsTheDiskWithAReadOnlyFolderFreesItForAUser)
 {
-    SmallDisk disk(4);
+    SmallDisk disk(16, 500);
     ASSERT_TRUE(handToUnprivilegedUser(disk.path()));
     runAsUnprivilegedUser([&disk] {
-        // Far more one-byte files than the 4 MB take, a page each, inside a read-only folder.
+        // More one-byte files than the disk holds, inside a read-only folder.
         TempTree tree;
         const QString archive = archiveWithReadOnlyFolder(tree, QStringLiteral("many.tar"), [](TempTree &t) {
             for (int i = 0; i < 2000; ++i)
@@ -294,4 +294,28 @@ TEST(PaneHostileArchives, AnExtractionThatFillsTheDiskWithAReadOnlyFolderFreesIt
         EXPECT_EQ(message(pane), QStringLiteral("many.tar: bsdtar failed (exit code 1)"));
         EXPECT_EQ(entryNames(disk.path()), QStringList { QStringLiteral("many.tar") });
     });
+}
+
+TEST(PaneHostileArchives, ManyTinyFilesAreCountedByTheBlocksTheyTake)
+{
+    // 20,000 one-byte files are 20 kB of contents, but a 4 KiB block each: 82 MB.
+    TempTree source;
+    QList<CraftedEntry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.append({ "f" + QByteArray::number(i), Type::file, "x" });
+    const QString archive = source.path(QStringLiteral("tiny.tar.gz"));
+    craftArchive(archive, entries);
+    SmallDisk disk(64);
+    ASSERT_TRUE(QFile::copy(archive, disk.path() + QStringLiteral("/tiny.tar.gz")));
+    PaneViewModel pane;
+    showFolder(pane, disk.path(), 1);
+
+    pane.setSelection({ url(disk.path() + QStringLiteral("/tiny.tar.gz")) });
+    const QUuid activities = newestActivity();
+    extractSelectedArchives(pane);
+    ASSERT_TRUE(waitForArchiveCommand(pane, activities));
+    EXPECT_TRUE(message(pane).startsWith(
+        QStringLiteral("tiny.tar.gz: not extracted — its contents need 81.9 MB, more than the ")))
+        << message(pane).toStdString();
+    EXPECT_EQ(entryNames(disk.path()), QStringList { QStringLiteral("tiny.tar.gz") });
 }
