@@ -11,7 +11,6 @@
 #include "app/ThemeManager.h"
 #include "connections/ConnectServerSheet.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
-#include "connections/SavedSSHConnectionsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
 #include "pane/TabsModel.h"
@@ -59,8 +58,6 @@ void CorvalentApp::buildScenes()
     RecoveryManager::shared();
     // The tabs restore the last session and from now on give the recovery manager its snapshot.
     TabsModel::shared();
-    connect(&TabsModel::shared(), &TabsModel::locationVisited, &SavedSSHConnectionsStore::shared(),
-        &SavedSSHConnectionsStore::updateLastVisitedPath);
     openMainWindow();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         // With a tray the application outlives its windows; the tray's items open a new one.

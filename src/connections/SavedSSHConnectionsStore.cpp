@@ -1,5 +1,6 @@
 #include "connections/SavedSSHConnectionsStore.h"
 
+#include "core/LocationVisits.h"
 #include "core/StoredSettingsValue.h"
 #include "platform/LocalizedOrder.h"
 #include "platform/Settings.h"
@@ -22,7 +23,12 @@ SavedSSHConnectionsStore::SavedSSHConnectionsStore(PasswordRemover removePasswor
 
 SavedSSHConnectionsStore &SavedSSHConnectionsStore::shared()
 {
-    static SavedSSHConnectionsStore *instance = new SavedSSHConnectionsStore;
+    static SavedSSHConnectionsStore *instance = [] {
+        auto *store = new SavedSSHConnectionsStore;
+        QObject::connect(&LocationVisits::shared(), &LocationVisits::visited, store,
+            &SavedSSHConnectionsStore::updateLastVisitedPath);
+        return store;
+    }();
     return *instance;
 }
 

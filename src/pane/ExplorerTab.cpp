@@ -1,5 +1,6 @@
 #include "pane/ExplorerTab.h"
 
+#include "core/LocationVisits.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/SFTPAddress.h"
@@ -27,6 +28,8 @@ PaneViewModel *ExplorerTab::makePane(const std::optional<PaneSessionSnapshot> &s
     auto *pane = new PaneViewModel(snapshot, this);
     connect(pane, &PaneViewModel::sessionSaveRequested, &m_recovery, &RecoveryManager::scheduleSessionSave);
     connect(pane, &PaneViewModel::locationVisited, &m_recents, &RecentLocationsStore::recordVisit);
+    // A saved server profile remembers the last folder a pane showed on it.
+    connect(pane, &PaneViewModel::locationVisited, &LocationVisits::shared(), &LocationVisits::visited);
     // The starting folder counts as a visit; the pane announced none while it was being made.
     m_recents.recordVisit(pane->currentURL());
     return pane;

@@ -70,7 +70,6 @@ ExplorerTab *TabsModel::makeTab(const std::optional<TabSessionSnapshot> &snapsho
     for (PaneViewModel *pane : tab->panes()) {
         connect(pane, &PaneViewModel::foldersChangedByOperation, this,
             [this, pane](const QList<QUrl> &folders) { reloadPanesShowing(folders, pane); });
-        connect(pane, &PaneViewModel::locationVisited, this, &TabsModel::locationVisited);
     }
     return tab;
 }

@@ -68,9 +68,6 @@ Q_SIGNALS:
     // A pane is about to leave this remote folder because its server is disconnected; the saved
     // connection of that server remembers it as its last folder.
     void remoteLocationLeft(const QUrl &location);
-    // A pane of any tab went to this folder; the shell tells the saved servers, which remember the
-    // last folder visited on each.
-    void locationVisited(const QUrl &location);
 
 private:
     ExplorerTab *makeTab(const std::optional<TabSessionSnapshot> &snapshot);
