@@ -2,10 +2,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <cerrno>
 #include <climits>
-#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,8 @@ namespace {
 constexpr qint64 heifMetaLimit = 16 * 1024 * 1024;
 constexpr qint64 heifExifLimit = 4 * 1024 * 1024;
 constexpr int heifTopLevelBoxLimit = 64;
+// An EXIF item is stored in one piece; a few more are allowed, not the thousands a count invites.
+constexpr quint64 heifExtentLimit = 64;
 
 bool readHeifBytes(int fd, qint64 offset, char *data, qint64 length)
 {
@@ -71,6 +73,16 @@ public:
     }
 
     QByteArrayView rest() { return take(quint64(bytes.size() - position)); }
+
+    // Whether `count` entries of `entrySize` bytes each are left to read; fails the reader if not.
+    // Entries of no bytes read nothing, so at most one of them is believed.
+    bool holds(quint64 count, quint64 entrySize)
+    {
+        const quint64 left = valid ? quint64(bytes.size() - position) : 0;
+        if (!valid || (entrySize == 0 ? count > 1 : count > left / entrySize))
+            valid = false;
+        return valid;
+    }
 
 private:
     QByteArrayView bytes;
@@ -160,12 +172,15 @@ struct HeifItemLocation {
     QList<HeifExtent> extents;
 };
 
+// Only what concerns the primary item and the EXIF items is kept: a file names up to 2^32 items,
+// and keeping each of them would let a small file fill the memory.
 struct HeifItems {
     std::optional<quint32> primary;
-    QList<quint32> exifItems;
-    QHash<quint32, HeifItemLocation> locations;
-    QHash<quint32, QSize> sizes;
-    QHash<quint32, QList<quint32>> describedBy; // "cdsc": an item to the items it describes
+    QList<quint32> exifItems; // in the file's order
+    QSet<quint32> exifIds;
+    QHash<quint32, HeifItemLocation> locations; // of the EXIF items
+    QSize primarySize;
+    QSet<quint32> exifDescribingPrimary; // "cdsc" references from an EXIF item to the primary
     QByteArrayView idat;
 };
 
@@ -193,8 +208,10 @@ void readHeifItemInfo(QByteArrayView body, HeifItems &items)
             continue; // no item type before version 2
         const auto id = quint32(fields.number(entryVersion == 2 ? 2 : 4));
         fields.number(2); // protection index
-        if (fields.take(4) == "Exif" && fields.ok())
+        if (fields.take(4) == "Exif" && fields.ok() && !items.exifIds.contains(id)) {
             items.exifItems.append(id);
+            items.exifIds.insert(id);
+        }
     }
 }
 
@@ -206,22 +223,34 @@ void readHeifItemLocations(QByteArrayView body, HeifItems &items)
     const qint64 offsetSize = qint64(sizes >> 12 & 0xf);
     const qint64 lengthSize = qint64(sizes >> 8 & 0xf);
     const qint64 baseOffsetSize = qint64(sizes >> 4 & 0xf);
-    const qint64 indexSize = version == 1 || version == 2 ? qint64(sizes & 0xf) : 0;
-    const quint64 count = reader.number(version < 2 ? 2 : 4);
+    const bool indexed = version == 1 || version == 2;
+    const qint64 indexSize = indexed ? qint64(sizes & 0xf) : 0;
+    const qint64 idSize = version < 2 ? 2 : 4;
+    const quint64 count = reader.number(idSize);
+    // An item: its id, construction method, data reference, base offset and extent count.
+    const qint64 itemSize = idSize + (indexed ? 2 : 0) + 2 + baseOffsetSize + 2;
+    const qint64 extentSize = indexSize + offsetSize + lengthSize;
+    if (!reader.holds(count, quint64(itemSize)))
+        return;
     for (quint64 item = 0; item < count && reader.ok(); ++item) {
         HeifItemLocation location;
-        const auto id = quint32(reader.number(version < 2 ? 2 : 4));
-        if (version == 1 || version == 2)
+        const auto id = quint32(reader.number(idSize));
+        if (indexed)
             location.constructionMethod = int(reader.number(2) & 0xf);
         reader.number(2); // data reference: 0, this file
         location.baseOffset = reader.number(baseOffsetSize);
         const quint64 extents = reader.number(2);
+        if (!reader.holds(extents, quint64(extentSize)))
+            return;
+        const bool wanted = items.exifIds.contains(id) && extents <= heifExtentLimit;
         for (quint64 extent = 0; extent < extents && reader.ok(); ++extent) {
             reader.number(indexSize);
             const quint64 offset = reader.number(offsetSize);
-            location.extents.append({ offset, reader.number(lengthSize) });
+            const quint64 length = reader.number(lengthSize);
+            if (wanted)
+                location.extents.append({ offset, length });
         }
-        if (reader.ok())
+        if (reader.ok() && wanted)
             items.locations.insert(id, location);
     }
 }
@@ -240,14 +269,20 @@ void readHeifItemProperties(QByteArrayView body, HeifItems &items)
         HeifFieldReader reader(association);
         quint32 flags = 0;
         const int version = heifFullBoxVersion(reader, &flags);
+        const qint64 idSize = version < 1 ? 2 : 4;
+        const qint64 propertySize = (flags & 1) ? 2 : 1;
         const quint64 entries = reader.number(4);
+        if (!reader.holds(entries, quint64(idSize + 1)))
+            continue;
         for (quint64 entry = 0; entry < entries && reader.ok(); ++entry) {
-            const auto id = quint32(reader.number(version < 1 ? 2 : 4));
+            const auto id = quint32(reader.number(idSize));
             const quint64 count = reader.number(1);
+            if (!reader.holds(count, quint64(propertySize)))
+                break;
             for (quint64 index = 0; index < count && reader.ok(); ++index) {
                 // The top bit says whether the property is essential; the rest is its 1-based index.
-                const quint64 property = (flags & 1) ? reader.number(2) & 0x7fff : reader.number(1) & 0x7f;
-                if (property == 0 || property > quint64(properties.size()))
+                const quint64 property = propertySize == 2 ? reader.number(2) & 0x7fff : reader.number(1) & 0x7f;
+                if (!items.primary || id != *items.primary || property == 0 || property > quint64(properties.size()))
                     continue;
                 const HeifBox &box = properties.at(qsizetype(property - 1));
                 if (box.type != "ispe")
@@ -257,7 +292,7 @@ void readHeifItemProperties(QByteArrayView body, HeifItems &items)
                 const quint64 width = extent.number(4);
                 const quint64 height = extent.number(4);
                 if (extent.ok() && width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX)
-                    items.sizes.insert(id, QSize(int(width), int(height)));
+                    items.primarySize = QSize(int(width), int(height));
             }
         }
     }
@@ -273,17 +308,24 @@ void readHeifItemReferences(QByteArrayView body, HeifItems &items)
         HeifFieldReader fields(reference.body);
         const auto from = quint32(fields.number(idSize));
         const quint64 count = fields.number(2);
-        for (quint64 index = 0; index < count && fields.ok(); ++index)
-            items.describedBy[from].append(quint32(fields.number(idSize)));
+        if (!fields.holds(count, quint64(idSize)))
+            continue;
+        for (quint64 index = 0; index < count && fields.ok(); ++index) {
+            const auto to = quint32(fields.number(idSize));
+            if (fields.ok() && items.primary && to == *items.primary && items.exifIds.contains(from))
+                items.exifDescribingPrimary.insert(from);
+        }
     }
 }
 
+// Two passes: which items are the primary and the EXIF ones, then what is kept of them.
 HeifItems readHeifItems(QByteArrayView meta)
 {
     HeifItems items;
     HeifFieldReader reader(meta);
     heifFullBoxVersion(reader);
-    for (const HeifBox &box : heifChildBoxes(reader.rest())) {
+    const QList<HeifBox> boxes = heifChildBoxes(reader.rest());
+    for (const HeifBox &box : boxes) {
         if (box.type == "pitm") {
             HeifFieldReader fields(box.body);
             const quint64 id = fields.number(heifFullBoxVersion(fields) == 0 ? 2 : 4);
@@ -291,15 +333,17 @@ HeifItems readHeifItems(QByteArrayView meta)
                 items.primary = quint32(id);
         } else if (box.type == "iinf") {
             readHeifItemInfo(box.body, items);
-        } else if (box.type == "iloc") {
-            readHeifItemLocations(box.body, items);
-        } else if (box.type == "iprp") {
-            readHeifItemProperties(box.body, items);
-        } else if (box.type == "iref") {
-            readHeifItemReferences(box.body, items);
         } else if (box.type == "idat") {
             items.idat = box.body;
         }
+    }
+    for (const HeifBox &box : boxes) {
+        if (box.type == "iloc")
+            readHeifItemLocations(box.body, items);
+        else if (box.type == "iprp")
+            readHeifItemProperties(box.body, items);
+        else if (box.type == "iref")
+            readHeifItemReferences(box.body, items);
     }
     return items;
 }
@@ -308,7 +352,7 @@ HeifItems readHeifItems(QByteArrayView meta)
 std::optional<quint32> heifExifItem(const HeifItems &items)
 {
     for (quint32 id : items.exifItems) {
-        if (items.primary && items.describedBy.value(id).contains(*items.primary))
+        if (items.exifDescribingPrimary.contains(id))
             return id;
     }
     if (items.exifItems.isEmpty())
@@ -318,6 +362,10 @@ std::optional<quint32> heifExifItem(const HeifItems &items)
 
 QByteArray readHeifItemData(int fd, const HeifItems &items, const HeifItemLocation &location)
 {
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        return {};
+    const auto fileSize = quint64(status.st_size);
     QByteArray data;
     for (const HeifExtent &extent : location.extents) {
         const quint64 start = location.baseOffset + extent.offset;
@@ -325,9 +373,10 @@ QByteArray readHeifItemData(int fd, const HeifItems &items, const HeifItemLocati
             return {};
         const qsizetype end = data.size();
         if (location.constructionMethod == 0) {
+            if (start > fileSize || extent.length > fileSize - start)
+                return {};
             data.resize(end + qsizetype(extent.length));
-            if (start > quint64(std::numeric_limits<qint64>::max())
-                || !readHeifBytes(fd, qint64(start), data.data() + end, qint64(extent.length)))
+            if (!readHeifBytes(fd, qint64(start), data.data() + end, qint64(extent.length)))
                 return {};
         } else if (location.constructionMethod == 1) {
             if (start > quint64(items.idat.size()) || extent.length > quint64(items.idat.size()) - start)
@@ -361,7 +410,7 @@ std::optional<HeifPrimaryPicture> readHeifPrimaryPicture(int fd)
     if (!items.primary)
         return std::nullopt;
     HeifPrimaryPicture picture;
-    picture.size = items.sizes.value(*items.primary);
+    picture.size = items.primarySize;
     if (const std::optional<quint32> exif = heifExifItem(items); exif && items.locations.contains(*exif))
         picture.exifTiff = heifExifTiff(readHeifItemData(fd, items, items.locations.value(*exif)));
     return picture;

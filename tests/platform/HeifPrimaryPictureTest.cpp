@@ -1,0 +1,186 @@
+// The HEIF item reader against crafted files: whatever a count or size in the file says, the
+// reader takes no more than the file's bytes allow. Each file is read by a helper process whose
+// memory is held to a bound (see HeifReaderProbe.cpp), so a reader that believes a count dies
+// there instead of taking the machine's memory.
+#include "platform/HeifPrimaryPicture.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray be(quint64 value, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int index = bytes - 1; index >= 0; --index, value >>= 8)
+        out[index] = char(value & 0xff);
+    return out;
+}
+
+QByteArray box(const char *type, const QByteArray &body)
+{
+    return be(quint64(8 + body.size()), 4) + QByteArray(type, 4) + body;
+}
+
+QByteArray fullBox(const char *type, int version, quint32 flags, const QByteArray &body)
+{
+    return box(type, be(quint64(version), 1) + be(flags, 3) + body);
+}
+
+// The TIFF block an EXIF item carries, behind its 4-byte header offset.
+const QByteArray exifTiff("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+
+QByteArray infe(quint16 id, const char *type)
+{
+    return fullBox("infe", 2, 0, be(id, 2) + be(0, 2) + QByteArray(type, 4) + QByteArray(1, '\0'));
+}
+
+// A picture item 1 of 64 × 48 and an EXIF item 2 describing it, held in the "idat" box; each
+// part can be replaced by a crafted one.
+struct HeifParts {
+    QByteArray iloc = fullBox("iloc", 1, 0,
+        be(0x4400, 2) + be(2, 2) // 4-byte offsets and lengths, two items
+            + be(1, 2) + be(0, 2) + be(0, 2) + be(1, 2) + be(0, 4) + be(1, 4) + be(2, 2) + be(1, 2) + be(0, 2)
+            + be(1, 2) + be(0, 4) + be(4 + exifTiff.size(), 4));
+    QByteArray iinf = fullBox("iinf", 0, 0, be(2, 2) + infe(1, "hvc1") + infe(2, "Exif"));
+    QByteArray ipma = fullBox("ipma", 0, 0, be(1, 4) + be(1, 2) + be(1, 1) + be(0x81, 1));
+    QByteArray iref = fullBox("iref", 0, 0, box("cdsc", be(2, 2) + be(1, 2) + be(1, 2)));
+    QByteArray idat = box("idat", be(0, 4) + exifTiff);
+    QByteArray extra; // appended inside "meta"
+
+    QByteArray file() const
+    {
+        const QByteArray ipco = box("ipco", fullBox("ispe", 0, 0, be(64, 4) + be(48, 4)));
+        const QByteArray meta = fullBox("meta", 0, 0,
+            fullBox("pitm", 0, 0, be(1, 2)) + iinf + iloc + box("iprp", ipco + ipma) + iref + idat + extra);
+        return box("ftyp", QByteArray("heic") + be(0, 4) + "mif1heic") + meta;
+    }
+};
+
+// The probe's report on `contents`, read with the memory it may take beyond its start bounded.
+QString probe(TempTree &tree, const QString &name, const QByteArray &contents)
+{
+    QProcess process;
+    process.start(QStringLiteral(HEIF_PROBE), { tree.writeFile(name, contents), QStringLiteral("64") });
+    if (!process.waitForFinished(120'000))
+        return QStringLiteral("still running");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("died (%1, %2)").arg(int(process.exitStatus())).arg(process.exitCode());
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(HeifPrimaryPicture, ReadsEveryCraftedFileWithinBoundedMemory)
+{
+    TempTree tree;
+    const QString whole = QStringLiteral("size 64x48 exif %1").arg(exifTiff.size());
+    const auto with = [](auto change) {
+        HeifParts parts;
+        change(parts);
+        return parts.file();
+    };
+    // Items with extents of no bytes: nothing is read for them, however many they claim.
+    const auto emptyExtents = [](quint64 items, quint16 extents) {
+        QByteArray body = be(0x0000, 2) + be(items, 2);
+        for (quint64 item = 0; item < items; ++item)
+            body += be(2 + item, 2) + be(0, 2) + be(0, 2) + be(extents, 2);
+        return fullBox("iloc", 1, 0, body);
+    };
+    const struct {
+        const char *name;
+        QByteArray contents;
+        QString expected;
+    } cases[] = {
+        { "sound", HeifParts().file(), whole },
+        { "iloc extents of no bytes", with([&](HeifParts &p) { p.iloc = emptyExtents(2000, 0xffff); }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "iloc one extent of no bytes", with([&](HeifParts &p) { p.iloc = emptyExtents(1, 1); }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "iloc item count past the box",
+            with([](HeifParts &p) { p.iloc = fullBox("iloc", 2, 0, be(0x4400, 2) + be(0xffffffff, 4)); }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "iloc extent count past the box", with([](HeifParts &p) {
+             p.iloc = fullBox(
+                 "iloc", 1, 0, be(0x4400, 2) + be(1, 2) + be(2, 2) + be(1, 2) + be(0, 2) + be(0xffff, 2) + be(0, 8));
+         }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "EXIF extent past the file", with([](HeifParts &p) {
+             p.iloc = fullBox("iloc", 1, 0,
+                 be(0x8800, 2) + be(1, 2) + be(2, 2) + be(0, 2) + be(0, 2) + be(1, 2) + be(quint64(1) << 40, 8)
+                     + be(4 * 1024 * 1024 - 1, 8));
+         }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "EXIF extent of every byte", with([](HeifParts &p) {
+             p.iloc = fullBox("iloc", 1, 0,
+                 be(0x8800, 2) + be(1, 2) + be(2, 2) + be(1, 2) + be(0, 2) + be(1, 2) + be(0, 8) + be(~quint64(0), 8));
+         }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "ipma entry count past the box",
+            with([](HeifParts &p) { p.ipma = fullBox("ipma", 0, 0, be(0xffffffff, 4) + be(1, 2)); }),
+            QStringLiteral("size -1x-1 exif %1").arg(exifTiff.size()) },
+        { "ipma property count past the entry", with([](HeifParts &p) {
+             p.ipma = fullBox("ipma", 1, 1, be(1, 4) + be(1, 4) + be(0xff, 1) + be(0x8001, 2));
+         }),
+            QStringLiteral("size -1x-1 exif %1").arg(exifTiff.size()) },
+        { "cdsc count past the box", with([](HeifParts &p) {
+             p.iref = fullBox("iref", 1, 0, box("cdsc", be(2, 4) + be(0xffff, 2) + be(1, 4)));
+         }),
+            whole },
+        { "iinf count past the box", with([](HeifParts &p) {
+             p.iinf = fullBox("iinf", 1, 0, be(0xffffffff, 4) + infe(1, "hvc1") + infe(2, "Exif"));
+         }),
+            whole },
+        { "many EXIF items, each with its extents", with([](HeifParts &p) {
+             QByteArray entries;
+             QByteArray locations = be(0x4400, 2) + be(20000, 2);
+             for (quint16 id = 100; id < 20100; ++id) {
+                 entries += infe(id, "Exif");
+                 locations += be(id, 2) + be(1, 2) + be(0, 2) + be(1, 2) + be(0, 4) + be(1, 4);
+             }
+             p.iinf = fullBox("iinf", 0, 0, be(20000, 2) + entries);
+             p.iloc = fullBox("iloc", 1, 0, locations);
+         }),
+            QStringLiteral("size 64x48 exif 0") },
+        { "meta box larger than the file",
+            box("ftyp", QByteArray("heic") + be(0, 4)) + be(0xfffffff0, 4) + "meta" + be(0, 4),
+            QStringLiteral("none") },
+        { "meta box of 64-bit size past the file",
+            box("ftyp", QByteArray("heic") + be(0, 4)) + be(1, 4) + "meta" + be(~quint64(0) >> 1, 8) + be(0, 4),
+            QStringLiteral("none") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.contents.size(), 1024 * 1024);
+        const QString name
+            = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".heic");
+        EXPECT_EQ(probe(tree, name, c.contents).toStdString(), c.expected.toStdString());
+    }
+}
+
+// A real encoder's photo reads the same through the helper as in this process.
+TEST(HeifPrimaryPicture, ReadsAnEncodersPhoto)
+{
+    TempTree tree;
+    QImage picture(120, 50, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString jpeg = tree.path(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(picture.save(jpeg));
+    const QString heic = tree.path(QStringLiteral("photo.heic"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/heif-enc"), { jpeg, QStringLiteral("-o"), heic }), 0);
+    const int fd = ::open(QFile::encodeName(heic).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::optional<HeifPrimaryPicture> read = readHeifPrimaryPicture(fd);
+    ::close(fd);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size, QSize(120, 50));
+    QFile file(heic);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(probe(tree, QStringLiteral("copy.heic"), file.readAll()).toStdString(), "size 120x50 exif 0");
+}
