@@ -18,6 +18,8 @@ namespace {
     struct PngSource {
         int fd = -1;
         off_t offset = 0;
+        std::chrono::steady_clock::time_point deadline;
+        bool timedOut = false;
         char message[160] = {};
         png_structp png = nullptr;
         png_infop info = nullptr;
@@ -34,9 +36,18 @@ namespace {
     {
     }
 
+    void stopAtDeadline(png_structp png, PngSource &source)
+    {
+        if (std::chrono::steady_clock::now() < source.deadline)
+            return;
+        source.timedOut = true;
+        png_error(png, "The picture took too long to decode");
+    }
+
     void readPngBytes(png_structp png, png_bytep data, size_t length)
     {
         auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
+        stopAtDeadline(png, *source);
         while (length > 0) {
             const ssize_t got = ::pread(source->fd, data, length, source->offset);
             if (got < 0 && errno == EINTR)
@@ -125,6 +136,7 @@ namespace {
         if (setjmp(png_jmpbuf(source.png)))
             return false;
         for (png_uint_32 y = 0; y < scaling.height; ++y) {
+            stopAtDeadline(source.png, source);
             png_read_row(source.png, scaling.row, nullptr);
             addSourceRow(scaling, y);
         }
@@ -141,12 +153,18 @@ namespace {
         return { QImage(), Status::failed, QString::fromUtf8(why) };
     }
 
+    Result failure(const PngSource &source)
+    {
+        return { QImage(), source.timedOut ? Status::timedOut : Status::failed, QString::fromUtf8(source.message) };
+    }
+
 } // namespace
 
-Result decode(int fd, QSize size)
+Result decode(int fd, QSize size, std::chrono::steady_clock::time_point deadline)
 {
     PngSource source;
     source.fd = fd;
+    source.deadline = deadline;
     source.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
     if (!source.png)
         return failure("The picture reader could not start");
@@ -160,7 +178,7 @@ Result decode(int fd, QSize size)
     png_uint_32 height = 0;
     int interlace = PNG_INTERLACE_NONE;
     if (!readPngHeader(source, width, height, interlace))
-        return failure(source.message);
+        return failure(source);
     if (interlace != PNG_INTERLACE_NONE)
         return { QImage(), Status::interlaced, {} };
     if (size.isEmpty() || png_uint_32(size.width()) > width || png_uint_32(size.height()) > height)
@@ -191,7 +209,7 @@ Result decode(int fd, QSize size)
     scaling.out = image.bits();
     scaling.outStride = image.bytesPerLine();
     if (!readPngRows(source, scaling))
-        return failure(source.message);
+        return failure(source);
     return { std::move(image), Status::decoded, {} };
 }
 

@@ -6,6 +6,7 @@
 #include "platform/PngStreamScaler.h"
 #include "platform/UniqueFd.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +16,14 @@
 #include <QProcess>
 #include <QSet>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <zlib.h>
+
 #include <unistd.h>
 
 namespace ThumbnailMaker {
@@ -78,9 +83,48 @@ namespace {
         return size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
 
-    Result makePicture(const UniqueFd &file, int pixelSize)
+    using Clock = std::chrono::steady_clock;
+
+    // A device whose reads fail once the decode's time is up. Every decoder here reads as it goes
+    // (Qt's image readers, its SVG parser, PDFium's page loads), so it stops at its next read.
+    template<typename Device> class DeadlineDevice : public Device {
+    public:
+        explicit DeadlineDevice(Clock::time_point deadline)
+            : m_deadline(deadline)
+        {
+        }
+
+        bool expired() const { return m_expired || Clock::now() >= m_deadline; }
+
+        // Qt's stream reader takes a failed read short of the end for data still to come, and Qt
+        // SVG's parser would wait for it for ever.
+        bool atEnd() const override { return m_expired || Device::atEnd(); }
+
+    protected:
+        qint64 readData(char *data, qint64 maxSize) override
+        {
+            if (Clock::now() >= m_deadline) {
+                m_expired = true;
+                return -1;
+            }
+            return Device::readData(data, maxSize);
+        }
+
+    private:
+        Clock::time_point m_deadline;
+        bool m_expired = false;
+    };
+
+    using DeadlineFile = DeadlineDevice<QFile>;
+
+    Result tooSlow()
     {
-        QFile device;
+        return failed(Outcome::undecodable, QStringLiteral("The file took too long to decode"));
+    }
+
+    Result makePicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline)
+    {
+        DeadlineFile device(deadline);
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return failed(Outcome::undecodable, device.errorString());
         QImageReader reader(&device);
@@ -88,6 +132,8 @@ namespace {
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
         const QSize stored = reader.size();
+        if (device.expired())
+            return tooSlow();
         if (!stored.isValid())
             return failed(Outcome::undecodable, reader.errorString());
         // The reader scales in the file's orientation and turns the picture upright afterwards.
@@ -98,29 +144,87 @@ namespace {
             // Qt's PNG reader decodes the whole picture before scaling it: a large one (16 bits a
             // channel above all) would pass its allocation limit or hold a worker's memory.
             if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone) {
-                PngStreamScaler::Result scaled = PngStreamScaler::decode(file.get(), target);
+                PngStreamScaler::Result scaled = PngStreamScaler::decode(file.get(), target, deadline);
                 if (scaled.status == PngStreamScaler::Status::decoded)
                     return madeFrom(std::move(scaled.image));
+                if (scaled.status == PngStreamScaler::Status::timedOut)
+                    return tooSlow();
                 if (scaled.status == PngStreamScaler::Status::failed)
                     return failed(Outcome::undecodable, scaled.error);
             }
             reader.setScaledSize(turned ? target.transposed() : target);
         }
         QImage image = reader.read();
+        // Some readers finish a picture whose data stopped coming (JPEG fills in the rest).
+        if (device.expired())
+            return tooSlow();
         if (image.isNull())
             return failed(Outcome::undecodable, reader.errorString());
         return madeFrom(std::move(image));
     }
 
-    Result makeVector(const UniqueFd &file, int pixelSize)
+    // The text of a gzip-compressed drawing (.svgz), at most `vectorSizeLimit` bytes of it; none
+    // when it is damaged, larger or past the deadline.
+    std::optional<QByteArray> inflatedDrawing(QIODevice &device, Clock::time_point deadline)
     {
-        QFile device;
+        z_stream stream {};
+        if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+            return std::nullopt;
+        QByteArray text;
+        QByteArray input(64 * 1024, Qt::Uninitialized);
+        int status = Z_OK;
+        while (status != Z_STREAM_END && Clock::now() < deadline) {
+            const qint64 got = device.read(input.data(), input.size());
+            if (got <= 0)
+                break;
+            stream.next_in = reinterpret_cast<Bytef *>(input.data());
+            stream.avail_in = uInt(got);
+            while (stream.avail_in > 0 && status == Z_OK && text.size() <= vectorSizeLimit) {
+                char output[64 * 1024];
+                stream.next_out = reinterpret_cast<Bytef *>(output);
+                stream.avail_out = sizeof output;
+                status = inflate(&stream, Z_NO_FLUSH);
+                text.append(output, qsizetype(sizeof output - stream.avail_out));
+            }
+            if (status != Z_OK && status != Z_STREAM_END)
+                break;
+            if (text.size() > vectorSizeLimit)
+                break;
+        }
+        inflateEnd(&stream);
+        if (status != Z_STREAM_END || text.size() > vectorSizeLimit)
+            return std::nullopt;
+        return text;
+    }
+
+    Result makeVector(const UniqueFd &file, int pixelSize, Clock::time_point deadline)
+    {
+        DeadlineFile device(deadline);
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return failed(Outcome::undecodable, device.errorString());
-        const QByteArray contents = device.read(vectorSizeLimit + 1);
-        if (contents.size() > vectorSizeLimit)
+        if (device.size() > vectorSizeLimit)
             return failed(Outcome::undecodable, QStringLiteral("The drawing is too large to preview"));
-        QSvgRenderer renderer(contents);
+        // The parser reads as it goes, through a device that fails past the deadline: a drawing of
+        // a few megabytes can hold hundreds of thousands of elements.
+        QSvgRenderer renderer;
+        if (device.peek(2) == QByteArrayLiteral("\x1f\x8b")) {
+            const std::optional<QByteArray> text = inflatedDrawing(device, deadline);
+            if (!text)
+                return device.expired() ? tooSlow()
+                                        : failed(Outcome::undecodable, QStringLiteral("Not a readable SVG drawing"));
+            DeadlineDevice<QBuffer> inflated(deadline);
+            inflated.setData(*text);
+            inflated.open(QIODevice::ReadOnly);
+            QXmlStreamReader parser(&inflated);
+            renderer.load(&parser);
+            if (inflated.expired())
+                return tooSlow();
+        } else {
+            QXmlStreamReader parser(&device);
+            renderer.load(&parser);
+            if (device.expired())
+                return tooSlow();
+        }
         if (!renderer.isValid())
             return failed(Outcome::undecodable, QStringLiteral("Not a readable SVG drawing"));
         const QSize natural = renderer.defaultSize().isEmpty() ? QSize(pixelSize, pixelSize) : renderer.defaultSize();
@@ -132,9 +236,9 @@ namespace {
         return madeFrom(std::move(image));
     }
 
-    Result makePage(const UniqueFd &file, int pixelSize)
+    Result makePage(const UniqueFd &file, int pixelSize, Clock::time_point deadline)
     {
-        QFile device;
+        DeadlineFile device(deadline);
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return failed(Outcome::undecodable, device.errorString());
         QPdfDocument document(nullptr);
@@ -146,6 +250,8 @@ namespace {
             return failed(Outcome::undecodable, QStringLiteral("The first page has no size"));
         const QSize size = page.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
         const QImage rendered = document.render(0, size);
+        if (device.expired())
+            return tooSlow();
         if (rendered.isNull())
             return failed(Outcome::undecodable, QStringLiteral("The first page could not be drawn"));
         // A page is paper: what the document leaves transparent shows white.
@@ -230,13 +336,14 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
 {
     if (pixelSize < 1)
         return failed(Outcome::unsupported, QStringLiteral("A thumbnail needs a size"));
+    const Clock::time_point deadline = Clock::now() + tools.pictureTimeLimit;
     switch (kindOf(path)) {
     case Kind::picture:
-        return makePicture(file, pixelSize);
+        return makePicture(file, pixelSize, deadline);
     case Kind::vector:
-        return makeVector(file, pixelSize);
+        return makeVector(file, pixelSize, deadline);
     case Kind::pdf:
-        return makePage(file, pixelSize);
+        return makePage(file, pixelSize, deadline);
     case Kind::video:
         return makeVideoFrame(path, file, pixelSize, tools);
     case Kind::none:

@@ -19,7 +19,8 @@ struct Thumbnail {
 // image readers (scaled while decoding where the format allows, turned upright by the orientation
 // tag), SVG through Qt SVG, the first page of a PDF through Qt PDF, videos through
 // ffmpegthumbnailer (run by absolute path with an argument list, within a time limit). Any other
-// file has no thumbnail. Blocking: run it on the thread pool.
+// file has no thumbnail. A picture, drawing or page is read through a file whose reads fail once its
+// time limit has passed, so the decoder stops at its next read. Blocking: run it on the thread pool.
 namespace ThumbnailMaker {
 
 using namespace std::chrono_literals;
@@ -27,16 +28,21 @@ using namespace std::chrono_literals;
 // How long the video thumbnailer may take before it is stopped: a damaged or huge file must not
 // hold a worker for ever.
 inline constexpr std::chrono::milliseconds videoTimeLimit = 10s;
+// How long decoding a picture, a drawing or a PDF page may take: a camera's photo takes well under
+// a second, while a small file can hold billions of pixels or elements.
+inline constexpr std::chrono::milliseconds pictureTimeLimit = 10s;
 
 struct Tools {
     QString videoThumbnailer = QStringLiteral("/usr/bin/ffmpegthumbnailer");
     std::chrono::milliseconds videoTimeLimit = ThumbnailMaker::videoTimeLimit;
+    std::chrono::milliseconds pictureTimeLimit = ThumbnailMaker::pictureTimeLimit;
 };
 
 enum class Outcome {
     made,
     unsupported, // no thumbnailer for this kind of file
-    undecodable, // the file is of a known kind but could not be read as one: lasting until it changes
+    undecodable, // the file is of a known kind but could not be read as one, or not in its time limit:
+                 // lasting until it changes
     interrupted, // stopped by the time limit or a missing tool: worth trying again later
 };
 

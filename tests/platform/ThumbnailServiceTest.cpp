@@ -14,11 +14,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -120,6 +122,76 @@ bool nearColour(const QColor &seen, const QColor &expected)
 {
     return qAbs(seen.red() - expected.red()) <= 2 && qAbs(seen.green() - expected.green()) <= 2
         && qAbs(seen.blue() - expected.blue()) <= 2 && qAbs(seen.alpha() - expected.alpha()) <= 2;
+}
+
+// A PNG of grey pixels, all black, whose rows hold `rawGiB` gibibytes once inflated: zlib's
+// largest ratio (about 1000 to 1) makes it a few megabytes per gibibyte. One compressed mebibyte
+// of zeros, flushed so that it stands alone, is repeated; its checksum is never reached in time.
+QByteArray pngOfManyPixels(int rawGiB)
+{
+    constexpr quint32 width = 65535; // a row and its filter byte: 64 KiB
+    const quint32 height = quint32((qint64(rawGiB) << 30) / (width + 1));
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(quint32(data.size()), bytes.data());
+        bytes += QByteArray(type, 4) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian(quint32(::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData() + 4),
+                         uInt(bytes.size() - 4))),
+            crc.data());
+        return bytes + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bits, grey, deflate, no filter method, not interlaced
+    z_stream stream {};
+    deflateInit(&stream, 9);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    const auto compressed = [&] {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(zeros.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, Z_FULL_FLUSH);
+        return out.left(out.size() - stream.avail_out);
+    };
+    QByteArray data = compressed(); // with the zlib header
+    const QByteArray repeated = compressed();
+    deflateEnd(&stream);
+    for (qint64 mebibyte = 2; mebibyte < (qint64(rawGiB) << 10); ++mebibyte)
+        data += repeated;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data)
+        + chunk("IEND", QByteArray());
+}
+
+// A drawing of `count` small squares: parsing takes seconds.
+QByteArray drawingOfManyElements(int count)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+    for (int index = 0; index < count; ++index)
+        svg += QStringLiteral("<g><rect x=\"%1\" y=\"%2\" width=\"9\" height=\"9\" fill=\"#%3\"/></g>\n")
+                   .arg(index % 997)
+                   .arg(index % 991)
+                   .arg(index % 0xffffff, 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+    return svg + "</svg>\n";
+}
+
+QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return out;
 }
 
 } // namespace
@@ -291,6 +363,56 @@ TEST(ThumbnailService, StopsAVideoThumbnailerThatRunsPastItsLimit)
     }
     // Running out of time is no lasting failure: the next request tries again.
     EXPECT_FALSE(QDir(cacheRoot() + QStringLiteral("/fail/corvalent")).exists());
+}
+
+// A small file can hold billions of pixels or hundreds of thousands of elements: each decode
+// stops at its limit, and the file is remembered as having no thumbnail instead of holding a
+// worker again at the next request.
+TEST(ThumbnailService, StopsADecodeAtItsLimitAndRemembersTheFile)
+{
+    TempTree tree;
+    const QByteArray drawing = drawingOfManyElements(300000);
+    const struct {
+        const char *name;
+        QByteArray contents;
+    } cases[] = {
+        { "pixels.png", pngOfManyPixels(4) },
+        { "elements.svg", drawing },
+        { "elements.svgz", gzipped(drawing) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tree.writeFile(QLatin1String(c.name), c.contents);
+        ThumbnailService::Options options;
+        options.tools.pictureTimeLimit = std::chrono::milliseconds(500);
+        ThumbnailService service(options);
+        QElapsedTimer clock;
+        clock.start();
+        const Thumbnail first = thumbnailOf(service, path, 128);
+        EXPECT_GE(clock.elapsed(), 500);
+        EXPECT_LT(clock.elapsed(), 500 + 5000);
+        EXPECT_TRUE(first.image.isNull());
+        EXPECT_EQ(first.error, QStringLiteral("The file took too long to decode"));
+
+        clock.restart();
+        const Thumbnail again = thumbnailOf(service, path, 128);
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_EQ(again.error, QStringLiteral("No thumbnail could be made of this file"));
+    }
+    EXPECT_EQ(entryNames(cacheRoot() + QStringLiteral("/fail/corvalent")).size(), 3);
+}
+
+TEST(ThumbnailService, StopsAPictureDecodeAtTheRealLimit)
+{
+    TempTree tree;
+    // Decoded whole, a minute's work or more.
+    const QString path = tree.writeFile(QStringLiteral("pixels.png"), pngOfManyPixels(16));
+    ThumbnailService service;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(thumbnailOf(service, path, 128).error, QStringLiteral("The file took too long to decode"));
+    EXPECT_GE(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 10000 + 8000);
 }
 
 TEST(ThumbnailService, KeepsThumbnailsInTheSharedCacheWhileTheFileIsUnchanged)
