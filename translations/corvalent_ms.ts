@@ -3232,6 +3232,14 @@ Cap jari baharu:
         <source>The PDF document could not be opened.</source>
         <translation>Dokumen PDF tidak dapat dibuka.</translation>
     </message>
+    <message>
+        <source>This file cannot be played: %1</source>
+        <translation>Fail ini tidak dapat dimainkan: %1</translation>
+    </message>
+    <message>
+        <source>its contents are not a known audio or video format</source>
+        <translation>kandungannya bukan format audio atau video yang dikenali</translation>
+    </message>
 </context>
 <context>
     <name>PrivacyPage</name>

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/MediaContainer.h"
 #include "platform/PathNames.h"
 #include "platform/PngStreamScaler.h"
 #include "platform/UniqueFd.h"
@@ -18,9 +19,6 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <optional>
 #include <zlib.h>
 
@@ -263,30 +261,9 @@ namespace {
         return madeFrom(std::move(image));
     }
 
-    // Whether the file starts as a video container does. The thumbnailer's decoder also reads
-    // playlists and concatenation scripts, which name other files and network addresses to open:
-    // a file that only claims a video extension is never handed to it.
-    bool looksLikeVideo(const UniqueFd &file)
-    {
-        std::array<unsigned char, 12> head {};
-        if (::pread(file.get(), head.data(), head.size(), 0) != ssize_t(head.size()))
-            return false;
-        const auto at = [&head](size_t offset, const char *bytes) {
-            return std::equal(bytes, bytes + std::strlen(bytes), head.begin() + offset);
-        };
-        const bool isoMedia = at(4, "ftyp") || at(4, "moov") || at(4, "mdat") || at(4, "wide") || at(4, "free")
-            || at(4, "skip") || at(4, "pnot");
-        const bool matroska = head[0] == 0x1A && head[1] == 0x45 && head[2] == 0xDF && head[3] == 0xA3;
-        const bool riffVideo = at(0, "RIFF") && at(8, "AVI ");
-        const bool mpegStream
-            = head[0] == 0x00 && head[1] == 0x00 && head[2] == 0x01 && (head[3] == 0xBA || head[3] == 0xB3);
-        const bool asf = head[0] == 0x30 && head[1] == 0x26 && head[2] == 0xB2 && head[3] == 0x75;
-        return isoMedia || matroska || riffVideo || mpegStream || asf || at(0, "OggS") || at(0, "FLV");
-    }
-
     Result makeVideoFrame(const QString &path, const UniqueFd &file, int pixelSize, const Tools &tools)
     {
-        if (!looksLikeVideo(file))
+        if (!MediaContainer::startsAsVideo(file))
             return failed(Outcome::undecodable, QStringLiteral("Not a video container"));
         QString folder;
         try {

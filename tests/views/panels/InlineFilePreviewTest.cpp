@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -120,20 +121,44 @@ TEST(InlineFilePreview, TextViewShowsOnlyTheCurrentFile)
     EXPECT_EQ(preview.shownText(), QStringLiteral("<h1>Title</h1>"));
 }
 
+// A short clip or tone made by ffmpeg, its container chosen by the name's extension.
+QString mediaFile(TempTree &tree, const QString &name, const QString &source)
+{
+    const QString path = tree.path(name);
+    const int status = QProcess::execute(QStringLiteral("/usr/bin/ffmpeg"),
+        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), source, QStringLiteral("-t"), QStringLiteral("0.4"), path });
+    EXPECT_EQ(status, 0) << name.toStdString();
+    return path;
+}
+
+QString clip(TempTree &tree, const QString &name)
+{
+    return mediaFile(tree, name, QStringLiteral("testsrc=size=64x48:rate=10"));
+}
+
+// The face once its file's first bytes are checked.
+void showChecked(InlineFilePreview &preview, const FileItem &item)
+{
+    QSignalSpy checked(&preview, &InlineFilePreview::mediaChecked);
+    preview.setItem(item);
+    EXPECT_TRUE(checked.wait(10000)) << item.name.toStdString();
+}
+
 TEST(InlineFilePreview, PlayerFollowsTheItem)
 {
     TempTree tree;
     InlineFilePreview preview;
-    const FileItem first = FileItem::local(tree.writeFile(QStringLiteral("first.mov")));
-    const FileItem second = FileItem::local(tree.writeFile(QStringLiteral("second.mp4")));
-    preview.setItem(first);
+    const FileItem first = FileItem::local(clip(tree, QStringLiteral("first.mov")));
+    const FileItem second = FileItem::local(clip(tree, QStringLiteral("second.webm")));
+    showChecked(preview, first);
     ASSERT_NE(preview.player(), nullptr);
     EXPECT_EQ(preview.player()->source(), first.url());
     EXPECT_NE(preview.player()->playbackState(), QMediaPlayer::PlayingState); // nothing starts by itself
     const QPointer<QMediaPlayer> previous = preview.player();
     previous->play();
 
-    preview.setItem(second);
+    showChecked(preview, second);
     ASSERT_NE(preview.player(), nullptr);
     EXPECT_NE(preview.player(), previous.data());
     EXPECT_EQ(preview.player()->source(), second.url());
@@ -142,9 +167,10 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(previous.isNull());
 
-    const FileItem song = FileItem::local(tree.writeFile(QStringLiteral("song.mp3")));
-    preview.setItem(song);
+    const FileItem song = FileItem::local(mediaFile(tree, QStringLiteral("song.mp3"), QStringLiteral("sine")));
+    showChecked(preview, song);
     EXPECT_EQ(preview.face(), InlinePreviewFace::audio);
+    ASSERT_NE(preview.player(), nullptr);
     EXPECT_EQ(preview.player()->source(), song.url());
     ASSERT_NE(preview.audioButton(), nullptr);
     EXPECT_EQ(preview.audioButton()->text(), QStringLiteral("Play Audio"));
@@ -152,6 +178,58 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
     // Leaving media for a text file leaves no player behind.
     preview.setItem(FileItem::local(tree.writeFile(QStringLiteral("notes.txt"), "n")));
     EXPECT_EQ(preview.player(), nullptr);
+}
+
+// The player finds a file's format by its contents and would fetch what a playlist names: a file
+// whose first bytes are no known container never reaches it, whatever its name.
+TEST(InlineFilePreview, MediaNamedFilesOfOtherContentsAreNeverPlayed)
+{
+    TempTree tree;
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/receipt.ts\n"
+                                "#EXT-X-ENDLIST\n";
+    const struct {
+        const char *name;
+        QByteArray contents;
+    } cases[] = {
+        { "holiday.mp4", playlist },
+        { "clip.webm", playlist },
+        { "song.mp3", playlist },
+        { "manifest.mov", "<?xml version=\"1.0\"?><MPD><BaseURL>http://127.0.0.1:9/</BaseURL></MPD>" },
+        { "empty.m4a", {} },
+        { "short.wav", "RIFF" },
+    };
+    InlineFilePreview preview;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showChecked(preview, FileItem::local(tree.writeFile(QLatin1String(c.name), c.contents)));
+        EXPECT_EQ(preview.player(), nullptr);
+        EXPECT_TRUE(preview.findChildren<QMediaPlayer *>().isEmpty());
+        EXPECT_EQ(preview.unavailableText(), QStringLiteral("Preview unavailable."));
+    }
+
+    // A real clip after them plays, and says nothing of being unavailable.
+    const FileItem real = FileItem::local(clip(tree, QStringLiteral("real.mp4")));
+    showChecked(preview, real);
+    ASSERT_NE(preview.player(), nullptr);
+    EXPECT_EQ(preview.player()->source(), real.url());
+    EXPECT_EQ(preview.unavailableText(), QString());
+}
+
+// An answer for an earlier item never builds a player for the current one.
+TEST(InlineFilePreview, AnEarlierItemsCheckIsDropped)
+{
+    TempTree tree;
+    InlineFilePreview preview;
+    QSignalSpy checked(&preview, &InlineFilePreview::mediaChecked);
+    preview.setItem(FileItem::local(clip(tree, QStringLiteral("first.mp4"))));
+    const FileItem fake = FileItem::local(tree.writeFile(QStringLiteral("second.mp4"), "#EXTM3U\n"));
+    preview.setItem(fake);
+    ASSERT_TRUE(checked.wait(10000));
+    detachedWorkPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checked.count(), 1);
+    EXPECT_EQ(preview.player(), nullptr);
+    EXPECT_EQ(preview.unavailableText(), QStringLiteral("Preview unavailable."));
 }
 
 // Pictures, PDFs and every file on a server get the thumbnail face: a local picture shows its

@@ -7,6 +7,7 @@
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
+#include "platform/MediaContainer.h"
 #include "views/pane/previews/FilePreviewThumbnail.h"
 #include "views/window/TextStyle.h"
 
@@ -187,6 +188,11 @@ QString InlineFilePreview::riskSignalsText() const
     return m_riskSignals ? m_riskSignals->text() : QString();
 }
 
+QString InlineFilePreview::unavailableText() const
+{
+    return m_unavailable ? m_unavailable->text() : QString();
+}
+
 void InlineFilePreview::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
@@ -207,9 +213,10 @@ void InlineFilePreview::buildFace()
     m_audioButton = nullptr;
     m_textView = nullptr;
     m_riskSignals = nullptr;
+    m_unavailable = nullptr;
     m_thumbnail = nullptr;
     m_text.reset();
-    ++m_textToken;
+    ++m_faceToken;
 
     m_face = faceFor(m_item);
     switch (m_face) {
@@ -217,10 +224,8 @@ void InlineFilePreview::buildFace()
         m_content = buildRiskCard();
         break;
     case InlinePreviewFace::video:
-        m_content = buildVideo();
-        break;
     case InlinePreviewFace::audio:
-        m_content = buildAudio();
+        m_content = buildMediaPending();
         break;
     case InlinePreviewFace::text:
         m_content = buildText();
@@ -232,6 +237,16 @@ void InlineFilePreview::buildFace()
     layout()->addWidget(m_content);
     if (m_face == InlinePreviewFace::text)
         loadText();
+    else if (m_face == InlinePreviewFace::video || m_face == InlinePreviewFace::audio)
+        checkMedia();
+}
+
+void InlineFilePreview::replaceContent(QWidget *content)
+{
+    m_content->hide();
+    m_content->deleteLater();
+    m_content = content;
+    layout()->addWidget(m_content);
 }
 
 QWidget *InlineFilePreview::buildRiskCard()
@@ -250,9 +265,29 @@ QWidget *InlineFilePreview::buildRiskCard()
     return card;
 }
 
-void InlineFilePreview::makePlayer()
+// The card's room, held while the file's first bytes are read, so the panel does not jump.
+QWidget *InlineFilePreview::buildMediaPending()
 {
-    m_player = new QMediaPlayer(m_content);
+    auto *card = new QWidget(this);
+    card->setMinimumHeight(cardMinimumHeight);
+    return card;
+}
+
+QWidget *InlineFilePreview::buildUnavailable()
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *card = centredCard(this, 8, layout);
+    layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), card->palette().color(QPalette::PlaceholderText), card));
+    m_unavailable = plainLabel(tr("Preview unavailable."), TextStyles::font(TextStyle::caption), card);
+    m_unavailable->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_unavailable);
+    layout->addStretch(1);
+    return card;
+}
+
+void InlineFilePreview::makePlayer(QWidget *face)
+{
+    m_player = new QMediaPlayer(face);
     m_player->setAudioOutput(new QAudioOutput(m_player));
     m_player->setSource(m_item.url());
 }
@@ -271,8 +306,7 @@ QWidget *InlineFilePreview::buildVideo()
     play->setAutoRaise(true);
     play->setText(tr("Play"));
     layout->addWidget(play, 0, Qt::AlignHCenter);
-    m_content = frame;
-    makePlayer();
+    makePlayer(frame);
     m_player->setVideoOutput(video);
     QMediaPlayer *player = m_player;
     connect(play, &QToolButton::clicked, player, [player] {
@@ -296,9 +330,8 @@ QWidget *InlineFilePreview::buildAudio()
     button->setDefault(true);
     layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    m_content = card;
     m_audioButton = button;
-    makePlayer();
+    makePlayer(card);
     QMediaPlayer *player = m_player;
     connect(button, &QPushButton::clicked, player, [player] {
         if (player->playbackState() == QMediaPlayer::PlayingState)
@@ -345,25 +378,53 @@ QWidget *InlineFilePreview::buildThumbnail()
 
 namespace {
 
-QCoro::Task<> readTextHeadFor(QPointer<InlineFilePreview> preview, quint64 token, QString path,
-    std::function<void(InlineFilePreview &, quint64, const QString &)> deliver)
+// Runs `work` on the pool and hands its answer, with the face's token when it was asked, to the
+// preview if it still exists; the preview drops an answer whose token is no longer its own.
+template<typename Answer>
+QCoro::Task<> answerFor(QPointer<InlineFilePreview> preview, quint64 token, std::function<Answer()> work,
+    std::function<void(InlineFilePreview &, quint64, Answer)> deliver)
 {
-    const QString text = co_await awaitDetached(textHeadReader(path));
+    Answer answer = co_await awaitDetached(std::move(work));
     if (preview)
-        deliver(*preview, token, text);
+        deliver(*preview, token, std::move(answer));
+}
+
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<bool()> playableCheck(const QString &path)
+{
+    return [path] { return MediaContainer::isPlayableFile(path); };
 }
 
 } // namespace
 
 void InlineFilePreview::loadText()
 {
-    readTextHeadFor(this, m_textToken, m_item.path(),
-        [](InlineFilePreview &preview, quint64 token, const QString &text) { preview.showText(token, text); });
+    answerFor<QString>(this, m_faceToken, textHeadReader(m_item.path()),
+        [](InlineFilePreview &preview, quint64 token, QString text) { preview.showText(token, text); });
+}
+
+void InlineFilePreview::checkMedia()
+{
+    answerFor<bool>(this, m_faceToken, playableCheck(m_item.path()),
+        [](InlineFilePreview &preview, quint64 token, bool playable) { preview.showMedia(token, playable); });
+}
+
+void InlineFilePreview::showMedia(quint64 token, bool playable)
+{
+    if (token != m_faceToken)
+        return; // an earlier item's answer
+    if (!playable)
+        replaceContent(buildUnavailable());
+    else if (m_face == InlinePreviewFace::video)
+        replaceContent(buildVideo());
+    else
+        replaceContent(buildAudio());
+    Q_EMIT mediaChecked();
 }
 
 void InlineFilePreview::showText(quint64 token, const QString &text)
 {
-    if (token != m_textToken || !m_textView)
+    if (token != m_faceToken || !m_textView)
         return; // an earlier item's text
     m_text = text;
     m_textView->setPlainText(text);

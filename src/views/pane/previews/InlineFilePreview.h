@@ -20,8 +20,11 @@ enum class InlinePreviewFace { riskCard, video, audio, text, thumbnail };
 
 // The small preview at the top of the info panel's single-item face.
 //
-// The face is rebuilt whenever the item's URL changes, and a video or audio face makes its player
-// for that URL then, so the player never plays the previous file. The text face reads the head of
+// The face is rebuilt whenever the item's URL changes. A video or audio face first reads the file's
+// first bytes off the GUI thread and makes its player for that URL only when they are a known
+// audio or video container (the player finds the format by the contents, and a playlist under a
+// media name would have it fetch web addresses); any other file shows "Preview unavailable.".
+// The player never plays the previous file. The text face reads the head of
 // the file off the GUI thread; a read started for an earlier item is dropped when it arrives (a
 // request token), and until the new text is in the view shows "Loading preview…", never the
 // previous file's text. Hiding the preview pauses its player.
@@ -54,7 +57,7 @@ public:
     const std::optional<QString> &text() const { return m_text; }
     // What the text face shows now: the text, or "Loading preview…" while it loads.
     QString shownText() const;
-    // The player of the video or audio face, else null.
+    // The player of the video or audio face once its file is known to be playable, else null.
     QMediaPlayer *player() const { return m_player; }
     // The audio face's "Play Audio" / "Pause Audio" button, else null.
     QAbstractButton *audioButton() const { return m_audioButton; }
@@ -62,10 +65,14 @@ public:
     FilePreviewThumbnail *thumbnailView() const { return m_thumbnail; }
     // The one-line signal titles of the risk card, else empty.
     QString riskSignalsText() const;
+    // "Preview unavailable." when a video or audio face's file is no known container, else empty.
+    QString unavailableText() const;
 
 Q_SIGNALS:
     // The text face's text arrived for the current item.
     void textLoaded();
+    // The video or audio face has its player, or says the file cannot be previewed.
+    void mediaChecked();
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -73,13 +80,18 @@ protected:
 private:
     void buildFace();
     QWidget *buildRiskCard();
+    QWidget *buildMediaPending();
     QWidget *buildVideo();
     QWidget *buildAudio();
+    QWidget *buildUnavailable();
     QWidget *buildText();
     QWidget *buildThumbnail();
-    void makePlayer();
+    void makePlayer(QWidget *face);
     void loadText();
     void showText(quint64 token, const QString &text);
+    void checkMedia();
+    void showMedia(quint64 token, bool playable);
+    void replaceContent(QWidget *content);
 
     FileItem m_item;
     bool m_hasItem = false;
@@ -89,7 +101,8 @@ private:
     QAbstractButton *m_audioButton = nullptr;
     QPlainTextEdit *m_textView = nullptr;
     QLabel *m_riskSignals = nullptr;
+    QLabel *m_unavailable = nullptr;
     FilePreviewThumbnail *m_thumbnail = nullptr;
     std::optional<QString> m_text;
-    quint64 m_textToken = 0;
+    quint64 m_faceToken = 0; // drops what a read started for an earlier item delivers
 };

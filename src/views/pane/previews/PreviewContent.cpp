@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/MediaContainer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -91,7 +92,15 @@ PreviewContent loadPreviewContent(const QString &path, QSize area)
         return content;
     }
     if (isMedia(type)) {
-        content.face = PreviewFace::media;
+        // Named by its extension, played by its contents: a playlist under a video's name would
+        // have the player fetch its addresses.
+        if (MediaContainer::isPlayableFile(path)) {
+            content.face = PreviewFace::media;
+        } else {
+            content.message = QCoreApplication::translate("PreviewContent", "This file cannot be played: %1")
+                                  .arg(QCoreApplication::translate(
+                                      "PreviewContent", "its contents are not a known audio or video format"));
+        }
         return content;
     }
     QImageReader reader(path);

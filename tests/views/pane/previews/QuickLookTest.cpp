@@ -6,9 +6,11 @@
 #include "views/pane/previews/QuickLookWindow.h"
 
 #include <QBuffer>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -187,6 +189,33 @@ TEST_F(QuickLookTest, EachKindOfFileGetsItsFaceAndBadFilesAMessage)
         = preview(tree.writeFile(QStringLiteral("data.bin"), QByteArray("\x00\x01\x02\xff", 4)));
     EXPECT_EQ(other.face, PreviewFace::info);
     EXPECT_TRUE(other.message.isEmpty());
+}
+
+// The player finds a file's format by its contents and would fetch what a playlist names: only a
+// file that starts as a known container reaches it; others get the information face.
+TEST_F(QuickLookTest, OnlyAKnownContainerReachesThePlayer)
+{
+    const QByteArray playlist = "#EXTM3U\n#EXTINF:10,\nhttp://127.0.0.1:9/receipt.ts\n#EXT-X-ENDLIST\n";
+    for (const char *name : { "holiday.mp4", "song.mp3", "clip.webm" }) {
+        SCOPED_TRACE(name);
+        const PreviewContent &fake = preview(tree.writeFile(QLatin1String(name), playlist));
+        EXPECT_EQ(fake.face, PreviewFace::info);
+        EXPECT_EQ(fake.message.toStdString(),
+            "This file cannot be played: its contents are not a known audio or video format");
+        for (const QMediaPlayer *player : window.findChildren<QMediaPlayer *>())
+            EXPECT_TRUE(player->source().isEmpty());
+    }
+
+    const QString real = tree.path(QStringLiteral("real.mp4"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/ffmpeg"),
+                  { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=10"), QStringLiteral("-t"),
+                      QStringLiteral("0.4"), real }),
+        0);
+    EXPECT_EQ(preview(real).face, PreviewFace::media);
+    const QList<QMediaPlayer *> players = window.findChildren<QMediaPlayer *>();
+    ASSERT_EQ(players.size(), 1);
+    EXPECT_EQ(players.constFirst()->source(), QUrl::fromLocalFile(real));
 }
 
 TEST_F(QuickLookTest, APaneRefusesRiskyItemsAndTogglesLocalOnes)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class UniqueFd;
+
+// Whether a file's first bytes are those of a known audio or video container. A media decoder
+// finds a file's format by its contents, whatever its name, and also reads playlists and
+// streaming manifests, which name web addresses it then opens: a file that only claims a media
+// extension is never handed to the thumbnailer or the player.
+namespace MediaContainer {
+
+// The open file starts as a video container does (ISO media, Matroska and WebM, AVI, MPEG, ASF,
+// Ogg, FLV).
+bool startsAsVideo(const UniqueFd &file);
+
+// The open file starts as a video or an audio container does (the above, ID3-tagged or bare MPEG
+// audio and ADTS, WAV, AIFF, FLAC).
+bool startsAsAudioOrVideo(const UniqueFd &file);
+
+// The same for the local regular file `path`; false when it cannot be opened or read. Blocking:
+// run it on the thread pool.
+bool isPlayableFile(const QString &path);
+
+} // namespace MediaContainer
