@@ -40,8 +40,10 @@ LoopMount::LoopMount(const QString &name, int fillPercent)
 
 LoopMount::~LoopMount()
 {
-    if (m_mounted)
-        unmount();
+    // A listing still running in the pool can hold the volume busy for a moment: detach it then,
+    // so that no mount outlives the test.
+    if (m_mounted && !unmount())
+        runMountTool(QStringLiteral("/bin/umount"), { QStringLiteral("-l"), m_path });
 }
 
 bool LoopMount::mount()
