@@ -90,8 +90,8 @@ void SFTPDownloadShare::openLocal()
 
 void SFTPDownloadShare::finishLocal()
 {
-    // Lanes that fetched ranges beyond a shortened end wrote what the server had then.
-    if (const std::optional<quint64> end = ranges.shortenedEnd()) {
+    // Lanes that fetched ranges beyond the end wrote what the server had then.
+    if (const std::optional<quint64> end = ranges.end()) {
         if (::ftruncate(local.get(), off_t(*end)) != 0)
             throw AppError(localFailure(localPath, errno));
     }
@@ -169,9 +169,9 @@ void SFTPDownloadStream::receiveOldest(const SFTPStreamContext &context)
         context.fail(QCoreApplication::translate("SFTPTransfers", "The file %1 could not be read:")
                          .arg(NativeNames::displayed(m_share->serverPath)));
     if (received == 0) {
-        // Before the last range, the file shrank since its size was taken.
-        if (!m_ended && !oldest.last)
-            m_share->ranges.endedAt(oldest.offset);
+        // Every end-of-file answer counts, those to parts asked again after a short answer
+        // included: the lowest, of any lane, is where the file ends.
+        m_share->ranges.endedAt(oldest.offset);
         m_ended = true;
         return;
     }

@@ -9,7 +9,7 @@ SFTPTransferRanges::SFTPTransferRanges(quint64 expectedSize, quint64 rangeBytes)
 std::optional<SFTPTransferRanges::Range> SFTPTransferRanges::take(int lane)
 {
     std::lock_guard lock(m_mutex);
-    if (m_stopped || m_handedLast || (m_shortenedEnd && m_next >= *m_shortenedEnd))
+    if (m_stopped || m_handedLast || (m_end && m_next >= *m_end))
         return std::nullopt;
     Range range;
     range.begin = m_next;
@@ -24,13 +24,13 @@ std::optional<SFTPTransferRanges::Range> SFTPTransferRanges::take(int lane)
 void SFTPTransferRanges::endedAt(quint64 offset)
 {
     std::lock_guard lock(m_mutex);
-    m_shortenedEnd = qMin(offset, m_shortenedEnd.value_or(offset));
+    m_end = qMin(offset, m_end.value_or(offset));
 }
 
-std::optional<quint64> SFTPTransferRanges::shortenedEnd() const
+std::optional<quint64> SFTPTransferRanges::end() const
 {
     std::lock_guard lock(m_mutex);
-    return m_shortenedEnd;
+    return m_end;
 }
 
 void SFTPTransferRanges::stop()

@@ -36,10 +36,11 @@ public:
 
     // The next range for lane `lane` (0 to 63), or none when all are handed out or stop() ran.
     std::optional<Range> take(int lane);
-    // A lane met the end of the file at `offset` inside a range that is not the last: the file
-    // shrank meanwhile. No range beyond it is handed out any more.
+    // A lane was answered that the file ends at `offset`. The file ends at the lowest such offset
+    // (it may have shrunk meanwhile); no range beyond it is handed out any more.
     void endedAt(quint64 offset);
-    std::optional<quint64> shortenedEnd() const;
+    // The lowest end met so far.
+    std::optional<quint64> end() const;
     // No more ranges: a lane failed, and the others finish what they hold.
     void stop();
     bool hasTaken(int lane) const;
@@ -51,6 +52,6 @@ private:
     quint64 m_next = 0;
     bool m_handedLast = false;
     bool m_stopped = false;
-    std::optional<quint64> m_shortenedEnd;
+    std::optional<quint64> m_end;
     quint64 m_lanesThatTook = 0; // one bit per lane
 };

@@ -1,14 +1,13 @@
 #include "RemoteTestSupport.h"
 
 #include "remote/SFTPTransferRanges.h"
+#include "support/ScriptedSFTPServer.h"
 
 #include <QFile>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
-
-namespace {
-
-} // namespace
 
 TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)
 {
@@ -38,9 +37,12 @@ TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)
     SFTPTransferRanges shrunk(100, 10);
     ASSERT_TRUE(shrunk.take(0));
     ASSERT_TRUE(shrunk.take(1));
+    shrunk.endedAt(18);
     shrunk.endedAt(15);
+    // A later answer further on does not move the end back out.
+    shrunk.endedAt(17);
     EXPECT_FALSE(shrunk.take(0));
-    EXPECT_EQ(shrunk.shortenedEnd(), std::optional<quint64>(15));
+    EXPECT_EQ(shrunk.end(), std::optional<quint64>(15));
     SFTPTransferRanges stopped(100, 10);
     stopped.stop();
     EXPECT_FALSE(stopped.take(0));
@@ -234,4 +236,99 @@ TEST_F(RemoteLanesTest, ALaneIsLeftOutWhenTheServerShowsAnotherKey)
     // Never asked about, and no password sent to it.
     EXPECT_EQ(prompts.size(), 1);
     EXPECT_EQ(signIns(), 0);
+}
+
+// A log cut short while it is downloaded: the part asked for where it now ends is answered short,
+// and the parts after it with its end. The file ends there, never at a later answer's end.
+TEST_F(RemoteLanesTest, AFileTruncatedDuringTheDownloadEndsWhereItWasCut)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    startPrivate(f, 1);
+    writeLargeFile(root + "/log.bin", qint64(128) << 20);
+    giveToUser(root, f.passwordUser);
+    qint64 cut = 0;
+    // The session's server is held as the lane starts: nothing from well past what it wrote has
+    // been answered, and the cut falls inside a read, not at its start.
+    const auto truncate = [&] {
+        cut = sizeOf(downloadSidecar(tree.path())) + (qint64(16) << 20) + 100'000;
+        ASSERT_EQ(::truncate(QFile::encodeName(root + "/log.bin").constData(), off_t(cut)), 0);
+    };
+    EXPECT_EQ(transferWithSessionHeld(
+                  manager->downloadItem(at("log.bin"), local("log.bin")), [&] { return downloadSidecar(tree.path()); },
+                  1, truncate),
+        QString());
+    ASSERT_GT(cut, 0);
+    ASSERT_LT(cut, qint64(128) << 20) << "the session had read most of the file before it was held";
+    EXPECT_EQ(sizeOf(tree.path("log.bin")), cut);
+    EXPECT_EQ(digestOf(tree.path("log.bin")), digestOf(root + "/log.bin"));
+}
+
+// A server of our own script that says one thing and reads another.
+class LyingServerLanesTest : public RemoteTest {
+protected:
+    // Serves `contents` with the server's `options`, connects, and downloads it over the session
+    // and two lanes (files from 1 MiB on, 1 MiB ranges). Returns the failure text, empty on success.
+    QString download(const QByteArray &contents, const QStringList &options)
+    {
+        const QString served = source.writeFile(QStringLiteral("served.bin"), contents);
+        server = std::make_unique<ScriptedSFTPServer>();
+        if (!server->start(served, QStringLiteral("lied-to"), options))
+            return QStringLiteral("the scripted server did not start");
+        makeManager();
+        SFTPLanePolicy policy;
+        policy.threshold = 1024 * 1024;
+        policy.extraLanes = 2;
+        policy.rangeBytes = 1024 * 1024;
+        manager->setLanePolicy(policy);
+        SFTPConnectionRequest request;
+        request.host = QStringLiteral("127.0.0.1");
+        request.port = server->port();
+        request.username = QStringLiteral("anyone");
+        request.password = QStringLiteral("lied-to");
+        awaitTask(manager->connect(request));
+        return failureText(
+            manager->downloadItem(SFTPConnectionManager::remoteURL(request, QStringLiteral("/served.bin")),
+                QUrl::fromLocalFile(target.path(QStringLiteral("served.bin")))));
+    }
+
+    TempTree source;
+    TempTree target;
+    std::unique_ptr<ScriptedSFTPServer> server;
+};
+
+TEST_F(LyingServerLanesTest, TheDownloadHoldsWhatTheServerReadAndNoMore)
+{
+    struct Case {
+        const char *name;
+        qint64 size;
+        QStringList options;
+    };
+    const QString claim = QString::number(qint64(40) << 20);
+    const Case cases[] = {
+        // The first read is answered short and the next with the end: nothing past the short
+        // answer is the file's.
+        { "shorter than listed", 100'000, { QStringLiteral("--claim"), claim } },
+        { "shorter than listed, answers capped", 300'001,
+            { QStringLiteral("--claim"), claim, QStringLiteral("--cap"), QStringLiteral("70000") } },
+        { "listed right, answers capped", (qint64(3) << 20) + 12'345,
+            { QStringLiteral("--cap"), QStringLiteral("100000") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray contents = patterned(c.size);
+        EXPECT_EQ(download(contents, c.options), QString());
+        EXPECT_EQ(readTestFile(target.path(QStringLiteral("served.bin"))), contents);
+        ASSERT_TRUE(QFile::remove(target.path(QStringLiteral("served.bin"))));
+    }
+}
+
+TEST_F(LyingServerLanesTest, AShortAnswerWhosePartFailsWhenAskedAgainFailsTheDownload)
+{
+    // Reads come 30,000 bytes at a time; the third of the first part fails.
+    const QString failure = download(patterned(100'000),
+        { QStringLiteral("--claim"), QString::number(qint64(40) << 20), QStringLiteral("--cap"),
+            QStringLiteral("30000"), QStringLiteral("--fail-from"), QStringLiteral("50000") });
+    EXPECT_TRUE(failure.contains(QStringLiteral("/served.bin"))) << failure.toStdString();
+    // Neither the file nor its part under another name.
+    EXPECT_EQ(entryNames(target.path()), QStringList());
 }
