@@ -1,5 +1,6 @@
 #include "connections/SFTPTerminalViewModel.h"
 
+#include "core/SFTPAddress.h"
 #include "platform/ShellQuote.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
@@ -149,7 +150,7 @@ void SFTPTerminalViewModel::start(const QUrl &location)
                 self->sessionEnded(session, text);
         });
     setConnected(true);
-    const QString path = location.path(QUrl::FullyDecoded);
+    const QString path = SFTPAddress::serverPath(location);
     if (!path.isEmpty() && path != QLatin1String("/"))
         send(QStringLiteral("cd -- ") + shellQuote(path) + QLatin1Char('\n'));
 }

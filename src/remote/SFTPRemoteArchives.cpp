@@ -2,6 +2,7 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include "core/ArchiveEntryPaths.h"
+#include "core/SFTPAddress.h"
 #include "remote/RemoteArchiveScripts.h"
 #include "remote/SFTPConnectionError.h"
 
@@ -25,12 +26,6 @@ SplitPath splitPath(const QString &path)
     return { slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1) };
 }
 
-QUrl withPath(QUrl location, const QString &path)
-{
-    location.setPath(path, QUrl::DecodedMode);
-    return location;
-}
-
 bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
@@ -51,17 +46,17 @@ QCoro::Task<void> SFTPConnectionManager::createZip(QUrl archive, QList<QUrl> ite
     const std::optional<QString> key = sessionKey(archive);
     if (items.isEmpty() || !key)
         throw SFTPConnectionError(Kind::invalidAddress);
-    const SplitPath target = splitPath(archive.path());
+    const SplitPath target = splitPath(SFTPAddress::serverPath(archive));
     QStringList names;
     for (const QUrl &item : items) {
-        const SplitPath source = splitPath(item.path());
+        const SplitPath source = splitPath(SFTPAddress::serverPath(item));
         if (sessionKey(item) != key || source.folder != target.folder || source.name.isEmpty()
             || source.name == QLatin1String(".") || source.name == QLatin1String(".."))
             throw SFTPConnectionError(Kind::unsupportedRemoteItem, archive.path());
         names << source.name;
     }
     const QString script = Scripts::zipCreation(target.folder, target.name, names);
-    QCoro::Task<QString> running = executeCommand(withPath(archive, target.folder), script);
+    QCoro::Task<QString> running = executeCommand(SFTPAddress::withServerPath(archive, target.folder), script);
     const QString output = co_await std::move(running);
     if (Scripts::status(output, Scripts::zipStatusMarker) != 0)
         throw SFTPConnectionError(Kind::remoteArchiveFailed);
@@ -69,8 +64,8 @@ QCoro::Task<void> SFTPConnectionManager::createZip(QUrl archive, QList<QUrl> ite
 
 QCoro::Task<void> SFTPConnectionManager::extractArchive(QUrl archive, bool replaceExisting)
 {
-    const SplitPath split = splitPath(archive.path());
-    const QUrl folder = withPath(archive, split.folder);
+    const SplitPath split = splitPath(SFTPAddress::serverPath(archive));
+    const QUrl folder = SFTPAddress::withServerPath(archive, split.folder);
     if (!sessionKey(archive) || sessionKey(folder) != sessionKey(archive))
         throw SFTPConnectionError(Kind::invalidAddress);
     Scripts::ExtractionNames names;

@@ -1,6 +1,7 @@
 // Commands and interactive shells on the SSH connection of an SFTP session.
 #include "remote/SFTPConnectionManager.h"
 
+#include "platform/NativeNames.h"
 #include "remote/SSHChannels.h"
 #include "remote/SSHConnection.h"
 
@@ -10,7 +11,8 @@ QCoro::Task<QString> SFTPConnectionManager::executeCommand(QUrl location, QStrin
 {
     QCoro::Task<Session> finding = session(location);
     const Session live = co_await std::move(finding);
-    const QByteArray wrapped = QByteArrayLiteral("{\n") + command.toUtf8() + QByteArrayLiteral("\n} 2>&1");
+    // A name in the command that is not UTF-8 goes as its own bytes.
+    const QByteArray wrapped = QByteArrayLiteral("{\n") + NativeNames::encode(command) + QByteArrayLiteral("\n} 2>&1");
     QFuture<QByteArray> running = live.client->runCommand(wrapped, m_commandOutputLimit);
     const QByteArray output = co_await running;
     co_return QString::fromUtf8(output);

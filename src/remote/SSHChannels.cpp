@@ -1,5 +1,7 @@
 #include "remote/SSHChannels.h"
 
+#include "platform/NativeNames.h"
+
 #include <QCoreApplication>
 
 #include <libssh/libssh.h>
@@ -103,7 +105,8 @@ void SSHTerminalInput::write(const QString &text)
         std::lock_guard lock(m_mutex);
         if (m_finished || m_cancelled)
             return;
-        m_pending += text.toUtf8();
+        // A folder name that is not UTF-8 reaches the shell as its own bytes.
+        m_pending += NativeNames::encode(text);
     }
     wake();
 }

@@ -1,5 +1,6 @@
 #include "connections/SFTPRemoteTerminalSheet.h"
 #include "connections/SFTPTerminalViewModel.h"
+#include "platform/NativeNames.h"
 #include "remote/RemoteTestSupport.h"
 
 #include <QLabel>
@@ -182,6 +183,19 @@ TEST_F(TerminalSessionTest, AShellStartsInItsFolderAndEndsWithExit)
     run(model, QStringLiteral("exit"));
     EXPECT_TRUE(waitForText(model, QStringLiteral("\n[SSH session ended]\n")));
     EXPECT_FALSE(model.isConnected());
+}
+
+TEST_F(TerminalSessionTest, AShellStartsInAFolderWhoseNameIsNotUTF8)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOutRaw("dossier \xfe", {}, true);
+    SFTPTerminalViewModel model(manager.get());
+    model.start(at(NativeNames::decode("dossier \xfe")));
+    run(model, QStringLiteral("pwd"));
+    // The shell's answer shows the byte that is not UTF-8 as U+FFFD.
+    EXPECT_TRUE(waitForText(model, QLatin1Char('\n') + root + QStringLiteral("/dossier \uFFFD\n")))
+        << transcriptText(model).toStdString();
 }
 
 TEST_F(TerminalSessionTest, StoppingHangsTheShellUp)

@@ -8,6 +8,8 @@
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 
+#include <QProcess>
+
 #include <filesystem>
 
 namespace {
@@ -102,4 +104,37 @@ TEST_F(SFTPRawNamesTest, RenamedDownloadedUploadedAndRemoved)
     EXPECT_FALSE(rawPathExists(rootBytes(renamed)));
     EXPECT_FALSE(rawPathExists(rootBytes(folderName)));
     EXPECT_EQ(entryNames(root).filter(QStringLiteral("corvalent")), QStringList());
+}
+
+TEST_F(SFTPRawNamesTest, ArchivesArePackedAndUnpackedInTheirFolder)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOutRaw(folderName, {}, true);
+    layOutRaw(folderName + '/' + innerName, "inner");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('in.txt', 'in')"),
+            root + QStringLiteral("/pack.zip") });
+    ASSERT_TRUE(python.waitForFinished(20'000));
+    ASSERT_EQ(python.exitCode(), 0);
+    ASSERT_EQ(::rename(rootBytes("pack.zip").constData(), rootBytes(folderName + "/pack.zip").constData()), 0);
+    giveToUser(root, f.passwordUser);
+
+    awaitTask(manager->extractArchive(remote(folderName + "/pack.zip"), false));
+    EXPECT_EQ(readRawFile(rootBytes(folderName + "/pack/in.txt")), QByteArray("in"));
+
+    awaitTask(manager->createZip(remote(folderName + "/bundle.zip"), { remote(folderName + '/' + innerName) }));
+    QProcess listing;
+    listing.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import io, sys, zipfile\nz = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n"
+                           "sys.stdout.buffer.write(z.read(z.namelist()[0]))") });
+    ASSERT_TRUE(listing.waitForStarted());
+    listing.write(readRawFile(rootBytes(folderName + "/bundle.zip")));
+    listing.closeWriteChannel();
+    ASSERT_TRUE(listing.waitForFinished(20'000));
+    EXPECT_EQ(listing.readAllStandardOutput(), QByteArray("inner"));
 }
