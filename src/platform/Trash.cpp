@@ -53,19 +53,27 @@ bool deviceOf(const QString &path, dev_t &device)
     return true;
 }
 
-// Makes `path` a folder of ours (0700) when missing; false when it exists as something else.
-bool ensureOwnFolder(const QString &path)
-{
-    if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info { };
-    return ::lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
-}
-
+// Makes the trash and its two folders (0700) where missing; false when one exists as something
+// other than a folder of ours or cannot be made. What it made for a trash it cannot use goes
+// again: a file system that gives a new folder another owner (sshfs) would otherwise keep an
+// empty trash folder from every attempt.
 bool ensureTrashFolders(const QString &trash)
 {
-    return ensureOwnFolder(trash) && ensureOwnFolder(trash + QStringLiteral("/files"))
-        && ensureOwnFolder(trash + QStringLiteral("/info"));
+    QStringList made;
+    for (const QString &path : { trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info") }) {
+        const bool created = ::mkdir(native(path).constData(), 0700) == 0;
+        const bool usable = created || errno == EEXIST;
+        if (created)
+            made.prepend(path);
+        struct stat info { };
+        if (!usable || ::lstat(native(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::getuid()) {
+            for (const QString &folder : std::as_const(made))
+                ::rmdir(native(folder).constData());
+            return false;
+        }
+    }
+    return true;
 }
 
 QString homeTrash()

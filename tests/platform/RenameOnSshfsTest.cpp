@@ -150,6 +150,9 @@ TEST_F(RenameOnSshfs, AFileGoesToTheTrashAndComesBack)
     mountWith(f, { QStringLiteral("draft.txt") });
     const QString inTrash = Trash::moveToTrash(mounted(QStringLiteral("draft.txt")));
     EXPECT_FALSE(onServer(QStringLiteral("draft.txt")));
+    // The mount gives the trash folder it made another owner, so the item went to the home trash;
+    // the folder made for nothing is gone again.
+    EXPECT_FALSE(onServer(QStringLiteral(".Trash-") + QString::number(::getuid())));
     EXPECT_EQ(readTestFile(inTrash), "draft.txt");
     Trash::restore(inTrash, mounted(QStringLiteral("draft.txt")));
     EXPECT_EQ(readTestFile(server(QStringLiteral("draft.txt"))), "draft.txt");
