@@ -2,19 +2,25 @@
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
+#include "core/CoreTimeLimits.h"
+#include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
+#include "core/UndoCenter.h"
 #include "pane/TabsModel.h"
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,6 +54,85 @@ int runAndQuit(const std::function<void()> &quit)
     QTimer::singleShot(0, quit);
     return QApplication::exec();
 }
+
+// The clean flag as the settings file holds it: the program writes it from another process.
+QString storedCleanFlag()
+{
+    QFile file(Settings::open().fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(cleanFlagKey.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(cleanFlagKey.size() + 1)).trimmed();
+    }
+    return {};
+}
+
+// The environment the real program runs in: the test's home, no session bus.
+QProcessEnvironment programEnvironment(const QString &platform)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
+// Checks that the session of a run with one tab was written.
+void expectSavedSessionOfOneTab()
+{
+    QFile session(AppPaths::applicationFolder() + QStringLiteral("/session.json"));
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(session.readAll()).object();
+    const QJsonArray tabs = saved.value(QStringLiteral("tabs")).toArray();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(saved.value(QStringLiteral("selectedTabID")), tabs.at(0).toObject().value(QStringLiteral("id")));
+}
+
+// A private X server (Xvfb) on a display of its own, for the real program's windows to be found
+// by their titles.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        if (m_server.waitForStarted() && waitUntil([&] { return m_server.canReadLine(); }, 20000))
+            m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+    }
+    ~PrivateDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+
+    // Empty when the server did not start.
+    QString name() const { return m_display; }
+
+    // Whether a window whose title begins with `title` is on the display (Qt may add the
+    // application's name).
+    bool hasWindowTitled(const QString &title) const
+    {
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        search.setProcessEnvironment(environment);
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--name"),
+                QLatin1Char('^') + QRegularExpression::escape(title) });
+        return search.waitForFinished(10000) && search.exitCode() == 0
+            && !search.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
 
 } // namespace
 
@@ -92,40 +177,74 @@ TEST(Quit, TheRealProgramSavesTheSessionAndEndsCleanlyOnSIGTERM)
     QSettings settings = Settings::open();
     settings.setValue(cleanFlagKey, true);
     settings.sync();
-    const QString settingsFile = settings.fileName();
-    const auto storedFlag = [&]() -> QString {
-        // Read the file itself: the program writes it from another process.
-        QFile file(settingsFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.startsWith(cleanFlagKey.toUtf8() + '='))
-                return QString::fromUtf8(line.mid(cleanFlagKey.size() + 1)).trimmed();
-        }
-        return {};
-    };
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment(QStringLiteral("offscreen")));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(CORVALENT_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
     // A started run counts as unfinished until it ends in order.
-    ASSERT_TRUE(waitUntil([&] { return storedFlag() == QLatin1String("false"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return storedCleanFlag() == QLatin1String("false"); }, 20000));
 
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(storedFlag(), QStringLiteral("true"));
+    EXPECT_EQ(storedCleanFlag(), QStringLiteral("true"));
     // The session of the run's tabs was written before the flag turned true.
-    QFile session(AppPaths::applicationFolder() + QStringLiteral("/session.json"));
-    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
-    const QJsonObject saved = QJsonDocument::fromJson(session.readAll()).object();
-    const QJsonArray tabs = saved.value(QStringLiteral("tabs")).toArray();
-    ASSERT_EQ(tabs.size(), 1);
-    EXPECT_EQ(saved.value(QStringLiteral("selectedTabID")), tabs.at(0).toObject().value(QStringLiteral("id")));
+    expectSavedSessionOfOneTab();
+}
+
+// Logout and shutdown send SIGTERM whatever is on screen; the alert about an operation a crash cut
+// short has no cancel button, and must neither hold the quit up nor be taken as an answer.
+TEST(Quit, SIGTERMEndsTheProgramWhileTheInterruptedOperationAlertIsUp)
+{
+    TempTree tree;
+    const QString source = tree.writeFile(QStringLiteral("half-trashed.txt"), "kept");
+    {
+        UndoCenter undo;
+        ProgressCenter progress(undo, CoreTimeLimits::completionDismissDelay);
+        OperationRecovery journal(AppPaths::applicationFolder(), progress);
+        const std::optional<FileOperationJournal> begun
+            = awaitTask(journal.beginOperation(RecoverableOperationKind::trash, { QUrl::fromLocalFile(source) }));
+        ASSERT_TRUE(begun);
+        ASSERT_TRUE(awaitTask(journal.markItemInProgress(begun->id, QUrl::fromLocalFile(source))));
+    }
+    const QString journalPath = AppPaths::applicationFolder() + QStringLiteral("/operation-journal.jsonl");
+    QFile journalFile(journalPath);
+    ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+    const QByteArray journal = journalFile.readAll();
+    journalFile.close();
+    QFile::remove(AppPaths::applicationFolder() + QStringLiteral("/session.json"));
+
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment(QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(CORVALENT_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(
+        waitUntil([&] { return display.hasWindowTitled(QStringLiteral("Interrupted File Operation")); }, 30000));
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(5000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running 5 s after SIGTERM";
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(storedCleanFlag(), QStringLiteral("true"));
+    expectSavedSessionOfOneTab();
+    // Nothing was chosen: the journal waits for the next start, and the file was left alone.
+    ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journalFile.readAll(), journal);
+    EXPECT_EQ(tree.read(QStringLiteral("half-trashed.txt")), QByteArray("kept"));
 }

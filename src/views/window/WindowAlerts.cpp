@@ -1,5 +1,6 @@
 #include "views/window/WindowAlerts.h"
 
+#include "app/CorvalentAppDelegate.h"
 #include "app/LanguageManager.h"
 #include "core/OperationRecovery.h"
 #include "views/panels/AlertBox.h"
@@ -26,6 +27,8 @@ WindowAlerts::WindowAlerts(ContentView &window, LanguageManager &language, Opera
     connect(&window, &ContentView::sshConnectionErrorChanged, this, &WindowAlerts::refresh);
     connect(&operations, &OperationRecovery::showOperationRecoveryPromptChanged, this, &WindowAlerts::refresh);
     connect(&operations, &OperationRecovery::pendingOperationChanged, this, &WindowAlerts::refresh);
+    // An alert on screen would refuse to close, and with it the quit (logout, shutdown).
+    connect(&CorvalentAppDelegate::shared(), &CorvalentAppDelegate::quitRequested, this, &WindowAlerts::dismissCurrent);
 }
 
 WindowAlerts::~WindowAlerts()

@@ -15,6 +15,8 @@ class QMessageBox;
 // operation a crash cut short. Each shows while its condition holds and the window is visible; when
 // several hold, the first in that order comes first and the next follows once it is answered. Any
 // answer, and closing the alert, writes its condition back to false before the answer runs.
+// Quitting dismisses the alert on screen without an answer: its condition stays as it was (an
+// interrupted operation's journal is offered again at the next start).
 class WindowAlerts : public QObject {
     Q_OBJECT
 public:
