@@ -110,8 +110,7 @@ bool isOnLocalFolder(const CommandContext &context)
 bool hasSelectedArchive(const CommandContext &context)
 {
     const QList<FileItem> targets = listedTargets(context);
-    return std::any_of(
-        targets.cbegin(), targets.cend(), [](const FileItem &item) { return !item.isDirectory && item.isArchive(); });
+    return std::any_of(targets.cbegin(), targets.cend(), [](const FileItem &item) { return item.isArchiveFile(); });
 }
 
 AppearanceSettings &appearance(const CommandContext &context)

@@ -22,6 +22,7 @@ FileResourceValues FileResourceValues::fromStat(const struct stat &info)
     FileResourceValues values;
     values.isDirectory = S_ISDIR(info.st_mode);
     values.isSymbolicLink = S_ISLNK(info.st_mode);
+    values.isSpecialFile = !values.isDirectory && !values.isSymbolicLink && !S_ISREG(info.st_mode);
     values.fileSize = values.isDirectory ? 0 : qint64(info.st_size);
     values.contentModificationDate
         = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
@@ -67,6 +68,7 @@ FileItem FileItem::listed(QString path, QString name, const std::optional<FileRe
         item.isDirectory = values->isDirectory;
         item.isPackage = values->isPackage;
         item.isSymbolicLink = values->isSymbolicLink;
+        item.isSpecialFile = values->isSpecialFile;
         item.size = values->fileSize;
         if (values->contentModificationDate)
             item.dateModified = *values->contentModificationDate;
@@ -77,6 +79,7 @@ FileItem FileItem::listed(QString path, QString name, const std::optional<FileRe
             item.m_symlinkTarget = target->path;
             item.symlinkTargetExists = target->exists;
             item.symlinkTargetIsDirectory = target->isDirectory;
+            item.isSpecialFile = target->isSpecialFile;
             if (target->exists)
                 item.symlinkTargetPermissions = target->permissions;
         }
@@ -151,6 +154,13 @@ bool FileItem::isArchive() const
     return archiveExtensions().contains(pathExtension().toLower());
 }
 
+bool FileItem::isArchiveFile() const
+{
+    if (isDirectory || isSpecialFile || (isSymbolicLink && (!symlinkTargetExists || symlinkTargetIsDirectory)))
+        return false;
+    return isArchive();
+}
+
 QString FileItem::kindDescription() const
 {
     const QString extension = pathExtension().toLower();
@@ -209,6 +219,7 @@ size_t qHash(const FileItem &item, size_t seed) noexcept
     seed = combine(seed, item.symlinkTargetExists);
     seed = combine(seed, item.symlinkTargetIsDirectory);
     seed = combine(seed, item.symlinkTargetIsPackage);
+    seed = combine(seed, item.isSpecialFile);
     seed = combine(seed, item.size);
     seed = combine(seed, item.dateModified.toMSecsSinceEpoch());
     seed = combine(seed, item.remotePermissions ? 1 : 0);

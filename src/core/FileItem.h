@@ -19,6 +19,7 @@ struct FileResourceValues {
     bool isDirectory = false;
     bool isPackage = false;
     bool isSymbolicLink = false;
+    bool isSpecialFile = false; // a pipe, socket or device node
     qint64 fileSize = 0;
     std::optional<QDateTime> contentModificationDate;
     std::optional<quint16> posixPermissions; // the entry's own mode & 07777
@@ -44,6 +45,8 @@ struct FileItem {
     bool symlinkTargetExists = false;
     bool symlinkTargetIsDirectory = false;
     bool symlinkTargetIsPackage = false;
+    // A local pipe, socket or device node, or a local link to one.
+    bool isSpecialFile = false;
     // Carries the download mark (see platform/DownloadMark.h); read only where it matters, for an
     // item that `mayBeSuspicious`, and false for every other.
     bool isDownloadedFromInternet = false;
@@ -98,6 +101,8 @@ struct FileItem {
     std::optional<QUrl> browsableFolderURL() const;
     QString pathExtension() const;
     bool isArchive() const;
+    // An archive to open or extract: a regular file with an archive's extension, or a link to one.
+    bool isArchiveFile() const;
 
     QString kindDescription() const;
     QString sizeText() const;

@@ -128,6 +128,7 @@ std::optional<Target> resolveBesideLink(const QString &linkPath, const KnownFold
     if (exists) {
         target.exists = true;
         target.isDirectory = S_ISDIR(info.st_mode);
+        target.isSpecialFile = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
         target.permissions = quint16(info.st_mode & 07777);
     }
     return target;
@@ -149,6 +150,7 @@ std::optional<Target> resolveLink(const QString &linkPath, const KnownFolder &kn
     if (::stat(NativeNames::encode(target.path).constData(), &info) == 0) {
         target.exists = true;
         target.isDirectory = S_ISDIR(info.st_mode);
+        target.isSpecialFile = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
         target.permissions = quint16(info.st_mode & 07777);
     }
     return target;

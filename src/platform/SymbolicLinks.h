@@ -12,6 +12,7 @@ struct Target {
     QString path; // absolute, without ".", ".." or links in the part that exists
     bool exists = false; // something exists at `path` (links followed)
     bool isDirectory = false; // that something is a directory
+    bool isSpecialFile = false; // that something is a pipe, socket or device node
     quint16 permissions = 0; // its mode & 07777, when it exists
 };
 

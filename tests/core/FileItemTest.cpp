@@ -221,3 +221,33 @@ TEST(FileItem, PermissionStrings)
     for (const auto &c : cases)
         EXPECT_EQ(posixPermissionString(c.mode), QString::fromUtf8(c.text)) << c.mode;
 }
+
+TEST(FileItem, OnlyARegularFileOrALinkToOneIsAnArchiveFile)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a.zip"), "PK");
+    tree.makeFolder(QStringLiteral("folder.zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe.zip"))).constData(), 0644), 0);
+    const SocketFile socket(tree.path(QStringLiteral("socket.zip")));
+    tree.makeLink(QStringLiteral("to-file.zip"), QStringLiteral("a.zip"));
+    tree.makeLink(QStringLiteral("to-folder.zip"), QStringLiteral("folder.zip"));
+    tree.makeLink(QStringLiteral("to-pipe.zip"), QStringLiteral("pipe.zip"));
+    tree.makeLink(QStringLiteral("dangling.zip"), QStringLiteral("missing.zip"));
+    tree.writeFile(QStringLiteral("notes.txt"), "text");
+    const struct {
+        const char *name;
+        bool archive;
+    } cases[] = {
+        { "a.zip", true },
+        { "to-file.zip", true },
+        { "folder.zip", false },
+        { "pipe.zip", false },
+        { "socket.zip", false },
+        { "to-folder.zip", false },
+        { "to-pipe.zip", false },
+        { "dangling.zip", false },
+        { "notes.txt", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileItem::local(tree.path(QLatin1String(c.name))).isArchiveFile(), c.archive) << c.name;
+}

@@ -269,7 +269,7 @@ void extractSelectedArchives(PaneViewModel &pane)
     }
     QList<QUrl> archives;
     for (const FileItem &item : pane.selectedItems())
-        if (!item.isDirectory && item.isArchive())
+        if (item.isArchiveFile())
             archives.append(item.url());
     if (archives.isEmpty() || pane.refusedInArchiveWorkspace() || pane.refusedWhileOperationRuns())
         return;

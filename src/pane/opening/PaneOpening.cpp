@@ -13,15 +13,6 @@
 
 namespace {
 
-// Only a regular file, or a link to one, is browsed as an archive: a folder named "photos.zip" is
-// entered like any other folder.
-bool isArchiveFile(const FileItem &item)
-{
-    if (item.isDirectory || (item.isSymbolicLink && (!item.symlinkTargetExists || item.symlinkTargetIsDirectory)))
-        return false;
-    return item.isArchive();
-}
-
 // Runs on the thread pool: GIO looks at the file's type and starts the program there.
 void launchLocalFile(const QString &path, const std::optional<QString> &appID)
 {
@@ -96,7 +87,7 @@ void PaneViewModel::performOpen(const FileItem &item, const std::optional<QStrin
         navigate(item.url()); // a link to a folder is entered at the link's own path
         return;
     }
-    if (isArchiveFile(item)) {
+    if (item.isArchiveFile()) {
         browseArchive(*this, item.url(), item.name, item.size);
         return;
     }
