@@ -59,6 +59,8 @@ struct TwoMarkedProfiles : PrivateServer {
             profile("9C2F8E1D-1A5B-4D2C-8F63-7B9A2F3E4D5C", "B second", fixtures->keyUser) };
         Settings::open().setValue(QString::fromLatin1(SavedSSHConnectionsStore::defaultsKey),
             QJsonDocument(stored).toJson(QJsonDocument::Compact));
+        // The shared store loads them now: the window fixture clears the settings next.
+        SavedSSHConnectionsStore::shared();
     }
 };
 
