@@ -439,7 +439,8 @@ UniqueFd openCheckedFolder(const SecureEraseTarget &target)
 void refuseMountsInside(const SecureEraseTarget &target)
 {
     const QByteArray inside = target.path() + '/';
-    for (const MountEntry &mount : MountTable::read().entries())
+    const MountTable table = MountTable::read();
+    for (const MountEntry &mount : table.entries())
         if (mount.mountPoint.startsWith(inside))
             refuse(SecureErase::tr("%1 is on another mounted volume.")
                        .arg(display(mount.mountPoint.mid(mount.mountPoint.lastIndexOf('/') + 1).constData())));
