@@ -3,6 +3,7 @@
 #include "app/AppearanceSettings.h"
 #include "core/SFTPAddress.h"
 #include "core/SuspiciousFileAssessment.h"
+
 #include <algorithm>
 
 namespace CommandRules {

@@ -3,6 +3,7 @@
 
 #include "commands/CommandRules.h"
 #include "core/UndoCenter.h"
+
 #include <QApplication>
 #include <QWidget>
 

@@ -3,6 +3,7 @@
 
 #include "commands/CommandRules.h"
 #include "pane/TabsModel.h"
+
 #include <QApplication>
 #include <QWidget>
 

@@ -7,6 +7,7 @@
 #include "core/FileTag.h"
 #include "core/FileTagStore.h"
 #include "pane/archives/PaneArchives.h"
+
 #include <QPointer>
 
 using namespace CommandRules;

@@ -5,7 +5,9 @@
 #include "commands/DownloadDialogs.h"
 #include "core/SFTPAddress.h"
 #include "operations/RemoteExtractionJob.h"
+
 #include <QPointer>
+
 #include <algorithm>
 
 using namespace CommandRules;
