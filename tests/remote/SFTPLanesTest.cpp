@@ -203,8 +203,9 @@ TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     SFTPTimeLimits limits;
     limits.keepAliveInterval = 500ms;
-    // Long enough for the session to outlast its hold below on a loaded machine.
-    limits.keepAliveProbe = 4s;
+    // Long enough for the session to outlast its hold below, which spans the lane's sign-in: on a
+    // loaded machine with sanitizers that alone takes several seconds.
+    limits.keepAliveProbe = 12s;
     startPrivate(f, 1, limits);
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
