@@ -2475,6 +2475,14 @@ Cap jari baharu:
         <source>Show Details</source>
         <translation>Tunjukkan Butiran</translation>
     </message>
+    <message>
+        <source>Utilities</source>
+        <translation>Utiliti</translation>
+    </message>
+    <message>
+        <source>Analyze storage, inspect archives, compare folders or find duplicates</source>
+        <translation>Analisis storan, periksa arkib, bandingkan folder atau cari pendua</translation>
+    </message>
 </context>
 <context>
     <name>PaneConfirmationDialogs</name>

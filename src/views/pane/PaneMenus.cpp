@@ -246,6 +246,11 @@ void fillMoveMenu(QMenu &menu, FilePaneView &view)
         RecentLocationsStore::shared().locations(), pane.currentURL());
 }
 
+void fillUtilitiesMenu(QMenu &menu, FilePaneView &)
+{
+    menu.clear();
+}
+
 void fillMoreMenu(QMenu &menu, FilePaneView &view)
 {
     menu.clear();

@@ -304,6 +304,21 @@ TEST(PaneMenus, CommandBarMenusFollowTheSelection)
     EXPECT_TRUE(isEnabled(*bar.shareButton()->menu(), QStringLiteral("Print…")));
 }
 
+TEST(PaneMenus, UtilitiesMenuIsForLocalFoldersOnly)
+{
+    MenuShell shell;
+    PaneCommandBar &bar = *shell.view->commandBar();
+    EXPECT_EQ(bar.utilitiesButton()->label().title, QStringLiteral("Utilities"));
+    EXPECT_TRUE(bar.utilitiesButton()->isEnabled());
+    // A closed loopback port: a server folder without a server.
+    shell.left().navigate(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+    ASSERT_TRUE(shell.left().isRemoteLocation());
+    EXPECT_FALSE(bar.utilitiesButton()->isEnabled());
+    EXPECT_TRUE(bar.utilitiesButton()->isVisibleTo(shell.view));
+    shell.left().navigate(shell.work(""));
+    EXPECT_TRUE(bar.utilitiesButton()->isEnabled());
+}
+
 TEST(PaneMenus, DesktopEntriesOpenWithTheChosenApplicationTerminalAndFileManager)
 {
     TestApplications::install();

@@ -52,6 +52,8 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     m_move = addMenu(tr("Move"), QStringLiteral("arrow.right.square.fill"), ColorPalette::teal,
         tr("Quick Move selected files or folders"), PaneMenus::fillMoveMenu);
     addSeparator();
+    m_utilities = addMenu(tr("Utilities"), QStringLiteral("chart.bar.doc.horizontal"), ColorPalette::cyan,
+        tr("Analyze storage, inspect archives, compare folders or find duplicates"), PaneMenus::fillUtilitiesMenu);
     m_more = addMenu(tr("More"), QStringLiteral("ellipsis"), palette().color(QPalette::PlaceholderText), {},
         PaneMenus::fillMoreMenu);
     addDetailsToggle();
@@ -124,6 +126,7 @@ void PaneCommandBar::refresh()
     const PaneViewModel &pane = m_view.vm();
     const bool hasSelection = !pane.selection().isEmpty();
     m_move->setCommandEnabled(hasSelection);
+    m_utilities->setCommandEnabled(!pane.isRemoteLocation());
     m_share->setCommandEnabled(hasSelection && !pane.isRemoteLocation());
     m_share->setToolTip(pane.isRemoteLocation() ? tr("Download remote files before sharing")
                                                 : tr("Share by email, or copy the files for another program"));

@@ -34,6 +34,8 @@ public:
     CommandButton *copyAcrossButton() const { return m_copyAcross; }
     CommandButton *moveAcrossButton() const { return m_moveAcross; }
     CommandButton *moveButton() const { return m_move; }
+    // The tools that look at the pane's folder; disabled on a server folder.
+    CommandButton *utilitiesButton() const { return m_utilities; }
     CommandButton *moreButton() const { return m_more; }
     CommandButton *shareButton() const { return m_share; }
     // The symbol button that shows or hides the pane's details column.
@@ -68,6 +70,7 @@ private:
     CommandButton *m_copyAcross = nullptr;
     CommandButton *m_moveAcross = nullptr;
     CommandButton *m_move = nullptr;
+    CommandButton *m_utilities = nullptr;
     CommandButton *m_more = nullptr;
     CommandButton *m_share = nullptr;
     QToolButton *m_details = nullptr;
