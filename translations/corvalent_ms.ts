@@ -1840,6 +1840,67 @@
     </message>
 </context>
 <context>
+    <name>HexEditorData</name>
+    <message>
+        <source>“%1” is not a local file.</source>
+        <translation>“%1” bukan fail tempatan.</translation>
+    </message>
+    <message>
+        <source>“%1” no longer exists: %2</source>
+        <translation>“%1” tidak lagi wujud: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HexEditorError</name>
+    <message>
+        <source>This file is %1. Hex Editor currently supports files up to %2.</source>
+        <translation>Fail ini bersaiz %1. Editor Heks pada masa ini menyokong fail sehingga %2.</translation>
+    </message>
+</context>
+<context>
+    <name>HexEditorModel</name>
+    <message>
+        <source>Editing is disabled because this file is potentially risky: %1.</source>
+        <translation>Penyuntingan dilumpuhkan kerana fail ini berpotensi berisiko: %1.</translation>
+    </message>
+    <message>
+        <source>Clipboard does not contain hexadecimal bytes. Use values such as DE AD BE EF.</source>
+        <translation>Papan keratan tidak mengandungi bait perenambelasan. Gunakan nilai seperti DE AD BE EF.</translation>
+    </message>
+    <message>
+        <source>Clipboard does not contain text.</source>
+        <translation>Papan keratan tidak mengandungi teks.</translation>
+    </message>
+    <message>
+        <source>Select a byte before pasting.</source>
+        <translation>Pilih satu bait sebelum menampal.</translation>
+    </message>
+    <message>
+        <source>Only %1 bytes were pasted because the selection reaches the end of the file.</source>
+        <translation>Hanya %1 bait ditampal kerana pilihan mencapai hujung fail.</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>Tidak dapat menyimpan %1: %2</translation>
+    </message>
+    <message>
+        <source>Enter hexadecimal bytes such as DE AD BE EF.</source>
+        <translation>Masukkan bait perenambelasan seperti DE AD BE EF.</translation>
+    </message>
+    <message>
+        <source>Enter text to search for.</source>
+        <translation>Masukkan teks untuk dicari.</translation>
+    </message>
+    <message>
+        <source>No match found.</source>
+        <translation>Tiada padanan ditemui.</translation>
+    </message>
+    <message>
+        <source>Enter a valid byte offset, for example 128 or 0x80.</source>
+        <translation>Masukkan ofset bait yang sah, contohnya 128 atau 0x80.</translation>
+    </message>
+</context>
+<context>
     <name>HostKeyTrustPrompt</name>
     <message>
         <source>SSH Host Identity Changed</source>

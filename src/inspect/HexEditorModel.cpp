@@ -1,0 +1,394 @@
+#include "inspect/HexEditorModel.h"
+
+#include "core/SuspiciousFileAssessment.h"
+#include "inspect/HexEditorData.h"
+#include "platform/DetachedTask.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <limits>
+
+namespace {
+
+// Built outside the coroutines (see DetachedTask.h on GCC 12).
+std::function<QByteArray()> loadAction(QUrl url)
+{
+    return [url] { return loadHexEditorData(url); };
+}
+
+std::function<void()> saveAction(QByteArray bytes, QUrl url)
+{
+    return [bytes, url] { saveHexEditorData(bytes, url); };
+}
+
+QCoro::Task<> runLoad(
+    QPointer<HexEditorModel> self, QUrl url, std::function<void(std::optional<QByteArray>, QString)> ended)
+{
+    std::optional<QByteArray> bytes;
+    QString failure;
+    try {
+        bytes = co_await awaitDetached(loadAction(url));
+    } catch (const AppError &error) {
+        failure = error.message();
+    }
+    if (self)
+        ended(std::move(bytes), failure);
+}
+
+QCoro::Task<> runSave(
+    QPointer<HexEditorModel> self, QByteArray bytes, QUrl url, std::function<void(std::optional<QString>)> ended)
+{
+    std::optional<QString> failure;
+    try {
+        co_await awaitDetached(saveAction(bytes, url));
+    } catch (const AppError &error) {
+        failure = error.message();
+    }
+    if (self)
+        ended(failure);
+}
+
+int digitValue(QChar character, int base)
+{
+    const char16_t unit = character.unicode();
+    int value = 99;
+    if (unit >= u'0' && unit <= u'9')
+        value = unit - u'0';
+    else if (unit >= u'a' && unit <= u'f')
+        value = unit - u'a' + 10;
+    else if (unit >= u'A' && unit <= u'F')
+        value = unit - u'A' + 10;
+    return value < base ? value : -1;
+}
+
+// An optional sign, then at least one digit of `base`; none when anything else is there or the
+// value leaves the signed 64-bit range.
+std::optional<qint64> parseSignedInteger(QStringView text, int base)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    // Accumulated below zero, so that the lowest value fits too.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    for (QChar character : text) {
+        const int digit = digitValue(character, base);
+        if (digit < 0 || value < (lowest + digit) / base)
+            return std::nullopt;
+        value = value * base - digit;
+    }
+    if (negative)
+        return value;
+    if (value == lowest)
+        return std::nullopt;
+    return -value;
+}
+
+} // namespace
+
+namespace HexSearchModes {
+
+QString rawValue(HexSearchMode mode)
+{
+    return mode == HexSearchMode::text ? QStringLiteral("text") : QStringLiteral("hex");
+}
+
+std::optional<HexSearchMode> fromRawValue(const QString &raw)
+{
+    if (raw == QLatin1String("text"))
+        return HexSearchMode::text;
+    if (raw == QLatin1String("hex"))
+        return HexSearchMode::hex;
+    return std::nullopt;
+}
+
+} // namespace HexSearchModes
+
+HexEditorModel::HexEditorModel(const FileItem &item, QObject *parent)
+    : QObject(parent)
+    , m_item(item)
+{
+    if (const std::optional<SuspiciousFileAssessment> assessment = suspiciousFileAssessment(item)) {
+        m_isReadOnly = true;
+        m_readOnlyReason
+            = tr("Editing is disabled because this file is potentially risky: %1.").arg(assessment->signalTitlesLine());
+    }
+}
+
+void HexEditorModel::clearErrorMessage()
+{
+    if (!m_errorMessage)
+        return;
+    m_errorMessage.reset();
+    Q_EMIT errorMessageChanged();
+}
+
+void HexEditorModel::setErrorMessage(const QString &message)
+{
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+void HexEditorModel::load()
+{
+    if (!m_isLoading || m_loadStarted)
+        return;
+    m_loadStarted = true;
+    QPointer<HexEditorModel> self(this);
+    runLoad(self, m_item.url(),
+        [self](std::optional<QByteArray> bytes, QString failure) { self->finishLoad(std::move(bytes), failure); });
+}
+
+void HexEditorModel::finishLoad(std::optional<QByteArray> bytes, const QString &failure)
+{
+    if (bytes) {
+        m_data = *bytes;
+        m_originalData = m_data;
+        Q_EMIT dataChanged();
+        m_didLoad = true;
+        Q_EMIT didLoadChanged();
+        Q_EMIT canEditChanged();
+        Q_EMIT historyChanged();
+    } else {
+        setErrorMessage(failure);
+    }
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged();
+}
+
+void HexEditorModel::updateByte(qint64 offset, quint8 value)
+{
+    if (!canEdit() || offset < 0 || offset >= m_data.size())
+        return;
+    const quint8 old = quint8(m_data.at(offset));
+    if (old == value)
+        return;
+    const HexEditGroup group { { offset, old, value } };
+    apply(group, true);
+    recordEdits(group);
+}
+
+void HexEditorModel::apply(const HexEditGroup &group, bool forward)
+{
+    qint64 lower = std::numeric_limits<qint64>::max();
+    qint64 upper = 0;
+    for (const HexByteEdit &edit : group) {
+        m_data[edit.offset] = char(forward ? edit.newValue : edit.oldValue);
+        lower = qMin(lower, edit.offset);
+        upper = qMax(upper, edit.offset + 1);
+    }
+    Q_EMIT bytesChanged(lower, upper);
+    Q_EMIT dataChanged();
+}
+
+void HexEditorModel::recordEdits(HexEditGroup group)
+{
+    m_undoStack.append(std::move(group));
+    if (m_undoStack.size() > maximumUndoGroups)
+        m_undoStack.removeFirst();
+    m_redoStack.clear();
+    Q_EMIT historyChanged();
+}
+
+void HexEditorModel::setSelection(const HexRange &range, qint64 anchor)
+{
+    m_selectionAnchor = anchor;
+    if (m_selectedRange != range) {
+        m_selectedRange = range;
+        Q_EMIT selectedRangeChanged();
+    }
+}
+
+void HexEditorModel::setMatchRange(const HexRange &range)
+{
+    if (m_matchRange == range)
+        return;
+    m_matchRange = range;
+    Q_EMIT matchRangeChanged();
+}
+
+void HexEditorModel::setScrollTargetRow(qint64 row)
+{
+    if (m_scrollTargetRow == row)
+        return;
+    m_scrollTargetRow = row;
+    Q_EMIT scrollTargetRowChanged();
+}
+
+void HexEditorModel::select(qint64 offset, bool extending)
+{
+    if (offset < 0 || offset >= m_data.size())
+        return;
+    qint64 anchor = offset;
+    if (extending)
+        anchor = m_selectionAnchor.value_or(m_selectedRange ? m_selectedRange->lower : offset);
+    setSelection({ qMin(anchor, offset), qMax(anchor, offset) + 1 }, anchor);
+    setScrollTargetRow(offset / hexBytesPerRow);
+}
+
+void HexEditorModel::copySelection()
+{
+    if (!m_selectedRange)
+        return;
+    QStringList pieces;
+    pieces.reserve(m_selectedRange->length());
+    for (qint64 offset = m_selectedRange->lower; offset < m_selectedRange->upper; ++offset)
+        pieces.append(QStringLiteral("%1").arg(quint8(m_data.at(offset)), 2, 16, QLatin1Char('0')).toUpper());
+    QGuiApplication::clipboard()->setText(pieces.join(QLatin1Char(' ')));
+}
+
+void HexEditorModel::pasteHex()
+{
+    const std::optional<QByteArray> bytes = parseHexBytes(QGuiApplication::clipboard()->text());
+    if (!bytes) {
+        setErrorMessage(tr("Clipboard does not contain hexadecimal bytes. Use values such as DE AD BE EF."));
+        return;
+    }
+    pasteBytes(*bytes);
+}
+
+void HexEditorModel::pasteText()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) {
+        setErrorMessage(tr("Clipboard does not contain text."));
+        return;
+    }
+    pasteBytes(text.toUtf8());
+}
+
+void HexEditorModel::pasteBytes(const QByteArray &bytes)
+{
+    if (!canEdit() || !m_selectedRange) {
+        setErrorMessage(tr("Select a byte before pasting."));
+        return;
+    }
+    const qint64 start = m_selectedRange->lower;
+    const qint64 available = m_data.size() - start;
+    const qint64 count = qMin(available, qint64(bytes.size()));
+    if (count <= 0)
+        return;
+    HexEditGroup group;
+    for (qint64 i = 0; i < count; ++i) {
+        const quint8 old = quint8(m_data.at(start + i));
+        const quint8 value = quint8(bytes.at(i));
+        if (old != value)
+            group.append({ start + i, old, value });
+    }
+    if (group.isEmpty())
+        return;
+    apply(group, true);
+    recordEdits(std::move(group));
+    setSelection({ start, start + count }, start);
+    if (available < bytes.size())
+        setErrorMessage(tr("Only %1 bytes were pasted because the selection reaches the end of the file.").arg(count));
+}
+
+void HexEditorModel::undo()
+{
+    if (!canUndo())
+        return;
+    HexEditGroup group = m_undoStack.takeLast();
+    apply(group, false);
+    m_redoStack.append(std::move(group));
+    Q_EMIT historyChanged();
+}
+
+void HexEditorModel::redo()
+{
+    if (!canRedo())
+        return;
+    HexEditGroup group = m_redoStack.takeLast();
+    apply(group, true);
+    m_undoStack.append(std::move(group));
+    Q_EMIT historyChanged();
+}
+
+void HexEditorModel::setSaving(bool saving)
+{
+    m_isSaving = saving;
+    Q_EMIT isSavingChanged();
+    Q_EMIT canEditChanged();
+    Q_EMIT historyChanged();
+}
+
+void HexEditorModel::save()
+{
+    if (!canEdit() || !hasChanges())
+        return;
+    setSaving(true);
+    const QByteArray saved = m_data;
+    QPointer<HexEditorModel> self(this);
+    runSave(
+        self, saved, m_item.url(), [self, saved](std::optional<QString> failure) { self->finishSave(saved, failure); });
+}
+
+void HexEditorModel::finishSave(const QByteArray &saved, const std::optional<QString> &failure)
+{
+    if (!failure) {
+        m_originalData = saved;
+        m_undoStack.clear();
+        m_redoStack.clear();
+    } else {
+        setErrorMessage(tr("Could not save %1: %2").arg(QFileInfo(m_item.url().toLocalFile()).fileName(), *failure));
+    }
+    setSaving(false);
+}
+
+void HexEditorModel::search(const QString &query, HexSearchMode mode)
+{
+    QByteArray pattern;
+    if (mode == HexSearchMode::hex) {
+        const std::optional<QByteArray> parsed = parseHexBytes(query);
+        if (!parsed || parsed->isEmpty()) {
+            setErrorMessage(tr("Enter hexadecimal bytes such as DE AD BE EF."));
+            return;
+        }
+        pattern = *parsed;
+    } else {
+        pattern = query.toUtf8();
+        if (pattern.isEmpty()) {
+            setErrorMessage(tr("Enter text to search for."));
+            return;
+        }
+    }
+    if (m_data.size() < pattern.size()) {
+        setErrorMessage(tr("No match found."));
+        return;
+    }
+    const qint64 start = m_matchRange ? qMin(m_matchRange->upper, qint64(m_data.size())) : 0;
+    std::optional<qint64> hit = findBytes(pattern, m_data, start);
+    if (!hit)
+        hit = findBytes(pattern, m_data, 0, start);
+    if (!hit) {
+        setErrorMessage(tr("No match found."));
+        return;
+    }
+    const HexRange range { *hit, *hit + pattern.size() };
+    setMatchRange(range);
+    setSelection(range, *hit);
+    setScrollTargetRow(*hit / hexBytesPerRow);
+}
+
+void HexEditorModel::goToOffset(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const bool isHex = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const std::optional<qint64> value
+        = isHex ? parseSignedInteger(QStringView(trimmed).sliced(2), 16) : parseSignedInteger(trimmed, 10);
+    if (!value || *value < 0 || *value >= m_data.size()) {
+        setErrorMessage(tr("Enter a valid byte offset, for example 128 or 0x80."));
+        return;
+    }
+    const HexRange range { *value, *value + 1 };
+    setMatchRange(range);
+    setSelection(range, *value);
+    setScrollTargetRow(*value / hexBytesPerRow);
+}
