@@ -1,5 +1,6 @@
 #include "connections/SavedSSHConnection.h"
 
+#include "core/StoredDates.h"
 #include "remote/SFTPConnectionRequest.h"
 
 #include <QJsonObject>
@@ -9,20 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// The stored dates count from 2001-01-01 00:00:00 UTC, not from the Unix epoch.
-constexpr qint64 referenceDateUnixSeconds = 978307200;
-
-double storedSeconds(const QDateTime &date)
-{
-    return double(date.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000) / 1000.0;
-}
-
-QDateTime dateFromStoredSeconds(double seconds)
-{
-    return QDateTime::fromMSecsSinceEpoch(
-        qint64(std::llround(seconds * 1000.0)) + referenceDateUnixSeconds * 1000, Qt::UTC);
-}
 
 // Absent (missing or null) gives an empty optional inside; a value of another type gives none.
 std::optional<std::optional<QString>> optionalText(const QJsonObject &object, const char *key)
@@ -116,7 +103,7 @@ QJsonObject SavedSSHConnection::toJson() const
     if (privateKeyPath)
         object.insert(QStringLiteral("privateKeyPath"), *privateKeyPath);
     if (lastConnectedAt)
-        object.insert(QStringLiteral("lastConnectedAt"), storedSeconds(*lastConnectedAt));
+        object.insert(QStringLiteral("lastConnectedAt"), StoredDates::seconds(*lastConnectedAt));
     return object;
 }
 
@@ -144,7 +131,7 @@ std::optional<SavedSSHConnection> SavedSSHConnection::fromJson(const QJsonValue 
     if (!lastConnected.isUndefined() && !lastConnected.isNull()) {
         if (!lastConnected.isDouble() || !std::isfinite(lastConnected.toDouble()))
             return std::nullopt;
-        lastConnectedAt = dateFromStoredSeconds(lastConnected.toDouble());
+        lastConnectedAt = StoredDates::fromSeconds(lastConnected.toDouble());
     }
 
     SavedSSHConnection profile;

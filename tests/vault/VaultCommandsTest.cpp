@@ -1,0 +1,86 @@
+#include "vault/VaultCommands.h"
+#include "platform/AppPaths.h"
+#include "support/TestSupport.h"
+#include "vault/VaultError.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList leftOutputFiles()
+{
+    return QDir(AppPaths::privateTempBase()).entryList({ QStringLiteral("corvalent-vault-*") }, QDir::AllEntries);
+}
+
+QString failureOf(const QString &program, const QStringList &arguments, const std::optional<QString> &password = {})
+{
+    try {
+        VaultCommands::run(program, arguments, password);
+    } catch (const VaultError &error) {
+        EXPECT_EQ(error.kind(), VaultError::Kind::commandFailed);
+        return error.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+const QString shell = QStringLiteral("/bin/sh");
+
+} // namespace
+
+TEST(VaultCommands, ThePasswordArrivesOnStandardInputAndTheOutputIsReturned)
+{
+    EXPECT_EQ(VaultCommands::run(QStringLiteral("/bin/cat"), {}, QStringLiteral("pässword")), QByteArray("pässword\n"));
+    // Without a password the tool reads the null device, not the app's own input.
+    EXPECT_EQ(VaultCommands::run(QStringLiteral("/bin/cat"), {}, std::nullopt), QByteArray());
+    // Its output and errors went to files that are gone once it ended.
+    const QByteArray listed = VaultCommands::run(shell,
+        { QStringLiteral("-c"),
+            QStringLiteral("ls -l /proc/$$/fd/1 /proc/$$/fd/2; stat -c %a \"$(readlink /proc/$$/fd/2)\"") },
+        std::nullopt);
+    EXPECT_EQ(listed.count("corvalent-vault-"), 2) << listed.constData();
+    EXPECT_TRUE(listed.contains(".out")) << listed.constData();
+    EXPECT_TRUE(listed.endsWith("600\n")) << listed.constData();
+    EXPECT_EQ(leftOutputFiles(), QStringList());
+}
+
+TEST(VaultCommands, AFailureCarriesTheToolsTrimmedErrorText)
+{
+    const struct {
+        QString script;
+        QString message;
+    } cases[] = {
+        { QStringLiteral("echo out; printf '\\n  first line\\nPassword incorrect.\\n\\n' >&2; exit 12"),
+            QStringLiteral("first line\nPassword incorrect.") },
+        { QStringLiteral("echo only output; exit 1"),
+            QStringLiteral("The system could not complete the vault operation.") },
+        { QStringLiteral("printf '\\377\\376' >&2; exit 1"),
+            QStringLiteral("The system could not complete the vault operation.") },
+        { QStringLiteral("kill -9 $$"), QStringLiteral("The system could not complete the vault operation.") },
+    };
+    for (const auto &entry : cases)
+        EXPECT_EQ(failureOf(shell, { QStringLiteral("-c"), entry.script }), entry.message)
+            << entry.script.toStdString();
+    EXPECT_EQ(leftOutputFiles(), QStringList());
+}
+
+TEST(VaultCommands, AToolThatExitsWithoutReadingThePasswordIsJudgedByItsStatus)
+{
+    // A password far larger than a pipe holds, for a tool that never reads: the write meets a closed
+    // pipe, and the app lives on.
+    const QString large(300000, QLatin1Char('p'));
+    EXPECT_EQ(VaultCommands::run(QStringLiteral("/bin/true"), {}, large), QByteArray());
+    EXPECT_EQ(failureOf(shell, { QStringLiteral("-c"), QStringLiteral("echo refused >&2; exit 3") }, large),
+        QStringLiteral("refused"));
+}
+
+TEST(VaultCommands, AMissingToolIsReportedAndLeavesNoFiles)
+{
+    try {
+        VaultCommands::run(QStringLiteral("/nonexistent/gocryptfs"), {}, QStringLiteral("password"));
+        ADD_FAILURE() << "started a missing tool";
+    } catch (const AppError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("gocryptfs could not be started: "))) << error.what();
+    }
+    EXPECT_EQ(leftOutputFiles(), QStringList());
+}
