@@ -4137,6 +4137,53 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>SecureVaultManager</name>
+    <message>
+        <source>Enter a name for the vault.</source>
+        <translation>Masukkan nama untuk bilik kebal.</translation>
+    </message>
+    <message>
+        <source>Enter a valid vault name without path components.</source>
+        <translation>Masukkan nama bilik kebal yang sah tanpa komponen laluan.</translation>
+    </message>
+    <message>
+        <source>Use a password with at least 8 characters.</source>
+        <translation>Gunakan kata laluan dengan sekurang-kurangnya 8 aksara.</translation>
+    </message>
+    <message>
+        <source>The vault was created, but its password could not be saved in the system keyring.</source>
+        <translation>Bilik kebal telah dicipta, tetapi kata laluannya tidak dapat disimpan dalam gelang kunci sistem.</translation>
+    </message>
+    <message>
+        <source>Encrypted vault created at %1.</source>
+        <translation>Bilik kebal tersulit dicipta di %1.</translation>
+    </message>
+    <message>
+        <source>The vault file can no longer be found at %1.</source>
+        <translation>Fail bilik kebal tidak lagi ditemui di %1.</translation>
+    </message>
+    <message>
+        <source>The vault&apos;s password could not be read from the system keyring.</source>
+        <translation>Kata laluan bilik kebal tidak dapat dibaca daripada gelang kunci sistem.</translation>
+    </message>
+    <message>
+        <source>%1 is unlocked.</source>
+        <translation>%1 telah dibuka kunci.</translation>
+    </message>
+    <message>
+        <source>%1 is locked.</source>
+        <translation>%1 telah dikunci.</translation>
+    </message>
+    <message>
+        <source>Lock the vault before removing it from Corvalent.</source>
+        <translation>Kunci bilik kebal sebelum membuangnya daripada Corvalent.</translation>
+    </message>
+    <message>
+        <source>Removed from Corvalent. The encrypted vault file was not deleted.</source>
+        <translation>Dibuang daripada Corvalent. Fail bilik kebal tersulit tidak dipadam.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Appearance</source>
@@ -4699,6 +4746,33 @@ Cap jari baharu:
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>VaultCommands</name>
+    <message>
+        <source>Corvalent could not prepare the vault command output.</source>
+        <translation>Corvalent tidak dapat menyediakan output arahan bilik kebal.</translation>
+    </message>
+    <message>
+        <source>The system could not complete the vault operation.</source>
+        <translation>Sistem tidak dapat menyelesaikan operasi bilik kebal.</translation>
+    </message>
+    <message>
+        <source>The folder for unlocked vaults is not private: %1</source>
+        <translation>Folder untuk bilik kebal yang dibuka kunci bukan peribadi: %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 tidak dapat dimulakan: %2</translation>
+    </message>
+    <message>
+        <source>A vault named %1 already exists in this location.</source>
+        <translation>Bilik kebal bernama %1 sudah wujud di lokasi ini.</translation>
+    </message>
+    <message>
+        <source>The system did not return a mount location for this vault.</source>
+        <translation>Sistem tidak memberikan lokasi lekapan untuk bilik kebal ini.</translation>
     </message>
 </context>
 <context>
