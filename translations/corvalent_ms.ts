@@ -1781,6 +1781,38 @@
         <source>Git command failed.</source>
         <translation>Perintah Git gagal.</translation>
     </message>
+    <message>
+        <source>Enter a branch name.</source>
+        <translation>Masukkan nama cabang.</translation>
+    </message>
+    <message>
+        <source>Enter a remote name and URL.</source>
+        <translation>Masukkan nama dan URL remote.</translation>
+    </message>
+    <message>
+        <source>Enter a remote URL.</source>
+        <translation>Masukkan URL remote.</translation>
+    </message>
+    <message>
+        <source>No textual diff is available for this item.</source>
+        <translation>Tiada diff teks tersedia untuk item ini.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be removed: %2</source>
+        <translation>“%1” tidak dapat dialih keluar: %2</translation>
+    </message>
+    <message>
+        <source>Refusing to remove a file outside this repository.</source>
+        <translation>Enggan mengalih keluar fail di luar repositori ini.</translation>
+    </message>
+    <message>
+        <source>“%1” holds a Git repository of its own and was not removed.</source>
+        <translation>“%1” mengandungi repositori Git tersendiri dan tidak dialih keluar.</translation>
+    </message>
+    <message>
+        <source>Enter a repository URL or local Git path.</source>
+        <translation>Masukkan URL repositori atau laluan Git setempat.</translation>
+    </message>
 </context>
 <context>
     <name>GitFileChange</name>

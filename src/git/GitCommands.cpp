@@ -36,8 +36,8 @@ QString GitCommands::executable()
     return QStringLiteral("/usr/bin/git");
 }
 
-GitCommands::Outcome GitCommands::execute(
-    const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides)
+GitCommands::Outcome GitCommands::execute(const QStringList &arguments, Caller caller,
+    const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input)
 {
     QStringList fullArguments;
     if (caller == Caller::Automatic)
@@ -48,13 +48,19 @@ GitCommands::Outcome GitCommands::execute(
     process.setProgram(executable());
     process.setArguments(fullArguments);
     process.setProcessEnvironment(environmentFor(caller, overrides));
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (!input)
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A new session has no controlling terminal, so neither git nor ssh can open /dev/tty to ask.
     process.setChildProcessModifier([] { ::setsid(); });
-    process.start(QIODevice::ReadOnly);
+    process.start(input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw AppError(tr("Git could not be started: %1").arg(process.errorString()));
+    if (input) {
+        // Written while the output is read below, so neither pipe can fill up and stall git.
+        process.write(*input);
+        process.closeWriteChannel();
+    }
 
     QByteArray bytes;
     while (process.waitForReadyRead(-1))
@@ -68,9 +74,10 @@ GitCommands::Outcome GitCommands::execute(
     return outcome;
 }
 
-QString GitCommands::run(const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides)
+QString GitCommands::run(const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides,
+    const std::optional<QByteArray> &input)
 {
-    Outcome outcome = execute(arguments, caller, overrides);
+    Outcome outcome = execute(arguments, caller, overrides, input);
     if (outcome.exitCode != 0) {
         const QString message = outcome.output.trimmed();
         throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
@@ -81,6 +88,22 @@ QString GitCommands::run(const QStringList &arguments, Caller caller, const QLis
 QCoro::Task<QString> GitCommands::runInBackground(const QStringList &arguments)
 {
     return awaitDetached([arguments] { return run(arguments); });
+}
+
+QCoro::Task<QString> GitCommands::readInBackground(const QStringList &arguments, const QString &folder)
+{
+    return awaitDetached(
+        [arguments, folder] { return run(arguments, Caller::Automatic, contentCommandOverrides(folder)); });
+}
+
+QStringList GitCommands::gitArgumentsIn(const QString &rootPath, const QStringList &arguments)
+{
+    return QStringList { QStringLiteral("-C"), rootPath } + arguments;
+}
+
+QCoro::Task<> GitCommands::runIn(const QString &rootPath, const QStringList &arguments)
+{
+    return awaitDetached([arguments = gitArgumentsIn(rootPath, arguments)] { run(arguments); });
 }
 
 std::optional<QString> GitCommands::gitPath(const QString &name, const QString &rootPath)

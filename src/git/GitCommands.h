@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "git/GitFileChange.h"
+#include "git/GitRecords.h"
+#include "git/GitRepositorySnapshot.h"
 
 #include <QCoroTask>
 
@@ -39,17 +44,80 @@ public:
     static QString executable();
 
     // Runs git to its end and reports its exit code and output (UTF-8, invalid bytes replaced).
-    // Throws AppError when git cannot be started.
-    static Outcome execute(
-        const QStringList &arguments, Caller caller = Caller::User, const QList<GitConfigOverride> &overrides = {});
+    // `input` is written to git's standard input (none: the null device). Throws AppError when git
+    // cannot be started.
+    static Outcome execute(const QStringList &arguments, Caller caller = Caller::User,
+        const QList<GitConfigOverride> &overrides = {}, const std::optional<QByteArray> &input = std::nullopt);
 
     // As execute(), and throws GitCommandError when git exits with a non-zero status. The output of
     // a successful run is returned untrimmed.
-    static QString run(
-        const QStringList &arguments, Caller caller = Caller::User, const QList<GitConfigOverride> &overrides = {});
+    static QString run(const QStringList &arguments, Caller caller = Caller::User,
+        const QList<GitConfigOverride> &overrides = {}, const std::optional<QByteArray> &input = std::nullopt);
 
     // run() on the thread pool; the caller's thread never waits on git.
     static QCoro::Task<QString> runInBackground(const QStringList &arguments);
+    // An automatic read on the thread pool, with the contentCommandOverrides() of `folder`: what the
+    // application reads on its own never starts a program the repository names.
+    static QCoro::Task<QString> readInBackground(const QStringList &arguments, const QString &folder);
+
+    // The commands of the git window. Each runs its git commands one after another on the thread
+    // pool and throws what they throw; validation failures are GitCommandError before any git runs.
+    // Those working in a repository take the caller's snapshot for its root. Paths reach git
+    // NUL-separated on standard input and literal, so no number of paths is too many for one run
+    // and no name works as a pattern. Remote names and URLs follow "--": a configuration may name a
+    // remote "-x". The reads (lists and diff) are automatic reads: they start nothing the
+    // repository names.
+
+    // "-C", `rootPath` and `arguments`.
+    static QStringList gitArgumentsIn(const QString &rootPath, const QStringList &arguments);
+    // A command the user chose, run in the repository at `rootPath` on the thread pool; its output
+    // is dropped.
+    static QCoro::Task<> runIn(const QString &rootPath, const QStringList &arguments);
+
+    // Each change's path, then a rename's original path, first occurrences only.
+    static QStringList uniqueChangePaths(const QList<GitFileChange> &changes);
+    // Stages the changes with work-tree edits (untracked ones included); none runs no git.
+    static QCoro::Task<> stage(const QList<GitFileChange> &changes, const GitRepositorySnapshot &snapshot);
+    // Unstages the staged changes, both paths of a rename; before the first commit the paths only
+    // leave the index.
+    static QCoro::Task<> unstage(const QList<GitFileChange> &changes, const GitRepositorySnapshot &snapshot);
+    // The work-tree diff of the change, else the staged one for a staged change, else a fixed text.
+    static QCoro::Task<QString> diff(const GitFileChange &change, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> commit(const QString &message, const GitRepositorySnapshot &snapshot);
+    // Puts the index's version back for tracked changes with work-tree edits, then removes the
+    // untracked items for good, in order (see GitUntrackedRemoval.h). A failing restore removes
+    // nothing; a failing removal keeps those after it.
+    static QCoro::Task<> discard(const QList<GitFileChange> &changes, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> initializeRepository(const QString &folderPath);
+    // `source` trimmed; a blank one is refused. `destinationPath` is absolute.
+    static QCoro::Task<> clone(const QString &source, const QString &destinationPath);
+    static QCoro::Task<> abortOperation(GitRepositoryOperation operation, const GitRepositorySnapshot &snapshot);
+
+    static QCoro::Task<QList<GitBranch>> listBranches(const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> switchBranch(const QString &name, const GitRepositorySnapshot &snapshot);
+    // `name` trimmed; a blank one is refused.
+    static QCoro::Task<> createBranch(const QString &name, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> deleteBranch(const QString &name, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> mergeBranch(const QString &name, const GitRepositorySnapshot &snapshot);
+    // The newest `limit` commits (at least one), newest first.
+    static QCoro::Task<QList<GitCommit>> loadHistory(const GitRepositorySnapshot &snapshot, int limit);
+    static QCoro::Task<QList<GitStash>> listStashes(const GitRepositorySnapshot &snapshot);
+    // Untracked files included; a blank `message` leaves git's own description.
+    static QCoro::Task<> pushStash(const QString &message, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> applyStash(const GitStash &stash, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> dropStash(const GitStash &stash, const GitRepositorySnapshot &snapshot);
+    // Fails as a whole when a remote's fetch URL cannot be read; an unreadable push URL is none.
+    static QCoro::Task<QList<GitRemote>> listRemotes(const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> addRemote(const QString &name, const QString &url, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> removeRemote(const GitRemote &remote, const GitRepositorySnapshot &snapshot);
+    static QCoro::Task<> setRemoteURL(
+        const GitRemote &remote, const QString &url, const GitRepositorySnapshot &snapshot);
+    // Prunes remote-tracking branches gone from the remote.
+    static QCoro::Task<> fetch(const QString &remoteName, const GitRepositorySnapshot &snapshot);
+    // Fast-forward only.
+    static QCoro::Task<> pull(const GitRepositorySnapshot &snapshot);
+    // To the upstream; without one, publishes the snapshot's branch on `remoteName` and records it.
+    static QCoro::Task<> push(const QString &remoteName, const GitRepositorySnapshot &snapshot);
 
     // Where git keeps `name` of the git directory of the work tree at `rootPath` (an absolute,
     // cleaned path), or none when git cannot say. Blocking; an automatic read.

@@ -1,6 +1,7 @@
 #include "GitRepositoryFixture.h"
 
 #include "git/GitFileChange.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,69 @@ void GitRepositoryFixture::commitAll(const QString &message)
 {
     git({ QStringLiteral("add"), QStringLiteral("-A") });
     git({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message });
+}
+
+void GitRepositoryFixture::prepareConflict()
+{
+    write(QStringLiteral("shared.txt"), "base\n");
+    commitAll(QStringLiteral("base"));
+    git({ QStringLiteral("branch"), QStringLiteral("other") });
+    write(QStringLiteral("shared.txt"), "main\n");
+    commitAll(QStringLiteral("on main"));
+    git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("other") });
+    write(QStringLiteral("shared.txt"), "other\n");
+    commitAll(QStringLiteral("on other"));
+    git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+}
+
+GitRepositorySnapshot GitRepositoryFixture::snapshot() const
+{
+    auto read = GitRepositorySnapshot::read(m_root);
+    EXPECT_TRUE(read.has_value());
+    return read ? *read : GitRepositorySnapshot(QUrl::fromLocalFile(m_root), {}, {}, {}, 0, 0, {});
+}
+
+QString GitRepositoryFixture::statusOf(const QString &relative) const
+{
+    const QString line = git({ QStringLiteral("--literal-pathspecs"), QStringLiteral("status"),
+        QStringLiteral("--porcelain=v1"), QStringLiteral("--untracked-files=all"), QStringLiteral("--"), relative });
+    return line.left(2);
+}
+
+void configureTestGitHome(const QString &extraLines)
+{
+    QFile config(QDir::home().filePath(QStringLiteral(".gitconfig")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[user]\n\tname = Test\n\temail = test@example.org\n[init]\n\tdefaultBranch = main\n");
+    config.write(extraLines.toUtf8());
+}
+
+QString gitFailureOf(QCoro::Task<> &&task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+GitRepositorySnapshot snapshotNowhere(QList<GitFileChange> changes)
+{
+    return GitRepositorySnapshot(QUrl::fromLocalFile(QStringLiteral("/nonexistent/corvalent-repository")),
+        QStringLiteral("main"), std::move(changes), std::nullopt, 0, 0, std::nullopt);
+}
+
+void makeBareRepository(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QProcess git;
+    git.setProcessChannelMode(QProcess::MergedChannels);
+    git.start(QStringLiteral("/usr/bin/git"),
+        { QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), QStringLiteral("-b"),
+            QStringLiteral("main"), folder });
+    git.waitForFinished(-1);
+    EXPECT_EQ(git.exitCode(), 0) << git.readAll().toStdString();
 }
 
 void PrintTo(const GitFileChange &change, std::ostream *out)

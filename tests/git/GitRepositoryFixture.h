@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/GitRepositorySnapshot.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -22,12 +23,33 @@ public:
     QString git(const QStringList &arguments, bool mayFail = false, const QString &folder = {}) const;
     void write(const QString &relative, const QByteArray &contents);
     void commitAll(const QString &message);
+    // One commit on main, and a branch "other" whose commit changes the same line of shared.txt as
+    // the next commit on main: merging, rebasing or cherry-picking it stops on a conflict. Ends on
+    // main.
+    void prepareConflict();
+    // The snapshot of the work tree as it is now.
+    GitRepositorySnapshot snapshot() const;
+    // The status of `relative` as "XY", or "" when it is clean.
+    QString statusOf(const QString &relative) const;
 
 private:
     TempTree m_tree;
     QString m_root;
 };
 
-struct GitFileChange;
+// Gives the product's git runs in this test program (which read the test HOME's configuration) a
+// fixed identity, plus any `extraLines` of configuration ("[core]\n\tsshCommand = ...").
+void configureTestGitHome(const QString &extraLines = {});
+
+// The message of what `task` threw, or "<no error>".
+QString gitFailureOf(QCoro::Task<> &&task);
+
+// A snapshot of a folder that does not exist: any git run in it fails, so a command that ends
+// without an error ran no git.
+GitRepositorySnapshot snapshotNowhere(QList<GitFileChange> changes = {});
+
+// A bare repository in `folder`, made with /usr/bin/git.
+void makeBareRepository(const QString &folder);
+
 // Readable failure messages for change records.
 void PrintTo(const GitFileChange &change, std::ostream *out);

@@ -26,21 +26,6 @@ std::optional<QString> pathFor(const GitRepositorySnapshot &snapshot, const QStr
     return found ? std::optional<QString>(found->path) : std::nullopt;
 }
 
-// A work tree with one commit on main, and a branch "other" whose commit changes the same line of
-// shared.txt as the next commit on main: merging, rebasing or cherry-picking it stops on a conflict.
-void prepareConflict(GitRepositoryFixture &repository)
-{
-    repository.write(QStringLiteral("shared.txt"), "base\n");
-    repository.commitAll(QStringLiteral("base"));
-    repository.git({ QStringLiteral("branch"), QStringLiteral("other") });
-    repository.write(QStringLiteral("shared.txt"), "main\n");
-    repository.commitAll(QStringLiteral("on main"));
-    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("other") });
-    repository.write(QStringLiteral("shared.txt"), "other\n");
-    repository.commitAll(QStringLiteral("on other"));
-    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
-}
-
 } // namespace
 
 TEST(GitRepositorySnapshot, LookupGivesItsOwnChangeTheFirstBeneathAFolderAndTheFirstForTheRoot)
@@ -151,7 +136,7 @@ TEST(GitRepositorySnapshot, RecognisesTheOperationInProgress)
     };
     for (const auto &test : cases) {
         GitRepositoryFixture repository;
-        prepareConflict(repository);
+        repository.prepareConflict();
         const auto before = GitRepositorySnapshot::read(repository.root());
         ASSERT_TRUE(before.has_value());
         EXPECT_FALSE(before->operation().has_value()) << test.name;
@@ -229,7 +214,7 @@ TEST(GitRepositorySnapshot, ItemsAnswerThroughTheLinkThePaneUsed)
 TEST(GitRepositorySnapshot, ALineBreakInTheRootStillGivesRootBranchAndOperation)
 {
     GitRepositoryFixture repository(QStringLiteral("line\nbreak"));
-    prepareConflict(repository);
+    repository.prepareConflict();
     repository.write(QStringLiteral("new.txt"), "n");
     const auto clean = GitRepositorySnapshot::read(repository.root());
     ASSERT_TRUE(clean.has_value());

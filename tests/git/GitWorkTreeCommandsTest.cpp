@@ -1,0 +1,251 @@
+#include "GitRepositoryFixture.h"
+
+#include "git/GitCommandError.h"
+#include "git/GitCommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+GitFileChange changeOf(const GitRepositorySnapshot &snapshot, const QString &path)
+{
+    const auto found = snapshot.changesByPath().constFind(path);
+    EXPECT_NE(found, snapshot.changesByPath().cend()) << path.toStdString();
+    return found == snapshot.changesByPath().cend() ? GitFileChange {} : *found;
+}
+
+// edited.txt with a work-tree edit, staged.txt with a staged one only, and two untracked files,
+// "new one.txt" and "deep/new two.txt".
+void layOutMixedChanges(GitRepositoryFixture &repository)
+{
+    repository.write(QStringLiteral("edited.txt"), "committed\n");
+    repository.write(QStringLiteral("staged.txt"), "committed\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("edited.txt"), "edited\n");
+    repository.write(QStringLiteral("staged.txt"), "staged\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("staged.txt") });
+    repository.write(QStringLiteral("new one.txt"), "1");
+    repository.write(QStringLiteral("deep/new two.txt"), "2");
+}
+
+} // namespace
+
+TEST(GitWorkTreeCommands, UniquePathsGiveARenamesNewThenOldPathOnce)
+{
+    const QList<GitFileChange> changes = {
+        { QStringLiteral("b.txt"), QStringLiteral("a.txt"), QChar(u'R'), QChar(u'M') },
+        { QStringLiteral("a.txt"), std::nullopt, QChar(u'?'), QChar(u'?') },
+        { QStringLiteral("c.txt"), std::nullopt, QChar(u' '), QChar(u'M') },
+    };
+    EXPECT_EQ(GitCommands::uniqueChangePaths(changes),
+        (QStringList { QStringLiteral("b.txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt") }));
+}
+
+TEST(GitWorkTreeCommands, StagingOrUnstagingNothingThatQualifiesRunsNoGit)
+{
+    const QList<GitFileChange> onlyStaged = { { QStringLiteral("a.txt"), std::nullopt, QChar(u'M'), QChar(u' ') } };
+    EXPECT_EQ(gitFailureOf(GitCommands::stage(onlyStaged, snapshotNowhere(onlyStaged))), QStringLiteral("<no error>"));
+    const QList<GitFileChange> unstaged = { { QStringLiteral("a.txt"), std::nullopt, QChar(u' '), QChar(u'M') },
+        { QStringLiteral("n.txt"), std::nullopt, QChar(u'?'), QChar(u'?') } };
+    EXPECT_EQ(gitFailureOf(GitCommands::unstage(unstaged, snapshotNowhere(unstaged))), QStringLiteral("<no error>"));
+    EXPECT_EQ(gitFailureOf(GitCommands::discard({}, snapshotNowhere())), QStringLiteral("<no error>"));
+    // The same run in a folder that is not there does reach git.
+    EXPECT_NE(gitFailureOf(GitCommands::stage(unstaged, snapshotNowhere(unstaged))), QStringLiteral("<no error>"));
+}
+
+TEST(GitWorkTreeCommands, StagesTwentyFiveThousandLongPathsInOneRun)
+{
+    GitRepositoryFixture repository;
+    // 25,000 relative paths of 81 bytes: far past what the kernel takes as arguments of one program.
+    const QString folder = QStringLiteral("folder-of-many-files-with-a-long-name");
+    QDir().mkpath(repository.path(folder));
+    for (int i = 0; i < 25000; ++i) {
+        const QString name
+            = folder + QStringLiteral("/untracked-file-number-%1-padded-name.txt").arg(i, 5, 10, QChar(u'0'));
+        ASSERT_EQ(name.size(), 81);
+        QFile file(repository.path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    ASSERT_EQ(snapshot.changes().size(), 25000);
+    awaitTask(GitCommands::stage(snapshot.changes(), snapshot));
+    const QString staged
+        = repository.git({ QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only") });
+    EXPECT_EQ(staged.count(QLatin1Char('\n')), 25000);
+}
+
+TEST(GitWorkTreeCommands, PathsAreLiteralNeverPatterns)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("*.txt"), "star\n");
+    repository.write(QStringLiteral("notes.txt"), "notes\n");
+    repository.write(QStringLiteral(":(glob)x"), "magic\n");
+    repository.write(QStringLiteral("x"), "plain\n");
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    awaitTask(GitCommands::stage(
+        { changeOf(snapshot, QStringLiteral("*.txt")), changeOf(snapshot, QStringLiteral(":(glob)x")) }, snapshot));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("*.txt")), QStringLiteral("A "));
+    EXPECT_EQ(repository.statusOf(QStringLiteral(":(glob)x")), QStringLiteral("A "));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("notes.txt")), QStringLiteral("??"));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("x")), QStringLiteral("??"));
+}
+
+TEST(GitWorkTreeCommands, AnEditedRenameStagesAndUnstagesWithBothPaths)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("old name.txt"), "one\ntwo\nthree\nfour\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.git({ QStringLiteral("mv"), QStringLiteral("old name.txt"), QStringLiteral("new name.txt") });
+    repository.write(QStringLiteral("new name.txt"), "one\ntwo\nthree\nfour\nfive\n");
+    GitRepositorySnapshot snapshot = repository.snapshot();
+    const GitFileChange renamed = changeOf(snapshot, QStringLiteral("new name.txt"));
+    ASSERT_EQ(renamed.originalPath, QStringLiteral("old name.txt"));
+    ASSERT_EQ(renamed.workTreeStatus, QChar(u'M'));
+
+    awaitTask(GitCommands::stage({ renamed }, snapshot));
+    EXPECT_EQ(repository.git({ QStringLiteral("diff"), QStringLiteral("--name-only") }), QString());
+    snapshot = repository.snapshot();
+    EXPECT_EQ(changeOf(snapshot, QStringLiteral("new name.txt")).workTreeStatus, QChar(u' '));
+
+    awaitTask(GitCommands::unstage({ changeOf(snapshot, QStringLiteral("new name.txt")) }, snapshot));
+    EXPECT_EQ(repository.git({ QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only") }),
+        QString());
+    EXPECT_EQ(repository.statusOf(QStringLiteral("old name.txt")), QStringLiteral(" D"));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("new name.txt")), QStringLiteral("??"));
+}
+
+TEST(GitWorkTreeCommands, UnstagingBeforeTheFirstCommitKeepsTheFiles)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.write(QStringLiteral("sub/b.txt"), "b\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("-A") });
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    ASSERT_EQ(snapshot.changes().size(), 2);
+    awaitTask(GitCommands::unstage(snapshot.changes(), snapshot));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("a.txt")), QStringLiteral("??"));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("sub/b.txt")), QStringLiteral("??"));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("sub/b.txt"))), QByteArray("b\n"));
+}
+
+TEST(GitWorkTreeCommands, DiffShowsTheWorkTreeThenTheStagedSideThenAFixedText)
+{
+    GitRepositoryFixture repository;
+    layOutMixedChanges(repository);
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+
+    const QString edited = awaitTask(GitCommands::diff(changeOf(snapshot, QStringLiteral("edited.txt")), snapshot));
+    EXPECT_TRUE(edited.contains(QLatin1String("-committed\n+edited\n"))) << edited.toStdString();
+    const QString staged = awaitTask(GitCommands::diff(changeOf(snapshot, QStringLiteral("staged.txt")), snapshot));
+    EXPECT_TRUE(staged.contains(QLatin1String("-committed\n+staged\n"))) << staged.toStdString();
+    EXPECT_EQ(awaitTask(GitCommands::diff(changeOf(snapshot, QStringLiteral("new one.txt")), snapshot)),
+        QStringLiteral("No textual diff is available for this item."));
+}
+
+TEST(GitWorkTreeCommands, DiscardRestoresTrackedFilesThenRemovesUntrackedOnesInOrder)
+{
+    GitRepositoryFixture repository;
+    layOutMixedChanges(repository);
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+
+    awaitTask(GitCommands::discard(snapshot.changes(), snapshot));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("edited.txt"))), QByteArray("committed\n"));
+    EXPECT_FALSE(QFileInfo::exists(repository.path(QStringLiteral("new one.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(repository.path(QStringLiteral("deep/new two.txt"))));
+    // Only staged: neither restored nor removed.
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("staged.txt"))), QByteArray("staged\n"));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("staged.txt")), QStringLiteral("M "));
+}
+
+TEST(GitWorkTreeCommands, DiscardStopsAtAConflictBeforeRemovingAnything)
+{
+    GitRepositoryFixture repository;
+    repository.prepareConflict();
+    repository.git({ QStringLiteral("merge"), QStringLiteral("other") }, true);
+    repository.write(QStringLiteral("untracked.txt"), "u");
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    ASSERT_EQ(snapshot.conflictedChanges().size(), 1);
+
+    const QString message = gitFailureOf(GitCommands::discard(snapshot.changes(), snapshot));
+    EXPECT_TRUE(message.contains(QLatin1String("shared.txt"))) << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(repository.path(QStringLiteral("untracked.txt"))));
+}
+
+TEST(GitWorkTreeCommands, DiscardRemovesALinkNotWhatItLeadsToAndRefusesANestedRepository)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("tracked.txt"), "t\n");
+    repository.commitAll(QStringLiteral("first"));
+    const QString outside = repository.tree().writeFile(QStringLiteral("outside/keep.txt"), "keep");
+    repository.tree().makeLink(QStringLiteral("repo/link"), QFileInfo(outside).absolutePath());
+    GitRepositoryFixture nested(QStringLiteral("nested"));
+    ASSERT_TRUE(QDir().rename(nested.root(), repository.path(QStringLiteral("nested"))));
+    repository.write(QStringLiteral("nested/inner.txt"), "inner");
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+
+    awaitTask(GitCommands::discard({ changeOf(snapshot, QStringLiteral("link")) }, snapshot));
+    EXPECT_FALSE(QFileInfo(repository.path(QStringLiteral("link"))).isSymLink());
+    EXPECT_EQ(fileBytes(outside), QByteArray("keep"));
+
+    const QString message
+        = gitFailureOf(GitCommands::discard({ changeOf(snapshot, QStringLiteral("nested/")) }, snapshot));
+    EXPECT_EQ(message, QStringLiteral("“nested” holds a Git repository of its own and was not removed."));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("nested/inner.txt"))), QByteArray("inner"));
+}
+
+TEST(GitWorkTreeCommands, DiscardRefusesAnUntrackedPathThatLeadsOutOfTheWorkTree)
+{
+    GitRepositoryFixture repository;
+    const QString outside = repository.tree().writeFile(QStringLiteral("outside/victim.txt"), "v");
+    repository.tree().makeLink(QStringLiteral("repo/through"), QFileInfo(outside).absolutePath());
+    const GitRepositorySnapshot snapshot(
+        QUrl::fromLocalFile(repository.root()), QStringLiteral("main"), {}, std::nullopt, 0, 0, std::nullopt);
+    for (const QString &path : { QStringLiteral("../outside/victim.txt"), QStringLiteral("through/victim.txt"),
+             QStringLiteral("/outside/victim.txt") }) {
+        const GitFileChange change { path, std::nullopt, QChar(u'?'), QChar(u'?') };
+        EXPECT_EQ(gitFailureOf(GitCommands::discard({ change }, snapshot)),
+            QStringLiteral("Refusing to remove a file outside this repository."))
+            << path.toStdString();
+    }
+    EXPECT_EQ(fileBytes(outside), QByteArray("v"));
+}
+
+TEST(GitWorkTreeCommands, CloneTrimsItsSourceAndRefusesABlankOne)
+{
+    GitRepositoryFixture source;
+    source.write(QStringLiteral("a.txt"), "a\n");
+    source.commitAll(QStringLiteral("first"));
+    TempTree tree;
+    EXPECT_EQ(gitFailureOf(GitCommands::clone(QStringLiteral("  \n "), tree.path(QStringLiteral("blank")))),
+        QStringLiteral("Enter a repository URL or local Git path."));
+    EXPECT_FALSE(tree.exists(QStringLiteral("blank")));
+
+    awaitTask(GitCommands::clone(
+        QStringLiteral("  ") + source.root() + QStringLiteral("\n"), tree.path(QStringLiteral("copy"))));
+    EXPECT_EQ(tree.read(QStringLiteral("copy/a.txt")), QByteArray("a\n"));
+}
+
+TEST(GitWorkTreeCommands, InitializeAndAbort)
+{
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("plain"));
+    tree.writeFile(QStringLiteral("plain/file.txt"), "f");
+    awaitTask(GitCommands::initializeRepository(folder));
+    const auto snapshot = GitRepositorySnapshot::read(folder);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->branch(), QStringLiteral("No commits"));
+    ASSERT_EQ(snapshot->changes().size(), 1);
+    EXPECT_TRUE(snapshot->changes().first().isUntracked());
+
+    GitRepositoryFixture repository;
+    repository.prepareConflict();
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("other") });
+    repository.git({ QStringLiteral("cherry-pick"), QStringLiteral("main") }, true);
+    GitRepositorySnapshot picking = repository.snapshot();
+    ASSERT_EQ(picking.operation(), GitRepositoryOperation::cherryPick);
+    awaitTask(GitCommands::abortOperation(GitRepositoryOperation::cherryPick, picking));
+    EXPECT_EQ(repository.snapshot().operation(), std::nullopt);
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("shared.txt"))), QByteArray("other\n"));
+}
