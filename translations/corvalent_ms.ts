@@ -476,6 +476,57 @@
     </message>
 </context>
 <context>
+    <name>ChecksumToolView</name>
+    <message>
+        <source>Copy %1</source>
+        <translation>Salin %1</translation>
+    </message>
+    <message>
+        <source>Checksums</source>
+        <translation>Hasil Tambah Semak</translation>
+    </message>
+    <message>
+        <source>MD5 and SHA-1 are provided for compatibility; use SHA-256 or SHA-512 for security verification.</source>
+        <translation>MD5 dan SHA-1 disediakan untuk keserasian; gunakan SHA-256 atau SHA-512 untuk pengesahan keselamatan.</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>Salin Semua</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>No checksums available</source>
+        <translation>Tiada hasil tambah semak tersedia</translation>
+    </message>
+    <message>
+        <source>Select one or more regular local files, then choose Calculate Checksums.</source>
+        <translation>Pilih satu atau lebih fail tempatan biasa, kemudian pilih Kira Hasil Tambah Semak.</translation>
+    </message>
+    <message>
+        <source>Calculating…</source>
+        <translation>Mengira…</translation>
+    </message>
+    <message>
+        <source>Calculate Again</source>
+        <translation>Kira Semula</translation>
+    </message>
+    <message>
+        <source>Calculating checksums for %1 of %2 files…</source>
+        <translation>Mengira hasil tambah semak bagi %1 daripada %2 fail…</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>Hasil Tambah Semak</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ChoiceCard</name>
     <message>
         <source>Selected</source>
@@ -946,6 +997,22 @@
     <message>
         <source>Get Info</source>
         <translation>Dapatkan Maklumat</translation>
+    </message>
+    <message>
+        <source>Calculate Checksums…</source>
+        <translation>Kira Hasil Tambah Semak…</translation>
+    </message>
+    <message>
+        <source>Show the MD5, SHA-1, SHA-256 and SHA-512 of the selected files</source>
+        <translation>Tunjukkan MD5, SHA-1, SHA-256 dan SHA-512 bagi fail yang dipilih</translation>
+    </message>
+    <message>
+        <source>Open in Hex Editor…</source>
+        <translation>Buka dalam Editor Heks…</translation>
+    </message>
+    <message>
+        <source>View and overwrite the bytes of the selected file</source>
+        <translation>Lihat dan tulis ganti bait fail yang dipilih</translation>
     </message>
 </context>
 <context>
@@ -1930,6 +1997,124 @@
     <message>
         <source>Enter a valid byte offset, for example 128 or 0x80.</source>
         <translation>Masukkan ofset bait yang sah, contohnya 128 atau 0x80.</translation>
+    </message>
+</context>
+<context>
+    <name>HexEditorView</name>
+    <message>
+        <source>Hex Editor</source>
+        <translation>Editor Heks</translation>
+    </message>
+    <message>
+        <source>Loading file…</source>
+        <translation>Memuatkan fail…</translation>
+    </message>
+    <message>
+        <source>File could not be opened</source>
+        <translation>Fail tidak dapat dibuka</translation>
+    </message>
+    <message>
+        <source>Hex Editor supports local regular files up to 8 MB.</source>
+        <translation>Editor Heks menyokong fail tempatan biasa sehingga 8 MB.</translation>
+    </message>
+    <message>
+        <source>View only</source>
+        <translation>Lihat sahaja</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Buat Asal</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Buat Semula</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Salin</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Tampal</translation>
+    </message>
+    <message>
+        <source>Paste Hex (Overwrite)</source>
+        <translation>Tampal Heks (Tulis Ganti)</translation>
+    </message>
+    <message>
+        <source>Paste Text as Bytes (Overwrite)</source>
+        <translation>Tampal Teks sebagai Bait (Tulis Ganti)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Search mode</source>
+        <translation>Mod carian</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Teks</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>Heks</translation>
+    </message>
+    <message>
+        <source>Find Next</source>
+        <translation>Cari Seterusnya</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Ofset</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Pergi</translation>
+    </message>
+    <message>
+        <source>Click a byte to edit. Shift-click selects a range. Copy and paste use overwrite mode to preserve the file size.</source>
+        <translation>Klik satu bait untuk menyunting. Shift-klik memilih julat. Salin dan tampal menggunakan mod tulis ganti untuk mengekalkan saiz fail.</translation>
+    </message>
+    <message>
+        <source>DE AD BE EF</source>
+        <translation>DE AD BE EF</translation>
+    </message>
+    <message>
+        <source>Search text</source>
+        <translation>Cari teks</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Menyimpan…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Simpan</translation>
+    </message>
+    <message>
+        <source>1 byte selected</source>
+        <translation>1 bait dipilih</translation>
+    </message>
+    <message>
+        <source>%1 bytes selected</source>
+        <translation>%1 bait dipilih</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>HexGridModel</name>
+    <message>
+        <source>Edit this byte as an ASCII character</source>
+        <translation>Sunting bait ini sebagai aksara ASCII</translation>
+    </message>
+    <message>
+        <source>Edit this byte as two hexadecimal digits</source>
+        <translation>Sunting bait ini sebagai dua digit perenambelasan</translation>
     </message>
 </context>
 <context>

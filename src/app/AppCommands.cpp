@@ -3,8 +3,11 @@
 #include "app/CorvalentAboutWindowController.h"
 #include "app/CorvalentAppDelegate.h"
 #include "app/CorvalentMainWindow.h"
+#include "commands/CommandRules.h"
 #include "commands/Commands.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
+#include "inspect/ChecksumToolView.h"
+#include "inspect/HexEditorView.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "settings/AutoUpdateManager.h"
@@ -49,6 +52,28 @@ void openUploadSheet(const CommandContext &context)
         });
 }
 
+// The inspection sheets take the local regular files among the targets; with none they open
+// nothing and leave the selection alone.
+void openChecksums(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    const QList<FileItem> files = CommandRules::localRegularFileTargets(context);
+    if (!window || files.isEmpty())
+        return;
+    context.selectTargets();
+    ChecksumToolView::present(window, files);
+}
+
+void openHexEditor(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    const std::optional<FileItem> file = CommandRules::singleLocalRegularFileTarget(context);
+    if (!window || !file)
+        return;
+    context.selectTargets();
+    HexEditorView::present(window, *file);
+}
+
 } // namespace
 
 namespace AppCommands {
@@ -65,6 +90,8 @@ void install()
     Commands::setHandler(CommandID::quit, { [] { CorvalentAppDelegate::shared().requestQuit(); } });
     Commands::setHandler(CommandID::openSFTPTerminal, { {}, {}, openTerminal });
     Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
+    Commands::setHandler(CommandID::calculateChecksums, { {}, {}, openChecksums });
+    Commands::setHandler(CommandID::openInHexEditor, { {}, {}, openHexEditor });
     // The process viewer and network browser have no view yet: their commands stay unavailable, so
     // their keys pass on.
     setWindowHandler(CommandID::openSettings);

@@ -45,6 +45,43 @@ bool hasFlaggedLocalItem(const CommandContext &context)
         [](const FileItem &item) { return item.isLocal() && suspiciousFileAssessment(item).has_value(); });
 }
 
+namespace {
+
+    bool isLocalRegularFile(const FileItem &item)
+    {
+        return item.isLocal() && !SFTPAddress::isSFTPURL(item.url()) && !item.isDirectory && !item.isSymbolicLink;
+    }
+
+} // namespace
+
+QList<FileItem> localRegularFileTargets(const CommandContext &context)
+{
+    QList<FileItem> files = listedTargets(context);
+    files.removeIf([](const FileItem &item) { return !isLocalRegularFile(item); });
+    return files;
+}
+
+bool hasLocalRegularFile(const CommandContext &context)
+{
+    const QList<FileItem> targets = listedTargets(context);
+    return std::any_of(targets.cbegin(), targets.cend(), isLocalRegularFile);
+}
+
+std::optional<FileItem> singleLocalRegularFileTarget(const CommandContext &context)
+{
+    if (context.targetURLs().size() != 1)
+        return std::nullopt;
+    const QList<FileItem> files = localRegularFileTargets(context);
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+bool hasSingleLocalRegularFile(const CommandContext &context)
+{
+    return singleLocalRegularFileTarget(context).has_value();
+}
+
 bool hasOneSelected(const CommandContext &context)
 {
     return context.targetPane() && context.targetURLs().size() == 1;

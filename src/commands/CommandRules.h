@@ -58,6 +58,14 @@ bool targetsAreAllApplications(const CommandContext &context);
 
 bool hasFlaggedLocalItem(const CommandContext &context);
 
+// The listed targets that are local regular files (not on a server, no folder, no link), in
+// listing order: what the checksum tool takes.
+QList<FileItem> localRegularFileTargets(const CommandContext &context);
+bool hasLocalRegularFile(const CommandContext &context);
+// The one target, when it is a listed local regular file: what the hex editor opens.
+std::optional<FileItem> singleLocalRegularFileTarget(const CommandContext &context);
+bool hasSingleLocalRegularFile(const CommandContext &context);
+
 bool hasOneSelected(const CommandContext &context);
 
 // The one target, when it is a listed local folder (or a link to one).

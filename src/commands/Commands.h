@@ -92,6 +92,8 @@ enum class CommandID {
     openSelection,
     refresh,
     quickLook,
+    calculateChecksums,
+    openInHexEditor,
     moveTo,
     sortBy,
     setViewMode,

@@ -8,6 +8,19 @@ using namespace CommandRules;
 namespace {
 
 const Command toolCommandsTable[] = {
+    // The shell opens their sheets over the main window.
+    { .id = CommandID::calculateChecksums,
+        .name = "calculateChecksums",
+        .title = QT_TRANSLATE_NOOP("Commands", "Calculate Checksums…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Show the MD5, SHA-1, SHA-256 and SHA-512 of the selected files"),
+        .symbol = "number.square",
+        .isEnabled = hasLocalRegularFile },
+    { .id = CommandID::openInHexEditor,
+        .name = "openInHexEditor",
+        .title = QT_TRANSLATE_NOOP("Commands", "Open in Hex Editor…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "View and overwrite the bytes of the selected file"),
+        .symbol = "tablecells",
+        .isEnabled = hasSingleLocalRegularFile },
     { .id = CommandID::showOperationCenter,
         .name = "showOperationCenter",
         .title = QT_TRANSLATE_NOOP("Commands", "Show Operation Center"),

@@ -4,6 +4,8 @@
 
 #include "support/TestSupport.h"
 
+#include "InspectTestSupport.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QUrl>
@@ -18,19 +20,6 @@ const QString abcSHA1 = QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d
 const QString abcSHA256 = QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 const QString abcSHA512 = QStringLiteral("ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
                                          "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
-
-// The bytes this process has read through read(2) and its kind so far (/proc/self/io "rchar").
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar: "))
-            return line.mid(7).toLongLong();
-    }
-    return -1;
-}
 
 // The completed counts the model published, and whether the results were already there at each.
 struct CountTrace {

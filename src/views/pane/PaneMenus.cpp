@@ -164,6 +164,8 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
             QStringLiteral("app.badge.minus"));
     }
     addCommand(menu, CommandID::quickLook, context, PaneMenusText::tr("Quick Look"));
+    addCommand(menu, CommandID::calculateChecksums, context);
+    addCommand(menu, CommandID::openInHexEditor, context);
     const bool hasFlaggedLocalItem = std::any_of(pane.items().cbegin(), pane.items().cend(), [&](const FileItem &item) {
         return targets.contains(item.url()) && item.isLocal() && suspiciousFileAssessment(item).has_value();
     });

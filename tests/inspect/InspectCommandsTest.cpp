@@ -1,0 +1,109 @@
+#include "app/AppCommands.h"
+#include "app/CorvalentMainWindow.h"
+#include "inspect/ChecksumToolModel.h"
+#include "inspect/ChecksumToolView.h"
+#include "inspect/HexEditorView.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/window/ContentView.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction *menuEntry(const QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+QUrl fileURL(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace
+
+// The item menu of a real window's pane, as a user opens it on the items.
+TEST(InspectCommands, TheItemMenuOffersTheToolsForLocalRegularFilesAndOpensTheirSheets)
+{
+    AppCommands::install();
+    FilePaneView::registerWithWindow();
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("work/a.txt"), "abc");
+    const QString b = tree.writeFile(QStringLiteral("work/b.txt"), "abcd");
+    const QString link = tree.makeLink(QStringLiteral("work/link.txt"), a);
+    const QString folder = tree.makeFolder(QStringLiteral("work/folder"));
+    CorvalentMainWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    TabsModel &tabs = window.content()->tabsModel();
+    tabs.newTab();
+    PaneViewModel &pane = *tabs.activePane();
+    pane.navigate(fileURL(tree.path(QStringLiteral("work"))));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 4; }));
+    FilePaneView *view = nullptr;
+    for (FilePaneView *each : window.findChildren<FilePaneView *>()) {
+        if (&each->vm() == &pane)
+            view = each;
+    }
+    ASSERT_TRUE(view);
+
+    const QString checksums = QStringLiteral("Calculate Checksums…");
+    const QString hex = QStringLiteral("Open in Hex Editor…");
+    const struct {
+        const char *what;
+        QSet<QUrl> targets;
+        bool checksumsEnabled;
+        bool hexEnabled;
+    } cases[] = {
+        { "two files", { fileURL(a), fileURL(b) }, true, false },
+        { "one file", { fileURL(a) }, true, true },
+        { "a link to a file", { fileURL(link) }, false, false },
+        { "a folder", { fileURL(folder) }, false, false },
+        { "a file and a folder", { fileURL(a), fileURL(folder) }, true, false },
+        { "the empty area", {}, false, false },
+    };
+    QMenu menu;
+    for (const auto &each : cases) {
+        PaneMenus::fillItemMenu(menu, *view, each.targets);
+        QAction *quickLook = menuEntry(menu, QStringLiteral("Quick Look"));
+        ASSERT_TRUE(quickLook && menuEntry(menu, checksums) && menuEntry(menu, hex));
+        const QList<QAction *> actions = menu.actions();
+        EXPECT_EQ(actions.indexOf(menuEntry(menu, checksums)), actions.indexOf(quickLook) + 1);
+        EXPECT_EQ(actions.indexOf(menuEntry(menu, hex)), actions.indexOf(quickLook) + 2);
+        EXPECT_EQ(menuEntry(menu, checksums)->isEnabled(), each.checksumsEnabled) << each.what;
+        EXPECT_EQ(menuEntry(menu, hex)->isEnabled(), each.hexEnabled) << each.what;
+    }
+
+    // The checksum sheet takes the local regular files among the targets, in listing order.
+    PaneMenus::fillItemMenu(menu, *view, { fileURL(b), fileURL(a), fileURL(folder), fileURL(link) });
+    menuEntry(menu, checksums)->trigger();
+    ChecksumToolView *checksumSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (checksumSheet = window.findChild<ChecksumToolView *>()); }));
+    EXPECT_EQ(checksumSheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(checksumSheet->model()->urls(), QList<QUrl>({ fileURL(a), fileURL(b) }));
+    EXPECT_EQ(pane.selection(), QSet<QUrl>({ fileURL(b), fileURL(a), fileURL(folder), fileURL(link) }));
+    checksumSheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window.findChild<ChecksumToolView *>(); }));
+
+    PaneMenus::fillItemMenu(menu, *view, { fileURL(b) });
+    menuEntry(menu, hex)->trigger();
+    HexEditorView *hexSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (hexSheet = window.findChild<HexEditorView *>()); }));
+    ASSERT_TRUE(waitUntil([&] { return hexSheet->model().didLoad(); }));
+    EXPECT_EQ(hexSheet->model().data(), QByteArray("abcd"));
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(b) });
+    hexSheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window.findChild<HexEditorView *>(); }));
+}
