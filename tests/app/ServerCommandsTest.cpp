@@ -294,6 +294,9 @@ TEST_F(ServerCommandsTest, ThePanesMenuRunsTheServerCommandsOnItsTargets)
         EXPECT_TRUE(enabled(title)) << title;
     EXPECT_FALSE(enabled("Download as ZIP…"));
     EXPECT_FALSE(enabled("Extract Archive on Server"));
+    // The checksum tool and the hex editor read local files only.
+    EXPECT_FALSE(enabled("Calculate Checksums…"));
+    EXPECT_FALSE(enabled("Open in Hex Editor…"));
     // A folder named like an archive is none; the empty area downloads nothing.
     PaneMenus::fillItemMenu(menu, *view, { at("folder.zip") });
     EXPECT_FALSE(enabled("Extract Archive on Server"));
