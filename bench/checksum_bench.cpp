@@ -1,6 +1,6 @@
 // Prints the digests of one file as the product computes them, for bench/run to time against the
 // reference tools: "sha256 FILE" gives the one SHA-256 pass, "all FILE" the four-digest pass.
-#include "inspect/FileDigests.h"
+#include "core/FileDigests.h"
 #include "platform/AppError.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "inspect/ChecksumToolModel.h"
 
+#include "core/FileDigests.h"
 #include "core/FileItem.h"
-#include "inspect/FileDigests.h"
 #include "platform/CancelledError.h"
 #include "platform/DetachedTask.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspect/ChecksumAlgorithm.h"
+#include "core/ChecksumAlgorithm.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspect/FileChecksums.h"
+#include "core/FileChecksums.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "inspect/FileDigests.h"
+#include "core/FileDigests.h"
 
 #include "platform/AppError.h"
 #include "platform/CancelledError.h"

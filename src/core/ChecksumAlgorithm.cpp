@@ -1,4 +1,4 @@
-#include "inspect/ChecksumAlgorithm.h"
+#include "core/ChecksumAlgorithm.h"
 
 QString title(ChecksumAlgorithm algorithm)
 {

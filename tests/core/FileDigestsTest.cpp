@@ -1,4 +1,4 @@
-#include "inspect/FileDigests.h"
+#include "core/FileDigests.h"
 #include "platform/CancelledError.h"
 
 #include "support/TestSupport.h"
