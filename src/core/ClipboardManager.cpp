@@ -55,6 +55,9 @@ void ClipboardManager::put(const QList<QUrl> &urls, bool isCut)
         data->setData(QStringLiteral("x-special/gnome-copied-files"),
             (isCut ? QByteArrayLiteral("cut\n") : QByteArrayLiteral("copy\n")) + fileURLs.join('\n'));
         data->setText(paths.join(QLatin1Char('\n')));
+        // KDE's programs read a cut from their own marker, not from GNOME's list; a copy leaves it out.
+        if (isCut)
+            data->setData(QStringLiteral("application/x-kde-cutselection"), QByteArrayLiteral("1"));
     }
     data->setData(QString::fromLatin1(tokenMimeType), token);
     QGuiApplication::clipboard()->setMimeData(data);

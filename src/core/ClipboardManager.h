@@ -20,8 +20,8 @@ public:
     static ClipboardManager &shared();
 
     // Puts the items on the system clipboard (the local ones as text/uri-list,
-    // x-special/gnome-copied-files and their paths as text, remote ones not at all; always the
-    // token) and remembers them all. An empty list changes nothing.
+    // x-special/gnome-copied-files, KDE's cut marker for a cut and their paths as text, remote ones
+    // not at all; always the token) and remembers them all. An empty list changes nothing.
     void copy(const QList<QUrl> &urls);
     void cut(const QList<QUrl> &urls);
     // After a paste of cut items: the items are gone from their place.

@@ -296,6 +296,8 @@ TEST(ClipboardManager, KnowsWhetherTheClipboardIsStillItsOwn)
     EXPECT_EQ(data->urls(), urls);
     EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")),
         QByteArray("copy\nfile:///tmp/a%20b\nfile:///tmp/c"));
+    EXPECT_FALSE(data->hasFormat(QStringLiteral("application/x-kde-cutselection")))
+        << "KDE's programs would move a copy";
 
     // Another program, or a later text copy of the app itself, replaces the clipboard.
     clipboard->setText(QStringLiteral("/tmp/a b"));
@@ -306,8 +308,12 @@ TEST(ClipboardManager, KnowsWhetherTheClipboardIsStillItsOwn)
     manager.cut(urls);
     const QByteArray token = clipboard->mimeData()->data(QString::fromLatin1(ClipboardManager::tokenMimeType));
     EXPECT_TRUE(clipboard->mimeData()->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut\n"));
+    EXPECT_EQ(clipboard->mimeData()->data(QStringLiteral("application/x-kde-cutselection")), QByteArray("1"))
+        << "KDE's programs would copy a cut";
     ClipboardManager other;
     other.copy(urls);
+    EXPECT_FALSE(clipboard->mimeData()->hasFormat(QStringLiteral("application/x-kde-cutselection")))
+        << "a copy after a cut still reads as a cut";
     EXPECT_FALSE(manager.isPasteboardCurrent());
     EXPECT_NE(clipboard->mimeData()->data(QString::fromLatin1(ClipboardManager::tokenMimeType)), token);
 
