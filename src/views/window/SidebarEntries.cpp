@@ -35,18 +35,14 @@ QList<SidebarEntry> quickAccessEntries()
         { QT_TRANSLATE_NOOP("SidebarView", "Music"), "music.note", QColor::fromRgbF(0.92f, 0.28f, 0.56f),
             QStandardPaths::MusicLocation },
     };
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     QList<SidebarEntry> entries;
     for (const Row &row : rows) {
-        QString path;
-        if (row.location) {
-            path = QStandardPaths::writableLocation(*row.location);
-        } else {
-            const QString applications
-                = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/Applications");
-            if (QFileInfo(applications).isDir())
-                path = applications;
-        }
-        if (!path.isEmpty())
+        const QString path
+            = row.location ? QStandardPaths::writableLocation(*row.location) : home + QStringLiteral("/Applications");
+        // Qt names a default for a user folder the desktop leaves unset, and one set to the home
+        // folder is turned off: a row only for a folder that is there.
+        if (!path.isEmpty() && path != home && QFileInfo(path).isDir())
             entries.append({ QString::fromLatin1(row.name), QString::fromLatin1(row.symbol), row.color,
                 QUrl::fromLocalFile(path) });
     }

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,10 @@ using Zone = SidebarListView::Zone;
 // A sidebar over stores of the test's own, recording what it asks the window to do.
 struct SidebarFixture : ::testing::Test {
     SidebarFixture() { Settings::open().clear(); }
+
+    // A fresh home with two of the user folders, before the sidebar first lists them.
+    bool userFolders = QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents"))
+        && QDir().mkpath(QDir::homePath() + QStringLiteral("/Downloads"));
     ~SidebarFixture() override { Settings::open().clear(); }
 
     FavoritesStore favorites;
@@ -402,16 +407,28 @@ TEST_F(SidebarFixture, ClickingAFolderBeforeItsListingUnfoldsItWhenTheListingArr
 
 TEST_F(SidebarFixture, QuickAccessListsTheUserFoldersAndApplicationsOnlyWhenPresent)
 {
+    ASSERT_TRUE(userFolders);
     ASSERT_TRUE(waitUntil([&] { return !model().quickAccess().isEmpty(); }));
     QStringList names;
     for (const SidebarEntry &entry : model().quickAccess())
         names << entry.name;
-    EXPECT_EQ(names, QStringList({ "Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music" }));
-    QDir().mkpath(QDir::homePath() + QStringLiteral("/Applications"));
-    QStringList withApplications;
+    EXPECT_EQ(names, QStringList({ "Documents", "Downloads" }));
+
+    // The desktop's own names for its folders; a folder set to the home folder is turned off.
+    const QString home = QDir::homePath();
+    for (const char *folder : { "/Applications", "/Schreibtisch", "/Bilder" })
+        ASSERT_TRUE(QDir().mkpath(home + QLatin1String(folder)));
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"$HOME/\"\n");
+    dirs.close();
+    QList<std::pair<QString, QString>> rows;
     for (const SidebarEntry &entry : SidebarEntries::quickAccessEntries())
-        withApplications << entry.name;
-    EXPECT_EQ(withApplications.indexOf(QStringLiteral("Applications")), 4);
+        rows.append({ entry.name, entry.url.toLocalFile() });
+    EXPECT_EQ(rows,
+        (QList<std::pair<QString, QString>> { { "Desktop", home + "/Schreibtisch" },
+            { "Documents", home + "/Documents" }, { "Downloads", home + "/Downloads" },
+            { "Pictures", home + "/Bilder" }, { "Applications", home + "/Applications" } }));
 }
 
 TEST_F(SidebarFixture, TheThemeControlShowsTheChosenThemeAndTheBackdropFollowsIt)
