@@ -16,8 +16,9 @@ class AppearanceSettings;
 
 namespace CommandRules {
 
-// Menu keys use Ctrl where the design says Command, Alt for Option; the file commands take
-// Shift+Ctrl+C/X/V so that Ctrl+C/X/V stay with text editing.
+// Menu keys use Ctrl where the design says Command, Alt for Option; the file commands show
+// Shift+Ctrl+C/X/V, as Ctrl+C/X/V are the text commands' (which act on files where a pane's items
+// have the focus: ItemViewKeys.h).
 constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;

@@ -2,6 +2,7 @@
 #include "commands/CommandGroups.h"
 
 #include "commands/CommandRules.h"
+#include "commands/ItemViewKeys.h"
 #include "core/UndoCenter.h"
 
 #include <QApplication>
@@ -13,11 +14,28 @@ namespace {
 
 // Standard text editing, forwarded to the focused field: QLineEdit, QTextEdit and QPlainTextEdit
 // share these slots; other widgets have no text to edit.
-template<const char *slot> void onFocusedText(const CommandContext &)
+bool editsFocusedText(const char *slot)
 {
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->metaObject()->indexOfSlot(QByteArray(slot).append("()").constData()) >= 0)
-        QMetaObject::invokeMethod(focus, slot);
+    if (!focus || focus->metaObject()->indexOfSlot(QByteArray(slot).append("()").constData()) < 0)
+        return false;
+    QMetaObject::invokeMethod(focus, slot);
+    return true;
+}
+
+template<const char *slot> void onFocusedText(const CommandContext &)
+{
+    editsFocusedText(slot);
+}
+
+// As onFocusedText; where a pane's items have the focus (a field inside them, such as the rename
+// field, keeps the key), the file command on that pane.
+template<const char *slot, CommandID fileCommand> void onFocusedTextOrItems(const CommandContext &context)
+{
+    if (editsFocusedText(slot))
+        return;
+    if (PaneViewModel *pane = ItemViewKeys::paneOfItemView(QApplication::focusWidget()))
+        Commands::run(fileCommand, { .tabs = context.tabs, .pane = pane });
 }
 
 constexpr char cutSlot[] = "cut";
@@ -43,19 +61,19 @@ const Command editCommandsTable[] = {
         .title = QT_TRANSLATE_NOOP("Commands", "Cut"),
         .symbol = "scissors",
         .menuKey = ctrl | Qt::Key_X,
-        .run = onFocusedText<cutSlot> },
+        .run = onFocusedTextOrItems<cutSlot, CommandID::cut> },
     { .id = CommandID::copyText,
         .name = "copyText",
         .title = QT_TRANSLATE_NOOP("Commands", "Copy"),
         .symbol = "doc.on.doc",
         .menuKey = ctrl | Qt::Key_C,
-        .run = onFocusedText<copySlot> },
+        .run = onFocusedTextOrItems<copySlot, CommandID::copy> },
     { .id = CommandID::pasteText,
         .name = "pasteText",
         .title = QT_TRANSLATE_NOOP("Commands", "Paste"),
         .symbol = "doc.on.clipboard",
         .menuKey = ctrl | Qt::Key_V,
-        .run = onFocusedText<pasteSlot> },
+        .run = onFocusedTextOrItems<pasteSlot, CommandID::paste> },
     { .id = CommandID::selectAllText,
         .name = "selectAllText",
         .title = QT_TRANSLATE_NOOP("Commands", "Select All"),

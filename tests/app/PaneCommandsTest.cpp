@@ -10,11 +10,13 @@
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "pane/opening/QuickLookController.h"
+#include "settings/KeyboardShortcutManager.h"
 #include "settings/ShortcutAction.h"
 #include "support/TestSupport.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/items/PaneListView.h"
 #include "views/pane/previews/QuickLookWindow.h"
+#include "views/pane/search/PaneSearchBar.h"
 #include "views/window/ContentView.h"
 
 #include <QAbstractButton>
@@ -27,7 +29,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSet>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +90,33 @@ bool showFolder(PaneViewModel &pane, const QString &folder, qsizetype count)
 {
     pane.navigate(QUrl::fromLocalFile(folder));
     return waitUntil([&] { return pane.currentURL() == QUrl::fromLocalFile(folder) && pane.items().size() == count; });
+}
+
+// The view of `pane` in the window (not the shared command bar's), once it is built.
+FilePaneView *paneView(const WindowShell &shell, const PaneViewModel &pane)
+{
+    FilePaneView *found = nullptr;
+    waitUntil([&] {
+        for (FilePaneView *view : shell.window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane && view->listView())
+                found = view;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+QList<QUrl> clipboardURLs()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data ? data->urls() : QList<QUrl>();
+}
+
+// Gives `widget` the keyboard focus, as a click into it does.
+bool focus(QWidget *widget)
+{
+    widget->setFocus();
+    return waitUntil([&] { return QApplication::focusWidget() == widget; });
 }
 
 QMessageBox *visibleMessageBox()
@@ -476,4 +507,83 @@ TEST(MainWindowKeys, TheDeleteKeyAsksThenTrashesButEditsAFocusedTextField)
         = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("Trash/files/old notes.txt"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(trashed); }));
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("work/old notes.txt")));
+}
+
+TEST(MainWindowKeys, CtrlCXAndVCopyCutAndPasteFilesBetweenTheListsAndUndoPutsAMoveBack)
+{
+    WindowShell shell;
+    shell.tree.writeFile(QStringLiteral("from/report.txt"), "quarterly");
+    shell.tree.writeFile(QStringLiteral("from/plan.txt"), "plan");
+    ExplorerTab &tab = shell.tab();
+    ASSERT_TRUE(showFolder(*tab.leftPane(), shell.tree.path(QStringLiteral("from")), 2));
+    ASSERT_TRUE(showFolder(*tab.rightPane(), shell.tree.makeFolder(QStringLiteral("to")), 0));
+    FilePaneView *left = paneView(shell, *tab.leftPane());
+    FilePaneView *right = paneView(shell, *tab.rightPane());
+    ASSERT_TRUE(left && right);
+    const auto url = [&](const char *name) { return QUrl::fromLocalFile(shell.tree.path(QString::fromLatin1(name))); };
+
+    tab.setActivePane(0);
+    tab.leftPane()->setSelection({ url("from/report.txt") });
+    ASSERT_TRUE(focus(left->listView()));
+    QTest::keyClick(left->listView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardURLs(), QList<QUrl> { url("from/report.txt") });
+    // The pane whose list has the focus takes the paste, whichever pane was active.
+    ASSERT_TRUE(focus(right->listView()));
+    QTest::keyClick(right->listView(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("to/report.txt")); }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("to/report.txt")), QByteArray("quarterly"));
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("from/report.txt")));
+
+    ASSERT_TRUE(focus(left->listView()));
+    tab.leftPane()->setSelection({ url("from/plan.txt") });
+    QTest::keyClick(left->listView(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_TRUE(focus(right->listView()));
+    QTest::keyClick(right->listView(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("to/plan.txt")); }));
+    EXPECT_TRUE(waitUntil([&] { return !shell.tree.exists(QStringLiteral("from/plan.txt")); })) << "a cut moves";
+    // The copy's step and the move's.
+    ASSERT_TRUE(
+        waitUntil([&] { return UndoCenter::shared().canUndo() && UndoCenter::shared().undoStack().size() == 2; }));
+    QTest::keyClick(right->listView(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("from/plan.txt")); }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("to/plan.txt")));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("from/plan.txt")), QByteArray("plan"));
+}
+
+TEST(MainWindowKeys, CtrlCInTheSearchFieldCopiesItsTextAndAnAssignedKeyRunsItsActionOnce)
+{
+    WindowShell shell;
+    shell.tree.writeFile(QStringLiteral("work/report.txt"), "quarterly");
+    ExplorerTab &tab = shell.tab();
+    PaneViewModel &pane = *tab.leftPane();
+    tab.setActivePane(0);
+    ASSERT_TRUE(showFolder(pane, shell.tree.path(QStringLiteral("work")), 1));
+    pane.setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/report.txt"))) });
+    FilePaneView *view = paneView(shell, pane);
+    ASSERT_TRUE(view && view->searchBar());
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    // An earlier test's window may still take the activation back as it goes.
+    shell.window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &shell.window; }));
+    QLineEdit *field = view->searchBar()->searchField();
+    Commands::run(CommandID::search, { shell.tabs() });
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+    field->setText(QStringLiteral("quarterly"));
+    field->setSelection(0, 7);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("quarter"));
+    EXPECT_TRUE(clipboardURLs().isEmpty()) << "the field's text only";
+
+    // Copy given Ctrl+C in the shortcut settings: its key, not the Edit menu's, and once.
+    KeyboardShortcutManager &shortcuts = KeyboardShortcutManager::shared();
+    ASSERT_TRUE(shortcuts.assign({ 8, 0x100000, QStringLiteral("C") }, ShortcutAction::copy));
+    ASSERT_TRUE(focus(view->listView()));
+    QSignalSpy changes(clipboard, &QClipboard::dataChanged);
+    QTest::keyClick(view->listView(), Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(clipboardURLs(), QList<QUrl> { QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/report.txt"))) });
+    shortcuts.resetToDefaults();
 }

@@ -4,6 +4,7 @@
 #include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "commands/ItemViewKeys.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 #include "pane/gallery/GalleryItems.h"
@@ -90,6 +91,7 @@ GalleryView::GalleryView(PaneViewModel &pane, QWidget *parent)
     , m_position(plainLabel(m_content))
     , m_filmstrip(new GalleryFilmstrip(m_content))
 {
+    ItemViewKeys::markItemView(*m_filmstrip, pane);
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "views/pane/items/ColumnsBrowser.h"
 
 #include "app/AppearanceSettings.h"
+#include "commands/ItemViewKeys.h"
 #include "pane/ColumnsBrowserModel.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/items/ColumnListView.h"
@@ -39,6 +40,8 @@ ColumnsBrowser::ColumnsBrowser(PaneViewModel &pane, MenuBuilder menuItems, QWidg
     , m_rowLayout(new QHBoxLayout(m_row))
     , m_hoverPresenter(new FolderHoverPresenter(m_model->hoverPreview(), pane, m_settings, this))
 {
+    // Its columns' lists lie inside it.
+    ItemViewKeys::markItemView(*this, pane);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #include "views/pane/items/PaneIconGrid.h"
 
 #include "app/AppearanceSettings.h"
+#include "commands/ItemViewKeys.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FilePaneView.h"
@@ -19,6 +20,7 @@ PaneIconGrid::PaneIconGrid(FilePaneView &view, FileListModel &model, QWidget *pa
     , m_delegate(new IconGridDelegate(*this))
     , m_thumbnails(new GridThumbnailLoader(ThumbnailService::shared(), this))
 {
+    ItemViewKeys::markItemView(*this, view.vm());
     setModel(&model);
     setItemDelegate(m_delegate);
     setViewMode(QListView::IconMode);

@@ -1,5 +1,6 @@
 #include "views/pane/items/PaneListView.h"
 
+#include "commands/ItemViewKeys.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/PaneDrops.h"
 #include "views/pane/items/FileListDelegate.h"
@@ -65,6 +66,7 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     , m_model(new FileListModel(pane, this))
     , m_delegate(new FileListDelegate(*m_model, tags, this))
 {
+    ItemViewKeys::markItemView(*this, pane);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setAcceptDrops(true);

@@ -9,7 +9,7 @@ const QColor folderLight = QColor::fromRgbF(1.0f, 0.85f, 0.41f);
 const QColor folderDeep = QColor::fromRgbF(1.0f, 0.76f, 0.18f);
 const QColor folderEdge = QColor::fromRgbF(0.85f, 0.60f, 0.24f);
 
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
+QPainterPath folderIconRoundedRect(const QRectF &rect, qreal radius)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -48,7 +48,7 @@ void FolderContentPreviewIcon::paint(QPainter *painter, const QRectF &square) co
 
     // The shadow: the stack's outline in the edge colour, half a point down, softened by a
     // second, wider stroke at a lower opacity.
-    QPainterPath silhouette = roundedRect(body, 0.1 * s).united(roundedRect(tab, 0.075 * s));
+    QPainterPath silhouette = folderIconRoundedRect(body, 0.1 * s).united(folderIconRoundedRect(tab, 0.075 * s));
     silhouette.translate(0, 0.5);
     QColor shadow = folderEdge;
     for (const auto &[width, opacity] : { std::pair { 1.4, 0.12 }, std::pair { 0.7, 0.18 } }) {
@@ -57,13 +57,13 @@ void FolderContentPreviewIcon::paint(QPainter *painter, const QRectF &square) co
     }
 
     painter->save();
-    painter->setClipPath(roundedRect(picture, 0.075 * s));
+    painter->setClipPath(folderIconRoundedRect(picture, 0.075 * s));
     paintImageFilling(painter, image, picture);
     painter->restore();
 
     QPen outline(folderDeep, outlineWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     outline.setMiterLimit(10);
-    painter->strokePath(roundedRect(body, 0.1 * s), outline);
-    painter->fillPath(roundedRect(tab, 0.075 * s), folderLight);
+    painter->strokePath(folderIconRoundedRect(body, 0.1 * s), outline);
+    painter->fillPath(folderIconRoundedRect(tab, 0.075 * s), folderLight);
     painter->restore();
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int searchSymbolSize = 16;
 
-QColor secondaryText(const QPalette &palette)
+QColor searchSecondaryText(const QPalette &palette)
 {
     return palette.color(QPalette::PlaceholderText);
 }
@@ -127,7 +127,7 @@ void PaneSearchBar::setShowSearchFilters(bool show)
 void PaneSearchBar::refresh()
 {
     const SearchScope scope = m_pane.searchScope();
-    const QColor secondary = secondaryText(palette());
+    const QColor secondary = searchSecondaryText(palette());
     m_scope->setIcon(Symbols::icon(scopeSymbol(scope), secondary, searchSymbolSize));
     m_scope->setToolTip(
         scope == SearchScope::subfolders ? tr("Search this folder and subfolders") : tr("Search current folder only"));
@@ -162,7 +162,7 @@ void PaneSearchBar::paintEvent(QPaintEvent *)
     // Painted rather than styled: a style sheet here would replace the buttons' own style.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withOpacity(secondaryText(palette()), 0.24), 1));
+    painter.setPen(QPen(withOpacity(searchSecondaryText(palette()), 0.24), 1));
     painter.setBrush(withOpacity(palette().color(QPalette::WindowText), 0.04));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
 }
