@@ -51,6 +51,9 @@ CorvalentApp::CorvalentApp(QApplication &application)
     ConnectServerSheet::registerToolbarButton();
     AppCommands::install();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
+    // The installed desktop entry's name: window managers and compositors group the windows under
+    // it and take its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvalent"));
 }
 
 void CorvalentApp::buildScenes()
