@@ -1939,6 +1939,25 @@
     </message>
 </context>
 <context>
+    <name>GitToolsModel</name>
+    <message>
+        <source>Select one changed file to view its diff.</source>
+        <translation>Pilih satu fail yang berubah untuk melihat diffnya.</translation>
+    </message>
+    <message>
+        <source>Loading diff…</source>
+        <translation>Memuatkan diff…</translation>
+    </message>
+    <message>
+        <source>The file is not UTF-8 text.</source>
+        <translation>Fail ini bukan teks UTF-8.</translation>
+    </message>
+    <message>
+        <source>“.gitignore” was not saved, because it could not be read: %1</source>
+        <translation>“.gitignore” tidak disimpan kerana ia tidak dapat dibaca: %1</translation>
+    </message>
+</context>
+<context>
     <name>HexEditorData</name>
     <message>
         <source>“%1” is not a local file.</source>
