@@ -48,8 +48,10 @@ QWidget *digestRow(ChecksumAlgorithm algorithm, const QString &hex, QWidget *par
     mono.setPointSizeF(TextStyles::font(TextStyle::caption).pointSizeF());
     QLabel *value = selectableLabel(hex, mono, row);
     value->setObjectName(QStringLiteral("digest"));
-    line->addWidget(value, 0, Qt::AlignTop);
-    line->addStretch(1);
+    // A narrow sheet cuts the 128 digits of SHA-512 rather than push its copy button away.
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(hex.left(40)));
+    line->addWidget(value, 1, Qt::AlignTop);
     line->addSpacing(8);
     auto *copy = new QToolButton(row);
     copy->setAutoRaise(true);
@@ -118,6 +120,7 @@ ChecksumToolView::ChecksumToolView(const QList<FileItem> &items, QWidget *parent
     auto *scroll = new QScrollArea(m_content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's background shows through the list.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
@@ -144,7 +147,8 @@ ChecksumToolView *ChecksumToolView::present(QWidget *window, const QList<FileIte
     auto *sheet = new ChecksumToolView(items, window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->resize(820, 520);
+    // Wide enough for the 128 digits of SHA-512 on one line where the window allows.
+    sheet->resize(qMax(sheet->minimumWidth(), qMin(1080, window->width() - 40)), 540);
     sheet->open();
     return sheet;
 }

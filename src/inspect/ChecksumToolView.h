@@ -2,13 +2,14 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
 
 class ChecksumToolModel;
 class QLabel;
-class QMessageBox;
+
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;

@@ -30,7 +30,7 @@ QLabel *colouredLabel(const QString &text, TextStyle style, QFont::Weight weight
     return label;
 }
 
-// A symbol and a text side by side in one colour.
+// A symbol and a text side by side in one colour, the text taking the room left.
 QWidget *symbolLabel(const QString &symbol, QLabel *text, QWidget *parent)
 {
     auto *box = new QWidget(parent);
@@ -41,8 +41,9 @@ QWidget *symbolLabel(const QString &symbol, QLabel *text, QWidget *parent)
     icon->setPixmap(Symbols::pixmap(symbol, QFontMetrics(text->font()).height(),
         text->palette().color(QPalette::WindowText), box->devicePixelRatioF()));
     text->setParent(box);
-    row->addWidget(icon);
-    row->addWidget(text);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
     return box;
 }
 

@@ -3,13 +3,14 @@
 #include "inspect/HexEditorModel.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 class HexGrid;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
+
 class QPushButton;
 class QStackedWidget;
 class QToolButton;

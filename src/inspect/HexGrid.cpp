@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int offsetWidth = 80;
+// The grid's padding lies in its first column, so that it scrolls with the cells.
+constexpr int gridPadding = 12;
+constexpr int offsetWidth = gridPadding + 76 + 4;
 constexpr int hexCellWidth = 35; // 31 and the 4 between cells
 constexpr int gapWidth = 14;
 constexpr int asciiCellWidth = 8;
@@ -81,14 +83,16 @@ public:
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
             const bool centred
                 = index.column() >= HexGridModel::firstHexColumn && index.column() < HexGridModel::gapColumn;
-            painter->drawText(option.rect, Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft), text);
+            const QRect area = index.column() == HexGridModel::offsetColumn ? option.rect.adjusted(gridPadding, 0, 0, 0)
+                                                                            : option.rect;
+            painter->drawText(area, Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft), text);
             painter->restore();
             return;
         }
         painter->setFont(monospaced(TextStyle::caption));
         if (index.column() == HexGridModel::offsetColumn) {
             painter->setPen(ColorPalette::cyan);
-            painter->drawText(option.rect, Qt::AlignVCenter | Qt::AlignLeft, text);
+            painter->drawText(option.rect.adjusted(gridPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
             painter->restore();
             return;
         }
@@ -230,7 +234,6 @@ HexGrid::HexGrid(HexEditorModel &editor, QWidget *parent)
     horizontalHeader()->resizeSection(HexGridModel::gapColumn, gapWidth);
     for (int column = HexGridModel::firstASCIIColumn; column < HexGridModel::columnCount_; ++column)
         horizontalHeader()->resizeSection(column, asciiCellWidth);
-    setViewportMargins(12, 12, 12, 12);
     // "ASCII" heads the whole column of characters.
     const auto spanASCIIHeader = [this] {
         setSpan(0, HexGridModel::firstASCIIColumn, 1, HexGridModel::columnCount_ - HexGridModel::firstASCIIColumn);
