@@ -1,6 +1,7 @@
 #include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
+#include "app/ThemeManager.h"
 #include "commands/Commands.h"
 #include "core/ProgressCenter.h"
 #include "core/RecentLocationsStore.h"
@@ -18,6 +19,7 @@
 #include "views/pane/previews/QuickLookWindow.h"
 #include "views/pane/search/PaneSearchBar.h"
 #include "views/window/ContentView.h"
+#include "views/window/MainWindowToolbar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -586,4 +589,64 @@ TEST(MainWindowKeys, CtrlCInTheSearchFieldCopiesItsTextAndAnAssignedKeyRunsItsAc
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(clipboardURLs(), QList<QUrl> { QUrl::fromLocalFile(shell.tree.path(QStringLiteral("work/report.txt"))) });
     shortcuts.resetToDefaults();
+}
+
+namespace {
+
+// The lightness of a symbol: that of its most opaque pixel.
+float symbolLightness(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(QSize(18, 18)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+        }
+    }
+    return strongest.lightnessF();
+}
+
+} // namespace
+
+TEST(MainWindowTheme, EverySymbolInTheTextColourIsDrawnAgainOnASwitchBetweenDarkAndLight)
+{
+    ThemeManager &theme = ThemeManager::shared();
+    theme.setTheme(AppTheme::Dark);
+    WindowShell shell;
+    auto *toolbar = shell.window.findChild<MainWindowToolbar *>();
+    ASSERT_TRUE(toolbar);
+    QList<std::pair<QString, const QObject *>> symbols;
+    for (QAction *action : toolbar->toolActions()
+            + QList<QAction *> { toolbar->hiddenFilesAction(), toolbar->commandBarAction(), toolbar->dualPaneAction(),
+                toolbar->swapPanesAction() })
+        symbols.append({ action->text(), action });
+    for (QToolButton *button : shell.window.findChildren<QToolButton *>()) {
+        static const QStringList named { "New tab", "Back", "Forward", "Up", "Refresh" };
+        if (named.contains(button->accessibleName()))
+            symbols.append({ button->accessibleName(), button });
+    }
+    ASSERT_GE(symbols.size(), 9 + 4) << "the toolbar's, the new-tab button and a pane's navigation";
+    const auto iconOf = [](const QObject *object) {
+        if (const auto *action = qobject_cast<const QAction *>(object))
+            return action->icon();
+        return static_cast<const QToolButton *>(object)->icon();
+    };
+
+    for (const auto &[next, light] : { std::pair { AppTheme::Light, true }, std::pair { AppTheme::Dark, false } }) {
+        theme.setTheme(next);
+        QCoreApplication::processEvents();
+        const auto drawnForTheme = [&] {
+            for (const auto &[name, object] : std::as_const(symbols)) {
+                if ((symbolLightness(iconOf(object)) < 0.5f) != light)
+                    return false;
+            }
+            return true;
+        };
+        waitUntil(drawnForTheme);
+        for (const auto &[name, object] : std::as_const(symbols))
+            EXPECT_EQ(symbolLightness(iconOf(object)) < 0.5f, light)
+                << name.toStdString() << (light ? " is light on the light bar" : " is dark on the dark bar");
+    }
 }

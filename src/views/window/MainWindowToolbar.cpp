@@ -2,7 +2,6 @@
 
 #include "app/AppearanceSettings.h"
 #include "app/Symbols.h"
-#include "app/ThemeManager.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -86,7 +85,6 @@ MainWindowToolbar::MainWindowToolbar(ContentView &window, QWidget *parent)
         if (key == AppearanceSettings::Key::CommandBarVisible)
             refresh();
     });
-    connect(&m_window.themeManager(), &ThemeManager::darkChanged, this, &MainWindowToolbar::refreshIcons);
     watchSelectedTab();
 }
 
@@ -113,6 +111,15 @@ void MainWindowToolbar::refresh()
     m_dualPane->setChecked(dual);
     m_swapPanes->setEnabled(dual);
     refreshIcons();
+}
+
+void MainWindowToolbar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    // The widgets' palettes follow a theme's only after the theme has announced the change, so the
+    // symbols are drawn again from the palette the bar ends up with.
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
 }
 
 void MainWindowToolbar::refreshIcons()

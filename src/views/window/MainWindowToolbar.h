@@ -38,6 +38,9 @@ public:
     QAction *dualPaneAction() const { return m_dualPane; }
     QAction *swapPanesAction() const { return m_swapPanes; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
     void watchSelectedTab();

@@ -35,18 +35,27 @@ TabStripBar::TabStripBar(
     m_newTab->setAccessibleName(QCoreApplication::translate("TabStripBar", "New tab"));
     layout->addWidget(m_newTab, 0, Qt::AlignBottom);
     layout->addStretch(1);
-    const auto refreshLook = [this] {
-        m_newTab->setIcon(Symbols::icon(QStringLiteral("plus"), palette().color(QPalette::WindowText), 12));
-        update();
-    };
-    refreshLook();
+    drawNewTabSymbol();
     connect(m_newTab, &QToolButton::clicked, &tabs, &TabsModel::newTab);
     connect(m_strip, &QTabBar::currentChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_theme, &ThemeManager::themeChanged, this, refreshLook);
-    connect(&m_theme, &ThemeManager::darkChanged, this, refreshLook);
+    connect(&m_theme, &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_theme, &ThemeManager::darkChanged, this, qOverload<>(&QWidget::update));
     connect(&m_background, &BackgroundManager::modeChanged, this, qOverload<>(&QWidget::update));
     connect(&m_background, &BackgroundManager::sidebarTransparencyChanged, this, qOverload<>(&QWidget::update));
     connect(&m_settings, &AppearanceSettings::changed, this, qOverload<>(&QWidget::update));
+}
+
+void TabStripBar::drawNewTabSymbol()
+{
+    m_newTab->setIcon(Symbols::icon(QStringLiteral("plus"), palette().color(QPalette::WindowText), 12));
+}
+
+void TabStripBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The palette follows a theme only after the theme has announced the change.
+    if (event->type() == QEvent::PaletteChange)
+        drawNewTabSymbol();
 }
 
 TabStripBar::Fill TabStripBar::fill(bool glassTheme, bool dark, bool customImage)

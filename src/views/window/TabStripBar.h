@@ -32,9 +32,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     std::optional<std::pair<int, int>> selectedTabSpan() const;
+    // The new-tab symbol in the text colour: drawn again whenever the palette changes.
+    void drawNewTabSymbol();
 
     ThemeManager &m_theme;
     BackgroundManager &m_background;

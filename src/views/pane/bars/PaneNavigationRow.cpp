@@ -74,12 +74,6 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
     layout->addWidget(m_disconnect);
     layout->addWidget(m_favorite);
 
-    const auto symbolColor = palette().color(QPalette::WindowText);
-    m_back->setIcon(Symbols::icon(QStringLiteral("arrow.left"), symbolColor, navigationSymbolSize));
-    m_forward->setIcon(Symbols::icon(QStringLiteral("arrow.right"), symbolColor, navigationSymbolSize));
-    m_up->setIcon(Symbols::icon(QStringLiteral("arrow.up"), symbolColor, navigationSymbolSize));
-    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), symbolColor, navigationSymbolSize));
-
     connect(m_back, &QToolButton::clicked, &pane, &PaneViewModel::goBack);
     connect(m_forward, &QToolButton::clicked, &pane, &PaneViewModel::goForward);
     connect(m_up, &QToolButton::clicked, &pane, &PaneViewModel::goUp);
@@ -91,6 +85,7 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
     connect(&pane, &PaneViewModel::currentURLChanged, this, &PaneNavigationRow::refresh);
     connect(&favorites, &FavoritesStore::favoritesChanged, this, &PaneNavigationRow::refresh);
     applyFrameStyle();
+    drawArrows();
     refresh();
 }
 
@@ -99,6 +94,15 @@ QToolButton *PaneNavigationRow::makeButton(const QString &title, const QString &
     QToolButton *button = IconButtonStyle::makeButton(this, title, navigationSymbolSize);
     button->setToolTip(help);
     return button;
+}
+
+void PaneNavigationRow::drawArrows()
+{
+    const QColor color = palette().color(QPalette::WindowText);
+    m_back->setIcon(Symbols::icon(QStringLiteral("arrow.left"), color, navigationSymbolSize));
+    m_forward->setIcon(Symbols::icon(QStringLiteral("arrow.right"), color, navigationSymbolSize));
+    m_up->setIcon(Symbols::icon(QStringLiteral("arrow.up"), color, navigationSymbolSize));
+    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), color, navigationSymbolSize));
 }
 
 void PaneNavigationRow::refresh()
@@ -133,6 +137,7 @@ void PaneNavigationRow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         applyFrameStyle();
+        drawArrows();
         refresh();
     }
 }

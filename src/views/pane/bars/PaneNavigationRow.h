@@ -33,6 +33,8 @@ protected:
 
 private:
     QToolButton *makeButton(const QString &title, const QString &help);
+    // The symbols in the text colour: drawn again whenever the palette changes.
+    void drawArrows();
     void refresh();
     void applyFrameStyle();
 
