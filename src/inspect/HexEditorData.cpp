@@ -99,7 +99,6 @@ QByteArray loadHexEditorData(const QUrl &url)
     if (total > hexEditorMaximumFileSize)
         throw HexEditorError::fileTooLarge(qMax(total, currentSize(file)));
     bytes.truncate(total);
-    bytes.squeeze();
     return bytes;
 }
 

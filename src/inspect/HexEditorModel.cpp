@@ -363,10 +363,13 @@ void HexEditorModel::search(const QString &query, HexSearchMode mode)
         setErrorMessage(tr("No match found."));
         return;
     }
-    const qint64 start = m_matchRange ? qMin(m_matchRange->upper, qint64(m_data.size())) : 0;
-    std::optional<qint64> hit = findBytes(pattern, m_data, start);
+    // Read through a const view: the bytes are shared with the saved copy until the first edit, and
+    // a non-const access would copy all of them.
+    const QByteArray &bytes = m_data;
+    const qint64 start = m_matchRange ? qMin(m_matchRange->upper, qint64(bytes.size())) : 0;
+    std::optional<qint64> hit = findBytes(pattern, bytes, start);
     if (!hit)
-        hit = findBytes(pattern, m_data, 0, start);
+        hit = findBytes(pattern, bytes, 0, start);
     if (!hit) {
         setErrorMessage(tr("No match found."));
         return;
