@@ -1288,6 +1288,13 @@
     </message>
 </context>
 <context>
+    <name>DuplicateFinderModel</name>
+    <message>
+        <source>Duplicates are found in local folders only.</source>
+        <translation>Pendua hanya dicari dalam folder tempatan.</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackWindowController</name>
     <message>
         <source>Send Feedback</source>

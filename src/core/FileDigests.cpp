@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -61,8 +62,10 @@ private:
 };
 
 // The one streaming pass: opens the file, then before every read checks for a stop, and feeds each
-// chunk to every hasher in order. Returns the digest texts in the order of `names`.
-std::vector<QString> digestFile(const QUrl &url, std::span<const char *const> names, std::stop_token stop)
+// chunk of the first `limit` bytes to every hasher in order. Returns the digest texts in the order
+// of `names`.
+std::vector<QString> digestFile(const QUrl &url, std::span<const char *const> names, std::stop_token stop,
+    qint64 limit = std::numeric_limits<qint64>::max())
 {
     if (!url.isLocalFile())
         throw AppError(QCoreApplication::translate("FileDigests", "“%1” is not a local file.")
@@ -70,6 +73,7 @@ std::vector<QString> digestFile(const QUrl &url, std::span<const char *const> na
     const QString path = url.toLocalFile();
     const UniqueFd file = FileAccess::openForReading(path);
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    qint64 left = limit;
 
     std::vector<Hasher> hashers;
     hashers.reserve(names.size());
@@ -77,12 +81,14 @@ std::vector<QString> digestFile(const QUrl &url, std::span<const char *const> na
         hashers.emplace_back(name);
 
     const auto buffer = std::make_unique_for_overwrite<char[]>(digestChunkSize);
-    for (;;) {
+    while (left > 0) {
         if (stop.stop_requested())
             throw CancelledError();
-        const std::size_t count = FileAccess::readChunk(file, buffer.get(), digestChunkSize, path);
+        const std::size_t count
+            = FileAccess::readChunk(file, buffer.get(), std::size_t(std::min<qint64>(digestChunkSize, left)), path);
         if (count == 0)
             break;
+        left -= qint64(count);
         for (Hasher &hasher : hashers)
             hasher.update(buffer.get(), count);
     }
@@ -110,6 +116,12 @@ QString sha256HexDigest(const QUrl &url, std::stop_token stop)
 {
     static constexpr const char *names[] = { "SHA256" };
     return digestFile(url, names, std::move(stop)).front();
+}
+
+QString sha256HexDigestOfStart(const QUrl &url, qint64 byteCount, std::stop_token stop)
+{
+    static constexpr const char *names[] = { "SHA256" };
+    return digestFile(url, names, std::move(stop), byteCount).front();
 }
 
 QString hexDigestString(QByteArrayView digest)

@@ -30,5 +30,8 @@ FileChecksums computeFileChecksums(const QUrl &url, std::stop_token stop = {});
 // The SHA-256 of the file at `url` as 64 lower-case hex digits.
 QString sha256HexDigest(const QUrl &url, std::stop_token stop = {});
 
+// The same of no more than the first `byteCount` bytes of the file.
+QString sha256HexDigestOfStart(const QUrl &url, qint64 byteCount, std::stop_token stop = {});
+
 // Every byte of `digest` as two lower-case hex digits, with no separator.
 QString hexDigestString(QByteArrayView digest);

@@ -101,6 +101,21 @@ TEST(FileDigests, MatchTheCoreutilsToolsAcrossChunkBoundaries)
     }
 }
 
+// The start of a file: the digest of those bytes alone (checked against a file holding only them),
+// the whole file when it is shorter.
+TEST(FileDigests, DigestOfTheStartCoversOnlyThoseBytes)
+{
+    TempTree tree;
+    const QByteArray data = randomBytes(digestChunkSize + 70000);
+    const QString path = tree.writeFile(QStringLiteral("data"), data);
+    for (const qint64 count : { qint64(1), qint64(65536), qint64(digestChunkSize), qint64(digestChunkSize + 1) }) {
+        const QString head = tree.writeFile(QStringLiteral("head-%1").arg(count), data.left(count));
+        EXPECT_EQ(sha256HexDigestOfStart(fileUrl(path), count), toolDigest(QStringLiteral("/usr/bin/sha256sum"), head))
+            << count;
+    }
+    EXPECT_EQ(sha256HexDigestOfStart(fileUrl(path), 10 * digestChunkSize), sha256HexDigest(fileUrl(path)));
+}
+
 TEST(FileDigests, HexTextIsLowerCaseTwoDigitsPerByteWithoutSeparators)
 {
     EXPECT_EQ(hexDigestString(QByteArrayView("\x00\x0f\xab\xff\x10", 5)), QStringLiteral("000fabff10"));

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "storage/DuplicateGroup.h"
+
+#include <QList>
+#include <QString>
+
+#include <stop_token>
+
+// Finds the regular files below a local folder that share their content: by size first, then by
+// the SHA-256 of their first 64 KiB, then by the SHA-256 of the whole file for those still alike.
+// Empty files, links, and names beginning with "." with all below them are left out; a folder
+// that cannot be read is passed over. A file with several hard links is read once. Several files
+// are read at once, in 1 MiB reads. Blocks: run it off the GUI thread.
+namespace DuplicateScan {
+
+inline constexpr qint64 startBytes = 64 * 1024;
+
+// The groups, largest reclaimable bytes first. Throws AppError when the folder cannot be opened or
+// a candidate cannot be read (nothing partial is returned), CancelledError once `stop` is
+// requested (seen before each entry of the walk and each read).
+QList<DuplicateGroup> findDuplicates(const QString &folder, std::stop_token stop = {});
+
+} // namespace DuplicateScan

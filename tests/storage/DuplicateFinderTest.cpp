@@ -1,0 +1,222 @@
+#include "storage/DuplicateFinderModel.h"
+
+#include "platform/AppError.h"
+#include "platform/CancelledError.h"
+#include "storage/DuplicateScan.h"
+
+#include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray filled(char byte, qsizetype size)
+{
+    return QByteArray(size, byte);
+}
+
+QStringList relativePaths(const TempTree &tree, const DuplicateGroup &group)
+{
+    QStringList paths;
+    for (const QUrl &url : group.files)
+        paths << url.toLocalFile().mid(tree.path().size() + 1);
+    return paths;
+}
+
+bool finished(const DuplicateFinderModel &model)
+{
+    return waitUntil([&] { return !model.isScanning(); }, 20000);
+}
+
+} // namespace
+
+TEST(DuplicateScan, GroupsByContentLargestSavingFirstInPlainPathOrder)
+{
+    TempTree tree;
+    // Three of 1000 bytes save 2000; two of 3000 save 3000.
+    tree.writeFile(QStringLiteral("small/one"), filled('s', 1000));
+    tree.writeFile(QStringLiteral("small/two"), filled('s', 1000));
+    tree.writeFile(QStringLiteral("small/deep/three"), filled('s', 1000));
+    tree.writeFile(QStringLiteral("big/a.txt"), filled('b', 3000));
+    tree.writeFile(QStringLiteral("big/B.txt"), filled('b', 3000));
+    // Equal size, other content; empty files; a link; hidden files and a hidden folder.
+    tree.writeFile(QStringLiteral("other/x"), filled('x', 500));
+    tree.writeFile(QStringLiteral("other/y"), filled('y', 500));
+    tree.writeFile(QStringLiteral("empty/e1"));
+    tree.writeFile(QStringLiteral("empty/e2"));
+    tree.makeLink(QStringLiteral("links/to-a"), tree.path(QStringLiteral("big/a.txt")));
+    tree.writeFile(QStringLiteral(".hidden-copy"), filled('b', 3000));
+    tree.writeFile(QStringLiteral(".cache/copy"), filled('s', 1000));
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(relativePaths(tree, groups[0]), (QStringList { "big/B.txt", "big/a.txt" }));
+    EXPECT_EQ(groups[0].size, 3000);
+    EXPECT_EQ(groups[0].reclaimableBytes(), 3000);
+    // The id is the content's SHA-256: 3000 × "b".
+    EXPECT_EQ(groups[0].id,
+        QString::fromLatin1(QCryptographicHash::hash(filled('b', 3000), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(relativePaths(tree, groups[1]), (QStringList { "small/deep/three", "small/one", "small/two" }));
+    EXPECT_EQ(groups[1].reclaimableBytes(), 2000);
+}
+
+// Beyond the first 64 KiB: files alike at their start but not at their end are no group; files
+// alike throughout are, however large.
+TEST(DuplicateScan, ContentBeyondTheStartDecides)
+{
+    TempTree tree;
+    const QByteArray start = filled('p', 64 * 1024);
+    tree.writeFile(QStringLiteral("tail-a"), start + filled('1', 300000));
+    tree.writeFile(QStringLiteral("tail-b"), start + filled('2', 300000));
+    const QByteArray large = filled('L', 3 * 1024 * 1024 + 7);
+    tree.writeFile(QStringLiteral("large-1"), large);
+    tree.writeFile(QStringLiteral("large-2"), large);
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(relativePaths(tree, groups[0]), (QStringList { "large-1", "large-2" }));
+    EXPECT_EQ(groups[0].size, large.size());
+    // sha256sum gives the id.
+    QProcess sum;
+    sum.start(QStringLiteral("/usr/bin/sha256sum"), { tree.path(QStringLiteral("large-1")) });
+    ASSERT_TRUE(sum.waitForFinished());
+    EXPECT_EQ(groups[0].id, QString::fromLatin1(sum.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0));
+}
+
+// Two hard links to one file and a copy: one group of three paths, but deleting a link frees
+// nothing, so one size is reclaimable. Two links alone are listed with nothing to reclaim.
+TEST(DuplicateScan, HardLinksAreListedButCountOnce)
+{
+    TempTree tree;
+    const QString original = tree.writeFile(QStringLiteral("original"), filled('h', 4000));
+    ASSERT_EQ(
+        ::link(original.toLocal8Bit().constData(), tree.path(QStringLiteral("link")).toLocal8Bit().constData()), 0);
+    tree.writeFile(QStringLiteral("copy"), filled('h', 4000));
+    const QString alone = tree.writeFile(QStringLiteral("solo/alone"), filled('z', 100000));
+    ASSERT_EQ(
+        ::link(alone.toLocal8Bit().constData(), tree.path(QStringLiteral("solo/twin")).toLocal8Bit().constData()), 0);
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(relativePaths(tree, groups[0]), (QStringList { "copy", "link", "original" }));
+    EXPECT_EQ(groups[0].distinctFiles, 2);
+    EXPECT_EQ(groups[0].reclaimableBytes(), 4000);
+    EXPECT_EQ(relativePaths(tree, groups[1]), (QStringList { "solo/alone", "solo/twin" }));
+    EXPECT_EQ(groups[1].reclaimableBytes(), 0);
+}
+
+TEST(DuplicateScan, AnUnreadableCandidateFailsTheScanAnUnreadableFolderIsPassedOver)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        tree.writeFile(QStringLiteral("a"), filled('u', 2000));
+        tree.writeFile(QStringLiteral("closed/b"), filled('u', 2000));
+        ASSERT_EQ(::chmod(tree.path(QStringLiteral("closed")).toLocal8Bit().constData(), 0), 0);
+        // The closed folder's copy is never seen: no group, no failure.
+        EXPECT_TRUE(DuplicateScan::findDuplicates(tree.path()).isEmpty());
+        ::chmod(tree.path(QStringLiteral("closed")).toLocal8Bit().constData(), 0755);
+
+        const QString locked = tree.writeFile(QStringLiteral("locked"), filled('u', 2000));
+        ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0), 0);
+        try {
+            DuplicateScan::findDuplicates(tree.path());
+            ADD_FAILURE() << "an unreadable candidate gave a result";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("locked"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("Permission denied"))) << error.message().toStdString();
+        }
+        // A file of unique size is never opened, so it disturbs nothing.
+        ::chmod(locked.toLocal8Bit().constData(), 0644);
+        const QString unique = tree.writeFile(QStringLiteral("unique"), filled('q', 77));
+        ASSERT_EQ(::chmod(unique.toLocal8Bit().constData(), 0), 0);
+        EXPECT_EQ(DuplicateScan::findDuplicates(tree.path()).size(), 1);
+    });
+}
+
+TEST(DuplicateScan, AStopEndsTheScan)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"), filled('c', 2000));
+    tree.writeFile(QStringLiteral("b"), filled('c', 2000));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(DuplicateScan::findDuplicates(tree.path(), stop.get_token()), CancelledError);
+}
+
+TEST(DuplicateFinderModel, PublishesGroupsAndTotalsAndEmptiesThemWhileScanning)
+{
+    TempTree tree;
+    for (const char *name : { "s1", "s2", "s3" })
+        tree.writeFile(QLatin1String(name), filled('s', 1000));
+    for (const char *name : { "b1", "b2" })
+        tree.writeFile(QLatin1String(name), filled('b', 3000));
+    DuplicateFinderModel model(QUrl::fromLocalFile(tree.path() + QStringLiteral("/./")));
+    EXPECT_EQ(model.folderURL(), QUrl::fromLocalFile(tree.path()));
+    EXPECT_FALSE(model.isScanning());
+    EXPECT_TRUE(model.groups().isEmpty());
+
+    model.startScan();
+    EXPECT_TRUE(model.isScanning());
+    ASSERT_TRUE(finished(model));
+    ASSERT_EQ(model.groups().size(), 2);
+    EXPECT_EQ(model.groups().first().size, 3000);
+    EXPECT_EQ(model.duplicateFileCount(), 5);
+    EXPECT_EQ(model.reclaimableBytes(), 5000);
+    EXPECT_FALSE(model.errorMessage());
+
+    // A new scan starts from nothing; one that finds nothing leaves nothing.
+    for (const char *name : { "s1", "s2", "s3", "b1", "b2" })
+        QFile::remove(tree.path(QLatin1String(name)));
+    model.startScan();
+    EXPECT_TRUE(model.groups().isEmpty());
+    ASSERT_TRUE(finished(model));
+    EXPECT_TRUE(model.groups().isEmpty());
+    EXPECT_EQ(model.reclaimableBytes(), 0);
+}
+
+TEST(DuplicateFinderModel, AFailureSetsTheMessageAndLeavesNoGroups)
+{
+    TempTree tree;
+    DuplicateFinderModel model(QUrl::fromLocalFile(tree.path(QStringLiteral("missing"))));
+    model.startScan();
+    ASSERT_TRUE(finished(model));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->contains(QStringLiteral("missing")));
+    EXPECT_TRUE(model.groups().isEmpty());
+    model.clearErrorMessage();
+    EXPECT_FALSE(model.errorMessage());
+
+    DuplicateFinderModel remote(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+    remote.startScan();
+    ASSERT_TRUE(finished(remote));
+    EXPECT_EQ(remote.errorMessage(), QStringLiteral("Duplicates are found in local folders only."));
+}
+
+// A second scan stops the first: only the second one's outcome is published, once. Released while
+// scanning, the model takes its scan with it and nothing arrives later.
+TEST(DuplicateFinderModel, ANewScanReplacesTheRunningOneAndReleaseStopsIt)
+{
+    TempTree tree;
+    for (int i = 0; i < 40; ++i)
+        tree.writeFile(QStringLiteral("f%1").arg(i), filled('r', 2 * 1024 * 1024));
+    DuplicateFinderModel model(QUrl::fromLocalFile(tree.path()));
+    QSignalSpy scanning(&model, &DuplicateFinderModel::isScanningChanged);
+    model.startScan();
+    model.startScan();
+    ASSERT_TRUE(finished(model));
+    EXPECT_EQ(scanning.size(), 2); // on once, off once
+    ASSERT_EQ(model.groups().size(), 1);
+    EXPECT_EQ(model.groups().first().files.size(), 40);
+
+    auto released = std::make_unique<DuplicateFinderModel>(QUrl::fromLocalFile(tree.path()));
+    released->startScan();
+    released.reset();
+    // Nothing left to deliver into: the event loop runs on without a crash.
+    QTest::qWait(300);
+}
