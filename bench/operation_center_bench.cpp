@@ -1,7 +1,8 @@
 // Times the local copy of the files of a folder, selected one by one as a user selects them, with
 // the operation centre open over the progress centre the job reports to, against the same copy
-// with it closed and against `cp -a`, rounds alternating so that a busy disk weighs on all three
-// alike; the best round of each counts.
+// with it closed, against `cp -a` followed by `sync -f` (ours syncs every copy before it takes its
+// name) and against plain `cp -a`, rounds alternating so that a busy disk weighs on all alike; the
+// best round of each counts.
 //
 //   operation_center_bench <folder of files to copy> <work folder on the same file system> [rounds]
 //
@@ -76,13 +77,15 @@ double copyOnce(const QList<QUrl> &files, const QString &target, bool open)
     return seconds;
 }
 
-double cpOnce(const QString &folder, const QString &target)
+double cpOnce(const QString &folder, const QString &target, bool synced)
 {
     run(QStringLiteral("/usr/bin/sync"), {});
     QElapsedTimer timer;
     timer.start();
     run(QStringLiteral("/usr/bin/cp"),
         { QStringLiteral("-a"), folder + QStringLiteral("/."), target + QStringLiteral("/") });
+    if (synced)
+        run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), target });
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -99,6 +102,7 @@ int measure(const QStringList &arguments)
     double open = -1;
     double closed = -1;
     double cp = -1;
+    double cpSynced = -1;
     const auto keep = [](double &slot, double value) { slot = slot < 0 ? value : std::min(slot, value); };
     const auto fresh = [&] {
         QDir(target).removeRecursively();
@@ -113,12 +117,17 @@ int measure(const QStringList &arguments)
             keep(centreOpen ? open : closed, copyOnce(files, target, centreOpen));
         }
         fresh();
-        keep(cp, cpOnce(folder, target));
+        keep(cpSynced, cpOnce(folder, target, true));
+        fresh();
+        keep(cp, cpOnce(folder, target, false));
     }
     QDir(target).removeRecursively();
     std::printf("copy of %lld selected small files with the operation centre open: %.3fs; closed %.3fs; ratio %.3f "
-                "(target <= 1.05); cp -a %.3fs (nothing synced), ratio to it %.2f\n",
-        static_cast<long long>(files.size()), open, closed, open / closed, cp, open / cp);
+                "(target <= 1.05)\n",
+        static_cast<long long>(files.size()), open, closed, open / closed);
+    std::printf("copy of %lld selected small files, centre closed: %.3fs; cp -a + sync -f %.3fs; ratio %.2f (target "
+                "<= 1.5); plain cp -a %.3fs (nothing synced), ratio %.2f\n",
+        static_cast<long long>(files.size()), closed, cpSynced, closed / cpSynced, cp, closed / cp);
     return 0;
 }
 

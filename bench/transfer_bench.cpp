@@ -3,7 +3,7 @@
 // that a busy disk weighs on both alike; the best round of each counts.
 //
 //   transfer_bench <work folder on the home's file system> [rounds] [figure...]
-//   figures: copy-file copy-tree move-tree move-file copy-sparse trash-tree (default: all)
+//   figures: copy-file copy-tree move-tree move-files move-file copy-sparse trash-tree (default: all)
 //
 // The work folder holds the sources and the Trash (XDG_DATA_HOME is pointed into it, so trashing is
 // a rename on one file system for us and for gio alike); moves go to /dev/shm, a second file
@@ -92,6 +92,16 @@ void layOutTree(const QString &root)
         writeFile(folder + QStringLiteral("/file-%1.dat").arg(i, 5, 10, QLatin1Char('0')), 100 + (i * 817) % 8092,
             char('a' + i % 26));
     }
+}
+
+// The same 10,000 files in one folder, where a user selects them one by one.
+void layOutFiles(const QString &root)
+{
+    if (!QDir().mkpath(root))
+        fail(QStringLiteral("cannot make ") + root);
+    for (int i = 0; i < treeFiles; ++i)
+        writeFile(root + QStringLiteral("/file-%1.dat").arg(i, 5, 10, QLatin1Char('0')), 100 + (i * 817) % 8092,
+            char('a' + i % 26));
 }
 
 void run(const QString &program, const QStringList &arguments)
@@ -276,6 +286,38 @@ public:
 
     void moveTree() { moveAcross(QStringLiteral("10,000 small files in 200 folders"), layOutTree); }
 
+    // The files of one folder selected and moved to /dev/shm, against `mv` of the same files.
+    void moveFiles()
+    {
+        const QString source = m_work + QStringLiteral("/selected");
+        QTemporaryDir target(QStringLiteral("/dev/shm/corvalent-bench-XXXXXX"));
+        const auto tidy = [&] {
+            removeTree(source);
+            for (const QString &moved : childrenOf(target.path()))
+                removeTree(moved);
+        };
+        const Timing timing = compare(m_rounds,
+            { [&] { layOutFiles(source); },
+                [&] {
+                    QList<QUrl> sources;
+                    for (const QString &path : childrenOf(source))
+                        sources << QUrl::fromLocalFile(path);
+                    transfer(sources, target.path(), true);
+                },
+                tidy },
+            { [&] { layOutFiles(source); },
+                [&] {
+                    run(QStringLiteral("/usr/bin/mv"),
+                        QStringList { QStringLiteral("--no-clobber"), QStringLiteral("-t"), target.path() }
+                            + childrenOf(source));
+                    run(QStringLiteral("/usr/bin/sync"), { QStringLiteral("-f"), target.path() });
+                },
+                tidy });
+        std::printf("move across file systems of 10,000 selected small files: %.3fs; mv + sync -f %.3fs; ratio %.2f "
+                    "(target <= 1.5)\n",
+            timing.ours, timing.reference, timing.ours / timing.reference);
+    }
+
     void moveFile()
     {
         moveAcross(QStringLiteral("one file of 256 MiB"),
@@ -404,13 +446,15 @@ int main(int argc, char **argv)
         figures << QString::fromLocal8Bit(argv[i]);
     if (figures.isEmpty())
         figures = { QStringLiteral("copy-file"), QStringLiteral("copy-tree"), QStringLiteral("move-tree"),
-            QStringLiteral("move-file"), QStringLiteral("copy-sparse"), QStringLiteral("trash-tree") };
+            QStringLiteral("move-files"), QStringLiteral("move-file"), QStringLiteral("copy-sparse"),
+            QStringLiteral("trash-tree") };
 
     Bench bench(work, rounds);
     const QHash<QString, std::function<void()>> known {
         { QStringLiteral("copy-file"), [&] { bench.copyFile(); } },
         { QStringLiteral("copy-tree"), [&] { bench.copyTree(); } },
         { QStringLiteral("move-tree"), [&] { bench.moveTree(); } },
+        { QStringLiteral("move-files"), [&] { bench.moveFiles(); } },
         { QStringLiteral("move-file"), [&] { bench.moveFile(); } },
         { QStringLiteral("copy-sparse"), [&] { bench.copySparse(); } },
         { QStringLiteral("trash-tree"), [&] { bench.trashTree(); } },

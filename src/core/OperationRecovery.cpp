@@ -112,6 +112,7 @@ std::optional<ChangedItems> markedItems(const QList<ItemMark> &marks, const QLis
                 item.trashPath = mark.trash->toLocalFile();
             if (mark.state == RecoverableItemState::inProgress) {
                 item.sidecarPath = pathOf(mark.sidecar);
+                item.copyCompleted = item.copyCompleted || mark.copied;
                 inProgress = true;
             } else if (mark.state == RecoverableItemState::completed) {
                 item.sidecarPath.reset();

@@ -26,6 +26,8 @@ struct ItemMark {
     std::optional<QUrl> sidecar = std::nullopt;
     // A move, in progress or completed: where the item goes, replacing nothing.
     std::optional<QUrl> destination = std::nullopt;
+    // In progress: a move across file systems whose copy is complete and synced (markItemCopied).
+    bool copied = false;
 };
 
 // The texts of the "Interrupted File Operation" alert, published while it is to be shown.
@@ -59,6 +61,12 @@ struct OperationRecoveryPrompt {
 //    their destinations (one synced write), the renames (one barrier), markItems completed, and
 //    back to pending for those the renames did not reach (one write); those go on one at a time.
 //    The marks of a last run that moved every item go to finishOperation instead.
+//  - Copy, and move across file systems, a run of items whose names are free at the destination:
+//    markItems in progress with their destinations and sidecars (one synced write), the copies into
+//    the sidecars, one sync barrier, the renames into place (one sync of the folder); a move then
+//    marks the named items copied (markItems, one synced write) and only then removes their sources
+//    (one sync of each folder); markItems completed or failed (one write). An item a run cannot
+//    take (a taken name) goes alone:
 //  - Copy and move: recordItemDestination with the copy's sidecar; when replacing, Trash::reserve for the destination,
 //    recordItemDestination again with the reserved place, move the destination into the Trash;
 //    then the copy or rename; a move across file systems calls markItemCopied once the copy is

@@ -5,6 +5,7 @@
 #include "operations/FallibleStep.h"
 #include "operations/PromptTexts.h"
 #include "operations/TransferRecord.h"
+#include "operations/TransferRuns.h"
 #include "operations/TrashHelpers.h"
 #include "operations/UniqueNames.h"
 #include "platform/AppError.h"
@@ -17,16 +18,13 @@
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
-#include <QSet>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -34,30 +32,36 @@ struct SourceSizes {
     QList<qint64> sizes;
     std::optional<qint64> totalBytes;
     QList<std::optional<FileResourceValues>> values; // none where the item could not be read
+    // Whether each item lies on the destination's file system, where a move is a rename.
+    QList<bool> besideDestination;
 };
 
-// Thousands of items are looked up in chunks of this many, several chunks at once.
-constexpr qsizetype lookupChunkSize = 512;
-
 // One lstat per selected item, never a walk: a byte total exists only when no folder is selected.
-SourceSizes measure(const QList<QUrl> &sources)
+SourceSizes measure(const QList<QUrl> &sources, const QString &destination)
 {
     const qsizetype count = sources.size();
     SourceSizes result;
     result.sizes.resize(count);
     result.values.resize(count);
+    result.besideDestination.resize(count);
     qint64 *sizes = result.sizes.data();
     std::optional<FileResourceValues> *values = result.values.data();
+    bool *beside = result.besideDestination.data();
+    struct stat folder { };
+    const bool folderKnown = ::stat(NativeNames::encode(destination).constData(), &folder) == 0;
     std::atomic<bool> anyFolder = false;
-    forEachChunkInParallel(count, lookupChunkSize, [&](qsizetype begin, qsizetype end) {
+    forEachChunkInParallel(count, transferLookupChunkSize, [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             struct stat info { };
             sizes[i] = 0;
+            // An item that cannot be read goes by rename too: the rename says why it fails.
+            beside[i] = true;
             if (::lstat(NativeNames::encode(sources.at(i).toLocalFile()).constData(), &info) == 0) {
                 if (S_ISDIR(info.st_mode))
                     anyFolder = true;
                 sizes[i] = qMax<qint64>(0, info.st_size);
                 values[i] = FileResourceValues::fromStat(info);
+                beside[i] = !folderKnown || info.st_dev == folder.st_dev;
             }
         }
     });
@@ -79,9 +83,9 @@ bool isSameItem(const QUrl &a, const QUrl &b)
 }
 
 // The detached steps, built outside the coroutine (see DetachedTask.h on lambda captures).
-std::function<SourceSizes()> measureStep(QList<QUrl> sources)
+std::function<SourceSizes()> measureStep(QList<QUrl> sources, QString destination)
 {
-    return [sources] { return measure(sources); };
+    return [sources, destination] { return measure(sources, destination); };
 }
 
 // Where an item goes, decided before it goes from what is at its target already.
@@ -149,110 +153,6 @@ NoReplaceMove::ByteHook liveBytes(QObject *receiver, std::shared_ptr<bool> live,
     };
 }
 
-// The first `sources` whose names are free in `destination`, and not taken by an earlier source of
-// the run, up to the first that is not: their targets and the journal lines announcing them. The
-// names are looked up in parallel chunks; a run that stops early has looked up a few more than it
-// takes.
-struct FreeRun {
-    QStringList targets;
-    QList<QUrl> targetURLs;
-    QList<ItemMark> announced;
-};
-
-std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destination)
-{
-    return [sources, destination] {
-        const qsizetype count = sources.size();
-        QStringList candidates(count);
-        QList<QUrl> candidateURLs(count);
-        QString *paths = candidates.data();
-        QUrl *urls = candidateURLs.data();
-        std::vector<char> isFree(size_t(count), 0);
-        forEachChunkInParallel(count, lookupChunkSize, [&](qsizetype begin, qsizetype end) {
-            for (qsizetype i = begin; i < end; ++i) {
-                paths[i] = destination + QLatin1Char('/') + PathNames::lastComponent(sources.at(i).toLocalFile());
-                struct stat info { };
-                isFree[size_t(i)] = ::lstat(NativeNames::encode(paths[i]).constData(), &info) != 0 && errno == ENOENT;
-                if (isFree[size_t(i)])
-                    urls[i] = QUrl::fromLocalFile(paths[i]);
-            }
-        });
-        FreeRun run;
-        QSet<QString> taken;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!isFree[size_t(i)] || taken.contains(paths[i]))
-                break;
-            taken << paths[i];
-            run.targets << paths[i];
-            run.targetURLs << urls[i];
-            run.announced << ItemMark {
-                .source = sources.at(i), .state = RecoverableItemState::inProgress, .destination = urls[i]
-            };
-        }
-        return run;
-    };
-}
-
-// How far the renames of a run went, and the journal lines settling it: the items renamed are
-// completed, the rest go back to pending.
-struct RenamedItems {
-    int renamed = 0;
-    QList<ItemMark> settled;
-};
-
-std::function<RenamedItems()> renameEachStep(QList<QUrl> sources, QStringList targets, QList<QUrl> targetURLs)
-{
-    return [sources, targets, targetURLs] {
-        QStringList paths;
-        paths.reserve(sources.size());
-        for (const QUrl &source : sources)
-            paths << source.toLocalFile();
-        RenamedItems result;
-        result.renamed = NoReplaceMove::renameEach(paths, targets);
-        result.settled.reserve(sources.size());
-        for (qsizetype k = 0; k < sources.size(); ++k) {
-            result.settled << (k < result.renamed ? ItemMark { .source = sources.at(k),
-                                   .state = RecoverableItemState::completed,
-                                   .destination = targetURLs.at(k) }
-                                                  : ItemMark { sources.at(k), RecoverableItemState::pending });
-        }
-        return result;
-    };
-}
-
-struct RenamedRun {
-    int announced = 0; // items the journal recorded as going
-    QList<QUrl> targets; // where the first of them went
-    bool settled = true; // false: the journal could not record them as done
-    QList<ItemMark> settleAtFinish; // the lines settling a last run, left to finishing the journal
-};
-
-// Moves the run of `sources` whose names are free at `destination` as far as renames take it: one
-// synced line announces the whole run, the renames follow with one sync of each folder, and one
-// line settles them. The item a rename stopped at, and those after it, go back to pending for the
-// one-at-a-time path, which handles what stopped it. Nothing moves when the journal refuses.
-// `looking` is the look-up of the run's names when it started earlier. When the run is the
-// operation's last and every item moved, its settling lines are left to finishing the journal.
-QCoro::Task<RenamedRun> renameFreeRun(OperationRecovery &journal, QUuid operation, QList<QUrl> sources,
-    QString destination, std::optional<QCoro::Task<FreeRun>> looking, bool lastRun)
-{
-    RenamedRun run;
-    if (!looking)
-        looking.emplace(awaitDetached(freeTargetsStep(sources, destination)));
-    const FreeRun free = co_await std::move(*looking);
-    if (free.announced.isEmpty() || !co_await journal.markItems(operation, free.announced))
-        co_return run;
-    run.announced = int(free.announced.size());
-    const RenamedItems renamed
-        = co_await awaitDetached(renameEachStep(sources.mid(0, run.announced), free.targets, free.targetURLs));
-    run.targets = free.targetURLs.mid(0, renamed.renamed);
-    if (lastRun && renamed.renamed == sources.size())
-        run.settleAtFinish = renamed.settled;
-    else
-        run.settled = co_await journal.markItems(operation, renamed.settled);
-    co_return run;
-}
-
 // The moved items as a listing of their new folder gives them. A rename leaves a file or a link as
 // it was, so the values read before the move stand; a folder is read again (the move changed its
 // ".."), and a link is resolved from where it now lies.
@@ -263,7 +163,7 @@ std::function<QList<FileItem>()> arrivalsStep(
         const SymbolicLinks::KnownFolder folder { destination, SymbolicLinks::resolvedPath(destination) };
         QList<FileItem> items(targets.size());
         FileItem *built = items.data();
-        forEachChunkInParallel(targets.size(), lookupChunkSize, [&](qsizetype begin, qsizetype end) {
+        forEachChunkInParallel(targets.size(), transferLookupChunkSize, [&](qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i) {
                 const std::optional<FileResourceValues> &before = values.at(i);
                 built[i]
@@ -314,7 +214,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
 
     // The items are measured, and the names of a move's first run looked up, while the journal
     // begins: reading them changes nothing.
-    QCoro::Task<SourceSizes> measuring = awaitDetached(measureStep(request.sources));
+    QCoro::Task<SourceSizes> measuring = awaitDetached(measureStep(request.sources, request.destination.toLocalFile()));
     std::optional<QCoro::Task<FreeRun>> firstRunLookup;
     if (isMove)
         firstRunLookup.emplace(awaitDetached(
@@ -335,7 +235,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     begun.reset();
     const int count = int(sources.size());
     if (merged)
-        sizes = co_await awaitDetached(measureStep(sources));
+        sizes = co_await awaitDetached(measureStep(sources, request.destination.toLocalFile()));
     const QString destinationName = PromptTexts::folderDisplayName(request.destination);
     const QString originName
         = sources.isEmpty() ? QString() : PathNames::lastComponent(PathNames::parent(sources.first().path()));
@@ -356,24 +256,36 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         outcome.failedSources << source;
     };
 
-    // The item a run of renames stopped at goes alone, so the one-at-a-time path says why.
+    // The item a run stopped at goes alone, so the one-at-a-time path says why.
     int aloneAt = -1;
     // Whether every item so far went by a rename run: only then are the arrivals known without a
     // listing (an item alone may have replaced, kept both, been skipped or copied).
     bool onlyRenamed = isMove;
+    // A move whose renames met another file system (a bind mount shares its device number) copies
+    // the rest.
+    bool renameRefused = false;
+    // How many items from `i` on a run of one kind may take: the same side of a file-system border.
+    const auto runLength = [&](int i, int limit) {
+        int length = 1;
+        const bool beside = sizes.besideDestination.at(i);
+        while (length < limit && i + length < count && sizes.besideDestination.at(i + length) == beside)
+            ++length;
+        return length;
+    };
     QList<ItemMark> settleAtFinish;
     for (int i = 0; i < count; ++i) {
         if (handle.isCancelled()) {
             co_await journal.markPendingItemsSkipped(operation, sources.mid(i));
             break;
         }
-        if (isMove && i != aloneAt) {
+        const bool byRename = isMove && !renameRefused && sizes.besideDestination.at(i);
+        if (byRename && i != aloneAt) {
             // The early look-up stands for the first run unless the journal merged sources given
-            // twice, which changes the run.
+            // twice, or the run ends before the look-up does.
+            const QList<QUrl> runSources = sources.mid(i, runLength(i, localTransferBatchSize));
             std::optional<QCoro::Task<FreeRun>> looking;
-            if (i == 0 && !merged)
+            if (i == 0 && !merged && runSources.size() == qMin(count, localTransferBatchSize))
                 looking = std::exchange(firstRunLookup, std::nullopt);
-            const QList<QUrl> runSources = sources.mid(i, localTransferBatchSize);
             RenamedRun run = co_await renameFreeRun(journal, operation, runSources, request.destination.toLocalFile(),
                 std::move(looking), i + runSources.size() == count);
             settleAtFinish = std::move(run.settleAtFinish);
@@ -388,13 +300,49 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                                 "LocalTransferJob", ": recovery journal could not be finalized");
                 }
             }
+            renameRefused = run.otherFileSystem;
             if (renamed > 0) {
                 progress.update(handle, i + renamed, count,
                     NativeNames::displayed(PathNames::lastComponent(sources.at(i + renamed - 1).toLocalFile())),
                     int(record->pairs.size()), int(outcome.errorLines.size()), completedBytes);
-                if (renamed < run.announced)
+                if (renamed < run.announced && !renameRefused)
                     aloneAt = i + renamed;
                 i += renamed - 1;
+                continue;
+            }
+        }
+        if (!byRename && i != aloneAt) {
+            const int limit = qMax(1, request.copyRunSize);
+            const int length = isMove && !renameRefused ? runLength(i, limit) : qMin(limit, count - i);
+            const int before = int(record->pairs.size());
+            const qint64 bytesBefore = completedBytes;
+            CopyRunRequest runRequest { sources.mid(i, length), sizes.sizes.mid(i, length),
+                request.destination.toLocalFile(), length, isMove, i + length == count, handle };
+            // Named before the co_await: GCC 12 frees a lambda temporary's captures there too early.
+            CopyRunProgress following = [&, i, length](int done, qint64 bytes) {
+                // The item under way, as the item alone shows it.
+                const QUrl &current = sources.at(i + qMin(done, length - 1));
+                progress.update(handle, i + done, count,
+                    NativeNames::displayed(PathNames::lastComponent(current.toLocalFile())), before + done,
+                    int(outcome.errorLines.size()), bytesBefore + bytes);
+            };
+            const CopiedRun run
+                = co_await copyFreeRun(journal, operation, std::move(runRequest), &progress, std::move(following));
+            if (run.taken > 0) {
+                onlyRenamed = false;
+                settleAtFinish = run.settleAtFinish;
+                for (const CopiedRun::Arrival &arrival : run.arrivals) {
+                    record->pairs << TransferRecord::Pair { arrival.source, arrival.target, std::nullopt, true };
+                    completedBytes += arrival.bytes;
+                }
+                outcome.errorLines << run.errorLines;
+                outcome.failedSources << run.failedSources;
+                progress.update(handle, i + run.taken, count,
+                    NativeNames::displayed(PathNames::lastComponent(sources.at(i + run.taken - 1).toLocalFile())),
+                    int(record->pairs.size()), int(outcome.errorLines.size()), completedBytes);
+                if (run.stoppedAtTakenName)
+                    aloneAt = i + run.taken;
+                i += run.taken - 1;
                 continue;
             }
         }

@@ -15,11 +15,16 @@
 class OperationRecovery;
 class UndoCenter;
 
+// A copy, or a move across file systems, takes this many items at most in one run of copies
+// sharing one sync barrier.
+constexpr int localCopyRunSize = 4096;
+
 struct LocalTransferRequest {
     QList<QUrl> sources;
     QUrl destination; // the folder the items go into
     bool isMove = false;
     FileConflictPolicy policy = FileConflictPolicy::keepBoth;
+    int copyRunSize = localCopyRunSize;
 };
 
 // Where the job reports; the pane passes the shared ones, tests their own.
@@ -53,12 +58,12 @@ constexpr int localTransferBatchSize = 16384;
 
 // The local copy or move job. A move takes the items whose names are free at the destination in
 // runs of renames: one synced journal line announces a run, then the renames, one sync of each
-// folder and one line settling them; an item a run cannot take (a taken name, another file system)
-// goes alone. Alone, each journal line is awaited before the file-system step it announces; the
-// steps themselves (Trash of a replaced target, copy, rename, removal of a moved source) run one at
-// a time on the thread pool. A name taken at the destination follows the policy; an item is never
-// its own replace target. The cancel flag is read before each run and each item alone. At the end
-// the undo step ("Copy"/"Move") and Retry are registered, the journal is finished and the progress
-// activity finished; the caller shows the error lines and reloads.
+// folder and one line settling them. A copy, and a move across file systems, takes them in runs of
+// copies made in hidden sidecars and named after one sync barrier (see TransferRuns.h). An item a
+// run cannot take (a taken name) goes alone. Alone, each journal line is awaited before the file-system step it
+// announces; the steps themselves (Trash of a replaced target, copy, rename, removal of a moved source) run one at a
+// time on the thread pool. A name taken at the destination follows the policy; an item is never its own replace target.
+// The cancel flag is read before each run and each item alone. At the end the undo step ("Copy"/"Move") and Retry are
+// registered, the journal is finished and the progress activity finished; the caller shows the error lines and reloads.
 QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     LocalTransferRequest request, LocalTransferServices services, LocalTransferHooks hooks);

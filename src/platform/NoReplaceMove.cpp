@@ -405,10 +405,23 @@ void syncCopy(const QByteArray &path, const QByteArray &shown)
         fail(errno, shown, shown);
 }
 
-// Copies into `sidecar`, syncs it and gives it the name `to`. On any failure only the sidecar,
-// while it is still the entry this copy made, is removed; the target is never touched. `made` gets
-// the identity of the sidecar's top entry, which the rename carries over to `to`.
-void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
+// Removes the sidecar while it is still the entry `made` names: an entry another program made at
+// its name is not ours.
+void removeOwnSidecar(const QByteArray &sidecar, const std::optional<NoReplaceMove::EntryIdentity> &made)
+{
+    const QString sidecarText = NativeNames::decode(sidecar);
+    if (made && NoReplaceMove::identityOf(sidecarText) == made) {
+        try {
+            NoReplaceMove::removeMadeTree(sidecarText);
+        } catch (const AppError &) {
+        }
+    }
+}
+
+// Copies into `sidecar` without syncing it; `to` must be free. On failure only the sidecar, while
+// it is still the entry this copy made, is removed. `made` gets the identity of the sidecar's top
+// entry.
+void copyUnnamed(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
     const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
     std::optional<NoReplaceMove::EntryIdentity> *made)
 {
@@ -420,28 +433,59 @@ void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &si
     TreeCopier copier(sidecar, to, hook, bytes);
     try {
         copier.copy(from, sidecar);
-        if (made)
-            *made = copier.madeTop();
-        syncCopy(sidecar, to);
-        if (renameNoReplace(sidecar.constData(), to.constData()) != 0)
-            fail(errno, to, to);
-        // A file system that numbers entries by name (sshfs) gives a file named by a hard link in
-        // place of a rename a new inode number.
-        if (made)
-            *made = NoReplaceMove::identityOf(NativeNames::decode(to));
-        NoReplaceMove::syncParentFolder(NativeNames::decode(to));
     } catch (const AppError &) {
         if (made)
             *made = copier.madeTop();
-        // An entry another program made at the sidecar's name after the check above is not ours.
-        const QString sidecarText = NativeNames::decode(sidecar);
-        if (copier.madeTop() && NoReplaceMove::identityOf(sidecarText) == copier.madeTop()) {
-            try {
-                NoReplaceMove::removeMadeTree(sidecarText);
-            } catch (const AppError &) {
-            }
-        }
+        removeOwnSidecar(sidecar, copier.madeTop());
         throw;
+    }
+    if (made)
+        *made = copier.madeTop();
+}
+
+// Gives the synced copy in `sidecar` the name `to`; on failure removes the sidecar while it is the
+// entry `made` names. `made` then gets the identity the copy has under its name.
+void nameUnnamed(const QByteArray &sidecar, const QByteArray &to, std::optional<NoReplaceMove::EntryIdentity> *made)
+{
+    if (renameNoReplace(sidecar.constData(), to.constData()) != 0) {
+        const int error = errno;
+        if (made)
+            removeOwnSidecar(sidecar, *made);
+        fail(error, to, to);
+    }
+    // A file system that numbers entries by name (sshfs) gives a file named by a hard link in
+    // place of a rename a new inode number.
+    if (made)
+        *made = NoReplaceMove::identityOf(NativeNames::decode(to));
+}
+
+// Copies into `sidecar`, syncs it and gives it the name `to`. On any failure only the sidecar,
+// while it is still the entry this copy made, is removed; the target is never touched. `made` gets
+// the identity of the sidecar's top entry, which the rename carries over to `to`.
+void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
+    const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
+    std::optional<NoReplaceMove::EntryIdentity> *made)
+{
+    std::optional<NoReplaceMove::EntryIdentity> ours;
+    copyUnnamed(from, to, sidecar, hook, bytes, &ours);
+    if (made)
+        *made = ours;
+    try {
+        syncCopy(sidecar, to);
+    } catch (const AppError &) {
+        removeOwnSidecar(sidecar, ours);
+        throw;
+    }
+    nameUnnamed(sidecar, to, made ? made : &ours);
+    NoReplaceMove::syncParentFolder(NativeNames::decode(to));
+}
+
+void syncNativeFolders(const QSet<QByteArray> &folders)
+{
+    for (const QByteArray &folder : folders) {
+        Fd handle(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (handle.get() >= 0)
+            ::fsync(handle.get());
     }
 }
 
@@ -590,22 +634,21 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     return Outcome::Copied;
 }
 
-int renameEach(const QStringList &sources, const QStringList &targets)
+int renameEach(const QStringList &sources, const QStringList &targets, int *stopError)
 {
     QSet<QByteArray> folders;
     int renamed = 0;
     for (; renamed < qMin(sources.size(), targets.size()); ++renamed) {
         const QByteArray from = nativePath(sources.at(renamed));
         const QByteArray to = nativePath(targets.at(renamed));
-        if (renameNoReplace(from.constData(), to.constData()) != 0)
+        if (renameNoReplace(from.constData(), to.constData()) != 0) {
+            if (stopError)
+                *stopError = errno;
             break;
+        }
         folders << parentOf(from) << parentOf(to);
     }
-    for (const QByteArray &folder : std::as_const(folders)) {
-        Fd handle(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (handle.get() >= 0)
-            ::fsync(handle.get());
-    }
+    syncNativeFolders(folders);
     return renamed;
 }
 
@@ -621,10 +664,51 @@ QString sidecarFor(const QString &target)
     return SidecarWrite::sidecarPath(target, QStringLiteral("copy"));
 }
 
+void copyToSidecar(const QString &source, const QString &target, const QString &sidecar, const ByteHook &afterBytes,
+    std::optional<EntryIdentity> *made)
+{
+    copyUnnamed(nativePath(source), nativePath(target), nativePath(sidecar), {}, afterBytes, made);
+}
+
+void syncCopies(const QStringList &sidecars)
+{
+    if (sidecars.isEmpty())
+        return;
+    // Each fsync waits for a journal commit of its own: past a few files one syncfs costs less,
+    // and a folder takes one anyway.
+    constexpr qsizetype fewFiles = 8;
+    if (sidecars.size() <= fewFiles) {
+        for (const QString &sidecar : sidecars) {
+            const QByteArray path = nativePath(sidecar);
+            syncCopy(path, path);
+        }
+        return;
+    }
+    syncFileSystemOf(nativePath(sidecars.first()));
+}
+
+void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made)
+{
+    nameUnnamed(nativePath(sidecar), nativePath(target), made);
+}
+
+void syncFolders(const QStringList &folders)
+{
+    QSet<QByteArray> native;
+    for (const QString &folder : folders)
+        native << nativePath(folder);
+    syncNativeFolders(native);
+}
+
 void removeTree(const QString &path, const StepHook &afterEachEntry)
 {
     TreeRemover(nativePath(path), false, afterEachEntry).remove();
     syncParentFolder(path);
+}
+
+void removeTreeUnsynced(const QString &path)
+{
+    TreeRemover(nativePath(path), false, {}).remove();
 }
 
 void removeMadeTree(const QString &path, const StepHook &afterEachEntry)

@@ -57,9 +57,9 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
 
 // Renames each of `sources` to the target of the same index, in order, never replacing, and stops
 // at the first that cannot be renamed (a name taken meanwhile, another file system, ...), which is
-// left untouched with those after it. Then syncs each folder that gained or lost an entry, once.
-// Gives how many were renamed; never throws.
-int renameEach(const QStringList &sources, const QStringList &targets);
+// left untouched with those after it; `stopError` gets that rename's errno. Then syncs each folder
+// that gained or lost an entry, once. Gives how many were renamed; never throws.
+int renameEach(const QStringList &sources, const QStringList &targets, int *stopError = nullptr);
 
 // Copies `source` to the free path `target` the same way, without a rename attempt (a copy job).
 void copy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
@@ -68,10 +68,29 @@ void copy(const QString &source, const QString &target, const StepHook &afterEac
 // The sidecar a copy to `target` uses when its caller names none: hidden, beside the target.
 QString sidecarFor(const QString &target);
 
+// The halves of `copy` for a run of copies that share one sync barrier. `copyToSidecar` makes the
+// copy in `sidecar` and leaves it there unsynced (on failure it removes the sidecar while it is
+// still its own); `target` must be free and is only named in failures. `syncCopies` makes the
+// copies in `sidecars` durable: fsync of each when they are a few files, else one syncfs of the
+// file system holding the first. `nameCopy` gives a synced copy the name `target`, never
+// replacing, and on failure removes the sidecar while it is still the entry `made` names; it
+// syncs no folder (see `syncFolders`).
+void copyToSidecar(const QString &source, const QString &target, const QString &sidecar,
+    const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
+void syncCopies(const QStringList &sidecars);
+void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made = nullptr);
+
+// fsync of each folder once, so renames, creations and removals in them survive a power loss.
+// Errors are ignored.
+void syncFolders(const QStringList &folders);
+
 // Removes `path` and everything below it, without following links; the contents go first, so a
 // removal cut short leaves a smaller tree, never an entry whose folder is gone. It works through
 // folder descriptors, so neither the length of the paths below nor the depth limits it.
 void removeTree(const QString &path, const StepHook &afterEachEntry = {});
+// The same without the sync of the folder holding `path`: for callers that remove many items of
+// one folder and sync it once (`syncFolders`).
+void removeTreeUnsynced(const QString &path);
 
 // The same for a tree this program made (an extraction, an archive's workspace): a read-only
 // folder the user owns in it gets owner write and search before it is emptied. A user's own

@@ -3,8 +3,12 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,12 +127,17 @@ TEST(CallOrder, AMoveAcrossFileSystemsSyncsTheCopyBeforeCallingItComplete)
     bool syncedSince = false;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const Call &call = calls.at(i);
-        // The line that marks the copy complete; the item's later lines repeat the mark.
-        if (isJournal(call) && call.line.contains("\"copyCompleted\":true") && call.line.contains("\"inProgress\"")) {
+        // The lines that mark a copy complete; the item's later lines repeat the mark.
+        const auto marked = [](const QByteArray &line) {
+            return line.contains("\"copyCompleted\":true") && line.contains("\"inProgress\"");
+        };
+        const QList<QByteArray> lines = call.line.split('\x1e');
+        const auto marks = std::count_if(lines.cbegin(), lines.cend(), marked);
+        if (isJournal(call) && marks > 0) {
             EXPECT_GE(lastChange, 0) << "nothing was copied before the copy was called complete";
             EXPECT_TRUE(syncedSince) << "copy called complete at call " << i << " before it was synced:\n"
                                      << describe(calls).toStdString();
-            ++checked;
+            checked += int(marks);
         } else if (isUnder(call.path, shm.path())) {
             if (isSync(call)) {
                 syncedSince = true;
@@ -142,6 +151,48 @@ TEST(CallOrder, AMoveAcrossFileSystemsSyncsTheCopyBeforeCallingItComplete)
     EXPECT_TRUE(tree.exists(QStringLiteral("src")));
     EXPECT_FALSE(tree.exists(QStringLiteral("src/a.txt")));
     EXPECT_EQ(shm.read(QStringLiteral("Folder/b.txt")), "b");
+}
+
+// Many files copied as a selection: the journal is synced for the run, not for each file, and
+// each copy is named only after a sync that follows its last write.
+TEST(CallOrder, ACopyOfManySelectedFilesSyncsOnceForTheRunAndNamesEachCopyAfterIt)
+{
+    TempTree tree;
+    constexpr int fileCount = 40;
+    for (int n = 0; n < fileCount; ++n)
+        tree.writeFile(QStringLiteral("src/file-%1.txt").arg(n, 2, 10, QLatin1Char('0')), QByteArray(n + 1, 'x'));
+    const QString destination = tree.makeFolder(QStringLiteral("dest"));
+    const QList<Call> calls = runTraced(QStringLiteral("copy"), { tree.path(QStringLiteral("src")), destination });
+
+    int journalSyncs = 0;
+    int otherSyncs = 0;
+    int named = 0;
+    QHash<QByteArray, qsizetype> lastWrite;
+    qsizetype lastSync = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call &call = calls.at(i);
+        if (isSync(call)) {
+            (isJournal(call) ? journalSyncs : otherSyncs) += 1;
+            lastSync = i;
+        } else if (call.name.startsWith("rename") && isUnder(call.second, destination)
+            && !QFileInfo(QFile::decodeName(call.second)).fileName().startsWith(QLatin1Char('.'))) {
+            EXPECT_TRUE(lastWrite.contains(call.path)) << call.path.constData();
+            EXPECT_GT(lastSync, lastWrite.value(call.path))
+                << call.second.constData() << " was named before its copy was synced:\n"
+                << describe(calls).toStdString();
+            ++named;
+        } else if (!isJournal(call)) {
+            lastWrite[call.path] = i;
+        }
+    }
+    EXPECT_EQ(named, fileCount);
+    // The header and the run's announcement; one file at a time synced two lines per file.
+    EXPECT_LE(journalSyncs, 3) << describe(calls).toStdString();
+    // One barrier for the copies, one sync of the destination, one of the journal's folder.
+    EXPECT_LE(otherSyncs, 4) << describe(calls).toStdString();
+    for (int n = 0; n < fileCount; ++n)
+        EXPECT_EQ(
+            tree.read(QStringLiteral("dest/file-%1.txt").arg(n, 2, 10, QLatin1Char('0'))), QByteArray(n + 1, 'x'));
 }
 
 TEST(CallOrder, ARebuiltZipIsSyncedBeforeItReplacesTheArchive)

@@ -207,8 +207,9 @@ Run runHelper(const QStringList &arguments, int killPoint, int trashBatch = 0)
 }
 
 // `moveRun`: a move whose names are all free at the destination, so its items go in one run of
-// renames announced by one journal line.
-enum class Kind { copy, move, moveRun, moveAcross, trash, trashByCopy };
+// renames announced by one journal line; `copyRun` and `moveAcrossRun` likewise go in one run of
+// copies into their sidecars, one sync barrier and the renames into place.
+enum class Kind { copy, copyRun, move, moveRun, moveAcross, moveAcrossRun, trash, trashByCopy };
 
 // Every item is whole where it was, or whole in the Trash with its .trashinfo.
 void expectEveryItemInPlaceOrInTheTrash(const QString &source, const Manifest &sourcesBefore)
@@ -268,17 +269,18 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
         } cleanup { shm.path() };
         layOutSources(tree);
         const QString source = tree.path(QStringLiteral("src"));
+        const bool across = kind == Kind::moveAcross || kind == Kind::moveAcrossRun;
         const QString destination
-            = kind == Kind::moveAcross ? shm.makeFolder(QStringLiteral("dst")) : tree.makeFolder(QStringLiteral("dst"));
-        if (kind != Kind::moveRun)
+            = across ? shm.makeFolder(QStringLiteral("dst")) : tree.makeFolder(QStringLiteral("dst"));
+        if (kind != Kind::moveRun && kind != Kind::copyRun && kind != Kind::moveAcrossRun)
             writeFile(destination + QStringLiteral("/b.txt"), "bravo, the one it replaces");
         writeFile(destination + QStringLiteral("/other.txt"), "not part of it");
 
         const Manifest sourcesBefore = manifestOf(source);
         const Manifest destinationBefore = manifestOf(destination);
-        const QString kindArgument = trashing ? QStringLiteral("trash")
-            : kind == Kind::copy              ? QStringLiteral("copy")
-                                              : QStringLiteral("move");
+        const QString kindArgument = trashing             ? QStringLiteral("trash")
+            : kind == Kind::copy || kind == Kind::copyRun ? QStringLiteral("copy")
+                                                          : QStringLiteral("move");
         const Run run = runHelper({ kindArgument, source, destination }, point, trashBatch);
         if (!run.killed) {
             EXPECT_TRUE(run.killPoints < point && run.killPoints >= point - sampledStride) << run.killPoints;
@@ -302,7 +304,8 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
             const Manifest destinationAfter = manifestOf(destination);
             if (sourcesAfter == sourcesBefore && destinationAfter == destinationBefore)
                 continue;
-            EXPECT_EQ(text(sourcesAfter), text(kind == Kind::copy ? sourcesBefore : Manifest()));
+            const bool copying = kind == Kind::copy || kind == Kind::copyRun;
+            EXPECT_EQ(text(sourcesAfter), text(copying ? sourcesBefore : Manifest()));
             Manifest complete = destinationBefore;
             if (!trashing) {
                 for (const QString &item : topLevelItems(sourcesBefore))
@@ -334,11 +337,12 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
                     EXPECT_EQ(whole.value(it.key()), it.value()) << it.key().toStdString();
                 replaceItem(expectedSources, item, left);
             };
-            if (kind == Kind::moveAcross && error.contains(QStringLiteral("the complete copy was kept at "))) {
+            if (across && error.contains(QStringLiteral("the complete copy was kept at "))) {
                 replaceItem(expectedDestination, item, subManifest(sourcesBefore, item));
                 keepLeftOfSource();
-            } else if (kind == Kind::moveAcross
-                && error.contains(QStringLiteral("the item it replaced stays in Trash at "))) {
+                if (keptCopies)
+                    ++*keptCopies;
+            } else if (across && error.contains(QStringLiteral("the item it replaced stays in Trash at "))) {
                 const QFileInfo trashed(place);
                 EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
                     text(subManifest(destinationBefore, item)));
@@ -373,6 +377,15 @@ TEST(JournalCrash, CopyRollsBackFromEveryKillPoint)
     EXPECT_GT(points, 10);
 }
 
+TEST(JournalCrash, CopyOfARunOfFreeNamesRollsBackFromEveryKillPoint)
+{
+    // Kills fall between two items' copies into their sidecars, at the run's sync barrier and
+    // between its renames into place: no final name ever holds a part of an item.
+    const int points = killAtEveryPoint(Kind::copyRun);
+    std::cout << "copy of one run: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 10);
+}
+
 TEST(JournalCrash, MoveWithinOneFileSystemRollsBackFromEveryKillPoint)
 {
     const int points = killAtEveryPoint(Kind::move);
@@ -393,6 +406,19 @@ TEST(JournalCrash, MoveAcrossFileSystemsRollsBackFromEveryKillPoint)
     const int points = killAtEveryPoint(Kind::moveAcross);
     std::cout << "move across file systems: " << points << " kill points" << std::endl;
     EXPECT_GT(points, 20);
+}
+
+TEST(JournalCrash, MoveAcrossFileSystemsInOneRunRollsBackFromEveryKillPoint)
+{
+    // Kills fall between the copies, the renames and the removals of the sources of one run; a
+    // source partly removed keeps its whole copy, and says so.
+    int keptCopies = 0;
+    const int points = killAtEveryPoint(Kind::moveAcrossRun, 0, &keptCopies);
+    std::cout << "move across file systems in one run: " << points << " kill points" << std::endl;
+    EXPECT_GT(points, 20);
+    if (sampledStride == 1) {
+        EXPECT_GT(keptCopies, 0);
+    }
 }
 
 TEST(JournalCrash, TrashRollsBackFromEveryKillPoint)

@@ -32,7 +32,7 @@ struct TransferRun {
     QMap<QString, QString> journalAtEnd;
 
     LocalTransferOutcome run(const QList<QUrl> &sources, const QString &destination, bool isMove,
-        FileConflictPolicy policy = FileConflictPolicy::keepBoth)
+        FileConflictPolicy policy = FileConflictPolicy::keepBoth, int copyRunSize = localCopyRunSize)
     {
         LocalTransferHooks hooks;
         hooks.start = [this] { started = true; };
@@ -44,8 +44,8 @@ struct TransferRun {
             for (const RecoverableOperationItem &item : journal ? journal->items : QList<RecoverableOperationItem>())
                 journalAtEnd.insert(QFileInfo(item.sourcePath).fileName(), stateText(item.state));
         });
-        const LocalTransferOutcome outcome
-            = awaitTask(runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy },
+        const LocalTransferOutcome outcome = awaitTask(
+            runLocalTransfer(LocalTransferRequest { sources, url(destination), isMove, policy, copyRunSize },
                 LocalTransferServices { services.journal, services.progress, services.undo }, hooks));
         QObject::disconnect(watch);
         return outcome;
@@ -150,7 +150,8 @@ TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
         EXPECT_EQ(five.read(QStringLiteral("dest/f5")), "source");
         QMap<QString, QString> expected
             = states({ QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3") }, QStringLiteral("skipped"));
-        expected.insert(states({ QStringLiteral("f4"), QStringLiteral("f5") }, QStringLiteral("completed")));
+        // The last run's completions are left to finishing the journal, which deletes it.
+        expected.insert(states({ QStringLiteral("f4"), QStringLiteral("f5") }, QStringLiteral("inProgress")));
         EXPECT_EQ(job.journalAtEnd, expected);
         EXPECT_EQ(job.services.lastActivity().totalBytes.value_or(-1), qint64(5 * 6)); // files only: their sizes
     }
@@ -303,7 +304,8 @@ TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
                 job.services.progress.requestCancellation();
         },
         Qt::QueuedConnection);
-    const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), false);
+    // Runs of two: the cancel given on seeing item04 reaches the job before its third run copies.
+    const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), false, FileConflictPolicy::keepBoth, 2);
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.message, QStringLiteral("Copied 4 item(s) to dest"));
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))).size(), 4);
