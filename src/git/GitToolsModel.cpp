@@ -18,7 +18,7 @@ QString selectOneText()
 }
 
 // The user-facing text of what an awaited task threw.
-QString failureText(const std::exception &error)
+QString gitFailureText(const std::exception &error)
 {
     if (const auto *appError = dynamic_cast<const AppError *>(&error))
         return appError->message();
@@ -225,7 +225,7 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
     } catch (const std::exception &error) {
         // The previous snapshot, lists and selections stay.
         if (self) {
-            self->setErrorMessage(failureText(error));
+            self->setErrorMessage(gitFailureText(error));
             self->setIsWorking(false);
         }
         co_return;
@@ -318,7 +318,7 @@ QCoro::Task<> GitToolsModel::finishDiff(
     } catch (const std::exception &error) {
         if (task->cancelled || !self)
             co_return;
-        text = failureText(error);
+        text = gitFailureText(error);
     }
     self->setDiffText(text);
 }
@@ -394,7 +394,7 @@ QCoro::Task<> GitToolsModel::finishGitIgnoreSave(QPointer<GitToolsModel> self, Q
     try {
         co_await std::move(write);
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = gitFailureText(error);
     }
     if (!self)
         co_return;
@@ -424,7 +424,7 @@ QCoro::Task<> GitToolsModel::finishOutsideRepository(
     try {
         co_await std::move(operation);
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = gitFailureText(error);
     }
     if (!self)
         co_return;
@@ -451,7 +451,7 @@ QCoro::Task<> GitToolsModel::finishOperation(
     try {
         co_await std::move(operation);
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = gitFailureText(error);
     }
     if (!self)
         co_return;

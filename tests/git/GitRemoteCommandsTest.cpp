@@ -168,37 +168,51 @@ TEST(GitRemoteCommands, ClonesFetchesPullsAndPushesOverSSH)
         = QStringLiteral("ssh://%1@%2:%3%4").arg(fixtures.keyUser, fixtures.host).arg(fixtures.port).arg(bare);
 
     TempTree tree;
-    const QString clonePath = tree.path(QStringLiteral("clone"));
-    awaitTask(GitCommands::clone(url, clonePath));
-    EXPECT_EQ(tree.read(QStringLiteral("clone/a.txt")), QByteArray("a\n"));
-    const auto clone = GitRepositorySnapshot::read(clonePath);
-    ASSERT_TRUE(clone.has_value());
-    EXPECT_EQ(clone->upstream(), QStringLiteral("origin/main"));
+    const QString mine = tree.path(QStringLiteral("mine"));
+    const QString theirs = tree.path(QStringLiteral("theirs"));
+    awaitTask(GitCommands::clone(url, mine));
+    awaitTask(GitCommands::clone(url, theirs));
+    EXPECT_EQ(tree.read(QStringLiteral("mine/a.txt")), QByteArray("a\n"));
+    const auto inMine = [&](const QStringList &arguments) {
+        return GitCommands::run(QStringList { QStringLiteral("-C"), mine } + arguments);
+    };
+    const auto commitInMine = [&](const QString &name) {
+        tree.writeFile(QStringLiteral("mine/") + name, name.toUtf8());
+        inMine({ QStringLiteral("add"), name });
+        inMine({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), name });
+    };
 
-    // Push a commit made in the clone.
-    QFile added(clonePath + QStringLiteral("/b.txt"));
-    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
-    added.write("b\n");
-    added.close();
-    GitCommands::run({ QStringLiteral("-C"), clonePath, QStringLiteral("add"), QStringLiteral("b.txt") });
-    GitCommands::run({ QStringLiteral("-C"), clonePath, QStringLiteral("commit"), QStringLiteral("-q"),
-        QStringLiteral("-m"), QStringLiteral("over ssh") });
-    awaitTask(GitCommands::push(QStringLiteral("origin"), *clone));
-    const QString pushed = seed.git({ QStringLiteral("-c"), QStringLiteral("safe.directory=*"),
-                                        QStringLiteral("rev-parse"), QStringLiteral("main") },
-        false, bare);
-    EXPECT_EQ(pushed,
-        GitCommands::run({ QStringLiteral("-C"), clonePath, QStringLiteral("rev-parse"), QStringLiteral("HEAD") }));
+    // A new branch has no upstream: the push publishes it and records one.
+    inMine({ QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("topic") });
+    commitInMine(QStringLiteral("topic.txt"));
+    const auto topic = GitRepositorySnapshot::read(mine);
+    ASSERT_TRUE(topic.has_value());
+    ASSERT_EQ(topic->upstream(), std::nullopt);
+    awaitTask(GitCommands::push(QStringLiteral("origin"), *topic));
+    const QStringList inBare = { QStringLiteral("-c"), QStringLiteral("safe.directory=*") };
+    EXPECT_EQ(seed.git(inBare + QStringList { QStringLiteral("rev-parse"), QStringLiteral("topic") }, false, bare),
+        inMine({ QStringLiteral("rev-parse"), QStringLiteral("HEAD") }));
+    EXPECT_EQ(GitRepositorySnapshot::read(mine)->upstream(), QStringLiteral("origin/topic"));
 
-    // Fetch prunes the branch deleted there; pull has nothing to do and succeeds.
-    seed.git({ QStringLiteral("-c"), QStringLiteral("safe.directory=*"), QStringLiteral("branch"), QStringLiteral("-D"),
-                 QStringLiteral("old") },
-        false, bare);
-    awaitTask(GitCommands::fetch(QStringLiteral("origin"), *clone));
+    // On main, a plain push; the other clone's pull fast-forwards to it.
+    inMine({ QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("main") });
+    commitInMine(QStringLiteral("b.txt"));
+    awaitTask(GitCommands::push(QStringLiteral("origin"), *GitRepositorySnapshot::read(mine)));
+    awaitTask(GitCommands::pull(*GitRepositorySnapshot::read(theirs)));
+    EXPECT_EQ(tree.read(QStringLiteral("theirs/b.txt")), QByteArray("b.txt"));
+
+    // Fetch prunes the branch deleted there.
+    seed.git(
+        inBare + QStringList { QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("old") }, false, bare);
+    awaitTask(GitCommands::fetch(QStringLiteral("origin"), *GitRepositorySnapshot::read(theirs)));
     EXPECT_NE(
-        GitCommands::execute({ QStringLiteral("-C"), clonePath, QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+        GitCommands::execute({ QStringLiteral("-C"), theirs, QStringLiteral("rev-parse"), QStringLiteral("--verify"),
                                  QStringLiteral("-q"), QStringLiteral("refs/remotes/origin/old") })
             .exitCode,
         0);
-    awaitTask(GitCommands::pull(*clone));
+    EXPECT_EQ(
+        GitCommands::execute({ QStringLiteral("-C"), theirs, QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                 QStringLiteral("-q"), QStringLiteral("refs/remotes/origin/topic") })
+            .exitCode,
+        0);
 }
