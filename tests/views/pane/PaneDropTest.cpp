@@ -81,7 +81,11 @@ TEST(PaneDrop, FilesDroppedOnAFolderRowMoveThereOrAreCopiedWithCtrl)
     shell.left().reload();
     ASSERT_TRUE(waitUntil([&] { return shell.list().listModel().rowCount() == 3; }));
     ASSERT_TRUE(shell.drop(data, shell.rowPoint(QStringLiteral("copies")), Qt::ControlModifier));
-    ASSERT_TRUE(waitUntil([&] { return entryNames(shell.tree.path(QStringLiteral("target/copies"))).size() == 3; }));
+    // The copies take their names together, once synced: their hidden sidecars count as entries before.
+    ASSERT_TRUE(waitUntil([&] {
+        return entryNames(shell.tree.path(QStringLiteral("target/copies")))
+            == QStringList { QStringLiteral("one.txt"), QStringLiteral("three.txt"), QStringLiteral("two.txt") };
+    }));
     EXPECT_EQ(entryNames(shell.tree.path(QStringLiteral("source"))).size(), 3);
     EXPECT_EQ(shell.tree.read(QStringLiteral("target/copies/two.txt")), QByteArray("two.txt"));
 }
