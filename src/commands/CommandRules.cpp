@@ -10,37 +10,22 @@ namespace CommandRules {
 
 bool hasSelection(const CommandContext &context)
 {
-    return context.targetPane() && !context.targetURLs().isEmpty();
-}
-
-// The listed items among the targets, in listing order.
-QList<FileItem> listedTargets(const CommandContext &context)
-{
-    const PaneViewModel *pane = context.targetPane();
-    if (!pane)
-        return {};
-    const QSet<QUrl> urls = context.targetURLs();
-    QList<FileItem> listed;
-    for (const FileItem &item : pane->items()) {
-        if (urls.contains(item.url()))
-            listed.append(item);
-    }
-    return listed;
+    return context.targetPane() && context.targetCount() > 0;
 }
 
 bool targetsAreAllApplications(const CommandContext &context)
 {
     const PaneViewModel *pane = context.targetPane();
-    if (!pane || pane->isRemoteLocation() || pane->isArchiveWorkspace() || context.targetURLs().isEmpty())
+    if (!pane || pane->isRemoteLocation() || pane->isArchiveWorkspace() || context.targetCount() == 0)
         return false;
-    const QList<FileItem> targets = listedTargets(context);
-    return targets.size() == context.targetURLs().size()
+    const QList<FileItem> targets = context.targetItems();
+    return targets.size() == context.targetCount()
         && std::all_of(targets.cbegin(), targets.cend(), &PaneViewModel::isApplicationFile);
 }
 
 bool hasFlaggedLocalItem(const CommandContext &context)
 {
-    const QList<FileItem> targets = listedTargets(context);
+    const QList<FileItem> targets = context.targetItems();
     return std::any_of(targets.cbegin(), targets.cend(),
         [](const FileItem &item) { return item.isLocal() && suspiciousFileAssessment(item).has_value(); });
 }
@@ -56,20 +41,20 @@ namespace {
 
 QList<FileItem> localRegularFileTargets(const CommandContext &context)
 {
-    QList<FileItem> files = listedTargets(context);
+    QList<FileItem> files = context.targetItems();
     files.removeIf([](const FileItem &item) { return !isLocalRegularFile(item); });
     return files;
 }
 
 bool hasLocalRegularFile(const CommandContext &context)
 {
-    const QList<FileItem> targets = listedTargets(context);
+    const QList<FileItem> targets = context.targetItems();
     return std::any_of(targets.cbegin(), targets.cend(), isLocalRegularFile);
 }
 
 std::optional<FileItem> singleLocalRegularFileTarget(const CommandContext &context)
 {
-    if (context.targetURLs().size() != 1)
+    if (context.targetCount() != 1)
         return std::nullopt;
     const QList<FileItem> files = localRegularFileTargets(context);
     if (files.isEmpty())
@@ -84,15 +69,15 @@ bool hasSingleLocalRegularFile(const CommandContext &context)
 
 bool hasOneSelected(const CommandContext &context)
 {
-    return context.targetPane() && context.targetURLs().size() == 1;
+    return context.targetPane() && context.targetCount() == 1;
 }
 
 // The one target, when it is a listed local folder (or a link to one).
 std::optional<QUrl> favoriteFolderTarget(const CommandContext &context)
 {
-    if (context.targetURLs().size() != 1)
+    if (context.targetCount() != 1)
         return std::nullopt;
-    const QList<FileItem> targets = listedTargets(context);
+    const QList<FileItem> targets = context.targetItems();
     if (targets.isEmpty() || !targets.first().isLocal() || !targets.first().isBrowsableFolder())
         return std::nullopt;
     return targets.first().url();
@@ -112,12 +97,12 @@ bool hasArgument(const CommandContext &context)
 bool canShare(const CommandContext &context)
 {
     const PaneViewModel *pane = context.targetPane();
-    return pane && !pane->isRemoteLocation() && !context.targetURLs().isEmpty();
+    return pane && !pane->isRemoteLocation() && context.targetCount() > 0;
 }
 
 bool canPrint(const CommandContext &context)
 {
-    return context.presenter && context.presenter->canPrintItems(context.targetURLs());
+    return context.presenter && context.targetCount() == 1 && context.presenter->canPrintItems(context.targetURLs());
 }
 
 bool showsBothPanes(const CommandContext &context)
@@ -147,7 +132,7 @@ bool isOnLocalFolder(const CommandContext &context)
 
 bool hasSelectedArchive(const CommandContext &context)
 {
-    const QList<FileItem> targets = listedTargets(context);
+    const QList<FileItem> targets = context.targetItems();
     return std::any_of(targets.cbegin(), targets.cend(), [](const FileItem &item) { return item.isArchiveFile(); });
 }
 
@@ -160,7 +145,7 @@ AppearanceSettings &appearance(const CommandContext &context)
 void openWith(const CommandContext &context)
 {
     PaneViewModel *pane = context.targetPane();
-    const QList<FileItem> targets = listedTargets(context);
+    const QList<FileItem> targets = context.targetItems();
     if (pane && !targets.isEmpty() && context.argument.canConvert<QString>())
         pane->openWithApplication(targets.first(), context.argument.toString());
 }

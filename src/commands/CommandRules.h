@@ -51,9 +51,6 @@ template<auto action> void onTab(const CommandContext &context)
 
 bool hasSelection(const CommandContext &context);
 
-// The listed items among the targets, in listing order.
-QList<FileItem> listedTargets(const CommandContext &context);
-
 // Every target is a listed application of a local folder (not of a server or an archive).
 bool targetsAreAllApplications(const CommandContext &context);
 

@@ -59,6 +59,29 @@ QSet<QUrl> CommandContext::targetURLs() const
     return target ? target->selection() : QSet<QUrl>();
 }
 
+qsizetype CommandContext::targetCount() const
+{
+    if (targets)
+        return targets->size();
+    const PaneViewModel *target = targetPane();
+    return target ? target->selectionCount() : 0;
+}
+
+QList<FileItem> CommandContext::targetItems() const
+{
+    const PaneViewModel *target = targetPane();
+    if (!target)
+        return {};
+    if (!targets)
+        return target->selectedItems();
+    QList<FileItem> listed;
+    for (const FileItem &item : target->items()) {
+        if (targets->contains(item.url()))
+            listed.append(item);
+    }
+    return listed;
+}
+
 void CommandContext::selectTargets() const
 {
     if (PaneViewModel *target = targetPane(); target && targets)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileItem.h"
+
 #include <QKeyCombination>
 #include <QSet>
 #include <QString>
@@ -137,6 +139,10 @@ struct CommandContext {
     ExplorerTab *targetTab() const;
     // `targets` when given, else the selection of the target pane (empty without a pane).
     QSet<QUrl> targetURLs() const;
+    // How many targets there are, and the listed ones in listing order, without building a set of
+    // the pane's URLs: after select all they are the whole listing, which may hold 100,000 items.
+    qsizetype targetCount() const;
+    QList<FileItem> targetItems() const;
     // Makes `targets`, when given, the selection of the target pane.
     void selectTargets() const;
 };

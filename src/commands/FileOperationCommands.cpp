@@ -43,7 +43,7 @@ void moveTo(const CommandContext &context)
 {
     PaneViewModel *pane = context.targetPane();
     const QUrl destination = context.argument.toUrl();
-    if (pane && destination.isValid() && !pane->selection().isEmpty())
+    if (pane && destination.isValid() && pane->hasSelection())
         pane->moveSelectionTo(destination);
 }
 
@@ -151,8 +151,7 @@ const Command fileOperationCommandsTable[] = {
         .detail = QT_TRANSLATE_NOOP("Commands", "Rename the selected items by one rule"),
         .symbol = "pencil",
         .isAvailable = hasPresenter,
-        .isEnabled
-        = [](const CommandContext &context) { return context.targetPane() && context.targetURLs().size() >= 2; },
+        .isEnabled = [](const CommandContext &context) { return context.targetPane() && context.targetCount() >= 2; },
         .run =
             [](const CommandContext &context) {
                 context.selectTargets();

@@ -17,13 +17,21 @@ namespace {
 // The targets are all on a server.
 bool canDownload(const CommandContext &context)
 {
-    const QSet<QUrl> urls = context.targetURLs();
-    return context.targetPane() && !urls.isEmpty() && std::all_of(urls.cbegin(), urls.cend(), SFTPAddress::isSFTPURL);
+    if (!context.targets) {
+        // The selection, read as items (a server item's location is its URL's text): after select
+        // all no set of its URLs is built.
+        const QList<FileItem> items = context.targetItems();
+        return !items.isEmpty() && std::all_of(items.cbegin(), items.cend(), [](const FileItem &item) {
+            return item.location().startsWith(QLatin1String("sftp:"), Qt::CaseInsensitive);
+        });
+    }
+    return context.targetPane() && !context.targets->isEmpty()
+        && std::all_of(context.targets->cbegin(), context.targets->cend(), SFTPAddress::isSFTPURL);
 }
 
 bool hasRemoteArchive(const CommandContext &context)
 {
-    return !remoteArchivesAmong(listedTargets(context)).isEmpty();
+    return !remoteArchivesAmong(context.targetItems()).isEmpty();
 }
 
 // The download commands ask for the local place first; a selection with a local item asks nothing.

@@ -139,7 +139,7 @@ bool KeyMonitor::handle(const KeyPress &press, bool perform)
     }
     // Space, whatever the modifiers, previews the selection; with nothing selected it goes on.
     if (press.keyCode == KeyCodes::space) {
-        if (!pane || pane->selection().isEmpty())
+        if (!pane || !pane->hasSelection())
             return false;
         return !perform || Commands::run(CommandID::quickLook, { m_tabs });
     }

@@ -124,7 +124,7 @@ void PaneCommandBar::refresh()
         button->setCommandEnabled(Commands::isEnabled(id, context));
     }
     const PaneViewModel &pane = m_view.vm();
-    const bool hasSelection = !pane.selection().isEmpty();
+    const bool hasSelection = pane.hasSelection();
     m_move->setCommandEnabled(hasSelection);
     m_utilities->setCommandEnabled(!pane.isRemoteLocation());
     m_share->setCommandEnabled(hasSelection && !pane.isRemoteLocation());
