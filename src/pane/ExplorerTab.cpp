@@ -11,21 +11,32 @@
 #include <QPointer>
 
 ExplorerTab::ExplorerTab(const std::optional<TabSessionSnapshot> &snapshot, RecoveryManager &recovery,
-    RecentLocationsStore &recents, QObject *parent)
+    RecentLocationsStore &recents, QObject *parent, bool shown)
     : QObject(parent)
     , m_recovery(recovery)
     , m_recents(recents)
     , m_id(snapshot ? snapshot->id : QUuid::createUuid())
+    , m_dualPane(snapshot ? snapshot->dualPane : true)
+    , m_activePane(snapshot && snapshot->activePane > 0 ? 1 : 0)
+    , m_shown(shown)
 {
-    m_leftPane = makePane(snapshot ? std::optional(snapshot->left) : std::nullopt);
-    m_rightPane = makePane(snapshot ? std::optional(snapshot->right) : std::nullopt);
-    m_dualPane = snapshot ? snapshot->dualPane : true;
-    m_activePane = snapshot && snapshot->activePane > 0 ? 1 : 0;
+    // The right pane keeps its place while the tab shows one pane; it lists once it shows.
+    m_leftPane = makePane(snapshot ? std::optional(snapshot->left) : std::nullopt, shown);
+    m_rightPane = makePane(snapshot ? std::optional(snapshot->right) : std::nullopt, shown && m_dualPane);
 }
 
-PaneViewModel *ExplorerTab::makePane(const std::optional<PaneSessionSnapshot> &snapshot)
+void ExplorerTab::show()
 {
-    auto *pane = new PaneViewModel(snapshot, this);
+    m_shown = true;
+    m_leftPane->listIfDeferred();
+    if (m_dualPane)
+        m_rightPane->listIfDeferred();
+}
+
+PaneViewModel *ExplorerTab::makePane(const std::optional<PaneSessionSnapshot> &snapshot, bool listed)
+{
+    auto *pane = new PaneViewModel(
+        snapshot, this, nullptr, listed ? PaneViewModel::FirstListing::now : PaneViewModel::FirstListing::whenShown);
     connect(pane, &PaneViewModel::sessionSaveRequested, &m_recovery, &RecoveryManager::scheduleSessionSave);
     connect(pane, &PaneViewModel::locationVisited, &m_recents, &RecentLocationsStore::recordVisit);
     // A saved server profile remembers the last folder a pane showed on it.
@@ -38,6 +49,8 @@ PaneViewModel *ExplorerTab::makePane(const std::optional<PaneSessionSnapshot> &s
 void ExplorerTab::setDualPane(bool dualPane)
 {
     m_dualPane = dualPane;
+    if (m_shown)
+        show();
     didChange();
 }
 

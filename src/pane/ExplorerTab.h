@@ -24,9 +24,13 @@ class ExplorerTab : public QObject {
 
 public:
     // From a saved record (its id, panes, options; an active side above 0 counts as the right one)
-    // or, without one, a new dual-pane tab with the left side active and both panes at home.
+    // or, without one, a new dual-pane tab with the left side active and both panes at home. A tab
+    // made hidden lists nothing until `show`; a shown one lists the panes it shows.
     ExplorerTab(const std::optional<TabSessionSnapshot> &snapshot, RecoveryManager &recovery,
-        RecentLocationsStore &recents, QObject *parent = nullptr);
+        RecentLocationsStore &recents, QObject *parent = nullptr, bool shown = true);
+
+    // The tab is shown (selected): the panes it shows list their folders if they have not yet.
+    void show();
 
     const QUuid &id() const { return m_id; }
     PaneViewModel *leftPane() const { return m_leftPane; }
@@ -59,7 +63,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    PaneViewModel *makePane(const std::optional<PaneSessionSnapshot> &snapshot);
+    PaneViewModel *makePane(const std::optional<PaneSessionSnapshot> &snapshot, bool listed);
     void didChange();
 
     RecoveryManager &m_recovery;
@@ -69,6 +73,7 @@ private:
     PaneViewModel *m_rightPane = nullptr;
     bool m_dualPane = true;
     int m_activePane = 0;
+    bool m_shown = false;
 };
 
 // The accent hue of a tab, from 0 to 1: FNV-1a (64 bits) over the id's upper-case text, low 24

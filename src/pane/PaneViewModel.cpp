@@ -103,8 +103,8 @@ struct PaneViewModel::LoadRequest {
     QSet<QUrl> urlsToSelect;
 };
 
-PaneViewModel::PaneViewModel(
-    const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent, SFTPConnectionManager *connections)
+PaneViewModel::PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent,
+    SFTPConnectionManager *connections, FirstListing firstListing)
     : QObject(parent)
     , m_connections(connections ? connections : &SFTPConnectionManager::shared())
     , m_commands(std::make_shared<PaneCommandSequence>())
@@ -127,9 +127,18 @@ PaneViewModel::PaneViewModel(
         m_forwardStack = storedLocations(snapshot->forwardPaths);
     }
     m_backend = backendFor(m_currentURL);
-    reload();
+    if (firstListing == FirstListing::now)
+        reload();
+    else
+        m_listingDeferred = true;
     if (snapshot)
         dropMissingRestoredLocations(this);
+}
+
+void PaneViewModel::listIfDeferred()
+{
+    if (m_listingDeferred)
+        reload();
 }
 
 // The pane lists its restored folder meanwhile; if that folder is gone it goes home, unless the
@@ -486,6 +495,7 @@ void PaneViewModel::reportErrors(const QStringList &lines)
 
 void PaneViewModel::reload(const QSet<QUrl> &urlsToSelect)
 {
+    m_listingDeferred = false;
     m_gitStatus->clearSnapshot();
     const qint64 token = ++m_loadToken;
     m_currentLoad->store(token);

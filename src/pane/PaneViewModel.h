@@ -86,12 +86,22 @@ class PaneViewModel final : public QObject {
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
 
 public:
+    // When a pane lists its first folder: at once, or once it is first shown (`listIfDeferred`),
+    // so a restored tab that is not shown holds no listing.
+    enum class FirstListing { now, whenShown };
+
     // Restores what `snapshot` holds (a folder that no longer exists gives the home folder; history
-    // entries that no longer exist are dropped) and starts the first listing. Asks for no save.
-    // Remote folders are listed through `connections` (the shared manager when none is given).
+    // entries that no longer exist are dropped) and starts the first listing, or leaves it to
+    // `listIfDeferred`. Asks for no save. Remote folders are listed through `connections` (the
+    // shared manager when none is given).
     explicit PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot = std::nullopt, QObject *parent = nullptr,
-        SFTPConnectionManager *connections = nullptr);
+        SFTPConnectionManager *connections = nullptr, FirstListing firstListing = FirstListing::now);
     ~PaneViewModel() override;
+
+    // Whether the first listing still waits for the pane to be shown; a navigation or a reload
+    // ends the wait too.
+    bool isListingDeferred() const { return m_listingDeferred; }
+    void listIfDeferred();
 
     const QUrl &currentURL() const { return m_currentURL; }
     const QList<FileItem> &items() const { return m_items; }
@@ -584,6 +594,7 @@ private:
     bool m_showInfoPanel = false;
     ViewMode m_viewMode = ViewMode::list;
     bool m_showingThisPC = false;
+    bool m_listingDeferred = false;
     qint64 m_contentsRevision = 0;
     QList<QUrl> m_backStack;
     QList<QUrl> m_forwardStack;

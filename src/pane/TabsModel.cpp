@@ -30,11 +30,13 @@ TabsModel::TabsModel(RecoveryManager &recovery, RecentLocationsStore &recents, U
     , m_disconnectServer(std::move(disconnectServer))
 {
     if (const auto session = m_recovery.loadSession()) {
-        for (const TabSessionSnapshot &tab : session->tabs.mid(0, maximumRestoredTabs))
-            m_tabs << makeTab(tab);
-        const auto selected = std::find_if(
-            m_tabs.begin(), m_tabs.end(), [&](const ExplorerTab *tab) { return tab->id() == session->selectedTabID; });
-        m_selectedID = selected != m_tabs.end() ? (*selected)->id() : m_tabs.first()->id();
+        const QList<TabSessionSnapshot> restored = session->tabs.mid(0, maximumRestoredTabs);
+        const auto selected = std::find_if(restored.begin(), restored.end(),
+            [&](const TabSessionSnapshot &tab) { return tab.id == session->selectedTabID; });
+        m_selectedID = selected != restored.end() ? selected->id : restored.first().id;
+        // Only the tab shown lists its folders now; the others list theirs when first shown.
+        for (const TabSessionSnapshot &tab : restored)
+            m_tabs << makeTab(tab, tab.id == m_selectedID);
         m_recovery.showSessionRecoveredNoticeIfNeeded();
     } else {
         m_tabs << makeTab(std::nullopt);
@@ -61,9 +63,9 @@ TabsModel &TabsModel::shared()
     return *instance;
 }
 
-ExplorerTab *TabsModel::makeTab(const std::optional<TabSessionSnapshot> &snapshot)
+ExplorerTab *TabsModel::makeTab(const std::optional<TabSessionSnapshot> &snapshot, bool shown)
 {
-    auto *tab = new ExplorerTab(snapshot, m_recovery, m_recents, this);
+    auto *tab = new ExplorerTab(snapshot, m_recovery, m_recents, this, shown);
     connect(tab, &ExplorerTab::changed, this, [this, tab] { Q_EMIT tabChanged(tab); });
     // Panes do not watch their folders: an item moved out of one pane by another pane's drop
     // would otherwise stay listed where it left.
@@ -84,7 +86,8 @@ void TabsModel::reloadPanesShowing(const QList<QUrl> &folders, const PaneViewMod
     for (const ExplorerTab *tab : std::as_const(m_tabs)) {
         for (PaneViewModel *pane : tab->panes()) {
             const QUrl &shown = pane->currentURL();
-            if (pane != except && !pane->showingThisPC() && shown.isLocalFile()
+            // A pane that has listed nothing yet lists its folder as it is when shown.
+            if (pane != except && !pane->isListingDeferred() && !pane->showingThisPC() && shown.isLocalFile()
                 && paths.contains(QDir::cleanPath(shown.toLocalFile())))
                 pane->reload();
         }
@@ -94,6 +97,7 @@ void TabsModel::reloadPanesShowing(const QList<QUrl> &folders, const PaneViewMod
 void TabsModel::setSelectedID(const QUuid &id)
 {
     m_selectedID = id;
+    selectedTab()->show();
     Q_EMIT selectedIDChanged();
     m_recovery.scheduleSessionSave();
 }
@@ -181,8 +185,10 @@ AppSessionSnapshot TabsModel::sessionSnapshot() const
 void TabsModel::reloadAllPanes()
 {
     for (const ExplorerTab *tab : m_tabs) {
-        tab->leftPane()->reload();
-        tab->rightPane()->reload();
+        for (PaneViewModel *pane : tab->panes()) {
+            if (!pane->isListingDeferred())
+                pane->reload();
+        }
     }
 }
 

@@ -70,7 +70,7 @@ Q_SIGNALS:
     void remoteLocationLeft(const QUrl &location);
 
 private:
-    ExplorerTab *makeTab(const std::optional<TabSessionSnapshot> &snapshot);
+    ExplorerTab *makeTab(const std::optional<TabSessionSnapshot> &snapshot, bool shown = true);
     void reloadPanesShowing(const QList<QUrl> &folders, const PaneViewModel *except);
 
     RecoveryManager &m_recovery;

@@ -96,6 +96,53 @@ TEST_F(TabsFixture, ASessionOfThirtyOneTabsRestoresThirty)
     EXPECT_EQ(model->tabs()[3]->leftPane()->currentURL(), QUrl::fromLocalFile(files.path(QStringLiteral("t3"))));
 }
 
+TEST_F(TabsFixture, RestoredTabsListTheirFoldersWhenFirstShown)
+{
+    AppSessionSnapshot session;
+    for (int i = 0; i < 3; ++i) {
+        files.writeFile(QStringLiteral("t%1/item-%1.txt").arg(i), "x");
+        files.writeFile(QStringLiteral("r%1/one.txt").arg(i), "x");
+        files.writeFile(QStringLiteral("r%1/two.txt").arg(i), "x");
+        TabSessionSnapshot tab = savedTab(files.path(QStringLiteral("t%1").arg(i)));
+        tab.right.path = files.path(QStringLiteral("r%1").arg(i));
+        tab.dualPane = i != 1;
+        session.tabs << tab;
+    }
+    session.selectedTabID = session.tabs[1].id;
+    saveSession(session);
+
+    auto model = makeModel();
+    ASSERT_EQ(model->tabs().size(), 3);
+    ExplorerTab *shown = model->tabs()[1];
+    ASSERT_EQ(model->selectedTab(), shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->leftPane()->items().size() == 1; }));
+    // The shown tab shows one pane: the other keeps its folder and lists nothing, as do hidden tabs.
+    EXPECT_TRUE(shown->rightPane()->isListingDeferred());
+    for (const int hidden : { 0, 2 }) {
+        for (const PaneViewModel *pane : model->tabs()[hidden]->panes()) {
+            EXPECT_TRUE(pane->isListingDeferred());
+            EXPECT_TRUE(pane->items().isEmpty());
+        }
+    }
+    EXPECT_EQ(model->tabs()[2]->leftPane()->currentURL(), QUrl::fromLocalFile(files.path(QStringLiteral("t2"))));
+
+    // Undo reloads the panes that list; the others stay as they are until shown.
+    undo.registerOperation(
+        QStringLiteral("New Folder"), [] {}, [] {});
+    ASSERT_TRUE(awaitTask(undo.undo()));
+    EXPECT_TRUE(model->tabs()[0]->leftPane()->isListingDeferred());
+
+    model->setSelectedID(model->tabs()[2]->id());
+    EXPECT_TRUE(waitUntil([&] {
+        return model->tabs()[2]->leftPane()->items().size() == 1 && model->tabs()[2]->rightPane()->items().size() == 2;
+    }));
+    EXPECT_TRUE(model->tabs()[0]->leftPane()->isListingDeferred());
+
+    // Showing both panes lists the one that waited.
+    shown->setDualPane(true);
+    EXPECT_TRUE(waitUntil([&] { return shown->rightPane()->items().size() == 2; }));
+}
+
 TEST_F(TabsFixture, AfterACrashTheRestoredSessionShowsTheNotice)
 {
     AppSessionSnapshot session;
