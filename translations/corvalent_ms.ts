@@ -1014,6 +1014,33 @@
         <source>View and overwrite the bytes of the selected file</source>
         <translation>Lihat dan tulis ganti bait fail yang dipilih</translation>
     </message>
+    <message>
+        <source>Compare, Sync &amp; More…</source>
+        <translation>Banding, Segerak &amp; Lagi…</translation>
+    </message>
+    <message>
+        <source>Compare two folders, find duplicate files or reopen a saved workspace</source>
+        <translation>Bandingkan dua folder, cari fail pendua atau buka semula ruang kerja yang disimpan</translation>
+    </message>
+</context>
+<context>
+    <name>CompareStatus</name>
+    <message>
+        <source>Only on left</source>
+        <translation>Hanya di kiri</translation>
+    </message>
+    <message>
+        <source>Only on right</source>
+        <translation>Hanya di kanan</translation>
+    </message>
+    <message>
+        <source>Different</source>
+        <translation>Berbeza</translation>
+    </message>
+    <message>
+        <source>Identical</source>
+        <translation>Serupa</translation>
+    </message>
 </context>
 <context>
     <name>ConnectServerSheet</name>
@@ -1678,6 +1705,27 @@
     <message>
         <source>Choose the destination folder to move the items</source>
         <translation>Pilih folder destinasi untuk mengalihkan item</translation>
+    </message>
+</context>
+<context>
+    <name>FolderCompareModel</name>
+    <message>
+        <source>Choose two different folders to compare.</source>
+        <translation>Pilih dua folder yang berbeza untuk dibandingkan.</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>Folder %1 tidak dapat dicipta.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Copy %n item(s)</source>
+        <translation>
+            <numerusform>Salin %n item</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folders could not be compared.</source>
+        <translation>Folder-folder itu tidak dapat dibandingkan.</translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,12 @@
 #include "storage/DuplicateFinderModel.h"
 
+#include "core/StoredLocation.h"
 #include "platform/AppError.h"
 #include "platform/CancelledError.h"
 #include "platform/DetachedTask.h"
 #include "storage/DuplicateScan.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -20,11 +20,6 @@ std::function<QList<DuplicateGroup>()> duplicateScanAction(QUrl folder, std::sto
                 QCoreApplication::translate("DuplicateFinderModel", "Duplicates are found in local folders only."));
         return DuplicateScan::findDuplicates(folder.toLocalFile(), stop);
     };
-}
-
-QUrl standardizedFolder(const QUrl &folder)
-{
-    return folder.isLocalFile() ? QUrl::fromLocalFile(QDir::cleanPath(folder.toLocalFile())) : folder;
 }
 
 } // namespace
@@ -52,7 +47,7 @@ struct DuplicateFinderModel::Scan {
 
 DuplicateFinderModel::DuplicateFinderModel(const QUrl &folder, QObject *parent)
     : QObject(parent)
-    , m_folderURL(standardizedFolder(folder))
+    , m_folderURL(StoredLocation::standardized(folder))
 {
 }
 
@@ -63,7 +58,7 @@ DuplicateFinderModel::~DuplicateFinderModel()
 
 void DuplicateFinderModel::setFolderURL(const QUrl &folder)
 {
-    const QUrl standardized = standardizedFolder(folder);
+    const QUrl standardized = StoredLocation::standardized(folder);
     if (standardized == m_folderURL)
         return;
     m_folderURL = standardized;

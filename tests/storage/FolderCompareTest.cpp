@@ -1,0 +1,207 @@
+#include "storage/FolderCompareModel.h"
+
+#include "core/CoreTimeLimits.h"
+#include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
+
+#include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Sets the modification time of `path` to `seconds` since 1970 plus `nanoseconds`.
+void setTime(const QString &path, qint64 seconds, long nanoseconds)
+{
+    const timespec times[2] = { { time_t(seconds), nanoseconds }, { time_t(seconds), nanoseconds } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+struct CompareShell {
+    TempTree tree;
+    TempTree appFolder;
+    UndoCenter undo;
+    ProgressCenter progress { undo, CoreTimeLimits::completionDismissDelay };
+    OperationRecovery journal { appFolder.path(), progress };
+    std::unique_ptr<FolderCompareModel> model;
+
+    CompareShell()
+    {
+        tree.makeFolder(QStringLiteral("left"));
+        tree.makeFolder(QStringLiteral("right"));
+        model = std::make_unique<FolderCompareModel>(QUrl::fromLocalFile(tree.path(QStringLiteral("left"))),
+            QUrl::fromLocalFile(tree.path(QStringLiteral("right"))),
+            FolderCompareServices { &journal, &progress, &undo });
+    }
+    bool compared()
+    {
+        model->startComparison();
+        return waitUntil([&] { return !model->isComparing(); }, 20000);
+    }
+    bool copied(bool toRight)
+    {
+        model->copyMissing(toRight);
+        return waitUntil([&] { return !model->isSyncing() && !model->isComparing(); }, 20000);
+    }
+    QStringList listing() const
+    {
+        QStringList lines;
+        for (const FolderComparisonItem &item : model->items())
+            lines << item.relativePath + QLatin1Char(' ') + CompareStatuses::rawValue(item.status);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST(FolderCompare, WholeSecondsSizeAndKindDecide)
+{
+    CompareShell shell;
+    const qint64 ten = QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+    const auto pair = [&](const char *name, qint64 leftSeconds, long leftNanos, qint64 rightSeconds, long rightNanos) {
+        setTime(shell.tree.writeFile(QStringLiteral("left/") + QLatin1String(name), "same"), leftSeconds, leftNanos);
+        setTime(shell.tree.writeFile(QStringLiteral("right/") + QLatin1String(name), "same"), rightSeconds, rightNanos);
+    };
+    pair("a-same-second", ten, 200'000'000, ten, 900'000'000);
+    pair("b-next-second", ten, 900'000'000, ten + 1, 100'000'000);
+    shell.tree.writeFile(QStringLiteral("left/c-size"), "short");
+    shell.tree.writeFile(QStringLiteral("right/c-size"), "longer");
+    setTime(shell.tree.path(QStringLiteral("left/c-size")), ten, 0);
+    setTime(shell.tree.path(QStringLiteral("right/c-size")), ten, 0);
+    shell.tree.writeFile(QStringLiteral("left/d-kind"), "file");
+    shell.tree.makeFolder(QStringLiteral("right/d-kind"));
+    // Never listed: hidden names and links.
+    shell.tree.writeFile(QStringLiteral("left/.hidden"), "h");
+    shell.tree.makeLink(QStringLiteral("left/link"), shell.tree.path(QStringLiteral("left/c-size")));
+    shell.tree.writeFile(QStringLiteral("right/file10"), "n");
+    shell.tree.writeFile(QStringLiteral("right/file9"), "n");
+
+    ASSERT_TRUE(shell.compared());
+    EXPECT_FALSE(shell.model->errorMessage());
+    EXPECT_EQ(shell.listing(),
+        (QStringList { "a-same-second identical", "b-next-second different", "c-size different", "d-kind different",
+            "file9 onlyRight", "file10 onlyRight" }));
+    const FolderComparisonItem kind = shell.model->items().at(3);
+    EXPECT_FALSE(kind.isDirectory);
+    EXPECT_EQ(kind.id(), QStringLiteral("different:d-kind"));
+    EXPECT_EQ(shell.model->visibleItems().size(), 5);
+    shell.model->setShowsIdentical(true);
+    EXPECT_EQ(shell.model->visibleItems().size(), 6);
+
+    // A file against a folder is never copied.
+    ASSERT_TRUE(shell.copied(false));
+    EXPECT_TRUE(QFileInfo(shell.tree.path(QStringLiteral("left/d-kind"))).isFile());
+}
+
+TEST(FolderCompare, AMissingFolderIsCopiedOnceWithItsHiddenFilesAndThenIdentical)
+{
+    CompareShell shell;
+    for (const char *name : { "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg", "Photos/.thumbs" })
+        shell.tree.writeFile(QStringLiteral("left/") + QLatin1String(name), name);
+    ASSERT_TRUE(shell.compared());
+    EXPECT_EQ(shell.listing(),
+        (QStringList { "Photos onlyLeft", "Photos/a.jpg onlyLeft", "Photos/b.jpg onlyLeft", "Photos/c.jpg onlyLeft" }));
+    EXPECT_EQ(shell.model->rightOnlyItems().size(), 0);
+
+    ASSERT_TRUE(shell.copied(true));
+    EXPECT_FALSE(shell.model->errorMessage()) << shell.model->errorMessageText().toStdString();
+    EXPECT_EQ(entryNames(shell.tree.path(QStringLiteral("right/Photos"))),
+        (QStringList { ".thumbs", "a.jpg", "b.jpg", "c.jpg" }));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("right/Photos/Photos")));
+    // Compared again after the copy: the files are alike now.
+    EXPECT_EQ(shell.model->count(CompareStatus::onlyLeft), 0);
+    EXPECT_EQ(shell.model->count(CompareStatus::identical) + shell.model->count(CompareStatus::different), 4);
+    for (const FolderComparisonItem &item : shell.model->items()) {
+        if (!item.isDirectory)
+            EXPECT_EQ(item.status, CompareStatus::identical) << item.relativePath.toStdString();
+    }
+
+    // The copy is one step of the undo stack: undoing it moves the copies to the Trash.
+    ASSERT_TRUE(shell.undo.canUndo());
+    EXPECT_TRUE(awaitTask(shell.undo.undo()));
+    EXPECT_FALSE(shell.tree.exists(QStringLiteral("right/Photos")));
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("left/Photos/a.jpg")));
+}
+
+TEST(FolderCompare, MissingParentsAreMadeAndATargetThatAppearedIsSkipped)
+{
+    CompareShell shell;
+    shell.tree.writeFile(QStringLiteral("left/shared/deep/inner/new.txt"), "new");
+    shell.tree.writeFile(QStringLiteral("left/shared/keep.txt"), "left keep");
+    shell.tree.writeFile(QStringLiteral("left/z-late.txt"), "left late");
+    shell.tree.makeFolder(QStringLiteral("right/shared/deep/inner"));
+    ASSERT_TRUE(shell.compared());
+    ASSERT_EQ(shell.model->leftOnlyItems().size(), 3);
+
+    // Meanwhile the folders on the right go, and a file of one name appears there.
+    ASSERT_TRUE(QDir(shell.tree.path(QStringLiteral("right/shared/deep"))).removeRecursively());
+    shell.tree.writeFile(QStringLiteral("right/z-late.txt"), "right late");
+    ASSERT_TRUE(shell.copied(true));
+    EXPECT_FALSE(shell.model->errorMessage()) << shell.model->errorMessageText().toStdString();
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/shared/deep/inner/new.txt")), QByteArray("new"));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/shared/keep.txt")), QByteArray("left keep"));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/z-late.txt")), QByteArray("right late"));
+}
+
+TEST(FolderCompare, SameOrNestedFoldersAreRefused)
+{
+    CompareShell shell;
+    shell.tree.writeFile(QStringLiteral("left/b/file"), "f");
+    const QUrl outer = QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left")));
+    // The inner folder reached through a link is inside all the same.
+    shell.tree.makeLink(QStringLiteral("elsewhere"), shell.tree.path(QStringLiteral("left/b")));
+    for (const QString &inner :
+        { shell.tree.path(QStringLiteral("left/b")), shell.tree.path(QStringLiteral("elsewhere")) }) {
+        for (const bool innerOnLeft : { false, true }) {
+            FolderCompareModel model(
+                innerOnLeft ? QUrl::fromLocalFile(inner) : outer, innerOnLeft ? outer : QUrl::fromLocalFile(inner));
+            model.startComparison();
+            ASSERT_TRUE(waitUntil([&] { return !model.isComparing(); }, 20000));
+            EXPECT_EQ(model.errorMessage(), QStringLiteral("Choose two different folders to compare."));
+            EXPECT_TRUE(model.items().isEmpty());
+        }
+    }
+    FolderCompareModel same(outer, QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left/."))));
+    same.startComparison();
+    EXPECT_FALSE(same.isComparing());
+    EXPECT_EQ(same.errorMessage(), QStringLiteral("Choose two different folders to compare."));
+}
+
+TEST(FolderCompare, ChoosingAFolderEmptiesTheList)
+{
+    CompareShell shell;
+    shell.tree.writeFile(QStringLiteral("left/only.txt"), "o");
+    ASSERT_TRUE(shell.compared());
+    ASSERT_EQ(shell.model->leftOnlyItems().size(), 1);
+    const QString other = shell.tree.makeFolder(QStringLiteral("other"));
+    shell.model->setFolder(false, QUrl::fromLocalFile(other + QStringLiteral("/")));
+    EXPECT_EQ(shell.model->rightURL(), QUrl::fromLocalFile(other));
+    EXPECT_TRUE(shell.model->items().isEmpty());
+    shell.model->copyMissing(true);
+    EXPECT_FALSE(shell.model->isSyncing());
+    EXPECT_TRUE(entryNames(other).isEmpty());
+}
+
+TEST(FolderCompare, AnUnreadableFolderFailsTheComparisonWithItsPath)
+{
+    runAsUnprivilegedUser([] {
+        CompareShell shell;
+        shell.tree.writeFile(QStringLiteral("left/closed/inside.txt"), "i");
+        shell.tree.makeFolder(QStringLiteral("right/closed"));
+        ASSERT_EQ(::chmod(shell.tree.path(QStringLiteral("left/closed")).toLocal8Bit().constData(), 0), 0);
+        ASSERT_TRUE(shell.compared());
+        ::chmod(shell.tree.path(QStringLiteral("left/closed")).toLocal8Bit().constData(), 0755);
+        ASSERT_TRUE(shell.model->errorMessage());
+        EXPECT_EQ(*shell.model->errorMessage(),
+            shell.tree.path(QStringLiteral("left/closed")) + QStringLiteral(": Permission denied"));
+        EXPECT_TRUE(shell.model->items().isEmpty());
+    });
+}
