@@ -156,3 +156,28 @@ TEST(GitCommands, AutomaticReadsRunNothingTheRepositoryConfigurationNames)
         EXPECT_FALSE(QDir(markers).isEmpty());
     }
 }
+
+TEST(GitCommands, InputReachesGitWholeOrIsLeftWhenGitEndsFirst)
+{
+    GitRepositoryFixture repository;
+    // Far more than a pipe holds: written while the output is read.
+    QByteArray objects;
+    for (int i = 0; i < 200000; ++i)
+        objects += "object " + QByteArray::number(i) + '\n';
+    const QString hash = GitCommands::run(
+        { QStringLiteral("-C"), repository.root(), QStringLiteral("hash-object"), QStringLiteral("--stdin") },
+        GitCommands::Caller::User, {}, objects)
+                             .trimmed();
+    EXPECT_EQ(hash,
+        repository
+            .git({ QStringLiteral("hash-object"), repository.tree().writeFile(QStringLiteral("objects"), objects) })
+            .trimmed());
+
+    // git gives up before it reads a byte: its message, not a broken pipe.
+    const GitCommands::Outcome outcome
+        = GitCommands::execute({ QStringLiteral("-C"), repository.path(QStringLiteral("missing")),
+                                   QStringLiteral("hash-object"), QStringLiteral("--stdin") },
+            GitCommands::Caller::User, {}, objects);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.output.contains(QLatin1String("cannot change to"))) << outcome.output.toStdString();
+}
