@@ -15,9 +15,11 @@
 class OperationRecovery;
 class UndoCenter;
 
-// A copy, or a move across file systems, takes this many items at most in one run of copies
-// sharing one sync barrier.
-constexpr int localCopyRunSize = 4096;
+// A move renames this many items at most between two synced journal lines.
+constexpr int localTransferBatchSize = 16384;
+// A copy, or a move across file systems, takes as many items at most in one run of copies sharing
+// one sync barrier: each run costs a handful of syncs, whatever its size.
+constexpr int localCopyRunSize = localTransferBatchSize;
 
 struct LocalTransferRequest {
     QList<QUrl> sources;
@@ -52,9 +54,6 @@ struct LocalTransferOutcome {
     // now, so a pane can take them in without reading the folder again. Empty for any other job.
     QList<FileItem> arrivedItems;
 };
-
-// A move renames this many items at most between two synced journal lines.
-constexpr int localTransferBatchSize = 16384;
 
 // The local copy or move job. A move takes the items whose names are free at the destination in
 // runs of renames: one synced journal line announces a run, then the renames, one sync of each
