@@ -1372,6 +1372,40 @@
     </message>
 </context>
 <context>
+    <name>FileComparison</name>
+    <message>
+        <source>“%1” is not a local file.</source>
+        <translation>“%1” bukan fail tempatan.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be copied: %2</source>
+        <translation>“%1” tidak dapat disalin: %2</translation>
+    </message>
+    <message>
+        <source>The attributes of “%1” could not be read: %2</source>
+        <translation>Atribut “%1” tidak dapat dibaca: %2</translation>
+    </message>
+    <message>
+        <source>“%1” no longer exists: %2</source>
+        <translation>“%1” tidak lagi wujud: %2</translation>
+    </message>
+    <message>
+        <source>The backup of “%1” could not be made: %2</source>
+        <translation>Sandaran “%1” tidak dapat dibuat: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileComparisonModel</name>
+    <message>
+        <source>Could not compare files: %1</source>
+        <translation>Tidak dapat membandingkan fail: %1</translation>
+    </message>
+    <message>
+        <source>Could not apply file changes: %1</source>
+        <translation>Tidak dapat menggunakan perubahan fail: %1</translation>
+    </message>
+</context>
+<context>
     <name>FileConflictPrompt</name>
     <message>
         <source>%1, and %2 more</source>

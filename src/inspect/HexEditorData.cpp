@@ -72,18 +72,18 @@ HexEditorError HexEditorError::fileTooLarge(qint64 size)
             .arg(ByteCount::format(size), ByteCount::format(hexEditorMaximumFileSize)));
 }
 
-QByteArray loadHexEditorData(const QUrl &url)
+BoundedFileRead readLocalFileUpTo(const QUrl &url, qint64 limit)
 {
     const QString path = localPathOf(url);
     const UniqueFd file = FileAccess::openForReading(path);
     const qint64 reported = currentSize(file);
-    if (reported > hexEditorMaximumFileSize)
-        throw HexEditorError::fileTooLarge(reported);
+    if (reported > limit)
+        return { {}, reported };
 
     // One byte past the limit tells a file that grew meanwhile from one exactly at the limit.
-    constexpr qint64 ceiling = hexEditorMaximumFileSize + 1;
+    const qint64 ceiling = limit + 1;
     QByteArray bytes;
-    bytes.resize(qBound<qint64>(4096, reported + 1, ceiling));
+    bytes.resize(qBound<qint64>(qMin<qint64>(4096, ceiling), reported + 1, ceiling));
     qint64 total = 0;
     for (;;) {
         if (total == bytes.size()) {
@@ -96,10 +96,18 @@ QByteArray loadHexEditorData(const QUrl &url)
             break;
         total += qint64(count);
     }
-    if (total > hexEditorMaximumFileSize)
-        throw HexEditorError::fileTooLarge(qMax(total, currentSize(file)));
+    if (total > limit)
+        return { {}, qMax(total, currentSize(file)) };
     bytes.truncate(total);
-    return bytes;
+    return { std::move(bytes), std::nullopt };
+}
+
+QByteArray loadHexEditorData(const QUrl &url)
+{
+    BoundedFileRead read = readLocalFileUpTo(url, hexEditorMaximumFileSize);
+    if (read.tooLargeSize)
+        throw HexEditorError::fileTooLarge(*read.tooLargeSize);
+    return std::move(read.bytes);
 }
 
 std::optional<QByteArray> parseHexBytes(QStringView text)

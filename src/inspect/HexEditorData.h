@@ -29,12 +29,20 @@ private:
     qint64 m_size;
 };
 
-// The bytes of the local regular file at `url`. Opened with FileAccess::openForReading, so a
-// folder, a pipe, a device or a socket is refused at once; a size above the limit is refused
-// after one fstat, before a byte is read. Plain reads of at most one byte past the limit, so a
-// file that grows meanwhile, or one that reports no size (/proc), is still bounded: past the limit
-// it is fileTooLarge. Not mapped: a file cut short while mapped would kill the process.
-// Throws HexEditorError or AppError.
+// The bytes of the local regular file at `url`, or the size it was found to have when that is
+// above `limit`. Opened with FileAccess::openForReading, so a folder, a pipe, a device or a socket
+// is refused at once; a size above the limit is refused after one fstat, before a byte is read.
+// Plain reads of at most one byte past the limit, so a file that grows meanwhile, or one that
+// reports no size (/proc), is still bounded. Not mapped: a file cut short while mapped would kill
+// the process. Throws AppError.
+struct BoundedFileRead {
+    QByteArray bytes;
+    std::optional<qint64> tooLargeSize;
+};
+BoundedFileRead readLocalFileUpTo(const QUrl &url, qint64 limit);
+
+// The bytes of the local regular file at `url`, read with readLocalFileUpTo; a file above
+// hexEditorMaximumFileSize is fileTooLarge. Throws HexEditorError or AppError.
 QByteArray loadHexEditorData(const QUrl &url);
 
 // The bytes of hexadecimal text, pairs of digits in either case with any white space between or

@@ -1,33 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "KillPointRun.h"
+
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
-
-namespace {
-
-struct SaveRun {
-    bool killed = false;
-    int killPoints = 0;
-};
-
-SaveRun runSave(const QString &file, int killPoint)
-{
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CORVALENT_KILL_POINT"), QString::number(killPoint));
-    helper.setProcessEnvironment(environment);
-    helper.start(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") });
-    EXPECT_TRUE(helper.waitForFinished(60000));
-    if (helper.exitStatus() == QProcess::CrashExit)
-        return { true, 0 };
-    const QByteArray output = helper.readAllStandardOutput();
-    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
-    EXPECT_TRUE(output.startsWith("finished ")) << output.constData();
-    return { false, output.mid(9).trimmed().toInt() };
-}
-
-} // namespace
 
 // A save killed after any of its writes, syncs and renames leaves the file whole: all old bytes
 // or all new ones, with the mode it had.
@@ -37,7 +13,8 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesNeverAMix)
     const QByteArray old(3 * 1024 * 1024, 'O');
     const QByteArray saved(old.size(), 'N');
     const QString file = tree.writeFile(QStringLiteral("data.bin"), old);
-    const SaveRun whole = runSave(file, 0);
+    const KillPointRun whole
+        = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, 0);
     ASSERT_FALSE(whole.killed);
     ASSERT_EQ(tree.read(QStringLiteral("data.bin")), saved);
     ASSERT_GE(whole.killPoints, 3); // the sidecar's write and sync, the rename, the folder's sync
@@ -46,7 +23,8 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesNeverAMix)
     bool sawNew = false;
     for (int point = 1; point <= whole.killPoints; ++point) {
         tree.writeFile(QStringLiteral("data.bin"), old);
-        const SaveRun run = runSave(file, point);
+        const KillPointRun run
+            = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, point);
         EXPECT_TRUE(run.killed) << "kill point " << point;
         const QByteArray after = tree.read(QStringLiteral("data.bin"));
         EXPECT_TRUE(after == old || after == saved) << "kill point " << point;

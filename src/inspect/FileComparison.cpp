@@ -1,0 +1,310 @@
+#include "inspect/FileComparison.h"
+
+#include "core/FileDigests.h"
+#include "inspect/HexEditorData.h"
+#include "platform/AppError.h"
+#include "platform/FileAccess.h"
+#include "platform/NativeNames.h"
+#include "platform/SidecarWrite.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString comparedPath(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        throw AppError(QCoreApplication::translate("FileComparison", "“%1” is not a local file.")
+                           .arg(url.toDisplayString(QUrl::PreferLocalFile)));
+    return url.toLocalFile();
+}
+
+bool isLineBreak(char16_t unit)
+{
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
+
+FileComparisonRowStatus statusOfPair(bool hasLeft, bool hasRight, bool equal)
+{
+    if (hasLeft && hasRight)
+        return equal ? FileComparisonRowStatus::identical : FileComparisonRowStatus::changed;
+    return hasLeft ? FileComparisonRowStatus::onlyLeft : FileComparisonRowStatus::onlyRight;
+}
+
+struct NumberedLine {
+    qsizetype number = 0;
+    QString text;
+};
+
+// Copies the open `input` into the new file `path`, created exclusively and private before its
+// first byte; gives it open. On failure the new file is removed and AppError thrown.
+UniqueFd copyIntoNewPrivateFile(const UniqueFd &input, const QString &inputPath, const QString &path)
+{
+    UniqueFd output = FileAccess::createExclusive(path);
+    const auto fail = [&](int error) {
+        SidecarWrite::removeQuietly(path);
+        throw AppError(QCoreApplication::translate("FileComparison", "“%1” could not be copied: %2")
+                           .arg(QFileInfo(inputPath).fileName(), systemErrorText(error)));
+    };
+    if (::fchmod(output.get(), 0600) != 0)
+        fail(errno);
+    for (;;) {
+        ssize_t copied = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, 64 * 1024 * 1024, 0);
+        if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break;
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0)
+            fail(errno);
+        if (copied == 0)
+            return output;
+    }
+    // Where the kernel cannot copy between the two, plain reads and writes.
+    std::vector<char> buffer(1024 * 1024);
+    for (;;) {
+        const std::size_t got = FileAccess::readChunk(input, buffer.data(), buffer.size(), inputPath);
+        if (got == 0)
+            return output;
+        for (std::size_t written = 0; written < got;) {
+            const ssize_t now = ::write(output.get(), buffer.data() + written, got - written);
+            if (now < 0 && errno == EINTR)
+                continue;
+            if (now <= 0)
+                fail(now < 0 ? errno : EIO);
+            written += std::size_t(now);
+        }
+    }
+}
+
+} // namespace
+
+qsizetype FileComparisonResult::changedRowCount() const
+{
+    if (!rows)
+        return 0;
+    return std::count_if(rows->cbegin(), rows->cend(),
+        [](const FileComparisonRow &row) { return row.status != FileComparisonRowStatus::identical; });
+}
+
+qint64 fileByteCount(const QUrl &url)
+{
+    const QString path = comparedPath(url);
+    struct stat info { };
+    if (::stat(NativeNames::encode(path).constData(), &info) != 0)
+        throw AppError(QCoreApplication::translate("FileComparison", "The attributes of “%1” could not be read: %2")
+                           .arg(QFileInfo(path).fileName(), systemErrorText(errno)));
+    return qint64(info.st_size);
+}
+
+std::optional<QString> loadComparableText(const QUrl &url)
+{
+    const BoundedFileRead read = readLocalFileUpTo(url, comparisonTextMaximumSize);
+    if (read.tooLargeSize || read.bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(read.bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QStringList comparisonLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (!isLineBreak(unit))
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.sliced(start));
+    return lines;
+}
+
+QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QStringList &right)
+{
+    QList<FileComparisonRow> rows;
+    const qsizetype count = qMax(left.size(), right.size());
+    rows.reserve(count);
+    for (qsizetype k = 0; k < count; ++k) {
+        FileComparisonRow row;
+        row.id = k;
+        if (k < left.size()) {
+            row.leftLineNumber = k + 1;
+            row.leftLine = left[k];
+        }
+        if (k < right.size()) {
+            row.rightLineNumber = k + 1;
+            row.rightLine = right[k];
+        }
+        row.status = statusOfPair(row.leftLine.has_value(), row.rightLine.has_value(),
+            row.leftLine && row.rightLine
+                && row.leftLine->normalized(QString::NormalizationForm_C)
+                    == row.rightLine->normalized(QString::NormalizationForm_C));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+FileLineDiff diffLines(const QString &leftText, const QString &rightText)
+{
+    const QStringList left = comparisonLines(leftText);
+    const QStringList right = comparisonLines(rightText);
+    const qint64 a = left.size();
+    const qint64 b = right.size();
+    if (a * b > comparisonFullDiffMaximumPairs)
+        return { alignLinesByPosition(left, right), true };
+
+    // Each line normalised once; the table's cells are compared often.
+    QStringList leftKeys;
+    leftKeys.reserve(a);
+    for (const QString &line : left)
+        leftKeys.append(line.normalized(QString::NormalizationForm_C));
+    QStringList rightKeys;
+    rightKeys.reserve(b);
+    for (const QString &line : right)
+        rightKeys.append(line.normalized(QString::NormalizationForm_C));
+
+    const qint64 width = b + 1;
+    std::vector<std::int32_t> table(std::size_t((a + 1) * width), 0);
+    const auto cell = [&](qint64 i, qint64 j) -> std::int32_t & { return table[std::size_t(i * width + j)]; };
+    for (qint64 i = a - 1; i >= 0; --i) {
+        for (qint64 j = b - 1; j >= 0; --j)
+            cell(i, j) = leftKeys[i] == rightKeys[j] ? cell(i + 1, j + 1) + 1 : qMax(cell(i + 1, j), cell(i, j + 1));
+    }
+
+    QList<FileComparisonRow> rows;
+    const auto append = [&](FileComparisonRow row) {
+        row.id = rows.size();
+        rows.append(std::move(row));
+    };
+    qint64 i = 0;
+    qint64 j = 0;
+    while (i < a || j < b) {
+        if (i < a && j < b && leftKeys[i] == rightKeys[j]) {
+            append({ 0, i + 1, left[i], j + 1, right[j], FileComparisonRowStatus::identical });
+            ++i;
+            ++j;
+            continue;
+        }
+        QList<NumberedLine> removed;
+        QList<NumberedLine> inserted;
+        while (!((i < a && j < b && leftKeys[i] == rightKeys[j]) || (i == a && j == b))) {
+            if (i < a && (j == b || cell(i, j + 1) < cell(i + 1, j))) {
+                removed.append({ i + 1, left[i] });
+                ++i;
+            } else {
+                inserted.append({ j + 1, right[j] });
+                ++j;
+            }
+        }
+        const qsizetype blockRows = qMax(removed.size(), inserted.size());
+        for (qsizetype k = 0; k < blockRows; ++k) {
+            FileComparisonRow row;
+            if (k < removed.size()) {
+                row.leftLineNumber = removed[k].number;
+                row.leftLine = removed[k].text;
+            }
+            if (k < inserted.size()) {
+                row.rightLineNumber = inserted[k].number;
+                row.rightLine = inserted[k].text;
+            }
+            row.status = statusOfPair(k < removed.size(), k < inserted.size(), false);
+            append(std::move(row));
+        }
+    }
+    return { std::move(rows), false };
+}
+
+std::optional<QList<FileHexComparisonRow>> makeHexComparisonRows(
+    const QUrl &left, const QUrl &right, qint64 leftByteCount, qint64 rightByteCount)
+{
+    if (qMax(leftByteCount, rightByteCount) > comparisonHexMaximumSize)
+        return std::nullopt;
+    const BoundedFileRead leftRead = readLocalFileUpTo(left, comparisonHexMaximumSize);
+    const BoundedFileRead rightRead = readLocalFileUpTo(right, comparisonHexMaximumSize);
+    if (leftRead.tooLargeSize || rightRead.tooLargeSize)
+        return std::nullopt;
+    const QByteArray &leftBytes = leftRead.bytes;
+    const QByteArray &rightBytes = rightRead.bytes;
+    const qint64 end = qMax(leftBytes.size(), rightBytes.size());
+    QList<FileHexComparisonRow> rows;
+    rows.reserve((end + 15) / 16);
+    for (qint64 offset = 0; offset < end; offset += 16) {
+        rows.append({ offset, offset < leftBytes.size() ? leftBytes.mid(offset, 16) : QByteArray(),
+            offset < rightBytes.size() ? rightBytes.mid(offset, 16) : QByteArray() });
+    }
+    return rows;
+}
+
+FileComparisonResult compareFiles(const QUrl &left, const QUrl &right)
+{
+    FileComparisonResult result;
+    result.leftURL = left;
+    result.rightURL = right;
+    result.leftSHA256 = sha256HexDigest(left);
+    result.rightSHA256 = sha256HexDigest(right);
+    result.leftByteCount = fileByteCount(left);
+    result.rightByteCount = fileByteCount(right);
+    if (result.leftByteCount <= comparisonTextMaximumSize && result.rightByteCount <= comparisonTextMaximumSize) {
+        if (const std::optional<QString> leftText = loadComparableText(left)) {
+            if (const std::optional<QString> rightText = loadComparableText(right)) {
+                FileLineDiff diff = diffLines(*leftText, *rightText);
+                result.rows = std::move(diff.rows);
+                result.usedSimplifiedAlignment = diff.usedSimplifiedAlignment;
+                return result;
+            }
+        }
+    }
+    result.hexRows = makeHexComparisonRows(left, right, result.leftByteCount, result.rightByteCount);
+    return result;
+}
+
+QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target)
+{
+    const QString sourcePath = comparedPath(source);
+    const QString targetPath = comparedPath(target);
+    const std::optional<mode_t> permissions = SidecarWrite::permissionsOf(targetPath);
+    if (!permissions)
+        throw AppError(QCoreApplication::translate("FileComparison", "“%1” no longer exists: %2")
+                           .arg(QFileInfo(targetPath).fileName(), systemErrorText(ENOENT)));
+    const QString backupPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-backup"));
+    const QString stagingPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-staging"));
+
+    // The backup is whole and durable, under its name, before anything touches the target.
+    {
+        const UniqueFd old = FileAccess::openForReading(targetPath);
+        UniqueFd backup = copyIntoNewPrivateFile(old, targetPath, backupPath);
+        if (::fchmod(backup.get(), *permissions) != 0) {
+            const int error = errno;
+            SidecarWrite::removeQuietly(backupPath);
+            throw AppError(QCoreApplication::translate("FileComparison", "The backup of “%1” could not be made: %2")
+                               .arg(QFileInfo(targetPath).fileName(), systemErrorText(error)));
+        }
+        try {
+            FileAccess::syncFile(backup, backupPath);
+        } catch (const AppError &) {
+            SidecarWrite::removeQuietly(backupPath);
+            throw;
+        }
+        FileAccess::syncParentFolder(backupPath);
+    }
+    {
+        const UniqueFd input = FileAccess::openForReading(sourcePath);
+        copyIntoNewPrivateFile(input, sourcePath, stagingPath);
+    }
+    SidecarWrite::replaceWithSidecar(stagingPath, targetPath, permissions);
+    return QUrl::fromLocalFile(backupPath);
+}
