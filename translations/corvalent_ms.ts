@@ -214,10 +214,115 @@
     </message>
 </context>
 <context>
+    <name>ArchiveEntryRows</name>
+    <message>
+        <source>Unsafe path</source>
+        <translation>Laluan tidak selamat</translation>
+    </message>
+</context>
+<context>
     <name>ArchiveExtraction</name>
     <message>
         <source>The folder %1 could not be removed: %2</source>
         <translation>Folder %1 tidak dapat dibuang: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveInspector</name>
+    <message>
+        <source>The archive could not be inspected.</source>
+        <translation>Arkib tidak dapat diperiksa.</translation>
+    </message>
+    <message>
+        <source>Archive integrity test failed.</source>
+        <translation>Ujian integriti arkib gagal.</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveInspectorPane</name>
+    <message>
+        <source>Archive Valid</source>
+        <translation>Arkib Sah</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>Disulitkan</translation>
+    </message>
+    <message>
+        <source>Archive Damaged</source>
+        <translation>Arkib Rosak</translation>
+    </message>
+    <message>
+        <source>Choose an archive</source>
+        <translation>Pilih arkib</translation>
+    </message>
+    <message>
+        <source>Inspect</source>
+        <translation>Periksa</translation>
+    </message>
+    <message>
+        <source>Reading and testing ZIP…</source>
+        <translation>Membaca dan menguji ZIP…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>No Archive Selected</source>
+        <translation>Tiada Arkib Dipilih</translation>
+    </message>
+    <message>
+        <source>View archive entries and run a non-destructive integrity check.</source>
+        <translation>Lihat entri arkib dan jalankan semakan integriti yang tidak mengubah apa-apa.</translation>
+    </message>
+    <message>
+        <source>Choose Archive…</source>
+        <translation>Pilih Arkib…</translation>
+    </message>
+    <message>
+        <source>Integrity</source>
+        <translation>Integriti</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Entri</translation>
+    </message>
+    <message>
+        <source>Expanded Size</source>
+        <translation>Saiz Dikembangkan</translation>
+    </message>
+    <message>
+        <source>Unsafe Paths</source>
+        <translation>Laluan Tidak Selamat</translation>
+    </message>
+    <message>
+        <source>This archive contains paths that may write outside the extraction folder. Review highlighted entries before extracting.</source>
+        <translation>Arkib ini mengandungi laluan yang mungkin menulis di luar folder ekstrak. Semak entri yang diserlahkan sebelum mengekstrak.</translation>
+    </message>
+    <message>
+        <source>Filter archive entries</source>
+        <translation>Tapis entri arkib</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Kosongkan</translation>
+    </message>
+    <message>
+        <source>No archive selected</source>
+        <translation>Tiada arkib dipilih</translation>
+    </message>
+    <message>
+        <source>Choose an archive to list and verify its contents.</source>
+        <translation>Pilih arkib untuk menyenaraikan dan mengesahkan kandungannya.</translation>
+    </message>
+    <message>
+        <source>Check Archive</source>
+        <translation>Semak Arkib</translation>
+    </message>
+    <message>
+        <source>%1 shown</source>
+        <translation>%1 ditunjukkan</translation>
     </message>
 </context>
 <context>
@@ -1011,8 +1116,24 @@
         <translation>Buka dalam Editor Heks…</translation>
     </message>
     <message>
+        <source>Analyze Folder Space…</source>
+        <translation>Analisis Ruang Folder…</translation>
+    </message>
+    <message>
+        <source>See what takes the space of the selected folder or this one</source>
+        <translation>Lihat apa yang menggunakan ruang folder yang dipilih atau folder ini</translation>
+    </message>
+    <message>
+        <source>Inspect Selected Archive…</source>
+        <translation>Periksa Arkib Dipilih…</translation>
+    </message>
+    <message>
+        <source>List and test the selected archive without extracting it</source>
+        <translation>Senaraikan dan uji arkib yang dipilih tanpa mengekstraknya</translation>
+    </message>
+    <message>
         <source>View and overwrite the bytes of the selected file</source>
-        <translation>Lihat dan tulis ganti bait fail yang dipilih</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Compare, Sync &amp; More…</source>
@@ -3131,6 +3252,10 @@ Cap jari baharu:
         <source>Uninstall App…</source>
         <translation>Nyahpasang Aplikasi…</translation>
     </message>
+    <message>
+        <source>Inspect Archive Contents…</source>
+        <translation>Periksa Kandungan Arkib…</translation>
+    </message>
 </context>
 <context>
     <name>PaneNavigationRow</name>
@@ -4830,6 +4955,154 @@ Cap jari baharu:
     <message>
         <source>No update check has completed yet</source>
         <translation>Belum ada semakan kemas kini yang selesai</translation>
+    </message>
+</context>
+<context>
+    <name>StorageAnalyzerPane</name>
+    <message>
+        <source>Choose a folder to analyze</source>
+        <translation>Pilih folder untuk dianalisis</translation>
+    </message>
+    <message>
+        <source>Analyze</source>
+        <translation>Analisis</translation>
+    </message>
+    <message>
+        <source>Scanning folder…</source>
+        <translation>Mengimbas folder…</translation>
+    </message>
+    <message>
+        <source>Allocated disk usage is calculated in the background.</source>
+        <translation>Penggunaan cakera yang diperuntukkan dikira di latar belakang.</translation>
+    </message>
+    <message>
+        <source>Cancel Scan</source>
+        <translation>Batalkan Imbasan</translation>
+    </message>
+    <message>
+        <source>Choose a Folder</source>
+        <translation>Pilih Folder</translation>
+    </message>
+    <message>
+        <source>Select a local folder to find what is occupying disk space.</source>
+        <translation>Pilih folder setempat untuk mencari apa yang menggunakan ruang cakera.</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Pilih Folder…</translation>
+    </message>
+    <message>
+        <source>Include hidden files</source>
+        <translation>Sertakan fail tersembunyi</translation>
+    </message>
+    <message>
+        <source>Stay on this volume</source>
+        <translation>Kekal pada volum ini</translation>
+    </message>
+    <message>
+        <source>Symlinks are skipped</source>
+        <translation>Pautan simbolik dilangkau</translation>
+    </message>
+    <message>
+        <source>Allocated</source>
+        <translation>Diperuntukkan</translation>
+    </message>
+    <message>
+        <source>Logical Size</source>
+        <translation>Saiz Logik</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Unreadable</source>
+        <translation>Tidak Boleh Dibaca</translation>
+    </message>
+    <message>
+        <source>Volume usage</source>
+        <translation>Penggunaan volum</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Gambaran Keseluruhan</translation>
+    </message>
+    <message>
+        <source>Largest Folders</source>
+        <translation>Folder Terbesar</translation>
+    </message>
+    <message>
+        <source>Largest Files</source>
+        <translation>Fail Terbesar</translation>
+    </message>
+    <message>
+        <source>File Types</source>
+        <translation>Jenis Fail</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Imbas</translation>
+    </message>
+    <message>
+        <source>%1 used · %2 available</source>
+        <translation>%1 digunakan · %2 tersedia</translation>
+    </message>
+</context>
+<context>
+    <name>StorageItemRow</name>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Tunjukkan dalam Pengurus Fail</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Buka</translation>
+    </message>
+    <message>
+        <source>Copy Path</source>
+        <translation>Salin Laluan</translation>
+    </message>
+</context>
+<context>
+    <name>StorageScan</name>
+    <message>
+        <source>The folder could not be opened because it does not exist.</source>
+        <translation>Folder tidak dapat dibuka kerana ia tidak wujud.</translation>
+    </message>
+    <message>
+        <source>No Extension</source>
+        <translation>Tiada Sambungan</translation>
+    </message>
+</context>
+<context>
+    <name>StorageUtilitiesWindow</name>
+    <message>
+        <source>Storage Utilities</source>
+        <translation>Utiliti Storan</translation>
+    </message>
+    <message>
+        <source>Disk Space</source>
+        <translation>Ruang Cakera</translation>
+    </message>
+    <message>
+        <source>Archive Inspector</source>
+        <translation>Pemeriksa Arkib</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "pane/TabsModel.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
+#include "storage/StorageUtilitiesWindow.h"
 #include "utilities/FeedbackWindowController.h"
 
 #include <QPointer>
@@ -35,7 +36,7 @@ void openTerminal(const CommandContext &context)
     if (!window || !pane)
         return;
     context.selectTargets();
-    SFTPRemoteTerminalSheet::present(window, context.pane ? pane->terminalLocation() : pane->currentURL());
+    SFTPRemoteTerminalSheet::present(window, context.pane ? pane->folderTarget() : pane->currentURL());
 }
 
 void openUploadSheet(const CommandContext &context)
@@ -74,6 +75,25 @@ void openHexEditor(const CommandContext &context)
     HexEditorView::present(window, *file);
 }
 
+// The storage utilities on the pane's folder target, with the one selected archive when asked to
+// inspect it; a server folder has neither.
+void openStorageUtilities(const CommandContext &context, bool withArchive)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane || pane->isRemoteLocation())
+        return;
+    context.selectTargets();
+    QUrl archive;
+    if (withArchive) {
+        const std::optional<QUrl> selected = pane->selectedArchiveURL();
+        if (!selected)
+            return;
+        archive = *selected;
+    }
+    StorageUtilitiesWindow::present(window, pane->folderTarget(), archive, pane);
+}
+
 } // namespace
 
 namespace AppCommands {
@@ -92,6 +112,10 @@ void install()
     Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
     Commands::setHandler(CommandID::calculateChecksums, { {}, {}, openChecksums });
     Commands::setHandler(CommandID::openInHexEditor, { {}, {}, openHexEditor });
+    Commands::setHandler(CommandID::analyzeFolderSpace,
+        { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, false); } });
+    Commands::setHandler(CommandID::inspectArchive,
+        { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, true); } });
     // The process viewer and network browser have no view yet: their commands stay unavailable, so
     // their keys pass on.
     setWindowHandler(CommandID::openSettings);

@@ -17,11 +17,12 @@ std::span<const Command> viewCommands();
 std::span<const Command> goCommands();
 std::span<const Command> serverCommands();
 std::span<const Command> toolCommands();
+std::span<const Command> storageCommands();
 
-inline std::array<std::span<const Command>, 8> all()
+inline std::array<std::span<const Command>, 9> all()
 {
     return { applicationCommands(), fileCommands(), editCommands(), fileOperationCommands(), viewCommands(),
-        goCommands(), serverCommands(), toolCommands() };
+        goCommands(), serverCommands(), toolCommands(), storageCommands() };
 }
 
 } // namespace CommandGroups

@@ -110,6 +110,8 @@ enum class CommandID {
     openWith,
     showInFileManager,
     search,
+    analyzeFolderSpace,
+    inspectArchive,
 };
 
 // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not

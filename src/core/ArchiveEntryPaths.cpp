@@ -1,8 +1,6 @@
 #include "core/ArchiveEntryPaths.h"
 
-namespace {
-
-bool isUnsafe(const QString &path)
+bool isUnsafeArchiveEntryPath(const QString &path)
 {
     QString slashed = path;
     slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -14,13 +12,11 @@ bool isUnsafe(const QString &path)
     return false;
 }
 
-} // namespace
-
 QStringList unsafeArchiveEntryPaths(const QStringList &paths)
 {
     QStringList unsafe;
     for (const QString &path : paths)
-        if (isUnsafe(path))
+        if (isUnsafeArchiveEntryPath(path))
             unsafe.append(path);
     return unsafe;
 }

@@ -7,3 +7,5 @@
 // of exactly "..". Returned exactly as given, in input order, duplicates kept; it filters and never
 // rewrites. Empty means every entry is safe. One pass over the texts; never fails.
 QStringList unsafeArchiveEntryPaths(const QStringList &paths);
+// The same test for one path.
+bool isUnsafeArchiveEntryPath(const QString &path);

@@ -22,6 +22,7 @@ void startOrThrow(QProcess &process, const QString &executable, const QStringLis
     process.setArguments(arguments);
     process.setProcessEnvironment(archiveToolEnvironment());
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(-1))
         throw AppError(
@@ -113,8 +114,14 @@ ToolOutputReader::ToolOutputReader(const QString &executable, const QStringList 
         throw AppError(systemErrorText(errno));
     // QProcess opens the file by name before it starts the tool: this process's own descriptor.
     const QString capture = QStringLiteral("/proc/self/fd/%1").arg(m_capture.get());
-    m_process->setStandardOutputFile(stream == Stream::output ? capture : QProcess::nullDevice());
-    m_process->setStandardErrorFile(stream == Stream::errors ? capture : QProcess::nullDevice());
+    if (stream == Stream::both) {
+        // One open file for both, so neither writes over the other.
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->setStandardOutputFile(capture);
+    } else {
+        m_process->setStandardOutputFile(stream == Stream::output ? capture : QProcess::nullDevice());
+        m_process->setStandardErrorFile(stream == Stream::errors ? capture : QProcess::nullDevice());
+    }
     startOrThrow(*m_process, executable, arguments);
 }
 

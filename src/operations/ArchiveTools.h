@@ -16,7 +16,9 @@ class QProcess;
 // Running the archive tools. Every tool is started by its absolute path with an argument list,
 // never through a shell, with standard input on the null device, and without the environment
 // variables through which it would take extra options: what happens to the user's files must not
-// depend on them. The functions here block until the tool ends (no time limit): run them on the
+// depend on them. Each runs in a session of its own, without a controlling terminal, so a tool that
+// asks for a password (unzip, bsdtar) gets no answer instead of waiting on the terminal the
+// application was started from. The functions here block until the tool ends (no time limit): run them on the
 // thread pool.
 
 inline constexpr const char *bsdtarToolPath = "/usr/bin/bsdtar";
@@ -45,8 +47,9 @@ ArchiveListing readToolOutput(const QString &executable, const QStringList &argu
 // reader, and a listing that nobody reads yet would stall on a full pipe.
 class ToolOutputReader {
 public:
-    // Which of the tool's streams is read; the other is discarded.
-    enum class Stream { output, errors };
+    // Which of the tool's streams is read; the other is discarded. `both` reads the two as one,
+    // in the order the tool wrote them.
+    enum class Stream { output, errors, both };
     ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream = Stream::output);
     ~ToolOutputReader();
     ToolOutputReader(const ToolOutputReader &) = delete;

@@ -219,6 +219,9 @@ public:
     // manager service, else the folder in the default application for folders; without either,
     // `folderPane` (else this pane) goes to their folder and selects them. Refused on a server.
     void revealInFinder(PaneViewModel *folderPane = nullptr);
+    // The same chain for one local item, wherever it lies: shown selected in its folder, or with
+    // `asFolder` the folder itself shown.
+    void showInFileManager(const QUrl &item, bool asFolder);
 
     // Quick Look (PaneQuickLook.cpp): toggles the preview of the selection; items on a server are
     // downloaded first ("Preparing remote preview…") and then shown. Refused when an item is
@@ -309,9 +312,11 @@ public:
     // The selected remote archives, each unpacked on its server into a folder beside it
     // ("Extract 2 SFTP archive(s)"); other items are left out without a word.
     void extractRemoteArchives(bool replaceExisting);
-    // Where a terminal opened from this pane starts: the first selected folder, else the folder
-    // shown.
-    QUrl terminalLocation() const;
+    // Where a terminal or a tool opened from this pane works: the first selected folder (listing
+    // order), else the folder shown.
+    QUrl folderTarget() const;
+    // The one selected item when it is an archive file (not a folder named like one); else none.
+    std::optional<QUrl> selectedArchiveURL() const;
 
     // The dispatcher (PaneTransferDispatch.cpp): a request with a server side goes to the SFTP
     // job unfiltered; a local move passes the safety check first, a local copy goes to the queue

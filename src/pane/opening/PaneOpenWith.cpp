@@ -86,7 +86,7 @@ void PaneViewModel::openWithApplication(const FileItem &item, const QString &app
 
 void PaneViewModel::openInTerminal()
 {
-    openTerminalIn(terminalLocation()); // a link to a folder opens at the link's own path
+    openTerminalIn(folderTarget()); // a link to a folder opens at the link's own path
 }
 
 void PaneViewModel::openTerminalIn(const QUrl &folder)
@@ -127,6 +127,31 @@ void PaneViewModel::revealInFinder(PaneViewModel *folderPane)
     for (const FileItem &item : selectedItems())
         urls.append(item.url());
     revealTask(this, folderPane ? folderPane : this, urls, m_currentURL);
+}
+
+void PaneViewModel::showInFileManager(const QUrl &item, bool asFolder)
+{
+    if (asFolder)
+        revealTask(this, this, {}, item);
+    else
+        revealTask(this, this, { item }, QUrl::fromLocalFile(PathNames::parent(item.toLocalFile())));
+}
+
+QUrl PaneViewModel::folderTarget() const
+{
+    for (const FileItem &item : selectedItems()) {
+        if (item.isBrowsableFolder())
+            return item.url();
+    }
+    return m_currentURL;
+}
+
+std::optional<QUrl> PaneViewModel::selectedArchiveURL() const
+{
+    const QList<FileItem> selected = selectedItems();
+    if (selected.size() != 1 || !selected.first().isArchiveFile())
+        return std::nullopt;
+    return selected.first().url();
 }
 
 QCoro::Task<> PaneViewModel::revealTask(

@@ -145,12 +145,3 @@ void PaneViewModel::extractRemoteArchives(bool replaceExisting)
             extractionTask(pane, connections, archives, replaceExisting, done);
         });
 }
-
-QUrl PaneViewModel::terminalLocation() const
-{
-    for (const FileItem &item : selectedItems()) {
-        if (item.isBrowsableFolder())
-            return item.url();
-    }
-    return m_currentURL;
-}

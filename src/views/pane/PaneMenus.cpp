@@ -217,8 +217,11 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
         extract->setEnabled(Commands::isEnabled(CommandID::extractOnServer, context));
         addCommand(*extract, CommandID::extractOnServer, context);
         addCommand(*extract, CommandID::extractOnServerReplacing, context);
-    } else
+    } else {
         addCommand(menu, CommandID::extractArchive, context);
+        addCommand(menu, CommandID::analyzeFolderSpace, context);
+        addCommand(menu, CommandID::inspectArchive, context, PaneMenusText::tr("Inspect Archive Contents…"));
+    }
 
     // The current folder.
     menu.addSeparator();
@@ -248,9 +251,12 @@ void fillMoveMenu(QMenu &menu, FilePaneView &view)
         RecentLocationsStore::shared().locations(), pane.currentURL());
 }
 
-void fillUtilitiesMenu(QMenu &menu, FilePaneView &)
+void fillUtilitiesMenu(QMenu &menu, FilePaneView &view)
 {
     menu.clear();
+    const CommandContext context = view.commandContext();
+    addCommand(menu, CommandID::analyzeFolderSpace, context, {}, QStringLiteral("internaldrive"));
+    addCommand(menu, CommandID::inspectArchive, context, {}, QStringLiteral("doc.zipper"));
 }
 
 void fillMoreMenu(QMenu &menu, FilePaneView &view)

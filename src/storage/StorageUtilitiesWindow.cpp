@@ -1,0 +1,234 @@
+#include "storage/StorageUtilitiesWindow.h"
+
+#include "app/AppearanceSettings.h"
+#include "app/BackgroundManager.h"
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
+#include "app/ThemeManager.h"
+#include "core/FileItem.h"
+#include "pane/PaneViewModel.h"
+#include "platform/DetachedTask.h"
+#include "storage/ArchiveInspectorModel.h"
+#include "storage/ArchiveInspectorPane.h"
+#include "storage/StorageAnalyzerModel.h"
+#include "storage/StorageAnalyzerPane.h"
+#include "storage/StorageViewParts.h"
+#include "views/panels/AlertBox.h"
+#include "views/window/CorvalentBackground.h"
+#include "views/window/SheetParts.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int idealWidth = 1020;
+constexpr int storageHeight = 720;
+constexpr int inspectionHeight = 680;
+constexpr int noInspectionHeight = 460;
+
+// Built outside the coroutine (see DetachedTask.h on GCC 12).
+std::function<FileItem()> readItem(QString path)
+{
+    return [path] { return FileItem::local(path); };
+}
+
+// A file of a scan opened as the pane opens its own items: a risky one asks first.
+QCoro::Task<> openThroughPane(QPointer<PaneViewModel> pane, QUrl file)
+{
+    const FileItem item = co_await awaitDetached(readItem(file.toLocalFile()));
+    if (pane)
+        pane->open(item);
+}
+
+// The window's own layer: the app's background fills it, its content lies above.
+class BackdropFrame : public QWidget {
+public:
+    explicit BackdropFrame(QWidget *parent)
+        : QWidget(parent)
+        , m_background(new CorvalentBackground(
+              BackgroundManager::shared(), ThemeManager::shared(), AppearanceSettings::shared(), false, this))
+    {
+        m_background->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_background->setGeometry(rect());
+    }
+
+private:
+    CorvalentBackground *m_background;
+};
+
+} // namespace
+
+StorageUtilitiesWindow::StorageUtilitiesWindow(
+    const QUrl &folder, const QUrl &archive, PaneViewModel *pane, QWidget *parent)
+    : QDialog(parent)
+    , m_storageModel(new StorageAnalyzerModel(folder, this))
+    , m_archiveModel(new ArchiveInspectorModel(archive, this))
+    , m_pane(pane)
+    , m_mode(archive.isEmpty() ? Mode::storage : Mode::archive)
+{
+    setWindowTitle(tr("Storage Utilities"));
+    setMinimumSize(900, 420);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new BackdropFrame(this);
+    outer->addWidget(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(frame);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 18, 18, 18);
+    headerRow->setSpacing(14);
+    headerRow->addWidget(StorageViewParts::symbol(
+        QStringLiteral("externaldrive.badge.magnifyingglass"), 22, ColorPalette::indigo, header));
+    QLabel *title = SheetParts::label(tr("Storage Utilities"), TextStyle::title3, QFont::DemiBold, false, header);
+    QPalette violet = title->palette();
+    violet.setColor(QPalette::WindowText, ColorPalette::indigo);
+    title->setPalette(violet);
+    headerRow->addWidget(title);
+    auto *picker = new QButtonGroup(this);
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    const std::pair<QString, const char *> modes[] = {
+        { tr("Disk Space"), "internaldrive" },
+        { tr("Archive Inspector"), "doc.zipper" },
+    };
+    for (int index = 0; index < 2; ++index) {
+        auto *segment
+            = new QPushButton(Symbols::icon(QLatin1String(modes[index].second), palette().color(QPalette::ButtonText)),
+                modes[index].first, header);
+        segment->setCheckable(true);
+        segment->setAutoDefault(false);
+        picker->addButton(segment, index);
+        segments->addWidget(segment);
+        m_modeButtons[index] = segment;
+    }
+    connect(picker, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
+    headerRow->addLayout(segments);
+    headerRow->addStretch(1);
+    m_close = new QPushButton(tr("Close"), header);
+    m_close->setAutoDefault(false);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    headerRow->addWidget(m_close);
+    layout->addWidget(header);
+    layout->addWidget(SheetParts::divider(frame));
+
+    const StorageItemActions actions {
+        [this](const QUrl &item) {
+            if (m_pane)
+                m_pane->showInFileManager(item, false);
+        },
+        [this](const QUrl &item) {
+            if (m_pane)
+                m_pane->showInFileManager(item, true);
+        },
+        [this](const QUrl &file) { openThroughPane(m_pane, file); },
+    };
+    m_storagePane = new StorageAnalyzerPane(*m_storageModel, actions, frame);
+    m_archivePane = new ArchiveInspectorPane(*m_archiveModel, frame);
+    m_panes = new QStackedWidget(frame);
+    m_panes->addWidget(m_storagePane);
+    m_panes->addWidget(m_archivePane);
+    layout->addWidget(m_panes, 1);
+
+    connect(m_storageModel, &StorageAnalyzerModel::errorMessageChanged, this, &StorageUtilitiesWindow::showError);
+    connect(m_archiveModel, &ArchiveInspectorModel::errorMessageChanged, this, &StorageUtilitiesWindow::showError);
+    connect(
+        m_archiveModel, &ArchiveInspectorModel::inspectionChanged, this, &StorageUtilitiesWindow::followIdealHeight);
+    showMode();
+}
+
+StorageUtilitiesWindow::~StorageUtilitiesWindow() = default;
+
+StorageUtilitiesWindow *StorageUtilitiesWindow::present(
+    QWidget *parent, const QUrl &folder, const QUrl &archive, PaneViewModel *pane)
+{
+    auto *window = new StorageUtilitiesWindow(folder, archive, pane, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::WindowModal);
+    window->resize(window->sizeHint());
+    window->open();
+    return window;
+}
+
+QPushButton *StorageUtilitiesWindow::modeButton(Mode mode) const
+{
+    return m_modeButtons[int(mode)];
+}
+
+void StorageUtilitiesWindow::setMode(Mode mode)
+{
+    m_mode = mode;
+    showMode();
+}
+
+void StorageUtilitiesWindow::showMode()
+{
+    m_modeButtons[int(m_mode)]->setChecked(true);
+    m_panes->setCurrentIndex(int(m_mode));
+    followIdealHeight();
+}
+
+int StorageUtilitiesWindow::idealHeight() const
+{
+    if (m_mode == Mode::storage)
+        return storageHeight;
+    return m_archiveModel->inspection() ? inspectionHeight : noInspectionHeight;
+}
+
+QSize StorageUtilitiesWindow::sizeHint() const
+{
+    return { idealWidth, idealHeight() };
+}
+
+void StorageUtilitiesWindow::followIdealHeight()
+{
+    if (isVisible() && height() != idealHeight())
+        resize(width(), idealHeight());
+}
+
+// Each time it comes on screen: a folder without a result is scanned, an archive without an
+// inspection inspected, whichever tool is shown.
+void StorageUtilitiesWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_storageModel->result() && !m_storageModel->isScanning())
+        m_storageModel->startScan();
+    if (!m_archiveModel->archiveURL().isEmpty() && !m_archiveModel->inspection() && !m_archiveModel->isInspecting())
+        m_archiveModel->inspect();
+}
+
+void StorageUtilitiesWindow::showError()
+{
+    const QString message
+        = !m_storageModel->errorMessage().isEmpty() ? m_storageModel->errorMessage() : m_archiveModel->errorMessage();
+    if (message.isEmpty()) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (m_alert) {
+        AlertBox::setMessage(m_alert, message);
+        return;
+    }
+    m_alert
+        = AlertBox::open(this, tr("Storage Utilities"), message, { { tr("OK"), QMessageBox::RejectRole } }, { 0, 0 });
+    // However it goes, both messages go with it.
+    connect(m_alert, &QDialog::finished, this, [this] {
+        m_alert.clear();
+        m_storageModel->setErrorMessage({});
+        m_archiveModel->setErrorMessage({});
+    });
+}

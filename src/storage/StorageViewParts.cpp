@@ -1,0 +1,168 @@
+#include "storage/StorageViewParts.h"
+
+#include "app/Materials.h"
+#include "app/Symbols.h"
+#include "app/ThemeManager.h"
+#include "platform/ByteCount.h"
+#include "views/window/SheetParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int cardSymbolSize = 22;
+constexpr int emptySymbolSize = 44;
+} // namespace
+
+namespace StorageViewParts {
+
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    setSymbol(*label, name, size, color);
+    label->setFixedSize(size + 2, size + 2);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void setSymbol(QLabel &label, const QString &name, int size, const QColor &color)
+{
+    label.setPixmap(Symbols::pixmap(name, size, color, label.devicePixelRatioF()));
+}
+
+QString bytes(qint64 count)
+{
+    return ByteCount::format(std::max<qint64>(count, 0));
+}
+
+QString count(qint64 value)
+{
+    return QLocale().toString(value);
+}
+
+void choose(QWidget *parent, const QString &title, const QString &accept, QFileDialog::FileMode mode,
+    const QString &folder, std::function<void(const QUrl &)> chosen)
+{
+    auto *dialog = new QFileDialog(parent, title, folder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, accept);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(
+        dialog, &QFileDialog::urlSelected, dialog, [chosen = std::move(chosen)](const QUrl &url) { chosen(url); });
+    dialog->open();
+}
+
+} // namespace StorageViewParts
+
+RoundedPanel::RoundedPanel(int radius, QWidget *parent)
+    : QFrame(parent)
+    , m_radius(radius)
+{
+}
+
+void RoundedPanel::setTint(const QColor &tint)
+{
+    m_tint = tint;
+    update();
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    painter.fillPath(shape, m_tint.isValid() ? m_tint : Materials::regular(ThemeManager::shared().isDark()));
+    QFrame::paintEvent(event);
+}
+
+StorageMetricCard::StorageMetricCard(const QString &title, const QString &symbol, const QColor &color, QWidget *parent)
+    : RoundedPanel(11, parent)
+    , m_symbolName(symbol)
+    , m_color(color)
+    , m_symbol(StorageViewParts::symbol(symbol, cardSymbolSize, color, this))
+    , m_value(SheetParts::label(QString(), TextStyle::headline, QFont::DemiBold, false, this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setSpacing(9);
+    layout->addWidget(m_symbol);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(SheetParts::label(title, TextStyle::caption, QFont::Normal, true, this));
+    texts->addWidget(m_value);
+    layout->addLayout(texts, 1);
+    setAccessibleName(title);
+}
+
+void StorageMetricCard::setValue(const QString &value)
+{
+    m_value->setText(value);
+}
+
+QString StorageMetricCard::value() const
+{
+    return m_value->text();
+}
+
+void StorageMetricCard::setSymbolColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    StorageViewParts::setSymbol(*m_symbol, m_symbolName, cardSymbolSize, color);
+}
+
+StorageEmptyState::StorageEmptyState(
+    const QString &title, const QString &symbol, const QString &description, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    QLabel *picture
+        = StorageViewParts::symbol(symbol, emptySymbolSize, palette().color(QPalette::PlaceholderText), this);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, this);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    QLabel *detail = SheetParts::label(description, TextStyle::body, QFont::Normal, true, this);
+    detail->setAlignment(Qt::AlignCenter);
+    detail->setWordWrap(true);
+    layout->addWidget(detail);
+    layout->addStretch(1);
+}
+
+StorageProgressState::StorageProgressState(
+    const QString &title, const QString &note, const QString &buttonTitle, QWidget *parent)
+    : QWidget(parent)
+    , m_button(new QPushButton(buttonTitle, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+    auto *busy = new QProgressBar(this);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(220);
+    layout->addWidget(busy, 0, Qt::AlignHCenter);
+    QLabel *heading = SheetParts::label(title, TextStyle::headline, QFont::DemiBold, false, this);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    if (!note.isEmpty()) {
+        QLabel *detail = SheetParts::label(note, TextStyle::body, QFont::Normal, true, this);
+        detail->setAlignment(Qt::AlignCenter);
+        layout->addWidget(detail);
+    }
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}

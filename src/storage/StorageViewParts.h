@@ -1,0 +1,84 @@
+#pragma once
+
+#include "views/window/TextStyle.h"
+
+#include <QColor>
+#include <QFileDialog>
+#include <QFrame>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// The pieces the storage tools' panes share: rounded panels, metric cards, empty states and the
+// centred progress state.
+namespace StorageViewParts {
+
+// A symbol drawn `size` pixels square in `color`.
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
+void setSymbol(QLabel &label, const QString &name, int size, const QColor &color);
+// The byte count as the file manager writes it, a negative count as 0.
+QString bytes(qint64 count);
+// A count with the locale's digit grouping.
+QString count(qint64 value);
+// Opens a window-modal file dialog on `parent` for a folder (`QFileDialog::Directory`) or one
+// existing file, starting in `folder` (the dialog's choice when empty), confirmed by `accept`;
+// calls `chosen` with what the user picked, nothing when cancelled.
+void choose(QWidget *parent, const QString &title, const QString &accept, QFileDialog::FileMode mode,
+    const QString &folder, std::function<void(const QUrl &)> chosen);
+
+} // namespace StorageViewParts
+
+// A panel on a rounded rectangle: the material of the scheme, or a tint of its own.
+class RoundedPanel : public QFrame {
+    Q_OBJECT
+public:
+    RoundedPanel(int radius, QWidget *parent = nullptr);
+    // Filled with `tint` instead of the material; invalid for the material.
+    void setTint(const QColor &tint);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_radius;
+    QColor m_tint;
+};
+
+// A titled value with a coloured symbol.
+class StorageMetricCard : public RoundedPanel {
+    Q_OBJECT
+public:
+    StorageMetricCard(const QString &title, const QString &symbol, const QColor &color, QWidget *parent = nullptr);
+    void setValue(const QString &value);
+    QString value() const;
+    void setSymbolColor(const QColor &color);
+    QColor symbolColor() const { return m_color; }
+
+private:
+    QString m_symbolName;
+    QColor m_color;
+    QLabel *m_symbol;
+    QLabel *m_value;
+};
+
+// The centred state shown while nothing can be shown: a symbol, a title and a description.
+class StorageEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    StorageEmptyState(
+        const QString &title, const QString &symbol, const QString &description, QWidget *parent = nullptr);
+};
+
+// The centred state of a first run: a busy indicator, a title, an optional note and a button.
+class StorageProgressState : public QWidget {
+    Q_OBJECT
+public:
+    StorageProgressState(
+        const QString &title, const QString &note, const QString &buttonTitle, QWidget *parent = nullptr);
+    QPushButton *button() const { return m_button; }
+
+private:
+    QPushButton *m_button;
+};

@@ -1,0 +1,309 @@
+#include "storage/StorageScan.h"
+#include "storage/StorageAnalyzerModel.h"
+
+#include "platform/AppError.h"
+#include "platform/CancelledError.h"
+#include "platform/DetachedTask.h"
+
+#include "support/ArchiveFixtures.h"
+#include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+StorageScanResult scan(const QString &path, bool includeHidden = true, bool stayOnVolume = true)
+{
+    return StorageScan::scanFolder(path, includeHidden, stayOnVolume);
+}
+
+QStringList folderPaths(const StorageScanResult &result)
+{
+    QStringList paths;
+    for (const StorageScanItem &item : result.largestFolders)
+        paths << item.url.toLocalFile();
+    return paths;
+}
+
+const StorageScanItem *folderNamed(const StorageScanResult &result, const QString &path)
+{
+    for (const StorageScanItem &item : result.largestFolders) {
+        if (item.url.toLocalFile() == path)
+            return &item;
+    }
+    return nullptr;
+}
+
+// find's sums over the regular files below `root`, each inode once: bytes and 512-byte blocks.
+std::pair<qint64, qint64> findSums(const QString &root)
+{
+    QByteArray output;
+    EXPECT_EQ(runTool(QStringLiteral("find"),
+                  { root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                      QStringLiteral("%D %i %s %b\\n") },
+                  {}, &output),
+        0);
+    QSet<QString> seen;
+    std::pair<qint64, qint64> sums;
+    for (const QString &line : QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (seen.contains(fields[0] + QLatin1Char(' ') + fields[1]))
+            continue;
+        seen.insert(fields[0] + QLatin1Char(' ') + fields[1]);
+        sums.first += fields[2].toLongLong();
+        sums.second += fields[3].toLongLong() * 512;
+    }
+    return sums;
+}
+
+bool mountTmpfs(const QString &folder)
+{
+    return runTool(QStringLiteral("mount"),
+               { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), folder })
+        == 0;
+}
+
+} // namespace
+
+TEST(StorageScan, FilesCreditEveryFolderBetweenThemAndTheRootButNeverTheRoot)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a/b/c/deep.bin"), QByteArray(30000, 'd'));
+    tree.writeFile(QStringLiteral("a/side.txt"), QByteArray(100, 's'));
+    tree.writeFile(QStringLiteral("top.dat"), QByteArray(50, 't'));
+    tree.makeFolder(QStringLiteral("empty"));
+    const StorageScanResult result = scan(tree.path());
+
+    EXPECT_EQ(result.rootURL, QUrl::fromLocalFile(tree.path()));
+    EXPECT_EQ(result.fileCount, 3);
+    EXPECT_EQ(result.folderCount, 4);
+    EXPECT_EQ(result.logicalBytes, 30150);
+    EXPECT_EQ(result.skippedCount, 0);
+    const qint64 logical[][2] = { { 0, 30100 }, { 1, 30000 }, { 2, 30000 } };
+    const QString paths[]
+        = { tree.path(QStringLiteral("a")), tree.path(QStringLiteral("a/b")), tree.path(QStringLiteral("a/b/c")) };
+    for (const auto &[index, bytes] : logical) {
+        const StorageScanItem *folder = folderNamed(result, paths[index]);
+        ASSERT_TRUE(folder) << paths[index].toStdString();
+        EXPECT_EQ(folder->logicalBytes, bytes) << paths[index].toStdString();
+        EXPECT_TRUE(folder->isDirectory);
+    }
+    // A folder with nothing below it is listed with nothing; the root is never listed.
+    ASSERT_TRUE(folderNamed(result, tree.path(QStringLiteral("empty"))));
+    EXPECT_EQ(folderNamed(result, tree.path(QStringLiteral("empty")))->logicalBytes, 0);
+    EXPECT_FALSE(folderNamed(result, tree.path()));
+    EXPECT_EQ(result.largestFolders.size(), 4);
+    // Largest first by allocated space; files directly in the root are among the files.
+    EXPECT_EQ(result.largestFiles.size(), 3);
+    EXPECT_EQ(result.largestFiles.first().url, QUrl::fromLocalFile(tree.path(QStringLiteral("a/b/c/deep.bin"))));
+    for (qsizetype i = 1; i < result.largestFolders.size(); ++i)
+        EXPECT_GE(result.largestFolders[i - 1].effectiveBytes(), result.largestFolders[i].effectiveBytes());
+    ASSERT_TRUE(result.volumeTotalBytes && result.volumeAvailableBytes);
+    EXPECT_GT(*result.volumeTotalBytes, 0);
+    EXPECT_LE(*result.volumeAvailableBytes, *result.volumeTotalBytes);
+}
+
+TEST(StorageScan, ExtensionsAreCategoriesWhateverTheirCase)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("photo.JPG"), QByteArray(10000, 'p'));
+    tree.writeFile(QStringLiteral("x/scan.jpg"), QByteArray(20, 's'));
+    tree.writeFile(QStringLiteral("README"), QByteArray(5, 'r'));
+    tree.writeFile(QStringLiteral(".bashrc"), QByteArray(5, 'b'));
+    tree.writeFile(QStringLiteral("archive.tar.gz"), QByteArray(5, 'g'));
+    const StorageScanResult result = scan(tree.path());
+    QMap<QString, qint64> counts;
+    for (const StorageCategory &category : result.categories)
+        counts[category.name] = category.fileCount;
+    EXPECT_EQ(counts,
+        (QMap<QString, qint64> {
+            { QStringLiteral(".jpg"), 2 }, { QStringLiteral("No Extension"), 2 }, { QStringLiteral(".gz"), 1 } }));
+    // By allocated space: the photo takes three blocks, every other file one.
+    EXPECT_EQ(result.categories.first().name, QStringLiteral(".jpg"));
+}
+
+TEST(StorageScan, LinksAddNothingAndHardLinksCountOnce)
+{
+    TempTree tree;
+    TempTree elsewhere;
+    elsewhere.writeFile(QStringLiteral("big/huge.bin"), QByteArray(200000, 'h'));
+    tree.makeLink(QStringLiteral("to-big"), elsewhere.path(QStringLiteral("big")));
+    tree.makeLink(QStringLiteral("to-huge"), elsewhere.path(QStringLiteral("big/huge.bin")));
+    const QString original = tree.writeFile(QStringLiteral("one/data.bin"), QByteArray(40000, 'd'));
+    tree.makeFolder(QStringLiteral("two"));
+    for (const char *name : { "one/again.bin", "two/third.bin" })
+        ASSERT_EQ(::link(QFile::encodeName(original).constData(),
+                      QFile::encodeName(tree.path(QLatin1String(name))).constData()),
+            0);
+    tree.writeFile(QStringLiteral("two/own.txt"), QByteArray(7, 'o'));
+
+    const StorageScanResult result = scan(tree.path());
+    EXPECT_EQ(result.fileCount, 2);
+    EXPECT_EQ(result.logicalBytes, 40007);
+    const auto [bytes, allocated] = findSums(tree.path());
+    EXPECT_EQ(result.logicalBytes, bytes);
+    EXPECT_EQ(result.allocatedBytes, allocated);
+    EXPECT_EQ(result.folderCount, 2);
+    EXPECT_FALSE(folderPaths(result).contains(tree.path(QStringLiteral("to-big"))));
+}
+
+TEST(StorageScan, HiddenItemsAreLeftOutOnlyWhenAskedAndDoNotCountAsUnreadable)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral(".cache/deep/blob"), QByteArray(5000, 'c'));
+    tree.writeFile(QStringLiteral(".hidden-file"), QByteArray(10, 'h'));
+    tree.writeFile(QStringLiteral("shown.txt"), QByteArray(10, 's'));
+    const StorageScanResult without = scan(tree.path(), false);
+    EXPECT_EQ(without.fileCount, 1);
+    EXPECT_EQ(without.folderCount, 0);
+    EXPECT_EQ(without.skippedCount, 0);
+    const StorageScanResult with = scan(tree.path(), true);
+    EXPECT_EQ(with.fileCount, 3);
+    EXPECT_EQ(with.folderCount, 2);
+    EXPECT_EQ(with.logicalBytes, 5020);
+}
+
+TEST(StorageScan, AnUnreadableFolderIsCountedAsSkippedAndTheRestMeasured)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        tree.writeFile(QStringLiteral("locked/secret.bin"), QByteArray(900, 's'));
+        tree.writeFile(QStringLiteral("open/a.bin"), QByteArray(300, 'a'));
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("locked"))).constData(), 0), 0);
+        const StorageScanResult result = scan(tree.path());
+        ::chmod(QFile::encodeName(tree.path(QStringLiteral("locked"))).constData(), 0755);
+        EXPECT_EQ(result.skippedCount, 1);
+        EXPECT_EQ(result.fileCount, 1);
+        EXPECT_EQ(result.logicalBytes, 300);
+        EXPECT_EQ(result.folderCount, 2);
+    });
+}
+
+TEST(StorageScan, AFileSystemMountedInsideIsLeftOutWhenStayingOnTheVolume)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    TempTree tree;
+    tree.writeFile(QStringLiteral("here.bin"), QByteArray(100, 'h'));
+    const QString mountPoint = tree.makeFolder(QStringLiteral("mnt"));
+    ASSERT_TRUE(mountTmpfs(mountPoint));
+    TempTree inside(mountPoint);
+    inside.writeFile(QStringLiteral("far/there.bin"), QByteArray(7000, 't'));
+
+    const StorageScanResult staying = scan(tree.path(), true, true);
+    const StorageScanResult crossing = scan(tree.path(), true, false);
+    runTool(QStringLiteral("umount"), { mountPoint });
+    EXPECT_EQ(staying.fileCount, 1);
+    EXPECT_EQ(staying.folderCount, 0);
+    EXPECT_FALSE(folderPaths(staying).contains(mountPoint));
+    EXPECT_EQ(crossing.fileCount, 2);
+    EXPECT_EQ(crossing.logicalBytes, 7100);
+    EXPECT_TRUE(folderPaths(crossing).contains(mountPoint));
+}
+
+TEST(StorageScan, TheLargestFilesAreKeptAcrossThousandsOfFilesInManyFolders)
+{
+    TempTree tree;
+    // 1,200 sparse files of distinct sizes spread over 40 folders: nothing allocated, so their
+    // logical sizes rank them, and the 500 largest are 700..1199 kB.
+    for (int index = 0; index < 1200; ++index) {
+        QFile file(tree.writeFile(QStringLiteral("f%1/%2/file%3.txt").arg(index % 8).arg(index % 5).arg(index)));
+        ASSERT_TRUE(file.resize(qint64(index) * 1000));
+    }
+    const StorageScanResult result = scan(tree.path());
+    EXPECT_EQ(result.fileCount, 1200);
+    ASSERT_EQ(result.largestFiles.size(), 500);
+    for (qsizetype i = 0; i < 500; ++i)
+        ASSERT_EQ(result.largestFiles[i].logicalBytes, (1199 - i) * 1000) << i;
+}
+
+TEST(StorageScan, AMissingRootOrAFileFailsAndCancellingStops)
+{
+    TempTree tree;
+    const QString file = tree.writeFile(QStringLiteral("file.txt"), "f");
+    for (const QString &path : { tree.path(QStringLiteral("gone")), file }) {
+        try {
+            scan(path);
+            ADD_FAILURE() << "scanned " << path.toStdString();
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("The folder could not be opened because it does not exist."));
+        }
+    }
+    EXPECT_THROW(StorageScan::scanFolder(tree.path(), true, true, [] { return false; }), CancelledError);
+}
+
+TEST(StorageAnalyzerModel, OnlyTheLatestScanLandsAndAFailureKeepsTheResult)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("first/a.bin"), QByteArray(10, 'a'));
+    tree.writeFile(QStringLiteral("second/b.bin"), QByteArray(20, 'b'));
+    StorageAnalyzerModel model(QUrl::fromLocalFile(tree.path(QStringLiteral("first/"))));
+    EXPECT_EQ(model.folderURL(), QUrl::fromLocalFile(tree.path(QStringLiteral("first"))));
+    EXPECT_FALSE(model.isScanning());
+    int results = 0;
+    QObject::connect(&model, &StorageAnalyzerModel::resultChanged, [&] { ++results; });
+
+    model.startScan();
+    EXPECT_TRUE(model.isScanning());
+    model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("second"))));
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(results, 1);
+    ASSERT_TRUE(model.result());
+    EXPECT_EQ(model.result()->rootURL, QUrl::fromLocalFile(tree.path(QStringLiteral("second"))));
+    EXPECT_EQ(model.result()->logicalBytes, 20);
+
+    // The folder goes before the walk: the no-such-file error, the result kept.
+    QDir(tree.path(QStringLiteral("first"))).removeRecursively();
+    model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("first"))));
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("The folder could not be opened because it does not exist."));
+    ASSERT_TRUE(model.result());
+    EXPECT_EQ(model.result()->logicalBytes, 20);
+    // The next start clears the message.
+    model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("second"))));
+    EXPECT_TRUE(model.errorMessage().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+}
+
+TEST(StorageScan, AStopEndsEveryWorkerAtItsNextEntry)
+{
+    TempTree tree;
+    for (int index = 0; index < 20000; ++index)
+        tree.writeFile(QStringLiteral("%1/%2/%3").arg(index % 10).arg(index % 100).arg(index));
+    std::atomic<int> asked = 0;
+    EXPECT_THROW(StorageScan::scanFolder(tree.path(), true, true, [&] { return ++asked <= 1000; }), CancelledError);
+    EXPECT_GT(asked.load(), 1000);
+    EXPECT_LT(asked.load(), 1100);
+}
+
+TEST(StorageAnalyzerModel, CancelKeepsThePreviousResultAndNothingOfTheCancelledScanLands)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("small/a.bin"), QByteArray(10, 'a'));
+    for (int index = 0; index < 5000; ++index)
+        tree.writeFile(QStringLiteral("many/%1/%2").arg(index % 50).arg(index));
+    StorageAnalyzerModel model(QUrl::fromLocalFile(tree.path(QStringLiteral("small"))));
+    model.startScan();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    ASSERT_TRUE(model.result());
+    int results = 0;
+    QObject::connect(&model, &StorageAnalyzerModel::resultChanged, [&] { ++results; });
+
+    model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("many"))));
+    model.cancelScan();
+    EXPECT_FALSE(model.isScanning());
+    ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
+    QTest::qWait(100);
+    EXPECT_EQ(results, 0);
+    EXPECT_EQ(model.result()->rootURL, QUrl::fromLocalFile(tree.path(QStringLiteral("small"))));
+    EXPECT_FALSE(model.isScanning());
+    EXPECT_TRUE(model.errorMessage().isEmpty());
+}

@@ -1,0 +1,451 @@
+#include "storage/StorageUtilitiesWindow.h"
+
+#include "app/AppCommands.h"
+#include "app/ColorPalette.h"
+#include "app/CorvalentMainWindow.h"
+#include "pane/ExplorerTab.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "storage/ArchiveEntryRows.h"
+#include "storage/ArchiveInspectorModel.h"
+#include "storage/ArchiveInspectorPane.h"
+#include "storage/StorageAnalyzerModel.h"
+#include "storage/StorageAnalyzerPane.h"
+#include "storage/StorageViewParts.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/window/ContentView.h"
+
+#include "storage/StorageTestSupport.h"
+#include "support/ArchiveFixtures.h"
+#include "support/TestApplications.h"
+#include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QUrl fileURL(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+bool unzipRunsOn(const QString &path)
+{
+    return runTool(QStringLiteral("pgrep"), { QStringLiteral("-f"), QStringLiteral("unzip -l ") + path }) == 0;
+}
+
+QAbstractButton *buttonTitled(const QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QList<QMessageBox *> visibleBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
+
+} // namespace
+
+TEST(StorageAnalyzerPane, ProgressThenEmptyAfterACancelThenResultsKeptUnderARescan)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("docs/deep/report.pdf"), QByteArray(9000, 'r'));
+    tree.writeFile(QStringLiteral("notes.txt"), "notes");
+    StorageAnalyzerModel model(fileURL(tree.path()));
+    StorageAnalyzerPane pane(model, {});
+    pane.resize(1000, 700);
+    pane.show();
+    EXPECT_EQ(pane.folderTitle()->text(), QFileInfo(tree.path()).fileName());
+
+    model.startScan();
+    EXPECT_EQ(pane.content(), StorageAnalyzerPane::Content::progress);
+    EXPECT_EQ(pane.scanButton()->text(), QStringLiteral("Cancel"));
+    pane.cancelScanButton()->click();
+    EXPECT_EQ(pane.content(), StorageAnalyzerPane::Content::empty);
+    EXPECT_EQ(pane.scanButton()->text(), QStringLiteral("Scan"));
+
+    pane.scanButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    EXPECT_EQ(pane.content(), StorageAnalyzerPane::Content::results);
+    EXPECT_EQ(pane.card(2)->value(), QStringLiteral("2"));
+    EXPECT_EQ(pane.card(3)->value(), QStringLiteral("2"));
+    EXPECT_EQ(pane.card(4)->value(), QStringLiteral("0"));
+    EXPECT_EQ(pane.card(4)->symbolColor(), ColorPalette::green);
+    EXPECT_TRUE(pane.volumeSection()->isVisibleTo(&pane));
+    EXPECT_TRUE(pane.volumeText()->text().contains(QStringLiteral(" used · ")));
+    QStringList relative;
+    for (StorageItemRow *row : pane.rows(StorageAnalyzerPane::ResultView::folders))
+        relative << row->findChild<QLabel *>(QStringLiteral("relativePath"))->text();
+    EXPECT_EQ(relative, (QStringList { QStringLiteral("docs"), QStringLiteral("docs/deep") }));
+    EXPECT_EQ(pane.rows(StorageAnalyzerPane::ResultView::files).size(), 2);
+    EXPECT_EQ(pane.rows(StorageAnalyzerPane::ResultView::overview).size(), 4);
+
+    // A rescan keeps the cards, with the busy corner, until its result replaces them.
+    pane.setResultView(StorageAnalyzerPane::ResultView::files);
+    model.startScan();
+    EXPECT_EQ(pane.content(), StorageAnalyzerPane::Content::results);
+    EXPECT_TRUE(pane.cornerIndicator()->isVisibleTo(&pane));
+    EXPECT_EQ(pane.card(2)->value(), QStringLiteral("2"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    EXPECT_FALSE(pane.cornerIndicator()->isVisibleTo(&pane));
+    EXPECT_EQ(pane.resultView(), StorageAnalyzerPane::ResultView::files);
+
+    // The toggles write the options and start nothing.
+    pane.hiddenToggle()->click();
+    pane.volumeToggle()->click();
+    EXPECT_FALSE(model.includeHiddenFiles());
+    EXPECT_FALSE(model.stayOnCurrentVolume());
+    EXPECT_FALSE(model.isScanning());
+}
+
+TEST(StorageAnalyzerPane, UnreadableTurnsOrangeAndAVolumeWithoutTotalShowsNoUsage)
+{
+    if (!QFileInfo(QStringLiteral("/sys/kernel/mm")).isDir())
+        GTEST_SKIP() << "no sysfs";
+    // sysfs reports no blocks at all.
+    StorageAnalyzerModel model(fileURL(QStringLiteral("/sys/kernel/mm")));
+    StorageAnalyzerPane pane(model, {});
+    model.startScan();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    ASSERT_TRUE(model.result());
+    EXPECT_EQ(model.result()->volumeTotalBytes, 0);
+    EXPECT_FALSE(pane.volumeSection()->isVisibleTo(&pane));
+
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        tree.makeFolder(QStringLiteral("locked"));
+        ::chmod(QFile::encodeName(tree.path(QStringLiteral("locked"))).constData(), 0);
+        StorageAnalyzerModel locked(fileURL(tree.path()));
+        StorageAnalyzerPane lockedPane(locked, {});
+        locked.startScan();
+        ASSERT_TRUE(waitUntil([&] { return !locked.isScanning(); }));
+        EXPECT_EQ(lockedPane.card(4)->value(), QStringLiteral("1"));
+        EXPECT_EQ(lockedPane.card(4)->symbolColor(), ColorPalette::amber);
+        ::chmod(QFile::encodeName(tree.path(QStringLiteral("locked"))).constData(), 0755);
+    });
+}
+
+TEST(StorageItemRow, RelativePathsAndTheActionsOfARow)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        { "/Library/Caches", "/", "Library/Caches" },
+        { "/home/me/a/b", "/home/me", "a/b" },
+        { "/home/meadow/x", "/home/me", "/home/meadow/x" },
+        { "/home/me", "/home/me", "/home/me" },
+    };
+    for (const auto &[item, root, expected] : cases) {
+        EXPECT_EQ(StorageItemRow::relativePath(fileURL(QLatin1String(item)), fileURL(QLatin1String(root))),
+            QLatin1String(expected));
+    }
+
+    QStringList calls;
+    const StorageItemActions actions {
+        [&](const QUrl &url) { calls << QStringLiteral("reveal ") + url.toLocalFile(); },
+        [&](const QUrl &url) { calls << QStringLiteral("folder ") + url.toLocalFile(); },
+        [&](const QUrl &url) { calls << QStringLiteral("open ") + url.toLocalFile(); },
+    };
+    StorageItemRow file(
+        { fileURL(QStringLiteral("/data/a.sh")), 10, 4096, false }, fileURL(QStringLiteral("/data")), 4096, actions);
+    StorageItemRow folder(
+        { fileURL(QStringLiteral("/data/sub")), 10, 4096, true }, fileURL(QStringLiteral("/data")), 4096, actions);
+    QTest::mouseDClick(&file, Qt::LeftButton);
+    QTest::mouseDClick(&folder, Qt::LeftButton);
+    file.open();
+    folder.open();
+    folder.showInFileManager();
+    EXPECT_EQ(calls,
+        (QStringList {
+            "reveal /data/a.sh", "folder /data/sub", "open /data/a.sh", "folder /data/sub", "reveal /data/sub" }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    folder.copyPath();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/data/sub"));
+}
+
+TEST(ArchiveInspectorPane, EmptyStateThenAnUnsafeEntryMarkedAndTheFilterCount)
+{
+    TempTree tree;
+    ArchiveInspectorModel empty;
+    ArchiveInspectorPane nothing(empty);
+    EXPECT_EQ(nothing.archiveTitle()->text(), QStringLiteral("No archive selected"));
+    EXPECT_EQ(nothing.archivePath()->text(), QStringLiteral("Choose an archive to list and verify its contents."));
+    EXPECT_EQ(nothing.checkButton()->text(), QStringLiteral("Check Archive"));
+    EXPECT_FALSE(nothing.checkButton()->isEnabled());
+    EXPECT_EQ(nothing.content(), ArchiveInspectorPane::Content::empty);
+
+    const QString archive = zipWith(tree, QStringLiteral("site.zip"),
+        { { "index.html", CraftedEntry::Type::file, "<html>" }, { "../evil.sh", CraftedEntry::Type::file, "rm" },
+            { "img/", CraftedEntry::Type::dir }, { "img/logo.png", CraftedEntry::Type::file, "png" } });
+    ArchiveInspectorModel model(fileURL(archive));
+    ArchiveInspectorPane pane(model);
+    pane.resize(1000, 600);
+    pane.show();
+    EXPECT_EQ(pane.archiveTitle()->text(), QStringLiteral("site.zip"));
+    model.inspect();
+    EXPECT_EQ(pane.content(), ArchiveInspectorPane::Content::progress);
+    EXPECT_EQ(pane.checkButton()->text(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isInspecting(); }));
+    EXPECT_EQ(pane.content(), ArchiveInspectorPane::Content::result);
+    EXPECT_EQ(pane.verdictTitle()->text(), QStringLiteral("Archive Valid"));
+    EXPECT_EQ(pane.card(0)->value(), QStringLiteral("4"));
+    EXPECT_EQ(pane.card(2)->value(), QStringLiteral("1"));
+    EXPECT_EQ(pane.card(2)->symbolColor(), ColorPalette::rose);
+    EXPECT_TRUE(pane.warning()->isVisibleTo(&pane));
+
+    ArchiveEntryRows &rows = *pane.rows();
+    ASSERT_EQ(rows.rowCount(), 4);
+    const QModelIndex unsafe = rows.index(1, ArchiveEntryRows::warning);
+    EXPECT_EQ(rows.data(unsafe, Qt::DisplayRole).toString(), QStringLiteral("Unsafe path"));
+    EXPECT_EQ(rows.data(unsafe, Qt::BackgroundRole).value<QColor>().rgb(), ColorPalette::rose.rgb());
+    EXPECT_FALSE(rows.data(rows.index(0, ArchiveEntryRows::warning), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(rows.data(rows.index(2, ArchiveEntryRows::size), Qt::DisplayRole).toString(), QStringLiteral("—"));
+
+    EXPECT_EQ(pane.shownCount()->text(), QStringLiteral("4 shown"));
+    EXPECT_FALSE(pane.clearFilterButton()->isVisibleTo(&pane));
+    QTest::keyClicks(pane.filterField(), QStringLiteral("  "));
+    EXPECT_EQ(pane.shownCount()->text(), QStringLiteral("4 shown"));
+    EXPECT_TRUE(pane.clearFilterButton()->isVisibleTo(&pane));
+    QTest::keyClicks(pane.filterField(), QStringLiteral("IMG"));
+    EXPECT_EQ(pane.shownCount()->text(), QStringLiteral("2 shown"));
+    EXPECT_EQ(pane.card(0)->value(), QStringLiteral("4"));
+    pane.clearFilterButton()->click();
+    EXPECT_EQ(pane.filterField()->text(), QString());
+    EXPECT_EQ(pane.shownCount()->text(), QStringLiteral("4 shown"));
+}
+
+TEST(StorageUtilitiesWindow, OpenedOnAnArchiveItInspectsItScansTheFolderAndGrows)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("files/a.txt"), "a");
+    const QString archive
+        = zipWith(tree, QStringLiteral("files/bundle.zip"), { { "x.txt", CraftedEntry::Type::file, "x" } });
+    StorageUtilitiesWindow window(fileURL(tree.path(QStringLiteral("files"))), fileURL(archive), nullptr);
+    EXPECT_EQ(window.mode(), StorageUtilitiesWindow::Mode::archive);
+    EXPECT_TRUE(window.modeButton(StorageUtilitiesWindow::Mode::archive)->isChecked());
+    EXPECT_EQ(window.idealHeight(), 460);
+    EXPECT_FALSE(window.storageModel().isScanning());
+    window.show();
+    EXPECT_TRUE(window.archiveModel().isInspecting());
+    EXPECT_TRUE(window.storageModel().isScanning());
+    ASSERT_TRUE(
+        waitUntil([&] { return !window.archiveModel().isInspecting() && !window.storageModel().isScanning(); }));
+    EXPECT_EQ(window.idealHeight(), 680);
+    EXPECT_EQ(window.height(), 680);
+    window.modeButton(StorageUtilitiesWindow::Mode::storage)->click();
+    EXPECT_EQ(window.storagePane()->content(), StorageAnalyzerPane::Content::results);
+    EXPECT_EQ(window.idealHeight(), 720);
+
+    // Opened on a folder: the archive inspector waits for an archive.
+    StorageUtilitiesWindow folderOnly(fileURL(tree.path(QStringLiteral("files"))), {}, nullptr);
+    EXPECT_EQ(folderOnly.mode(), StorageUtilitiesWindow::Mode::storage);
+    folderOnly.show();
+    EXPECT_TRUE(folderOnly.storageModel().isScanning());
+    folderOnly.modeButton(StorageUtilitiesWindow::Mode::archive)->click();
+    EXPECT_EQ(folderOnly.archivePane()->content(), ArchiveInspectorPane::Content::empty);
+    EXPECT_FALSE(folderOnly.archiveModel().isInspecting());
+    ASSERT_TRUE(waitUntil([&] { return !folderOnly.storageModel().isScanning(); }));
+}
+
+TEST(StorageUtilitiesWindow, OneAlertForBothModelsAndOkClearsBoth)
+{
+    TempTree tree;
+    const QString fake = tree.writeFile(QStringLiteral("fake.zip"), "not a zip\n");
+    StorageUtilitiesWindow window(fileURL(tree.path(QStringLiteral("gone"))), fileURL(fake), nullptr);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] {
+        return !window.storageModel().errorMessage().isEmpty() && !window.archiveModel().errorMessage().isEmpty();
+    }));
+    ASSERT_TRUE(window.alert());
+    EXPECT_EQ(window.alert()->windowTitle(), QStringLiteral("Storage Utilities"));
+    EXPECT_EQ(
+        window.alert()->informativeText(), QStringLiteral("The folder could not be opened because it does not exist."));
+    buttonTitled(window.alert(), QStringLiteral("OK"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !window.alert(); }));
+    EXPECT_TRUE(window.storageModel().errorMessage().isEmpty());
+    EXPECT_TRUE(window.archiveModel().errorMessage().isEmpty());
+    EXPECT_TRUE(visibleBoxes().isEmpty());
+
+    // The archive's own failure alone: unzip's words.
+    window.archiveModel().inspect();
+    ASSERT_TRUE(waitUntil([&] { return window.alert() != nullptr; }));
+    EXPECT_TRUE(window.alert()->informativeText().contains(QStringLiteral("End-of-central-directory")));
+    buttonTitled(window.alert(), QStringLiteral("OK"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !window.alert(); }));
+}
+
+TEST(StorageUtilitiesWindow, EscapeClosesItAndEndsARunningTest)
+{
+    TempTree tree;
+    const QString pipe = tree.path(QStringLiteral("stalled.zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QWidget parent;
+    parent.show();
+    QPointer<StorageUtilitiesWindow> window
+        = StorageUtilitiesWindow::present(&parent, fileURL(tree.path()), fileURL(pipe), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return unzipRunsOn(pipe); }));
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return !unzipRunsOn(pipe); }));
+}
+
+namespace {
+
+// The real main window with its panes, each test in a new tab of its own.
+struct StorageWindowShell {
+    StorageWindowShell()
+    {
+        AppCommands::install();
+        FilePaneView::registerWithWindow();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        window.content()->tabsModel().newTab();
+        tree.writeFile(QStringLiteral("work/sub/inner.bin"), QByteArray(5000, 'i'));
+        tree.writeFile(QStringLiteral("work/Backup.ZIP"), {});
+        tree.writeFile(QStringLiteral("work/other.zip"), {});
+        tree.makeFolder(QStringLiteral("work/folder.zip"));
+        tree.writeFile(QStringLiteral("work/run.sh"), "echo hello\n");
+        pane().navigate(fileURL(tree.path(QStringLiteral("work"))));
+        EXPECT_TRUE(waitUntil([&] { return pane().items().size() == 5; }));
+    }
+    ~StorageWindowShell()
+    {
+        for (auto *tool : window.findChildren<StorageUtilitiesWindow *>())
+            delete tool;
+    }
+
+    PaneViewModel &pane() const { return *window.content()->tabsModel().activePane(); }
+    QUrl work(const char *name) const { return fileURL(tree.path(QStringLiteral("work/") + QLatin1String(name))); }
+    FilePaneView &paneView() const
+    {
+        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane() && view->commandBar())
+                return *view;
+        }
+        return *window.findChildren<FilePaneView *>().first();
+    }
+    StorageUtilitiesWindow *tool() const
+    {
+        const auto tools = window.findChildren<StorageUtilitiesWindow *>();
+        return tools.isEmpty() ? nullptr : tools.last();
+    }
+
+    TempTree tree;
+    CorvalentMainWindow window;
+};
+
+QAction *entry(const QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(StorageCommands, AnalyzeScansTheSelectedFolderAndInspectTakesOneArchiveFile)
+{
+    StorageWindowShell shell;
+    QMenu utilities;
+    shell.pane().setSelection({ shell.work("sub") });
+    PaneMenus::fillUtilitiesMenu(utilities, shell.paneView());
+    QAction *analyze = entry(utilities, QStringLiteral("Analyze Folder Space…"));
+    ASSERT_TRUE(analyze);
+    EXPECT_FALSE(entry(utilities, QStringLiteral("Inspect Selected Archive…"))->isEnabled());
+    analyze->trigger();
+    ASSERT_TRUE(shell.tool());
+    EXPECT_EQ(shell.tool()->storageModel().folderURL(), shell.work("sub"));
+    ASSERT_TRUE(waitUntil([&] { return shell.tool()->storageModel().result().has_value(); }));
+    EXPECT_EQ(shell.tool()->storageModel().result()->logicalBytes, 5000);
+    shell.tool()->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !shell.tool(); }));
+
+    const std::pair<QSet<QUrl>, bool> selections[] = {
+        { { shell.work("Backup.ZIP") }, true },
+        { { shell.work("Backup.ZIP"), shell.work("other.zip") }, false },
+        { { shell.work("folder.zip") }, false },
+    };
+    for (const auto &[selection, enabled] : selections) {
+        shell.pane().setSelection(selection);
+        PaneMenus::fillUtilitiesMenu(utilities, shell.paneView());
+        EXPECT_EQ(entry(utilities, QStringLiteral("Inspect Selected Archive…"))->isEnabled(), enabled)
+            << selection.size();
+    }
+    shell.pane().setSelection({ shell.work("Backup.ZIP") });
+    PaneMenus::fillUtilitiesMenu(utilities, shell.paneView());
+    entry(utilities, QStringLiteral("Inspect Selected Archive…"))->trigger();
+    ASSERT_TRUE(shell.tool());
+    EXPECT_EQ(shell.tool()->mode(), StorageUtilitiesWindow::Mode::archive);
+    EXPECT_EQ(shell.tool()->archiveModel().archiveURL(), shell.work("Backup.ZIP"));
+    EXPECT_EQ(shell.tool()->storageModel().folderURL(), fileURL(shell.tree.path(QStringLiteral("work"))));
+}
+
+TEST(StorageCommands, TheContextMenuOffersBothOnLocalFoldersOnly)
+{
+    StorageWindowShell shell;
+    QMenu menu;
+    PaneMenus::fillItemMenu(menu, shell.paneView(), { shell.work("Backup.ZIP") });
+    ASSERT_TRUE(entry(menu, QStringLiteral("Analyze Folder Space…")));
+    ASSERT_TRUE(entry(menu, QStringLiteral("Inspect Archive Contents…")));
+    EXPECT_TRUE(entry(menu, QStringLiteral("Inspect Archive Contents…"))->isEnabled());
+    PaneMenus::fillItemMenu(menu, shell.paneView(), { shell.work("folder.zip") });
+    EXPECT_FALSE(entry(menu, QStringLiteral("Inspect Archive Contents…"))->isEnabled());
+
+    // A closed loopback port: a server folder without a server.
+    shell.pane().navigate(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+    ASSERT_TRUE(shell.pane().isRemoteLocation());
+    PaneMenus::fillItemMenu(menu, shell.paneView(), {});
+    EXPECT_FALSE(entry(menu, QStringLiteral("Analyze Folder Space…")));
+    EXPECT_FALSE(entry(menu, QStringLiteral("Inspect Archive Contents…")));
+}
+
+TEST(StorageCommands, OpeningAFlaggedScriptFromTheScanAsksFirst)
+{
+    TestApplications::install();
+    StorageWindowShell shell;
+    ASSERT_TRUE(markDownloaded(shell.work("run.sh").toLocalFile()));
+    shell.pane().setSelection({});
+    Commands::run(CommandID::analyzeFolderSpace, shell.paneView().commandContext());
+    ASSERT_TRUE(shell.tool());
+    ASSERT_TRUE(waitUntil([&] { return shell.tool()->storageModel().result().has_value(); }));
+    StorageItemRow *script = nullptr;
+    for (StorageItemRow *row : shell.tool()->storagePane()->rows(StorageAnalyzerPane::ResultView::files)) {
+        if (row->item().url == shell.work("run.sh"))
+            script = row;
+    }
+    ASSERT_TRUE(script);
+    script->open();
+    ASSERT_TRUE(waitUntil([] { return !visibleBoxes().isEmpty(); }));
+    QMessageBox *alert = visibleBoxes().first();
+    EXPECT_EQ(alert->text(), QStringLiteral("Open potentially risky file?"));
+    buttonTitled(alert, QStringLiteral("Cancel"))->click();
+    EXPECT_TRUE(TestApplications::recordedCalls(TestApplications::viewerID).isEmpty());
+}
