@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 
 #include <QCollator>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
