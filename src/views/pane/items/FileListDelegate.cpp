@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int horizontalPadding = 4;
+constexpr int listRowPadding = 4;
 
 // Where the parts of a name cell right of the icon go: the name, elided to the room that the
 // badge and the tag dot leave, then the badge.
@@ -33,7 +33,7 @@ NameCellLayout layOutNameCell(
 {
     NameCellLayout layout;
     layout.area = option.rect.adjusted(
-        horizontalPadding + FileListDelegate::iconSize + FileListDelegate::spacing, 0, -horizontalPadding, 0);
+        listRowPadding + FileListDelegate::iconSize + FileListDelegate::spacing, 0, -listRowPadding, 0);
     layout.change = pane.gitChange(item);
     layout.tag = tags.tag(item.url());
     int trailing = 0;
@@ -96,7 +96,7 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect &area = layout.area;
     painter->save();
     WindowsFileIcon { item, iconSize }.paint(painter,
-        QRectF(option.rect.left() + horizontalPadding, area.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize),
+        QRectF(option.rect.left() + listRowPadding, area.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize),
         widget);
 
     const bool selected = option.state & QStyle::State_Selected;
