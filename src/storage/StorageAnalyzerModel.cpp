@@ -8,7 +8,7 @@
 
 namespace {
 
-QUrl standardizedFolder(const QUrl &url)
+QUrl analyzedFolder(const QUrl &url)
 {
     return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
 }
@@ -26,7 +26,7 @@ std::function<StorageScanResult()> scanAction(
 
 StorageAnalyzerModel::StorageAnalyzerModel(const QUrl &folderURL, QObject *parent)
     : QObject(parent)
-    , m_folderURL(standardizedFolder(folderURL))
+    , m_folderURL(analyzedFolder(folderURL))
 {
 }
 
@@ -77,7 +77,7 @@ void StorageAnalyzerModel::cancelScan()
 
 void StorageAnalyzerModel::scanFolderAt(const QUrl &folder)
 {
-    const QUrl standardized = standardizedFolder(folder);
+    const QUrl standardized = analyzedFolder(folder);
     if (standardized != m_folderURL) {
         m_folderURL = standardized;
         Q_EMIT folderURLChanged();

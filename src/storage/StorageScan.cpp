@@ -133,12 +133,12 @@ template<typename Item, typename Size, typename Name> void sortLargestFirst(QLis
     });
 }
 
-qint64 itemSize(const StorageScanItem &item)
+qint64 scanItemSize(const StorageScanItem &item)
 {
     return item.effectiveBytes();
 }
 
-QString itemPath(const StorageScanItem &item)
+QString scanItemPath(const StorageScanItem &item)
 {
     return item.url.path();
 }
@@ -167,7 +167,7 @@ QList<StorageScanItem> largestFolders(std::unordered_map<QString, Sums> &folders
     items.reserve(qsizetype(folders.size()));
     for (const auto &[path, sums] : folders)
         items.append({ QUrl::fromLocalFile(path), sums.logical, sums.allocated, true });
-    sortLargestFirst(items, itemSize, itemPath);
+    sortLargestFirst(items, scanItemSize, scanItemPath);
     if (items.size() > StorageScan::listLimit)
         items.resize(StorageScan::listLimit);
     return items;
@@ -226,7 +226,7 @@ StorageScanResult scanFolder(
         }
         result.largestFiles += scan.largestFiles;
     }
-    sortLargestFirst(result.largestFiles, itemSize, itemPath);
+    sortLargestFirst(result.largestFiles, scanItemSize, scanItemPath);
     if (result.largestFiles.size() > listLimit)
         result.largestFiles.resize(listLimit);
     result.largestFolders = largestFolders(folders, root == QLatin1String("/") ? root : root + QLatin1Char('/'));
