@@ -10,8 +10,10 @@ namespace {
 // The one target is an archive file: not two, not a folder named like one.
 bool hasOneTargetArchive(const CommandContext &context)
 {
-    const QList<FileItem> targets = listedTargets(context);
-    return targets.size() == 1 && context.targetURLs().size() == 1 && targets.first().isArchiveFile();
+    if (context.targetCount() != 1)
+        return false;
+    const QList<FileItem> targets = context.targetItems();
+    return targets.size() == 1 && targets.first().isArchiveFile();
 }
 
 const Command storageCommandsTable[] = {
