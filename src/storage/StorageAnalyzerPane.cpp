@@ -152,6 +152,8 @@ StorageItemRow::StorageItemRow(const StorageScanItem &item, const QUrl &root, qi
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(size);
     setToolTip(path);
+    // Never squeezed below its two lines: a long overview scrolls instead.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QString StorageItemRow::relativePath(const QUrl &item, const QUrl &root)
