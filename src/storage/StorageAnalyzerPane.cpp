@@ -57,7 +57,6 @@ void clearLayout(QVBoxLayout &layout)
 QVBoxLayout *addGroup(QGridLayout &grid, int row, int column, const QString &title, const QString &symbol)
 {
     auto *group = new RoundedPanel(13);
-    group->setMinimumHeight(160);
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
@@ -72,8 +71,9 @@ QVBoxLayout *addGroup(QGridLayout &grid, int row, int column, const QString &tit
     auto *content = new QVBoxLayout;
     content->setSpacing(6);
     layout->addLayout(content);
+    // As high as its rows need: a fixed minimum height would squeeze them instead.
     layout->addStretch(1);
-    grid.addWidget(group, row, column, Qt::AlignTop);
+    grid.addWidget(group, row, column);
     return content;
 }
 
