@@ -123,7 +123,7 @@ struct BackgroundFolderRead {
 BackgroundManager::BackgroundManager(QObject *parent)
     : QObject(parent)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     m_mode = modeFromRawValue(settings.value(modeKey).toString()).value_or(CorvalentBackgroundMode::Aurora);
     m_dimming = storedNumber(dimmingKey).value_or(defaultDimming);
     m_sidebarTransparency = storedNumber(transparencyKey).value_or(defaultSidebarTransparency);
@@ -177,7 +177,7 @@ void BackgroundManager::setSidebarTransparency(double transparency)
 // stalled mount must not hold the window at start.
 void BackgroundManager::restoreSelection()
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     StoredChoice stored { settings.value(folderBookmarkKey).toString(), settings.value(selectedPathKey).toString(),
         settings.value(imageBookmarkKey).toString() };
     BackgroundFolderRead::restore(this, ++m_folderToken, m_selectionGeneration, std::move(stored));

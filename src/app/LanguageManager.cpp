@@ -83,12 +83,11 @@ void LanguageManager::setLanguage(AppLanguage language)
 
 void LanguageManager::applyLanguage()
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     if (m_language == AppLanguage::System)
         settings.remove(preferredLanguagesKey);
     else
         settings.setValue(preferredLanguagesKey, QStringList { AppLanguages::rawValue(m_language) });
-    settings.sync();
 }
 
 QLocale LanguageManager::locale() const

@@ -34,10 +34,12 @@ SavedSSHConnectionsStore &SavedSSHConnectionsStore::shared()
 
 void SavedSSHConnectionsStore::load()
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QVariant stored = settings.value(QString::fromLatin1(defaultsKey));
-    if (!stored.isValid())
+    if (!stored.isValid()) {
+        setProfiles({});
         return;
+    }
     QJsonParseError error {};
     const QJsonDocument document = stored.typeId() == QMetaType::QByteArray
         ? QJsonDocument::fromJson(stored.toByteArray(), &error)
@@ -45,6 +47,7 @@ void SavedSSHConnectionsStore::load()
     if (!document.isArray()) {
         m_keepStoredValueAside = true;
         qWarning("The saved SSH connections could not be read; they are kept until the list is saved again");
+        setProfiles({});
         return;
     }
     QList<SavedSSHConnection> loaded;
@@ -54,7 +57,7 @@ void SavedSSHConnectionsStore::load()
         else
             m_keepStoredValueAside = true;
     }
-    m_profiles = sortedProfiles(std::move(loaded));
+    setProfiles(sortedProfiles(std::move(loaded)));
 }
 
 std::optional<SavedSSHConnection> SavedSSHConnectionsStore::profile(const std::optional<QUuid> &id) const
@@ -179,7 +182,7 @@ void SavedSSHConnectionsStore::save()
     QJsonArray array;
     for (const SavedSSHConnection &profile : m_profiles)
         array.append(profile.toJson());
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     if (m_keepStoredValueAside) {
         StoredSettingsValue::keepAside(settings, QString::fromLatin1(defaultsKey));
         m_keepStoredValueAside = false;

@@ -7,7 +7,7 @@
 FavoritesStore::FavoritesStore(QObject *parent)
     : QObject(parent)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     for (const QString &text : StoredSettingsValue::readTextList(settings, QString::fromLatin1(key))) {
         const QUrl url = StoredLocation::fromText(text);
         if (!url.isEmpty())

@@ -6,7 +6,7 @@
 FileTagStore::FileTagStore(QObject *parent)
     : QObject(parent)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QVariantMap stored = StoredSettingsValue::readMap(settings, QString::fromLatin1(key));
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (it.value().typeId() == QMetaType::QString)

@@ -42,7 +42,7 @@ auto missingWork(QStringList texts)
 RecentLocationsStore::RecentLocationsStore(QObject *parent)
     : QObject(parent)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     for (const QString &text : StoredSettingsValue::readTextList(settings, QString::fromLatin1(key))) {
         const QUrl url = StoredLocation::fromText(text);
         if (!url.isEmpty())
@@ -168,7 +168,7 @@ void RecentLocationsStore::save() const
     QVariantMap counts;
     for (auto it = m_visitCounts.begin(); it != m_visitCounts.end(); ++it)
         counts.insert(it.key(), it.value());
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.setValue(QString::fromLatin1(key), texts);
     settings.setValue(QString::fromLatin1(countKey), counts);
 }

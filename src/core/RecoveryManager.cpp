@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/KeptAside.h"
+#include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ RecoveryManager::RecoveryManager(const QString &folder, Timings timings, Progres
     m_noticeTimer.setInterval(timings.noticeDuration);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] { setShowSessionRecoveredNotice(false); });
 
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QVariant flag = settings.value(QString::fromLatin1(lastRunCleanKey));
     m_previousRunEndedUnexpectedly = flag.isValid() && !flag.toBool();
     writeCleanFlag(false);
@@ -76,11 +77,13 @@ void RecoveryManager::saveSessionNow()
     m_saveTimer.stop();
     if (!m_snapshotProvider)
         return;
-    try {
-        writeSession(m_snapshotProvider(), m_sessionPath);
-    } catch (const AppError &error) {
-        qWarning("The session was not saved: %s", error.what());
-    }
+    OrderedWrites::post([snapshot = m_snapshotProvider(), path = m_sessionPath] {
+        try {
+            writeSession(snapshot, path);
+        } catch (const AppError &error) {
+            qWarning("The session was not saved: %s", error.what());
+        }
+    });
 }
 
 void RecoveryManager::writeSession(const AppSessionSnapshot &snapshot, const QString &path)
@@ -133,14 +136,14 @@ void RecoveryManager::markCleanShutdown()
 {
     saveSessionNow();
     writeCleanFlag(true);
+    // The application ends next: both must be on the disk first.
+    OrderedWrites::waitForAll();
 }
 
 void RecoveryManager::writeCleanFlag(bool clean)
 {
-    QSettings settings = Settings::open();
-    settings.setValue(QString::fromLatin1(lastRunCleanKey), clean);
-    // The flag must reach the disk now: a crash right after would otherwise leave the old value.
-    settings.sync();
+    // Written behind the session writes asked for before it: true only once the session is whole.
+    Settings::open().setValue(QString::fromLatin1(lastRunCleanKey), clean);
 }
 
 #include "moc_RecoveryManager.cpp"

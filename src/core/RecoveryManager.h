@@ -16,7 +16,8 @@ class ProgressCenter;
 // flag "recovery.lastRunEndedCleanly" in the settings, which tells the next start whether this run
 // ended in order. The operation journal and the rollback of an interrupted operation belong to this
 // object too; they live in classes of their own that it holds, so the session part stays as is.
-// GUI thread only; a session write is one small atomic file write on the calling thread.
+// GUI thread only. A session write is one small atomic file write, made off the GUI thread by
+// OrderedWrites: in the order of the saves, and before the settings changed after it.
 class RecoveryManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showSessionRecoveredNotice READ showSessionRecoveredNotice WRITE setShowSessionRecoveredNotice
@@ -45,8 +46,8 @@ public:
     // A save 0.25 s after the last request: a burst of changes gives one write.
     void scheduleSessionSave();
     bool isSessionSavePending() const { return m_saveTimer.isActive(); }
-    // Writes now and cancels a pending debounced save. A failed write is logged and dropped; the
-    // previous file stays whole.
+    // Takes the snapshot now, hands its write to OrderedWrites and cancels a pending debounced
+    // save. A failed write is logged and dropped; the previous file stays whole.
     void saveSessionNow();
     // None when the file is missing, unreadable, malformed, of another version or without tabs.
     // Tabs that cannot be read are left out alone. A file that is damaged in any part, or of
@@ -61,7 +62,8 @@ public:
     bool showSessionRecoveredNotice() const { return m_showSessionRecoveredNotice; }
     void setShowSessionRecoveredNotice(bool show);
 
-    // At orderly termination: the session is written first, then the flag turns true (synced).
+    // At orderly termination: the session is written first, then the flag turns true; returns
+    // once both are on the disk.
     void markCleanShutdown();
 
     bool previousRunEndedUnexpectedly() const { return m_previousRunEndedUnexpectedly; }

@@ -2,11 +2,9 @@
 
 #include "platform/KeptAside.h"
 
-#include <QSettings>
-
 namespace StoredSettingsValue {
 
-QStringList readTextList(QSettings &settings, const QString &key)
+QStringList readTextList(Settings::Handle &settings, const QString &key)
 {
     const QVariant value = settings.value(key);
     if (!value.isValid())
@@ -25,7 +23,7 @@ QStringList readTextList(QSettings &settings, const QString &key)
     return result;
 }
 
-QVariantMap readMap(QSettings &settings, const QString &key)
+QVariantMap readMap(Settings::Handle &settings, const QString &key)
 {
     const QVariant value = settings.value(key);
     if (!value.isValid())
@@ -37,13 +35,12 @@ QVariantMap readMap(QSettings &settings, const QString &key)
     return value.toMap();
 }
 
-QString keepAside(QSettings &settings, const QString &key)
+QString keepAside(Settings::Handle &settings, const QString &key)
 {
     QString aside = key + KeptAside::unreadableSuffix();
     for (int n = 2; settings.contains(aside); ++n)
         aside = aside.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
     settings.setValue(aside, settings.value(key));
-    settings.sync();
     qWarning("The setting %s could not be read; it was kept as %s", qPrintable(key), qPrintable(aside));
     return aside;
 }

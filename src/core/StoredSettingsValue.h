@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/Settings.h"
+
 #include <QString>
 #include <QVariant>
-
-class QSettings;
 
 // Reading the stores' settings values without ever losing one. A value of the wrong shape (hand
 // edited, written by another version) is copied aside under "<key>.unreadable.<time>" before the
@@ -14,13 +14,13 @@ namespace StoredSettingsValue {
 // The string list under `key`: empty when absent; a lone text counts as a list of one (that is
 // how an INI file holds a one-element list). Entries that are not texts are dropped; a value that
 // is no list at all is kept aside and reads as empty.
-QStringList readTextList(QSettings &settings, const QString &key);
+QStringList readTextList(Settings::Handle &settings, const QString &key);
 
 // The dictionary under `key`: empty when absent; a value that is no dictionary is kept aside
 // and reads as empty.
-QVariantMap readMap(QSettings &settings, const QString &key);
+QVariantMap readMap(Settings::Handle &settings, const QString &key);
 
 // Copies the present value of `key` to a new "<key>.unreadable.<time>" key; returns that key.
-QString keepAside(QSettings &settings, const QString &key);
+QString keepAside(Settings::Handle &settings, const QString &key);
 
 } // namespace StoredSettingsValue

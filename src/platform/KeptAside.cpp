@@ -1,11 +1,13 @@
 #include "platform/KeptAside.h"
 
 #include "platform/NoReplaceMove.h"
+#include "platform/OrderedWrites.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/Settings.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +50,10 @@ std::optional<QString> keepFileAside(const QString &path, How how)
 
 std::optional<QString> keepUnreadableSettingsAside()
 {
-    QSettings settings = Settings::open();
+    // The file itself, past the settings' copy in memory, once no write of it is on its way.
+    OrderedWrites::waitForAll();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(Settings::organization),
+        QString::fromLatin1(Settings::application));
     QStringList undecodable;
     for (const QString &key : settings.allKeys()) {
         if (!settings.value(key).isValid())
@@ -64,6 +69,7 @@ std::optional<QString> keepUnreadableSettingsAside()
         settings.remove(key);
     }
     settings.sync();
+    Settings::open().sync();
     return aside;
 }
 

@@ -1,8 +1,141 @@
 #include "platform/Settings.h"
 
 #include "platform/KeptAside.h"
+#include "platform/OrderedWrites.h"
 
 #include <QCoreApplication>
+#include <QMap>
+#include <QMutex>
+#include <QSettings>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+QSettings openFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(Settings::organization),
+        QString::fromLatin1(Settings::application));
+}
+
+// One change as QSettings applies it: a value set, or a key (with its group) removed; an empty
+// key removed is every key.
+struct Change {
+    QString key;
+    std::optional<QVariant> value;
+};
+
+bool isInGroup(const QString &key, const QString &group)
+{
+    return group.isEmpty() || key == group || (key.startsWith(group) && key.at(group.size()) == QLatin1Char('/'));
+}
+
+// The settings of the process, and the changes gathered into the write posted last.
+class Store {
+public:
+    static Store &shared()
+    {
+        static Store store;
+        return store;
+    }
+
+    QVariant value(const QString &key, const QVariant &fallback)
+    {
+        QMutexLocker lock(&m_mutex);
+        loadLocked();
+        return m_values.value(key, fallback);
+    }
+
+    QStringList allKeys()
+    {
+        QMutexLocker lock(&m_mutex);
+        loadLocked();
+        return m_values.keys();
+    }
+
+    bool contains(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        loadLocked();
+        return m_values.contains(key);
+    }
+
+    void change(const Change &change)
+    {
+        QMutexLocker lock(&m_mutex);
+        loadLocked();
+        apply(m_values, change);
+        // A burst of changes is one write, unless another write was posted since it began: the
+        // changes after that one go to a write of their own, behind it.
+        if (!m_open || OrderedWrites::lastPosted() != m_openNumber) {
+            m_open = std::make_shared<QList<Change>>();
+            m_openNumber = OrderedWrites::post([this, batch = m_open] { write(batch); });
+        }
+        m_open->append(change);
+    }
+
+    // After every write so far: what the file holds now.
+    void reload()
+    {
+        OrderedWrites::waitForAll();
+        QMutexLocker lock(&m_mutex);
+        m_loaded = false;
+        loadLocked();
+    }
+
+private:
+    static void apply(QMap<QString, QVariant> &values, const Change &change)
+    {
+        if (change.value)
+            values.insert(change.key, *change.value);
+        else
+            values.removeIf([&](const auto &entry) { return isInGroup(entry.key(), change.key); });
+    }
+
+    void loadLocked()
+    {
+        if (m_loaded)
+            return;
+        const QSettings file = openFile();
+        m_values.clear();
+        for (const QString &key : file.allKeys())
+            m_values.insert(key, file.value(key));
+        m_loaded = true;
+    }
+
+    // On the writes' thread: the changes of one write, then one sync of the file.
+    void write(const std::shared_ptr<QList<Change>> &batch)
+    {
+        QList<Change> changes;
+        {
+            QMutexLocker lock(&m_mutex);
+            changes = *batch;
+            if (m_open == batch)
+                m_open.reset();
+        }
+        QSettings file = openFile();
+        for (const Change &change : std::as_const(changes)) {
+            if (change.value)
+                file.setValue(change.key, *change.value);
+            else if (change.key.isEmpty())
+                file.clear();
+            else
+                file.remove(change.key);
+        }
+        file.sync();
+        if (file.status() != QSettings::NoError)
+            qWarning("The settings could not be written to %s", qPrintable(file.fileName()));
+    }
+
+    QMutex m_mutex;
+    bool m_loaded = false;
+    QMap<QString, QVariant> m_values;
+    std::shared_ptr<QList<Change>> m_open;
+    quint64 m_openNumber = 0;
+};
+
+} // namespace
 
 namespace Settings {
 
@@ -13,6 +146,46 @@ void configureApplication()
     QSettings::setDefaultFormat(QSettings::NativeFormat);
     // Before anything can write the file again.
     KeptAside::keepUnreadableSettingsAside();
+}
+
+QVariant Handle::value(const QString &key, const QVariant &fallback) const
+{
+    return Store::shared().value(key, fallback);
+}
+
+bool Handle::contains(const QString &key) const
+{
+    return Store::shared().contains(key);
+}
+
+QStringList Handle::allKeys() const
+{
+    return Store::shared().allKeys();
+}
+
+void Handle::setValue(const QString &key, const QVariant &value)
+{
+    Store::shared().change({ key, value });
+}
+
+void Handle::remove(const QString &key)
+{
+    Store::shared().change({ key, std::nullopt });
+}
+
+void Handle::clear()
+{
+    Store::shared().change({ QString(), std::nullopt });
+}
+
+void Handle::sync()
+{
+    Store::shared().reload();
+}
+
+QString Handle::fileName() const
+{
+    return openFile().fileName();
 }
 
 } // namespace Settings

@@ -115,9 +115,7 @@ void CorvalentHostKeyValidator::storeTrustedHostKey(const QString &keyText, cons
     QMutexLocker locker(&hostKeyTrustLock());
     QVariantMap store = readStore().value_or(QVariantMap());
     store.insert(storageKey, keyText);
-    QSettings settings = Settings::open();
-    settings.setValue(storeKey, store);
-    settings.sync();
+    Settings::open().setValue(storeKey, store);
 }
 
 QString hostKeyFingerprint(const QString &keyText)

@@ -37,7 +37,7 @@ KeyboardShortcutManager::KeyboardShortcutManager(TabsModel *tabs, AppearanceSett
     , m_appearance(appearance)
 {
     m_assignments = defaultAssignments();
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     for (ShortcutAction action : ShortcutActions::allCases) {
         if (std::optional<ShortcutKey> stored = loadStoredShortcut(settings, action))
             m_assignments[action] = *stored;
@@ -119,7 +119,7 @@ bool KeyboardShortcutManager::assign(const ShortcutKey &key, ShortcutAction acti
         }
     }
     m_assignments[action] = key;
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     saveAll(settings);
     Q_EMIT assignmentsChanged();
     return true;
@@ -128,7 +128,7 @@ bool KeyboardShortcutManager::assign(const ShortcutKey &key, ShortcutAction acti
 void KeyboardShortcutManager::resetToDefaults()
 {
     m_assignments = defaultAssignments();
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     saveAll(settings);
     Q_EMIT assignmentsChanged();
 }
@@ -141,7 +141,8 @@ void KeyboardShortcutManager::setRecordingShortcut(bool recording)
     Q_EMIT isRecordingShortcutChanged();
 }
 
-std::optional<ShortcutKey> KeyboardShortcutManager::loadStoredShortcut(QSettings &settings, ShortcutAction action) const
+std::optional<ShortcutKey> KeyboardShortcutManager::loadStoredShortcut(
+    Settings::Handle &settings, ShortcutAction action) const
 {
     const QString key = defaultsKey(action);
     const QVariant stored = settings.value(key);
@@ -172,7 +173,7 @@ void KeyboardShortcutManager::removeDuplicateAssignments()
     }
 }
 
-void KeyboardShortcutManager::saveAll(QSettings &settings)
+void KeyboardShortcutManager::saveAll(Settings::Handle &settings)
 {
     // Only what differs is written, through one handle: a start with nothing to change leaves
     // the file alone, and any other writes it once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Commands.h"
+#include "platform/Settings.h"
 #include "settings/ShortcutAction.h"
 #include "settings/ShortcutKey.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 
 class AppearanceSettings;
-class QSettings;
 class TabsModel;
 struct KeyPress;
 
@@ -94,10 +94,10 @@ Q_SIGNALS:
 private:
     template<typename Candidates>
     std::optional<ShortcutAction> match(const KeyPress &press, const Candidates &candidates) const;
-    std::optional<ShortcutKey> loadStoredShortcut(QSettings &settings, ShortcutAction action) const;
+    std::optional<ShortcutKey> loadStoredShortcut(Settings::Handle &settings, ShortcutAction action) const;
     void removeDuplicateAssignments();
     // Writes the entries that differ from the assignments.
-    void saveAll(QSettings &settings);
+    void saveAll(Settings::Handle &settings);
     CommandContext commandContext() const;
     TabsModel &tabs() const;
     AppearanceSettings &appearance() const;

@@ -174,7 +174,7 @@ TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
 
 TEST(Quit, TheRealProgramSavesTheSessionAndEndsCleanlyOnSIGTERM)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.setValue(cleanFlagKey, true);
     settings.sync();
 

@@ -125,7 +125,7 @@ TEST(LanguageManager, StartReadsTheChoiceAndRewritesThePreferredList)
         { QStringLiteral("ms"), AppLanguage::Ms, QStringList { QStringLiteral("ms") } },
     };
     for (const auto &c : cases) {
-        QSettings settings = Settings::open();
+        Settings::Handle settings = Settings::open();
         settings.remove(QStringLiteral("appLanguage"));
         if (c.stored)
             settings.setValue(QStringLiteral("appLanguage"), *c.stored);

@@ -22,7 +22,7 @@ struct StoreTest : ::testing::Test {
 
     void SetUp() override
     {
-        QSettings settings = Settings::open();
+        Settings::Handle settings = Settings::open();
         settings.clear();
     }
 

@@ -1,5 +1,6 @@
 #include "core/RecoveryManager.h"
 #include "core/CoreTimeLimits.h"
+#include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 
 #include "support/TestSupport.h"
@@ -53,7 +54,7 @@ struct RecoveryFixture : ::testing::Test {
 
     void SetUp() override
     {
-        QSettings settings = Settings::open();
+        Settings::Handle settings = Settings::open();
         settings.remove(cleanKey);
         settings.sync();
     }
@@ -111,6 +112,7 @@ TEST_F(RecoveryFixture, TenQuickChangesGiveOneWriteAQuarterSecondAfterTheLast)
     // Nothing else is on its way: no save waits.
     EXPECT_FALSE(manager->isSessionSavePending());
     EXPECT_EQ(writes, 1);
+    OrderedWrites::waitForAll();
     EXPECT_TRUE(QFile::exists(manager->sessionPath()));
 }
 
@@ -118,6 +120,7 @@ TEST_F(RecoveryFixture, SaveNowCancelsThePendingSaveAndWritesAtomically)
 {
     auto manager = makeManager({ 50ms, 50ms });
     manager->saveSessionNow();
+    OrderedWrites::waitForAll();
     QFile old(manager->sessionPath());
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     const QByteArray first = old.readAll();
@@ -128,6 +131,7 @@ TEST_F(RecoveryFixture, SaveNowCancelsThePendingSaveAndWritesAtomically)
     manager->saveSessionNow();
     EXPECT_FALSE(manager->isSessionSavePending()) << "no later write is on its way";
     EXPECT_EQ(writes, 1);
+    OrderedWrites::waitForAll();
 
     // The file was replaced, not rewritten in place: a reader of the old one still sees it whole.
     EXPECT_EQ(old.readAll(), first);

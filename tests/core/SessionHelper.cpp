@@ -5,6 +5,7 @@
 // termination signal, ends in order (printing whether the clean flag was still false while the
 // session was written); "report" ends in order at once.
 #include "core/RecoveryManager.h"
+#include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 #include "platform/TerminationSignals.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
 
     if (mode == QLatin1String("crash")) {
         recovery.saveSessionNow();
+        OrderedWrites::waitForAll(); // saved a while before the crash
         ::_exit(3);
     }
     if (mode == QLatin1String("report")) {

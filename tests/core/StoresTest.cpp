@@ -96,7 +96,7 @@ TEST_F(StoresFixture, OneMalformedEntryIsDroppedAloneAndAnUnreadableValueIsKeptA
     FileTagStore tags;
     EXPECT_TRUE(tags.values().isEmpty());
     tags.setTag(FileTag::work, { local(a) });
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     QStringList aside;
     for (const QString &key : settings.allKeys()) {
         if (key.startsWith(QStringLiteral("corvalentFileTags.v1.unreadable.")))
@@ -155,7 +155,7 @@ TEST_F(StoresFixture, TagsAreKeyedByTheFullURLTextAndUnknownValuesStayStored)
     const QUrl dir = folder(QStringLiteral("d"));
     const QUrl dirSlash(dir.toString() + QLatin1Char('/'));
     {
-        QSettings settings = Settings::open();
+        Settings::Handle settings = Settings::open();
         settings.setValue(QStringLiteral("corvalentFileTags.v1"),
             QVariantMap { { FileTagStore::keyFor(one), QStringLiteral("important") },
                 { FileTagStore::keyFor(two), QStringLiteral("Work") },

@@ -4,6 +4,7 @@
 #include "core/UndoCenter.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
+#include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 
 #include "support/TestSupport.h"
@@ -231,6 +232,7 @@ TEST_F(TabsFixture, ChangesReachTheSessionFileAndComeBack)
         model->selectedTab()->rightPane()->navigate(QUrl::fromLocalFile(b));
         model->selectedTab()->setActivePane(1);
         ASSERT_TRUE(waitUntil([&] { return !recovery->isSessionSavePending(); }));
+        OrderedWrites::waitForAll();
         const auto saved = recovery->loadSession();
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->tabs.size(), 2);

@@ -8,6 +8,7 @@
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "platform/KeyPress.h"
+#include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -81,6 +82,7 @@ int settingsFileWrites(const std::function<void()> &action)
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(inotify_add_watch(watch, QFile::encodeName(file.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
     action();
+    OrderedWrites::waitForAll();
     int writes = 0;
     alignas(inotify_event) char buffer[4096];
     for (ssize_t length; (length = read(watch, buffer, sizeof buffer)) > 0;) {

@@ -9,7 +9,7 @@
 RecentSearchesStore::RecentSearchesStore(QObject *parent)
     : QObject(parent)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QString settingsKey = QString::fromLatin1(key);
     const QVariant stored = settings.value(settingsKey);
     if (!stored.isValid())
@@ -49,6 +49,6 @@ void RecentSearchesStore::add(const SearchCriteria &criteria)
     QJsonArray array;
     for (const SearchCriteria &search : std::as_const(m_searches))
         array.append(search.toJson());
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.setValue(QString::fromLatin1(key), QJsonDocument(array).toJson(QJsonDocument::Compact));
 }

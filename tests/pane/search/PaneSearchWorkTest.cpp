@@ -279,7 +279,7 @@ TEST(PaneSearchWalk, ExaminesAtMostTheCapOfEntries)
 
 TEST(RecentSearchesStore, KeepsEightDistinctSearchesNewestFirst)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.remove(QLatin1String(RecentSearchesStore::key));
     RecentSearchesStore store;
     EXPECT_TRUE(store.searches().isEmpty());
@@ -316,7 +316,7 @@ TEST(RecentSearchesStore, KeepsEightDistinctSearchesNewestFirst)
 
 TEST(RecentSearchesStore, ReadsWhatItCanOfStoredData)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QString key = QLatin1String(RecentSearchesStore::key);
     QJsonObject old = nameQuery(QStringLiteral("old")).toJson();
     old.remove(QStringLiteral("contentRegex"));

@@ -3,6 +3,7 @@
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
 #include "pane/PaneViewModel.h"
+#include "platform/OrderedWrites.h"
 #include "views/window/ContentView.h"
 #include "views/window/PaneRow.h"
 #include "views/window/SharedCommandBar.h"
@@ -191,6 +192,7 @@ TEST_F(ContentViewFixture, LeavingTheWindowSavesAndComingBackReoffersThePrompt)
     QApplication::setActiveWindow(&other);
     ASSERT_TRUE(waitUntil([&] { return !window->isActiveWindow(); }));
     EXPECT_FALSE(recovery.isSessionSavePending()) << "saved at once, not after the delay";
+    OrderedWrites::waitForAll();
     EXPECT_TRUE(QFile::exists(recovery.sessionPath()));
     ASSERT_TRUE(recovery.loadSession());
     EXPECT_EQ(recovery.loadSession()->tabs.size(), 2);
