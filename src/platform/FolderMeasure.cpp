@@ -1,10 +1,15 @@
 #include "platform/FolderMeasure.h"
 
+#include "platform/MountTable.h"
+
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -24,11 +29,38 @@ Listing openListing(int folder)
     return Listing(listing);
 }
 
+// The path the open folder `fd` has now, as the mount table names it (no link in it).
+QByteArray pathOfOpenFolder(int fd)
+{
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = readlink(link.constData(), buffer, sizeof buffer);
+    return length > 0 && size_t(length) < sizeof buffer ? QByteArray(buffer, length) : QByteArray();
+}
+
+// One folder of the walk. `path` is known only while mount points lie below the folder.
+struct Level {
+    Listing listing;
+    QByteArray path;
+};
+
+QByteArray childPath(const QByteArray &folder, const char *name)
+{
+    return folder == "/" ? folder + name : folder + '/' + name;
+}
+
+bool holdsMountPoints(const QByteArray &folder, const QList<QByteArray> &mountPoints)
+{
+    const QByteArray prefix = folder == "/" ? folder : folder + '/';
+    return std::any_of(
+        mountPoints.cbegin(), mountPoints.cend(), [&](const QByteArray &point) { return point.startsWith(prefix); });
+}
+
 } // namespace
 
 namespace FolderMeasure {
 
-FolderSummary measureFolder(const QString &path)
+FolderSummary measureFolder(const QString &path, const std::function<bool()> &shouldStop)
 {
     FolderSummary summary;
     const int root = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -38,13 +70,21 @@ FolderSummary measureFolder(const QString &path)
             close(root);
         return summary;
     }
+    // A mount point is found in the mount table, never by a stat of it: the stat of a hung
+    // network mount would hold the walk for ever.
+    const QByteArray rootPath = pathOfOpenFolder(root);
+    const QList<QByteArray> mountPoints
+        = rootPath.isEmpty() ? QList<QByteArray>() : MountTable::read().mountPointsInside(rootPath);
     // Depth first with one open listing per level: descriptors grow with the depth of the tree,
-    // never with the number of folders in it, and no path is built or resolved again.
-    std::vector<Listing> levels;
+    // never with the number of folders in it, and no path is built or resolved again (but below
+    // a folder that holds mount points).
+    std::vector<Level> levels;
     if (Listing listing = openListing(root))
-        levels.push_back(std::move(listing));
+        levels.push_back({ std::move(listing), holdsMountPoints(rootPath, mountPoints) ? rootPath : QByteArray() });
     while (!levels.empty()) {
-        DIR *listing = levels.back().get();
+        if (shouldStop && shouldStop())
+            break;
+        DIR *listing = levels.back().listing.get();
         const dirent *entry = readdir(listing);
         if (!entry) {
             levels.pop_back();
@@ -53,6 +93,12 @@ FolderSummary measureFolder(const QString &path)
         if (entry->d_name[0] == '.')
             continue; // hidden, and "." and ".."
         ++summary.itemCount;
+        QByteArray entryPath;
+        if (!levels.back().path.isEmpty()) {
+            entryPath = childPath(levels.back().path, entry->d_name);
+            if (mountPoints.contains(entryPath))
+                continue;
+        }
         struct stat info { };
         if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -61,8 +107,10 @@ FolderSummary measureFolder(const QString &path)
         else if (S_ISDIR(info.st_mode) && info.st_dev == rootInfo.st_dev) {
             const int child = openat(dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0) {
-                if (Listing opened = openListing(child))
-                    levels.push_back(std::move(opened));
+                if (Listing opened = openListing(child)) {
+                    const bool holds = !entryPath.isEmpty() && holdsMountPoints(entryPath, mountPoints);
+                    levels.push_back({ std::move(opened), holds ? entryPath : QByteArray() });
+                }
             }
         }
     }

@@ -114,3 +114,13 @@ std::optional<MountEntry> MountTable::mountHolding(const QByteArray &path, dev_t
         return std::nullopt;
     return *best;
 }
+
+QList<QByteArray> MountTable::mountPointsInside(const QByteArray &path) const
+{
+    QList<QByteArray> inside;
+    for (const MountEntry &entry : m_entries) {
+        if (entry.mountPoint != path && contains(path, entry.mountPoint) && !inside.contains(entry.mountPoint))
+            inside.append(entry.mountPoint);
+    }
+    return inside;
+}

@@ -34,6 +34,9 @@ public:
     // The mount that holds `path` on the device `device` (st_dev of an lstat of it): of the
     // entries on that device, the one with the longest mount point that contains the path.
     std::optional<MountEntry> mountHolding(const QByteArray &path, dev_t device) const;
+    // The mount points strictly inside the folder `path` (as the table names it: no link in it),
+    // whatever their device: a bind mount of the folder's own file system too.
+    QList<QByteArray> mountPointsInside(const QByteArray &path) const;
 
 private:
     QList<MountEntry> m_entries;

@@ -1,5 +1,7 @@
 #include "platform/FolderMeasure.h"
 
+#include "remote/RemoteTestSupport.h"
+#include "support/SshfsMount.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -8,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <sys/mount.h>
 
 namespace {
@@ -60,6 +64,53 @@ TEST(FolderMeasure, StaysOnTheFolderFileSystem)
     const FolderSummary summary = FolderMeasure::measureFolder(tree.path(QStringLiteral("disk")));
     ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
     EXPECT_EQ(summary, (FolderSummary { 2, 10 }));
+}
+
+// Asked before every entry, the stop ends the walk where it is.
+TEST(FolderMeasure, StopsWhenAsked)
+{
+    TempTree tree;
+    for (int i = 0; i < 20; ++i)
+        tree.writeFile(QStringLiteral("top/sub%1/file.txt").arg(i), "x");
+    for (const int allowed : { 0, 1, 7 }) {
+        int asked = 0;
+        const FolderSummary summary
+            = FolderMeasure::measureFolder(tree.path(QStringLiteral("top")), [&] { return ++asked > allowed; });
+        EXPECT_LE(summary.itemCount, allowed) << allowed;
+    }
+    EXPECT_EQ(FolderMeasure::measureFolder(tree.path(QStringLiteral("top")), [] { return false; }),
+        (FolderSummary { 40, 20 }));
+}
+
+using FolderMeasureOnMounts = RemoteTest;
+
+// A network mount whose server stopped answering, bind-mounted inside the folder: every stat of it
+// blocks, and the measure never asks one.
+TEST_F(FolderMeasureOnMounts, AHungMountInsideIsCountedAndNeverRead)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto served = writableFolder(f.passwordUserHome, f.passwordUser);
+    writeTestFile(served->path() + QStringLiteral("/remote.bin"), QByteArray(70000, 'r'));
+    giveToUser(served->path(), f.passwordUser);
+    SshfsMount mount(f);
+    ASSERT_TRUE(mount.mount(served->path()));
+    TempTree tree;
+    tree.writeFile(QStringLiteral("top/own.txt"), QByteArray(10, 'o'));
+    const QString inner = tree.makeFolder(QStringLiteral("top/inner"));
+    ASSERT_EQ(::mount(QFile::encodeName(mount.path()).constData(), QFile::encodeName(inner).constData(), nullptr,
+                  MS_BIND, nullptr),
+        0)
+        << std::strerror(errno);
+    mount.pause();
+    QTest::qWait(1500); // past the kernel's one second of cached attributes of the mount's root
+
+    auto measure = std::async(
+        std::launch::async, [path = tree.path(QStringLiteral("top"))] { return FolderMeasure::measureFolder(path); });
+    const bool ended = measure.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ::umount2(QFile::encodeName(inner).constData(), MNT_DETACH);
+    mount.release(); // lets a stat held under the mount go
+    ASSERT_TRUE(ended) << "the measure waited on the stopped server";
+    EXPECT_EQ(measure.get(), (FolderSummary { 2, 10 }));
 }
 
 TEST(FolderMeasure, BirthTimeOfANewFileAndOfNothing)

@@ -29,4 +29,19 @@ TEST(MountTable, ReadsEntriesAndFindsTheMountHoldingAPath)
     EXPECT_EQ(mountPointOf("/srv/bindery/x", 8, 1), QByteArray("/"));
     EXPECT_EQ(mountPointOf("/media/My Disk/photo.jpg", 8, 2), QByteArray("/media/My Disk"));
     EXPECT_EQ(mountPointOf("/media/My Disk/photo.jpg", 8, 3), QByteArray("<none>"));
+
+    // Every device counts, a bind mount of the same disk too; the folder itself and a sibling
+    // whose name extends it do not.
+    const struct {
+        const char *folder;
+        QList<QByteArray> inside;
+    } cases[] = {
+        { "/srv", { "/srv/bind" } },
+        { "/srv/bind", {} },
+        { "/srv/bin", {} },
+        { "/media", { "/media/My Disk" } },
+        { "/", { "/srv/bind", "/media/My Disk", "/mnt/remote" } },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(table.mountPointsInside(c.folder), c.inside) << c.folder;
 }

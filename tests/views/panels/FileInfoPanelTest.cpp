@@ -13,12 +13,16 @@
 #include "views/pane/previews/InlineFilePreview.h"
 #include "views/pane/previews/QuickLookWindow.h"
 
+#include "remote/RemoteTestSupport.h"
 #include "support/PhotoFixtures.h"
+#include "support/SshfsMount.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -29,6 +33,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -147,6 +152,55 @@ TEST(FileInfoPanel, LateResultsNeverShowOnAnotherItem)
     settleLoads();
     EXPECT_FALSE(panel.creationDate().has_value());
     EXPECT_TRUE(panel.shownTexts().contains(QStringLiteral("Select a file to preview it")));
+}
+
+using FileInfoPanelOnMounts = RemoteTest;
+
+// A measure held by a stalled mount stops once its folder is no longer shown: when the server
+// answers again it reads none of the folder's subfolders (each read leaves its access time on the
+// server's side).
+TEST_F(FileInfoPanelOnMounts, AMeasureStopsWhenItsFolderIsNoLongerShown)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto served = writableFolder(f.passwordUserHome, f.passwordUser);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(QDir().mkpath(served->path() + QStringLiteral("/d%1").arg(i)));
+        writeTestFile(served->path() + QStringLiteral("/d%1/file.txt").arg(i), "x");
+    }
+    giveToUser(served->path(), f.passwordUser);
+    // An hour back, so that the next read sets it anew (a "relatime" mount records a read only
+    // after a change or a day).
+    QHash<QString, QDateTime> before;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = served->path() + QStringLiteral("/d%1").arg(i);
+        const timespec aged[2] = { { ::time(nullptr) - 3600, 0 }, { 0, UTIME_OMIT } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), aged, 0), 0);
+        before.insert(folder, QFileInfo(folder).lastRead());
+    }
+    SshfsMount mount(f);
+    ASSERT_TRUE(mount.mount(served->path()));
+    TempTree tree;
+    const QString other = tree.writeFile(QStringLiteral("other.txt"), "o");
+    FileInfoPanel panel([] {});
+    panel.setItems({ localItem(mount.path()) });
+    settleLoads();
+    ASSERT_NE(panel.folderSizeButton(), nullptr);
+
+    mount.pause();
+    panel.folderSizeButton()->click();
+    QTest::qWait(300); // the measure waits on the stopped server
+    ASSERT_EQ(detachedWorkPool().activeThreadCount(), 1);
+    panel.setItems({ localItem(other) });
+    mount.resume();
+    ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
+    QStringList read;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (QFileInfo(it.key()).lastRead() != it.value())
+            read << it.key();
+    }
+    EXPECT_TRUE(read.isEmpty()) << read.join(QLatin1Char(' ')).toStdString();
+    settleLoads();
+    EXPECT_FALSE(panel.folderSummary().has_value());
 }
 
 TEST(FileInfoPanel, LocalFileRows)

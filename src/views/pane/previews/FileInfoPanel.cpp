@@ -68,9 +68,11 @@ std::function<std::optional<QDateTime>()> birthTimeReader(const QString &path)
     return [path] { return FolderMeasure::birthTime(path); };
 }
 
-std::function<FolderSummary()> folderMeasurer(const QString &path)
+std::function<FolderSummary()> folderMeasurer(const QString &path, std::shared_ptr<std::atomic<bool>> stop)
 {
-    return [path] { return FolderMeasure::measureFolder(path); };
+    return [path, stop] {
+        return FolderMeasure::measureFolder(path, [&stop] { return stop->load(std::memory_order_relaxed); });
+    };
 }
 
 QCoro::Task<> deliverPhotoMetadata(QPointer<FileInfoPanel> panel, QUrl url,
@@ -125,7 +127,10 @@ FileInfoPanel::FileInfoPanel(std::function<void()> onQuickLook, QWidget *parent)
     rebuild();
 }
 
-FileInfoPanel::~FileInfoPanel() = default;
+FileInfoPanel::~FileInfoPanel()
+{
+    stopFolderMeasure();
+}
 
 std::optional<QUrl> FileInfoPanel::selectedItemURL() const
 {
@@ -140,7 +145,7 @@ void FileInfoPanel::setItems(const QList<FileItem> &items)
     if (selectedItemURL() != m_shownURL) {
         m_shownURL = selectedItemURL();
         m_folderSummary.reset();
-        m_isCalculatingFolder = false;
+        stopFolderMeasure();
         m_creationDate.reset();
         loadCreationDate();
         readPhotoMetadata();
@@ -208,17 +213,28 @@ void FileInfoPanel::calculateFolderSize(const FileItem &item)
     if (m_isCalculatingFolder)
         return;
     m_isCalculatingFolder = true;
-    const QUrl itemURL = item.url();
-    deliverWhenRead<FolderSummary>(this, folderMeasurer(measuredFolder(item)),
-        [itemURL](FileInfoPanel &panel, const FolderSummary &summary) { panel.takeFolderSummary(itemURL, summary); });
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_folderMeasureStop = stop;
+    deliverWhenRead<FolderSummary>(
+        this, folderMeasurer(measuredFolder(item), stop), [stop](FileInfoPanel &panel, const FolderSummary &summary) {
+            if (!stop->load())
+                panel.takeFolderSummary(summary);
+        });
     rebuild();
 }
 
-void FileInfoPanel::takeFolderSummary(const QUrl &itemURL, const FolderSummary &summary)
+void FileInfoPanel::stopFolderMeasure()
 {
-    if (selectedItemURL() != itemURL)
-        return; // another item is shown now
+    if (m_folderMeasureStop)
+        m_folderMeasureStop->store(true);
+    m_folderMeasureStop.reset();
+    m_isCalculatingFolder = false;
+}
+
+void FileInfoPanel::takeFolderSummary(const FolderSummary &summary)
+{
     m_folderSummary = summary;
+    m_folderMeasureStop.reset();
     m_isCalculatingFolder = false;
     rebuild();
 }

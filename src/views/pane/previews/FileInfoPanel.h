@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BackgroundManager;
@@ -28,11 +30,10 @@ class ThemeManager;
 // The panel reads only the records it is given and the shared tag store; four values come from
 // the disk, never on the GUI thread: the creation date (statx birth time) of a local item and the
 // photo metadata of a local picture, both read whenever the single selected URL changes, and on
-// request the size of a local folder. Every result carries the URL it was asked for and is dropped
-// unless that URL is still the one item shown (the creation date and the photo metadata also by a
-// request token), so a late result never shows on another item. A change of the single URL resets
-// the four values; a folder measure still running goes on and shows only if its folder is
-// selected again when it ends.
+// request the size of a local folder. A late result never shows on another item: the creation date
+// and the photo metadata are dropped unless their request token (and URL) is still the current
+// one, and a change of the single URL resets the four values and stops a folder measure still
+// running, which then shows nothing (a folder on a hung mount would otherwise hold a worker).
 //
 // Rebuilding the face is cheap (a few dozen labels) and happens on every change of the items.
 class FileInfoPanel : public QWidget {
@@ -95,7 +96,8 @@ private:
     void takeCreationDate(quint64 token, const std::optional<QDateTime> &date);
     void readPhotoMetadata();
     void takePhotoMetadata(quint64 token, const QUrl &url, const std::optional<PhotoMetadata> &metadata);
-    void takeFolderSummary(const QUrl &itemURL, const FolderSummary &summary);
+    void stopFolderMeasure();
+    void takeFolderSummary(const FolderSummary &summary);
 
     std::function<void()> m_onQuickLook;
     FileTagStore &m_tags;
@@ -106,6 +108,8 @@ private:
     std::optional<QUrl> m_shownURL;
     std::optional<FolderSummary> m_folderSummary;
     bool m_isCalculatingFolder = false;
+    // Set to stop the measure running now; none when none runs.
+    std::shared_ptr<std::atomic<bool>> m_folderMeasureStop;
     std::optional<QDateTime> m_creationDate;
     quint64 m_creationToken = 0;
     std::optional<PhotoMetadata> m_photoMetadata;
