@@ -4672,8 +4672,8 @@ Cap jari baharu:
         <translation>Tetapkan pintasan untuk tindakan fail yang paling kerap anda gunakan.</translation>
     </message>
     <message>
-        <source>Keep Corvalent current with secure, signed releases.</source>
-        <translation>Pastikan Corvalent sentiasa terkini dengan keluaran yang selamat dan bertandatangan.</translation>
+        <source>Learn of new Corvalent releases through a secure connection.</source>
+        <translation>Ketahui keluaran baharu Corvalent melalui sambungan yang selamat.</translation>
     </message>
     <message>
         <source>Choose the language used throughout the application.</source>

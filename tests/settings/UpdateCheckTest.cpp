@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ public:
             { QStringLiteral(UPDATE_FEED_SERVER), folder, certificates.certificateFile, certificates.keyFile });
         m_process.start();
         if (waitUntil([&] { return m_process.canReadLine(); }))
-            m_port = m_process.readLine().trimmed().toInt();
+            m_port = m_process.readLine().trimmed().split(' ').value(0).toInt();
     }
     ~FeedServer()
     {
@@ -45,7 +46,8 @@ public:
     bool isListening() const { return m_port > 0; }
     QUrl url(const QString &path) const { return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path)); }
     void stop() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
-    // The paths asked for so far.
+    // The requests so far ("GET <path>", "PLAIN GET <path>" on the plain port), each followed by
+    // its Accept-Language header when it had one ("Accept-Language: <value>").
     QStringList requests()
     {
         while (m_process.canReadLine())
@@ -174,6 +176,14 @@ TEST_F(UpdateCheckFixture, ANewerReleaseIsAnnouncedAndTheSameOneIsUpToDate)
     // An https redirect is followed.
     AutoUpdateManager redirected(server.url("/redirect-to-https"), running("1.4", "212"));
     EXPECT_EQ(check(redirected).outcome, Outcome::updateAvailable);
+
+    // Qt names the system's language unless told otherwise; the check names none.
+    const QStringList requests = server.requests();
+    ASSERT_EQ(requests.filter(QRegularExpression("^GET ")).size(), 4) << requests.join('\n').toStdString();
+    for (const QString &line : requests) {
+        if (line.startsWith("Accept-Language: "))
+            EXPECT_EQ(line, "Accept-Language: *");
+    }
 }
 
 TEST_F(UpdateCheckFixture, FeedsThatMayNotBeTrustedOrReadFail)
@@ -190,6 +200,7 @@ TEST_F(UpdateCheckFixture, FeedsThatMayNotBeTrustedOrReadFail)
         { "/large.json", "over 1 MiB" },
         { "/missing.json", "not found" },
     };
+    server.requests();
     for (const auto &c : cases) {
         AutoUpdateManager manager(server.url(QString::fromLatin1(c.path)), running("1.4", "212"));
         const UpdateCheckResult result = check(manager);
@@ -198,7 +209,17 @@ TEST_F(UpdateCheckFixture, FeedsThatMayNotBeTrustedOrReadFail)
         EXPECT_FALSE(manager.lastUpdateCheckDate()) << c.why;
         EXPECT_TRUE(manager.canCheckForUpdates()) << "a failed check can be tried again";
     }
-    EXPECT_FALSE(server.requests().contains("GET /newer.json")) << "the plain redirect was never followed";
+    const QStringList requests = server.requests();
+    EXPECT_TRUE(requests.contains("GET /redirect-to-http"));
+    EXPECT_FALSE(requests.contains("GET /newer.json"));
+    EXPECT_TRUE(requests.filter("PLAIN ").isEmpty()) << "the plain address it redirected to was never asked";
+
+    // A feed that gives no length is cut once it passes 1 MiB, not when it ends (it never does).
+    AutoUpdateManager endless(
+        server.url("/endless.json"), running("1.4", "212"), UpdateCheckLimits { std::chrono::milliseconds(20000) });
+    const UpdateCheckResult cut = check(endless);
+    EXPECT_EQ(cut.outcome, Outcome::failed);
+    EXPECT_EQ(cut.error, "The update feed is larger than 1048576 bytes.");
 
     FeedServer impostor(feeds.path(), other);
     ASSERT_TRUE(impostor.isListening());

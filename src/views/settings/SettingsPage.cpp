@@ -61,7 +61,8 @@ QString subtitle(SettingsPage page)
     case SettingsPage::shortcuts:
         return QCoreApplication::translate("SettingsPage", "Assign shortcuts to the file actions you use most.");
     case SettingsPage::updates:
-        return QCoreApplication::translate("SettingsPage", "Keep Corvalent current with secure, signed releases.");
+        return QCoreApplication::translate(
+            "SettingsPage", "Learn of new Corvalent releases through a secure connection.");
     case SettingsPage::language:
         return QCoreApplication::translate("SettingsPage", "Choose the language used throughout the application.");
     case SettingsPage::privacy:

@@ -33,6 +33,9 @@ TEST_F(SettingsFixture, TheWindowOpensOnAppearanceEveryTimeAndClosesByEitherButt
     EXPECT_EQ(view->size(), QSize(780, 640));
     EXPECT_EQ(view->closeButton()->toolTip(), "Close Settings");
 
+    view->pageButton(SettingsPage::updates)->click();
+    EXPECT_EQ(view->subtitleLabel()->text(), "Learn of new Corvalent releases through a secure connection.")
+        << "Linux builds carry no signature to check";
     view->pageButton(SettingsPage::language)->click();
     EXPECT_EQ(view->titleLabel()->text(), "Language");
     EXPECT_TRUE(view->pageContent()->findChild<LanguagePage *>());
