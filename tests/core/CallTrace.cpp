@@ -1,6 +1,7 @@
 // The calls are declared here by hand: this file must not see the C library's own declarations
 // (their exception specifications differ from plain C++ ones), only dlsym.
 #include "CallTrace.h"
+#include "DescriptorPath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,6 @@ struct timespec;
 extern "C" {
 int open(const char *path, int flags, ...);
 int close(int fd);
-ssize_t readlink(const char *path, char *buffer, size_t size);
 }
 
 namespace {
@@ -38,15 +38,6 @@ WriteFunction realWrite()
 {
     static const auto real = next<WriteFunction>("write");
     return real;
-}
-
-std::string pathOfDescriptor(int fd)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char buffer[4096];
-    const ssize_t length = ::readlink(link, buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, size_t(length)) : std::string();
 }
 
 std::string pathAt(int folder, const char *path)

@@ -2,14 +2,12 @@
 // (their exception specifications differ from plain C++ ones), only dlsym.
 #include "SyncWatch.h"
 
+#include "DescriptorPath.h"
+
 #include <condition_variable>
-#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <pthread.h>
-#include <sys/types.h>
-
-extern "C" ssize_t readlink(const char *path, char *buffer, size_t size);
 
 namespace {
 
@@ -19,15 +17,6 @@ bool recording = false;
 bool held = false;
 pthread_t mainThread;
 std::vector<SyncWatch::Call> recorded;
-
-std::string pathOfDescriptor(int fd)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char buffer[4096];
-    const ssize_t length = ::readlink(link, buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, size_t(length)) : std::string();
-}
 
 void watch(int fd)
 {

@@ -168,9 +168,26 @@ TEST_F(PaneOpenWithTest, SSHTerminalGetsOneArgumentListAndRefusesUnsafeNames)
         EXPECT_EQ(pane.errorMessage(), QStringLiteral("This SFTP location is missing the user name or server."))
             << user.toStdString();
     }
-    pane.setErrorMessage(std::nullopt);
-    pane.openSSHInTerminal(QUrl(QStringLiteral("sftp://u@-oProxyCommand=x/srv")));
-    EXPECT_EQ(pane.errorMessage(), QStringLiteral("This SFTP location is missing the user name or server."));
+    // A leading "-" alone, with no blank that the other rule would refuse, is enough.
+    const struct {
+        const char *user;
+        const char *host;
+    } options[] = {
+        { "-oProxyCommand=x", "h" },
+        { "-l", "h" },
+        { "u", "-h" },
+    };
+    for (const auto &c : options) {
+        QUrl optionLike(QStringLiteral("sftp://h/srv"));
+        optionLike.setUserName(QString::fromLatin1(c.user), QUrl::DecodedMode);
+        optionLike.setHost(QString::fromLatin1(c.host), QUrl::DecodedMode);
+        // QUrl itself leaves out a host beginning with "-"; the user name it keeps.
+        ASSERT_EQ(optionLike.userName(), QString::fromLatin1(c.user));
+        pane.setErrorMessage(std::nullopt);
+        pane.openSSHInTerminal(optionLike);
+        EXPECT_EQ(pane.errorMessage(), QStringLiteral("This SFTP location is missing the user name or server."))
+            << c.user << "@" << c.host;
+    }
     EXPECT_EQ(readCalls(log).size(), qsizetype(std::size(cases)));
 
     // No terminal program at all.

@@ -286,12 +286,18 @@ TEST_F(PaneRemoteEditTest, ADeletedCopyEndsTheWatchAtTheTenthUnreadablePoll)
     start(f);
     const QString copy = openForEditing();
     ASSERT_FALSE(copy.isEmpty());
+    // A save lines the removal up with the polls: the next poll comes one interval after the
+    // upload, so the tenth unreadable one is ten intervals after the removal, give or take the
+    // few milliseconds of an upload's last steps and the lateness of ten polls on a busy machine.
+    save(copy, "saved once\n");
+    ASSERT_TRUE(waitUntil([&] { return readTestFile(serverFile()) == "saved once\n"; }, 20000));
     QElapsedTimer sinceRemoval;
     sinceRemoval.start();
     ASSERT_TRUE(QFile::remove(copy));
     ASSERT_TRUE(waitUntil([&] { return pane->remoteEditTasks().isEmpty(); }, 20000));
-    EXPECT_GE(sinceRemoval.elapsed(), 9000);
-    EXPECT_EQ(readTestFile(serverFile()), "notes.txt");
+    EXPECT_GE(sinceRemoval.elapsed(), 9500) << "not at the ninth";
+    EXPECT_LT(sinceRemoval.elapsed(), 12500) << "not polls later";
+    EXPECT_EQ(readTestFile(serverFile()), "saved once\n");
 }
 
 TEST_F(PaneRemoteEditTest, LeavingTheServerEndsTheWatchesAndNamesUnsavedCopies)

@@ -4,14 +4,19 @@
 #include "pane/PaneTimeLimits.h"
 #include "pane/search/PaneSearch.h"
 #include "pane/search/RecentSearchesStore.h"
+#include "platform/DetachedTask.h"
+#include "remote/RemoteTestSupport.h"
+#include "support/SshfsMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -292,4 +297,77 @@ TEST(PaneSearch, RemembersActiveSearchesOnly)
     pane->rememberCurrentSearch();
     ASSERT_EQ(recent.searches().size(), before + 1);
     EXPECT_EQ(recent.searches().first().query, QStringLiteral("remembered"));
+}
+
+namespace {
+
+// The files of `folder` whose last access time is no longer the one in `before`.
+QStringList readSince(const QString &folder, const QHash<QString, QDateTime> &before)
+{
+    QStringList read;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (QFileInfo(folder + QLatin1Char('/') + it.key()).lastRead() != it.value())
+            read << it.key();
+    }
+    return read;
+}
+
+// Moves the access time of each file of `folder` an hour back, so that the next read sets it
+// anew (a "relatime" mount records a read only after a change or a day), and gives them.
+QHash<QString, QDateTime> agedAccessTimes(const QString &folder)
+{
+    QHash<QString, QDateTime> times;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        const timespec aged[2] = { { ::time(nullptr) - 3600, 0 }, { 0, UTIME_OMIT } };
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file.filePath()).constData(), aged, 0), 0);
+        times.insert(file.fileName(), QFileInfo(file.filePath()).lastRead());
+    }
+    return times;
+}
+
+using PaneSearchOnMountTest = RemoteTest;
+
+} // namespace
+
+// The pane tells a running walk to stop, not only drops its results: a content walk held by a
+// stalled mount reads no more files once the mount answers again, after a cancel and after a
+// newer search (a name search, which reads no contents) alike. Each read leaves its access time
+// on the served files.
+TEST_F(PaneSearchOnMountTest, CancelAndANewerSearchStopTheRunningWalk)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto served = writableFolder(f.passwordUserHome, f.passwordUser);
+    for (int i = 0; i < 200; ++i)
+        writeTestFile(served->path() + QStringLiteral("/note%1.txt").arg(i, 3, 10, QLatin1Char('0')), "needle\n");
+    giveToUser(served->path(), f.passwordUser);
+    SshfsMount mount(f);
+    ASSERT_TRUE(mount.mount(served->path()));
+    auto pane = paneAt(mount.path());
+    ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 200; }, 30000));
+    QThreadPool &pool = detachedWorkPool();
+    pane->setSearchScope(SearchScope::subfolders);
+    pane->setSearchContentRegex(true);
+
+    const std::function<void()> stops[] = {
+        [&] { pane->cancelSearch(); },
+        [&] { pane->setSearchContentRegex(false); },
+    };
+    const char *stopNames[] = { "cancel", "a newer name search" };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(searched(*pane));
+        ASSERT_TRUE(pool.waitForDone(30000));
+        const QHash<QString, QDateTime> before = agedAccessTimes(served->path());
+        mount.pause();
+        pane->setSearchText(round == 0 ? QStringLiteral("needle") : QStringLiteral("need"));
+        // Past the pause the walk has started, and it waits on the stopped server (with whatever
+        // else the pane asked of the mount).
+        QTest::qWait(int(PaneTimeLimits::searchPause.count()) + 200);
+        ASSERT_GE(pool.activeThreadCount(), 1) << "the walk is running";
+        stops[round]();
+        mount.resume();
+        ASSERT_TRUE(waitUntil([&] { return pool.activeThreadCount() == 0; }, 30000)) << stopNames[round];
+        ASSERT_TRUE(searched(*pane));
+        EXPECT_LE(readSince(served->path(), before).size(), 1) << stopNames[round];
+    }
+    EXPECT_TRUE(pane->items().isEmpty()) << "no file is named like the second search";
 }

@@ -138,6 +138,18 @@ TEST(PaneSearchBar, ReturnAndFocusLossRecordTheSearchOnce)
     EXPECT_EQ(recorded(), 1);
     EXPECT_EQ(shared.searches().first(), criteria(QStringLiteral("notes")));
 
+    // Leaving the field records what it holds, with no Return.
+    const auto recordedDrafts = [&] { return shared.searches().count(criteria(QStringLiteral("drafts"))); };
+    view.bar->searchField()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.bar->searchField()->hasFocus(); }));
+    view.bar->searchField()->selectAll();
+    QTest::keyClicks(view.bar->searchField(), QStringLiteral("drafts"));
+    EXPECT_EQ(recordedDrafts(), 0);
+    view.other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.other->hasFocus(); }));
+    EXPECT_EQ(recordedDrafts(), 1);
+    EXPECT_EQ(shared.searches().first(), criteria(QStringLiteral("drafts")));
+
     // The search command puts the keyboard in the field.
     ASSERT_TRUE(Commands::run(CommandID::search, { shell.tabs, &pane }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.bar->searchField()->hasFocus(); }));
