@@ -41,6 +41,8 @@ public:
     void updateLastVisitedPath(const QUrl &url);
     void remove(const SavedSSHConnection &profile, bool deleteSavedPassword);
     void save();
+    // Replaces the list with the stored one (none stored: an empty list), as at construction.
+    void load();
 
     static QList<SavedSSHConnection> sortedProfiles(QList<SavedSSHConnection> profiles);
 
@@ -48,7 +50,6 @@ Q_SIGNALS:
     void profilesChanged();
 
 private:
-    void load();
     void setProfiles(QList<SavedSSHConnection> profiles);
 
     PasswordRemover m_removePassword;

@@ -278,6 +278,7 @@ TEST(TrashJob, UninstallAsksForApplicationFilesAndMovesOnlyThemToTheTrash)
     EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage.home/.config/settings")), "the app's own data");
     EXPECT_EQ(Trash::entriesFor(tool).size(), 1);
 
+    ASSERT_FALSE(UndoCenter::shared().undoStack().isEmpty()) << "the job left no undo step";
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Uninstall App"));
     EXPECT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage")), "elf");

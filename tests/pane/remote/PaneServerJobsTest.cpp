@@ -146,6 +146,7 @@ TEST_F(PaneServerJobsTest, DownloadsTakeFreeNamesAndUndoTrashesOnlyThem)
         EXPECT_EQ(tree.read("down/" + name), name.toUtf8()) << name.toStdString();
     EXPECT_FALSE(anyNamedUnder(tree.path(), QStringLiteral("PWNED")));
 
+    ASSERT_FALSE(UndoCenter::shared().undoStack().isEmpty()) << "the job left no undo step";
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Download"));
     ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_EQ(entryNames(tree.path("down")), QStringList { QStringLiteral("report.txt") });
@@ -178,6 +179,7 @@ TEST_F(PaneServerJobsTest, AZipDownloadReplacesOnlyWithAWholeArchiveAndLeavesNot
     EXPECT_FALSE(anyNamedUnder(root, QStringLiteral("PWNED")));
     EXPECT_EQ(entryContaining(root, QStringLiteral(".corvalent-download-")), QString());
 
+    ASSERT_FALSE(UndoCenter::shared().undoStack().isEmpty()) << "the job left no undo step";
     ASSERT_EQ(UndoCenter::shared().undoStack().last().name, QStringLiteral("Download ZIP"));
     ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
     EXPECT_EQ(entryNames(tree.path("down")), QStringList());

@@ -124,6 +124,8 @@ TEST(FilePaneView, ADropMovedOutOfOnePaneLeavesItsListing)
 TEST(FilePaneView, DeleteConfirmedGoesToTheTrashAndUndoBringsItBack)
 {
     TwoPanes shell;
+    UndoCenter &undo = UndoCenter::shared();
+    const quint64 newestBefore = undo.undoStack().isEmpty() ? 0 : undo.undoStack().last().id;
     shell.left().setSelection({ fileURL(shell.tree.path(QStringLiteral("left/report.txt"))) });
     QTest::mouseClick(shell.leftView->commandBar()->deleteButton(), Qt::LeftButton);
     QMessageBox *box = shell.leftView->dialogs()->deleteDialog();
@@ -135,8 +137,9 @@ TEST(FilePaneView, DeleteConfirmedGoesToTheTrashAndUndoBringsItBack)
     EXPECT_EQ(entryNames(trashFolder()), QStringList { "report.txt" });
     EXPECT_EQ(shell.leftView->listView()->model()->rowCount(), 0);
 
-    ASSERT_TRUE(waitUntil([] { return UndoCenter::shared().canUndo(); }));
-    ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
+    // The step of this Trash, not one an earlier test of the process left.
+    ASSERT_TRUE(waitUntil([&] { return undo.canUndo() && undo.undoStack().last().id != newestBefore; }));
+    ASSERT_TRUE(awaitTask(undo.undoStep(undo.undoStack().last().id)));
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("left/report.txt")); }));
     EXPECT_EQ(shell.tree.read(QStringLiteral("left/report.txt")), "fresh");
     EXPECT_TRUE(entryNames(trashFolder()).isEmpty());

@@ -10,10 +10,52 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+
+// Leaves the user's Trash as it found it: what arrived in it while the object lived is removed
+// when it goes, once no job runs, so the tests after it in the same process find the Trash as
+// they would alone.
+class TrashAsFound {
+public:
+    TrashAsFound()
+    {
+        for (const QString &folder : folders())
+            m_found << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    ~TrashAsFound()
+    {
+        waitUntil([] { return !ProgressCenter::shared().isRunning(); });
+        const QStringList all = folders();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QDir folder(all[i]);
+            for (const QString &name :
+                folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (m_found[i].contains(name))
+                    continue;
+                const QFileInfo entry(folder.filePath(name));
+                if (entry.isDir() && !entry.isSymLink())
+                    QDir(entry.filePath()).removeRecursively();
+                else
+                    QFile::remove(entry.filePath());
+            }
+        }
+    }
+
+private:
+    static QStringList folders()
+    {
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+        return { trash + QStringLiteral("/files"), trash + QStringLiteral("/info") };
+    }
+    QList<QStringList> m_found;
+};
 
 // Real tabs with real panes, each pane showing a folder of the test's own.
 struct TabsFixture {
+    TrashAsFound trashAsFound;
     TempTree tree;
     RecoveryManager recovery { tree.makeFolder(QStringLiteral(".app")) };
     RecentLocationsStore recents;

@@ -44,7 +44,7 @@ struct PrivateServer {
 };
 
 // Two profiles marked to reconnect, as a stored list may hold them (the store itself keeps one
-// marked), in place before the shared store first loads.
+// marked), read by the shared store before the window asks it.
 struct TwoMarkedProfiles : PrivateServer {
     TwoMarkedProfiles()
     {
@@ -59,8 +59,8 @@ struct TwoMarkedProfiles : PrivateServer {
             profile("9C2F8E1D-1A5B-4D2C-8F63-7B9A2F3E4D5C", "B second", fixtures->keyUser) };
         Settings::open().setValue(QString::fromLatin1(SavedSSHConnectionsStore::defaultsKey),
             QJsonDocument(stored).toJson(QJsonDocument::Compact));
-        // The shared store loads them now: the window fixture clears the settings next.
-        SavedSSHConnectionsStore::shared();
+        // Loaded again now: the store may outlive an earlier test, and the window fixture clears the settings next.
+        SavedSSHConnectionsStore::shared().load();
     }
 };
 
@@ -76,6 +76,8 @@ template<typename Server> struct WindowWithServer : Server, WindowFixture {
                                   co_await SFTPConnectionManager::shared().disconnect(closing);
                               }(key);
                           } };
+    // Ends the test's connections to the shared objects with the test.
+    QObject testScope;
     std::unique_ptr<ContentView> window;
 
     void SetUp() override
@@ -88,13 +90,21 @@ template<typename Server> struct WindowWithServer : Server, WindowFixture {
         CORVALENT_REQUIRE_SECRET_SERVICE(*fixtures);
         ASSERT_TRUE(this->started) << server->log().toStdString();
         // The test trusts the server's key as a user who was asked would.
-        QObject::connect(&SFTPConnectionManager::shared(), &SFTPConnectionManager::hostKeyPromptRequested,
+        QObject::connect(&SFTPConnectionManager::shared(), &SFTPConnectionManager::hostKeyPromptRequested, &testScope,
             [](const HostKeyTrustPrompt &prompt) {
                 SFTPConnectionManager::shared().answerHostKeyPrompt(prompt.id, true);
             });
         SidebarView::registerWithWindow();
     }
-    void TearDown() override { ContentView::setSidebarBuilder({}); }
+    // The shared store and the keyring are left as the test found them: no profile, no password.
+    void TearDown() override
+    {
+        window.reset();
+        ContentView::setSidebarBuilder({});
+        SavedSSHConnectionsStore &store = SavedSSHConnectionsStore::shared();
+        for (const SavedSSHConnection &profile : QList<SavedSSHConnection>(store.profiles()))
+            store.remove(profile, true);
+    }
 
     QString keyOf(const QString &host) const
     {
@@ -168,7 +178,7 @@ TEST_F(TwoMarkedFixture, OfTwoMarkedServersOnlyTheFirstConnects)
     savePassword(QStringLiteral("127.0.0.1"));
     QSet<QString> attempted;
     QObject::connect(&SFTPConnectionActivity::shared(), &SFTPConnectionActivity::connectingIdentifiersChanged,
-        [&] { attempted.unite(SFTPConnectionActivity::shared().connectingIdentifiers()); });
+        &testScope, [&] { attempted.unite(SFTPConnectionActivity::shared().connectingIdentifiers()); });
 
     openWindow();
     ASSERT_TRUE(waitUntil([&] { return SFTPConnectionManager::isSFTPURL(activeLocation()); }, 30000));

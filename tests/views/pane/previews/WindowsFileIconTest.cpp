@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -76,21 +78,41 @@ TEST(WindowsFileIcon, LinksAndRiskyItemsCarryBadges)
 
 namespace {
 
-// An icon theme of the test's own under $XDG_DATA_HOME/icons (the fallback theme every desktop
-// searches) with one solid 48 px icon of `color` named `name`.
-void writeThemeIcon(const QString &name, const QColor &color)
+// Qt reads an icon theme once and keeps what it found: a theme written or removed later is seen
+// only once it is told to look again.
+void rescanIconThemes()
 {
-    const QString theme = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons/hicolor");
-    QDir().mkpath(theme + QStringLiteral("/48x48/mimetypes"));
-    QFile index(theme + QStringLiteral("/index.theme"));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/mimetypes\n\n"
-                "[48x48/mimetypes]\nSize=48\nContext=MimeTypes\nType=Fixed\n");
-    index.close();
-    QImage icon(48, 48, QImage::Format_ARGB32);
-    icon.fill(color);
-    ASSERT_TRUE(icon.save(theme + QStringLiteral("/48x48/mimetypes/") + name + QStringLiteral(".png")));
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
 }
+
+// An icon theme of the test's own under $XDG_DATA_HOME/icons (the fallback theme every desktop
+// searches) with one solid 48 px icon of `color` named `name`, seen at once; gone again, for the
+// tests after it in the same process, when the object goes.
+class ThemeIcon {
+public:
+    ThemeIcon(const QString &name, const QColor &color)
+    {
+        EXPECT_FALSE(QFileInfo::exists(m_theme)) << "another test left its theme";
+        QDir().mkpath(m_theme + QStringLiteral("/48x48/mimetypes"));
+        QFile index(m_theme + QStringLiteral("/index.theme"));
+        EXPECT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/mimetypes\n\n"
+                    "[48x48/mimetypes]\nSize=48\nContext=MimeTypes\nType=Fixed\n");
+        index.close();
+        QImage icon(48, 48, QImage::Format_ARGB32);
+        icon.fill(color);
+        EXPECT_TRUE(icon.save(m_theme + QStringLiteral("/48x48/mimetypes/") + name + QStringLiteral(".png")));
+        rescanIconThemes();
+    }
+    ~ThemeIcon()
+    {
+        QDir(m_theme).removeRecursively();
+        rescanIconThemes();
+    }
+
+private:
+    const QString m_theme = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons/hicolor");
+};
 
 // The colour of `icon` painted as a 58 px tile, near its top-left corner (clear of the badges).
 QColor glyphColour(const WindowsFileIcon &icon)
@@ -107,7 +129,7 @@ QColor glyphColour(const WindowsFileIcon &icon)
 
 TEST(WindowsFileIcon, AnAppImageAndALinkToOneShowTheThemeIconOfTheirType)
 {
-    writeThemeIcon(QStringLiteral("application-vnd.appimage"), Qt::magenta);
+    const ThemeIcon theme(QStringLiteral("application-vnd.appimage"), Qt::magenta);
     TempTree tree;
     tree.writeFile(QStringLiteral("Tool.AppImage"), "not run");
     tree.makeLink(QStringLiteral("tool-link"), tree.path(QStringLiteral("Tool.AppImage")));
