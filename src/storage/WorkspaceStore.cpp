@@ -46,7 +46,7 @@ WorkspaceStore &WorkspaceStore::shared()
 
 void WorkspaceStore::load()
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QString settingsKey = QString::fromLatin1(key);
     const QVariant stored = settings.value(settingsKey);
     if (!stored.isValid())

@@ -78,7 +78,7 @@ SecureVaultManager &SecureVaultManager::shared()
 
 void SecureVaultManager::load()
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     const QString key = QString::fromLatin1(storageKey);
     const QVariant stored = settings.value(key);
     if (stored.isValid()) {
@@ -109,7 +109,7 @@ void SecureVaultManager::saveRecords()
     QJsonArray array;
     for (const VaultRecord &record : std::as_const(m_records))
         array.append(record.toJson());
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.setValue(QString::fromLatin1(storageKey), QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 

@@ -159,7 +159,7 @@ TEST(WorkspaceStore, AMalformedElementDropsAloneAndAnUnreadableValueIsKeptAside)
         EXPECT_EQ(store.workspaces().first().createdAt.toMSecsSinceEpoch(), (978307200LL + 700000000LL) * 1000 + 500);
     }
 
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.setValue(QStringLiteral("savedWorkspaces.v1"), QByteArray("{not json"));
     WorkspaceStore store(shell.tabs);
     EXPECT_TRUE(store.workspaces().isEmpty());

@@ -377,7 +377,7 @@ TEST(VaultRecords, LoadNewestFirstDroppingOnlyMalformedElements)
 
 TEST(VaultRecords, AValueThatIsNoListIsKeptAsideAndTheListStartsEmpty)
 {
-    QSettings settings = Settings::open();
+    Settings::Handle settings = Settings::open();
     settings.setValue(QStringLiteral("secureVaultRecords.v1"), QByteArray("{\"not\": \"a list\"}"));
     SecureVaultManager manager;
     EXPECT_EQ(manager.records(), QList<VaultRecord>());
