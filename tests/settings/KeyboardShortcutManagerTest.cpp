@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -80,6 +81,8 @@ int settingsFileWrites(const std::function<void()> &action)
     Settings::open().sync();
     const QFileInfo file(Settings::open().fileName());
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // The fixture's emptied settings may never have made the file's folder.
+    QDir().mkpath(file.path());
     EXPECT_GE(inotify_add_watch(watch, QFile::encodeName(file.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
     action();
     OrderedWrites::waitForAll();
