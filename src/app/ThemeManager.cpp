@@ -86,6 +86,11 @@ QPalette ThemeManager::lightPalette()
         QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
         QPalette standard = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
         delete fusion;
+        // Fusion's half-transparent secondary text, white on its selection blue and its magenta
+        // visited links fall short of 4.5:1 on its backgrounds.
+        standard.setColor(QPalette::PlaceholderText, QColor(105, 105, 110));
+        standard.setColor(QPalette::Highlight, QColor(36, 112, 176));
+        standard.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
         return standard;
     }();
     return palette;
@@ -97,6 +102,9 @@ QPalette ThemeManager::darkPalette()
     const QColor window(36, 36, 40);
     const QColor base(28, 28, 31);
     const QColor text(236, 236, 240);
+    // Secondary text keeps 4.5:1 on every background here, the buttons' included; disabled text
+    // is meant to recede.
+    const QColor secondaryText(160, 160, 166);
     const QColor disabledText(128, 128, 134);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
@@ -104,7 +112,7 @@ QPalette ThemeManager::darkPalette()
     palette.setColor(QPalette::AlternateBase, QColor(44, 44, 48));
     palette.setColor(QPalette::ToolTipBase, QColor(50, 50, 56));
     palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, disabledText);
+    palette.setColor(QPalette::PlaceholderText, secondaryText);
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Button, QColor(48, 48, 53));
     palette.setColor(QPalette::ButtonText, text);

@@ -4,11 +4,13 @@
 #include "commands/CommandActions.h"
 #include "pane/TabsModel.h"
 #include "platform/Settings.h"
+#include "support/TextContrast.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,36 @@ TEST(ThemeManager, GlassLooksDarkAndLightLooksLight)
     EXPECT_EQ(applicationWindowColor(), ThemeManager::lightPalette().color(QPalette::Window));
     EXPECT_GT(ThemeManager::lightPalette().color(QPalette::Window).lightness(), 128);
     EXPECT_LT(ThemeManager::darkPalette().color(QPalette::Window).lightness(), 128);
+}
+
+// Every text role of both themes on each background it is drawn on: 4.5:1 at least (WCAG AA).
+// Secondary text (the placeholder role) is the status bars', captions' and hints' colour.
+TEST(ThemeManager, EveryTextColourOfBothThemesReadsOnItsBackgrounds)
+{
+    const struct {
+        QPalette::ColorRole text;
+        std::initializer_list<QPalette::ColorRole> backgrounds;
+    } pairs[] = {
+        { QPalette::WindowText, { QPalette::Window, QPalette::AlternateBase } },
+        { QPalette::Text, { QPalette::Base, QPalette::AlternateBase, QPalette::Window } },
+        { QPalette::ButtonText, { QPalette::Button } },
+        { QPalette::ToolTipText, { QPalette::ToolTipBase } },
+        { QPalette::HighlightedText, { QPalette::Highlight } },
+        { QPalette::PlaceholderText,
+            { QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button, QPalette::ToolTipBase } },
+        { QPalette::Link, { QPalette::Base, QPalette::Window } },
+        { QPalette::LinkVisited, { QPalette::Base, QPalette::Window } },
+    };
+    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+    for (const auto &[name, palette] :
+        { std::pair { "light", ThemeManager::lightPalette() }, std::pair { "dark", ThemeManager::darkPalette() } }) {
+        for (const auto &pair : pairs) {
+            for (QPalette::ColorRole background : pair.backgrounds) {
+                EXPECT_GE(contrastRatio(palette.color(pair.text), palette.color(background)), 4.5)
+                    << name << ": " << roles.valueToKey(pair.text) << " on " << roles.valueToKey(background);
+            }
+        }
+    }
 }
 
 TEST(ThemeManager, AutoFollowsTheDesktopPreferenceAndElseTheStartPalette)

@@ -35,10 +35,13 @@ QFrame *makeDivider(QWidget *parent)
     return divider;
 }
 
+// In the secondary text colour, taken from the palette as it is drawn: a colour copied at
+// construction would stay the old theme's after a switch.
 QLabel *makeLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -82,9 +85,6 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     setFont(caption);
-    QPalette muted = palette();
-    muted.setColor(QPalette::WindowText, secondary(*this));
-    setPalette(muted);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 12, 4);
@@ -116,9 +116,7 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     m_percent->setFont(digits);
     m_percent->setFixedWidth(percentWidth);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette primary = m_percent->palette();
-    primary.setColor(QPalette::WindowText, view.palette().color(QPalette::WindowText));
-    m_percent->setPalette(primary);
+    m_percent->setForegroundRole(QPalette::WindowText);
     m_spinner->setRange(0, 0); // busy: an indeterminate indicator
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(28, 6);

@@ -1,7 +1,9 @@
 #include "views/pane/bars/PanePathBar.h"
 #include "views/pane/bars/PaneStatusBar.h"
 
+#include "app/ThemeManager.h"
 #include "core/ProgressCenter.h"
+#include "support/TextContrast.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/bars/PaneNavigationRow.h"
 
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -119,6 +122,30 @@ TEST(PaneStatusBar, CountsSelectionAndPath)
     QFile::remove(shell.file("b.txt").toLocalFile());
     shell.left().reload();
     ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 item"); }));
+}
+
+// A bar made in the light theme and then shown in the dark one: its texts take the dark theme's
+// secondary colour, which reads on what is drawn behind them.
+TEST(PaneStatusBar, TextsReadOnTheBarAfterASwitchToTheDarkTheme)
+{
+    const QPalette startPalette = QApplication::palette();
+    DesktopColorScheme desktop(QDBusConnection(QStringLiteral("none")));
+    ThemeManager theme(desktop);
+    for (const AppTheme each : { AppTheme::Light, AppTheme::Dark }) {
+        theme.setTheme(AppTheme::Light);
+        BarsShell shell;
+        theme.setTheme(each);
+        PaneStatusBar &bar = *shell.view->statusBar();
+        shell.left().setSelection({ shell.file("a.txt") });
+        const QImage drawn = bar.grab().toImage();
+        // The bar's left margin holds no text.
+        const QColor behind = drawn.pixelColor(2, drawn.height() / 2);
+        for (const QLabel *label : { bar.countLabel(), bar.selectionLabel(), bar.pathLabel() }) {
+            EXPECT_GE(contrastRatio(label->palette().color(label->foregroundRole()), behind), 4.5)
+                << AppThemes::rawValue(each).toStdString() << ": " << label->text().toStdString();
+        }
+    }
+    QApplication::setPalette(startPalette);
 }
 
 TEST(PaneStatusBar, CopiedShowsForItsDurationAfterACopy)
