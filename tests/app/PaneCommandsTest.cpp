@@ -15,6 +15,7 @@
 #include "settings/ShortcutAction.h"
 #include "support/TestSupport.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/items/FileListModel.h"
 #include "views/pane/items/PaneListView.h"
 #include "views/pane/previews/QuickLookWindow.h"
 #include "views/pane/search/PaneSearchBar.h"
@@ -27,11 +28,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -648,5 +651,33 @@ TEST(MainWindowTheme, EverySymbolInTheTextColourIsDrawnAgainOnASwitchBetweenDark
         for (const auto &[name, object] : std::as_const(symbols))
             EXPECT_EQ(symbolLightness(iconOf(object)) < 0.5f, light)
                 << name.toStdString() << (light ? " is light on the light bar" : " is dark on the dark bar");
+    }
+}
+
+// The window at its first size, two panes side by side with the sidebar: each list's columns end
+// inside the list, so the size column shows whole with no sideways scrolling.
+TEST(CorvalentMainWindow, ListColumnsFitBothPanesAtTheFirstWindowSize)
+{
+    WindowShell shell;
+    ASSERT_EQ(shell.window.size(), QSize(1200, 760));
+    shell.tab().setDualPane(true);
+    shell.tree.writeFile(QStringLiteral("a.bin"), QByteArray(123456, 'x'));
+    ASSERT_TRUE(showFolder(*shell.tab().leftPane(), shell.tree.path(), 1));
+    ASSERT_TRUE(showFolder(*shell.tab().rightPane(), shell.tree.path(), 1));
+    QList<PaneListView *> lists;
+    ASSERT_TRUE(waitUntil([&] {
+        lists.clear();
+        for (PaneListView *list : shell.window.findChildren<PaneListView *>()) {
+            if (list->isVisible())
+                lists << list;
+        }
+        return lists.size() == 2;
+    }));
+    for (PaneListView *list : lists) {
+        QHeaderView *header = list->header();
+        const int end = header->sectionViewportPosition(FileListModel::sizeColumn)
+            + header->sectionSize(FileListModel::sizeColumn);
+        EXPECT_LE(end, list->viewport()->width());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     }
 }

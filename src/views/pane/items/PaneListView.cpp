@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -98,8 +99,12 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     header->resizeSection(FileListModel::typeColumn, typeIdealWidth);
     header->resizeSection(FileListModel::sizeColumn, sizeIdealWidth);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (column != FileListModel::nameColumn && width < minimumWidthOf(column))
+        if (column == FileListModel::nameColumn || m_fittingColumns)
+            return;
+        if (width < minimumWidthOf(column))
             this->header()->resizeSection(column, minimumWidthOf(column));
+        else
+            m_chosenWidths[column - FileListModel::dateModifiedColumn] = width;
     });
     // The indicator first: enabling sorting sorts by it at once.
     showPaneSortOrder();
@@ -222,6 +227,16 @@ void PaneListView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
+// With no current row (a folder just opened) the tree view moves to the first row whatever the
+// key; End means the last.
+QModelIndex PaneListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const int rows = m_model->rowCount();
+    if (action == MoveEnd && !currentIndex().isValid() && rows > 0)
+        return m_model->index(rows - 1, FileListModel::nameColumn);
+    return QTreeView::moveCursor(action, modifiers);
+}
+
 void PaneListView::setHoverPresenter(FolderHoverPresenter *presenter)
 {
     endHover();
@@ -338,17 +353,30 @@ void PaneListView::startDrag(Qt::DropActions)
 void PaneListView::resizeEvent(QResizeEvent *event)
 {
     QTreeView::resizeEvent(event);
-    fitNameColumn();
+    fitColumns();
 }
 
-// The name column fills the width left over, but never below its minimum: a narrower pane
-// scrolls sideways instead.
-void PaneListView::fitNameColumn()
+// The name column fills the width left over, but never below its minimum. What the name column
+// lacks the other columns give up first, down to their minimums; a pane narrower still scrolls
+// sideways.
+void PaneListView::fitColumns()
 {
     QHeaderView *header = this->header();
+    m_fittingColumns = true;
     int others = 0;
-    for (int column = FileListModel::dateModifiedColumn; column < FileListModel::columnCount_; ++column)
-        others += header->sectionSize(column);
+    for (int chosen : m_chosenWidths)
+        others += chosen;
+    int shortfall = nameMinimumWidth + others - viewport()->width();
+    others = 0;
+    for (int column = FileListModel::dateModifiedColumn; column < FileListModel::columnCount_; ++column) {
+        const int chosen = m_chosenWidths[column - FileListModel::dateModifiedColumn];
+        const int given = std::clamp(shortfall, 0, std::max(0, chosen - minimumWidthOf(column)));
+        shortfall -= given;
+        if (header->sectionSize(column) != chosen - given)
+            header->resizeSection(column, chosen - given);
+        others += chosen - given;
+    }
+    m_fittingColumns = false;
     const bool roomy = viewport()->width() - others >= nameMinimumWidth;
     const auto mode = roomy ? QHeaderView::Stretch : QHeaderView::Interactive;
     if (header->sectionResizeMode(FileListModel::nameColumn) != mode)

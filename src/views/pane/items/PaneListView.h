@@ -5,6 +5,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <array>
 #include <optional>
 
 class FileListDelegate;
@@ -29,7 +30,9 @@ class PaneViewModel;
 class PaneListView : public QTreeView {
     Q_OBJECT
 public:
-    // Column widths: minimum and ideal (the name column takes the rest, at least its minimum).
+    // Column widths: minimum and ideal (the name column takes the rest, at least its minimum). A
+    // pane too narrow for the ideal widths takes the date, kind and size columns down towards their
+    // minimums, in that order, before the list scrolls sideways.
     static constexpr int nameMinimumWidth = 180;
     static constexpr int dateMinimumWidth = 130;
     static constexpr int dateIdealWidth = 150;
@@ -52,6 +55,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -68,7 +72,7 @@ private:
     void showPaneSelection();
     void takeViewSelection();
     void showPaneSortOrder();
-    void fitNameColumn();
+    void fitColumns();
     int minimumWidthOf(int column) const;
     // The folder item at `position` (viewport coordinates), if a browsable folder is there.
     std::optional<QUrl> folderAt(const QPoint &position) const;
@@ -80,6 +84,10 @@ private:
     FileListModel *m_model;
     FileListDelegate *m_delegate;
     std::optional<QUrl> m_dropTargetURL;
+    // The widths of the date, kind and size columns as set (ideal, or as the user dragged them);
+    // a narrow pane shows them narrower.
+    std::array<int, 3> m_chosenWidths { dateIdealWidth, typeIdealWidth, sizeIdealWidth };
+    bool m_fittingColumns = false;
     QPointer<FolderHoverPresenter> m_hoverPresenter;
     bool m_syncingSelection = false;
 };

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -119,6 +120,71 @@ TEST_F(PaneListViewTest, DoubleClickWithSeveralSelectedOpensTheFirstInListingOrd
     pane.setSelection({ fileURL(tree.path("gamma")), fileURL(tree.path("alpha")) });
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(tree.path("alpha")); }));
+}
+
+// A folder just opened has no current row: the first key already goes where it says.
+TEST_F(PaneListViewTest, HomeAndEndInAFolderJustOpenedGoToTheFirstAndLastItem)
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+        tree.writeFile(QString::fromLatin1(name), "x");
+    const struct {
+        Qt::Key key;
+        const char *selected;
+    } cases[] = { { Qt::Key_End, "d.txt" }, { Qt::Key_Home, "a.txt" }, { Qt::Key_Down, "a.txt" } };
+    for (const auto &each : cases) {
+        ASSERT_TRUE(showView(4));
+        ASSERT_FALSE(view->currentIndex().isValid());
+        QTest::keyClick(view.get(), each.key);
+        EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path(QString::fromLatin1(each.selected))) })
+            << "key " << each.key;
+    }
+    // Once there, End stays on the last item and Home goes back to the first.
+    QTest::keyClick(view.get(), Qt::Key_End);
+    QTest::keyClick(view.get(), Qt::Key_End);
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("d.txt")) });
+    QTest::keyClick(view.get(), Qt::Key_Home);
+    EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(tree.path("a.txt")) });
+}
+
+// A pane narrower than the ideal widths narrows the date, kind and size columns before the size
+// column would be cut off at the edge; a wider one gives them back, a width the user dragged too.
+TEST_F(PaneListViewTest, ColumnsNarrowToFitBeforeTheSizeColumnIsCutOff)
+{
+    tree.writeFile(QStringLiteral("a.bin"), QByteArray(2000, 'x'));
+    ASSERT_TRUE(showView(1, 800));
+    QHeaderView *header = view->header();
+    const auto widths = [&] {
+        return std::array { header->sectionSize(FileListModel::dateModifiedColumn),
+            header->sectionSize(FileListModel::typeColumn), header->sectionSize(FileListModel::sizeColumn) };
+    };
+    const auto sizeColumnEnd = [&] {
+        return header->sectionViewportPosition(FileListModel::sizeColumn)
+            + header->sectionSize(FileListModel::sizeColumn);
+    };
+    const struct {
+        int viewportWidth;
+        std::array<int, 3> widths;
+    } cases[] = {
+        { 500, { 150, 90, 80 } }, // ideal, the name column at its minimum
+        { 490, { 140, 90, 80 } }, { 470, { 130, 80, 80 } }, { 445, { 130, 70, 65 } },
+        { 440, { 130, 70, 60 } }, // every column at its minimum
+    };
+    for (const auto &each : cases) {
+        view->resize(each.viewportWidth + view->width() - view->viewport()->width(), 400);
+        ASSERT_EQ(view->viewport()->width(), each.viewportWidth);
+        EXPECT_EQ(widths(), each.widths) << each.viewportWidth;
+        EXPECT_LE(sizeColumnEnd(), view->viewport()->width()) << each.viewportWidth;
+        EXPECT_GE(header->sectionSize(FileListModel::nameColumn), PaneListView::nameMinimumWidth);
+    }
+    view->resize(800, 400);
+    EXPECT_EQ(widths(), (std::array { 150, 90, 80 }));
+
+    // Dragged wider by the user: narrowed when the pane is, that width again when it widens.
+    header->resizeSection(FileListModel::typeColumn, 120);
+    view->resize(470 + view->width() - view->viewport()->width(), 400);
+    EXPECT_LE(sizeColumnEnd(), view->viewport()->width());
+    view->resize(800, 400);
+    EXPECT_EQ(widths(), (std::array { 150, 120, 80 }));
 }
 
 TEST_F(PaneListViewTest, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
