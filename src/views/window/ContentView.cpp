@@ -12,6 +12,7 @@
 #include "core/RecoveryManager.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
+#include "pane/archives/PaneArchives.h"
 #include "platform/Compositor.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
@@ -96,18 +97,26 @@ ContentView::ContentView(TabsModel &tabs, ProgressCenter &progress, RecoveryMana
         sidebar ? PaneRow::SidebarBuilder([this, sidebar](QWidget *parent) { return sidebar(*this, parent); })
                 : PaneRow::SidebarBuilder(),
         m_column);
+    // The restore notice takes a row of its own above the panes while it shows: floating, it lay
+    // over both panes' navigation rows and took their clicks.
+    m_restoreNoticeRow = new QWidget(m_column);
+    auto *noticeRow = new QVBoxLayout(m_restoreNoticeRow);
+    noticeRow->setContentsMargins(16, 10, 16, 0);
+    m_restoreNotice = new RestoreNotice(recovery, theme, m_restoreNoticeRow);
+    noticeRow->addWidget(m_restoreNotice);
+    m_columnLayout->addWidget(m_restoreNoticeRow);
     m_columnLayout->addWidget(m_paneRow, 1);
-    m_paneRow->installEventFilter(this);
     m_statusBarDivider = new DividerLine(Qt::Horizontal, 0.45, theme, m_column);
     m_columnLayout->addWidget(m_statusBarDivider);
     m_statusBar = new OperationStatusBar(progress, m_column);
     m_statusBar->setAutoFillBackground(true);
     m_statusBar->setBackgroundRole(QPalette::Window);
     m_columnLayout->addWidget(m_statusBar);
-    m_restoreNotice = new RestoreNotice(recovery, theme, this);
     m_toast = new OperationCompletionToast(this);
+    // The toast lies over the panes' status bars for its 10 s and has no control of its own:
+    // clicks go through to what is under it.
+    m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_background->lower();
-    m_restoreNotice->raise();
     m_toast->raise();
 
     connect(&m_progress, &ProgressCenter::changed, this, &ContentView::refreshStatusBar);
@@ -197,7 +206,7 @@ void ContentView::refreshStatusBar()
 
 void ContentView::refreshRestoreNotice()
 {
-    m_restoreNotice->setVisible(m_restoreNotice->shouldShow());
+    m_restoreNoticeRow->setVisible(m_restoreNotice->shouldShow());
     layOutLayers();
 }
 
@@ -226,13 +235,6 @@ void ContentView::layOutLayers()
     m_background->setGeometry(rect());
     m_column->setGeometry(rect());
     m_columnLayout->activate();
-    // Floats over the top of the panes, 10 points down and 16 from each side, leaving the tab
-    // strip and the command bar free to use.
-    const int top = m_paneRow->mapTo(this, QPoint(0, 0)).y() + 10;
-    const int noticeWidth = qMax(0, width() - 32);
-    const int noticeHeight = m_restoreNotice->heightForWidth(noticeWidth);
-    m_restoreNotice->setGeometry(
-        16, top, noticeWidth, noticeHeight > 0 ? noticeHeight : m_restoreNotice->sizeHint().height());
     if (m_toast && !m_toast->isHidden()) {
         const int toastWidth = qMin(OperationCompletionToast::maximumWidth, qMax(0, width() - 40));
         const int toastHeight = m_toast->heightForWidth(toastWidth) > 0 ? m_toast->heightForWidth(toastWidth)
@@ -240,13 +242,6 @@ void ContentView::layOutLayers()
         const int bottom = statusBarShown() ? 56 : 20;
         m_toast->setGeometry((width() - toastWidth) / 2, height() - bottom - toastHeight, toastWidth, toastHeight);
     }
-}
-
-bool ContentView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_paneRow && m_restoreNotice && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        layOutLayers();
-    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)
@@ -335,7 +330,7 @@ void ContentView::windowActivationChanged(bool active)
 
 void ContentView::selectFolder(const QUrl &url)
 {
-    m_tabs.activePane()->navigate(url);
+    goToPlace(*m_tabs.activePane(), url);
 }
 
 void ContentView::showThisPC()

@@ -35,11 +35,11 @@ struct CommandPaletteCommand;
 
 // The root of the main window, from back to front: the window background; the column of the tab
 // strip, the shared command bar of the selected tab (while "commandBarVisible" is on) with its
-// divider, the row of sidebar and panes, and the operation status bar; over them the restore
-// notice and the completion toast. It holds the window-level state that toolbar, sidebar, sheets and alerts share,
-// saves the session at once when its window stops being active, and offers a waiting interrupted operation when it is
-// shown and whenever the window becomes active again. Holds no file state: actions go to the active pane or to the
-// shared models.
+// divider, the restore notice while it shows, the row of sidebar and panes, and the operation
+// status bar; over them the completion toast, which lets clicks through. It holds the window-level state that toolbar,
+// sidebar, sheets and alerts share, saves the session at once when its window stops being active, and offers a waiting
+// interrupted operation when it is shown and whenever the window becomes active again. Holds no file state: actions go
+// to the active pane or to the shared models.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
@@ -132,7 +132,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QDialog *makeConnectSheet(QWidget *parent);
@@ -164,6 +163,7 @@ private:
     PaneRow *m_paneRow;
     DividerLine *m_statusBarDivider;
     OperationStatusBar *m_statusBar;
+    QWidget *m_restoreNoticeRow = nullptr;
     RestoreNotice *m_restoreNotice = nullptr;
     OperationCompletionToast *m_toast = nullptr;
 

@@ -63,6 +63,23 @@ TEST_F(ToastFixture, ShowsTheFinishedOperationAboveTheStatusBarUntilDismissed)
     EXPECT_FALSE(window->completionToastShown());
 }
 
+// The toast lies over the panes' status bars; a click on it lands on what lies under it.
+TEST_F(ToastFixture, ClicksOnTheToastReachWhatLiesUnderIt)
+{
+    auto window = makeWindow(progress);
+    OperationCompletionToast &toast = *window->completionToast();
+    const ProgressHandle handle = progress.begin(QStringLiteral("Copy"), 1, std::nullopt);
+    progress.finish(handle, QStringLiteral("Copied 1 item"), 1, 0);
+    ASSERT_TRUE(window->completionToastShown());
+    for (const QPoint &point : { toast.geometry().center(), toast.geometry().topLeft() + QPoint(4, 4),
+             toast.geometry().bottomRight() - QPoint(4, 4) }) {
+        // Where Qt delivers a press at that point of the window.
+        QWidget *target = window->childAt(point);
+        ASSERT_TRUE(target);
+        EXPECT_FALSE(target == &toast || toast.isAncestorOf(target)) << target->metaObject()->className();
+    }
+}
+
 TEST_F(ToastFixture, GoneTenSecondsAfterTheOperationFinished)
 {
     ProgressCenter center(undo, CoreTimeLimits::completionDismissDelay);

@@ -136,6 +136,33 @@ TEST_F(StatusFixture, InterruptedOperationWinsOverTheRestoredSession)
     EXPECT_TRUE(notice.isVisibleTo(window.get())) << "back when the alert closes with the operation pending";
 }
 
+// The notice sits above the panes, not over their navigation rows; closed, it leaves no gap.
+TEST_F(StatusFixture, TheRestoreNoticeCoversNothingOfThePanes)
+{
+    auto window = makeWindow();
+    window->resize(1000, 700);
+    window->show();
+    RestoreNotice &notice = *window->restoreNotice();
+    QWidget &panes = *window->paneRow();
+    const int topAlone = panes.mapTo(window.get(), QPoint()).y();
+
+    recovery.setShowSessionRecoveredNotice(true);
+    ASSERT_TRUE(notice.isVisibleTo(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return panes.mapTo(window.get(), QPoint()).y() != topAlone; }));
+    const QRect noticeArea(notice.mapTo(window.get(), QPoint()), notice.size());
+    const QRect paneArea(panes.mapTo(window.get(), QPoint()), panes.size());
+    EXPECT_FALSE(noticeArea.intersects(paneArea));
+    EXPECT_GE(notice.height(), notice.sizeHint().height());
+    EXPECT_EQ(noticeArea.left(), 16);
+    EXPECT_EQ(noticeArea.right(), window->width() - 17);
+    QWidget *underCentre = window->childAt(noticeArea.center());
+    EXPECT_TRUE(underCentre == &notice || notice.isAncestorOf(underCentre));
+
+    notice.button()->click();
+    ASSERT_FALSE(notice.isVisibleTo(window.get()));
+    EXPECT_TRUE(waitUntil([&] { return panes.mapTo(window.get(), QPoint()).y() == topAlone; }));
+}
+
 TEST_F(StatusFixture, ClosingTheSessionNotice)
 {
     RestoreNotice notice(recovery, theme);
