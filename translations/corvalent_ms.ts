@@ -2421,6 +2421,14 @@ Cap jari baharu:
         <source>Pause Audio</source>
         <translation>Jeda Audio</translation>
     </message>
+    <message>
+        <source>This video cannot be played here.</source>
+        <translation>Video ini tidak dapat dimainkan di sini.</translation>
+    </message>
+    <message>
+        <source>This audio cannot be played here.</source>
+        <translation>Audio ini tidak dapat dimainkan di sini.</translation>
+    </message>
 </context>
 <context>
     <name>LanguagePage</name>

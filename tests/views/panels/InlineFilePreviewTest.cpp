@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QProcess>
@@ -26,6 +27,37 @@ FileItem remoteItem(const QString &path)
     QUrl url(QStringLiteral("sftp://user@127.0.0.1:2222"));
     url.setPath(path);
     return FileItem::remote(url, url.fileName(), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
+}
+
+// A one-second test picture encoded by ffmpeg with `codec` into `path`.
+bool encodeClip(const QString &path, const QString &codec)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=duration=1:size=160x120:rate=10"), QStringLiteral("-c:v"),
+            codec, QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), path });
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+QStringList shownTexts(const QWidget &widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&widget) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+QStringList shownButtons(const QWidget &widget)
+{
+    QStringList titles;
+    for (const QAbstractButton *button : widget.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&widget))
+            titles << button->text();
+    }
+    return titles;
 }
 
 TEST(InlineFilePreview, FaceFollowsTheExtensionAndTheLocation)
@@ -230,6 +262,37 @@ TEST(InlineFilePreview, AnEarlierItemsCheckIsDropped)
     EXPECT_EQ(checked.count(), 1);
     EXPECT_EQ(preview.player(), nullptr);
     EXPECT_EQ(preview.unavailableText(), QStringLiteral("Preview unavailable."));
+}
+
+// The machine has no decoder for H.264 (the GStreamer plugins installed here do not decode it):
+// a real container the player cannot play says so instead of a black box with a button that
+// "plays" it. A Motion JPEG clip plays and keeps its button.
+TEST(InlineFilePreview, AFileThatCannotBePlayedHereSaysSo)
+{
+    TempTree tree;
+    const QString h264 = tree.path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(encodeClip(h264, QStringLiteral("libx264")));
+    const QString mjpeg = tree.path(QStringLiteral("camera.mov"));
+    ASSERT_TRUE(encodeClip(mjpeg, QStringLiteral("mjpeg")));
+    {
+        InlineFilePreview preview;
+        preview.resize(300, 240);
+        preview.show();
+        showChecked(preview, FileItem::local(h264));
+        ASSERT_NE(preview.player(), nullptr);
+        EXPECT_TRUE(waitUntil(
+            [&] { return shownTexts(preview).contains(QStringLiteral("This video cannot be played here.")); }, 10000))
+            << shownTexts(preview).join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(preview.player(), nullptr);
+        EXPECT_TRUE(shownButtons(preview).isEmpty()) << shownButtons(preview).join(QLatin1Char(' ')).toStdString();
+    }
+
+    InlineFilePreview preview;
+    preview.show();
+    showChecked(preview, FileItem::local(mjpeg));
+    ASSERT_NE(preview.player(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return preview.player()->mediaStatus() == QMediaPlayer::LoadedMedia; }, 10000));
+    EXPECT_EQ(shownButtons(preview), QStringList { QStringLiteral("Play") });
 }
 
 // Pictures, PDFs and every file on a server get the thumbnail face: a local picture shows its

@@ -289,7 +289,34 @@ void InlineFilePreview::makePlayer(QWidget *face)
 {
     m_player = new QMediaPlayer(face);
     m_player->setAudioOutput(new QAudioOutput(m_player));
+    // A file with no decoder here (H.264 without its GStreamer plugin) or none at all fails to
+    // load, yet the player would still "play" it: a black box and "Pause".
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+        [this, player = m_player](QMediaPlayer::Error, const QString &reason) {
+            if (player == m_player)
+                showUnplayable(reason);
+        });
     m_player->setSource(m_item.url());
+}
+
+// The player's face goes, as a new item's would; a card says the file cannot be played.
+void InlineFilePreview::showUnplayable(const QString &reason)
+{
+    m_player->stop();
+    m_player = nullptr;
+    m_audioButton = nullptr;
+    QVBoxLayout *layout = nullptr;
+    QWidget *card = centredCard(this, 8, layout);
+    layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), ColorPalette::amber, card));
+    layout->addWidget(plainLabel(m_face == InlinePreviewFace::video ? tr("This video cannot be played here.")
+                                                                    : tr("This audio cannot be played here."),
+        TextStyles::font(TextStyle::caption, QFont::DemiBold), card));
+    QLabel *why = plainLabel(reason, TextStyles::font(TextStyle::caption2), card);
+    why->setForegroundRole(QPalette::PlaceholderText);
+    why->setVisible(!reason.isEmpty());
+    layout->addWidget(why);
+    layout->addStretch(1);
+    replaceContent(card);
 }
 
 QWidget *InlineFilePreview::buildVideo()

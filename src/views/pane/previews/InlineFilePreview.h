@@ -57,7 +57,8 @@ public:
     const std::optional<QString> &text() const { return m_text; }
     // What the text face shows now: the text, or "Loading preview…" while it loads.
     QString shownText() const;
-    // The player of the video or audio face once its file is known to be playable, else null.
+    // The player of the video or audio face once its file is known to be playable, else null (also
+    // once the player found it could not play it).
     QMediaPlayer *player() const { return m_player; }
     // The audio face's "Play Audio" / "Pause Audio" button, else null.
     QAbstractButton *audioButton() const { return m_audioButton; }
@@ -87,6 +88,7 @@ private:
     QWidget *buildText();
     QWidget *buildThumbnail();
     void makePlayer(QWidget *face);
+    void showUnplayable(const QString &reason);
     void loadText();
     void showText(quint64 token, const QString &text);
     void checkMedia();
