@@ -1,5 +1,7 @@
 #include "core/RecentLocationsStore.h"
 
+#include "core/BrowsedArchives.h"
+#include "core/FileItem.h"
 #include "core/StoredLocation.h"
 #include "core/StoredSettingsValue.h"
 #include "platform/DetachedTask.h"
@@ -94,12 +96,19 @@ bool RecentLocationsStore::isExistingDirectory(const QUrl &url)
 {
     if (StoredLocation::isRemote(url))
         return true;
-    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir();
+    if (!url.isLocalFile())
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    return info.isDir() || (info.isFile() && archiveExtensions().contains(info.suffix().toLower()));
 }
 
 QCoro::Task<> RecentLocationsStore::recordVisit(QUrl url)
 {
     QPointer<RecentLocationsStore> self(this);
+    // A browsed archive's workspace is a private folder under a generated name: the archive is
+    // the place the user went to.
+    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(url))
+        url = place->archive;
     const QUrl location = StoredLocation::standardized(url);
     if (location.isEmpty())
         co_return;

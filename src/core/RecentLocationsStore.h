@@ -7,7 +7,8 @@
 #include <QSet>
 #include <QUrl>
 
-// The 10 most recently and the 6 most often visited folders, fed by every pane location change.
+// The 10 most recently and the 6 most often visited folders, fed by every pane location change; a
+// place inside a browsed archive counts as a visit to the archive file.
 // Local folders are kept only while they exist; remote (SFTP) folders are kept as their full
 // "sftp://" text, without an existence test. Saved under "recentFolderPaths" (list of texts, newest
 // first) and "recentFolderVisitCounts" (text to count) on every change. GUI thread only; the
@@ -34,7 +35,8 @@ public:
     // folders that are gone leave the frequent places then.
     QCoro::Task<> recordVisit(QUrl url);
     void remove(const QUrl &url);
-    // A local directory (or a link to one) at the URL's path; remote locations count as present.
+    // A local directory (or a link to one) or archive file at the URL's path; remote locations
+    // count as present.
     // Blocks on the disk: never on the GUI thread.
     static bool isExistingDirectory(const QUrl &url);
     void save() const;

@@ -1,6 +1,7 @@
 // Browsing an archive in a private workspace.
 #include "pane/archives/PaneArchives.h"
 
+#include "core/BrowsedArchives.h"
 #include "core/ProgressCenter.h"
 #include "operations/ArchiveChecks.h"
 #include "operations/ArchiveWorkspace.h"
@@ -12,6 +13,7 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <QCoroTask>
@@ -65,6 +67,7 @@ QCoro::Task<> openArchiveTask(
             pane->setErrorMessage(PaneViewModel::tr("Could not open %1: %2").arg(name, *failure));
         co_return;
     }
+    BrowsedArchives::add(workspace, serverURL.isEmpty() ? archive : serverURL);
     if (pane && isZipArchive(archive))
         pane->registerArchiveEditSession({ archive, workspace, serverURL });
     progress.finish(handle, PaneViewModel::tr("Opened %1").arg(name), 1, 0);
@@ -90,7 +93,32 @@ QCoro::Task<> browseRemoteArchiveTask(QPointer<PaneViewModel> pane, FileItem ite
         browseArchive(*pane, copy, item.name, item.size, item.url());
 }
 
+std::function<bool()> isFileWork(const QUrl &place)
+{
+    return [path = place.toLocalFile()] { return QFileInfo(path).isFile(); };
+}
+
+// A folder may carry an archive's extension too: only a file is unpacked.
+QCoro::Task<> goToNamedArchive(QPointer<PaneViewModel> pane, QUrl place)
+{
+    const bool isFile = co_await awaitDetached(isFileWork(place));
+    if (!pane)
+        co_return;
+    if (isFile)
+        browseArchive(*pane, place, place.fileName(), std::nullopt);
+    else
+        pane->navigate(place);
+}
+
 } // namespace
+
+void goToPlace(PaneViewModel &pane, const QUrl &place)
+{
+    if (place.isLocalFile() && archiveExtensions().contains(QFileInfo(place.fileName()).suffix().toLower()))
+        goToNamedArchive(&pane, place);
+    else
+        pane.navigate(place);
+}
 
 void browseArchive(
     PaneViewModel &pane, const QUrl &archive, const QString &name, std::optional<qint64> size, const QUrl &serverURL)

@@ -52,9 +52,12 @@ void startExtraction(PaneViewModel &pane, QList<ArchiveExtractionJob> jobs, bool
 // Opens the local archive file in the pane: unpacked into a new workspace that the pane then
 // shows; a ZIP archive's workspace stays writable and is registered as an edit session, any other
 // is read-only. Refused while another operation runs. `serverURL` names the server's file when
-// `archive` is a downloaded copy of it.
+// `archive` is a downloaded copy of it; the workspace is then named and recorded after it.
 void browseArchive(PaneViewModel &pane, const QUrl &archive, const QString &name, std::optional<qint64> size,
     const QUrl &serverURL = {});
+// Goes to a place the user picked from the recorded ones: a folder, or a local archive file (a
+// place inside an archive is recorded as the archive), which is browsed again in a new workspace.
+void goToPlace(PaneViewModel &pane, const QUrl &place);
 // The same for an archive of an SFTP pane, browsed from a temporary copy.
 void browseRemoteArchive(PaneViewModel &pane, SFTPConnectionManager *connections, const FileItem &item);
 

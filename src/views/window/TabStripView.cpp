@@ -3,6 +3,7 @@
 #include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
+#include "core/BrowsedArchives.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -60,6 +61,10 @@ QString TabStripView::title(bool showingThisPC, const QUrl &url)
 {
     if (showingThisPC)
         return QCoreApplication::translate("TabStripView", "This PC");
+    // A browsed archive's workspace root is named after the archive, not the workspace folder.
+    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(url);
+        place && place->innerPath.isEmpty())
+        return place->archive.fileName();
     const QString path = url.path();
     if (path == QLatin1String("/") || path.isEmpty()) {
         // A remote root is named after its server, never after a local disk.

@@ -2,6 +2,7 @@
 
 #include "app/PlainToolTip.h"
 #include "app/Symbols.h"
+#include "core/BrowsedArchives.h"
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "pane/PaneViewModel.h"
@@ -49,6 +50,18 @@ PanePathBar::PanePathBar(PaneViewModel &pane, QWidget *parent)
 
 QList<QUrl> PanePathBar::components(const QUrl &location)
 {
+    // Inside a browsed archive: the folders that hold the archive, the archive (its workspace's
+    // root) and the folders inside it.
+    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(location)) {
+        QList<QUrl> chain = components(place->archive.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
+        QString path = place->workspace.toLocalFile();
+        chain << place->workspace;
+        for (const QString &part : place->innerPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            chain << QUrl::fromLocalFile(path);
+        }
+        return chain;
+    }
     if (!SFTPAddress::isSFTPURL(location)) {
         QUrl folder = StoredLocation::standardized(location);
         if (folder.isEmpty())
@@ -81,6 +94,9 @@ QList<QUrl> PanePathBar::components(const QUrl &location)
 
 QString PanePathBar::title(const QUrl &component)
 {
+    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(component);
+        place && place->innerPath.isEmpty())
+        return place->archive.fileName();
     if (component.path() != QLatin1String("/"))
         return component.fileName();
     if (!SFTPAddress::isSFTPURL(component))
@@ -91,6 +107,15 @@ QString PanePathBar::title(const QUrl &component)
     if (!component.host().isEmpty())
         who << component.host();
     return who.isEmpty() ? tr("SFTP Server") : who.join(QLatin1Char('@'));
+}
+
+QString PanePathBar::locationText(const QUrl &location)
+{
+    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(location)) {
+        const QString archive = StoredLocation::toText(place->archive);
+        return place->innerPath.isEmpty() ? archive : archive + QLatin1Char('/') + place->innerPath;
+    }
+    return StoredLocation::toText(location);
 }
 
 void PanePathBar::rebuild()
@@ -116,7 +141,7 @@ void PanePathBar::rebuild()
         QToolButton *button = makeButton(this);
         // A tool button's text is never rich text, so a name shows as it is.
         button->setText(title(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setToolTip(plainToolTip(StoredLocation::toText(folder)));
+        button->setToolTip(plainToolTip(locationText(folder)));
         const bool isCurrent = &folder == &chain.last();
         connect(button, &QToolButton::clicked, this, [this, folder, isCurrent] {
             if (!isCurrent)

@@ -18,11 +18,16 @@ public:
     explicit PanePathBar(PaneViewModel &pane, QWidget *parent = nullptr);
 
     // The folders from the root down to `location`: for a local folder each parent up to "/"; for
-    // a server folder the server's root, then one folder per non-empty path segment.
+    // a server folder the server's root, then one folder per non-empty path segment. Inside a
+    // browsed archive: the folders down to the archive's own, the archive's workspace root, then
+    // the folders inside it.
     static QList<QUrl> components(const QUrl &location);
     // A server's root: user and host joined by "@" (either left out when missing; "SFTP Server"
-    // with neither); the local root: "File System"; any other folder: its name.
+    // with neither); the local root: "File System"; a browsed archive's workspace root: the
+    // archive's name; any other folder: its name.
     static QString title(const QUrl &component);
+    // A folder's text for its tooltip; inside a browsed archive, the archive's with the path in it.
+    static QString locationText(const QUrl &location);
 
     QToolButton *thisPCButton() const { return m_thisPC; }
     // The folder buttons, root first.

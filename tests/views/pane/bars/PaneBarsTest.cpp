@@ -2,10 +2,14 @@
 #include "views/pane/bars/PaneStatusBar.h"
 
 #include "app/ThemeManager.h"
+#include "core/BrowsedArchives.h"
 #include "core/ProgressCenter.h"
+#include "pane/archives/PaneArchives.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TextContrast.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/bars/PaneNavigationRow.h"
+#include "views/window/TabStripView.h"
 
 #include "support/ToolTipText.h"
 #include "views/pane/PaneViewFixture.h"
@@ -95,6 +99,65 @@ TEST(PanePathBar, ComponentsGoUpButTheCurrentOneChangesNothing)
     EXPECT_TRUE(shell.left().showingThisPC());
     EXPECT_EQ(shell.view->navigationRow()->pathBar()->thisPCButton()->text(), QStringLiteral("This PC"));
     EXPECT_TRUE(shell.pathTitles().isEmpty());
+}
+
+// Inside a browsed archive the archive names the place, never its workspace's generated folder:
+// in the path bar (the folders that hold it, the archive, the folders in it), on the tab, in the
+// recent places; picked from those, the archive opens where it was unpacked.
+TEST(PanePathBar, InsideABrowsedArchiveTheArchiveNamesThePlace)
+{
+    BarsShell shell;
+    const QString folder = shell.tree.path(QStringLiteral("top/Ünïcode folder"));
+    shell.tree.writeFile(QStringLiteral("src/docs/readme.txt"), "r");
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/zip"),
+                  { QStringLiteral("-q"), QStringLiteral("-r"), folder + QStringLiteral("/bundle.zip"),
+                      QStringLiteral("docs") },
+                  shell.tree.path(QStringLiteral("src"))),
+        0);
+    const QUrl archive = fileURL(folder + QStringLiteral("/bundle.zip"));
+    PaneViewModel &pane = shell.left();
+    browseArchive(pane, archive, QStringLiteral("bundle.zip"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() != fileURL(folder) && pane.items().size() == 1; }, 60000));
+    const QUrl workspace = pane.currentURL();
+    const auto lastTitles = [&](int count) { return shell.pathTitles().mid(shell.pathTitles().size() - count); };
+    EXPECT_EQ(lastTitles(3),
+        (QStringList { QStringLiteral("top"), QStringLiteral("Ünïcode folder"), QStringLiteral("bundle.zip") }));
+    EXPECT_EQ(TabStripView::title(false, workspace), QStringLiteral("bundle.zip"));
+
+    pane.navigate(fileURL(workspace.toLocalFile() + QStringLiteral("/docs")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane.items().size() == 1 && pane.items().first().name == QStringLiteral("readme.txt"); }));
+    EXPECT_EQ(lastTitles(3),
+        (QStringList { QStringLiteral("Ünïcode folder"), QStringLiteral("bundle.zip"), QStringLiteral("docs") }));
+    EXPECT_EQ(TabStripView::title(false, pane.currentURL()), QStringLiteral("docs"));
+    const QList<QToolButton *> &crumbs = shell.view->navigationRow()->pathBar()->componentButtons();
+    EXPECT_EQ(crumbs.last()->toolTip(), folder + QStringLiteral("/bundle.zip/docs"));
+    EXPECT_EQ(crumbs.at(crumbs.size() - 2)->toolTip(), folder + QStringLiteral("/bundle.zip"));
+
+    // The archive is what the recent and frequent places hold; no place inside its workspace.
+    ASSERT_TRUE(waitUntil([&] { return shell.recents.locations().value(0) == archive; }));
+    for (const QUrl &place : shell.recents.locations() + shell.recents.frequentLocations())
+        EXPECT_FALSE(BrowsedArchives::placeOf(place).has_value()) << place.toString().toStdString();
+    EXPECT_TRUE(shell.recents.frequentLocations().contains(archive));
+
+    // The crumbs lead back to the archive's root and out to the folder that holds it; the
+    // recorded archive is browsed again.
+    const qsizetype archiveCrumb = crumbs.size() - 2;
+    crumbs.at(archiveCrumb)->click();
+    EXPECT_EQ(pane.currentURL(), workspace);
+    shell.view->navigationRow()->pathBar()->componentButtons().at(archiveCrumb - 1)->click();
+    EXPECT_EQ(pane.currentURL(), fileURL(folder));
+    goToPlace(pane, archive);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() != fileURL(folder) && pane.items().size() == 1; }, 60000));
+    const std::optional<BrowsedArchives::Place> again = BrowsedArchives::placeOf(pane.currentURL());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->archive, archive);
+    EXPECT_TRUE(again->innerPath.isEmpty());
+    // A folder named like an archive is a folder still.
+    const QString named = shell.tree.makeFolder(QStringLiteral("top/old.zip"));
+    goToPlace(pane, fileURL(named));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(named); }));
+    EXPECT_FALSE(pane.errorMessage().has_value());
 }
 
 TEST(PaneStatusBar, CountsSelectionAndPath)
