@@ -131,8 +131,8 @@ TEST(PanePathBar, InsideABrowsedArchiveTheArchiveNamesThePlace)
         (QStringList { QStringLiteral("Ünïcode folder"), QStringLiteral("bundle.zip"), QStringLiteral("docs") }));
     EXPECT_EQ(TabStripView::title(false, pane.currentURL()), QStringLiteral("docs"));
     const QList<QToolButton *> &crumbs = shell.view->navigationRow()->pathBar()->componentButtons();
-    EXPECT_EQ(crumbs.last()->toolTip(), folder + QStringLiteral("/bundle.zip/docs"));
-    EXPECT_EQ(crumbs.at(crumbs.size() - 2)->toolTip(), folder + QStringLiteral("/bundle.zip"));
+    EXPECT_EQ(toolTipAsRead(crumbs.last()->toolTip()), folder + QStringLiteral("/bundle.zip/docs"));
+    EXPECT_EQ(toolTipAsRead(crumbs.at(crumbs.size() - 2)->toolTip()), folder + QStringLiteral("/bundle.zip"));
 
     // The archive is what the recent and frequent places hold; no place inside its workspace.
     ASSERT_TRUE(waitUntil([&] { return shell.recents.locations().value(0) == archive; }));
