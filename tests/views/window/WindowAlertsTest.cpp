@@ -229,8 +229,8 @@ TEST_F(AlertsFixture, TheNoticeLeavesTheTabStripFree)
     RestoreNotice &notice = *window->restoreNotice();
     ASSERT_TRUE(waitUntil([&] { return notice.isVisible(); }));
     const QRect strip(window->tabStrip()->mapTo(window.get(), QPoint(0, 0)), window->tabStrip()->size());
-    EXPECT_FALSE(notice.geometry().intersects(strip))
-        << "notice " << notice.geometry().top() << ".." << notice.geometry().bottom() << ", strip ends at "
-        << strip.bottom();
-    EXPECT_GE(notice.geometry().top(), strip.bottom() + 10);
+    const QRect shown(notice.mapTo(window.get(), QPoint(0, 0)), notice.size());
+    EXPECT_FALSE(shown.intersects(strip))
+        << "notice " << shown.top() << ".." << shown.bottom() << ", strip ends at " << strip.bottom();
+    EXPECT_GE(shown.top(), strip.bottom() + 10);
 }
