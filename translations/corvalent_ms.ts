@@ -1133,7 +1133,15 @@
     </message>
     <message>
         <source>View and overwrite the bytes of the selected file</source>
-        <translation type="unfinished"></translation>
+        <translation>Lihat dan tulis ganti bait fail yang dipilih</translation>
+    </message>
+    <message>
+        <source>Compare Selected Files…</source>
+        <translation>Bandingkan Fail Terpilih…</translation>
+    </message>
+    <message>
+        <source>Compare the file selected in this pane with the one in the other pane</source>
+        <translation>Bandingkan fail yang dipilih dalam anak tetingkap ini dengan fail dalam anak tetingkap yang satu lagi</translation>
     </message>
     <message>
         <source>Compare, Sync &amp; More…</source>
@@ -1490,6 +1498,200 @@
     <message>
         <source>The folder “%1” could not be written to the disk: %2</source>
         <translation>Folder “%1” tidak dapat ditulis ke cakera: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileCompareHexView</name>
+    <message>
+        <source>Binary comparison up to 64 KB</source>
+        <translation>Perbandingan binari sehingga 64 KB</translation>
+    </message>
+    <message>
+        <source>Files are identical</source>
+        <translation>Fail adalah sama</translation>
+    </message>
+    <message>
+        <source>Hex diff · 16 bytes per row</source>
+        <translation>Beza heks · 16 bait setiap baris</translation>
+    </message>
+</context>
+<context>
+    <name>FileCompareSummary</name>
+    <message>
+        <source>Left preview</source>
+        <translation>Pratonton kiri</translation>
+    </message>
+    <message>
+        <source>Right preview</source>
+        <translation>Pratonton kanan</translation>
+    </message>
+    <message>
+        <source>SHA-256</source>
+        <translation>SHA-256</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Saiz</translation>
+    </message>
+    <message>
+        <source>Files are identical</source>
+        <translation>Fail adalah sama</translation>
+    </message>
+    <message>
+        <source>Binary or large files</source>
+        <translation>Fail binari atau besar</translation>
+    </message>
+    <message>
+        <source>The SHA-256 checksums match.</source>
+        <translation>Hasil tambah semak SHA-256 sepadan.</translation>
+    </message>
+    <message>
+        <source>Corvalent compares the file size and SHA-256 checksum instead of displaying binary data.</source>
+        <translation>Corvalent membandingkan saiz fail dan hasil tambah semak SHA-256 dan bukannya memaparkan data binari.</translation>
+    </message>
+</context>
+<context>
+    <name>FileCompareTextView</name>
+    <message>
+        <source>Copy Left</source>
+        <translation>Salin Kiri</translation>
+    </message>
+    <message>
+        <source>Copy all text from the left file</source>
+        <translation>Salin semua teks daripada fail kiri</translation>
+    </message>
+    <message>
+        <source>Copy Right</source>
+        <translation>Salin Kanan</translation>
+    </message>
+    <message>
+        <source>Copy all text from the right file</source>
+        <translation>Salin semua teks daripada fail kanan</translation>
+    </message>
+    <message>
+        <source>Search compared text</source>
+        <translation>Cari teks yang dibandingkan</translation>
+    </message>
+    <message>
+        <source>Previous Change</source>
+        <translation>Perubahan Sebelumnya</translation>
+    </message>
+    <message>
+        <source>Next Change</source>
+        <translation>Perubahan Seterusnya</translation>
+    </message>
+    <message>
+        <source>Previous Page</source>
+        <translation>Halaman Sebelumnya</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>Halaman Seterusnya</translation>
+    </message>
+    <message>
+        <source>Large files are shown in pages; Copy Left/Right copies the full file.</source>
+        <translation>Fail besar ditunjukkan dalam halaman; Salin Kiri/Kanan menyalin seluruh fail.</translation>
+    </message>
+    <message>
+        <source>Files are identical</source>
+        <translation>Fail adalah sama</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changed line(s)</source>
+        <translation>
+            <numerusform>%n baris berubah</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Large text: simplified line alignment</source>
+        <translation>Teks besar: penjajaran baris ringkas</translation>
+    </message>
+    <message>
+        <source>Text comparison · smart line alignment</source>
+        <translation>Perbandingan teks · penjajaran baris pintar</translation>
+    </message>
+    <message>
+        <source>Lines %1–%2 of %3</source>
+        <translation>Baris %1–%2 daripada %3</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileCompareView</name>
+    <message>
+        <source>Compare Files</source>
+        <translation>Bandingkan Fail</translation>
+    </message>
+    <message>
+        <source>Comparing file contents…</source>
+        <translation>Membandingkan kandungan fail…</translation>
+    </message>
+    <message>
+        <source>No comparison available</source>
+        <translation>Tiada perbandingan tersedia</translation>
+    </message>
+    <message>
+        <source>Left → Right</source>
+        <translation>Kiri → Kanan</translation>
+    </message>
+    <message>
+        <source>Right → Left</source>
+        <translation>Kanan → Kiri</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Kiri</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Kanan</translation>
+    </message>
+    <message>
+        <source>Comparing…</source>
+        <translation>Membandingkan…</translation>
+    </message>
+    <message>
+        <source>Compare Again</source>
+        <translation>Bandingkan Semula</translation>
+    </message>
+    <message>
+        <source>Backup: %1</source>
+        <translation>Sandaran: %1</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The right file will be replaced with the left file. A backup of the right file will be created beside it.</source>
+        <translation>Fail kanan akan digantikan dengan fail kiri. Sandaran fail kanan akan dibuat di sebelahnya.</translation>
+    </message>
+    <message>
+        <source>The left file will be replaced with the right file. A backup of the left file will be created beside it.</source>
+        <translation>Fail kiri akan digantikan dengan fail kanan. Sandaran fail kiri akan dibuat di sebelahnya.</translation>
+    </message>
+    <message>
+        <source>Apply all changes?</source>
+        <translation>Gunakan semua perubahan?</translation>
+    </message>
+    <message>
+        <source>Apply and create backup</source>
+        <translation>Gunakan dan buat sandaran</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
     </message>
 </context>
 <context>
@@ -3263,6 +3465,10 @@ Cap jari baharu:
     <message>
         <source>Inspect Archive Contents…</source>
         <translation>Periksa Kandungan Arkib…</translation>
+    </message>
+    <message>
+        <source>Compare with Other Pane…</source>
+        <translation>Bandingkan dengan Anak Tetingkap Lain…</translation>
     </message>
 </context>
 <context>

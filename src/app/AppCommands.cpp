@@ -7,6 +7,7 @@
 #include "commands/Commands.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
 #include "inspect/ChecksumToolView.h"
+#include "inspect/FileCompareView.h"
 #include "inspect/HexEditorView.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -75,6 +76,17 @@ void openHexEditor(const CommandContext &context)
     HexEditorView::present(window, *file);
 }
 
+// File compare of the one target and the other pane's one selected item, the left pane's first.
+void openFileCompare(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    const std::optional<std::pair<FileItem, FileItem>> pair = CommandRules::comparisonPair(context);
+    if (!window || !pair)
+        return;
+    context.selectTargets();
+    FileCompareView::present(window, pair->first, pair->second);
+}
+
 // The storage utilities on the pane's folder target, with the one selected archive when asked to
 // inspect it; a server folder has neither.
 void openStorageUtilities(const CommandContext &context, bool withArchive)
@@ -112,6 +124,7 @@ void install()
     Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
     Commands::setHandler(CommandID::calculateChecksums, { {}, {}, openChecksums });
     Commands::setHandler(CommandID::openInHexEditor, { {}, {}, openHexEditor });
+    Commands::setHandler(CommandID::compareFiles, { {}, {}, openFileCompare });
     Commands::setHandler(CommandID::analyzeFolderSpace,
         { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, false); } });
     Commands::setHandler(CommandID::inspectArchive,

@@ -67,6 +67,36 @@ bool hasSingleLocalRegularFile(const CommandContext &context)
     return singleLocalRegularFileTarget(context).has_value();
 }
 
+namespace {
+
+    bool isComparableFile(const FileItem &item)
+    {
+        return !item.isSymbolicLink && !(item.isDirectory && !item.isPackage);
+    }
+
+} // namespace
+
+std::optional<std::pair<FileItem, FileItem>> comparisonPair(const CommandContext &context)
+{
+    PaneViewModel *pane = context.targetPane();
+    const ExplorerTab *tab = context.targetTab();
+    const PaneViewModel *other = pane && tab ? tab->otherPane(*pane) : nullptr;
+    if (!other || context.targetCount() != 1 || other->selection().size() != 1)
+        return std::nullopt;
+    const QList<FileItem> mine = context.targetItems();
+    const QList<FileItem> theirs = other->selectedItems();
+    if (mine.size() != 1 || theirs.size() != 1 || !isComparableFile(mine.first()) || !isComparableFile(theirs.first()))
+        return std::nullopt;
+    if (tab->leftPane() == pane)
+        return std::pair { mine.first(), theirs.first() };
+    return std::pair { theirs.first(), mine.first() };
+}
+
+bool hasComparisonPair(const CommandContext &context)
+{
+    return comparisonPair(context).has_value();
+}
+
 bool hasOneSelected(const CommandContext &context)
 {
     return context.targetPane() && context.targetCount() == 1;

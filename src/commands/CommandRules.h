@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 class AppearanceSettings;
 
@@ -63,6 +64,11 @@ bool hasLocalRegularFile(const CommandContext &context);
 // The one target, when it is a listed local regular file: what the hex editor opens.
 std::optional<FileItem> singleLocalRegularFileTarget(const CommandContext &context);
 bool hasSingleLocalRegularFile(const CommandContext &context);
+
+// The one target and the one item selected in the other pane of a tab that shows both, the left
+// pane's first, when neither is a folder or a symbolic link: what file compare opens.
+std::optional<std::pair<FileItem, FileItem>> comparisonPair(const CommandContext &context);
+bool hasComparisonPair(const CommandContext &context);
 
 bool hasOneSelected(const CommandContext &context);
 

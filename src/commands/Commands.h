@@ -96,6 +96,7 @@ enum class CommandID {
     quickLook,
     calculateChecksums,
     openInHexEditor,
+    compareFiles,
     moveTo,
     sortBy,
     setViewMode,

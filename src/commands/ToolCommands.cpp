@@ -21,6 +21,13 @@ const Command toolCommandsTable[] = {
         .detail = QT_TRANSLATE_NOOP("Commands", "View and overwrite the bytes of the selected file"),
         .symbol = "tablecells",
         .isEnabled = hasSingleLocalRegularFile },
+    { .id = CommandID::compareFiles,
+        .name = "compareFiles",
+        .title = QT_TRANSLATE_NOOP("Commands", "Compare Selected Files…"),
+        .detail
+        = QT_TRANSLATE_NOOP("Commands", "Compare the file selected in this pane with the one in the other pane"),
+        .symbol = "rectangle.split.2x1",
+        .isEnabled = hasComparisonPair },
     { .id = CommandID::showOperationCenter,
         .name = "showOperationCenter",
         .title = QT_TRANSLATE_NOOP("Commands", "Show Operation Center"),

@@ -10,6 +10,7 @@
 #include "views/window/SheetParts.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +60,27 @@ QWidget *toolTitle(const QString &symbol, const QString &title, QWidget *parent)
     row->addWidget(icon);
     row->addWidget(text);
     return box;
+}
+
+QFrame *verticalDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+void setTextColor(QLabel &label, const QColor &color)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+void setSymbol(QLabel &icon, const QString &symbol, const QColor &color, const QLabel &text)
+{
+    icon.setPixmap(Symbols::pixmap(symbol, QFontMetrics(text.font()).height(), color, icon.devicePixelRatioF()));
 }
 
 QWidget *progressPanel(QLabel *text, QWidget *parent)

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QColor;
 class QDialog;
+class QFrame;
 class QLabel;
 
 // What the inspection sheets share: the window's backdrop behind the whole sheet, a toolbar row on
@@ -24,6 +26,15 @@ protected:
 
 // The symbol and the title of a tool, in the title-3 font at semibold weight, in violet.
 QWidget *toolTitle(const QString &symbol, const QString &title, QWidget *parent);
+
+// A plain one-pixel vertical line.
+QFrame *verticalDivider(QWidget *parent);
+
+// Gives `label` the text colour `color`.
+void setTextColor(QLabel &label, const QColor &color);
+
+// Shows `symbol` in `icon`, tinted `color`, as high as a line of `text`.
+void setSymbol(QLabel &icon, const QString &symbol, const QColor &color, const QLabel &text);
 
 // A busy indicator over `text`, centred in the space available.
 QWidget *progressPanel(QLabel *text, QWidget *parent);

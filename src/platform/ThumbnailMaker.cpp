@@ -322,6 +322,8 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
     case Kind::pdf:
         return makePage(file, pixelSize, deadline);
     case Kind::video:
+        if (tools.videoThumbnailer.isEmpty())
+            break;
         return makeVideoFrame(path, file, pixelSize, tools);
     case Kind::none:
         break;

@@ -33,6 +33,7 @@ inline constexpr std::chrono::milliseconds videoTimeLimit = 10s;
 inline constexpr std::chrono::milliseconds pictureTimeLimit = 10s;
 
 struct Tools {
+    // Empty: videos have no thumbnail.
     QString videoThumbnailer = QStringLiteral("/usr/bin/ffmpegthumbnailer");
     std::chrono::milliseconds videoTimeLimit = ThumbnailMaker::videoTimeLimit;
     std::chrono::milliseconds pictureTimeLimit = ThumbnailMaker::pictureTimeLimit;

@@ -2,7 +2,9 @@
 #include "app/CorvalentMainWindow.h"
 #include "inspect/ChecksumToolModel.h"
 #include "inspect/ChecksumToolView.h"
+#include "inspect/FileCompareView.h"
 #include "inspect/HexEditorView.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "views/pane/FilePaneView.h"
@@ -106,4 +108,98 @@ TEST(InspectCommands, TheItemMenuOffersTheToolsForLocalRegularFilesAndOpensTheir
     EXPECT_EQ(pane.selection(), QSet<QUrl> { fileURL(b) });
     hexSheet->reject();
     ASSERT_TRUE(waitUntil([&] { return !window.findChild<HexEditorView *>(); }));
+}
+
+// File compare takes one file from each pane of a tab that shows both, the left pane's first,
+// from the item menu of either pane and from the Utilities menu.
+TEST(InspectCommands, FileCompareTakesOneFileFromEachPaneLeftFirst)
+{
+    AppCommands::install();
+    FilePaneView::registerWithWindow();
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("left/a.txt"), "left\n");
+    const QString link = tree.makeLink(QStringLiteral("left/link.txt"), a);
+    const QString folder = tree.makeFolder(QStringLiteral("left/folder"));
+    const QString b = tree.writeFile(QStringLiteral("right/b.txt"), "right\n");
+    const QString c = tree.writeFile(QStringLiteral("right/c.txt"), "c\n");
+    CorvalentMainWindow window;
+    window.show();
+    TabsModel &tabs = window.content()->tabsModel();
+    tabs.newTab();
+    ExplorerTab *tab = tabs.selectedTab();
+    ASSERT_TRUE(tab);
+    tab->setDualPane(true);
+    PaneViewModel &left = *tab->leftPane();
+    PaneViewModel &right = *tab->rightPane();
+    left.navigate(fileURL(tree.path(QStringLiteral("left"))));
+    right.navigate(fileURL(tree.path(QStringLiteral("right"))));
+    ASSERT_TRUE(waitUntil([&] { return left.items().size() == 3 && right.items().size() == 2; }));
+    const auto viewOf = [&](PaneViewModel &pane) -> FilePaneView * {
+        for (FilePaneView *each : window.findChildren<FilePaneView *>()) {
+            if (&each->vm() == &pane)
+                return each;
+        }
+        return nullptr;
+    };
+    FilePaneView *leftView = viewOf(left);
+    FilePaneView *rightView = viewOf(right);
+    ASSERT_TRUE(leftView && rightView);
+
+    const QString withOther = QStringLiteral("Compare with Other Pane…");
+    const QString selected = QStringLiteral("Compare Selected Files…");
+    QMenu menu;
+    QMenu utilities;
+    const auto itemEntryEnabled = [&](FilePaneView &view, const QString &target) {
+        PaneMenus::fillItemMenu(menu, view, { fileURL(target) });
+        QAction *entry = menuEntry(menu, withOther);
+        EXPECT_TRUE(entry);
+        return entry && entry->isEnabled();
+    };
+    const auto utilitiesEntryEnabled = [&](FilePaneView &view) {
+        PaneMenus::fillUtilitiesMenu(utilities, view);
+        QAction *entry = menuEntry(utilities, selected);
+        EXPECT_TRUE(entry);
+        return entry && entry->isEnabled();
+    };
+
+    right.setSelection({ fileURL(b) });
+    left.setSelection({ fileURL(a) });
+    EXPECT_TRUE(itemEntryEnabled(*leftView, a));
+    EXPECT_TRUE(utilitiesEntryEnabled(*leftView));
+    EXPECT_TRUE(utilitiesEntryEnabled(*rightView));
+    // A link or a folder on either side, or two files on one, leave nothing to compare.
+    EXPECT_FALSE(itemEntryEnabled(*leftView, link));
+    EXPECT_FALSE(itemEntryEnabled(*leftView, folder));
+    PaneMenus::fillItemMenu(menu, *rightView, { fileURL(b), fileURL(c) });
+    EXPECT_FALSE(menuEntry(menu, withOther)->isEnabled());
+    left.setSelection({ fileURL(link) });
+    EXPECT_FALSE(itemEntryEnabled(*rightView, b));
+    EXPECT_FALSE(utilitiesEntryEnabled(*rightView));
+
+    // From the right pane's menu on c, the left pane's a still comes first.
+    left.setSelection({ fileURL(a) });
+    ASSERT_TRUE(itemEntryEnabled(*rightView, c));
+    menuEntry(menu, withOther)->trigger();
+    FileCompareView *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<FileCompareView *>()); }));
+    EXPECT_EQ(sheet->model().leftItem().url(), fileURL(a));
+    EXPECT_EQ(sheet->model().rightItem().url(), fileURL(c));
+    EXPECT_EQ(right.selection(), QSet<QUrl> { fileURL(c) });
+    ASSERT_TRUE(waitUntil([&] { return sheet->model().result().has_value(); }));
+
+    // A new request replaces the sheet.
+    QPointer<FileCompareView> first(sheet);
+    PaneMenus::fillUtilitiesMenu(utilities, *leftView);
+    menuEntry(utilities, selected)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !first; }));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<FileCompareView *>()); }));
+    EXPECT_EQ(sheet->model().leftItem().url(), fileURL(a));
+    EXPECT_EQ(sheet->model().rightItem().url(), fileURL(c));
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window.findChild<FileCompareView *>(); }));
+
+    // A tab showing one pane has no other pane to compare with.
+    tab->setDualPane(false);
+    EXPECT_FALSE(itemEntryEnabled(*leftView, a));
+    EXPECT_FALSE(utilitiesEntryEnabled(*leftView));
 }

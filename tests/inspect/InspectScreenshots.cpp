@@ -3,16 +3,22 @@
 //   inspect_screenshots <output folder> <name suffix>
 // It starts the application shell as main() does, shows a folder of its own in the active pane and
 // opens through the command table the checksum sheet over two files, the hex editor with a search
-// hit and then a selection, and the hex editor of a downloaded, disguised script (view only).
+// hit and then a selection, the hex editor of a downloaded, disguised script (view only), and file
+// compare of one file from each pane as text with a change in view, as a hex table and as digests.
 #include "app/CorvalentMainWindow.h"
 #include "commands/Commands.h"
 #include "inspect/ChecksumToolModel.h"
 #include "inspect/ChecksumToolView.h"
+#include "inspect/FileCompareSummary.h"
+#include "inspect/FileCompareView.h"
 #include "inspect/HexEditorView.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "platform/DownloadMark.h"
 #include "support/ScreenshotSupport.h"
+
+#include "InspectTestSupport.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -50,6 +56,34 @@ QByteArray sampleBinary()
         bytes.append(char((i * 37 + 11) % 256));
     bytes.append("The end of the sample file.\n");
     return bytes;
+}
+
+QByteArray releaseNotes(bool revised)
+{
+    QByteArray text;
+    for (int line = 1; line <= 60; ++line) {
+        if (revised && line == 12)
+            text += "- the compare sheet shows changes side by side\n";
+        else if (revised && line == 30)
+            continue;
+        else
+            text += "- item " + QByteArray::number(line) + " of the release notes\n";
+        if (revised && line == 44)
+            text += "- one more line on the right only\n";
+    }
+    return text;
+}
+
+// Opens file compare on the one selected file of each pane, as the Utilities menu does.
+FileCompareView *compareAcross(
+    QWidget &window, TabsModel &tabs, ExplorerTab &tab, const QString &left, const QString &right, const QString &what)
+{
+    tab.leftPane()->setSelection({ QUrl::fromLocalFile(left) });
+    tab.rightPane()->setSelection({ QUrl::fromLocalFile(right) });
+    Commands::run(CommandID::compareFiles, CommandContext { tabs, tab.leftPane() });
+    auto *sheet = openedSheet<FileCompareView>(window, what);
+    waitFor([&] { return sheet->model().result() && !sheet->model().isComparing(); }, what);
+    return sheet;
 }
 
 } // namespace
@@ -110,5 +144,40 @@ int main(int argc, char **argv)
     settle();
     grab(*window, out + QStringLiteral("/hex-read-only-") + suffix + QStringLiteral(".png"));
     hex->reject();
+    waitFor([&] { return !window->findChild<HexEditorView *>(); }, QStringLiteral("the hex editor to close"));
+
+    // File compare: the same names in two folders, one in each pane.
+    QTemporaryDir otherFolder;
+    const QString notesBefore = writeFile(folder.filePath(QStringLiteral("notes.md")), releaseNotes(false));
+    const QString notesAfter = writeFile(otherFolder.filePath(QStringLiteral("notes.md")), releaseNotes(true));
+    QByteArray revisedBinary = sampleBinary().left(3000);
+    revisedBinary[40] = 'X';
+    const QString binaryAfter = writeFile(otherFolder.filePath(QStringLiteral("sample.bin")), revisedBinary);
+    const QString archiveAfter = writeFile(
+        otherFolder.filePath(QStringLiteral("corvalent-2.4.tar.gz")), QByteArray(40000, 'z') + QByteArray(40000, 'y'));
+    ExplorerTab &tab = *tabs.selectedTab();
+    tab.setDualPane(true);
+    tab.rightPane()->navigate(QUrl::fromLocalFile(otherFolder.path()));
+    pane.reload();
+    waitFor([&] { return pane.items().size() == 5 && tab.rightPane()->items().size() == 3; },
+        QStringLiteral("both folders"));
+
+    FileCompareView *compare
+        = compareAcross(*window, tabs, tab, notesBefore, notesAfter, QStringLiteral("text compare"));
+    buttonTitled(*compare, QStringLiteral("Next Change"))->click();
+    settle();
+    grab(*window, out + QStringLiteral("/compare-text-") + suffix + QStringLiteral(".png"));
+    compare->reject();
+
+    compare = compareAcross(*window, tabs, tab, binary, binaryAfter, QStringLiteral("hex compare"));
+    settle();
+    grab(*window, out + QStringLiteral("/compare-hex-") + suffix + QStringLiteral(".png"));
+    compare->reject();
+
+    compare = compareAcross(*window, tabs, tab, archive, archiveAfter, QStringLiteral("digest compare"));
+    waitFor([&] { return !compare->summary()->previewsPending(); }, QStringLiteral("the previews"));
+    settle();
+    grab(*window, out + QStringLiteral("/compare-summary-") + suffix + QStringLiteral(".png"));
+    compare->reject();
     return 0;
 }

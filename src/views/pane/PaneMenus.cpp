@@ -166,6 +166,7 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
     addCommand(menu, CommandID::quickLook, context, PaneMenusText::tr("Quick Look"));
     addCommand(menu, CommandID::calculateChecksums, context);
     addCommand(menu, CommandID::openInHexEditor, context);
+    addCommand(menu, CommandID::compareFiles, context, PaneMenusText::tr("Compare with Other Pane…"));
     const bool hasFlaggedLocalItem = std::any_of(pane.items().cbegin(), pane.items().cend(), [&](const FileItem &item) {
         return targets.contains(item.url()) && item.isLocal() && suspiciousFileAssessment(item).has_value();
     });
@@ -257,6 +258,8 @@ void fillUtilitiesMenu(QMenu &menu, FilePaneView &view)
     const CommandContext context = view.commandContext();
     addCommand(menu, CommandID::analyzeFolderSpace, context, {}, QStringLiteral("internaldrive"));
     addCommand(menu, CommandID::inspectArchive, context, {}, QStringLiteral("doc.zipper"));
+    menu.addSeparator();
+    addCommand(menu, CommandID::compareFiles, context, {}, QStringLiteral("rectangle.split.2x1"));
 }
 
 void fillMoreMenu(QMenu &menu, FilePaneView &view)
