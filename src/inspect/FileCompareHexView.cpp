@@ -105,6 +105,7 @@ FileCompareHexView::FileCompareHexView(QWidget *parent)
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setMinimumSectionSize(1);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(TextStyles::font(TextStyle::caption).pointSizeF());
     m_table->setFont(font);

@@ -21,8 +21,10 @@
 #include "InspectTestSupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -72,6 +74,22 @@ QByteArray releaseNotes(bool revised)
             text += "- one more line on the right only\n";
     }
     return text;
+}
+
+// A picture of soft colour bands over grain, too large for hex rows; `seed` varies it.
+QString notePicture(const QString &path, int seed)
+{
+    QImage image(320, 220, QImage::Format_RGB32);
+    QRandomGenerator grain { quint32(seed) };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = int(grain.bounded(40));
+            image.setPixel(x, y, qRgb((x * seed + noise) % 256, (y * 2 + noise) % 256, (180 + noise) % 256));
+        }
+    }
+    if (!image.save(path))
+        fail(QStringLiteral("cannot write ") + path);
+    return path;
 }
 
 // Opens file compare on the one selected file of each pane, as the Utilities menu does.
@@ -153,13 +171,13 @@ int main(int argc, char **argv)
     QByteArray revisedBinary = sampleBinary().left(3000);
     revisedBinary[40] = 'X';
     const QString binaryAfter = writeFile(otherFolder.filePath(QStringLiteral("sample.bin")), revisedBinary);
-    const QString archiveAfter = writeFile(
-        otherFolder.filePath(QStringLiteral("corvalent-2.4.tar.gz")), QByteArray(40000, 'z') + QByteArray(40000, 'y'));
+    const QString photoBefore = notePicture(folder.filePath(QStringLiteral("photo.png")), 3);
+    const QString photoAfter = notePicture(otherFolder.filePath(QStringLiteral("photo.png")), 4);
     ExplorerTab &tab = *tabs.selectedTab();
     tab.setDualPane(true);
     tab.rightPane()->navigate(QUrl::fromLocalFile(otherFolder.path()));
     pane.reload();
-    waitFor([&] { return pane.items().size() == 5 && tab.rightPane()->items().size() == 3; },
+    waitFor([&] { return pane.items().size() == 6 && tab.rightPane()->items().size() == 3; },
         QStringLiteral("both folders"));
 
     FileCompareView *compare
@@ -174,7 +192,7 @@ int main(int argc, char **argv)
     grab(*window, out + QStringLiteral("/compare-hex-") + suffix + QStringLiteral(".png"));
     compare->reject();
 
-    compare = compareAcross(*window, tabs, tab, archive, archiveAfter, QStringLiteral("digest compare"));
+    compare = compareAcross(*window, tabs, tab, photoBefore, photoAfter, QStringLiteral("digest compare"));
     waitFor([&] { return !compare->summary()->previewsPending(); }, QStringLiteral("the previews"));
     settle();
     grab(*window, out + QStringLiteral("/compare-summary-") + suffix + QStringLiteral(".png"));
