@@ -181,8 +181,10 @@ public:
     // Runs `command` in the user's shell on the server as "{\n<command>\n} 2>&1", so standard
     // error comes joined with standard output, and gives the output decoded as UTF-8 (invalid
     // bytes become U+FFFD), read up to commandOutputLimit bytes: at the limit the channel closes
-    // and the call returns what came. The command's exit status is not looked at.
-    QCoro::Task<QString> executeCommand(QUrl location, QString command);
+    // and the call returns what came. The command's exit status is not looked at. `input` is
+    // written to the command's standard input, which then ends: a secret goes there, never into
+    // the command's text, which every user of the server can read while it runs.
+    QCoro::Task<QString> executeCommand(QUrl location, QString command, QByteArray input = {});
     // A shell on an "xterm-256color" pseudo-terminal of 120 × 36, no environment sent. `input`
     // carries what the user types (finishing it sends "exit" and a line feed; cancelling it
     // hangs the shell up); `onOutput` gets the output as it arrives, on the connection's worker

@@ -7,13 +7,13 @@
 
 #include <QCoroFuture>
 
-QCoro::Task<QString> SFTPConnectionManager::executeCommand(QUrl location, QString command)
+QCoro::Task<QString> SFTPConnectionManager::executeCommand(QUrl location, QString command, QByteArray input)
 {
     QCoro::Task<Session> finding = session(location);
     const Session live = co_await std::move(finding);
     // A name in the command that is not UTF-8 goes as its own bytes.
     const QByteArray wrapped = QByteArrayLiteral("{\n") + NativeNames::encode(command) + QByteArrayLiteral("\n} 2>&1");
-    QFuture<QByteArray> running = live.client->runCommand(wrapped, m_commandOutputLimit);
+    QFuture<QByteArray> running = live.client->runCommand(wrapped, m_commandOutputLimit, input);
     const QByteArray output = co_await running;
     co_return QString::fromUtf8(output);
 }

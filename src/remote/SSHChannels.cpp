@@ -52,8 +52,9 @@ void SSHChannelWork::closeChannel(ssh_channel &channel)
     channel = nullptr;
 }
 
-SSHCommandRun::SSHCommandRun(QByteArray command, qsizetype limit)
+SSHCommandRun::SSHCommandRun(QByteArray command, qsizetype limit, QByteArray input)
     : m_command(std::move(command))
+    , m_input(std::move(input))
     , m_limit(limit)
 {
     m_promise.start();
@@ -74,7 +75,15 @@ SSHChannelWork::Progress SSHCommandRun::service(const SSHChannelContext &context
             context.fail(channelText("The command channel could not be opened."));
         if (ssh_channel_request_exec(m_channel, m_command.constData()) != SSH_OK)
             context.fail(channelText("The server did not run the command."));
-        // Nothing is typed into a command: a tool that asks a question reads the end at once
+        // Secrets reach the command here, never in its text, which the server's users can read.
+        for (qsizetype sent = 0; sent < m_input.size();) {
+            const int written = ssh_channel_write(
+                m_channel, m_input.constData() + sent, uint32_t(qMin<qsizetype>(m_input.size() - sent, 32768)));
+            if (written < 0)
+                context.fail(channelText("The connection to the server was lost."));
+            sent += written;
+        }
+        // Nothing more is typed into a command: a tool that asks a question reads the end at once
         // instead of waiting for ever.
         ssh_channel_send_eof(m_channel);
         return Progress::moved;

@@ -43,12 +43,12 @@ protected:
     static void closeChannel(ssh_channel_struct *&channel);
 };
 
-// One command on an exec channel: its standard input ends at once, its output (standard output
-// and standard error as they arrive) is collected up to `limit` bytes, and the channel is closed
-// when the command's output ends or reaches the limit.
+// One command on an exec channel: its standard input gets `input` and then ends, its output
+// (standard output and standard error as they arrive) is collected up to `limit` bytes, and the
+// channel is closed when the command's output ends or reaches the limit.
 class SSHCommandRun : public SSHChannelWork {
 public:
-    SSHCommandRun(QByteArray command, qsizetype limit);
+    SSHCommandRun(QByteArray command, qsizetype limit, QByteArray input = {});
     ~SSHCommandRun() override;
 
     QFuture<QByteArray> future() { return m_promise.future(); }
@@ -57,6 +57,7 @@ public:
 
 private:
     QByteArray m_command;
+    QByteArray m_input;
     qsizetype m_limit;
     QByteArray m_output;
     ssh_channel_struct *m_channel = nullptr;

@@ -778,9 +778,9 @@ QFuture<bool> SSHConnection::createFile(const QString &path, const QByteArray &c
     return submit<bool>(m_worker, [w = m_worker.get(), path, content] { return w->createFile(path, content); });
 }
 
-QFuture<QByteArray> SSHConnection::runCommand(const QByteArray &command, qsizetype limit)
+QFuture<QByteArray> SSHConnection::runCommand(const QByteArray &command, qsizetype limit, const QByteArray &input)
 {
-    auto run = std::make_shared<SSHCommandRun>(command, limit);
+    auto run = std::make_shared<SSHCommandRun>(command, limit, input);
     QFuture<QByteArray> future = run->future();
     addChannel(std::move(run));
     return future;

@@ -83,7 +83,7 @@ public:
     // Runs `command` in the user's shell on a channel of its own and gives what it wrote to
     // standard output and standard error, at most `limit` bytes (the channel closes there). No time
     // limit: it ends with the command, or with the connection.
-    QFuture<QByteArray> runCommand(const QByteArray &command, qsizetype limit);
+    QFuture<QByteArray> runCommand(const QByteArray &command, qsizetype limit, const QByteArray &input = {});
     // A shell on a pseudo-terminal; see SSHShellRun. Ends when the shell's output does, or when
     // `input` is cancelled.
     QFuture<bool> runShell(const QByteArray &terminalType, int columns, int rows,
