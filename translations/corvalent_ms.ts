@@ -1144,6 +1144,14 @@
         <translation>Bandingkan fail yang dipilih dalam anak tetingkap ini dengan fail dalam anak tetingkap yang satu lagi</translation>
     </message>
     <message>
+        <source>Generate PHP Password Hash…</source>
+        <translation>Jana Cincangan Kata Laluan PHP…</translation>
+    </message>
+    <message>
+        <source>Make a PHP password hash with php on this SFTP server</source>
+        <translation>Buat cincangan kata laluan PHP dengan php pada pelayan SFTP ini</translation>
+    </message>
+    <message>
         <source>Compare, Sync &amp; More…</source>
         <translation>Banding, Segerak &amp; Lagi…</translation>
     </message>
@@ -1451,22 +1459,124 @@
     </message>
 </context>
 <context>
-    <name>FeedbackWindowController</name>
+    <name>FeedbackSubmissionModel</name>
+    <message>
+        <source>Feedback is not configured for this build. Please try again after updating Corvalent.</source>
+        <translation>Maklum balas tidak dikonfigurasikan untuk binaan ini. Sila cuba lagi selepas mengemas kini Corvalent.</translation>
+    </message>
+    <message>
+        <source>The request timed out.</source>
+        <translation>Permintaan tamat masa.</translation>
+    </message>
+    <message>
+        <source>Too many feedback submissions. Please try again later.</source>
+        <translation>Terlalu banyak penghantaran maklum balas. Sila cuba lagi kemudian.</translation>
+    </message>
+    <message>
+        <source>The feedback service could not accept this message. Please try again later.</source>
+        <translation>Perkhidmatan maklum balas tidak dapat menerima mesej ini. Sila cuba lagi kemudian.</translation>
+    </message>
+    <message>
+        <source>The feedback service returned an invalid response. Please try again later.</source>
+        <translation>Perkhidmatan maklum balas memberikan respons yang tidak sah. Sila cuba lagi kemudian.</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackView</name>
     <message>
         <source>Send Feedback</source>
         <translation>Hantar Maklum Balas</translation>
     </message>
     <message>
-        <source>Tell us what works and what does not. Your browser opens the feedback page.</source>
-        <translation>Beritahu kami apa yang berfungsi dan apa yang tidak. Pelayar anda akan membuka halaman maklum balas.</translation>
+        <source>Help make Corvalent clearer, safer and faster.</source>
+        <translation>Bantu jadikan Corvalent lebih jelas, selamat dan pantas.</translation>
     </message>
     <message>
-        <source>Open Feedback Page</source>
-        <translation>Buka Halaman Maklum Balas</translation>
+        <source>Describe what happened, what you expected, and the steps we can use to reproduce it.</source>
+        <translation>Terangkan apa yang berlaku, apa yang anda jangkakan, dan langkah yang boleh kami gunakan untuk menghasilkannya semula.</translation>
     </message>
     <message>
-        <source>This build has no feedback address configured.</source>
-        <translation>Binaan ini tidak mempunyai alamat maklum balas yang ditetapkan.</translation>
+        <source>Feedback type</source>
+        <translation>Jenis maklum balas</translation>
+    </message>
+    <message>
+        <source>Bug</source>
+        <translation>Pepijat</translation>
+    </message>
+    <message>
+        <source>Idea</source>
+        <translation>Idea</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Umum</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>Maklum balas anda</translation>
+    </message>
+    <message>
+        <source>Tell us what you were doing and what would make it better…</source>
+        <translation>Beritahu kami apa yang anda sedang lakukan dan apa yang akan menjadikannya lebih baik…</translation>
+    </message>
+    <message>
+        <source>At least 10 characters. Do not include passwords, licence keys or private file contents.</source>
+        <translation>Sekurang-kurangnya 10 aksara. Jangan sertakan kata laluan, kunci lesen atau kandungan fail peribadi.</translation>
+    </message>
+    <message>
+        <source>Email for follow-up (optional)</source>
+        <translation>E-mel untuk susulan (pilihan)</translation>
+    </message>
+    <message>
+        <source>Include app and system information</source>
+        <translation>Sertakan maklumat aplikasi dan sistem</translation>
+    </message>
+    <message>
+        <source>No files, folder paths, passwords or licence keys are collected by this form.</source>
+        <translation>Tiada fail, laluan folder, kata laluan atau kunci lesen dikumpul oleh borang ini.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Send Another</source>
+        <translation>Hantar Lagi</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Cuba Lagi</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Selesai</translation>
+    </message>
+    <message>
+        <source>%1 / 6000</source>
+        <translation>%1 / 6000</translation>
+    </message>
+    <message>
+        <source>Feedback sent. Thank you for helping improve Corvalent.</source>
+        <translation>Maklum balas dihantar. Terima kasih kerana membantu menambah baik Corvalent.</translation>
+    </message>
+    <message>
+        <source>Feedback sent successfully</source>
+        <translation>Maklum balas berjaya dihantar</translation>
+    </message>
+    <message>
+        <source>Feedback was not sent</source>
+        <translation>Maklum balas tidak dihantar</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Menghantar…</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackWindowController</name>
+    <message>
+        <source>Send Feedback</source>
+        <translation>Hantar Maklum Balas</translation>
     </message>
 </context>
 <context>
@@ -2827,6 +2937,13 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>MdnsBrowser</name>
+    <message>
+        <source>Shared computers cannot be found: the mDNS service (avahi-daemon) is not running on this computer.</source>
+        <translation>Komputer yang dikongsi tidak dapat ditemui: perkhidmatan mDNS (avahi-daemon) tidak berjalan pada komputer ini.</translation>
+    </message>
+</context>
+<context>
     <name>MountedVolumes</name>
     <message>
         <source>File System</source>
@@ -2838,6 +2955,73 @@ Cap jari baharu:
     <message>
         <source>Home</source>
         <translation>Rumah</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkBrowserView</name>
+    <message>
+        <source>Network Locations</source>
+        <translation>Lokasi Rangkaian</translation>
+    </message>
+    <message>
+        <source>Mounted network drives</source>
+        <translation>Pemacu rangkaian yang dilekapkan</translation>
+    </message>
+    <message>
+        <source>Shared computers</source>
+        <translation>Komputer yang dikongsi</translation>
+    </message>
+    <message>
+        <source>Only computers announcing SMB or AFP file sharing through mDNS appear here. Corvalent does not scan your network.</source>
+        <translation>Hanya komputer yang mengumumkan perkongsian fail SMB atau AFP melalui mDNS dipaparkan di sini. Corvalent tidak mengimbas rangkaian anda.</translation>
+    </message>
+    <message>
+        <source>Browse mounted network drives and shared computers</source>
+        <translation>Layari pemacu rangkaian yang dilekapkan dan komputer yang dikongsi</translation>
+    </message>
+    <message>
+        <source>Mounted drives and shared computers available on this local network</source>
+        <translation>Pemacu yang dilekapkan dan komputer yang dikongsi yang tersedia pada rangkaian tempatan ini</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Selesai</translation>
+    </message>
+    <message>
+        <source>No mounted network drives</source>
+        <translation>Tiada pemacu rangkaian yang dilekapkan</translation>
+    </message>
+    <message>
+        <source>Connect an SMB, AFP, NFS, FTP or WebDAV location to see it here.</source>
+        <translation>Sambungkan lokasi SMB, AFP, NFS, FTP atau WebDAV untuk melihatnya di sini.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Buka</translation>
+    </message>
+    <message>
+        <source>Searching for shared computers…</source>
+        <translation>Mencari komputer yang dikongsi…</translation>
+    </message>
+    <message>
+        <source>No shared computers found</source>
+        <translation>Tiada komputer yang dikongsi ditemui</translation>
+    </message>
+    <message>
+        <source>Ensure the computer is on the same network and has File Sharing enabled.</source>
+        <translation>Pastikan komputer berada pada rangkaian yang sama dan Perkongsian Fail didayakan.</translation>
+    </message>
+    <message>
+        <source>Resolving %1 address…</source>
+        <translation>Menyelesaikan alamat %1…</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Sambung</translation>
     </message>
 </context>
 <context>
@@ -3116,6 +3300,140 @@ Cap jari baharu:
         <translation>
             <numerusform>%n gagal</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>PHPPasswordHash</name>
+    <message>
+        <source>the connected SFTP server</source>
+        <translation>pelayan SFTP yang disambungkan</translation>
+    </message>
+    <message>
+        <source>A connected SFTP server is open (%1). Generate PHP Hash uses this server, so PHP is not required on this computer.</source>
+        <translation>Pelayan SFTP yang disambungkan sedang dibuka (%1). Jana Cincangan PHP menggunakan pelayan ini, jadi PHP tidak diperlukan pada komputer ini.</translation>
+    </message>
+    <message>
+        <source>PHP is not installed on this computer. Generate PHP Hash will run securely on the connected SFTP server (%1).</source>
+        <translation>PHP tidak dipasang pada komputer ini. Jana Cincangan PHP akan berjalan dengan selamat pada pelayan SFTP yang disambungkan (%1).</translation>
+    </message>
+    <message>
+        <source>PHP is available on this computer. The hash will be generated locally.</source>
+        <translation>PHP tersedia pada komputer ini. Cincangan akan dijana secara setempat.</translation>
+    </message>
+    <message>
+        <source>PHP is not installed on this computer. Connect to your SFTP server, open a remote folder, then open this tool again to generate the hash on the server.</source>
+        <translation>PHP tidak dipasang pada komputer ini. Sambung ke pelayan SFTP anda, buka folder jauh, kemudian buka alat ini sekali lagi untuk menjana cincangan pada pelayan.</translation>
+    </message>
+    <message>
+        <source>PHP could not generate a password hash.</source>
+        <translation>PHP tidak dapat menjana cincangan kata laluan.</translation>
+    </message>
+    <message>
+        <source>PHP is not installed on this computer. Connect to your SFTP server, open a remote folder, then use this tool to generate the hash on the server.</source>
+        <translation>PHP tidak dipasang pada komputer ini. Sambung ke pelayan SFTP anda, buka folder jauh, kemudian gunakan alat ini untuk menjana cincangan pada pelayan.</translation>
+    </message>
+    <message>
+        <source>The connected SFTP server does not have the php command. Install or enable PHP on the server, then try again.</source>
+        <translation>Pelayan SFTP yang disambungkan tidak mempunyai arahan php. Pasang atau dayakan PHP pada pelayan, kemudian cuba lagi.</translation>
+    </message>
+    <message>
+        <source>The connected SFTP server could not generate a PHP password hash.</source>
+        <translation>Pelayan SFTP yang disambungkan tidak dapat menjana cincangan kata laluan PHP.</translation>
+    </message>
+</context>
+<context>
+    <name>PHPPasswordHashView</name>
+    <message>
+        <source>PHP Password Hash</source>
+        <translation>Cincangan Kata Laluan PHP</translation>
+    </message>
+    <message>
+        <source>Generate a password_hash(..., PASSWORD_DEFAULT) value without opening a terminal.</source>
+        <translation>Jana nilai password_hash(..., PASSWORD_DEFAULT) tanpa membuka terminal.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Kata laluan baharu</translation>
+    </message>
+    <message>
+        <source>Enter a new password</source>
+        <translation>Masukkan kata laluan baharu</translation>
+    </message>
+    <message>
+        <source>Confirm the new password</source>
+        <translation>Sahkan kata laluan baharu</translation>
+    </message>
+    <message>
+        <source>PHP command</source>
+        <translation>Arahan PHP</translation>
+    </message>
+    <message>
+        <source>Generated hash</source>
+        <translation>Cincangan yang dijana</translation>
+    </message>
+    <message>
+        <source>Copy Hash</source>
+        <translation>Salin Cincangan</translation>
+    </message>
+    <message>
+        <source>Corvalent does not save passwords or hashes. Generation uses the authenticated SFTP server connection.</source>
+        <translation>Corvalent tidak menyimpan kata laluan atau cincangan. Penjanaan menggunakan sambungan pelayan SFTP yang disahkan.</translation>
+    </message>
+    <message>
+        <source>Corvalent does not save passwords or hashes. Without local PHP, connect to an SFTP server to generate a hash there.</source>
+        <translation>Corvalent tidak menyimpan kata laluan atau cincangan. Tanpa PHP setempat, sambung ke pelayan SFTP untuk menjana cincangan di sana.</translation>
+    </message>
+    <message>
+        <source>Hide passwords</source>
+        <translation>Sembunyikan kata laluan</translation>
+    </message>
+    <message>
+        <source>Show passwords</source>
+        <translation>Tunjukkan kata laluan</translation>
+    </message>
+    <message>
+        <source>The password stays in memory only while this sheet is open.</source>
+        <translation>Kata laluan kekal dalam memori hanya semasa helaian ini dibuka.</translation>
+    </message>
+    <message>
+        <source>Passwords match.</source>
+        <translation>Kata laluan sepadan.</translation>
+    </message>
+    <message>
+        <source>Enter the same password twice.</source>
+        <translation>Masukkan kata laluan yang sama dua kali.</translation>
+    </message>
+    <message>
+        <source>Generating…</source>
+        <translation>Menjana…</translation>
+    </message>
+    <message>
+        <source>Generate PHP Hash</source>
+        <translation>Jana Cincangan PHP</translation>
+    </message>
+    <message>
+        <source>Copy PHP Template</source>
+        <translation>Salin Templat PHP</translation>
+    </message>
+    <message>
+        <source>Copy PHP Command</source>
+        <translation>Salin Arahan PHP</translation>
+    </message>
+    <message>
+        <source>Copied %1</source>
+        <translation>%1 disalin</translation>
+    </message>
+    <message>
+        <source>The template uses the exact PHP form. Enter a password to create a command that uses Base64 rather than placing the password in clear text.</source>
+        <translation>Templat menggunakan bentuk PHP yang tepat. Masukkan kata laluan untuk mencipta arahan yang menggunakan Base64 dan bukannya meletakkan kata laluan dalam teks biasa.</translation>
+    </message>
+    <message>
+        <source>Base64 avoids exposing the password as a literal shell argument, but it is reversible. Treat the copied command as sensitive and run it promptly.</source>
+        <translation>Base64 mengelakkan kata laluan terdedah sebagai argumen shell literal, tetapi ia boleh diterbalikkan. Anggap arahan yang disalin sebagai sensitif dan jalankannya dengan segera.</translation>
     </message>
 </context>
 <context>
@@ -3983,6 +4301,99 @@ Cap jari baharu:
     <message>
         <source>Background images stay on this computer. Corvalent stores only the path of the selected file or folder so it can restore your choice.</source>
         <translation>Imej latar belakang kekal pada komputer ini. Corvalent hanya menyimpan laluan fail atau folder yang dipilih supaya ia dapat memulihkan pilihan anda.</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessReader</name>
+    <message>
+        <source>Corvalent could not read the running processes.</source>
+        <translation>Corvalent tidak dapat membaca proses yang sedang berjalan.</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessTableModel</name>
+    <message>
+        <source>Process</source>
+        <translation>Proses</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Pengguna</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Memori</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Keadaan</translation>
+    </message>
+    <message>
+        <source>Uptime</source>
+        <translation>Masa Hidup</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessViewerView</name>
+    <message>
+        <source>Reading running processes…</source>
+        <translation>Membaca proses yang sedang berjalan…</translation>
+    </message>
+    <message>
+        <source>Process Viewer</source>
+        <translation>Pemapar Proses</translation>
+    </message>
+    <message>
+        <source>Process Viewer unavailable</source>
+        <translation>Pemapar Proses tidak tersedia</translation>
+    </message>
+    <message>
+        <source>Show running processes</source>
+        <translation>Tunjukkan proses yang sedang berjalan</translation>
+    </message>
+    <message>
+        <source>Search process, PID or user</source>
+        <translation>Cari proses, PID atau pengguna</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Isih</translation>
+    </message>
+    <message>
+        <source>Auto refresh</source>
+        <translation>Muat semula automatik</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>Read-only: Corvalent does not stop or alter processes here.</source>
+        <translation>Baca sahaja: Corvalent tidak menghentikan atau mengubah proses di sini.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Selesai</translation>
+    </message>
+    <message>
+        <source>%1 of %2 processes</source>
+        <translation>%1 daripada %2 proses</translation>
+    </message>
+    <message>
+        <source>Updated %1</source>
+        <translation>Dikemas kini %1</translation>
+    </message>
+    <message>
+        <source>View CPU and memory use for running processes on this computer</source>
+        <translation>Lihat penggunaan CPU dan memori bagi proses yang sedang berjalan pada komputer ini</translation>
     </message>
 </context>
 <context>
@@ -5558,6 +5969,13 @@ Cap jari baharu:
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UtilitySheetParts</name>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
     </message>
 </context>
 <context>

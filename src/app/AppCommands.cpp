@@ -15,6 +15,9 @@
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "storage/StorageUtilitiesWindow.h"
 #include "utilities/FeedbackWindowController.h"
+#include "utilities/PHPPasswordHashView.h"
+#include "views/window/ContentView.h"
+#include "views/window/WindowSheets.h"
 
 #include <QPointer>
 
@@ -25,6 +28,15 @@ void setWindowHandler(CommandID id)
     Commands::setHandler(id, { [id] {
         if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
             window->runWindowCommand(id);
+    } });
+}
+
+// A tool's sheet over the main window, through its flag.
+void setSheetHandler(CommandID id, WindowSheet sheet)
+{
+    Commands::setHandler(id, { [sheet] {
+        if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
+            window->content()->sheets().setShown(sheet, true);
     } });
 }
 
@@ -52,6 +64,15 @@ void openUploadSheet(const CommandContext &context)
             if (target)
                 target->uploadToSFTP(sources, policy, extract);
         });
+}
+
+// The hash sheet on the pane's folder; the selection stays as it is.
+void openPHPPasswordHash(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (window && pane)
+        PHPPasswordHashView::present(window, pane->currentURL());
 }
 
 // The inspection sheets take the local regular files among the targets; with none they open
@@ -122,6 +143,7 @@ void install()
     Commands::setHandler(CommandID::quit, { [] { CorvalentAppDelegate::shared().requestQuit(); } });
     Commands::setHandler(CommandID::openSFTPTerminal, { {}, {}, openTerminal });
     Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
+    Commands::setHandler(CommandID::generatePHPPasswordHash, { {}, {}, openPHPPasswordHash });
     Commands::setHandler(CommandID::calculateChecksums, { {}, {}, openChecksums });
     Commands::setHandler(CommandID::openInHexEditor, { {}, {}, openHexEditor });
     Commands::setHandler(CommandID::compareFiles, { {}, {}, openFileCompare });
@@ -129,8 +151,8 @@ void install()
         { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, false); } });
     Commands::setHandler(CommandID::inspectArchive,
         { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, true); } });
-    // The process viewer and network browser have no view yet: their commands stay unavailable, so
-    // their keys pass on.
+    setSheetHandler(CommandID::showProcessViewer, WindowSheet::processViewer);
+    setSheetHandler(CommandID::showNetworkLocations, WindowSheet::networkBrowser);
     setWindowHandler(CommandID::openSettings);
     setWindowHandler(CommandID::showOperationCenter);
     setWindowHandler(CommandID::connectToServer);

@@ -16,6 +16,9 @@
 #include "pane/TabsModel.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
+#include "utilities/NetworkBrowserView.h"
+#include "utilities/PHPPasswordHashView.h"
+#include "utilities/ProcessViewerView.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/previews/QuickLookWindow.h"
 #include "views/settings/ProfessionalSettingsView.h"
@@ -43,12 +46,15 @@ CorvalentApp::CorvalentApp(QApplication &application)
     ProfessionalSettingsView::registerWithWindow();
     SFTPUploadSheet::registerWithWindow();
     SFTPRemoteTerminalSheet::registerWithWindow();
+    PHPPasswordHashView::registerWithWindow();
     QuickLookWindow::registerWithController();
     // The toolbar's tools, in their order on the toolbar: the palette, the operation centre, the
     // process viewer, connect to server, network locations.
     CommandPaletteView::registerToolbarButton();
     OperationCenterView::registerToolbarButton();
+    ProcessViewerView::registerWithWindow();
     ConnectServerSheet::registerToolbarButton();
+    NetworkBrowserView::registerWithWindow();
     AppCommands::install();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
     // The installed desktop entry's name: window managers and compositors group the windows under

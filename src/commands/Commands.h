@@ -54,6 +54,7 @@ enum class CommandID {
     downloadToFolder,
     downloadAsZip,
     uploadToSFTP,
+    generatePHPPasswordHash,
     extractOnServer,
     extractOnServerReplacing,
     newTab,

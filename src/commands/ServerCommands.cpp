@@ -97,6 +97,13 @@ const Command serverCommandsTable[] = {
         .detail = QT_TRANSLATE_NOOP("Commands", "Upload local files and folders into this SFTP folder"),
         .symbol = "arrow.up.doc.fill",
         .isAvailable = isOnSFTPFolder },
+    // The hash sheet is the shell's to show (app/AppCommands.cpp).
+    { .id = CommandID::generatePHPPasswordHash,
+        .name = "generatePHPPasswordHash",
+        .title = QT_TRANSLATE_NOOP("Commands", "Generate PHP Password Hash…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Make a PHP password hash with php on this SFTP server"),
+        .symbol = "key.viewfinder",
+        .isAvailable = isOnSFTPFolder },
     { .id = CommandID::extractOnServer,
         .name = "extractOnServer",
         .title = QT_TRANSLATE_NOOP("Commands", "Extract to New Folder"),

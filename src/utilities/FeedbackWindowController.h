@@ -1,24 +1,26 @@
 #pragma once
 
+#include "utilities/FeedbackSubmissionModel.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
-class QWidget;
+class QDialog;
 
-// Keeps at most one "Send Feedback" window. The window points at the feedback address the build
-// names, or says that none is configured.
+// Keeps at most one "Send Feedback" window. `show` raises the open one, keeping what was typed,
+// or opens a new one, centred, with an empty form. A closed window is deleted with its model; a
+// submission still running finishes unseen.
 class FeedbackWindowController : public QObject {
     Q_OBJECT
 public:
-    explicit FeedbackWindowController(QUrl feedbackAddress, QObject *parent = nullptr);
+    explicit FeedbackWindowController(FeedbackBuild build, QObject *parent = nullptr);
 
     static FeedbackWindowController &shared();
 
     void show();
-    QWidget *window() const { return m_window; }
+    QDialog *window() const { return m_window; }
 
 private:
-    QUrl m_feedbackAddress;
-    QPointer<QWidget> m_window;
+    FeedbackBuild m_build;
+    QPointer<QDialog> m_window;
 };

@@ -191,11 +191,6 @@ TEST(CorvalentMainWindow, ShortcutRequestsReachTheRegisteredWindowOnly)
     ASSERT_TRUE(window->content()->connectSheet());
     window->content()->connectSheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return !window->content()->showConnectSheet(); }));
-
-    // Actions without a view of their own are not available and do nothing.
-    EXPECT_FALSE(shortcuts.isAvailable(ShortcutAction::showProcessViewer));
-    window->runWindowCommand(CommandID::showProcessViewer);
-    EXPECT_FALSE(window->content()->showConnectSheet());
 }
 
 TEST(CorvalentAppDelegate, WithoutARelaunchOnlyTheLockIsReleased)

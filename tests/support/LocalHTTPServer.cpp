@@ -61,10 +61,20 @@ void LocalHTTPServer::incomingConnection(qintptr descriptor)
     connect(socket, &QObject::destroyed, socket, [request] { delete request; });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
         request->append(socket->readAll());
-        if (request->contains("\r\n\r\n")) {
-            answer(socket, *request);
-            request->clear();
+        const qsizetype headerEnd = request->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        // A request with a body (a POST) is answered once the whole body has come.
+        qsizetype bodyLength = 0;
+        for (const QByteArray &line : request->left(headerEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                bodyLength = line.mid(15).trimmed().toLongLong();
         }
+        if (request->size() < headerEnd + 4 + bodyLength)
+            return;
+        m_lastRequest = *request;
+        answer(socket, *request);
+        request->clear();
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }

@@ -30,6 +30,9 @@ public:
     // "http(s)://127.0.0.1:<port>" + path.
     QUrl url(const QString &path) const;
     int requestCount() const { return m_requestCount; }
+    // The last request whole: request line, headers, blank line and body.
+    QByteArray lastRequest() const { return m_lastRequest; }
+    QByteArray lastRequestBody() const { return m_lastRequest.mid(m_lastRequest.indexOf("\r\n\r\n") + 4); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -42,4 +45,5 @@ private:
     QSslKey m_key;
     QHash<QString, Response> m_responses;
     int m_requestCount = 0;
+    QByteArray m_lastRequest;
 };

@@ -202,6 +202,7 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
         zip->setEnabled(zip->isEnabled() && targets.size() >= 2);
         addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("Open SSH Terminal…"));
         addCommand(menu, CommandID::uploadToSFTP, context, PaneMenusText::tr("Upload Files or Folders…"));
+        addCommand(menu, CommandID::generatePHPPasswordHash, context);
     }
     if (Commands::isAvailable(CommandID::toggleFavorite, context)) {
         const bool favorite = FavoritesStore::shared().contains(first->url());

@@ -1,0 +1,348 @@
+#include "utilities/NetworkBrowserView.h"
+
+#include "app/ColorPalette.h"
+#include "app/Symbols.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "utilities/NetworkDiscoveryModel.h"
+#include "utilities/UtilitySheetParts.h"
+#include "views/window/ContentView.h"
+#include "views/window/MainWindowToolbar.h"
+#include "views/window/SheetParts.h"
+#include "views/window/WindowSheets.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *roundedBox(QWidget *parent, float opacity)
+{
+    auto *box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    QColor wash = palette.color(QPalette::WindowText);
+    wash.setAlphaF(opacity);
+    palette.setColor(QPalette::Window, wash);
+    box->setPalette(palette);
+    return box;
+}
+
+QLabel *symbol(const QString &name, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::pixmap(name, 18, color, parent->devicePixelRatioF()));
+    label->setFixedWidth(28);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QWidget *sectionTitle(const QString &symbolName, const QString &text, QWidget *parent, QWidget *after = nullptr)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(Symbols::pixmap(symbolName, 16, ColorPalette::teal, row->devicePixelRatioF()));
+    layout->addWidget(icon);
+    QLabel *title = SheetParts::label(text, TextStyle::headline, QFont::DemiBold, false, row);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, ColorPalette::teal);
+    title->setPalette(palette);
+    layout->addWidget(title);
+    if (after)
+        layout->addWidget(after);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget *emptyBox(const QString &title, const QString &text, const QString &name, QWidget *parent)
+{
+    QWidget *box = roundedBox(parent, 0.04f);
+    box->setObjectName(name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(13, 13, 13, 13);
+    column->setSpacing(4);
+    QLabel *heading = SheetParts::label(title, TextStyle::callout, QFont::Medium, false, box);
+    heading->setObjectName(QStringLiteral("emptyTitle"));
+    column->addWidget(heading);
+    QLabel *detail = SheetParts::label(text, TextStyle::caption, QFont::Normal, true, box);
+    detail->setWordWrap(true);
+    column->addWidget(detail);
+    return box;
+}
+
+void clear(QVBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QLabel *monoLine(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(TextStyles::font(TextStyle::caption).pointSizeF());
+    label->setFont(mono);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setText(QFontMetrics(mono).elidedText(text, Qt::ElideMiddle, 420));
+    label->setToolTip(text);
+    return label;
+}
+
+} // namespace
+
+NetworkBrowserView::NetworkBrowserView(
+    std::function<void(const QUrl &)> onOpenDrive, std::function<void(const QString &)> onConnect, QWidget *parent)
+    : QDialog(parent)
+    , m_model(new NetworkDiscoveryModel(this))
+    , m_onOpenDrive(std::move(onOpenDrive))
+    , m_onConnect(std::move(onConnect))
+{
+    setObjectName(QStringLiteral("networkBrowser"));
+    setWindowTitle(tr("Network Locations"));
+    setMinimumSize(620, 470);
+    resize(700, 610);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    column->addWidget(SheetParts::divider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(18, 18, 18, 18);
+    list->setSpacing(20);
+    list->addWidget(
+        sectionTitle(QStringLiteral("externaldrive.fill.badge.wifi"), tr("Mounted network drives"), content));
+    m_drives = new QVBoxLayout;
+    m_drives->setSpacing(20);
+    list->addLayout(m_drives);
+    list->addWidget(SheetParts::divider(content));
+    auto *busy = new QProgressBar(content);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(40, 8);
+    m_busy = busy;
+    list->addWidget(sectionTitle(QStringLiteral("server.rack"), tr("Shared computers"), content, m_busy));
+    QLabel *note = SheetParts::label(tr("Only computers announcing SMB or AFP file sharing through mDNS appear "
+                                        "here. Corvalent does not scan your network."),
+        TextStyle::caption, QFont::Normal, true, content);
+    note->setWordWrap(true);
+    list->addWidget(note);
+    m_failure = SheetParts::label({}, TextStyle::caption, QFont::DemiBold, false, content);
+    m_failure->setObjectName(QStringLiteral("browsingFailure"));
+    m_failure->setWordWrap(true);
+    list->addWidget(m_failure);
+    m_computers = new QVBoxLayout;
+    m_computers->setSpacing(20);
+    list->addLayout(m_computers);
+    list->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    column->addWidget(SheetParts::divider(this));
+    column->addWidget(makeFooter());
+
+    connect(m_model, &NetworkDiscoveryModel::mountedDrivesChanged, this, &NetworkBrowserView::showDrives);
+    connect(m_model, &NetworkDiscoveryModel::computersChanged, this, &NetworkBrowserView::showComputers);
+    connect(m_model, &NetworkDiscoveryModel::isBrowsingChanged, this, &NetworkBrowserView::refresh);
+    showDrives();
+    refresh();
+}
+
+NetworkBrowserView::~NetworkBrowserView()
+{
+    m_model->stopBrowsing();
+}
+
+void NetworkBrowserView::registerWithWindow()
+{
+    MainWindowToolbar::registerTool({ tr("Network Locations"), QStringLiteral("server.rack"),
+        tr("Browse mounted network drives and shared computers"), {},
+        [](ContentView &window) { window.sheets().setShown(WindowSheet::networkBrowser, true); } });
+    WindowSheets::registerPresenter(WindowSheet::networkBrowser, [](ContentView &window, QWidget *parent) -> QDialog * {
+        ContentView *target = &window;
+        return new NetworkBrowserView(
+            [target](const QUrl &url) {
+                if (PaneViewModel *pane = target->tabsModel().activePane())
+                    pane->navigate(url);
+            },
+            [target](const QString &address) { target->setPendingNetworkAddress(address); }, parent);
+    });
+}
+
+void NetworkBrowserView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    m_model->refreshMountedDrives();
+    m_model->startBrowsing();
+}
+
+void NetworkBrowserView::done(int result)
+{
+    m_model->stopBrowsing();
+    QDialog::done(result);
+}
+
+QWidget *NetworkBrowserView::makeHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 18, 18, 18);
+    row->setSpacing(12);
+    row->addWidget(
+        UtilitySheetParts::iconTile(QStringLiteral("server.rack"), ColorPalette::teal, 30, 9, header), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(SheetParts::label(tr("Network Locations"), TextStyle::title3, QFont::DemiBold, false, header));
+    titles->addWidget(SheetParts::label(tr("Mounted drives and shared computers available on this local network"),
+        TextStyle::caption, QFont::Normal, true, header));
+    row->addLayout(titles);
+    row->addStretch(1);
+    auto *refreshButton = new QPushButton(
+        Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)), tr("Refresh"), header);
+    refreshButton->setObjectName(QStringLiteral("refresh"));
+    refreshButton->setAutoDefault(false);
+    connect(refreshButton, &QPushButton::clicked, this, [this] {
+        m_model->refreshMountedDrives();
+        m_model->startBrowsing();
+    });
+    row->addWidget(refreshButton, 0, Qt::AlignTop);
+    QToolButton *close = UtilitySheetParts::closeButton(header);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget *NetworkBrowserView::makeFooter()
+{
+    auto *footer = new QWidget(this);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(18, 12, 18, 12);
+    row->addStretch(1);
+    auto *done = new QPushButton(tr("Done"), footer);
+    done->setObjectName(QStringLiteral("done"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(done);
+    return footer;
+}
+
+void NetworkBrowserView::refresh()
+{
+    m_busy->setVisible(m_model->isBrowsing() && !m_model->browsingFailure());
+    m_failure->setVisible(m_model->browsingFailure().has_value());
+    m_failure->setText(m_model->browsingFailure().value_or(QString()));
+    showComputers();
+}
+
+void NetworkBrowserView::showDrives()
+{
+    clear(m_drives);
+    QWidget *content = m_busy->parentWidget();
+    if (m_model->mountedDrives().isEmpty()) {
+        m_drives->addWidget(emptyBox(tr("No mounted network drives"),
+            tr("Connect an SMB, AFP, NFS, FTP or WebDAV location to see it here."), QStringLiteral("noDrives"),
+            content));
+        return;
+    }
+    for (const MountedNetworkDrive &drive : m_model->mountedDrives()) {
+        QWidget *row = roundedBox(content, 0.035f);
+        row->setObjectName(QStringLiteral("driveRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(11, 11, 11, 11);
+        layout->setSpacing(11);
+        layout->addWidget(symbol(QStringLiteral("externaldrive.fill.badge.wifi"), ColorPalette::blue, row));
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        QLabel *name = SheetParts::label(drive.name, TextStyle::body, QFont::Medium, false, row);
+        name->setObjectName(QStringLiteral("driveName"));
+        lines->addWidget(name);
+        lines->addWidget(monoLine(drive.url.toLocalFile(), row));
+        layout->addLayout(lines, 1);
+        auto *open = new QPushButton(tr("Open"), row);
+        open->setObjectName(QStringLiteral("open"));
+        open->setAutoDefault(false);
+        const QUrl url = drive.url;
+        connect(open, &QPushButton::clicked, this, [this, url] {
+            m_onOpenDrive(url);
+            accept();
+        });
+        layout->addWidget(open);
+        m_drives->addWidget(row);
+    }
+}
+
+void NetworkBrowserView::showComputers()
+{
+    clear(m_computers);
+    QWidget *content = m_busy->parentWidget();
+    if (m_model->computers().isEmpty()) {
+        const bool searching = m_model->isBrowsing() && !m_model->browsingFailure();
+        m_computers->addWidget(
+            emptyBox(searching ? tr("Searching for shared computers…") : tr("No shared computers found"),
+                tr("Ensure the computer is on the same network and has File Sharing enabled."),
+                QStringLiteral("noComputers"), content));
+        return;
+    }
+    for (const DiscoveredNetworkComputer &computer : m_model->computers()) {
+        QWidget *row = roundedBox(content, 0.035f);
+        row->setObjectName(QStringLiteral("computerRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(11, 11, 11, 11);
+        layout->setSpacing(11);
+        layout->addWidget(symbol(QStringLiteral("server.rack"), ColorPalette::cyan, row));
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        QLabel *name = SheetParts::label(computer.name, TextStyle::body, QFont::Medium, false, row);
+        name->setObjectName(QStringLiteral("computerName"));
+        lines->addWidget(name);
+        const std::optional<QString> address = computer.connectionAddress();
+        QLabel *addressLine = monoLine(address.value_or(tr("Resolving %1 address…").arg(computer.protocolName())), row);
+        addressLine->setObjectName(QStringLiteral("address"));
+        lines->addWidget(addressLine);
+        layout->addLayout(lines, 1);
+        QLabel *badge = SheetParts::label(computer.protocolName(), TextStyle::caption, QFont::DemiBold, false, row);
+        badge->setObjectName(QStringLiteral("badge"));
+        badge->setContentsMargins(7, 4, 7, 4);
+        QPalette badgePalette = badge->palette();
+        badgePalette.setColor(QPalette::WindowText, ColorPalette::teal);
+        QColor wash = ColorPalette::teal;
+        wash.setAlphaF(0.12f);
+        badgePalette.setColor(QPalette::Window, wash);
+        badge->setPalette(badgePalette);
+        badge->setAutoFillBackground(true);
+        layout->addWidget(badge);
+        auto *connectButton = new QPushButton(tr("Connect"), row);
+        connectButton->setObjectName(QStringLiteral("connect"));
+        connectButton->setAutoDefault(false);
+        connectButton->setEnabled(address.has_value());
+        connect(connectButton, &QPushButton::clicked, this, [this, address] {
+            if (!address)
+                return;
+            m_onConnect(*address);
+            accept();
+        });
+        layout->addWidget(connectButton);
+        m_computers->addWidget(row);
+    }
+}
+
+#include "moc_NetworkBrowserView.cpp"

@@ -1,0 +1,275 @@
+#include "utilities/ProcessViewerModel.h"
+#include "support/TestSupport.h"
+#include "utilities/ProcessReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A child that runs `program` (raw bytes: any name) with `seconds` as its argument; killed and
+// reaped when the object goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const QByteArray &program, const char *argument = "60")
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execl(program.constData(), program.constData(), argument, static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+    }
+    // A child that exits at once and stays unreaped until the object goes.
+    static ChildProcess exitingAtOnce()
+    {
+        ChildProcess child;
+        child.m_pid = ::fork();
+        if (child.m_pid == 0)
+            ::_exit(0);
+        siginfo_t info {};
+        ::waitid(P_PID, id_t(child.m_pid), &info, WEXITED | WNOWAIT);
+        return child;
+    }
+    ChildProcess(ChildProcess &&other) noexcept
+        : m_pid(std::exchange(other.m_pid, -1))
+    {
+    }
+    ~ChildProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return m_pid; }
+
+private:
+    ChildProcess() = default;
+    pid_t m_pid = -1;
+};
+
+std::optional<SystemProcess> findProcess(const QList<SystemProcess> &processes, qint64 pid)
+{
+    for (const SystemProcess &process : processes) {
+        if (process.pid == pid)
+            return process;
+    }
+    return std::nullopt;
+}
+
+// Reads until the child runs `program` and sleeps in it (exec and start-up take a moment).
+SystemProcess readOnceStarted(ProcessReader &reader, pid_t pid, const QString &program)
+{
+    std::optional<SystemProcess> found;
+    waitUntil([&] {
+        found = findProcess(reader.read(), pid);
+        return found && found->command == program && found->state.startsWith(QLatin1Char('S'));
+    });
+    return found.value_or(SystemProcess {});
+}
+
+QString psColumns(pid_t pid)
+{
+    QProcess ps;
+    ps.start(QStringLiteral("/bin/ps"),
+        { QStringLiteral("-o"), QStringLiteral("pid=,user:32=,stat="), QStringLiteral("-p"), QString::number(pid) });
+    ps.waitForFinished();
+    return QString::fromUtf8(ps.readAllStandardOutput()).simplified();
+}
+
+SystemProcess named(
+    const QString &command, double cpu = 0, qint64 pid = 1, const QString &user = QStringLiteral("root"))
+{
+    SystemProcess process;
+    process.pid = pid;
+    process.command = command;
+    process.cpuPercent = cpu;
+    process.user = user;
+    process.state = QStringLiteral("S");
+    return process;
+}
+
+QStringList commands(const QList<SystemProcess> &processes)
+{
+    QStringList list;
+    for (const SystemProcess &process : processes)
+        list << process.command;
+    return list;
+}
+
+} // namespace
+
+TEST(ProcessReader, ARealProcessUnderAPathWithSpacesMatchesPs)
+{
+    TempTree tree;
+    const QString program = tree.path(QStringLiteral("tools with spaces/my sleep"));
+    QDir().mkpath(QFileInfo(program).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    ChildProcess child(QFile::encodeName(program));
+    ProcessReader reader;
+    const SystemProcess process = readOnceStarted(reader, child.pid(), program);
+
+    EXPECT_EQ(process.command, program);
+    EXPECT_EQ(process.displayName(), QStringLiteral("my sleep"));
+    EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(process.pid).arg(process.user, process.state), psColumns(child.pid()));
+    EXPECT_EQ(process.stateDescription(), QStringLiteral("Sleeping"));
+    // The first reading measures since the start (a young process's start-up counts); the next
+    // one since that reading.
+    const std::optional<SystemProcess> again = findProcess(reader.read(), child.pid());
+    ASSERT_TRUE(again);
+    EXPECT_GE(again->cpuPercent, 0.0);
+    EXPECT_LT(again->cpuPercent, 50.0) << "a sleeping process uses next to nothing";
+    EXPECT_GT(process.memoryPercent, 0.0);
+    EXPECT_LT(process.memoryPercent, 5.0);
+    EXPECT_TRUE(process.elapsed.startsWith(QStringLiteral("00:"))) << process.elapsed.toStdString();
+}
+
+TEST(ProcessReader, StoppedAndUnreapedChildrenReadStoppedAndZombie)
+{
+    ChildProcess stopped(QByteArrayLiteral("/bin/sleep"));
+    ::kill(stopped.pid(), SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped.pid(), &status, WUNTRACED), stopped.pid());
+    ChildProcess zombie = ChildProcess::exitingAtOnce();
+
+    ProcessReader reader;
+    const QList<SystemProcess> processes = reader.read();
+    const std::optional<SystemProcess> stoppedRow = findProcess(processes, stopped.pid());
+    const std::optional<SystemProcess> zombieRow = findProcess(processes, zombie.pid());
+    ASSERT_TRUE(stoppedRow && zombieRow);
+    EXPECT_EQ(stoppedRow->stateDescription(), QStringLiteral("Stopped"));
+    EXPECT_EQ(stoppedRow->state, psColumns(stopped.pid()).section(QLatin1Char(' '), 2));
+    EXPECT_EQ(zombieRow->stateDescription(), QStringLiteral("Zombie"));
+    EXPECT_EQ(zombieRow->state, psColumns(zombie.pid()).section(QLatin1Char(' '), 2));
+}
+
+TEST(ProcessReader, ANameThatIsNotUtf8StillLists)
+{
+    TempTree tree;
+    const QByteArray program = QFile::encodeName(tree.path())
+        + QByteArrayLiteral("/sl\xff"
+                            "eep");
+    const QByteArray sleep = fileBytes(QStringLiteral("/bin/sleep"));
+    ASSERT_FALSE(sleep.isEmpty());
+    const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, sleep.constData(), size_t(sleep.size())), ssize_t(sleep.size()));
+    ::close(fd);
+    ASSERT_EQ(::chmod(program.constData(), 0755), 0);
+    ChildProcess child(program);
+    ProcessReader reader;
+    const QString expected = QString::fromUtf8(program);
+    const SystemProcess process = readOnceStarted(reader, child.pid(), expected);
+    EXPECT_EQ(process.command, expected);
+    EXPECT_EQ(process.displayName(),
+        QStringLiteral("sl\uFFFD"
+                       "eep"));
+}
+
+TEST(ProcessReader, KernelTasksAndShortCommandsGetTheirNameInBrackets)
+{
+    ProcessReader reader;
+    const QList<SystemProcess> processes = reader.read();
+    ASSERT_FALSE(processes.isEmpty());
+    EXPECT_TRUE(std::is_sorted(processes.begin(), processes.end(),
+        [](const SystemProcess &a, const SystemProcess &b) { return a.pid < b.pid; }));
+    const std::optional<SystemProcess> self = findProcess(processes, ::getpid());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->command, QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    for (const SystemProcess &process : processes) {
+        EXPECT_TRUE(process.command.startsWith(QLatin1Char('/')) || process.command.startsWith(QLatin1Char('[')))
+            << process.command.toStdString();
+        EXPECT_FALSE(process.user.isEmpty());
+        EXPECT_FALSE(process.state.isEmpty());
+    }
+}
+
+TEST(ProcessViewerModel, AnUnreadableProcFileSystemGivesTheMessageAndKeepsTheList)
+{
+    TempTree tree;
+    const QString proc = tree.path(QStringLiteral("proc"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), proc));
+    ProcessViewerModel model(proc);
+    QSignalSpy readings(&model, &ProcessViewerModel::processesChanged);
+    model.refresh();
+    model.refresh();
+    model.refresh();
+    EXPECT_TRUE(model.isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return !model.isRefreshing(); }));
+    EXPECT_EQ(readings.size(), 1) << "three calls in a row start one reading";
+    ASSERT_FALSE(model.processes().isEmpty());
+    ASSERT_TRUE(model.lastUpdated());
+    const QList<SystemProcess> first = model.processes();
+    const QDateTime firstTime = *model.lastUpdated();
+
+    ASSERT_TRUE(QFile::remove(proc));
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !model.isRefreshing(); }));
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("Corvalent could not read the running processes."));
+    EXPECT_EQ(model.processes(), first);
+    EXPECT_EQ(model.lastUpdated(), firstTime);
+
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), proc));
+    model.refresh();
+    EXPECT_FALSE(model.errorMessage()) << "cleared when a refresh starts";
+    ASSERT_TRUE(waitUntil([&] { return !model.isRefreshing(); }));
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_GE(*model.lastUpdated(), firstTime);
+    EXPECT_EQ(readings.size(), 2);
+}
+
+TEST(SystemProcess, NamesAndStateWords)
+{
+    struct Case {
+        QString command;
+        QString displayName;
+    };
+    for (const Case &c : { Case { "/usr/sbin/sshd", "sshd" }, Case { "/", "/" }, Case { "/opt/My App/bin/", "bin" },
+             Case { "sleep", "sleep" }, Case { "[kworker/0:1-events]", "[kworker/0:1-events]" } })
+        EXPECT_EQ(named(c.command).displayName(), c.displayName) << c.command.toStdString();
+
+    const std::pair<const char *, const char *> states[]
+        = { { "Ss", "Sleeping" }, { "s", "Sleeping" }, { "R+", "Running" }, { "I<", "Idle" }, { "T", "Stopped" },
+              { "D", "Waiting" }, { "Z", "Zombie" }, { "W", "W" }, { "", "Unknown" } };
+    for (const auto &[state, word] : states) {
+        SystemProcess process;
+        process.state = QString::fromLatin1(state);
+        EXPECT_EQ(process.stateDescription(), QString::fromLatin1(word)) << state;
+    }
+}
+
+TEST(ProcessViewerModel, VisibleProcessesSearchAndOrder)
+{
+    const QList<SystemProcess> listed = {
+        named(QStringLiteral("/usr/bin/Beta"), 0.0, 12),
+        named(QStringLiteral("/usr/bin/alpha"), 0.0, 7),
+        named(QStringLiteral("/bin/busy"), 9.5, 31, QStringLiteral("www-data")),
+        named(QStringLiteral("/other/alpha"), 0.0, 120),
+    };
+    using enum ProcessSortOption;
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, QStringLiteral("   "), cpu)),
+        QStringList({ "/bin/busy", "/usr/bin/alpha", "/other/alpha", "/usr/bin/Beta" }))
+        << "blank search shows all; equal CPU by name, alpha before Beta; equal names keep their order";
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, QStringLiteral("ALPHA"), name)),
+        QStringList({ "/usr/bin/alpha", "/other/alpha" }));
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, QStringLiteral("12"), pid)),
+        QStringList({ "/usr/bin/Beta", "/other/alpha" }))
+        << "pid 12 and pid 120";
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, QStringLiteral(" www "), pid)),
+        QStringList({ "/bin/busy" }));
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, QStringLiteral("other"), cpu)),
+        QStringList({ "/other/alpha" }))
+        << "the command is searched too";
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, {}, pid)),
+        QStringList({ "/usr/bin/alpha", "/usr/bin/Beta", "/bin/busy", "/other/alpha" }));
+    EXPECT_TRUE(ProcessViewerModel::visibleProcesses(listed, QStringLiteral("nothing"), cpu).isEmpty());
+}
