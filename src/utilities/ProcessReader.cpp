@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -25,12 +26,15 @@ QByteArray readProcFile(int folder, const char *name)
         return {};
     UniqueFd file(fd);
     QByteArray bytes;
-    char buffer[4096];
+    char buffer[8192];
+    // A proc file gives what it has in one read; only a full buffer may have more behind it.
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
         if (count <= 0)
             break;
         bytes.append(buffer, count);
+        if (size_t(count) < sizeof buffer)
+            break;
     }
     return bytes;
 }
@@ -82,25 +86,33 @@ QString userName(uid_t uid, QHash<uid_t, QString> &names)
     return name;
 }
 
-// What the stat file says after the task name, split at blanks; the name in its parentheses.
+// What the stat file says: the task name in its parentheses, the state letter and the numbers
+// after it (fields 4 to 24 of proc(5)), read without a copy of each field.
 struct StatFields {
     QByteArray name;
-    QList<QByteArray> rest; // rest[0] is the state (field 3 of proc(5))
-    quint64 field(int number) const { return rest.value(number - 3).toULongLong(); }
-    qint64 signedField(int number) const { return rest.value(number - 3).toLongLong(); }
+    char state = '?';
+    std::array<qint64, 25> numbers {};
+    quint64 field(int number) const { return quint64(numbers[size_t(number)]); }
+    qint64 signedField(int number) const { return numbers[size_t(number)]; }
 };
 
 std::optional<StatFields> parseStat(const QByteArray &stat)
 {
     const qsizetype open = stat.indexOf('(');
     const qsizetype close = stat.lastIndexOf(')');
-    if (open < 0 || close < open)
+    if (open < 0 || close < open || close + 3 >= stat.size())
         return std::nullopt;
     StatFields fields;
     fields.name = stat.mid(open + 1, close - open - 1);
-    fields.rest = stat.mid(close + 1).simplified().split(' ');
-    if (fields.rest.size() < 22)
-        return std::nullopt;
+    fields.state = stat.at(close + 2);
+    const char *next = stat.constData() + close + 3;
+    for (size_t number = 4; number < fields.numbers.size(); ++number) {
+        char *end = nullptr;
+        fields.numbers[number] = std::strtoll(next, &end, 10);
+        if (end == next)
+            return std::nullopt;
+        next = end;
+    }
     return fields;
 }
 
@@ -108,7 +120,7 @@ std::optional<StatFields> parseStat(const QByteArray &stat)
 // leader), l (several threads), + (in the terminal's foreground group), in that order.
 QString stateText(const StatFields &stat, qint64 pid, bool lockedPages)
 {
-    QString text = QString::fromLatin1(stat.rest.value(0));
+    QString text(QLatin1Char(stat.state));
     const qint64 nice = stat.signedField(19);
     if (nice < 0)
         text += QLatin1Char('<');
