@@ -1159,6 +1159,14 @@
         <source>Compare two folders, find duplicate files or reopen a saved workspace</source>
         <translation>Bandingkan dua folder, cari fail pendua atau buka semula ruang kerja yang disimpan</translation>
     </message>
+    <message>
+        <source>Secure Vault…</source>
+        <translation>Bilik Kebal Selamat…</translation>
+    </message>
+    <message>
+        <source>Create, unlock and lock encrypted vaults</source>
+        <translation>Cipta, buka kunci dan kunci bilik kebal tersulit</translation>
+    </message>
 </context>
 <context>
     <name>CompareStatus</name>
@@ -3601,6 +3609,14 @@ Cap jari baharu:
         <source>Keep Edit Here</source>
         <translation>Simpan Suntingan di Sini</translation>
     </message>
+    <message>
+        <source>Secure Vault can protect files you store in an encrypted vault going forward. It does not securely erase the existing original file.</source>
+        <translation>Bilik Kebal Selamat boleh melindungi fail yang anda simpan dalam bilik kebal tersulit mulai sekarang. Ia tidak memadam fail asal yang sedia ada dengan selamat.</translation>
+    </message>
+    <message>
+        <source>Use Secure Vault</source>
+        <translation>Guna Bilik Kebal Selamat</translation>
+    </message>
 </context>
 <context>
     <name>PaneMenus</name>
@@ -5259,6 +5275,37 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>SecureVaultView</name>
+    <message>
+        <source>Secure Vault</source>
+        <translation>Bilik Kebal Selamat</translation>
+    </message>
+    <message>
+        <source>Create an AES-256 encrypted vault folder at a location you choose.</source>
+        <translation>Cipta folder bilik kebal tersulit AES-256 di lokasi pilihan anda.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Remove this vault from Corvalent?</source>
+        <translation>Buang bilik kebal ini daripada Corvalent?</translation>
+    </message>
+    <message>
+        <source>The encrypted vault folder will remain safely at its current location. Only its Corvalent entry and the password saved in the keyring are removed.</source>
+        <translation>Folder bilik kebal tersulit akan kekal dengan selamat di lokasi semasanya. Hanya entri Corvalent dan kata laluan yang disimpan dalam gelang kunci dibuang.</translation>
+    </message>
+    <message>
+        <source>Remove from Corvalent</source>
+        <translation>Buang daripada Corvalent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Appearance</source>
@@ -6003,6 +6050,142 @@ Cap jari baharu:
     <message>
         <source>The system did not return a mount location for this vault.</source>
         <translation>Sistem tidak memberikan lokasi lekapan untuk bilik kebal ini.</translation>
+    </message>
+</context>
+<context>
+    <name>VaultCreateForm</name>
+    <message>
+        <source>Choose Location…</source>
+        <translation>Pilih Lokasi…</translation>
+    </message>
+    <message>
+        <source>Private Vault</source>
+        <translation>Bilik Kebal Peribadi</translation>
+    </message>
+    <message>
+        <source>Save the password in the system keyring</source>
+        <translation>Simpan kata laluan dalam gelang kunci sistem</translation>
+    </message>
+    <message>
+        <source>Create Encrypted Vault</source>
+        <translation>Cipta Bilik Kebal Tersulit</translation>
+    </message>
+    <message>
+        <source>Create encrypted vault</source>
+        <translation>Cipta bilik kebal tersulit</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Lokasi</translation>
+    </message>
+    <message>
+        <source>Vault name</source>
+        <translation>Nama bilik kebal</translation>
+    </message>
+    <message>
+        <source>At least 8 characters</source>
+        <translation>Sekurang-kurangnya 8 aksara</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Kata Laluan</translation>
+    </message>
+    <message>
+        <source>Re-enter password</source>
+        <translation>Masukkan semula kata laluan</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Sahkan kata laluan</translation>
+    </message>
+    <message>
+        <source>The vault is a folder of encrypted files: it has no fixed size and only uses disk space for the files you put inside.</source>
+        <translation>Bilik kebal ialah folder fail tersulit: ia tiada saiz tetap dan hanya menggunakan ruang cakera untuk fail yang anda letakkan di dalamnya.</translation>
+    </message>
+    <message>
+        <source>Choose vault location</source>
+        <translation>Pilih lokasi bilik kebal</translation>
+    </message>
+    <message>
+        <source>Choose Location</source>
+        <translation>Pilih Lokasi</translation>
+    </message>
+</context>
+<context>
+    <name>VaultListSection</name>
+    <message>
+        <source>No encrypted vaults</source>
+        <translation>Tiada bilik kebal tersulit</translation>
+    </message>
+    <message>
+        <source>Create one above and choose where its encrypted folder should live.</source>
+        <translation>Cipta satu di atas dan pilih tempat folder tersulitnya disimpan.</translation>
+    </message>
+    <message>
+        <source>Your vaults</source>
+        <translation>Bilik kebal anda</translation>
+    </message>
+</context>
+<context>
+    <name>VaultPasswordSheet</name>
+    <message>
+        <source>Unlock %1</source>
+        <translation>Buka kunci %1</translation>
+    </message>
+    <message>
+        <source>Vault password</source>
+        <translation>Kata laluan bilik kebal</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Buka Kunci</translation>
+    </message>
+</context>
+<context>
+    <name>VaultRow</name>
+    <message>
+        <source>Unlocked at %1</source>
+        <translation>Dibuka kunci di %1</translation>
+    </message>
+    <message>
+        <source>Locked · Password in the keyring</source>
+        <translation>Dikunci · Kata laluan dalam gelang kunci</translation>
+    </message>
+    <message>
+        <source>Locked · Password required</source>
+        <translation>Dikunci · Kata laluan diperlukan</translation>
+    </message>
+    <message>
+        <source>Unlock from Keyring</source>
+        <translation>Buka Kunci daripada Gelang Kunci</translation>
+    </message>
+    <message>
+        <source>Unlock…</source>
+        <translation>Buka Kunci…</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Buka</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Kunci</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Lagi</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Tunjukkan dalam Pengurus Fail</translation>
+    </message>
+    <message>
+        <source>Remove from Corvalent…</source>
+        <translation>Buang daripada Corvalent…</translation>
     </message>
 </context>
 <context>

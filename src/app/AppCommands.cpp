@@ -16,6 +16,7 @@
 #include "storage/StorageUtilitiesWindow.h"
 #include "utilities/FeedbackWindowController.h"
 #include "utilities/PHPPasswordHashView.h"
+#include "vault/SecureVaultView.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
@@ -153,6 +154,10 @@ void install()
         { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, true); } });
     setSheetHandler(CommandID::showProcessViewer, WindowSheet::processViewer);
     setSheetHandler(CommandID::showNetworkLocations, WindowSheet::networkBrowser);
+    Commands::setHandler(CommandID::openSecureVault, { [] {
+        if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
+            SecureVaultView::present(window);
+    } });
     setWindowHandler(CommandID::openSettings);
     setWindowHandler(CommandID::showOperationCenter);
     setWindowHandler(CommandID::connectToServer);

@@ -18,11 +18,12 @@ std::span<const Command> goCommands();
 std::span<const Command> serverCommands();
 std::span<const Command> toolCommands();
 std::span<const Command> storageCommands();
+std::span<const Command> secureVaultCommands();
 
-inline std::array<std::span<const Command>, 9> all()
+inline std::array<std::span<const Command>, 10> all()
 {
     return { applicationCommands(), fileCommands(), editCommands(), fileOperationCommands(), viewCommands(),
-        goCommands(), serverCommands(), toolCommands(), storageCommands() };
+        goCommands(), serverCommands(), toolCommands(), storageCommands(), secureVaultCommands() };
 }
 
 } // namespace CommandGroups

@@ -114,6 +114,7 @@ enum class CommandID {
     search,
     analyzeFolderSpace,
     inspectArchive,
+    openSecureVault,
 };
 
 // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not

@@ -5,6 +5,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/GLibPointers.h"
+#include "platform/MountTable.h"
 #include "platform/NativeNames.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -115,7 +117,25 @@ QString ThumbnailCache::failurePath(const QString &path) const
 
 bool ThumbnailCache::keepsThumbnailsOf(const QString &path) const
 {
-    return !isInside(path, m_root) && !isInside(path, QDir::cleanPath(AppPaths::privateTempBaseLocation()));
+    if (isInside(path, m_root) || isInside(path, QDir::cleanPath(AppPaths::privateTempBaseLocation())))
+        return false;
+    return !isInsideUnlockedVault(path);
+}
+
+bool ThumbnailCache::isInsideUnlockedVault(const QString &path)
+{
+    // Each FUSE mount has a device number of its own, so the file's device names its mount
+    // whichever links the path takes.
+    struct stat info { };
+    if (::lstat(NativeNames::encode(path).constData(), &info) != 0)
+        return false;
+    const MountTable table = MountTable::read();
+    for (const MountEntry &entry : table.entries()) {
+        if (entry.fileSystemType == QLatin1String("fuse.gocryptfs") && entry.major == major(info.st_dev)
+            && entry.minor == minor(info.st_dev))
+            return true;
+    }
+    return false;
 }
 
 std::optional<QImage> ThumbnailCache::find(const Source &source, int pixelSize) const

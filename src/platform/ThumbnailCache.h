@@ -41,9 +41,12 @@ public:
     QString thumbnailPath(const QString &path, int bucketPixels) const;
     QString failurePath(const QString &path) const;
 
-    // Whether thumbnails of `path` may be kept at all: never for files inside the cache itself or
-    // inside the application's private temporary folder.
+    // Whether thumbnails of `path` may be kept at all: never for files inside the cache itself,
+    // inside the application's private temporary folder or inside an unlocked vault (the shared
+    // cache would show its pictures after the lock).
     bool keepsThumbnailsOf(const QString &path) const;
+    // Whether `path` lies on a gocryptfs mount (reads the mount table and lstats the path).
+    static bool isInsideUnlockedVault(const QString &path);
 
     // The cached thumbnail of `source` for `pixelSize`, from its bucket or a larger one (then
     // scaled down to `pixelSize`); none when nothing valid is stored.

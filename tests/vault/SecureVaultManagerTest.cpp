@@ -2,6 +2,7 @@
 #include "platform/AppPaths.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
+#include "platform/ThumbnailService.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 #include "vault/VaultCommands.h"
@@ -9,11 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -328,6 +331,40 @@ TEST_F(VaultTest, AfterARestartAMountedVaultIsUnlockedAndNotMountedTwice)
     EXPECT_EQ(again.records().size(), 1);
     ASSERT_TRUE(runToOutcome(again, [&] { again.lock(record); }));
     EXPECT_EQ(again.successMessage(), QStringLiteral("Lasting is locked."));
+}
+
+// The shared thumbnail cache lies outside the vault and outlives its lock: a picture inside gets its
+// thumbnail, and the cache keeps nothing of it, while the same picture outside is kept.
+TEST_F(VaultTest, PicturesInAnUnlockedVaultLeaveNoThumbnailInTheSharedCache)
+{
+    CORVALENT_REQUIRE_VAULTS();
+    const QString password = QStringLiteral("password123");
+    SecureVaultManager manager(opener());
+    const VaultRecord record = create(manager, QStringLiteral("Pictures"), password, false);
+    ASSERT_TRUE(runToOutcome(manager, [&] { manager.unlock(record, password); }));
+    const QString mountPoint = manager.mountedPath(record).value_or(QString());
+    ASSERT_FALSE(mountPoint.isEmpty());
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString inside = mountPoint + QStringLiteral("/holiday.png");
+    ASSERT_TRUE(picture.save(inside));
+    const QString cache
+        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
+    QDir(cache).removeRecursively();
+
+    ThumbnailService service;
+    EXPECT_EQ(awaitTask(service.thumbnail(QUrl::fromLocalFile(inside), 128)).image.width(), 128);
+    EXPECT_TRUE(filesMentioning(cache, QString()).isEmpty());
+    // A link from outside leads to the same mount.
+    const QString link = tree.makeLink(QStringLiteral("link.png"), inside);
+    EXPECT_FALSE(awaitTask(service.thumbnail(QUrl::fromLocalFile(link), 128)).image.isNull());
+    EXPECT_TRUE(filesMentioning(cache, QString()).isEmpty());
+
+    const QString outside = tree.path(QStringLiteral("holiday.png"));
+    ASSERT_TRUE(picture.save(outside));
+    EXPECT_FALSE(awaitTask(service.thumbnail(QUrl::fromLocalFile(outside), 128)).image.isNull());
+    EXPECT_EQ(filesMentioning(cache, QString()).size(), 1);
+    ASSERT_TRUE(runToOutcome(manager, [&] { manager.lock(record); }));
 }
 
 TEST_F(VaultTest, AVaultWhoseFolderIsGoneCannotBeUnlocked)

@@ -99,7 +99,8 @@ FilePaneView::FilePaneView(PaneViewModel &vm, bool isActive, bool showsCommandBa
     connect(&m_theme, &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
     connect(&m_theme, &ThemeManager::darkChanged, this, qOverload<>(&QWidget::update));
     if (!commandBarOnly) {
-        m_dialogs = new PaneConfirmationDialogs(vm, this);
+        m_dialogs = new PaneConfirmationDialogs(
+            vm, this, [this] { Commands::run(CommandID::openSecureVault, commandContext()); });
         // The shared command bar leaves rename requests to the content pane, so one prompt opens.
         connect(&vm, &PaneViewModel::renameRequestChanged, this, &FilePaneView::takeRenameRequest);
     }

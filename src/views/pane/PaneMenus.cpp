@@ -261,6 +261,7 @@ void fillUtilitiesMenu(QMenu &menu, FilePaneView &view)
     addCommand(menu, CommandID::inspectArchive, context, {}, QStringLiteral("doc.zipper"));
     menu.addSeparator();
     addCommand(menu, CommandID::compareFiles, context, {}, QStringLiteral("rectangle.split.2x1"));
+    addCommand(menu, CommandID::openSecureVault, context, {}, QStringLiteral("lock.shield"));
 }
 
 void fillMoreMenu(QMenu &menu, FilePaneView &view)

@@ -14,10 +14,12 @@ template<typename Prompt> std::optional<QUuid> idOf(const std::optional<Prompt> 
 
 } // namespace
 
-PaneConfirmationDialogs::PaneConfirmationDialogs(PaneViewModel &pane, QWidget *host)
+PaneConfirmationDialogs::PaneConfirmationDialogs(
+    PaneViewModel &pane, QWidget *host, std::function<void()> useSecureVault)
     : QObject(host)
     , m_pane(pane)
     , m_host(host)
+    , m_useSecureVault(std::move(useSecureVault))
 {
     connect(&pane, &PaneViewModel::errorMessageChanged, this, &PaneConfirmationDialogs::showError);
     connect(&pane, &PaneViewModel::conflictPromptChanged, this, &PaneConfirmationDialogs::showConflict);
@@ -217,8 +219,20 @@ void PaneConfirmationDialogs::showSecureDelete()
         };
     };
     if (request->refusal) {
-        m_secureDelete = present(tr("Secure Delete unavailable"), *request->refusal,
-            { { tr("OK"), QMessageBox::RejectRole, answer(false) } }, 0);
+        const std::function<void()> useSecureVault = m_useSecureVault;
+        const std::function<void()> dismissRefusal = answer(false);
+        m_secureDelete = present(tr("Secure Delete unavailable"),
+            *request->refusal + QStringLiteral("\n\n")
+                + tr("Secure Vault can protect files you store in an encrypted vault going forward. It does not "
+                     "securely erase the existing original file."),
+            { { tr("Use Secure Vault"), QMessageBox::ActionRole,
+                  [dismissRefusal, useSecureVault] {
+                      dismissRefusal();
+                      if (useSecureVault)
+                          useSecureVault();
+                  } },
+                { tr("Cancel"), QMessageBox::RejectRole, dismissRefusal } },
+            1);
         return;
     }
     m_secureDelete = present(tr("Secure Delete"),

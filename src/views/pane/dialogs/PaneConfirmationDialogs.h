@@ -25,7 +25,8 @@ class QWidget;
 class PaneConfirmationDialogs : public QObject {
     Q_OBJECT
 public:
-    PaneConfirmationDialogs(PaneViewModel &pane, QWidget *host);
+    // `useSecureVault` opens the secure vault window, offered when Secure Delete is refused.
+    PaneConfirmationDialogs(PaneViewModel &pane, QWidget *host, std::function<void()> useSecureVault = {});
     ~PaneConfirmationDialogs() override;
 
     // The dialogs open now, for tests and screenshots.
@@ -65,6 +66,7 @@ private:
 
     PaneViewModel &m_pane;
     QWidget *m_host;
+    std::function<void()> m_useSecureVault;
     QPointer<QMessageBox> m_error;
     QPointer<QMessageBox> m_conflict;
     QUuid m_conflictID;

@@ -190,7 +190,10 @@ TEST(PaneDialogs, SecureDeleteShowsTheRefusalOrConfirmsTheItemsItWasOpenedFor)
     EXPECT_EQ(labelText(refusal, "qt_msgbox_label"), QStringLiteral("Secure Delete unavailable"));
     EXPECT_TRUE(labelText(refusal, "qt_msgbox_informativelabel")
                     .startsWith(QStringLiteral("Secure Delete is not offered on TMPFS volumes.")));
-    buttonTitled(refusal, QStringLiteral("OK"))->click();
+    const QStringList refusalButtons = buttonTitles(refusal);
+    EXPECT_EQ(
+        QSet<QString>(refusalButtons.begin(), refusalButtons.end()), (QSet<QString> { "Use Secure Vault", "Cancel" }));
+    buttonTitled(refusal, QStringLiteral("Cancel"))->click();
     EXPECT_FALSE(shell.left().secureDeleteRequest());
 
     shell.left().setSecureDeleteRequest(SecureDeleteRequest { QUuid::createUuid(), { fileURL(secret) }, std::nullopt });

@@ -1,0 +1,124 @@
+#include "app/AppCommands.h"
+#include "app/CorvalentMainWindow.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "vault/SecureVaultView.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/pane/dialogs/PaneConfirmationDialogs.h"
+#include "views/window/ContentView.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real main window with its panes, in a tab of its own on `folder`.
+struct VaultCommandShell {
+    explicit VaultCommandShell(const QString &folder)
+    {
+        AppCommands::install();
+        FilePaneView::registerWithWindow();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        window.content()->tabsModel().newTab();
+        pane().navigate(QUrl::fromLocalFile(folder));
+    }
+    ~VaultCommandShell()
+    {
+        for (SecureVaultView *view : window.findChildren<SecureVaultView *>())
+            delete view;
+    }
+
+    PaneViewModel &pane() const { return *window.content()->tabsModel().activePane(); }
+    FilePaneView &paneView() const
+    {
+        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane() && view->commandBar())
+                return *view;
+        }
+        return *window.findChildren<FilePaneView *>().first();
+    }
+    FilePaneView &contentPaneView() const
+    {
+        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane() && view->dialogs())
+                return *view;
+        }
+        return *window.findChildren<FilePaneView *>().first();
+    }
+
+    CorvalentMainWindow window;
+};
+
+} // namespace
+
+TEST(VaultWindowCommands, TheUtilitiesMenuEndsWithSecureVaultWhichOpensOneWindowOverTheMainWindow)
+{
+    TempTree tree;
+    VaultCommandShell shell(tree.path());
+    QMenu utilities;
+    PaneMenus::fillUtilitiesMenu(utilities, shell.paneView());
+    // The storage tools, a divider, then the other tools with the vault last.
+    QStringList titles;
+    for (const QAction *entry : utilities.actions())
+        titles.append(entry->isSeparator() ? QStringLiteral("—") : entry->text());
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.last(), QStringLiteral("Secure Vault…"));
+    EXPECT_GT(titles.indexOf(QStringLiteral("Secure Vault…")), titles.indexOf(QStringLiteral("—")));
+    EXPECT_GT(titles.indexOf(QStringLiteral("—")), titles.indexOf(QStringLiteral("Inspect Selected Archive…")));
+    QAction *vault = utilities.actions().last();
+    EXPECT_TRUE(vault->isEnabled());
+
+    vault->trigger();
+    SecureVaultView *view = SecureVaultView::openOver(&shell.window);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Secure Vault"));
+    EXPECT_EQ(view->windowModality(), Qt::WindowModal);
+    // A second request raises the open window instead of opening another.
+    vault->trigger();
+    EXPECT_EQ(shell.window.findChildren<SecureVaultView *>().size(), 1);
+
+    QPointer<SecureVaultView> closing(view);
+    view->closeButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return closing.isNull(); }));
+}
+
+// tmpfs refuses Secure Delete; the refusal offers the vault instead.
+TEST(VaultWindowCommands, SecureDeleteRefusedOffersTheVaultWindow)
+{
+    TempTree shm(QStringLiteral("/dev/shm"));
+    const QString secret = shm.writeFile(QStringLiteral("secret.txt"), "secret");
+    VaultCommandShell shell(shm.path());
+    ASSERT_TRUE(waitUntil([&] { return shell.pane().items().size() == 1; }));
+    shell.pane().setSelection({ QUrl::fromLocalFile(secret) });
+    shell.pane().beginSecureDeleteSelection();
+    PaneConfirmationDialogs &dialogs = *shell.contentPaneView().dialogs();
+    ASSERT_TRUE(waitUntil([&] { return dialogs.secureDeleteDialog() != nullptr; }));
+    QMessageBox *refusal = dialogs.secureDeleteDialog();
+    EXPECT_EQ(refusal->text(), QStringLiteral("Secure Delete unavailable"));
+    const QString message = refusal->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))->text();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Secure Delete is not offered on TMPFS volumes.")))
+        << message.toStdString();
+    EXPECT_TRUE(
+        message.endsWith(QStringLiteral("\n\nSecure Vault can protect files you store in an encrypted vault going "
+                                        "forward. It does not securely erase the existing original file.")));
+    QAbstractButton *use = nullptr;
+    for (QAbstractButton *button : refusal->buttons()) {
+        if (button->text() == QStringLiteral("Use Secure Vault"))
+            use = button;
+    }
+    ASSERT_TRUE(use);
+    use->click();
+    EXPECT_FALSE(shell.pane().secureDeleteRequest());
+    EXPECT_TRUE(SecureVaultView::openOver(&shell.window));
+    EXPECT_EQ(shm.read(QStringLiteral("secret.txt")), "secret");
+}
