@@ -124,10 +124,10 @@ bool ThumbnailCache::keepsThumbnailsOf(const QString &path) const
 
 bool ThumbnailCache::isInsideUnlockedVault(const QString &path)
 {
-    // Each FUSE mount has a device number of its own, so the file's device names its mount
-    // whichever links the path takes.
+    // Each FUSE mount has a device number of its own, so the device of the file the path leads to
+    // names its mount, whichever links the path takes.
     struct stat info { };
-    if (::lstat(NativeNames::encode(path).constData(), &info) != 0)
+    if (::stat(NativeNames::encode(path).constData(), &info) != 0)
         return false;
     const MountTable table = MountTable::read();
     for (const MountEntry &entry : table.entries()) {

@@ -45,7 +45,7 @@ public:
     // inside the application's private temporary folder or inside an unlocked vault (the shared
     // cache would show its pictures after the lock).
     bool keepsThumbnailsOf(const QString &path) const;
-    // Whether `path` lies on a gocryptfs mount (reads the mount table and lstats the path).
+    // Whether the file `path` leads to lies on a gocryptfs mount (reads the mount table, stats it).
     static bool isInsideUnlockedVault(const QString &path);
 
     // The cached thumbnail of `source` for `pixelSize`, from its bucket or a larger one (then
