@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "vault/SecureVaultManager.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -16,23 +17,32 @@ bool canMountVaults()
         && QFileInfo::exists(QStringLiteral("/dev/fuse"));
 }
 
-QStringList vaultMountPoints()
+namespace {
+
+QStringList vaultMountPointsInside(const QString &folder)
 {
     QStringList points;
     const MountTable table = MountTable::read();
     for (const MountEntry &entry : table.entries()) {
-        if (entry.fileSystemType == QLatin1String("fuse.gocryptfs"))
-            points.append(QString::fromUtf8(entry.mountPoint));
+        const QString point = QString::fromUtf8(entry.mountPoint);
+        if (entry.fileSystemType == QLatin1String("fuse.gocryptfs") && point.startsWith(folder + QLatin1Char('/')))
+            points.append(point);
     }
     return points;
 }
 
+} // namespace
+
+QStringList vaultMountPoints()
+{
+    // Only this test's: tests running beside it mount vaults of their own.
+    return vaultMountPointsInside(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath());
+}
+
 void unmountVaultsInside(const QString &folder)
 {
-    for (const QString &point : vaultMountPoints()) {
-        if (point.startsWith(folder + QLatin1Char('/')))
-            QProcess::execute(QStringLiteral("/usr/bin/fusermount3"), { QStringLiteral("-uz"), point });
-    }
+    for (const QString &point : vaultMountPointsInside(folder))
+        QProcess::execute(QStringLiteral("/usr/bin/fusermount3"), { QStringLiteral("-uz"), point });
 }
 
 bool runToOutcome(SecureVaultManager &manager, const std::function<void()> &operation)

@@ -20,7 +20,8 @@ bool canMountVaults();
         GTEST_SKIP() << "no gocryptfs mounts here (install gocryptfs and fuse3)";                                      \
     }
 
-// The gocryptfs mounts the mount table lists now, by mount point.
+// The gocryptfs mounts the mount table lists now in this test's $XDG_RUNTIME_DIR, where the
+// manager mounts vaults, by mount point.
 QStringList vaultMountPoints();
 
 // Unmounts every gocryptfs mount inside `folder` (a test's leftovers), so its temporary folder can go.
