@@ -8,17 +8,15 @@
 //
 // bench/run compares the first two against find and grep. The seconds are the walk's alone: in the
 // app the search runs in a process that is already up, so the program's own start-up is left out.
+#include "StopLatency.h"
 #include "pane/search/PaneSearch.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -28,30 +26,9 @@ int cancelLatency(const QString &folder, int rounds)
 {
     SearchCriteria nothing;
     nothing.query = QStringLiteral("no entry has this name");
-    std::vector<long> latencies;
-    for (int round = 0; round < rounds; ++round) {
-        std::atomic<bool> stop = false;
-        std::atomic<bool> walking = false;
-        Clock::time_point stopped;
-        Clock::time_point ended;
-        std::thread walker([&] {
-            PaneSearch::searchRecursively(folder, nothing, false, PaneSearch::resultLimit, [&] {
-                walking.store(true, std::memory_order_relaxed);
-                return stop.load(std::memory_order_relaxed);
-            });
-            ended = Clock::now();
-        });
-        while (!walking.load())
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round % 10)); // somewhere inside the walk
-        stopped = Clock::now();
-        stop.store(true);
-        walker.join();
-        latencies.push_back(long(std::chrono::duration_cast<std::chrono::microseconds>(ended - stopped).count()));
-    }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("%ld %ld microseconds\n", latencies[latencies.size() / 2], latencies.back());
-    return 0;
+    return printStopLatency(rounds, [&](const auto &stopRequested) {
+        PaneSearch::searchRecursively(folder, nothing, false, PaneSearch::resultLimit, stopRequested);
+    });
 }
 
 } // namespace

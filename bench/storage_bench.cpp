@@ -9,6 +9,7 @@
 //   storage_bench inspect ARCHIVE        lists and tests the archive; prints "<entries> entries <seconds>"
 #include "EventLoopWait.h"
 #include "StallMeter.h"
+#include "StopLatency.h"
 #include "storage/ArchiveInspection.h"
 #include "storage/StorageAnalyzerModel.h"
 #include "storage/StorageScan.h"
@@ -19,12 +20,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -53,33 +51,12 @@ int scan(const QString &folder)
 
 int cancelLatency(const QString &folder, int rounds)
 {
-    std::vector<long> latencies;
-    for (int round = 0; round < rounds; ++round) {
-        std::atomic<bool> stop = false;
-        std::atomic<bool> walking = false;
-        Clock::time_point stopped;
-        Clock::time_point ended;
-        std::thread walker([&] {
-            try {
-                StorageScan::scanFolder(folder, true, true, [&] {
-                    walking.store(true, std::memory_order_relaxed);
-                    return !stop.load(std::memory_order_relaxed);
-                });
-            } catch (const CancelledError &) {
-            }
-            ended = Clock::now();
-        });
-        while (!walking.load())
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round % 10)); // somewhere inside the walk
-        stopped = Clock::now();
-        stop.store(true);
-        walker.join();
-        latencies.push_back(long(std::chrono::duration_cast<std::chrono::microseconds>(ended - stopped).count()));
-    }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("%ld %ld microseconds\n", latencies[latencies.size() / 2], latencies.back());
-    return 0;
+    return printStopLatency(rounds, [&](const auto &stopRequested) {
+        try {
+            StorageScan::scanFolder(folder, true, true, [&] { return !stopRequested(); });
+        } catch (const CancelledError &) {
+        }
+    });
 }
 
 int inspect(const QString &archive)
