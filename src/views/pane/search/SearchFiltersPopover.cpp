@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +63,16 @@ SearchFiltersPopover::SearchFiltersPopover(PaneViewModel &pane, RecentSearchesSt
 {
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(popoverWidth);
-    auto *layout = new QVBoxLayout(this);
+    auto *frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frameLayout->addWidget(m_scroll);
+    m_content = new QWidget(m_scroll);
+    m_scroll->setWidget(m_content);
+    auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
 
@@ -103,12 +114,7 @@ SearchFiltersPopover::SearchFiltersPopover(PaneViewModel &pane, RecentSearchesSt
     connect(m_size, &QComboBox::activated, this,
         [this] { m_pane.setSearchSizeFilter(SearchSizeFilter(m_size->currentData().toInt())); });
 
-    auto *tagSection = new QVBoxLayout;
-    tagSection->setSpacing(5);
-    tagSection->addWidget(caption(tr("Tag"), this, false));
-    auto *tagRow = new QHBoxLayout;
-    tagRow->addWidget(new QLabel(tr("Tag"), this));
-    m_tag = new QComboBox(this);
+    m_tag = addPicker(layout, tr("Tag"));
     m_tag->addItem(tr("Any tag"), -1);
     for (const FileTag tag : FileTags::allCases())
         m_tag->addItem(Symbols::icon(QStringLiteral("circle.fill"), FileTags::color(tag), filterSymbolSize),
@@ -117,10 +123,6 @@ SearchFiltersPopover::SearchFiltersPopover(PaneViewModel &pane, RecentSearchesSt
         const int value = m_tag->currentData().toInt();
         m_pane.setTagFilter(value < 0 ? std::nullopt : std::optional(FileTag(value)));
     });
-    tagRow->addWidget(m_tag);
-    tagRow->addStretch(1);
-    tagSection->addLayout(tagRow);
-    layout->addLayout(tagSection);
 
     auto *extensionSection = new QVBoxLayout;
     extensionSection->setSpacing(5);
@@ -158,6 +160,7 @@ SearchFiltersPopover::SearchFiltersPopover(PaneViewModel &pane, RecentSearchesSt
     m_rowsLayout->setSpacing(4);
     recentLayout->addLayout(m_rowsLayout);
     layout->addWidget(m_recentSection);
+    layout->addStretch(1);
 
     connect(&m_pane, &PaneViewModel::searchFieldsChanged, this, &SearchFiltersPopover::refresh);
     connect(&m_pane, &PaneViewModel::tagFilterChanged, this, &SearchFiltersPopover::refresh);
@@ -180,10 +183,27 @@ QComboBox *SearchFiltersPopover::addPicker(QVBoxLayout *layout, const QString &t
     return picker;
 }
 
+void SearchFiltersPopover::fitToContent()
+{
+    // adjustSize() would hold a popup to two thirds of the screen and squeeze the form; the
+    // popover takes the content's height instead, up to the screen's, and scrolls beyond.
+    const int contentWidth = popoverWidth - 2 * frameWidth();
+    // The recent rows' section tells its parent of its new size only on its next event; ask now.
+    m_recentSection->layout()->activate();
+    QLayout *layout = m_content->layout();
+    layout->invalidate();
+    layout->activate();
+    const int contentHeight
+        = layout->hasHeightForWidth() ? layout->totalHeightForWidth(contentWidth) : layout->totalSizeHint().height();
+    const QScreen *screen = m_anchor ? m_anchor->screen() : this->screen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : contentHeight;
+    setFixedHeight(std::min(contentHeight + 2 * frameWidth(), screenHeight));
+}
+
 void SearchFiltersPopover::showBelow(QWidget *anchor)
 {
     m_anchor = anchor;
-    adjustSize();
+    fitToContent();
     const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
     QRect frame(QPoint(below.x() - popoverWidth / 2, below.y()), size());
     if (const QScreen *screen = anchor->screen()) {
@@ -281,11 +301,12 @@ void SearchFiltersPopover::rebuildRecentSearches()
         row->setAccessibleName(summary->text());
         connect(row, &QPushButton::clicked, this, [this, criteria] { m_pane.applySearchCriteria(criteria); });
         m_rowsLayout->addWidget(row);
+        row->show(); // at once: the layout would show it on a later event, after the popover's fit
         m_rows.append(row);
     }
     m_recentSection->setVisible(!m_rows.isEmpty());
-    if (isVisible())
-        adjustSize();
+    if (isVisible() && m_anchor)
+        showBelow(m_anchor);
 }
 
 #include "moc_SearchFiltersPopover.cpp"

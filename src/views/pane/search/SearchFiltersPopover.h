@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class RecentSearchesStore;
 
@@ -18,8 +19,9 @@ class RecentSearchesStore;
 // date, size, tag and extension, the content-pattern switch, and the recent searches, one button
 // each, that load their criteria back into the pane (the tag filter stays, the popover stays
 // open). Every control writes the pane at once; there is no Apply. The controls follow the pane
-// and the store while it is open. Closes like any popup; a press on the button it hangs from
-// closes it without opening it again.
+// and the store while it is open. Grows with its content up to the screen's height and scrolls
+// beyond. Closes like any popup; a press on the button it hangs from closes it without opening it
+// again.
 class SearchFiltersPopover : public QFrame {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ public:
     // The recent-search rows, newest first; empty while the store is.
     QList<QPushButton *> recentSearchRows() const { return m_rows; }
     QLabel *recentSearchesHeading() const { return m_recentHeading; }
+    QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -53,10 +56,13 @@ private:
     QComboBox *addPicker(QVBoxLayout *layout, const QString &caption);
     void refresh();
     void rebuildRecentSearches();
+    void fitToContent();
 
     PaneViewModel &m_pane;
     RecentSearchesStore &m_recentSearches;
     QPointer<QWidget> m_anchor;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
     QPushButton *m_clear;
     QComboBox *m_type;
     QComboBox *m_date;
