@@ -41,15 +41,17 @@ VaultRow::VaultRow(const VaultRecord &record, const std::optional<QString> &moun
     path->setForegroundRole(QPalette::PlaceholderText);
     path->setFullText(record.imagePath);
     text->addWidget(path);
-    m_status = SheetParts::label({}, TextStyle::caption, QFont::Normal, !unlocked, this);
+    // A long mount point is cut in the middle, as the folder above it.
+    m_status = new VaultPathLabel(this);
     m_status->setObjectName(QStringLiteral("vaultStatus"));
-    m_status->setWordWrap(true);
+    m_status->setFont(TextStyles::font(TextStyle::caption));
     if (unlocked) {
         VaultViewParts::setTextColor(*m_status, ColorPalette::green);
-        m_status->setText(tr("Unlocked at %1").arg(*mountPoint));
+        m_status->setFullText(tr("Unlocked at %1").arg(*mountPoint));
     } else {
-        m_status->setText(m_state == State::lockedWithKeyring ? tr("Locked · Password in the keyring")
-                                                              : tr("Locked · Password required"));
+        m_status->setForegroundRole(QPalette::PlaceholderText);
+        m_status->setFullText(m_state == State::lockedWithKeyring ? tr("Locked · Password in the keyring")
+                                                                  : tr("Locked · Password required"));
     }
     text->addWidget(m_status);
     row->addLayout(text, 1);
@@ -89,7 +91,7 @@ VaultRow::VaultRow(const VaultRecord &record, const std::optional<QString> &moun
 
 QString VaultRow::statusText() const
 {
-    return m_status->text();
+    return m_status->fullText();
 }
 
 QPushButton *VaultRow::addButton(const QString &title, bool prominent, const QColor &tint)

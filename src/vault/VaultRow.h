@@ -44,7 +44,7 @@ private:
 
     VaultRecord m_record;
     State m_state;
-    QLabel *m_status;
+    VaultPathLabel *m_status;
     QList<QPushButton *> m_buttons;
     QToolButton *m_menuButton;
     QMenu *m_menu;

@@ -70,6 +70,8 @@ int main(int argc, char **argv)
     waitFor([&] { return (view = SecureVaultView::openOver(window)) && view->isVisible(); },
         QStringLiteral("the vault window"));
     waitFor([&] { return view->list()->rows().size() == 3; }, QStringLiteral("the vault rows"));
+    // Tall enough for the rows and both messages below them.
+    view->resize(780, 820);
     settle();
     grab(*view, out + QStringLiteral("/vault-window-") + suffix + QStringLiteral(".png"));
 
