@@ -322,6 +322,28 @@ TEST_F(VaultWindowTest, APasswordVaultIsCreatedUnlockedThroughTheSheetOpenedLock
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("Photos.vault/gocryptfs.conf"))));
 }
 
+TEST_F(VaultWindowTest, WhileTheManagerWorksCreateShowsProgressAndStaysDisabled)
+{
+    CORVALENT_REQUIRE_VAULTS();
+    open();
+    form().setDirectory(tree.path());
+    form().keyringToggle()->setChecked(false);
+    typeInto(form().passwordField(), QStringLiteral("long enough"));
+    typeInto(form().confirmationField(), QStringLiteral("long enough"));
+    form().createButton()->click();
+    ASSERT_TRUE(manager.isWorking());
+    EXPECT_FALSE(form().createButton()->isEnabled());
+    EXPECT_EQ(form().createButton()->text(), QString());
+    // Matching passwords typed meanwhile do not enable it while the task runs.
+    typeInto(form().passwordField(), QStringLiteral("another one"));
+    typeInto(form().confirmationField(), QStringLiteral("another one"));
+    EXPECT_FALSE(form().createButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return idleWithMessage(); }, 30000));
+    EXPECT_EQ(manager.successMessage(), QStringLiteral("Encrypted vault created at %1.").arg(tree.path()));
+    EXPECT_TRUE(form().createButton()->isEnabled());
+    EXPECT_EQ(form().createButton()->text(), QStringLiteral("Create Encrypted Vault"));
+}
+
 TEST_F(VaultWindowTest, AKeyringVaultUnlocksFromItsRowWithoutTyping)
 {
     CORVALENT_REQUIRE_VAULTS();
