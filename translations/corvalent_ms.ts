@@ -1167,6 +1167,14 @@
         <source>Create, unlock and lock encrypted vaults</source>
         <translation>Cipta, buka kunci dan kunci bilik kebal tersulit</translation>
     </message>
+    <message>
+        <source>Git</source>
+        <translation>Git</translation>
+    </message>
+    <message>
+        <source>Stage, commit, branch and sync the repository of this folder</source>
+        <translation>Sedia, komit, cabang dan segerakkan repositori folder ini</translation>
+    </message>
 </context>
 <context>
     <name>CompareStatus</name>
@@ -2369,6 +2377,76 @@
     </message>
 </context>
 <context>
+    <name>GitChangesTab</name>
+    <message>
+        <source>Staged</source>
+        <translation>Disediakan</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Perubahan</translation>
+    </message>
+    <message>
+        <source>Stage</source>
+        <translation>Sedia</translation>
+    </message>
+    <message>
+        <source>Unstage</source>
+        <translation>Nyahsedia</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Buang</translation>
+    </message>
+    <message>
+        <source>Diff</source>
+        <translation>Beza</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Mesej komit</translation>
+    </message>
+    <message>
+        <source>Commit</source>
+        <translation>Komit</translation>
+    </message>
+</context>
+<context>
+    <name>GitCloneSheet</name>
+    <message>
+        <source>Clone Git Repository</source>
+        <translation>Klon Repositori Git</translation>
+    </message>
+    <message>
+        <source>Repository URL or local path</source>
+        <translation>URL repositori atau laluan setempat</translation>
+    </message>
+    <message>
+        <source>New destination folder</source>
+        <translation>Folder destinasi baharu</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Pilih…</translation>
+    </message>
+    <message>
+        <source>Choose a new or empty destination folder. Corvalent does not send credentials; Git uses your existing SSH keys or credential helper.</source>
+        <translation>Pilih folder destinasi yang baharu atau kosong. Corvalent tidak menghantar kelayakan; Git menggunakan kunci SSH atau pembantu kelayakan anda yang sedia ada.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>Klon</translation>
+    </message>
+    <message>
+        <source>Choose Destination Folder</source>
+        <translation>Pilih Folder Destinasi</translation>
+    </message>
+</context>
+<context>
     <name>GitCommands</name>
     <message>
         <source>Git could not be started: %1</source>
@@ -2447,6 +2525,40 @@
     </message>
 </context>
 <context>
+    <name>GitNoRepositoryView</name>
+    <message>
+        <source>No Git repository at this location</source>
+        <translation>Tiada repositori Git di lokasi ini</translation>
+    </message>
+    <message>
+        <source>Initialize Repository</source>
+        <translation>Mulakan Repositori</translation>
+    </message>
+    <message>
+        <source>Clone Repository…</source>
+        <translation>Klon Repositori…</translation>
+    </message>
+    <message>
+        <source>Working…</source>
+        <translation>Sedang berfungsi…</translation>
+    </message>
+</context>
+<context>
+    <name>GitRepositoryHeader</name>
+    <message>
+        <source>Refresh</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>%1 conflicts</source>
+        <translation>%1 konflik</translation>
+    </message>
+    <message>
+        <source>%1 changes</source>
+        <translation>%1 perubahan</translation>
+    </message>
+</context>
+<context>
     <name>GitRepositoryOperation</name>
     <message>
         <source>Merge in progress</source>
@@ -2485,6 +2597,97 @@
     <message>
         <source>“.gitignore” was not saved, because it could not be read: %1</source>
         <translation>“.gitignore” tidak disimpan kerana ia tidak dapat dibaca: %1</translation>
+    </message>
+</context>
+<context>
+    <name>GitToolsView</name>
+    <message>
+        <source>Initialize a Git repository here?</source>
+        <translation>Mulakan repositori Git di sini?</translation>
+    </message>
+    <message>
+        <source>This creates a .git folder in the current location. Existing files are not changed or committed.</source>
+        <translation>Ini mencipta folder .git di lokasi semasa. Fail sedia ada tidak diubah atau dikomit.</translation>
+    </message>
+    <message>
+        <source>Initialize Repository</source>
+        <translation>Mulakan Repositori</translation>
+    </message>
+    <message>
+        <source>Discard selected working changes?</source>
+        <translation>Buang perubahan kerja yang dipilih?</translation>
+    </message>
+    <message>
+        <source>Tracked working-tree edits are restored from the index. Selected untracked files are removed permanently. Staged changes are kept.</source>
+        <translation>Suntingan pepohon kerja yang dijejak dipulihkan daripada indeks. Fail tidak dijejak yang dipilih dibuang secara kekal. Perubahan yang disediakan dikekalkan.</translation>
+    </message>
+    <message>
+        <source>Discard Changes</source>
+        <translation>Buang Perubahan</translation>
+    </message>
+    <message>
+        <source>Delete this branch?</source>
+        <translation>Padam cabang ini?</translation>
+    </message>
+    <message>
+        <source>Git only deletes a branch that has already been merged. It will refuse an unmerged branch.</source>
+        <translation>Git hanya memadam cabang yang telah digabungkan. Ia akan menolak cabang yang belum digabungkan.</translation>
+    </message>
+    <message>
+        <source>Delete Branch</source>
+        <translation>Padam Cabang</translation>
+    </message>
+    <message>
+        <source>Drop this stash permanently?</source>
+        <translation>Gugurkan simpanan ini secara kekal?</translation>
+    </message>
+    <message>
+        <source>Drop Stash</source>
+        <translation>Gugurkan Simpanan</translation>
+    </message>
+    <message>
+        <source>Abort the current Git operation?</source>
+        <translation>Batalkan operasi Git semasa?</translation>
+    </message>
+    <message>
+        <source>This returns the repository to the state before the in-progress merge, rebase or cherry-pick.</source>
+        <translation>Ini mengembalikan repositori kepada keadaan sebelum gabungan, asas semula atau petik ceri yang sedang berjalan.</translation>
+    </message>
+    <message>
+        <source>Abort Operation</source>
+        <translation>Batalkan Operasi</translation>
+    </message>
+    <message>
+        <source>Remove this remote?</source>
+        <translation>Alih keluar repositori jauh ini?</translation>
+    </message>
+    <message>
+        <source>Remove Remote</source>
+        <translation>Alih Keluar Repositori Jauh</translation>
+    </message>
+    <message>
+        <source>Git</source>
+        <translation>Git</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Close Git</source>
+        <translation>Tutup Git</translation>
+    </message>
+    <message>
+        <source>Git section</source>
+        <translation>Bahagian Git</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -3525,6 +3728,14 @@ Cap jari baharu:
     <message>
         <source>Analyze storage, inspect archives, compare folders or find duplicates</source>
         <translation>Analisis storan, periksa arkib, bandingkan folder atau cari pendua</translation>
+    </message>
+    <message>
+        <source>Git Tools — </source>
+        <translation>Alat Git — </translation>
+    </message>
+    <message>
+        <source>Git Tools — initialize or clone a repository</source>
+        <translation>Alat Git — mulakan atau klon repositori</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "commands/CommandRules.h"
 #include "commands/Commands.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
+#include "git/GitToolsView.h"
 #include "inspect/ChecksumToolView.h"
 #include "inspect/FileCompareView.h"
 #include "inspect/HexEditorView.h"
@@ -128,6 +129,20 @@ void openStorageUtilities(const CommandContext &context, bool withArchive)
     StorageUtilitiesWindow::present(window, pane->folderTarget(), archive, pane);
 }
 
+// The git window on the folder the pane shows; closing it reloads that pane.
+void openGitTools(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane || pane->isRemoteLocation() || pane->showingThisPC())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    GitToolsView::present(window, pane->currentURL(), [target] {
+        if (target)
+            target->reload({});
+    });
+}
+
 } // namespace
 
 namespace AppCommands {
@@ -152,6 +167,7 @@ void install()
         { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, false); } });
     Commands::setHandler(CommandID::inspectArchive,
         { {}, {}, [](const CommandContext &context) { openStorageUtilities(context, true); } });
+    Commands::setHandler(CommandID::showGitTools, { {}, {}, openGitTools });
     setSheetHandler(CommandID::showProcessViewer, WindowSheet::processViewer);
     setSheetHandler(CommandID::showNetworkLocations, WindowSheet::networkBrowser);
     Commands::setHandler(CommandID::openSecureVault, { [] {

@@ -19,11 +19,12 @@ std::span<const Command> serverCommands();
 std::span<const Command> toolCommands();
 std::span<const Command> storageCommands();
 std::span<const Command> secureVaultCommands();
+std::span<const Command> gitToolCommands();
 
-inline std::array<std::span<const Command>, 10> all()
+inline std::array<std::span<const Command>, 11> all()
 {
     return { applicationCommands(), fileCommands(), editCommands(), fileOperationCommands(), viewCommands(),
-        goCommands(), serverCommands(), toolCommands(), storageCommands(), secureVaultCommands() };
+        goCommands(), serverCommands(), toolCommands(), storageCommands(), secureVaultCommands(), gitToolCommands() };
 }
 
 } // namespace CommandGroups

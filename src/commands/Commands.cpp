@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t commandCount = std::size_t(CommandID::openSecureVault) + 1;
+constexpr std::size_t commandCount = std::size_t(CommandID::showGitTools) + 1;
 
 // Every menu's entries in the order of CommandID, so that an id indexes its entry. A command
 // declared twice or not at all stops the application at its first look-up.

@@ -115,6 +115,7 @@ enum class CommandID {
     analyzeFolderSpace,
     inspectArchive,
     openSecureVault,
+    showGitTools,
 };
 
 // Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not

@@ -1,8 +1,10 @@
 #include "views/pane/bars/PaneCommandBar.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "commands/Commands.h"
+#include "git/GitRepositorySnapshot.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -54,14 +56,16 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     addSeparator();
     m_utilities = addMenu(tr("Utilities"), QStringLiteral("chart.bar.doc.horizontal"), ColorPalette::cyan,
         tr("Analyze storage, inspect archives, compare folders or find duplicates"), PaneMenus::fillUtilitiesMenu);
+    m_git = addCommandButton(CommandID::showGitTools, ColorPalette::green, {});
     m_more = addMenu(tr("More"), QStringLiteral("ellipsis"), palette().color(QPalette::PlaceholderText), {},
         PaneMenus::fillMoreMenu);
     addDetailsToggle();
     m_share
         = addMenu(tr("Share"), QStringLiteral("square.and.arrow.up"), ColorPalette::cyan, {}, PaneMenus::fillShareMenu);
 
-    for (auto signal : { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged,
-             &PaneViewModel::currentURLChanged, &PaneViewModel::showingThisPCChanged })
+    for (auto signal :
+        { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged, &PaneViewModel::currentURLChanged,
+            &PaneViewModel::showingThisPCChanged, &PaneViewModel::gitSnapshotChanged })
         connect(&pane, signal, this, &PaneCommandBar::refresh);
     connect(&tabs, &TabsModel::tabChanged, this, &PaneCommandBar::refresh);
     connect(&tabs, &TabsModel::selectedIDChanged, this, &PaneCommandBar::refresh);
@@ -130,6 +134,10 @@ void PaneCommandBar::refresh()
     m_share->setCommandEnabled(hasSelection && !pane.isRemoteLocation());
     m_share->setToolTip(pane.isRemoteLocation() ? tr("Download remote files before sharing")
                                                 : tr("Share by email, or copy the files for another program"));
+    // The branch is the repository's own text: shown as written.
+    const std::optional<GitRepositorySnapshot> &git = pane.gitSnapshot();
+    m_git->setToolTip(
+        plainToolTip(git ? tr("Git Tools — ") + git->branch() : tr("Git Tools — initialize or clone a repository")));
     const ExplorerTab *tab = m_tabs.tabOf(m_view.vm());
     const bool isLeft = tab && tab->leftPane() == &m_view.vm();
     m_moveAcross->setSystemImage(isLeft ? QStringLiteral("arrow.right.square") : QStringLiteral("arrow.left.square"));

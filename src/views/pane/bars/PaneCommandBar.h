@@ -36,6 +36,8 @@ public:
     CommandButton *moveButton() const { return m_move; }
     // The tools that look at the pane's folder; disabled on a server folder.
     CommandButton *utilitiesButton() const { return m_utilities; }
+    // Opens the git window on the pane's folder; not on This PC or a server folder.
+    CommandButton *gitButton() const { return m_git; }
     CommandButton *moreButton() const { return m_more; }
     CommandButton *shareButton() const { return m_share; }
     // The symbol button that shows or hides the pane's details column.
@@ -71,6 +73,7 @@ private:
     CommandButton *m_moveAcross = nullptr;
     CommandButton *m_move = nullptr;
     CommandButton *m_utilities = nullptr;
+    CommandButton *m_git = nullptr;
     CommandButton *m_more = nullptr;
     CommandButton *m_share = nullptr;
     QToolButton *m_details = nullptr;

@@ -1,0 +1,98 @@
+#include "git/GitCloneSheet.h"
+
+#include "git/GitViewParts.h"
+#include "views/window/SheetParts.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int cloneSheetWidth = 560;
+} // namespace
+
+GitCloneSheet::GitCloneSheet(const QUrl &defaultDestination, CloneAction onClone, QWidget *parent)
+    : QDialog(parent)
+    , m_onClone(std::move(onClone))
+{
+    setWindowTitle(tr("Clone Git Repository"));
+    setFixedWidth(cloneSheetWidth);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(14);
+    stack->addWidget(SheetParts::label(tr("Clone Git Repository"), TextStyle::headline, QFont::DemiBold, false, this));
+
+    m_source = new QLineEdit(this);
+    m_source->setPlaceholderText(tr("Repository URL or local path"));
+    stack->addWidget(m_source);
+
+    auto *destinationRow = new QHBoxLayout;
+    m_destination = new QLineEdit(defaultDestination.toLocalFile() + QStringLiteral("/cloned-repository"), this);
+    m_destination->setPlaceholderText(tr("New destination folder"));
+    m_choose = GitViewParts::button(tr("Choose…"), this);
+    connect(m_choose, &QPushButton::clicked, this, &GitCloneSheet::chooseDestination);
+    destinationRow->addWidget(m_destination, 1);
+    destinationRow->addWidget(m_choose);
+    stack->addLayout(destinationRow);
+
+    QLabel *note = SheetParts::label(tr("Choose a new or empty destination folder. Corvalent does not send "
+                                        "credentials; Git uses your existing SSH keys or credential helper."),
+        TextStyle::caption, QFont::Normal, true, this);
+    note->setWordWrap(true);
+    stack->addWidget(note);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = GitViewParts::button(tr("Cancel"), this);
+    m_clone = GitViewParts::prominentButton(tr("Clone"), this);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_clone, &QPushButton::clicked, this, [this] {
+        // Closed first: the clone's progress and errors belong to the window below.
+        const QString source = m_source->text();
+        const QString destination = m_destination->text();
+        CloneAction onClone = m_onClone;
+        accept();
+        onClone(source, destination);
+    });
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_clone);
+    stack->addLayout(buttons);
+
+    connect(m_source, &QLineEdit::textChanged, this, &GitCloneSheet::updateControls);
+    connect(m_destination, &QLineEdit::textChanged, this, &GitCloneSheet::updateControls);
+    updateControls();
+}
+
+GitCloneSheet *GitCloneSheet::present(QWidget *parent, const QUrl &defaultDestination, CloneAction onClone)
+{
+    auto *sheet = new GitCloneSheet(defaultDestination, std::move(onClone), parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+void GitCloneSheet::updateControls()
+{
+    m_clone->setEnabled(!m_source->text().trimmed().isEmpty() && !m_destination->text().trimmed().isEmpty());
+}
+
+// The chosen folder becomes the destination itself; cancelling keeps the text.
+void GitCloneSheet::chooseDestination()
+{
+    auto *dialog = new QFileDialog(this, tr("Choose Destination Folder"), m_destination->text());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::urlSelected, this, [this](const QUrl &url) {
+        if (url.isLocalFile())
+            m_destination->setText(url.toLocalFile());
+    });
+    dialog->open();
+}
+
+#include "moc_GitCloneSheet.cpp"

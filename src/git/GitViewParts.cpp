@@ -1,0 +1,190 @@
+#include "git/GitViewParts.h"
+
+#include "app/Symbols.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+constexpr int busyIndicatorWidth = 56;
+constexpr int busyIndicatorHeight = 6;
+constexpr int symbolLabelGap = 3;
+} // namespace
+
+namespace GitViewParts {
+
+QPushButton *button(const QString &title, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton *prominentButton(const QString &title, QWidget *parent)
+{
+    QPushButton *prominent = button(title, parent);
+    QPalette filled = prominent->palette();
+    filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
+    filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
+    prominent->setPalette(filled);
+    return prominent;
+}
+
+void tintTitle(QAbstractButton *button, const QColor &color)
+{
+    QPalette tinted = button->palette();
+    tinted.setColor(QPalette::Active, QPalette::ButtonText, color);
+    tinted.setColor(QPalette::Inactive, QPalette::ButtonText, color);
+    button->setPalette(tinted);
+}
+
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::pixmap(name, size, color, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QColor secondaryColor(const QWidget &widget)
+{
+    return widget.palette().color(QPalette::PlaceholderText);
+}
+
+QFont monospacedFont(TextStyle style)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(TextStyles::font(style).pointSizeF());
+    return font;
+}
+
+QProgressBar *busyIndicator(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(busyIndicatorWidth, busyIndicatorHeight);
+    return bar;
+}
+
+QString commitDateText(const QDateTime &date, const QLocale &locale)
+{
+    // The long date names the month in full and the weekday: keep its order, drop the weekday and
+    // shorten the month.
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("[,\\s]*d{4}[,.\\s]*"));
+    format.replace(weekday, QStringLiteral(" "));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    time.remove(seconds);
+    return locale.toString(date.toLocalTime(), format.trimmed() + QLatin1Char(' ') + time);
+}
+
+QString twoLines(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    int fitting = 0;
+    while (fitting < text.size() && metrics.horizontalAdvance(text.left(fitting + 1)) <= width)
+        ++fitting;
+    const int slash = text.lastIndexOf(QLatin1Char('/'), fitting - 1);
+    const int cut = slash > 0 ? slash + 1 : std::max(fitting, 1);
+    return text.left(cut) + QLatin1Char('\n') + metrics.elidedText(text.mid(cut), Qt::ElideRight, width);
+}
+
+void bindText(QLineEdit *edit, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed)
+{
+    edit->setText((model.*get)());
+    QObject::connect(edit, &QLineEdit::textEdited, &model, [&model, set](const QString &text) { (model.*set)(text); });
+    QObject::connect(&model, changed, edit, [edit, &model, get] {
+        if (edit->text() != (model.*get)())
+            edit->setText((model.*get)());
+    });
+}
+
+void bindText(QPlainTextEdit *edit, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed)
+{
+    edit->setPlainText((model.*get)());
+    QObject::connect(edit, &QPlainTextEdit::textChanged, &model, [edit, &model, set, get] {
+        const QString text = edit->toPlainText();
+        if (text != (model.*get)())
+            (model.*set)(text);
+    });
+    QObject::connect(&model, changed, edit, [edit, &model, get] {
+        if (edit->toPlainText() != (model.*get)())
+            edit->setPlainText((model.*get)());
+    });
+}
+
+} // namespace GitViewParts
+
+GitSymbolLabel::GitSymbolLabel(const QString &symbol, const QColor &color, TextStyle style, QWidget *parent)
+    : QWidget(parent)
+    , m_symbolName(symbol)
+    , m_color(color)
+    , m_text(new QLabel(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(symbolLabelGap);
+    const QFont font = TextStyles::font(style);
+    const int side = QFontMetrics(font).height() - 2;
+    row->addWidget(GitViewParts::symbol(symbol, side, color, this));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setFont(font);
+    QPalette tinted = m_text->palette();
+    tinted.setColor(QPalette::WindowText, color);
+    m_text->setPalette(tinted);
+    row->addWidget(m_text);
+}
+
+void GitSymbolLabel::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+QString GitSymbolLabel::text() const
+{
+    return m_text->text();
+}
+
+GitElidedLabel::GitElidedLabel(Qt::TextElideMode mode, QWidget *parent)
+    : QLabel(parent)
+    , m_mode(mode)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void GitElidedLabel::setFullText(const QString &text)
+{
+    m_fullText = text;
+    elide();
+}
+
+QSize GitElidedLabel::minimumSizeHint() const
+{
+    return { 1, QLabel::minimumSizeHint().height() };
+}
+
+void GitElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void GitElidedLabel::elide()
+{
+    setText(fontMetrics().elidedText(m_fullText, m_mode, std::max(contentsRect().width(), 1)));
+}
+
+#include "moc_GitViewParts.cpp"

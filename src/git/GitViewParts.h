@@ -1,0 +1,81 @@
+#pragma once
+
+#include "git/GitToolsModel.h"
+#include "views/window/TextStyle.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QAbstractButton;
+class QDateTime;
+class QLocale;
+class QProgressBar;
+class QPushButton;
+
+// The pieces the git window's tabs share: buttons in the design's styles, symbols, the secondary
+// text colour, the busy indicator, and the two-way bindings of text inputs to the model's texts.
+namespace GitViewParts {
+
+QPushButton *button(const QString &title, QWidget *parent);
+// Filled with the accent colour.
+QPushButton *prominentButton(const QString &title, QWidget *parent);
+// Its title drawn in `color` (the destructive buttons' rose).
+void tintTitle(QAbstractButton *button, const QColor &color);
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
+QColor secondaryColor(const QWidget &widget);
+QFont monospacedFont(TextStyle style);
+// A small indeterminate progress bar.
+QProgressBar *busyIndicator(QWidget *parent);
+// The locale's date with an abbreviated month, and its short time: no weekday, no seconds.
+QString commitDateText(const QDateTime &date, const QLocale &locale);
+// `text` broken over at most two lines of `width` pixels (at the last "/" that fits, else at the
+// last character that fits), the second line elided at its end.
+QString twoLines(const QString &text, const QFontMetrics &metrics, int width);
+
+using TextGetter = const QString &(GitToolsModel::*)() const;
+using TextSetter = void (GitToolsModel::*)(const QString &);
+using ModelSignal = void (GitToolsModel::*)();
+
+// What the user types goes to the model at once; the model's text replaces the field's only when
+// they differ, so the cursor stays where it was while typing.
+void bindText(QLineEdit *edit, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed);
+void bindText(QPlainTextEdit *edit, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed);
+
+} // namespace GitViewParts
+
+// A symbol followed by a text, in one colour and text style.
+class GitSymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    GitSymbolLabel(const QString &symbol, const QColor &color, TextStyle style, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const;
+    QColor color() const { return m_color; }
+    QString symbolName() const { return m_symbolName; }
+
+private:
+    QString m_symbolName;
+    QColor m_color;
+    QLabel *m_text;
+};
+
+// A plain-text label of one line that elides its text to the width the layout gives it.
+class GitElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    GitElidedLabel(Qt::TextElideMode mode, QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_fullText; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+
+    Qt::TextElideMode m_mode;
+    QString m_fullText;
+};

@@ -1,0 +1,600 @@
+#include "GitRepositoryFixture.h"
+
+#include "app/AppCommands.h"
+#include "app/ColorPalette.h"
+#include "app/CorvalentMainWindow.h"
+#include "app/PlainToolTip.h"
+#include "git/GitChangesTab.h"
+#include "git/GitCloneSheet.h"
+#include "git/GitNoRepositoryView.h"
+#include "git/GitRepositoryHeader.h"
+#include "git/GitToolsModel.h"
+#include "git/GitToolsView.h"
+#include "git/GitViewParts.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/window/ContentView.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString selectOneFile = QStringLiteral("Select one changed file to view its diff.");
+
+// The git window over a shown parent, loaded once; counts the calls of its close callback.
+struct GitWindowHarness {
+    explicit GitWindowHarness(const QString &folder)
+    {
+        parent.resize(1200, 800);
+        parent.show();
+        window = GitToolsView::present(&parent, QUrl::fromLocalFile(folder), [this] { ++closings; });
+        window->resize(1100, 720);
+    }
+    ~GitWindowHarness() { delete window.data(); }
+
+    GitToolsModel &model() const { return window->model(); }
+    bool idle() const
+    {
+        return waitUntil([&] { return !model().isWorking(); });
+    }
+    // Waits for the reload that an operation ends with.
+    bool settled() const
+    {
+        return waitUntil([&] { return !model().isWorking() && !model().isSavingGitIgnore(); });
+    }
+    GitChangesTab &changes() const { return *window->changesTab(); }
+    // Selects the rows of `paths` as a user would, one click and Ctrl-clicks.
+    void selectRows(const QStringList &paths) const
+    {
+        QListView *list = changes().list();
+        bool first = true;
+        for (const QString &path : paths) {
+            const QModelIndexList found
+                = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, path, 1, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << path.toStdString();
+            list->scrollTo(found.first());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                list->visualRect(found.first()).center());
+            first = false;
+        }
+    }
+
+    QWidget parent;
+    QPointer<GitToolsView> window;
+    int closings = 0;
+};
+
+QMessageBox *visibleBox(const QString &title)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->text() == title)
+            return box;
+    }
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->text() == title)
+            return box;
+    }
+    return nullptr;
+}
+
+void press(QMessageBox *box, const QString &buttonTitle)
+{
+    ASSERT_TRUE(box);
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == buttonTitle) {
+            button->click();
+            return;
+        }
+    }
+    FAIL() << "no button " << buttonTitle.toStdString();
+}
+
+// How many pixels of a row's right half are close to `color`.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) < 30 && std::abs(pixel.green() - color.green()) < 30
+                && std::abs(pixel.blue() - color.blue()) < 30)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(GitChangesTab, TheButtonsFollowTheSelectedChangesAndAStagedRowSaysSo)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("kept.txt"), "one\n");
+    repository.write(QStringLiteral("staged.txt"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("kept.txt"), "two\n");
+    repository.write(QStringLiteral("staged.txt"), "two\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("staged.txt") });
+    repository.write(QStringLiteral("new.txt"), "new\n");
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    ASSERT_TRUE(harness.window->showsRepository());
+    GitChangesTab &tab = harness.changes();
+    EXPECT_EQ(tab.list()->model()->rowCount(), 3);
+
+    EXPECT_FALSE(tab.stageButton()->isEnabled());
+    EXPECT_FALSE(tab.unstageButton()->isEnabled());
+    EXPECT_FALSE(tab.discardButton()->isEnabled());
+    EXPECT_EQ(tab.diffView()->toPlainText(), selectOneFile);
+
+    struct Case {
+        QStringList rows;
+        bool stage, unstage, discard;
+    };
+    const Case cases[] = {
+        { { QStringLiteral("new.txt") }, true, false, true },
+        { { QStringLiteral("staged.txt") }, false, true, false },
+        { { QStringLiteral("kept.txt") }, true, false, true },
+        { { QStringLiteral("kept.txt"), QStringLiteral("staged.txt") }, true, true, true },
+    };
+    for (const Case &row : cases) {
+        harness.selectRows(row.rows);
+        EXPECT_EQ(harness.model().selection(), QSet<QString>(row.rows.begin(), row.rows.end()));
+        EXPECT_EQ(tab.stageButton()->isEnabled(), row.stage) << row.rows.join(u',').toStdString();
+        EXPECT_EQ(tab.unstageButton()->isEnabled(), row.unstage) << row.rows.join(u',').toStdString();
+        EXPECT_EQ(tab.discardButton()->isEnabled(), row.discard) << row.rows.join(u',').toStdString();
+    }
+    // Two files: the hint, not a diff. One: its diff, as git writes it.
+    EXPECT_EQ(tab.diffView()->toPlainText(), selectOneFile);
+    harness.selectRows({ QStringLiteral("kept.txt") });
+    ASSERT_TRUE(waitUntil([&] { return tab.diffView()->toPlainText().contains(QStringLiteral("+two")); }));
+    EXPECT_TRUE(tab.diffView()->toPlainText().contains(QStringLiteral("-one")));
+
+    // Only the staged row carries the green "Staged".
+    QListView *list = tab.list();
+    const QImage shot = list->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    auto rightHalf = [&](const QString &path) {
+        const QModelIndex index
+            = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, path, 1, Qt::MatchExactly).first();
+        const QRect row = list->visualRect(index);
+        return QRect(int(row.center().x() * ratio), int(row.top() * ratio), int(row.width() / 2 * ratio) - 1,
+            int(row.height() * ratio) - 1);
+    };
+    EXPECT_GT(pixelsNear(shot, rightHalf(QStringLiteral("staged.txt")), ColorPalette::green), 4);
+    EXPECT_EQ(pixelsNear(shot, rightHalf(QStringLiteral("kept.txt")), ColorPalette::green), 0);
+
+    // Stage from the button: the file is staged in git and its row says so.
+    harness.selectRows({ QStringLiteral("new.txt") });
+    tab.stageButton()->click();
+    EXPECT_FALSE(tab.stageButton()->isEnabled());
+    EXPECT_TRUE(tab.busyIndicator()->isVisible());
+    ASSERT_TRUE(harness.settled());
+    EXPECT_FALSE(tab.busyIndicator()->isVisible());
+    EXPECT_EQ(repository.statusOf(QStringLiteral("new.txt")), QStringLiteral("A "));
+    EXPECT_EQ(harness.model().selection(), QSet<QString> { QStringLiteral("new.txt") });
+    EXPECT_TRUE(tab.unstageButton()->isEnabled());
+    EXPECT_FALSE(tab.stageButton()->isEnabled());
+}
+
+TEST(GitChangesTab, CommitNeedsAMessageAndAStagedChangeAndLandsInTheHistory)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("a.txt"), "b\n");
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+
+    // Typed, not set: the field writes the model.
+    tab.commitMessageEdit()->setFocus();
+    QTest::keyClicks(tab.commitMessageEdit(), QStringLiteral("Second"));
+    EXPECT_EQ(harness.model().commitMessage(), QStringLiteral("Second"));
+    EXPECT_FALSE(tab.commitButton()->isEnabled()); // nothing staged
+    harness.selectRows({ QStringLiteral("a.txt") });
+    tab.stageButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_TRUE(tab.commitButton()->isEnabled());
+    tab.commitMessageEdit()->setPlainText(QStringLiteral("  \n \t"));
+    EXPECT_FALSE(tab.commitButton()->isEnabled());
+    tab.commitMessageEdit()->setPlainText(QStringLiteral("Second\n\nbody"));
+    EXPECT_TRUE(tab.commitButton()->isEnabled());
+
+    tab.commitButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }).trimmed(),
+        QStringLiteral("Second"));
+    EXPECT_EQ(tab.commitMessageEdit()->toPlainText(), QString());
+    EXPECT_EQ(tab.list()->model()->rowCount(), 0);
+    EXPECT_FALSE(tab.commitButton()->isEnabled());
+    EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Second"));
+}
+
+TEST(GitChangesTab, DiscardAsksFirstAndCancelKeepsEverything)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("tracked.txt"), "kept\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("tracked.txt"), "edited\n");
+    repository.write(QStringLiteral("scratch.txt"), "scratch\n");
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+    harness.selectRows({ QStringLiteral("tracked.txt") });
+    ASSERT_TRUE(waitUntil([&] { return tab.diffView()->toPlainText().contains(QStringLiteral("+edited")); }));
+    const QString diff = tab.diffView()->toPlainText();
+
+    tab.discardButton()->click();
+    QMessageBox *box = visibleBox(QStringLiteral("Discard selected working changes?"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral("Tracked working-tree edits are restored from the index. Selected untracked files are removed "
+                       "permanently. Staged changes are kept."));
+    press(box, QStringLiteral("Cancel"));
+    EXPECT_FALSE(harness.model().isWorking());
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("tracked.txt"))), QByteArray("edited\n"));
+    EXPECT_EQ(harness.model().selection(), QSet<QString> { QStringLiteral("tracked.txt") });
+    EXPECT_EQ(tab.diffView()->toPlainText(), diff);
+
+    harness.selectRows({ QStringLiteral("tracked.txt"), QStringLiteral("scratch.txt") });
+    tab.discardButton()->click();
+    press(visibleBox(QStringLiteral("Discard selected working changes?")), QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("tracked.txt"))), QByteArray("kept\n"));
+    EXPECT_FALSE(QFile::exists(repository.path(QStringLiteral("scratch.txt"))));
+    EXPECT_EQ(tab.list()->model()->rowCount(), 0);
+    EXPECT_EQ(tab.diffView()->toPlainText(), selectOneFile);
+}
+
+TEST(GitChangesTab, AReloadKeepsTheRowsInPlaceWithTheSelectionAndTheScroll)
+{
+    GitRepositoryFixture repository;
+    for (int index = 0; index < 200; ++index)
+        repository.write(QStringLiteral("file-%1.txt").arg(index, 3, 10, QLatin1Char('0')), "x\n");
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+    QListView *list = tab.list();
+    ASSERT_EQ(list->model()->rowCount(), 200);
+    list->scrollToBottom();
+    harness.selectRows({ QStringLiteral("file-150.txt") });
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(list->model(), &QAbstractItemModel::rowsRemoved);
+    QFile::remove(repository.path(QStringLiteral("file-000.txt")));
+    repository.write(QStringLiteral("file-199b.txt"), "x\n");
+    harness.model().refresh();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 200);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().data().toString(), QStringLiteral("file-150.txt"));
+    EXPECT_EQ(harness.model().selection(), QSet<QString> { QStringLiteral("file-150.txt") });
+}
+
+TEST(GitToolsView, OutsideARepositoryWorkingThenTheEmptyStateAndInitializeShowsTheTabs)
+{
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("plain"));
+    GitWindowHarness harness(folder);
+    GitNoRepositoryView *empty = harness.window->noRepositoryView();
+    EXPECT_FALSE(harness.window->showsRepository());
+    EXPECT_TRUE(empty->workingRow()->isVisible());
+    EXPECT_FALSE(empty->initializeButton()->isEnabled());
+    EXPECT_FALSE(empty->cloneButton()->isEnabled());
+    ASSERT_TRUE(harness.idle());
+    EXPECT_FALSE(empty->workingRow()->isVisible());
+    EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("No Git repository at this location"));
+    EXPECT_EQ(empty->pathLabel()->text(), folder);
+    EXPECT_TRUE(empty->initializeButton()->isEnabled());
+    EXPECT_TRUE(empty->cloneButton()->isEnabled());
+    // The Close button sits in the top right corner of the state.
+    QPushButton *close = harness.window->closeButton();
+    EXPECT_TRUE(close->isVisible());
+    const QPoint corner = close->mapTo(harness.window.data(), QPoint(close->width(), 0));
+    EXPECT_GT(corner.x(), harness.window->width() - 40);
+    EXPECT_LT(corner.y(), 40);
+
+    empty->initializeButton()->click();
+    QMessageBox *box = visibleBox(QStringLiteral("Initialize a Git repository here?"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral(
+            "This creates a .git folder in the current location. Existing files are not changed or committed."));
+    press(box, QStringLiteral("Initialize Repository"));
+    ASSERT_TRUE(waitUntil([&] { return harness.window->showsRepository(); }));
+    ASSERT_TRUE(harness.idle());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git")).isDir());
+    EXPECT_EQ(harness.window->header()->changesLabel()->text(), QStringLiteral("0 changes"));
+    EXPECT_TRUE(harness.window->closeButton()->isVisible());
+    EXPECT_EQ(harness.window->closeButton()->parentWidget(), harness.window->header());
+}
+
+TEST(GitCloneSheet, DefaultsToANewFolderHereAndAClonesThereOrIntoARelativeFolder)
+{
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("projects"));
+    const QString bare = tree.path(QStringLiteral("origin.git"));
+    makeBareRepository(bare);
+    GitWindowHarness harness(folder);
+    ASSERT_TRUE(harness.idle());
+
+    harness.window->noRepositoryView()->cloneButton()->click();
+    GitCloneSheet *sheet = harness.window->cloneSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->sourceField()->text(), QString());
+    EXPECT_EQ(sheet->destinationField()->text(), folder + QStringLiteral("/cloned-repository"));
+    EXPECT_FALSE(sheet->cloneButton()->isEnabled());
+    sheet->sourceField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(sheet->cloneButton()->isEnabled());
+    sheet->sourceField()->setText(QStringLiteral(" ") + bare + QStringLiteral(" "));
+    EXPECT_TRUE(sheet->cloneButton()->isEnabled());
+    sheet->destinationField()->clear();
+    EXPECT_FALSE(sheet->cloneButton()->isEnabled());
+    sheet->destinationField()->setText(folder + QStringLiteral("/cloned-repository"));
+    sheet->cloneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !harness.window->cloneSheet(); }));
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/cloned-repository/.git")).isDir());
+    EXPECT_FALSE(harness.window->showsRepository());
+
+    // A relative destination lands inside the window's folder, not the program's.
+    harness.window->noRepositoryView()->cloneButton()->click();
+    sheet = harness.window->cloneSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->destinationField()->text(), folder + QStringLiteral("/cloned-repository"));
+    sheet->sourceField()->setText(bare);
+    sheet->destinationField()->setText(QStringLiteral("sub/x"));
+    sheet->cloneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !harness.window->cloneSheet(); }));
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/sub/x/.git")).isDir());
+    EXPECT_FALSE(QFileInfo(QDir::current().filePath(QStringLiteral("sub/x"))).exists());
+
+    // Cancel closes the sheet and clones nothing.
+    harness.window->noRepositoryView()->cloneButton()->click();
+    harness.window->cloneSheet()->sourceField()->setText(bare);
+    harness.window->cloneSheet()->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !harness.window->cloneSheet(); }));
+    EXPECT_FALSE(harness.model().isWorking());
+}
+
+TEST(GitToolsView, TheHeaderShowsAheadCountsAndAMergeThatCanBeAborted)
+{
+    configureTestGitHome();
+    TempTree tree;
+    const QString bare = tree.path(QStringLiteral("origin.git"));
+    makeBareRepository(bare);
+    GitRepositoryFixture repository;
+    repository.prepareConflict();
+    repository.git({ QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), bare });
+    repository.git({ QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("origin"),
+        QStringLiteral("main") });
+    repository.write(QStringLiteral("one.txt"), "1\n");
+    repository.commitAll(QStringLiteral("ahead one"));
+    repository.write(QStringLiteral("two.txt"), "2\n");
+    repository.commitAll(QStringLiteral("ahead two"));
+
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitRepositoryHeader *header = harness.window->header();
+    EXPECT_EQ(header->branchLabel()->text(), QStringLiteral("main"));
+    EXPECT_EQ(header->upstreamLabel()->text(), QStringLiteral("origin/main"));
+    EXPECT_TRUE(header->aheadLabel()->isVisible());
+    EXPECT_EQ(header->aheadLabel()->text(), QStringLiteral("2"));
+    EXPECT_EQ(header->aheadLabel()->color(), ColorPalette::green);
+    EXPECT_FALSE(header->behindLabel()->isVisible());
+    EXPECT_FALSE(header->operationButton()->isVisible());
+    EXPECT_FALSE(header->conflictsLabel()->isVisible());
+    EXPECT_EQ(header->changesLabel()->text(), QStringLiteral("0 changes"));
+
+    repository.git({ QStringLiteral("merge"), QStringLiteral("other") }, true);
+    header->refreshButton()->click();
+    EXPECT_FALSE(header->refreshButton()->isEnabled());
+    EXPECT_TRUE(harness.window->closeButton()->isEnabled());
+    ASSERT_TRUE(harness.idle());
+    EXPECT_TRUE(header->operationButton()->isVisible());
+    EXPECT_EQ(header->operationButton()->text(), QStringLiteral("Merge in progress"));
+    EXPECT_FALSE(header->conflictsLabel()->isVisible());
+
+    header->operationButton()->click();
+    press(visibleBox(QStringLiteral("Abort the current Git operation?")), QStringLiteral("Cancel"));
+    EXPECT_TRUE(QFile::exists(repository.path(QStringLiteral(".git/MERGE_HEAD"))));
+    header->operationButton()->click();
+    press(visibleBox(QStringLiteral("Abort the current Git operation?")), QStringLiteral("Abort Operation"));
+    ASSERT_TRUE(harness.settled());
+    EXPECT_FALSE(QFile::exists(repository.path(QStringLiteral(".git/MERGE_HEAD"))));
+    EXPECT_FALSE(header->operationButton()->isVisible());
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("shared.txt"))), QByteArray("main\n"));
+}
+
+TEST(GitToolsView, ConflictsWithoutAnOperationAreCountedInRed)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.prepareConflict();
+    repository.git({ QStringLiteral("merge"), QStringLiteral("other") }, true);
+    for (const char *marker : { "MERGE_HEAD", "MERGE_MSG", "MERGE_MODE" })
+        QFile::remove(repository.path(QStringLiteral(".git/") + QLatin1String(marker)));
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitRepositoryHeader *header = harness.window->header();
+    EXPECT_FALSE(header->operationButton()->isVisible());
+    EXPECT_TRUE(header->conflictsLabel()->isVisible());
+    EXPECT_EQ(header->conflictsLabel()->text(), QStringLiteral("1 conflicts"));
+    EXPECT_EQ(header->conflictsLabel()->color(), ColorPalette::rose);
+    EXPECT_EQ(header->changesLabel()->text(), QStringLiteral("1 changes"));
+}
+
+TEST(GitToolsView, AFailureShowsTheGitAlertAndOkClearsIt)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("a.txt") });
+    QFile hook(repository.path(QStringLiteral(".git/hooks/pre-commit")));
+    ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
+    hook.write("#!/bin/sh\necho 'refused <b>by</b> the hook' >&2\nexit 1\n");
+    hook.close();
+    hook.setPermissions(hook.permissions() | QFileDevice::ExeOwner);
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+
+    harness.model().setCommitMessage(QStringLiteral("blocked"));
+    harness.changes().commitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return harness.window->alert() && harness.window->alert()->isVisible(); }));
+    QMessageBox *alert = harness.window->alert();
+    EXPECT_EQ(alert->text(), QStringLiteral("Git"));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("refused <b>by</b> the hook")))
+        << alert->informativeText().toStdString();
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    press(alert, QStringLiteral("OK"));
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    ASSERT_TRUE(harness.settled());
+    EXPECT_FALSE(harness.window->alert());
+    EXPECT_EQ(harness.model().commitMessage(), QStringLiteral("blocked"));
+}
+
+TEST(GitToolsView, EscapeClosesItAndTheCallbackRunsOnce)
+{
+    GitRepositoryFixture repository;
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    harness.window->activateWindow();
+    QTest::keyClick(harness.window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return harness.window.isNull(); }));
+    EXPECT_EQ(harness.closings, 1);
+}
+
+TEST(GitViewParts, ACommitDateHasAShortMonthAndNoSecondsOrWeekday)
+{
+    const QDateTime date(QDate(2026, 3, 9), QTime(14, 5, 59));
+    const QString english = GitViewParts::commitDateText(date, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(english.contains(QStringLiteral("Mar"))) << english.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("March"))) << english.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("Monday"))) << english.toStdString();
+    EXPECT_TRUE(english.contains(QStringLiteral("2026"))) << english.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("59"))) << english.toStdString();
+    const QString malay = GitViewParts::commitDateText(date, QLocale(QLocale::Malay, QLocale::Malaysia));
+    EXPECT_FALSE(malay.contains(QStringLiteral("Isnin"))) << malay.toStdString();
+    EXPECT_TRUE(malay.contains(QStringLiteral("2026"))) << malay.toStdString();
+    EXPECT_FALSE(malay.contains(QStringLiteral(":59"))) << malay.toStdString();
+}
+
+namespace {
+
+// The real main window with its panes, the test in a new tab of its own.
+struct GitMainWindowShell {
+    GitMainWindowShell()
+    {
+        AppCommands::install();
+        FilePaneView::registerWithWindow();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        window.content()->tabsModel().newTab();
+    }
+    ~GitMainWindowShell()
+    {
+        for (auto *tool : window.findChildren<GitToolsView *>())
+            delete tool;
+    }
+
+    PaneViewModel &pane() const { return *window.content()->tabsModel().activePane(); }
+    PaneCommandBar &commandBar() const
+    {
+        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane() && view->commandBar() && view->commandBar()->isVisible())
+                return *view->commandBar();
+        }
+        return *window.findChildren<FilePaneView *>().first()->commandBar();
+    }
+    GitToolsView *tool() const
+    {
+        const auto tools = window.findChildren<GitToolsView *>();
+        return tools.isEmpty() ? nullptr : tools.last();
+    }
+
+    CorvalentMainWindow window;
+};
+
+} // namespace
+
+TEST(GitCommand, TheButtonNamesTheBranchHidesOffLocalFoldersAndTheWindowReloadsThePane)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.git(
+        { QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature/<b>x</b>") });
+    const QString plain = repository.tree().makeFolder(QStringLiteral("plain"));
+    GitMainWindowShell shell;
+
+    shell.pane().navigate(QUrl::fromLocalFile(plain));
+    ASSERT_TRUE(waitUntil([&] { return shell.pane().currentURL() == QUrl::fromLocalFile(plain); }));
+    CommandButton *git = shell.commandBar().gitButton();
+    ASSERT_TRUE(git);
+    EXPECT_TRUE(git->isVisible());
+    EXPECT_EQ(git->text(), QStringLiteral("Git"));
+    EXPECT_EQ(git->toolTip(), plainToolTip(QStringLiteral("Git Tools — initialize or clone a repository")));
+
+    shell.pane().navigate(QUrl::fromLocalFile(repository.root()));
+    ASSERT_TRUE(waitUntil([&] { return shell.pane().gitSnapshot().has_value(); }));
+    EXPECT_EQ(shell.commandBar().gitButton()->toolTip(), plainToolTip(QStringLiteral("Git Tools — feature/<b>x</b>")));
+
+    shell.pane().showThisPC();
+    ASSERT_TRUE(waitUntil([&] { return shell.pane().showingThisPC(); }));
+    EXPECT_FALSE(shell.commandBar().gitButton()->isVisible());
+    // A closed loopback port: a server folder without a server.
+    shell.pane().navigate(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+    ASSERT_TRUE(waitUntil([&] { return shell.pane().isRemoteLocation(); }));
+    EXPECT_FALSE(shell.commandBar().gitButton()->isVisible());
+
+    shell.pane().navigate(QUrl::fromLocalFile(repository.root()));
+    ASSERT_TRUE(waitUntil([&] { return itemNames(shell.pane().items()) == QStringList { QStringLiteral("a.txt") }; }));
+    ASSERT_TRUE(shell.commandBar().gitButton()->isVisible());
+    shell.commandBar().gitButton()->click();
+    ASSERT_TRUE(shell.tool());
+    EXPECT_EQ(shell.tool()->model().location(), QUrl::fromLocalFile(repository.root()));
+    ASSERT_TRUE(waitUntil([&] { return shell.tool()->showsRepository() && !shell.tool()->model().isWorking(); }));
+    EXPECT_TRUE(shell.tool()->isModal());
+
+    // Closing reloads the pane: a file made meanwhile is listed.
+    repository.write(QStringLiteral("made-while-open.txt"), "x\n");
+    QTest::keyClick(shell.tool(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shell.tool(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return itemNames(shell.pane().items()).contains(QStringLiteral("made-while-open.txt")); }));
+}
