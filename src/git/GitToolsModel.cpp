@@ -277,7 +277,10 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
     self->setSelectedBranchName(current);
     self->setSelectedRemoteName(self->m_remotes.isEmpty() ? QString() : self->m_remotes.first().name);
     self->setSelectedStashReference(self->m_stashes.isEmpty() ? QString() : self->m_stashes.first().reference);
-    self->loadGitIgnore(*snapshot);
+    // Working until the editor's text is the file's: what is typed earlier would be replaced.
+    co_await self->loadGitIgnore(*snapshot);
+    if (!self)
+        co_return;
     self->setIsWorking(false);
     self->loadDiff();
 }
@@ -332,9 +335,9 @@ void GitToolsModel::fillRemoteFields()
     setNewRemoteURL(remote->fetchURL.value_or(QString()));
 }
 
-void GitToolsModel::loadGitIgnore(const GitRepositorySnapshot &snapshot)
+QCoro::Task<> GitToolsModel::loadGitIgnore(const GitRepositorySnapshot &snapshot)
 {
-    finishGitIgnoreLoad(this, awaitDetached([path = gitIgnorePath(snapshot)] {
+    return finishGitIgnoreLoad(this, awaitDetached([path = gitIgnorePath(snapshot)] {
         GitIgnoreRead read;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

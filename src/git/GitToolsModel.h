@@ -181,7 +181,7 @@ private:
     // The operation has captured its arguments and started; `onSuccess` (may be null) clears one
     // input.
     void runGitOperation(QCoro::Task<> operation, SuccessStep onSuccess = nullptr);
-    void loadGitIgnore(const GitRepositorySnapshot &snapshot);
+    QCoro::Task<> loadGitIgnore(const GitRepositorySnapshot &snapshot);
     void publishLists(
         QList<GitBranch> branches, QList<GitCommit> commits, QList<GitStash> stashes, QList<GitRemote> remotes);
 

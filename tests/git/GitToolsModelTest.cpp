@@ -319,6 +319,21 @@ TEST(GitToolsModel, TheGitIgnoreIsCreatedReplacedInItsModeAndNeverSavedOverWhenU
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral(".gitignore"))), QByteArray("caf\xe9\n"));
 }
 
+TEST(GitToolsModel, AReloadIsWorkingUntilTheGitIgnoreTextIsRead)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral(".gitignore"), "build/\n");
+    GitToolsModel model(QUrl::fromLocalFile(repository.root()));
+    // What the editor holds when the window lets the user type again.
+    QString textWhenIdle;
+    QObject::connect(&model, &GitToolsModel::isWorkingChanged, [&] {
+        if (!model.isWorking())
+            textWhenIdle = model.gitIgnoreText();
+    });
+    ASSERT_TRUE(reloaded(model));
+    EXPECT_EQ(textWhenIdle, QStringLiteral("build/\n"));
+}
+
 TEST(GitToolsModel, InitializeShowsTheNewRepositoryAndACloneBelowKeepsShowingTheFolder)
 {
     configureTestGitHome();
