@@ -2377,6 +2377,29 @@
     </message>
 </context>
 <context>
+    <name>GitBranchesTab</name>
+    <message>
+        <source>New branch name</source>
+        <translation>Nama cabang baharu</translation>
+    </message>
+    <message>
+        <source>Create and Switch</source>
+        <translation>Cipta dan Tukar</translation>
+    </message>
+    <message>
+        <source>Switch</source>
+        <translation>Tukar</translation>
+    </message>
+    <message>
+        <source>Merge into Current</source>
+        <translation>Gabung ke Cabang Semasa</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
+    </message>
+</context>
+<context>
     <name>GitChangesTab</name>
     <message>
         <source>Staged</source>
@@ -2525,6 +2548,24 @@
     </message>
 </context>
 <context>
+    <name>GitHistoryTab</name>
+    <message>
+        <source>No commits yet</source>
+        <translation>Belum ada komit</translation>
+    </message>
+</context>
+<context>
+    <name>GitIgnoreTab</name>
+    <message>
+        <source>Patterns here apply to untracked files in this repository. Existing tracked files stay tracked.</source>
+        <translation>Corak di sini terpakai pada fail tidak dijejak dalam repositori ini. Fail dijejak yang sedia ada kekal dijejak.</translation>
+    </message>
+    <message>
+        <source>Save .gitignore</source>
+        <translation>Simpan .gitignore</translation>
+    </message>
+</context>
+<context>
     <name>GitNoRepositoryView</name>
     <message>
         <source>No Git repository at this location</source>
@@ -2578,6 +2619,72 @@
     <message>
         <source>No commits</source>
         <translation>Tiada komit</translation>
+    </message>
+</context>
+<context>
+    <name>GitStashTab</name>
+    <message>
+        <source>Optional stash message</source>
+        <translation>Mesej simpanan (pilihan)</translation>
+    </message>
+    <message>
+        <source>Stash Changes</source>
+        <translation>Simpan Perubahan</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Guna</translation>
+    </message>
+    <message>
+        <source>Drop</source>
+        <translation>Gugurkan</translation>
+    </message>
+</context>
+<context>
+    <name>GitSyncTab</name>
+    <message>
+        <source>No fetch URL</source>
+        <translation>Tiada URL ambil</translation>
+    </message>
+    <message>
+        <source>Push: </source>
+        <translation>Tolak: </translation>
+    </message>
+    <message>
+        <source>Remotes</source>
+        <translation>Repositori Jauh</translation>
+    </message>
+    <message>
+        <source>Fetch</source>
+        <translation>Ambil</translation>
+    </message>
+    <message>
+        <source>Pull (Fast-forward)</source>
+        <translation>Tarik (Mara Pantas)</translation>
+    </message>
+    <message>
+        <source>Push</source>
+        <translation>Tolak</translation>
+    </message>
+    <message>
+        <source>Remote name</source>
+        <translation>Nama repositori jauh</translation>
+    </message>
+    <message>
+        <source>Repository URL</source>
+        <translation>URL repositori</translation>
+    </message>
+    <message>
+        <source>Add Remote</source>
+        <translation>Tambah Repositori Jauh</translation>
+    </message>
+    <message>
+        <source>Update URL</source>
+        <translation>Kemas Kini URL</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Alih Keluar</translation>
     </message>
 </context>
 <context>

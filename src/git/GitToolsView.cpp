@@ -1,10 +1,15 @@
 #include "git/GitToolsView.h"
 
 #include "app/Symbols.h"
+#include "git/GitBranchesTab.h"
 #include "git/GitChangesTab.h"
 #include "git/GitCloneSheet.h"
+#include "git/GitHistoryTab.h"
+#include "git/GitIgnoreTab.h"
 #include "git/GitNoRepositoryView.h"
 #include "git/GitRepositoryHeader.h"
+#include "git/GitStashTab.h"
+#include "git/GitSyncTab.h"
 #include "git/GitToolsModel.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/SheetParts.h"
@@ -35,6 +40,11 @@ struct GitToolTabEntry {
 
 constexpr GitToolTabEntry gitToolTabs[] = {
     { GitToolTab::changes, "Changes", "checklist" },
+    { GitToolTab::history, "History", "clock.arrow.circlepath" },
+    { GitToolTab::branches, "Branches", "arrow.triangle.branch" },
+    { GitToolTab::sync, "Sync", "arrow.triangle.2.circlepath" },
+    { GitToolTab::stash, "Stash", "archivebox" },
+    { GitToolTab::ignore, ".gitignore", "doc.text" },
 };
 
 struct GitConfirmationEntry {
@@ -148,7 +158,18 @@ QWidget *GitToolsView::buildRepositoryView()
     m_tabs = new QStackedWidget(view);
     m_changes = new GitChangesTab(
         *m_model, [this] { confirm(GitConfirmation::discard); }, m_tabs);
-    m_tabs->addWidget(m_changes);
+    m_history = new GitHistoryTab(*m_model, m_tabs);
+    m_branches = new GitBranchesTab(
+        *m_model, [this] { confirm(GitConfirmation::deleteBranch); }, m_tabs);
+    m_sync = new GitSyncTab(
+        *m_model, [this] { confirm(GitConfirmation::removeRemote); }, m_tabs);
+    m_stash = new GitStashTab(
+        *m_model, [this] { confirm(GitConfirmation::dropStash); }, m_tabs);
+    m_ignore = new GitIgnoreTab(*m_model, m_tabs);
+    // In the order of GitToolTab.
+    for (QWidget *tab :
+        std::initializer_list<QWidget *> { m_changes, m_history, m_branches, m_sync, m_stash, m_ignore })
+        m_tabs->addWidget(tab);
     stack->addWidget(m_tabs, 1);
     return view;
 }

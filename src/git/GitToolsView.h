@@ -6,17 +6,22 @@
 
 #include <functional>
 
+class GitBranchesTab;
 class GitChangesTab;
 class GitCloneSheet;
+class GitHistoryTab;
+class GitIgnoreTab;
 class GitNoRepositoryView;
 class GitRepositoryHeader;
+class GitStashTab;
+class GitSyncTab;
 class GitToolsModel;
 class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 
 // The tabs of the git window, in the picker's order.
-enum class GitToolTab { changes };
+enum class GitToolTab { changes, history, branches, sync, stash, ignore };
 
 // The questions the git window asks before an action that changes or loses work.
 enum class GitConfirmation { initialize, discard, deleteBranch, dropStash, abortOperation, removeRemote };
@@ -53,6 +58,11 @@ public:
     GitRepositoryHeader *header() const { return m_header; }
     GitNoRepositoryView *noRepositoryView() const { return m_noRepository; }
     GitChangesTab *changesTab() const { return m_changes; }
+    GitHistoryTab *historyTab() const { return m_history; }
+    GitBranchesTab *branchesTab() const { return m_branches; }
+    GitSyncTab *syncTab() const { return m_sync; }
+    GitStashTab *stashTab() const { return m_stash; }
+    GitIgnoreTab *ignoreTab() const { return m_ignore; }
     QMessageBox *alert() const;
     // The question on screen, if any.
     QMessageBox *confirmation() const;
@@ -79,6 +89,11 @@ private:
     QWidget *m_noRepositoryPage = nullptr;
     QWidget *m_closeCorner = nullptr;
     GitChangesTab *m_changes = nullptr;
+    GitHistoryTab *m_history = nullptr;
+    GitBranchesTab *m_branches = nullptr;
+    GitSyncTab *m_sync = nullptr;
+    GitStashTab *m_stash = nullptr;
+    GitIgnoreTab *m_ignore = nullptr;
     QList<QPushButton *> m_tabButtons;
     QPushButton *m_close = nullptr;
     QPointer<QMessageBox> m_alert;

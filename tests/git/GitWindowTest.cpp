@@ -1,4 +1,4 @@
-#include "GitRepositoryFixture.h"
+#include "GitWindowHarness.h"
 
 #include "app/AppCommands.h"
 #include "app/ColorPalette.h"
@@ -38,76 +38,6 @@
 namespace {
 
 const QString selectOneFile = QStringLiteral("Select one changed file to view its diff.");
-
-// The git window over a shown parent, loaded once; counts the calls of its close callback.
-struct GitWindowHarness {
-    explicit GitWindowHarness(const QString &folder)
-    {
-        parent.resize(1200, 800);
-        parent.show();
-        window = GitToolsView::present(&parent, QUrl::fromLocalFile(folder), [this] { ++closings; });
-        window->resize(1100, 720);
-    }
-    ~GitWindowHarness() { delete window.data(); }
-
-    GitToolsModel &model() const { return window->model(); }
-    bool idle() const
-    {
-        return waitUntil([&] { return !model().isWorking(); });
-    }
-    // Waits for the reload that an operation ends with.
-    bool settled() const
-    {
-        return waitUntil([&] { return !model().isWorking() && !model().isSavingGitIgnore(); });
-    }
-    GitChangesTab &changes() const { return *window->changesTab(); }
-    // Selects the rows of `paths` as a user would, one click and Ctrl-clicks.
-    void selectRows(const QStringList &paths) const
-    {
-        QListView *list = changes().list();
-        bool first = true;
-        for (const QString &path : paths) {
-            const QModelIndexList found
-                = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, path, 1, Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << path.toStdString();
-            list->scrollTo(found.first());
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                list->visualRect(found.first()).center());
-            first = false;
-        }
-    }
-
-    QWidget parent;
-    QPointer<GitToolsView> window;
-    int closings = 0;
-};
-
-QMessageBox *visibleBox(const QString &title)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->text() == title)
-            return box;
-    }
-    for (QWidget *widget : QApplication::allWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->text() == title)
-            return box;
-    }
-    return nullptr;
-}
-
-void press(QMessageBox *box, const QString &buttonTitle)
-{
-    ASSERT_TRUE(box);
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == buttonTitle) {
-            button->click();
-            return;
-        }
-    }
-    FAIL() << "no button " << buttonTitle.toStdString();
-}
 
 // How many pixels of a row's right half are close to `color`.
 int pixelsNear(const QImage &image, const QRect &area, const QColor &color)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "git/GitRecordListModel.h"
+#include "git/GitToolsModel.h"
+#include "git/GitViewParts.h"
+
+#include <QItemSelectionModel>
+#include <QListView>
+
+// Binds a single-selection list to one of the model's selected keys (a branch's name, a remote's,
+// a stash's reference), both ways: a click stores the row's key; a new key, or new rows, select
+// its row or none. Row moves while the records change are not the user's choice and are ignored.
+template<typename Record>
+void bindListSelection(QListView *list, GitRecordListModel<Record> *rows, GitToolsModel &model,
+    GitViewParts::TextGetter get, GitViewParts::TextSetter set, GitViewParts::ModelSignal changed)
+{
+    auto showKey = [list, rows, &model, get] {
+        const int row = rows->rowOf((model.*get)());
+        if (row < 0)
+            list->selectionModel()->clearSelection();
+        else
+            list->selectionModel()->setCurrentIndex(rows->index(row), QItemSelectionModel::ClearAndSelect);
+    };
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [list, rows, &model, set] {
+        if (rows->isUpdating())
+            return;
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        (model.*set)(selected.isEmpty() ? QString() : rows->key(selected.first().row()));
+    });
+    QObject::connect(&model, changed, list, showKey);
+    QObject::connect(rows, &QAbstractItemModel::modelReset, list, showKey);
+    // The last signals of setRecords(), sent once the keys are in place.
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, list, showKey);
+    showKey();
+}

@@ -1,0 +1,165 @@
+#include "git/GitSyncTab.h"
+
+#include "app/ColorPalette.h"
+#include "git/GitListSelection.h"
+#include "git/GitToolsModel.h"
+#include "git/GitViewParts.h"
+#include "views/window/SheetParts.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int remoteRowInset = 12;
+constexpr int remoteRowPadding = 5;
+constexpr int remoteLineSpacing = 3;
+constexpr int remoteNameFieldWidth = 130;
+
+QString remoteKey(const GitRemote &remote)
+{
+    return remote.name;
+}
+
+// The third line: only a push address that differs from the fetch address.
+std::optional<QString> separatePushURL(const GitRemote &remote)
+{
+    if (remote.pushURL && remote.pushURL != remote.fetchURL)
+        return remote.pushURL;
+    return std::nullopt;
+}
+
+// The name, the fetch address, and "Push: " with a separate push address.
+class GitRemoteRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+
+        const auto remote = index.data(GitRecordListModel<GitRemote>::recordRole).value<GitRemote>();
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
+        QRect line = option.rect.adjusted(remoteRowInset, remoteRowPadding, -remoteRowInset, 0);
+        painter->save();
+        auto draw = [&](const QString &value, const QFont &font, const QColor &color) {
+            const QFontMetrics metrics(font);
+            painter->setFont(font);
+            painter->setPen(color);
+            line.setHeight(metrics.height());
+            painter->drawText(
+                line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(value, Qt::ElideMiddle, line.width()));
+            line.translate(0, metrics.height() + remoteLineSpacing);
+        };
+        draw(remote.name, TextStyles::font(TextStyle::headline, QFont::DemiBold), text);
+        draw(remote.fetchURL.value_or(GitSyncTab::tr("No fetch URL")), TextStyles::font(TextStyle::caption), secondary);
+        if (const std::optional<QString> push = separatePushURL(remote))
+            draw(GitSyncTab::tr("Push: ") + *push, TextStyles::font(TextStyle::caption2), secondary);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const auto remote = index.data(GitRecordListModel<GitRemote>::recordRole).value<GitRemote>();
+        int height = QFontMetrics(TextStyles::font(TextStyle::headline, QFont::DemiBold)).height() + remoteLineSpacing
+            + QFontMetrics(TextStyles::font(TextStyle::caption)).height();
+        if (separatePushURL(remote))
+            height += remoteLineSpacing + QFontMetrics(TextStyles::font(TextStyle::caption2)).height();
+        return { 200, height + 2 * remoteRowPadding };
+    }
+};
+
+} // namespace
+
+GitSyncTab::GitSyncTab(GitToolsModel &model, std::function<void()> confirmRemove, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_rows(new GitRecordListModel<GitRemote>(remoteKey, this))
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 0);
+    header->addWidget(SheetParts::label(tr("Remotes"), TextStyle::headline, QFont::DemiBold, false, this));
+    header->addStretch(1);
+    m_fetch = GitViewParts::button(tr("Fetch"), this);
+    m_pull = GitViewParts::button(tr("Pull (Fast-forward)"), this);
+    m_push = GitViewParts::prominentButton(tr("Push"), this);
+    connect(m_fetch, &QPushButton::clicked, &m_model, &GitToolsModel::fetchSelectedRemote);
+    connect(m_pull, &QPushButton::clicked, &m_model, &GitToolsModel::pull);
+    connect(m_push, &QPushButton::clicked, &m_model, &GitToolsModel::pushToSelectedRemote);
+    header->addWidget(m_fetch);
+    header->addWidget(m_pull);
+    header->addWidget(m_push);
+    stack->addLayout(header);
+
+    m_list = new QListView(this);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new GitRemoteRowDelegate(m_list));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    stack->addWidget(m_list, 1);
+    bindListSelection(m_list, m_rows, m_model, &GitToolsModel::selectedRemoteName,
+        &GitToolsModel::setSelectedRemoteName, &GitToolsModel::selectedRemoteNameChanged);
+
+    auto *form = new QHBoxLayout;
+    form->setContentsMargins(14, 14, 14, 14);
+    m_name = new QLineEdit(this);
+    m_name->setPlaceholderText(tr("Remote name"));
+    m_name->setFixedWidth(remoteNameFieldWidth);
+    GitViewParts::bindText(m_name, m_model, &GitToolsModel::newRemoteName, &GitToolsModel::setNewRemoteName,
+        &GitToolsModel::newRemoteNameChanged);
+    m_url = new QLineEdit(this);
+    m_url->setPlaceholderText(tr("Repository URL"));
+    GitViewParts::bindText(m_url, m_model, &GitToolsModel::newRemoteURL, &GitToolsModel::setNewRemoteURL,
+        &GitToolsModel::newRemoteURLChanged);
+    m_add = GitViewParts::button(tr("Add Remote"), this);
+    m_update = GitViewParts::button(tr("Update URL"), this);
+    m_remove = GitViewParts::button(tr("Remove"), this);
+    GitViewParts::tintTitle(m_remove, ColorPalette::rose);
+    connect(m_add, &QPushButton::clicked, &m_model, &GitToolsModel::addRemote);
+    connect(m_update, &QPushButton::clicked, &m_model, &GitToolsModel::updateSelectedRemoteURL);
+    connect(m_remove, &QPushButton::clicked, this, [confirmRemove] { confirmRemove(); });
+    form->addWidget(m_name);
+    form->addWidget(m_url, 1);
+    form->addWidget(m_add);
+    form->addWidget(m_update);
+    form->addWidget(m_remove);
+    stack->addLayout(form);
+
+    connect(&m_model, &GitToolsModel::remotesChanged, this, [this] { m_rows->setRecords(m_model.remotes()); });
+    // Each new selection, by a click or a reload, overwrites both fields.
+    connect(&m_model, &GitToolsModel::selectedRemoteNameChanged, &m_model, &GitToolsModel::fillRemoteFields);
+    for (auto signal : { &GitToolsModel::isWorkingChanged, &GitToolsModel::remotesChanged,
+             &GitToolsModel::selectedRemoteNameChanged, &GitToolsModel::newRemoteNameChanged,
+             &GitToolsModel::newRemoteURLChanged, &GitToolsModel::snapshotChanged })
+        connect(&m_model, signal, this, &GitSyncTab::updateControls);
+    m_rows->setRecords(m_model.remotes());
+    updateControls();
+}
+
+void GitSyncTab::updateControls()
+{
+    const bool idle = !m_model.isWorking();
+    const bool hasRemote = m_model.selectedRemote().has_value();
+    const bool hasURL = !m_model.newRemoteURL().trimmed().isEmpty();
+    m_fetch->setEnabled(idle && hasRemote);
+    m_pull->setEnabled(idle && m_model.snapshot() && m_model.snapshot()->upstream());
+    m_push->setEnabled(idle && hasRemote);
+    m_add->setEnabled(idle && hasURL && !m_model.newRemoteName().trimmed().isEmpty());
+    m_update->setEnabled(idle && hasRemote && hasURL);
+    m_remove->setEnabled(idle && hasRemote);
+}
+
+#include "moc_GitSyncTab.cpp"
