@@ -8,9 +8,17 @@
 #include "views/pane/dialogs/PaneConfirmationDialogs.h"
 #include "views/window/ContentView.h"
 
+#include "platform/Settings.h"
+#include "vault/SecureVaultManager.h"
+#include "vault/VaultListSection.h"
+#include "vault/VaultRow.h"
+
+#include "support/TestApplications.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -121,4 +129,36 @@ TEST(VaultWindowCommands, SecureDeleteRefusedOffersTheVaultWindow)
     EXPECT_FALSE(shell.pane().secureDeleteRequest());
     EXPECT_TRUE(SecureVaultView::openOver(&shell.window));
     EXPECT_EQ(shm.read(QStringLiteral("secret.txt")), "secret");
+}
+
+// "Show in File Manager" reaches the panes' reveal: without a file manager service on the bus, the
+// default application for folders gets the folder that holds the vault.
+TEST(VaultWindowCommands, ShowInFileManagerRevealsTheVaultFolder)
+{
+    TestApplications::install();
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("Kept/Photos.vault"));
+    VaultRecord record;
+    record.id = QUuid::createUuid();
+    record.name = QStringLiteral("Photos");
+    record.imagePath = folder;
+    record.createdAt = QDateTime::currentDateTimeUtc();
+    Settings::open().setValue(QString::fromLatin1(SecureVaultManager::storageKey),
+        QJsonDocument(QJsonArray { record.toJson() }).toJson(QJsonDocument::Compact));
+    VaultCommandShell shell(tree.path());
+    SecureVaultManager manager([](const QString &) {});
+    SecureVaultView view(manager, &shell.window);
+    ASSERT_EQ(view.list()->rows().size(), 1);
+    QMenu *menu = view.list()->rows().first()->menu();
+    QAction *show = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Show in File Manager"))
+            show = action;
+    }
+    ASSERT_TRUE(show);
+    show->trigger();
+    ASSERT_TRUE(
+        waitUntil([] { return TestApplications::recordedCalls(TestApplications::folderBrowserID).size() == 1; }));
+    EXPECT_EQ(TestApplications::recordedCalls(TestApplications::folderBrowserID).first(),
+        QStringList { tree.path(QStringLiteral("Kept")) });
 }
