@@ -31,9 +31,12 @@ QPushButton *button(const QString &title, QWidget *parent)
 QPushButton *prominentButton(const QString &title, QWidget *parent)
 {
     QPushButton *prominent = button(title, parent);
+    // The disabled look stays the style's own, so that a disabled button does not look pressable.
     QPalette filled = prominent->palette();
-    filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
-    filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        filled.setColor(group, QPalette::Button, filled.color(group, QPalette::Highlight));
+        filled.setColor(group, QPalette::ButtonText, filled.color(group, QPalette::HighlightedText));
+    }
     prominent->setPalette(filled);
     return prominent;
 }
