@@ -5282,6 +5282,10 @@ Cap jari baharu:
         <source>The permissions of %1 could not be set:</source>
         <translation>Kebenaran %1 tidak dapat ditetapkan:</translation>
     </message>
+    <message>
+        <source>The modification time of %1 could not be set:</source>
+        <translation>Masa pengubahsuaian %1 tidak dapat ditetapkan:</translation>
+    </message>
 </context>
 <context>
     <name>SSHPrivateKey</name>

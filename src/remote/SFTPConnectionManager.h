@@ -130,6 +130,9 @@ public:
     // line per failure or skipped link ("<path>: symbolic links are skipped").
     using PermissionChange = std::pair<int, QStringList>;
     QCoro::Task<PermissionChange> setPermissions(QList<QUrl> locations, quint32 mode, bool recursive);
+    // Sets the access and modification times of one location to `seconds` since 1970; the server
+    // follows a final link.
+    QCoro::Task<void> setModificationTime(QUrl location, qint64 seconds);
 
     // Transfers (SFTPRemoteTransfers.cpp), chunked, one item after another. None has a time limit
     // of its own: a silent server is noticed by the keep-alive, whose time-out ends them with

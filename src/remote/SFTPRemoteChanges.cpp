@@ -125,6 +125,14 @@ QCoro::Task<SFTPConnectionManager::PermissionChange> SFTPConnectionManager::setP
     co_return *result;
 }
 
+QCoro::Task<void> SFTPConnectionManager::setModificationTime(QUrl location, qint64 seconds)
+{
+    QCoro::Task<Session> finding = session(location);
+    const Session live = co_await std::move(finding);
+    QFuture<bool> setting = live.client->setModificationTime(absolutePath(SFTPAddress::serverPath(location)), seconds);
+    co_await setting;
+}
+
 QCoro::Task<void> SFTPConnectionManager::applyPermissions(
     SFTPRemoteItem item, quint32 mode, bool recursive, std::shared_ptr<PermissionChange> result)
 {

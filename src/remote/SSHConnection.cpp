@@ -773,6 +773,20 @@ QFuture<bool> SSHConnection::setPermissions(const QString &path, quint32 mode)
     });
 }
 
+QFuture<bool> SSHConnection::setModificationTime(const QString &path, qint64 seconds)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), path, seconds] {
+        w->requireSFTP();
+        sftp_attributes_struct attributes {};
+        attributes.flags = SSH_FILEXFER_ATTR_ACMODTIME;
+        attributes.atime = quint32(seconds);
+        attributes.mtime = quint32(seconds);
+        return w->change(sftp_setstat(w->sftp, NativeNames::encode(path).constData(), &attributes),
+            QCoreApplication::translate("SSHConnection", "The modification time of %1 could not be set:")
+                .arg(NativeNames::displayed(path)));
+    });
+}
+
 QFuture<bool> SSHConnection::createFile(const QString &path, const QByteArray &content)
 {
     return submit<bool>(m_worker, [w = m_worker.get(), path, content] { return w->createFile(path, content); });

@@ -74,6 +74,8 @@ public:
     QFuture<bool> removeDirectory(const QString &path);
     QFuture<bool> rename(const QString &from, const QString &to); // no flags: never replaces on OpenSSH
     QFuture<bool> setPermissions(const QString &path, quint32 mode); // the permissions attribute alone
+    // Access and modification time both, in seconds since 1970 (SFTP v3 keeps 32 bits).
+    QFuture<bool> setModificationTime(const QString &path, qint64 seconds);
     // A new file (write, create, exclusive) holding `content`; removed again when a write fails.
     QFuture<bool> createFile(const QString &path, const QByteArray &content);
     // This connection's lane of a chunked transfer (SFTPFileStreams), served in slices so that

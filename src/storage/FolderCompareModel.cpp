@@ -24,8 +24,10 @@
 #include <QCoroFuture>
 
 #include <atomic>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,6 +166,91 @@ std::function<void()> removeFolderAction(QString path)
     return [path] { QDir(path).removeRecursively(); };
 }
 
+// A copied item's modification times in whole seconds, hidden entries included, each under its
+// path below the item ("" for the item itself), a folder before what it holds. Set again on the
+// copy, last entry first (so a folder after its contents), they make the copy compare alike.
+using EntryTimes = QList<std::pair<QString, qint64>>;
+
+std::function<EntryTimes()> localTimesAction(QString root)
+{
+    return [root] {
+        EntryTimes times;
+        struct stat info { };
+        if (::lstat(NativeNames::encode(root).constData(), &info) != 0)
+            return times;
+        times.append({ QString(), qint64(info.st_mtim.tv_sec) });
+        if (!S_ISDIR(info.st_mode))
+            return times;
+        const QString rootPath = withFinalSlash(root);
+        LocalTreeWalk::Visitor visitor;
+        visitor.includeHidden = true;
+        visitor.entry = [&](const QString &path, const struct stat &entry) {
+            times.append({ relativePathBelow(path, rootPath), qint64(entry.st_mtim.tv_sec) });
+        };
+        visitor.unreadable = [](const QString &, int) {};
+        LocalTreeWalk::walk(root, visitor);
+        return times;
+    };
+}
+
+// Best effort: a time that cannot be set leaves that copy "Different", never undoes it.
+std::function<void()> setLocalTimesAction(QString root, EntryTimes times)
+{
+    return [root, times] {
+        for (auto entry = times.crbegin(); entry != times.crend(); ++entry) {
+            const QString path = entry->first.isEmpty() ? root : withFinalSlash(root) + entry->first;
+            const timespec stamps[2] = { { time_t(entry->second), 0 }, { time_t(entry->second), 0 } };
+            ::utimensat(AT_FDCWD, NativeNames::encode(path).constData(), stamps, AT_SYMLINK_NOFOLLOW);
+        }
+    };
+}
+
+qint64 remoteSeconds(const SFTPRemoteItem &item)
+{
+    return item.modificationDate.isValid() ? item.modificationDate.toSecsSinceEpoch() : 0;
+}
+
+QCoro::Task<> collectRemoteTimes(QUrl folder, QString rootPath, EntryTimes *times)
+{
+    QCoro::Task<QList<SFTPRemoteItem>> listing = SFTPConnectionManager::shared().listDirectory(folder, true);
+    const QList<SFTPRemoteItem> entries = co_await std::move(listing);
+    for (const SFTPRemoteItem &entry : entries) {
+        if (entry.isSymbolicLink)
+            continue;
+        times->append({ relativePathBelow(SFTPAddress::serverPath(entry.url), rootPath), remoteSeconds(entry) });
+        if (entry.isDirectory) {
+            QCoro::Task<> below = collectRemoteTimes(entry.url, rootPath, times);
+            co_await std::move(below);
+        }
+    }
+}
+
+QCoro::Task<EntryTimes> remoteTimes(QUrl item)
+{
+    QCoro::Task<SFTPRemoteItem> looking = SFTPConnectionManager::shared().remoteItem(item);
+    const SFTPRemoteItem top = co_await std::move(looking);
+    EntryTimes times { { QString(), remoteSeconds(top) } };
+    if (top.isDirectory) {
+        QCoro::Task<> collecting = collectRemoteTimes(
+            item, withFinalSlash(SFTPAddress::absolutePath(SFTPAddress::serverPath(item))), &times);
+        co_await std::move(collecting);
+    }
+    co_return times;
+}
+
+QCoro::Task<> setRemoteTimes(QUrl target, EntryTimes times)
+{
+    for (auto entry = times.crbegin(); entry != times.crend(); ++entry) {
+        const QUrl location = entry->first.isEmpty() ? target : appended(target, entry->first);
+        try {
+            QCoro::Task<void> setting = SFTPConnectionManager::shared().setModificationTime(location, entry->second);
+            co_await std::move(setting);
+        } catch (const AppError &) {
+            // Best effort, as for a local copy.
+        }
+    }
+}
+
 QCoro::Task<> runQueuedCopy(std::shared_ptr<QPromise<LocalTransferOutcome>> promise, LocalTransferRequest request,
     LocalTransferServices services, FileOperationCompletion finished)
 {
@@ -222,9 +309,13 @@ QCoro::Task<> copyItems(
     for (const FolderComparisonItem &item : items) {
         const QUrl source = appended(sourceRoot, item.relativePath);
         const QUrl target = appended(targetRoot, item.relativePath);
+        // The copies take their sources' times, or the next comparison finds them all different.
         if (source.isLocalFile()) {
             QCoro::Task<void> uploading = manager.uploadItem(source, target);
             co_await std::move(uploading);
+            const EntryTimes times = co_await awaitDetached(localTimesAction(source.toLocalFile()));
+            QCoro::Task<> dating = setRemoteTimes(target, times);
+            co_await std::move(dating);
         } else if (target.isLocalFile()) {
             const QString targetPath = target.toLocalFile();
             if (co_await awaitDetached(existsAction(targetPath)))
@@ -232,14 +323,21 @@ QCoro::Task<> copyItems(
             co_await awaitDetached(makeFoldersAction(QFileInfo(targetPath).path()));
             QCoro::Task<void> downloading = manager.downloadItem(source, target);
             co_await std::move(downloading);
+            QCoro::Task<EntryTimes> reading = remoteTimes(source);
+            const EntryTimes times = co_await std::move(reading);
+            co_await awaitDetached(setLocalTimesAction(targetPath, times));
         } else {
             QCoro::Task<QUrl> fetching = manager.downloadToTemporaryLocation(source);
             const QUrl copy = co_await std::move(fetching);
             const QString copyFolder = QFileInfo(copy.toLocalFile()).path();
             std::exception_ptr failure;
             try {
+                QCoro::Task<EntryTimes> reading = remoteTimes(source);
+                const EntryTimes times = co_await std::move(reading);
                 QCoro::Task<void> uploading = manager.uploadItem(copy, target);
                 co_await std::move(uploading);
+                QCoro::Task<> dating = setRemoteTimes(target, times);
+                co_await std::move(dating);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -27,7 +27,7 @@ void walk(const QString &root, const Visitor &visitor)
             folders.pop_back();
             continue;
         }
-        if (record->d_name[0] == '.' || record->d_type == DT_LNK)
+        if ((record->d_name[0] == '.' && !visitor.includeHidden) || record->d_type == DT_LNK)
             continue;
         if (visitor.keepGoing && !visitor.keepGoing())
             return;

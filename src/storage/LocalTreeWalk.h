@@ -8,7 +8,7 @@
 // The local walk the compare and duplicate tools share: depth first over FolderWalk, every call
 // through the folder's descriptor, a folder reported before what it holds. Links are never
 // reported or followed (a final link of the root is); names beginning with "." and all below them
-// are left out. Blocks: run it off the GUI thread.
+// are left out unless asked for. Blocks: run it off the GUI thread.
 namespace LocalTreeWalk {
 
 struct Visitor {
@@ -19,6 +19,8 @@ struct Visitor {
     std::function<void(const QString &path, int error)> unreadable;
     // Asked before each entry; the walk ends once it says no.
     std::function<bool()> keepGoing = {};
+    // Names beginning with "." are walked as well.
+    bool includeHidden = false;
 };
 
 // Throws AppError naming the root and the system's reason when the root cannot be opened.
