@@ -1475,6 +1475,53 @@
     </message>
 </context>
 <context>
+    <name>DuplicateFinderPane</name>
+    <message>
+        <source>Choose a folder to search for duplicates</source>
+        <translation>Pilih folder untuk mencari pendua</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Pilih</translation>
+    </message>
+    <message>
+        <source>No Duplicate Scan Yet</source>
+        <translation>Belum Ada Imbasan Pendua</translation>
+    </message>
+    <message>
+        <source>Files are grouped by size, then verified with a SHA-256 checksum.</source>
+        <translation>Fail dikumpulkan mengikut saiz, kemudian disahkan dengan hasil tambah semak SHA-256.</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Pilih Folder…</translation>
+    </message>
+    <message>
+        <source>Scanning…</source>
+        <translation>Mengimbas…</translation>
+    </message>
+    <message>
+        <source>Find Duplicates</source>
+        <translation>Cari Pendua</translation>
+    </message>
+    <message>
+        <source>%1 duplicate groups · %2 files</source>
+        <translation>%1 kumpulan pendua · %2 fail</translation>
+    </message>
+    <message>
+        <source>%1 reclaimable</source>
+        <translation>%1 boleh dituntut semula</translation>
+    </message>
+    <message>
+        <source>%1 identical files · %2 each</source>
+        <translation>%1 fail serupa · %2 setiap satu</translation>
+    </message>
+    <message>
+        <source>Reveal</source>
+        <translation>Tunjukkan</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackSubmissionModel</name>
     <message>
         <source>Feedback is not configured for this build. Please try again after updating Corvalent.</source>
@@ -2209,6 +2256,69 @@
     <message>
         <source>The folders could not be compared.</source>
         <translation>Folder-folder itu tidak dapat dibandingkan.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderComparePane</name>
+    <message>
+        <source>Choose a folder to compare</source>
+        <translation>Pilih folder untuk dibandingkan</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Pilih</translation>
+    </message>
+    <message>
+        <source>Compare Two Folders</source>
+        <translation>Bandingkan Dua Folder</translation>
+    </message>
+    <message>
+        <source>Compare file names, sizes and modification dates before safely copying missing items.</source>
+        <translation>Bandingkan nama fail, saiz dan tarikh pengubahsuaian sebelum menyalin item yang tiada dengan selamat.</translation>
+    </message>
+    <message>
+        <source>Left folder</source>
+        <translation>Folder kiri</translation>
+    </message>
+    <message>
+        <source>Right folder</source>
+        <translation>Folder kanan</translation>
+    </message>
+    <message>
+        <source>Left only</source>
+        <translation>Kiri sahaja</translation>
+    </message>
+    <message>
+        <source>Right only</source>
+        <translation>Kanan sahaja</translation>
+    </message>
+    <message>
+        <source>Different</source>
+        <translation>Berbeza</translation>
+    </message>
+    <message>
+        <source>Same</source>
+        <translation>Sama</translation>
+    </message>
+    <message>
+        <source>Show identical</source>
+        <translation>Tunjukkan yang serupa</translation>
+    </message>
+    <message>
+        <source>Copy missing to Right</source>
+        <translation>Salin yang tiada ke Kanan</translation>
+    </message>
+    <message>
+        <source>Copy missing to Left</source>
+        <translation>Salin yang tiada ke Kiri</translation>
+    </message>
+    <message>
+        <source>Comparing…</source>
+        <translation>Membandingkan…</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Bandingkan</translation>
     </message>
 </context>
 <context>
@@ -4731,6 +4841,29 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>ProductivityToolsWindow</name>
+    <message>
+        <source>Productivity Tools</source>
+        <translation>Alat Produktiviti</translation>
+    </message>
+    <message>
+        <source>Compare &amp; Sync</source>
+        <translation>Banding &amp; Segerak</translation>
+    </message>
+    <message>
+        <source>Duplicates</source>
+        <translation>Pendua</translation>
+    </message>
+    <message>
+        <source>Workspaces</source>
+        <translation>Ruang Kerja</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ProfessionalSettingsView</name>
     <message>
         <source>Settings</source>
@@ -6091,10 +6224,6 @@ Cap jari baharu:
         <translation>Pemeriksa Arkib</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Tutup</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -6231,6 +6360,13 @@ Cap jari baharu:
     <message>
         <source>Network locations</source>
         <translation>Lokasi rangkaian</translation>
+    </message>
+</context>
+<context>
+    <name>ToolHeader</name>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
     </message>
 </context>
 <context>
@@ -6546,6 +6682,33 @@ Cap jari baharu:
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspacePane</name>
+    <message>
+        <source>Workspace name</source>
+        <translation>Nama ruang kerja</translation>
+    </message>
+    <message>
+        <source>Save Current Workspace</source>
+        <translation>Simpan Ruang Kerja Semasa</translation>
+    </message>
+    <message>
+        <source>No Saved Workspaces</source>
+        <translation>Tiada Ruang Kerja Disimpan</translation>
+    </message>
+    <message>
+        <source>Save the active tab, its folders and the dual-pane layout for one-click reuse.</source>
+        <translation>Simpan tab aktif, folder-foldernya dan susun atur dwi-anak tetingkap untuk digunakan semula dengan satu klik.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Buka</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Padam</translation>
     </message>
 </context>
 <context>

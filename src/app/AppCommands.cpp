@@ -10,10 +10,12 @@
 #include "inspect/ChecksumToolView.h"
 #include "inspect/FileCompareView.h"
 #include "inspect/HexEditorView.h"
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
+#include "storage/ProductivityToolsWindow.h"
 #include "storage/StorageUtilitiesWindow.h"
 #include "utilities/FeedbackWindowController.h"
 #include "utilities/PHPPasswordHashView.h"
@@ -143,6 +145,20 @@ void openGitTools(const CommandContext &context)
     });
 }
 
+// The productivity tools on the pane's folder and the other pane's, when that is a usable
+// destination; else on the pane's folder twice.
+void openProductivityTools(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane || pane->isRemoteLocation())
+        return;
+    const ExplorerTab *tab = context.tabs.tabOf(*pane);
+    const QUrl left = pane->currentURL();
+    const QUrl right = (tab ? tab->otherPaneDestination(*pane) : std::nullopt).value_or(left);
+    ProductivityToolsWindow::present(window, left, right, pane);
+}
+
 } // namespace
 
 namespace AppCommands {
@@ -170,6 +186,7 @@ void install()
     Commands::setHandler(CommandID::showGitTools, { {}, {}, openGitTools });
     setSheetHandler(CommandID::showProcessViewer, WindowSheet::processViewer);
     setSheetHandler(CommandID::showNetworkLocations, WindowSheet::networkBrowser);
+    Commands::setHandler(CommandID::productivityTools, { {}, {}, openProductivityTools });
     Commands::setHandler(CommandID::openSecureVault, { [] {
         if (CorvalentMainWindow *window = CorvalentMainWindow::registered())
             SecureVaultView::present(window);

@@ -11,7 +11,9 @@ CommandActions::CommandActions(TabsModel &tabs, QWidget &window)
     , m_tabs(tabs)
 {
     for (const Command &command : Commands::all()) {
-        auto *action = new QAction(Commands::title(command.id), &window);
+        // No mnemonics: an "&" in a title is part of it.
+        auto *action
+            = new QAction(Commands::title(command.id).replace(QLatin1Char('&'), QStringLiteral("&&")), &window);
         action->setObjectName(QString::fromLatin1(command.name));
         QList<QKeySequence> keys;
         for (QKeyCombination key : { command.menuKey, command.desktopKey }) {

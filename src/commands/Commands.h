@@ -114,6 +114,7 @@ enum class CommandID {
     search,
     analyzeFolderSpace,
     inspectArchive,
+    productivityTools,
     openSecureVault,
     showGitTools,
 };

@@ -1,4 +1,5 @@
-// The storage utilities: the disk-space analyzer and the archive inspector of local folders.
+// The storage utilities (the disk-space analyzer and the archive inspector) and the productivity
+// tools (folder compare, duplicates, workspaces), opened from local folders.
 #include "commands/CommandGroups.h"
 
 #include "commands/CommandRules.h"
@@ -30,6 +31,13 @@ const Command storageCommandsTable[] = {
         .symbol = "doc.zipper",
         .isAvailable = isOnLocalFolder,
         .isEnabled = hasOneTargetArchive },
+    { .id = CommandID::productivityTools,
+        .name = "productivityTools",
+        .title = QT_TRANSLATE_NOOP("Commands", "Compare, Sync & More…"),
+        .detail
+        = QT_TRANSLATE_NOOP("Commands", "Compare two folders, find duplicate files or reopen a saved workspace"),
+        .symbol = "wand.and.stars",
+        .isAvailable = isOnLocalFolder },
 };
 
 } // namespace

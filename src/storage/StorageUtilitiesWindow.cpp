@@ -1,10 +1,5 @@
 #include "storage/StorageUtilitiesWindow.h"
 
-#include "app/AppearanceSettings.h"
-#include "app/BackgroundManager.h"
-#include "app/ColorPalette.h"
-#include "app/Symbols.h"
-#include "app/ThemeManager.h"
 #include "core/FileItem.h"
 #include "pane/PaneViewModel.h"
 #include "platform/DetachedTask.h"
@@ -14,12 +9,9 @@
 #include "storage/StorageAnalyzerPane.h"
 #include "storage/StorageViewParts.h"
 #include "views/panels/AlertBox.h"
-#include "views/window/CorvalentBackground.h"
 #include "views/window/SheetParts.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -45,28 +37,6 @@ QCoro::Task<> openThroughPane(QPointer<PaneViewModel> pane, QUrl file)
         pane->open(item);
 }
 
-// The window's own layer: the app's background fills it, its content lies above.
-class BackdropFrame : public QWidget {
-public:
-    explicit BackdropFrame(QWidget *parent)
-        : QWidget(parent)
-        , m_background(new CorvalentBackground(
-              BackgroundManager::shared(), ThemeManager::shared(), AppearanceSettings::shared(), false, this))
-    {
-        m_background->lower();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        m_background->setGeometry(rect());
-    }
-
-private:
-    CorvalentBackground *m_background;
-};
-
 } // namespace
 
 StorageUtilitiesWindow::StorageUtilitiesWindow(
@@ -81,48 +51,23 @@ StorageUtilitiesWindow::StorageUtilitiesWindow(
     setMinimumSize(900, 420);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new BackdropFrame(this);
+    auto *frame = new ToolBackdrop(this);
     outer->addWidget(frame);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QWidget(frame);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(18, 18, 18, 18);
-    headerRow->setSpacing(14);
-    headerRow->addWidget(StorageViewParts::symbol(
-        QStringLiteral("externaldrive.badge.magnifyingglass"), 22, ColorPalette::indigo, header));
-    QLabel *title = SheetParts::label(tr("Storage Utilities"), TextStyle::title3, QFont::DemiBold, false, header);
-    QPalette violet = title->palette();
-    violet.setColor(QPalette::WindowText, ColorPalette::indigo);
-    title->setPalette(violet);
-    headerRow->addWidget(title);
-    auto *picker = new QButtonGroup(this);
-    auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    const std::pair<QString, const char *> modes[] = {
-        { tr("Disk Space"), "internaldrive" },
-        { tr("Archive Inspector"), "doc.zipper" },
-    };
-    for (int index = 0; index < 2; ++index) {
-        auto *segment
-            = new QPushButton(Symbols::icon(QLatin1String(modes[index].second), palette().color(QPalette::ButtonText)),
-                modes[index].first, header);
-        segment->setCheckable(true);
-        segment->setAutoDefault(false);
-        picker->addButton(segment, index);
-        segments->addWidget(segment);
-        m_modeButtons[index] = segment;
-    }
-    connect(picker, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
-    headerRow->addLayout(segments);
-    headerRow->addStretch(1);
-    m_close = new QPushButton(tr("Close"), header);
-    m_close->setAutoDefault(false);
+    const StorageViewParts::ToolHeader header
+        = StorageViewParts::toolHeader(tr("Storage Utilities"), QStringLiteral("externaldrive.badge.magnifyingglass"),
+            { { tr("Disk Space"), QStringLiteral("internaldrive") },
+                { tr("Archive Inspector"), QStringLiteral("doc.zipper") } },
+            360, frame);
+    for (int index = 0; index < 2; ++index)
+        m_modeButtons[index] = header.segments.at(index);
+    connect(header.picker, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
+    m_close = header.close;
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(m_close);
-    layout->addWidget(header);
+    layout->addWidget(header.row);
     layout->addWidget(SheetParts::divider(frame));
 
     const StorageItemActions actions {

@@ -1,11 +1,18 @@
 #include "storage/StorageViewParts.h"
 
+#include "app/AppearanceSettings.h"
+#include "app/BackgroundManager.h"
+#include "app/ColorPalette.h"
 #include "app/Materials.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "platform/ByteCount.h"
+#include "views/window/CorvalentBackground.h"
 #include "views/window/SheetParts.h"
 
+#include <QButtonGroup>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -61,7 +68,96 @@ void choose(QWidget *parent, const QString &title, const QString &accept, QFileD
     dialog->open();
 }
 
+ToolHeader toolHeader(const QString &title, const QString &symbolName,
+    const QList<std::pair<QString, QString>> &segments, int pickerWidth, QWidget *parent)
+{
+    ToolHeader header;
+    header.row = new QWidget(parent);
+    auto *row = new QHBoxLayout(header.row);
+    row->setContentsMargins(18, 18, 18, 18);
+    row->setSpacing(14);
+    row->addWidget(symbol(symbolName, 22, ColorPalette::indigo, header.row));
+    QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, header.row);
+    QPalette violet = heading->palette();
+    violet.setColor(QPalette::WindowText, ColorPalette::indigo);
+    heading->setPalette(violet);
+    row->addWidget(heading);
+    header.picker = new QButtonGroup(header.row);
+    auto *picker = new QWidget(header.row);
+    picker->setMaximumWidth(pickerWidth);
+    auto *pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(0);
+    const QColor ink = header.row->palette().color(QPalette::ButtonText);
+    for (const auto &[segmentTitle, segmentSymbol] : segments) {
+        // No mnemonics: "Compare & Sync" is a title, not a key.
+        auto *segment = new QPushButton(Symbols::icon(segmentSymbol, ink),
+            QString(segmentTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), picker);
+        segment->setCheckable(true);
+        segment->setAutoDefault(false);
+        header.picker->addButton(segment, int(header.segments.size()));
+        pickerRow->addWidget(segment);
+        header.segments << segment;
+    }
+    row->addWidget(picker);
+    row->addStretch(1);
+    header.close = new QPushButton(QCoreApplication::translate("ToolHeader", "Close"), header.row);
+    header.close->setAutoDefault(false);
+    row->addWidget(header.close);
+    return header;
+}
+
 } // namespace StorageViewParts
+
+ToolBackdrop::ToolBackdrop(QWidget *parent)
+    : QWidget(parent)
+    , m_background(new CorvalentBackground(
+          BackgroundManager::shared(), ThemeManager::shared(), AppearanceSettings::shared(), false, this))
+{
+    m_background->lower();
+}
+
+void ToolBackdrop::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
+}
+
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget *parent)
+    : QFrame(parent)
+    , m_mode(mode)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setToolTip(plainToolTip(text));
+    updateGeometry();
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return { fontMetrics().horizontalAdvance(m_text) + 2, fontMetrics().height() };
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return { fontMetrics().horizontalAdvance(QStringLiteral("……")), fontMetrics().height() };
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, m_mode, area.width()));
+}
 
 RoundedPanel::RoundedPanel(int radius, QWidget *parent)
     : QFrame(parent)

@@ -6,8 +6,12 @@
 #include <QFileDialog>
 #include <QFrame>
 
-#include <functional>
+#include <QList>
 
+#include <functional>
+#include <utility>
+
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 
@@ -28,7 +32,50 @@ QString count(qint64 value);
 void choose(QWidget *parent, const QString &title, const QString &accept, QFileDialog::FileMode mode,
     const QString &folder, std::function<void(const QUrl &)> chosen);
 
+// The header row of a tool window: its title after its symbol in violet, a segmented picker (one
+// checkable button per segment, titles shown as written, "&" included), flexible space and "Close".
+struct ToolHeader {
+    QWidget *row = nullptr;
+    QButtonGroup *picker = nullptr;
+    QList<QPushButton *> segments;
+    QPushButton *close = nullptr;
+};
+ToolHeader toolHeader(const QString &title, const QString &symbol, const QList<std::pair<QString, QString>> &segments,
+    int pickerWidth, QWidget *parent);
+
 } // namespace StorageViewParts
+
+// A tool window's own layer: the app's background fills it, its content lies above.
+class ToolBackdrop : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolBackdrop(QWidget *parent);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_background;
+};
+
+// One line of plain text shortened where it does not fit, in the middle or at the end; the whole
+// text stays its tooltip.
+class ElidedLabel : public QFrame {
+    Q_OBJECT
+public:
+    ElidedLabel(Qt::TextElideMode mode, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    const QString &text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    Qt::TextElideMode m_mode;
+};
 
 // A panel on a rounded rectangle: the material of the scheme, or a tint of its own.
 class RoundedPanel : public QFrame {

@@ -43,7 +43,9 @@ CommandContext withArgument(CommandContext context, const QVariant &argument)
 QAction *insertCommand(QMenu &menu, QAction *before, CommandID id, const CommandContext &context,
     const QString &title = {}, const QString &symbol = {}, const QColor &symbolTint = {})
 {
-    auto *action = new QAction(title.isEmpty() ? Commands::title(id) : title, &menu);
+    // No mnemonics: an "&" in a title ("Compare, Sync & More…") is part of it.
+    auto *action = new QAction(
+        QString(title.isEmpty() ? Commands::title(id) : title).replace(QLatin1Char('&'), QStringLiteral("&&")), &menu);
     if (!symbol.isEmpty())
         action->setIcon(Symbols::icon(symbol, symbolTint.isValid() ? symbolTint : symbolColor(menu)));
     action->setEnabled(Commands::isEnabled(id, context));
@@ -260,6 +262,7 @@ void fillUtilitiesMenu(QMenu &menu, FilePaneView &view)
     addCommand(menu, CommandID::analyzeFolderSpace, context, {}, QStringLiteral("internaldrive"));
     addCommand(menu, CommandID::inspectArchive, context, {}, QStringLiteral("doc.zipper"));
     menu.addSeparator();
+    addCommand(menu, CommandID::productivityTools, context, {}, QStringLiteral("wand.and.stars"));
     addCommand(menu, CommandID::compareFiles, context, {}, QStringLiteral("rectangle.split.2x1"));
     addCommand(menu, CommandID::openSecureVault, context, {}, QStringLiteral("lock.shield"));
 }

@@ -1,0 +1,132 @@
+#include "storage/ProductivityToolsWindow.h"
+
+#include "pane/PaneViewModel.h"
+#include "storage/DuplicateFinderModel.h"
+#include "storage/DuplicateFinderPane.h"
+#include "storage/FolderCompareModel.h"
+#include "storage/FolderComparePane.h"
+#include "storage/StorageViewParts.h"
+#include "storage/WorkspacePane.h"
+#include "storage/WorkspaceStore.h"
+#include "views/panels/AlertBox.h"
+#include "views/window/SheetParts.h"
+
+#include <QButtonGroup>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ProductivityToolsWindow::ProductivityToolsWindow(
+    const QUrl &left, const QUrl &right, PaneViewModel *pane, WorkspaceStore &workspaces, QWidget *parent)
+    : QDialog(parent)
+    , m_comparison(new FolderCompareModel(left, right, {}, this))
+    , m_duplicates(new DuplicateFinderModel(left, this))
+    , m_pane(pane)
+{
+    setWindowTitle(tr("Productivity Tools"));
+    setMinimumSize(900, 620);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new ToolBackdrop(this);
+    outer->addWidget(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const StorageViewParts::ToolHeader header
+        = StorageViewParts::toolHeader(tr("Productivity Tools"), QStringLiteral("wand.and.stars"),
+            { { tr("Compare & Sync"), QStringLiteral("arrow.left.arrow.right") },
+                { tr("Duplicates"), QStringLiteral("square.on.square") },
+                { tr("Workspaces"), QStringLiteral("rectangle.3.group") } },
+            460, frame);
+    for (int index = 0; index < 3; ++index)
+        m_toolButtons[index] = header.segments.at(index);
+    connect(header.picker, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
+    m_close = header.close;
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(header.row);
+    layout->addWidget(SheetParts::divider(frame));
+
+    m_comparePane = new FolderComparePane(*m_comparison, frame);
+    m_duplicatePane = new DuplicateFinderPane(
+        *m_duplicates,
+        [this](const QUrl &file) {
+            if (m_pane)
+                m_pane->showInFileManager(file, false);
+        },
+        frame);
+    m_workspacePane = new WorkspacePane(workspaces, frame);
+    m_panes = new QStackedWidget(frame);
+    m_panes->addWidget(m_comparePane);
+    m_panes->addWidget(m_duplicatePane);
+    m_panes->addWidget(m_workspacePane);
+    layout->addWidget(m_panes, 1);
+
+    connect(m_comparison, &FolderCompareModel::errorMessageChanged, this, &ProductivityToolsWindow::showError);
+    connect(m_duplicates, &DuplicateFinderModel::errorMessageChanged, this, &ProductivityToolsWindow::showError);
+    setTool(Tool::compare);
+}
+
+ProductivityToolsWindow::~ProductivityToolsWindow() = default;
+
+ProductivityToolsWindow *ProductivityToolsWindow::present(
+    QWidget *parent, const QUrl &left, const QUrl &right, PaneViewModel *pane)
+{
+    auto *window = new ProductivityToolsWindow(left, right, pane, WorkspaceStore::shared(), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::WindowModal);
+    window->resize(window->sizeHint());
+    window->open();
+    return window;
+}
+
+QPushButton *ProductivityToolsWindow::toolButton(Tool tool) const
+{
+    return m_toolButtons[int(tool)];
+}
+
+void ProductivityToolsWindow::setTool(Tool tool)
+{
+    m_tool = tool;
+    m_toolButtons[int(tool)]->setChecked(true);
+    m_panes->setCurrentIndex(int(tool));
+}
+
+QMessageBox *ProductivityToolsWindow::alert() const
+{
+    return m_alert;
+}
+
+QSize ProductivityToolsWindow::sizeHint() const
+{
+    return { 1050, 720 };
+}
+
+void ProductivityToolsWindow::showError()
+{
+    if (m_clearing)
+        return;
+    const QString message = m_comparison->errorMessage() ? *m_comparison->errorMessage()
+                                                         : m_duplicates->errorMessage().value_or(QString());
+    if (!m_comparison->errorMessage() && !m_duplicates->errorMessage()) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (m_alert) {
+        AlertBox::setMessage(m_alert, message);
+        return;
+    }
+    m_alert
+        = AlertBox::open(this, tr("Productivity Tools"), message, { { tr("OK"), QMessageBox::RejectRole } }, { 0, 0 });
+    // However it goes, both messages go with it.
+    connect(m_alert, &QDialog::finished, this, [this] {
+        m_alert.clear();
+        // The first message cleared must not bring the second up in an alert of its own.
+        m_clearing = true;
+        m_comparison->clearErrorMessage();
+        m_duplicates->clearErrorMessage();
+        m_clearing = false;
+    });
+}

@@ -1,0 +1,495 @@
+#include "storage/ProductivityToolsWindow.h"
+
+#include "app/AppCommands.h"
+#include "app/ColorPalette.h"
+#include "app/CorvalentMainWindow.h"
+#include "commands/Commands.h"
+#include "pane/ExplorerTab.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "platform/Settings.h"
+#include "storage/DuplicateFinderModel.h"
+#include "storage/DuplicateFinderPane.h"
+#include "storage/FolderCompareModel.h"
+#include "storage/FolderComparePane.h"
+#include "storage/FolderCompareRows.h"
+#include "storage/StorageViewParts.h"
+#include "storage/WorkspacePane.h"
+#include "storage/WorkspaceStore.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/window/ContentView.h"
+
+#include "support/TestSupport.h"
+#include "views/pane/PaneViewFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Sets the modification time of `path` to `seconds` since 1970.
+void stampTime(const QString &path, qint64 seconds)
+{
+    const timespec times[2] = { { time_t(seconds), 0 }, { time_t(seconds), 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+QStringList countTexts(const FolderComparePane &pane)
+{
+    QStringList counts;
+    for (int index = 0; index < 4; ++index)
+        counts << pane.count(index)->text();
+    return counts;
+}
+
+// Each listed row as "path status".
+QStringList rowTexts(const FolderCompareRows &rows)
+{
+    QStringList lines;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QModelIndex index = rows.index(row);
+        lines << index.data().toString() + QLatin1Char(' ')
+                + CompareStatuses::rawValue(CompareStatus(index.data(FolderCompareRows::statusRole).toInt()));
+    }
+    return lines;
+}
+
+QStringList sectionTitles(const QTreeWidget &tree)
+{
+    QStringList titles;
+    for (int index = 0; index < tree.topLevelItemCount(); ++index)
+        titles << tree.topLevelItem(index)->text(0);
+    return titles;
+}
+
+QList<QMessageBox *> shownAlerts()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
+
+// Left and right folders with one path of each status: "a-same" alike on both sides, "b-changed"
+// of another size, "c-left" and "d-right" on one side each.
+struct CompareTrees {
+    TempTree tree;
+    QString left = tree.makeFolder(QStringLiteral("left"));
+    QString right = tree.makeFolder(QStringLiteral("right"));
+
+    CompareTrees()
+    {
+        const qint64 noon = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        for (const char *side : { "left/", "right/" })
+            stampTime(tree.writeFile(QLatin1String(side) + QStringLiteral("a-same.txt"), "same"), noon);
+        stampTime(tree.writeFile(QStringLiteral("left/b-changed.txt"), "short"), noon);
+        stampTime(tree.writeFile(QStringLiteral("right/b-changed.txt"), "much longer"), noon);
+        tree.writeFile(QStringLiteral("left/c-left.txt"), "left");
+        tree.writeFile(QStringLiteral("right/d-right.txt"), "right");
+    }
+};
+
+} // namespace
+
+TEST(FolderComparePane, FreshThenCountsRowsAndTheIdenticalToggle)
+{
+    CompareTrees trees;
+    FolderCompareModel model(fileURL(trees.left), fileURL(trees.right + QStringLiteral("/")));
+    FolderComparePane pane(model);
+    pane.resize(1000, 600);
+    pane.show();
+    EXPECT_EQ(pane.folderCard(true)->path(), trees.left);
+    EXPECT_EQ(pane.folderCard(false)->path(), trees.right);
+    EXPECT_EQ(countTexts(pane), (QStringList { "0", "0", "0", "0" }));
+    EXPECT_FALSE(pane.copyButton(true)->isEnabled());
+    EXPECT_FALSE(pane.copyButton(false)->isEnabled());
+    EXPECT_TRUE(pane.showsEmptyState());
+    EXPECT_FALSE(model.isComparing());
+
+    pane.compareButton()->click();
+    EXPECT_EQ(pane.compareButton()->text(), QStringLiteral("Comparing…"));
+    EXPECT_FALSE(pane.compareButton()->isEnabled());
+    EXPECT_FALSE(pane.showsEmptyState());
+    ASSERT_TRUE(waitUntil([&] { return !model.isComparing(); }));
+    EXPECT_EQ(pane.compareButton()->text(), QStringLiteral("Compare"));
+    EXPECT_TRUE(pane.compareButton()->isEnabled());
+    EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
+    EXPECT_EQ(pane.count(3)->palette().color(QPalette::WindowText), ColorPalette::green);
+    EXPECT_EQ(rowTexts(*pane.rows()),
+        (QStringList { "b-changed.txt different", "c-left.txt onlyLeft", "d-right.txt onlyRight" }));
+    pane.identicalToggle()->click();
+    EXPECT_TRUE(model.showsIdentical());
+    EXPECT_EQ(rowTexts(*pane.rows()).first(), QStringLiteral("a-same.txt identical"));
+    EXPECT_EQ(pane.rows()->index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("a-same.txt — Identical"));
+    EXPECT_EQ(CompareStatuses::color(CompareStatus::identical), ColorPalette::green);
+    EXPECT_EQ(pane.list()->model()->rowCount(), 4);
+    EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
+
+    // Copying to the right takes the left-only file; the list then comes from a new comparison.
+    EXPECT_TRUE(pane.copyButton(true)->isEnabled());
+    EXPECT_TRUE(pane.copyButton(false)->isEnabled());
+    pane.copyButton(true)->click();
+    EXPECT_FALSE(pane.copyButton(true)->isEnabled());
+    EXPECT_FALSE(pane.compareButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !model.isSyncing() && !model.isComparing(); }, 20000));
+    EXPECT_FALSE(model.errorMessage()) << model.errorMessageText().toStdString();
+    EXPECT_EQ(trees.tree.read(QStringLiteral("right/c-left.txt")), QByteArray("left"));
+    EXPECT_EQ(countTexts(pane), (QStringList { "0", "1", "1", "2" }));
+    // With nothing only on the left, copying to the right is off even with items only on the right.
+    EXPECT_FALSE(pane.copyButton(true)->isEnabled());
+    EXPECT_TRUE(pane.copyButton(false)->isEnabled());
+}
+
+TEST(FolderComparePane, AChosenFolderShowsAndEmptiesTheList)
+{
+    CompareTrees trees;
+    FolderCompareModel model(fileURL(trees.left), fileURL(trees.right));
+    FolderComparePane pane(model);
+    QUrl offered;
+    pane.setFolderChooser([&](const QUrl &start, std::function<void(const QUrl &)> chosen) {
+        offered = start;
+        chosen(fileURL(trees.tree.makeFolder(QStringLiteral("chosen"))));
+    });
+    model.startComparison();
+    ASSERT_TRUE(waitUntil([&] { return !model.isComparing(); }));
+    ASSERT_FALSE(pane.showsEmptyState());
+    pane.folderCard(false)->click();
+    EXPECT_EQ(offered, fileURL(trees.right));
+    EXPECT_EQ(pane.folderCard(false)->path(), trees.tree.path(QStringLiteral("chosen")));
+    EXPECT_EQ(model.rightURL(), fileURL(trees.tree.path(QStringLiteral("chosen"))));
+    EXPECT_TRUE(pane.showsEmptyState());
+    EXPECT_EQ(countTexts(pane), (QStringList { "0", "0", "0", "0" }));
+
+    // A server folder shows its path on the server alone.
+    FolderCompareModel remote(QUrl(QStringLiteral("sftp://tester@127.0.0.1:2222/srv/site")), fileURL(trees.left));
+    FolderComparePane remotePane(remote);
+    EXPECT_EQ(remotePane.folderCard(true)->path(), QStringLiteral("/srv/site"));
+}
+
+TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
+{
+    TempTree tree;
+    for (const char *name : { "one.bin", "two.bin", "sub/three.bin" })
+        tree.writeFile(QLatin1String(name), QByteArray(1000, 'a'));
+    for (const char *name : { "big/B.dat", "big/a.dat" })
+        tree.writeFile(QLatin1String(name), QByteArray(3000, 'b'));
+    tree.writeFile(QStringLiteral("other.bin"), QByteArray(1000, 'z'));
+    DuplicateFinderModel model(fileURL(tree.path()));
+    QList<QUrl> revealed;
+    DuplicateFinderPane pane(model, [&](const QUrl &file) { revealed << file; });
+    pane.resize(1000, 600);
+    pane.show();
+    EXPECT_EQ(pane.folderPath()->text(), tree.path());
+    EXPECT_TRUE(pane.showsEmptyState());
+    EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("0 duplicate groups · 0 files"));
+    EXPECT_EQ(pane.reclaimable()->text(), QStringLiteral("0 bytes reclaimable"));
+    EXPECT_EQ(pane.scanButton()->text(), QStringLiteral("Find Duplicates"));
+
+    pane.scanButton()->click();
+    EXPECT_EQ(pane.scanButton()->text(), QStringLiteral("Scanning…"));
+    EXPECT_FALSE(pane.scanButton()->isEnabled());
+    EXPECT_TRUE(pane.chooseButton()->isEnabled());
+    EXPECT_FALSE(pane.showsEmptyState());
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
+    EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("2 duplicate groups · 5 files"));
+    EXPECT_EQ(pane.reclaimable()->text(), QStringLiteral("5 kB reclaimable"));
+    EXPECT_EQ(pane.reclaimable()->palette().color(QPalette::WindowText), ColorPalette::amber);
+    EXPECT_EQ(sectionTitles(*pane.results()),
+        (QStringList { "2 identical files · 3 kB each", "3 identical files · 1 kB each" }));
+    QTreeWidgetItem *first = pane.results()->topLevelItem(0);
+    ASSERT_EQ(first->childCount(), 2);
+    EXPECT_EQ(first->child(0)->text(0), tree.path(QStringLiteral("big/B.dat")));
+    EXPECT_EQ(first->child(1)->text(0), tree.path(QStringLiteral("big/a.dat")));
+    EXPECT_EQ(first->child(0)->text(1), QStringLiteral("Reveal"));
+
+    // A click on a file's row reveals it; one on a section header does nothing.
+    const QRect header = pane.results()->visualItemRect(first);
+    QTest::mouseClick(pane.results()->viewport(), Qt::LeftButton, {}, header.center());
+    const QRect row = pane.results()->visualItemRect(first->child(1));
+    QTest::mouseClick(pane.results()->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(revealed, QList<QUrl> { fileURL(tree.path(QStringLiteral("big/a.dat"))) });
+
+    // A chosen folder is scanned at once; finding nothing shows the empty state again.
+    const QString plain = tree.makeFolder(QStringLiteral("plain"));
+    tree.writeFile(QStringLiteral("plain/only.txt"), "only");
+    pane.setFolderChooser([&](const QUrl &, std::function<void(const QUrl &)> chosen) { chosen(fileURL(plain)); });
+    pane.chooseButton()->click();
+    EXPECT_TRUE(model.isScanning());
+    EXPECT_EQ(model.folderURL(), fileURL(plain));
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
+    EXPECT_TRUE(pane.showsEmptyState());
+    EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("0 duplicate groups · 0 files"));
+    EXPECT_EQ(pane.results()->topLevelItemCount(), 0);
+}
+
+namespace {
+
+struct WorkspacePaneShell : TabsFixture {
+    WorkspacePaneShell()
+    {
+        Settings::open().remove(QStringLiteral("savedWorkspaces.v1"));
+        EXPECT_TRUE(showFolder(left(), tree.makeFolder(QStringLiteral("photos")), 0));
+        EXPECT_TRUE(showFolder(right(), tree.makeFolder(QStringLiteral("backup")), 0));
+    }
+};
+
+QStringList rowNames(const WorkspacePane &pane)
+{
+    QStringList names;
+    for (QPushButton *open : pane.openButtons())
+        names << open->parentWidget()->findChild<QLabel *>(QStringLiteral("name"))->text();
+    return names;
+}
+
+} // namespace
+
+TEST(WorkspacePane, SavesOpensAndDeletesTheSelectedTabsLayout)
+{
+    WorkspacePaneShell shell;
+    WorkspaceStore store(shell.tabs);
+    WorkspacePane pane(store);
+    pane.show();
+    EXPECT_TRUE(pane.showsEmptyState());
+    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    QTest::keyClicks(pane.nameField(), QStringLiteral(" \t "));
+    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    pane.nameField()->clear();
+    QTest::keyClicks(pane.nameField(), QStringLiteral("  Photos  "));
+    ASSERT_TRUE(pane.saveButton()->isEnabled());
+    pane.saveButton()->click();
+    EXPECT_EQ(pane.nameField()->text(), QString());
+    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    EXPECT_FALSE(pane.showsEmptyState());
+    EXPECT_EQ(rowNames(pane), QStringList { QStringLiteral("Photos") });
+    const auto *folders
+        = pane.openButtons().first()->parentWidget()->findChild<ElidedLabel *>(QStringLiteral("folders"));
+    EXPECT_EQ(folders->text(),
+        shell.tree.path(QStringLiteral("photos")) + QStringLiteral("  →  ")
+            + shell.tree.path(QStringLiteral("backup")));
+
+    // A single-pane tab on other folders, saved by Return under a second name, goes to the top.
+    shell.tab().setDualPane(false);
+    ASSERT_TRUE(showFolder(shell.left(), shell.tree.makeFolder(QStringLiteral("music")), 0));
+    QTest::keyClicks(pane.nameField(), QStringLiteral("Music"));
+    QTest::keyClick(pane.nameField(), Qt::Key_Return);
+    EXPECT_EQ(rowNames(pane), (QStringList { "Music", "Photos" }));
+
+    // Opening brings back both folders and two panes; the list stays.
+    pane.openButtons().at(1)->click();
+    EXPECT_TRUE(shell.tab().dualPane());
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.left().currentURL() == fileURL(shell.tree.path(QStringLiteral("photos"))); }));
+    EXPECT_EQ(shell.right().currentURL(), fileURL(shell.tree.path(QStringLiteral("backup"))));
+    EXPECT_EQ(rowNames(pane), (QStringList { "Music", "Photos" }));
+
+    // Deleting asks nothing and lasts.
+    pane.deleteButtons().first()->click();
+    EXPECT_EQ(rowNames(pane), QStringList { QStringLiteral("Photos") });
+    pane.deleteButtons().first()->click();
+    EXPECT_TRUE(pane.showsEmptyState());
+    WorkspaceStore reread(shell.tabs);
+    EXPECT_TRUE(reread.workspaces().isEmpty());
+}
+
+TEST(ProductivityToolsWindow, StartsOnCompareKeepsATypedNameAndRunsNothing)
+{
+    WorkspacePaneShell shell;
+    WorkspaceStore store(shell.tabs);
+    const QUrl folder = fileURL(shell.tree.path(QStringLiteral("photos")));
+    {
+        ProductivityToolsWindow window(folder, folder, nullptr, store);
+        window.show();
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Productivity Tools"));
+        EXPECT_EQ(window.tool(), ProductivityToolsWindow::Tool::compare);
+        EXPECT_TRUE(window.toolButton(ProductivityToolsWindow::Tool::compare)->isChecked());
+        // The "&" shows as written, not as a key's mark.
+        EXPECT_EQ(window.toolButton(ProductivityToolsWindow::Tool::compare)->text(), QStringLiteral("Compare && Sync"));
+        EXPECT_EQ(window.sizeHint(), QSize(1050, 720));
+        EXPECT_EQ(window.minimumSize(), QSize(900, 620));
+        EXPECT_FALSE(window.comparison().isComparing());
+        EXPECT_FALSE(window.duplicates().isScanning());
+        EXPECT_EQ(window.duplicates().folderURL(), folder);
+
+        window.toolButton(ProductivityToolsWindow::Tool::workspaces)->click();
+        EXPECT_TRUE(window.workspacePane()->isVisible());
+        QTest::keyClicks(window.workspacePane()->nameField(), QStringLiteral("Half typed"));
+        window.toolButton(ProductivityToolsWindow::Tool::duplicates)->click();
+        EXPECT_TRUE(window.duplicatePane()->isVisible());
+        EXPECT_FALSE(window.workspacePane()->isVisible());
+        window.toolButton(ProductivityToolsWindow::Tool::workspaces)->click();
+        EXPECT_EQ(window.workspacePane()->nameField()->text(), QStringLiteral("Half typed"));
+    }
+    ProductivityToolsWindow reopened(folder, folder, nullptr, store);
+    EXPECT_EQ(reopened.tool(), ProductivityToolsWindow::Tool::compare);
+    EXPECT_EQ(reopened.workspacePane()->nameField()->text(), QString());
+}
+
+TEST(ProductivityToolsWindow, OneAlertForBothModelsShowsTheCompareMessageAndOkClearsBoth)
+{
+    TempTree tree;
+    const QUrl folder = fileURL(tree.makeFolder(QStringLiteral("same")));
+    TabsFixture tabs;
+    WorkspaceStore store(tabs.tabs);
+    ProductivityToolsWindow window(folder, folder, nullptr, store);
+    window.show();
+    window.duplicates().setFolderURL(fileURL(tree.path(QStringLiteral("gone"))));
+    window.duplicates().startScan();
+    ASSERT_TRUE(waitUntil([&] { return window.duplicates().errorMessage().has_value(); }));
+    ASSERT_TRUE(window.alert());
+    EXPECT_EQ(window.alert()->windowTitle(), QStringLiteral("Productivity Tools"));
+    const QString duplicateMessage = *window.duplicates().errorMessage();
+    EXPECT_EQ(window.alert()->informativeText(), duplicateMessage);
+
+    // Both set: the compare message shows.
+    window.comparePane()->compareButton()->click();
+    EXPECT_EQ(window.alert()->informativeText(), QStringLiteral("Choose two different folders to compare."));
+    buttonTitled(window.alert(), QStringLiteral("OK"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !window.alert(); }));
+    EXPECT_FALSE(window.comparison().errorMessage());
+    EXPECT_FALSE(window.duplicates().errorMessage());
+    EXPECT_TRUE(shownAlerts().isEmpty());
+}
+
+TEST(ProductivityToolsWindow, EscapeClosesItFromAnyTool)
+{
+    TempTree tree;
+    const QUrl folder = fileURL(tree.path());
+    QWidget parent;
+    parent.show();
+    for (const auto tool : { ProductivityToolsWindow::Tool::compare, ProductivityToolsWindow::Tool::duplicates,
+             ProductivityToolsWindow::Tool::workspaces }) {
+        QPointer<ProductivityToolsWindow> window = ProductivityToolsWindow::present(&parent, folder, folder, nullptr);
+        window->toolButton(tool)->click();
+        QTest::keyClick(window.data(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << int(tool);
+    }
+}
+
+namespace {
+
+// The real main window, each test in a new tab of its own with "one" and "two" in its panes.
+struct ProductivityShell {
+    ProductivityShell()
+    {
+        AppCommands::install();
+        FilePaneView::registerWithWindow();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        tabs().newTab();
+        tree.writeFile(QStringLiteral("one/copy.txt"), "twin");
+        tree.writeFile(QStringLiteral("one/sub/twin.txt"), "twin");
+        tree.makeFolder(QStringLiteral("two"));
+        EXPECT_TRUE(showFolder(*tab().leftPane(), tree.path(QStringLiteral("one")), 2));
+        EXPECT_TRUE(showFolder(*tab().rightPane(), tree.path(QStringLiteral("two")), 0));
+        tab().setActivePane(0);
+    }
+    ~ProductivityShell()
+    {
+        for (auto *tool : window.findChildren<ProductivityToolsWindow *>())
+            delete tool;
+    }
+
+    TabsModel &tabs() const { return window.content()->tabsModel(); }
+    ExplorerTab &tab() const { return *tabs().selectedTab(); }
+    FilePaneView &paneView(const PaneViewModel &pane) const
+    {
+        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
+            if (&view->vm() == &pane && view->commandBar())
+                return *view;
+        }
+        return *window.findChildren<FilePaneView *>().first();
+    }
+    ProductivityToolsWindow *tool() const
+    {
+        const auto tools = window.findChildren<ProductivityToolsWindow *>();
+        return tools.isEmpty() ? nullptr : tools.last();
+    }
+    QAction *utilitiesEntry(QMenu &menu) const
+    {
+        PaneMenus::fillUtilitiesMenu(menu, paneView(*tab().leftPane()));
+        for (QAction *action : menu.actions()) {
+            if (action->text() == QStringLiteral("Compare, Sync && More…"))
+                return action;
+        }
+        return nullptr;
+    }
+    QUrl folder(const char *name) const { return fileURL(tree.path(QLatin1String(name))); }
+
+    TempTree tree;
+    CorvalentMainWindow window;
+};
+
+} // namespace
+
+TEST(ProductivityCommand, OpensOnBothPanesFoldersOrOnOneFolderTwice)
+{
+    ProductivityShell shell;
+    QMenu utilities;
+    QAction *entry = shell.utilitiesEntry(utilities);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    ASSERT_TRUE(shell.tool());
+    EXPECT_EQ(shell.tool()->comparison().leftURL(), shell.folder("one"));
+    EXPECT_EQ(shell.tool()->comparison().rightURL(), shell.folder("two"));
+    EXPECT_EQ(shell.tool()->duplicates().folderURL(), shell.folder("one"));
+    EXPECT_EQ(shell.tool()->tool(), ProductivityToolsWindow::Tool::compare);
+    shell.tool()->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !shell.tool(); }));
+
+    shell.tab().setDualPane(false);
+    Commands::run(CommandID::productivityTools, shell.paneView(*shell.tab().leftPane()).commandContext());
+    ASSERT_TRUE(shell.tool());
+    EXPECT_EQ(shell.tool()->comparison().leftURL(), shell.folder("one"));
+    EXPECT_EQ(shell.tool()->comparison().rightURL(), shell.folder("one"));
+}
+
+TEST(ProductivityCommand, ARevealedDuplicateIsShownSelectedInItsFolder)
+{
+    ProductivityShell shell;
+    Commands::run(CommandID::productivityTools, shell.paneView(*shell.tab().leftPane()).commandContext());
+    ASSERT_TRUE(shell.tool());
+    shell.tool()->toolButton(ProductivityToolsWindow::Tool::duplicates)->click();
+    shell.tool()->duplicatePane()->scanButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !shell.tool()->duplicates().isScanning(); }, 20000));
+    QTreeWidget *results = shell.tool()->duplicatePane()->results();
+    ASSERT_EQ(results->topLevelItemCount(), 1);
+    QTreeWidgetItem *twin = results->topLevelItem(0)->child(1);
+    ASSERT_EQ(twin->text(0), shell.tree.path(QStringLiteral("one/sub/twin.txt")));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(twin).center());
+    PaneViewModel &pane = *shell.tab().leftPane();
+    ASSERT_TRUE(waitUntil([&] { return pane.selection().size() == 1; }, 20000));
+    EXPECT_EQ(pane.currentURL(), shell.folder("one/sub"));
+    EXPECT_EQ(itemNames(pane.selectedItems()), QStringList { QStringLiteral("twin.txt") });
+}
+
+TEST(ProductivityCommand, ServerFoldersHaveNoUtilities)
+{
+    ProductivityShell shell;
+    // A closed loopback port: a server folder without a server.
+    shell.tab().leftPane()->navigate(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+    ASSERT_TRUE(shell.tab().leftPane()->isRemoteLocation());
+    QMenu utilities;
+    QAction *entry = shell.utilitiesEntry(utilities);
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isEnabled());
+    Commands::run(CommandID::productivityTools, shell.paneView(*shell.tab().leftPane()).commandContext());
+    EXPECT_FALSE(shell.tool());
+}
