@@ -149,10 +149,12 @@ QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QSt
             row.rightLineNumber = k + 1;
             row.rightLine = right[k];
         }
+        // Equal code units are equal under any normalisation; only lines that differ are normalised.
         row.status = statusOfPair(row.leftLine.has_value(), row.rightLine.has_value(),
             row.leftLine && row.rightLine
-                && row.leftLine->normalized(QString::NormalizationForm_C)
-                    == row.rightLine->normalized(QString::NormalizationForm_C));
+                && (*row.leftLine == *row.rightLine
+                    || row.leftLine->normalized(QString::NormalizationForm_C)
+                        == row.rightLine->normalized(QString::NormalizationForm_C)));
         rows.append(std::move(row));
     }
     return rows;

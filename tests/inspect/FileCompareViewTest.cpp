@@ -320,6 +320,24 @@ TEST(FileCompareView, FiveHundredRowsAreOnePage)
     EXPECT_FALSE(open.shows("pagingBar"));
 }
 
+// Above 1,500,000 line pairs the rows pair lines by position, and the view says so.
+TEST(FileCompareView, LargeTextsSayTheirAlignmentIsSimplified)
+{
+    TempTree tree;
+    const QString shorter = tree.writeFile(QStringLiteral("a.txt"), numberedLines(999));
+    const QString longer = tree.writeFile(QStringLiteral("b.txt"), numberedLines(1499, "row "));
+    const QString over = tree.writeFile(QStringLiteral("c.txt"), numberedLines(1000));
+    {
+        CompareSheet open(shorter, longer);
+        ASSERT_TRUE(open.compared());
+        EXPECT_EQ(open.text("alignment"), QStringLiteral("Text comparison · smart line alignment"));
+    }
+    CompareSheet open(over, longer);
+    ASSERT_TRUE(open.compared());
+    EXPECT_EQ(open.text("alignment"), QStringLiteral("Large text: simplified line alignment"));
+    EXPECT_EQ(lineRange(open), QStringLiteral("Lines 1–500 of 1500"));
+}
+
 TEST(FileCompareView, LongLinesAreCutForShowingAndCopiedWhole)
 {
     TempTree tree;
