@@ -126,20 +126,37 @@ private:
     std::vector<int> m_kindRanks;
 };
 
+std::vector<qsizetype> sortedIndexes(const QList<FileItem> &items, const SortOrder &order)
+{
+    const PreparedItems prepared(items, order);
+    std::vector<qsizetype> indexes(size_t(items.size()));
+    std::iota(indexes.begin(), indexes.end(), 0);
+    std::sort(indexes.begin(), indexes.end(), [&](qsizetype a, qsizetype b) { return prepared.less(a, b); });
+    return indexes;
+}
+
 } // namespace
 
 namespace ItemOrder {
 
 QList<FileItem> sorted(const QList<FileItem> &items, const SortOrder &order)
 {
-    const PreparedItems prepared(items, order);
-    std::vector<qsizetype> indexes(size_t(items.size()));
-    std::iota(indexes.begin(), indexes.end(), 0);
-    std::sort(indexes.begin(), indexes.end(), [&](qsizetype a, qsizetype b) { return prepared.less(a, b); });
     QList<FileItem> result;
     result.reserve(items.size());
-    for (qsizetype index : indexes)
+    for (qsizetype index : sortedIndexes(items, order))
         result.append(items[index]);
+    return result;
+}
+
+Reordered sortedWithPreviousRows(const QList<FileItem> &items, const SortOrder &order)
+{
+    Reordered result;
+    result.items.reserve(items.size());
+    result.previousRows.reserve(items.size());
+    for (qsizetype index : sortedIndexes(items, order)) {
+        result.items.append(items[index]);
+        result.previousRows.append(int(index));
+    }
     return result;
 }
 

@@ -24,10 +24,18 @@ using SortOrder = QList<SortKey>;
 // always gives the same order.
 namespace ItemOrder {
 
+// A list in a new order, with where each of its items stood before.
+struct Reordered {
+    QList<FileItem> items;
+    QList<int> previousRows; // for each item, its index in the list that was sorted
+};
+
 // Sorts a copy of `items`. Collation keys are computed once per name (and once per distinct kind
 // text), so the cost is O(n log n) memory comparisons plus n collations, the collations of long
 // lists spread over the parallel-work pool. Safe on any thread, pool threads included.
 QList<FileItem> sorted(const QList<FileItem> &items, const SortOrder &order);
+// As `sorted`, with the rows the items came from; at most INT_MAX items.
+Reordered sortedWithPreviousRows(const QList<FileItem> &items, const SortOrder &order);
 
 // Whether `a` sorts before `b`.
 bool precedes(const FileItem &a, const FileItem &b, const SortOrder &order);

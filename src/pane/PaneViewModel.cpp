@@ -14,6 +14,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 // The locations of session texts as written; whether local folders still exist is tested later,
@@ -55,6 +58,13 @@ std::function<bool()> supersededTest(std::shared_ptr<std::atomic<qint64>> curren
 std::function<QList<FileItem>()> sortWork(QList<FileItem> items, SortOrder order)
 {
     return [items = std::move(items), order = std::move(order)] { return ItemOrder::sorted(items, order); };
+}
+
+std::function<ItemOrder::Reordered()> resortWork(QList<FileItem> items, SortOrder order)
+{
+    return [items = std::move(items), order = std::move(order)] {
+        return ItemOrder::sortedWithPreviousRows(items, order);
+    };
 }
 
 struct MovedListing {
@@ -196,13 +206,31 @@ const QSet<QUrl> &PaneViewModel::selection() const
     return m_selectedURLs;
 }
 
+const QSet<QString> &PaneViewModel::selectedLocations() const
+{
+    if (!m_selectedLocations) {
+        if (m_selectsAll)
+            m_selectedLocations = locationsOf(m_items);
+        else
+            m_selectedLocations = locationsOf(m_selectedURLs);
+    }
+    return *m_selectedLocations;
+}
+
 void PaneViewModel::setSelection(const QSet<QUrl> &selection)
 {
     if (!m_selectsAll && selection == m_selectedURLs)
         return;
     m_selectsAll = false;
     m_selectedURLs = selection;
+    forgetSelectionDerivations();
     Q_EMIT selectionChanged();
+}
+
+void PaneViewModel::forgetSelectionDerivations()
+{
+    m_selectedLocations.reset();
+    m_selectedRows.reset();
 }
 
 void PaneViewModel::setSortOrder(const SortOrder &order)
@@ -444,19 +472,46 @@ std::function<void(const QString &)> PaneViewModel::errorReporter()
     };
 }
 
+// The command bar and the status bar ask several times per change: the rows are matched once.
+const QList<int> &PaneViewModel::selectedRows() const
+{
+    if (!m_selectedRows) {
+        QList<int> rows;
+        if (m_selectsAll) {
+            rows.resize(m_items.size());
+            std::iota(rows.begin(), rows.end(), 0);
+        } else if (!m_selectedURLs.isEmpty()) {
+            const QSet<QString> &wanted = selectedLocations();
+            rows.reserve(qMin(wanted.size(), m_items.size()));
+            for (int row = 0; row < m_items.size(); ++row) {
+                if (wanted.contains(m_items.at(row).location()))
+                    rows.append(row);
+            }
+        }
+        m_selectedRows = std::move(rows);
+    }
+    return *m_selectedRows;
+}
+
 QList<FileItem> PaneViewModel::selectedItems() const
 {
     if (m_selectsAll)
         return m_items;
     QList<FileItem> selected;
-    if (m_selectedURLs.isEmpty())
-        return selected;
-    const QSet<QString> wanted = locationsOf(m_selectedURLs);
-    for (const FileItem &item : m_items) {
-        if (wanted.contains(item.location()))
-            selected.append(item);
-    }
+    selected.reserve(selectedRows().size());
+    for (const int row : selectedRows())
+        selected.append(m_items.at(row));
     return selected;
+}
+
+std::optional<FileItem> PaneViewModel::firstSelectedItem() const
+{
+    if (!hasSelection() || m_items.isEmpty())
+        return std::nullopt;
+    if (m_selectsAll)
+        return m_items.first();
+    const QList<int> &rows = selectedRows();
+    return rows.isEmpty() ? std::nullopt : std::optional<FileItem>(m_items.at(rows.first()));
 }
 
 bool PaneViewModel::isApplicationFile(const FileItem &item)
@@ -484,6 +539,7 @@ void PaneViewModel::selectAll()
         return;
     m_selectsAll = true;
     m_selectedURLs.clear();
+    forgetSelectionDerivations();
     Q_EMIT selectionChanged();
 }
 
@@ -571,11 +627,13 @@ void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QS
         // listing's results over the failure.
         cancelSearch();
         publishItems({});
-    } else if (request.sortOrder == m_sortOrder && !m_tagFilter && !hasActiveSearch()) {
-        // The background sort is only good while the order it used is still the pane's and the
-        // listing is shown as it is.
+    } else if (!m_tagFilter && !hasActiveSearch()) {
+        // The background sort is good while the listing is shown as it is; an order chosen since
+        // it started is applied by a re-sort of its own, also off this thread.
         endSearch();
         publishItems(sorted);
+        if (request.sortOrder != m_sortOrder)
+            resortItems();
     } else {
         applyFilters();
     }
@@ -622,13 +680,17 @@ bool PaneViewModel::itemPrecedes(const FileItem &a, const FileItem &b) const
 
 void PaneViewModel::publishItems(const QList<FileItem> &items)
 {
+    // A re-sort still running sorts what was shown before these.
+    ++m_sortToken;
     if (items != m_items) {
         // What was selected are the items listed then, not whatever is listed now.
         if (m_selectsAll) {
             selection();
             m_selectsAll = false;
+            m_selectedLocations.reset();
         }
         m_items = items;
+        m_selectedRows.reset();
         Q_EMIT itemsChanged();
     }
     if (m_selectsAll || m_selectedURLs.isEmpty())
@@ -656,9 +718,31 @@ void PaneViewModel::selectListedURLs(const QSet<QUrl> &urls)
         setSelection(shown);
 }
 
+// The shown items are already filtered (by tag, or by the search): only their order changes.
 void PaneViewModel::resortItems()
 {
-    publishItems(sortedItems(filteredByTag(hasActiveSearch() ? m_items : m_allItems)));
+    sortShownItems(this, m_items, m_sortOrder, ++m_sortToken);
+}
+
+QCoro::Task<> PaneViewModel::sortShownItems(
+    QPointer<PaneViewModel> pane, QList<FileItem> items, SortOrder order, qint64 token)
+{
+    ItemOrder::Reordered reordered = co_await awaitDetached(resortWork(std::move(items), std::move(order)));
+    if (!pane || pane->m_sortToken != token)
+        co_return;
+    pane->publishReordered(std::move(reordered));
+}
+
+// The same items, so the selection stays as it is, select-all included.
+void PaneViewModel::publishReordered(ItemOrder::Reordered &&reordered)
+{
+    if (std::is_sorted(reordered.previousRows.cbegin(), reordered.previousRows.cend()))
+        return;
+    m_items = std::move(reordered.items);
+    m_selectedRows.reset();
+    m_previousRows = std::move(reordered.previousRows);
+    Q_EMIT itemsChanged();
+    m_previousRows.clear();
 }
 
 #include "moc_PaneViewModel.cpp"

@@ -106,15 +106,24 @@ public:
     const QUrl &currentURL() const { return m_currentURL; }
     const QList<FileItem> &items() const { return m_items; }
     const QList<FileItem> &allItems() const { return m_allItems; }
+    // While `itemsChanged` is sent for a re-sort (the same items in a new order): for each row of
+    // `items`, the row its item held before, so a view can move its rows without matching them by
+    // location. Empty while any other change is sent, and outside the signal.
+    const QList<int> &previousRows() const { return m_previousRows; }
     // The selected items' URLs. After `selectAll` the selection is every listed item, held as that
     // fact alone until something asks for the URLs here.
     const QSet<QUrl> &selection() const;
+    // The `FileItem::location` of each selected item, for matching rows without a URL per row;
+    // built when first asked for after the selection changed.
+    const QSet<QString> &selectedLocations() const;
     void setSelection(const QSet<QUrl> &selection);
     bool hasSelection() const { return selectsAll() || !m_selectedURLs.isEmpty(); }
     qsizetype selectionCount() const { return selectsAll() ? m_items.size() : m_selectedURLs.size(); }
     // Whether every listed item is selected by `selectAll` (and nothing changed the selection since).
     bool selectsAll() const { return m_selectsAll; }
     const SortOrder &sortOrder() const { return m_sortOrder; }
+    // Sorts the shown items on the thread pool and shows them in the new order once sorted, with
+    // the selection as it is; a newer order or another list shown meanwhile drops that sort.
     void setSortOrder(const SortOrder &order);
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // Whether the newest listing shown could not read the folder (it is gone, or cannot be read).
@@ -151,7 +160,13 @@ public:
     bool canGoForward() const { return !m_forwardStack.isEmpty(); }
     bool canGoUp() const;
     bool isRemoteLocation() const;
+    // The selected items in listing order. Matching them costs a pass over the items after the
+    // items or the selection changed; asking again costs one copy per selected item.
     QList<FileItem> selectedItems() const;
+    // The first of `selectedItems`, none without a selection; after the first match, no copy of the rest.
+    std::optional<FileItem> firstSelectedItem() const;
+    // The rows of `items` that are selected, ascending; matched once per change of either.
+    const QList<int> &selectedRows() const;
     // Whether every selected item is an application file, on a local folder that is not a browsed
     // archive's workspace.
     bool canUninstallSelection() const;
@@ -547,6 +562,11 @@ private:
     void setCurrentURL(const QUrl &url);
     void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
     void resortItems();
+    static QCoro::Task<> sortShownItems(
+        QPointer<PaneViewModel> pane, QList<FileItem> items, SortOrder order, qint64 token);
+    void publishReordered(ItemOrder::Reordered &&reordered);
+    // After any change of the selection: what was derived from it is derived again when asked for.
+    void forgetSelectionDerivations();
     // Opens without the risk check: the double-open guard, then by kind and location.
     void performOpen(const FileItem &item, const std::optional<QString> &appID);
     void openRemoteArchive(const FileItem &item);
@@ -591,6 +611,11 @@ private:
     QList<FileItem> m_allItems;
     mutable QSet<QUrl> m_selectedURLs; // with m_selectsAll, built when first asked for
     bool m_selectsAll = false; // never with no items
+    mutable std::optional<QSet<QString>> m_selectedLocations;
+    mutable std::optional<QList<int>> m_selectedRows; // in m_items, ascending
+    QList<int> m_previousRows;
+    // The newest re-sort; anything shown since makes a running one stale.
+    qint64 m_sortToken = 0;
     SortOrder m_sortOrder { SortKey { SortField::name, true } };
     std::optional<QString> m_errorMessage;
     bool m_errorFromListing = false;

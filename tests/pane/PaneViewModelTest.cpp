@@ -1,5 +1,6 @@
 #include "pane/PaneViewModel.h"
 
+#include "core/FileTagStore.h"
 #include "platform/DetachedTask.h"
 #include "support/TestSupport.h"
 
@@ -211,7 +212,9 @@ TEST(PaneViewModel, ListsFoldersFirstInLocalizedOrder)
     // Re-sorting needs no new listing; an equal order changes nothing.
     QSignalSpy itemsChanged(pane.get(), &PaneViewModel::itemsChanged);
     pane->setSortOrder({ { SortField::size, false } });
-    EXPECT_EQ(shownNames(*pane), QStringList({ "A", "b", "a10.txt", "B.txt", "a9.txt" }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shownNames(*pane) == QStringList({ "A", "b", "a10.txt", "B.txt", "a9.txt" });
+    }));
     EXPECT_EQ(pane->contentsRevision(), 1);
     pane->setSortOrder({ { SortField::size, false } });
     EXPECT_EQ(itemsChanged.count(), 1);
@@ -225,6 +228,77 @@ TEST(PaneViewModel, ListsFoldersFirstInLocalizedOrder)
     pane->setShowHidden(true);
     ASSERT_TRUE(waitForListing(*pane, 2));
     EXPECT_TRUE(shownNames(*pane).contains(QStringLiteral(".secret")));
+    EXPECT_TRUE(isConsistent(*pane));
+}
+
+// The GUI thread only takes the order: the items are sorted on the pool and shown once sorted, with
+// the selection as it was. Whatever is shown meanwhile (a newer order's sort, a filter) makes the
+// running sort stale, and it is dropped.
+TEST(PaneViewModel, ResortsOffTheGUIThreadKeepingTheSelectionAndDroppingStaleSorts)
+{
+    TempTree tree;
+    const QUrl a = QUrl::fromLocalFile(tree.writeFile(QStringLiteral("dir/a.txt"), "1"));
+    tree.writeFile(QStringLiteral("dir/b.txt"), "333");
+    const QUrl c = QUrl::fromLocalFile(tree.writeFile(QStringLiteral("dir/c.txt"), "22"));
+    auto pane = paneAt(tree.path(QStringLiteral("dir")));
+    pane->setSelection({ a, c });
+    QSignalSpy itemsChanged(pane.get(), &PaneViewModel::itemsChanged);
+    QSignalSpy selectionChanged(pane.get(), &PaneViewModel::selectionChanged);
+    // The pool's work is done and the results it posted have been taken: a sort not dropped would
+    // be shown by then.
+    const auto settled = [] {
+        if (!detachedWorkPool().waitForDone(10000))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    };
+
+    pane->setSortOrder({ { SortField::size, true } });
+    EXPECT_EQ(shownNames(*pane), QStringList({ "a.txt", "b.txt", "c.txt" })) << "sorted on this thread";
+    pane->setSortOrder({ { SortField::name, false } });
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*pane) == QStringList({ "c.txt", "b.txt", "a.txt" }); }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shownNames(*pane), QStringList({ "c.txt", "b.txt", "a.txt" }));
+    EXPECT_EQ(itemsChanged.count(), 1) << "the sort by size was dropped";
+    EXPECT_EQ(selectionChanged.count(), 0);
+    EXPECT_EQ(pane->selection(), QSet<QUrl>({ a, c }));
+    EXPECT_EQ(itemNames(pane->selectedItems()), QStringList({ "c.txt", "a.txt" })) << "in the new listing order";
+    EXPECT_EQ(pane->firstSelectedItem()->name, QStringLiteral("c.txt"));
+    EXPECT_TRUE(isConsistent(*pane));
+
+    // Select all stays the one fact it is through a re-sort.
+    pane->selectAll();
+    pane->setSortOrder({ { SortField::size, false } });
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*pane) == QStringList({ "b.txt", "c.txt", "a.txt" }); }));
+    EXPECT_TRUE(pane->selectsAll());
+    EXPECT_EQ(pane->selectionCount(), 3);
+    EXPECT_EQ(pane->firstSelectedItem()->name, QStringLiteral("b.txt"));
+
+    // A tag filter applied while a sort of all items runs: the filtered items stay shown.
+    FileTagStore::shared().setTag(FileTag::work, { a });
+    itemsChanged.clear();
+    pane->setSortOrder({ { SortField::size, true } });
+    pane->setTagFilter(FileTag::work);
+    EXPECT_EQ(shownNames(*pane), QStringList({ "a.txt" }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shownNames(*pane), QStringList({ "a.txt" }));
+    EXPECT_EQ(itemsChanged.count(), 1);
+    pane->setTagFilter(std::nullopt);
+    EXPECT_EQ(shownNames(*pane), QStringList({ "a.txt", "c.txt", "b.txt" }));
+}
+
+// An order chosen while a listing is read applies to that listing too, once it is shown.
+TEST(PaneViewModel, OrderChosenDuringAListingAppliesToIt)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("dir/a.txt"), "1");
+    tree.writeFile(QStringLiteral("dir/b.txt"), "333");
+    auto pane = paneAt(tree.path(QStringLiteral("dir")));
+    tree.writeFile(QStringLiteral("dir/c.txt"), "22");
+    pane->reload();
+    pane->setSortOrder({ { SortField::size, false } });
+    ASSERT_TRUE(waitForListing(*pane, 2));
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*pane) == QStringList({ "b.txt", "c.txt", "a.txt" }); }));
     EXPECT_TRUE(isConsistent(*pane));
 }
 

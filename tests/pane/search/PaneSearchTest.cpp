@@ -228,10 +228,16 @@ TEST(PaneSearch, ResultsStopAtTheLimitAndFollowTheSortOrder)
     const qsizetype count = pane->items().size();
     QSignalSpy searching(pane.get(), &PaneViewModel::isSearchingChanged);
     pane->setSortOrder({ SortKey { SortField::name, false } });
+    const auto inOrder = [&] {
+        for (qsizetype i = 1; i < pane->items().size(); ++i) {
+            if (!pane->itemPrecedes(pane->items()[i - 1], pane->items()[i]))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(inOrder));
     EXPECT_EQ(searching.count(), 0) << "a new order re-sorts the results without searching";
     EXPECT_EQ(pane->items().size(), count);
-    for (qsizetype i = 1; i < pane->items().size(); ++i)
-        EXPECT_TRUE(pane->itemPrecedes(pane->items()[i - 1], pane->items()[i]));
 }
 
 TEST(PaneSearch, TagFilterScopeAndClearing)

@@ -171,9 +171,8 @@ QString PaneStatusBar::displayedPath() const
 {
     if (m_pane.showingThisPC())
         return tr("This PC");
-    const QList<FileItem> selected = m_pane.selectedItems();
-    if (!selected.isEmpty())
-        return selected.first().path();
+    if (const std::optional<FileItem> selected = m_pane.firstSelectedItem())
+        return selected->path();
     const QUrl &folder = m_pane.currentURL();
     return folder.isLocalFile() ? folder.toLocalFile() : folder.path();
 }

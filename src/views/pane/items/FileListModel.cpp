@@ -138,6 +138,16 @@ void FileListModel::syncFromPane()
         Q_EMIT updateFinished();
         return;
     }
+    // A re-sort says where each row was: no location needs hashing.
+    if (const QList<int> &previousRows = m_pane.previousRows();
+        previousRows.size() == m_items.size() && previousRows.size() == next.size()) {
+        QList<int> newRows(previousRows.size());
+        for (int row = 0; row < previousRows.size(); ++row)
+            newRows[previousRows.at(row)] = row;
+        applyReorder(next, newRows);
+        Q_EMIT updateFinished();
+        return;
+    }
     QHash<QString, int> nextRows;
     nextRows.reserve(next.size());
     for (int row = 0; row < next.size(); ++row)
@@ -159,7 +169,7 @@ void FileListModel::syncFromPane()
     else if (sameOrder)
         applyInPlaceChanges(next, nextRows);
     else if (kept == m_items.size() && kept == next.size())
-        applyReorder(next, nextRows);
+        applyReorder(next, newRowsOf(nextRows));
     else
         reset(next);
     Q_EMIT updateFinished();
@@ -217,16 +227,23 @@ void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash
     }
 }
 
-void FileListModel::applyReorder(const QList<FileItem> &next, const QHash<QString, int> &nextRows)
+QList<int> FileListModel::newRowsOf(const QHash<QString, int> &nextRows) const
+{
+    QList<int> newRows;
+    newRows.reserve(m_items.size());
+    for (const FileItem &item : std::as_const(m_items))
+        newRows.append(nextRows.value(item.location()));
+    return newRows;
+}
+
+void FileListModel::applyReorder(const QList<FileItem> &next, const QList<int> &newRows)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex &index : before) {
-        const int row = nextRows.value(m_items.at(index.row()).location());
-        after.append(createIndex(row, index.column()));
-    }
+    for (const QModelIndex &index : before)
+        after.append(createIndex(newRows.at(index.row()), index.column()));
     m_items = next;
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);

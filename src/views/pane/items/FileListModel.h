@@ -18,8 +18,9 @@ class PaneViewModel;
 // - the same entries in a new order (a re-sort): one layout change that carries the selection
 //   and the current row with their items;
 // - a new folder, or a re-sort together with new entries: one reset.
-// Finding which is which costs one hash table over the locations, O(n). Sorting from the header
-// (`sort`) only asks the pane for the order; the pane sorts and the change arrives as above.
+// Finding which is which costs one hash table over the locations, O(n), except for a re-sort,
+// whose rows the pane gives (`PaneViewModel::previousRows`). Sorting from the header (`sort`) only
+// asks the pane for the order; the pane sorts off this thread and the change arrives as above.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -51,7 +52,9 @@ private:
     void syncFromPane();
     // `nextRows` maps each location in `next` to its row there.
     void applyInPlaceChanges(const QList<FileItem> &next, const QHash<QString, int> &nextRows);
-    void applyReorder(const QList<FileItem> &next, const QHash<QString, int> &nextRows);
+    // `newRows` maps each row now to its row in `next`.
+    void applyReorder(const QList<FileItem> &next, const QList<int> &newRows);
+    QList<int> newRowsOf(const QHash<QString, int> &nextRows) const;
     void reset(const QList<FileItem> &next);
     void announceRowsChanged(int first, int last, const QList<int> &roles = {});
 

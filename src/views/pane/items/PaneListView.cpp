@@ -7,8 +7,10 @@
 #include "views/pane/items/FileListModel.h"
 #include "views/pane/previews/FolderHoverPresenter.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -92,6 +94,11 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     QHeaderView *header = this->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
+    // Rows are selected, never columns. The header asks on every paint whether each column is
+    // wholly selected, which Qt answers by walking the rows against the selected ranges (40 ms for
+    // a scattered selection of 50,000 rows): it gets a selection model of its own, always empty.
+    header->setHighlightSections(false);
+    header->setSelectionModel(new QItemSelectionModel(m_model, header));
     header->setMinimumSectionSize(sizeMinimumWidth);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(FileListModel::nameColumn, QHeaderView::Stretch);
@@ -113,9 +120,14 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
     connect(&pane, &PaneViewModel::sortOrderChanged, this, &PaneListView::showPaneSortOrder);
     connect(&pane, &PaneViewModel::selectionChanged, this, &PaneListView::showPaneSelection);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &PaneListView::takeViewSelection);
-    // Row changes from the pane move the table's selection too; the pane's own selection, which
-    // it corrects after publishing the rows, is what the table shows afterwards.
-    connect(m_model, &FileListModel::updateStarted, this, [this] { m_syncingSelection = true; });
+    // The pane's own selection, which it corrects after publishing the rows, is what the table
+    // shows after an update; the selection model need not carry its ranges through the update row
+    // by row (a re-sort of 50,000 selected rows would cost one persistent index each). The current
+    // row goes along with its item.
+    connect(m_model, &FileListModel::updateStarted, this, [this] {
+        m_syncingSelection = true;
+        selectionModel()->clearSelection();
+    });
     connect(m_model, &FileListModel::updateFinished, this, [this] {
         m_syncingSelection = false;
         showPaneSelection();
@@ -167,24 +179,18 @@ void PaneListView::showPaneSelection()
         }
         return;
     }
-    QSet<QString> wanted;
-    const QSet<QUrl> &selection = m_pane.selection();
-    wanted.reserve(selection.size());
-    for (const QUrl &url : selection)
-        wanted.insert(FileItem::locationOf(url));
-    // Contiguous runs of selected rows become one range each.
+    // Contiguous runs of selected rows become one range each. The table's rows are the pane's
+    // items whenever the table is not being updated.
+    if (m_model->rowCount() != m_pane.items().size())
+        return;
     QItemSelection rows;
-    const QList<FileItem> &items = m_model->items();
-    for (int row = 0; !wanted.isEmpty() && row < items.size();) {
-        if (!wanted.contains(items.at(row).location())) {
-            ++row;
-            continue;
-        }
-        int end = row;
-        while (end + 1 < items.size() && wanted.contains(items.at(end + 1).location()))
+    const QList<int> &selected = m_pane.selectedRows();
+    for (qsizetype at = 0; at < selected.size();) {
+        qsizetype end = at;
+        while (end + 1 < selected.size() && selected.at(end + 1) == selected.at(end) + 1)
             ++end;
-        rows.select(m_model->index(row, 0), m_model->index(end, last));
-        row = end + 1;
+        rows.append(QItemSelectionRange(m_model->index(selected.at(at), 0), m_model->index(selected.at(end), last)));
+        at = end + 1;
     }
     if (rows == selectionModel()->selection())
         return;
@@ -206,6 +212,18 @@ void PaneListView::takeViewSelection()
     else
         m_pane.setSelection(selectedURLs());
     m_syncingSelection = false;
+}
+
+// Qt finds each range's rectangle by walking the view's rows from the first shown one, a pass over
+// 100,000 rows for a range at the end; the visible rows are repainted instead. Assistive
+// technologies still get Qt's per-item announcements.
+void PaneListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (QAccessible::isActive()) {
+        QTreeView::selectionChanged(selected, deselected);
+        return;
+    }
+    viewport()->update();
 }
 
 void PaneListView::showPaneSortOrder()

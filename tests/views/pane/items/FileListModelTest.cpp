@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QStringList rowNames(const FileListModel &model)
@@ -127,17 +129,39 @@ TEST(FileListModel, HeaderSortGoesThroughThePaneAndKeepsFoldersFirst)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     Announcements seen(model);
 
+    // Indexes held across a re-sort (a view's current row) move with their items.
+    std::vector<QPersistentModelIndex> held;
+    for (int row = 0; row < model.rowCount(); ++row)
+        held.emplace_back(model.index(row, FileListModel::sizeColumn));
+    const QStringList namesBefore = rowNames(model);
+    const auto heldNames = [&] {
+        QStringList names;
+        for (const QPersistentModelIndex &index : held)
+            names << model.index(index.row(), FileListModel::nameColumn).data().toString();
+        return names;
+    };
+
+    // The pane takes the order at once and sorts off this thread; the rows follow.
     model.sort(FileListModel::sizeColumn, Qt::DescendingOrder);
     EXPECT_EQ(pane.sortOrder(), (SortOrder { SortKey { SortField::size, false } }));
-    EXPECT_EQ(rowNames(model), (QStringList { "alpha", "zeta", "b-big.bin", "c-medium.bin", "a-small.bin" }));
+    const QStringList bySizeDown { "alpha", "zeta", "b-big.bin", "c-medium.bin", "a-small.bin" };
+    ASSERT_TRUE(waitUntil([&] { return rowNames(model) == bySizeDown; }));
     // A re-sort moves rows without a reset, so selection and scrolling survive it.
     EXPECT_EQ(seen.resets.size(), 0);
     EXPECT_EQ(seen.layouts.size(), 1);
+    EXPECT_EQ(heldNames(), namesBefore);
+    EXPECT_EQ(held.front().column(), FileListModel::sizeColumn);
 
     model.sort(FileListModel::sizeColumn, Qt::AscendingOrder);
-    EXPECT_EQ(rowNames(model), (QStringList { "alpha", "zeta", "a-small.bin", "c-medium.bin", "b-big.bin" }));
+    ASSERT_TRUE(waitUntil([&] {
+        return rowNames(model) == QStringList { "alpha", "zeta", "a-small.bin", "c-medium.bin", "b-big.bin" };
+    }));
     model.sort(FileListModel::nameColumn, Qt::DescendingOrder);
-    EXPECT_EQ(rowNames(model), (QStringList { "zeta", "alpha", "c-medium.bin", "b-big.bin", "a-small.bin" }));
+    ASSERT_TRUE(waitUntil([&] {
+        return rowNames(model) == QStringList { "zeta", "alpha", "c-medium.bin", "b-big.bin", "a-small.bin" };
+    }));
+    EXPECT_EQ(heldNames(), namesBefore);
+    EXPECT_EQ(seen.resets.size(), 0);
 }
 
 TEST(FileListModel, AnotherFolderReplacesTheRowsAtOnce)

@@ -66,6 +66,7 @@ TEST_F(PaneListViewTest, SelectionFollowsThePaneAndThePaneFollowsTheTable)
 
     // A re-sort keeps the same items selected at their new rows.
     pane.setSortOrder({ SortKey { SortField::name, false } });
+    ASSERT_TRUE(waitUntil([&] { return view->model()->index(0, 0).data().toString() == QStringLiteral("d.txt"); }));
     EXPECT_EQ(view->selectedURLs(), pane.selection());
     pane.setSelection({});
     EXPECT_TRUE(view->selectedURLs().isEmpty());
@@ -185,6 +186,49 @@ TEST_F(PaneListViewTest, ColumnsNarrowToFitBeforeTheSizeColumnIsCutOff)
     EXPECT_LE(sizeColumnEnd(), view->viewport()->width());
     view->resize(800, 400);
     EXPECT_EQ(widths(), (std::array { 150, 120, 80 }));
+}
+
+// A header click re-sorts through the pane off the GUI thread; the rows move with their items, so
+// the selected items stay selected and the current item stays current, select all included.
+TEST_F(PaneListViewTest, HeaderSortKeepsTheSelectionAndTheCurrentItem)
+{
+    tree.writeFile(QStringLiteral("a.bin"), QByteArray(30, 'x'));
+    tree.writeFile(QStringLiteral("b.bin"), QByteArray(10, 'x'));
+    tree.writeFile(QStringLiteral("c.bin"), QByteArray(20, 'x'));
+    tree.writeFile(QStringLiteral("d.bin"), QByteArray(40, 'x'));
+    ASSERT_TRUE(showView(4, 800));
+    const auto rowNamesShown = [&] {
+        QStringList names;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            names << view->model()->index(row, FileListModel::nameColumn).data().toString();
+        return names;
+    };
+    const auto currentName = [&] { return view->currentIndex().siblingAtColumn(0).data().toString(); };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(*view, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 2));
+    const QSet<QUrl> selected { fileURL(tree.path("a.bin")), fileURL(tree.path("c.bin")) };
+    ASSERT_EQ(pane.selection(), selected);
+    ASSERT_EQ(currentName(), QStringLiteral("c.bin"));
+
+    QHeaderView *header = view->header();
+    const QPoint sizeHeader(header->sectionViewportPosition(FileListModel::sizeColumn) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sizeHeader);
+    ASSERT_TRUE(waitUntil([&] { return rowNamesShown() == QStringList({ "b.bin", "c.bin", "a.bin", "d.bin" }); }));
+    EXPECT_EQ(currentName(), QStringLiteral("c.bin"));
+    EXPECT_EQ(pane.selection(), selected);
+    EXPECT_EQ(view->selectedURLs(), selected);
+    const QList<QModelIndex> rows = view->selectionModel()->selectedRows();
+    EXPECT_EQ(rows.size(), 2);
+
+    // Every row selected, then the other direction: still every row, as one range.
+    view->selectAll();
+    ASSERT_TRUE(pane.selectsAll());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sizeHeader);
+    ASSERT_TRUE(waitUntil([&] { return rowNamesShown() == QStringList({ "d.bin", "a.bin", "c.bin", "b.bin" }); }));
+    EXPECT_TRUE(pane.selectsAll());
+    ASSERT_EQ(view->selectionModel()->selection().size(), 1);
+    EXPECT_EQ(view->selectionModel()->selection().first().height(), 4);
+    EXPECT_EQ(currentName(), QStringLiteral("c.bin"));
 }
 
 TEST_F(PaneListViewTest, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
