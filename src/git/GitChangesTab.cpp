@@ -1,6 +1,8 @@
 #include "git/GitChangesTab.h"
 
 #include "app/ColorPalette.h"
+#include "git/GitListSelection.h"
+#include "git/GitRecordRowDelegate.h"
 #include "git/GitStatusBadge.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
@@ -15,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,19 +35,33 @@ QString changeKey(const GitFileChange &change)
 }
 
 // One row: the full badge, the path on one line, and "Staged" in green at the right.
-class GitChangeRowDelegate : public QStyledItemDelegate {
+class GitChangeRowDelegate : public GitRecordRowDelegate<GitFileChange> {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using GitRecordRowDelegate::GitRecordRowDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem panel = option;
-        initStyleOption(&panel, index);
-        panel.text.clear();
-        const QWidget *view = option.widget;
-        view->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, view);
+        const GitFileChange change = record(index);
+        const int badge = GitStatusBadge { change, false }.sizeHint(option.font).height();
+        return { changesColumnMinimum, std::max(badge, option.fontMetrics.height()) + 2 * changeRowPadding };
+    }
 
-        const auto change = index.data(GitRecordListModel<GitFileChange>::recordRole).value<GitFileChange>();
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        const GitFileChange change = record(index);
+        const GitStatusBadge badge { change, false };
+        const QRect content = option.rect.adjusted(changeRowSpacing, 0, -changeRowSpacing, 0);
+        if (event->type() == QEvent::ToolTip
+            && badge.showToolTip(event, view->viewport(), badgeArea(badge, content, option.font)))
+            return true;
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+protected:
+    void paintRecord(QPainter *painter, const QStyleOptionViewItem &option, const GitFileChange &change,
+        const Colors &colors) const override
+    {
         const GitStatusBadge badge { change, false };
         const QRect content = option.rect.adjusted(changeRowSpacing, 0, -changeRowSpacing, 0);
         const QRect badgeRect = badgeArea(badge, content, option.font);
@@ -64,33 +79,13 @@ public:
                 QRect(right - width, content.top(), width, content.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
             right -= width + changeRowSpacing;
         }
-        const bool selected = option.state & QStyle::State_Selected;
         painter->setFont(option.font);
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(colors.text);
         const int left = badgeRect.right() + 1 + changeRowSpacing;
         const QString path = option.fontMetrics.elidedText(change.path, Qt::ElideMiddle, right - left);
         painter->drawText(
             QRect(left, content.top(), right - left, content.height()), Qt::AlignVCenter | Qt::AlignLeft, path);
         painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto change = index.data(GitRecordListModel<GitFileChange>::recordRole).value<GitFileChange>();
-        const int badge = GitStatusBadge { change, false }.sizeHint(option.font).height();
-        return { changesColumnMinimum, std::max(badge, option.fontMetrics.height()) + 2 * changeRowPadding };
-    }
-
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-        const QModelIndex &index) override
-    {
-        const auto change = index.data(GitRecordListModel<GitFileChange>::recordRole).value<GitFileChange>();
-        const GitStatusBadge badge { change, false };
-        const QRect content = option.rect.adjusted(changeRowSpacing, 0, -changeRowSpacing, 0);
-        if (event->type() == QEvent::ToolTip
-            && badge.showToolTip(event, view->viewport(), badgeArea(badge, content, option.font)))
-            return true;
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
 private:
@@ -151,9 +146,7 @@ QWidget *GitChangesTab::buildChangesColumn()
     header->addWidget(m_busy);
     stack->addLayout(header);
 
-    m_list = new QListView(column);
-    m_list->setModel(m_rows);
-    m_list->setItemDelegate(new GitChangeRowDelegate(m_list));
+    m_list = recordList<GitChangeRowDelegate>(m_rows, column);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setUniformItemSizes(true);
     m_list->setTextElideMode(Qt::ElideMiddle);
@@ -161,20 +154,13 @@ QWidget *GitChangesTab::buildChangesColumn()
         m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GitChangesTab::takeSelectionFromList);
     stack->addWidget(m_list, 1);
 
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(12, 12, 12, 12);
     m_stage = GitViewParts::button(tr("Stage"), column);
     m_unstage = GitViewParts::button(tr("Unstage"), column);
-    m_discard = GitViewParts::button(tr("Discard"), column);
-    GitViewParts::tintTitle(m_discard, ColorPalette::rose);
+    m_discard = GitViewParts::destructiveButton(tr("Discard"), column);
     connect(m_stage, &QPushButton::clicked, &m_model, &GitToolsModel::stageSelection);
     connect(m_unstage, &QPushButton::clicked, &m_model, &GitToolsModel::unstageSelection);
     connect(m_discard, &QPushButton::clicked, this, [this] { m_confirmDiscard(); });
-    actions->addWidget(m_stage);
-    actions->addWidget(m_unstage);
-    actions->addWidget(m_discard);
-    actions->addStretch(1);
-    stack->addLayout(actions);
+    stack->addLayout(GitViewParts::actionsRow({ m_stage, m_unstage, m_discard }, 12));
     return column;
 }
 

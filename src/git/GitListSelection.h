@@ -33,3 +33,23 @@ void bindListSelection(QListView *list, GitRecordListModel<Record> *rows, GitToo
     QObject::connect(rows, &QAbstractItemModel::dataChanged, list, showKey);
     showKey();
 }
+
+// A list of `rows`, each drawn by a `Delegate`.
+template<typename Delegate, typename Record> QListView *recordList(GitRecordListModel<Record> *rows, QWidget *parent)
+{
+    auto *list = new QListView(parent);
+    list->setModel(rows);
+    list->setItemDelegate(new Delegate(list));
+    return list;
+}
+
+// A list of one selected row at most, bound to one of the model's keys as by bindListSelection().
+template<typename Delegate, typename Record>
+QListView *singleSelectionList(GitRecordListModel<Record> *rows, GitToolsModel &model, GitViewParts::TextGetter get,
+    GitViewParts::TextSetter set, GitViewParts::ModelSignal changed, QWidget *parent)
+{
+    QListView *list = recordList<Delegate>(rows, parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    bindListSelection(list, rows, model, get, set, changed);
+    return list;
+}

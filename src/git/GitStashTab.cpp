@@ -2,15 +2,13 @@
 
 #include "app/ColorPalette.h"
 #include "git/GitListSelection.h"
+#include "git/GitRecordRowDelegate.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -27,19 +25,25 @@ QString stashKey(const GitStash &stash)
 }
 
 // The reference in cyan over the subject, which wraps to a second line and is cut there.
-class GitStashRowDelegate : public QStyledItemDelegate {
+class GitStashRowDelegate : public GitRecordRowDelegate<GitStash> {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using GitRecordRowDelegate::GitRecordRowDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem panel = option;
-        initStyleOption(&panel, index);
-        panel.text.clear();
-        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+        const GitStash stash = record(index);
+        const QFont caption = TextStyles::font(TextStyle::caption);
+        const int width = std::max(option.rect.width(), 200) - 2 * stashRowInset;
+        const int lines = int(subjectLines(stash.subject, caption, width).count(QLatin1Char('\n'))) + 1;
+        return { 200,
+            QFontMetrics(GitViewParts::monospacedFont(TextStyle::caption)).height() + stashLineSpacing
+                + lines * QFontMetrics(caption).lineSpacing() + 2 * stashRowPadding };
+    }
 
-        const auto stash = index.data(GitRecordListModel<GitStash>::recordRole).value<GitStash>();
-        const bool selected = option.state & QStyle::State_Selected;
+protected:
+    void paintRecord(QPainter *painter, const QStyleOptionViewItem &option, const GitStash &stash,
+        const Colors &colors) const override
+    {
         const QRect area = option.rect.adjusted(stashRowInset, stashRowPadding, -stashRowInset, -stashRowPadding);
         const QFont reference = GitViewParts::monospacedFont(TextStyle::caption);
         const QFont caption = TextStyles::font(TextStyle::caption);
@@ -50,22 +54,11 @@ public:
         painter->drawText(QRect(area.left(), area.top(), area.width(), referenceHeight),
             Qt::AlignLeft | Qt::AlignVCenter, stash.reference);
         painter->setFont(caption);
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(colors.text);
         const QRect subject(area.left(), area.top() + referenceHeight + stashLineSpacing, area.width(),
             stashSubjectLines * QFontMetrics(caption).lineSpacing());
         painter->drawText(subject, Qt::AlignLeft | Qt::AlignTop, subjectLines(stash.subject, caption, area.width()));
         painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto stash = index.data(GitRecordListModel<GitStash>::recordRole).value<GitStash>();
-        const QFont caption = TextStyles::font(TextStyle::caption);
-        const int width = std::max(option.rect.width(), 200) - 2 * stashRowInset;
-        const int lines = int(subjectLines(stash.subject, caption, width).count(QLatin1Char('\n'))) + 1;
-        return { 200,
-            QFontMetrics(GitViewParts::monospacedFont(TextStyle::caption)).height() + stashLineSpacing
-                + lines * QFontMetrics(caption).lineSpacing() + 2 * stashRowPadding };
     }
 
 private:
@@ -102,38 +95,24 @@ GitStashTab::GitStashTab(GitToolsModel &model, std::function<void()> confirmDrop
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    auto *messageRow = new QHBoxLayout;
-    messageRow->setContentsMargins(14, 14, 14, 0);
-    m_message = new QLineEdit(this);
-    m_message->setPlaceholderText(tr("Optional stash message"));
-    GitViewParts::bindText(m_message, m_model, &GitToolsModel::stashMessage, &GitToolsModel::setStashMessage,
-        &GitToolsModel::stashMessageChanged);
-    m_stash = GitViewParts::button(tr("Stash Changes"), this);
+    const GitViewParts::EntryRow messageRow
+        = GitViewParts::entryRow(tr("Optional stash message"), m_model, &GitToolsModel::stashMessage,
+            &GitToolsModel::setStashMessage, &GitToolsModel::stashMessageChanged, tr("Stash Changes"), this);
+    m_message = messageRow.edit;
+    m_stash = messageRow.button;
     connect(m_stash, &QPushButton::clicked, &m_model, &GitToolsModel::pushStash);
-    messageRow->addWidget(m_message, 1);
-    messageRow->addWidget(m_stash);
-    stack->addLayout(messageRow);
+    stack->addLayout(messageRow.layout);
 
-    m_list = new QListView(this);
-    m_list->setModel(m_rows);
-    m_list->setItemDelegate(new GitStashRowDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list = singleSelectionList<GitStashRowDelegate>(m_rows, m_model, &GitToolsModel::selectedStashReference,
+        &GitToolsModel::setSelectedStashReference, &GitToolsModel::selectedStashReferenceChanged, this);
     m_list->setWordWrap(true);
     stack->addWidget(m_list, 1);
-    bindListSelection(m_list, m_rows, m_model, &GitToolsModel::selectedStashReference,
-        &GitToolsModel::setSelectedStashReference, &GitToolsModel::selectedStashReferenceChanged);
 
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(14, 14, 14, 14);
     m_apply = GitViewParts::button(tr("Apply"), this);
-    m_drop = GitViewParts::button(tr("Drop"), this);
-    GitViewParts::tintTitle(m_drop, ColorPalette::rose);
+    m_drop = GitViewParts::destructiveButton(tr("Drop"), this);
     connect(m_apply, &QPushButton::clicked, &m_model, &GitToolsModel::applySelectedStash);
     connect(m_drop, &QPushButton::clicked, this, [confirmDrop] { confirmDrop(); });
-    actions->addWidget(m_apply);
-    actions->addWidget(m_drop);
-    actions->addStretch(1);
-    stack->addLayout(actions);
+    stack->addLayout(GitViewParts::actionsRow({ m_apply, m_drop }, 14));
 
     connect(&m_model, &GitToolsModel::stashesChanged, this, [this] { m_rows->setRecords(m_model.stashes()); });
     for (auto signal : { &GitToolsModel::isWorkingChanged, &GitToolsModel::stashesChanged,

@@ -1,7 +1,7 @@
 #include "git/GitSyncTab.h"
 
-#include "app/ColorPalette.h"
 #include "git/GitListSelection.h"
+#include "git/GitRecordRowDelegate.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
 #include "views/window/SheetParts.h"
@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,21 +34,24 @@ std::optional<QString> separatePushURL(const GitRemote &remote)
 }
 
 // The name, the fetch address, and "Push: " with a separate push address.
-class GitRemoteRowDelegate : public QStyledItemDelegate {
+class GitRemoteRowDelegate : public GitRecordRowDelegate<GitRemote> {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using GitRecordRowDelegate::GitRecordRowDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem panel = option;
-        initStyleOption(&panel, index);
-        panel.text.clear();
-        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+        const GitRemote remote = record(index);
+        int height = QFontMetrics(TextStyles::font(TextStyle::headline, QFont::DemiBold)).height() + remoteLineSpacing
+            + QFontMetrics(TextStyles::font(TextStyle::caption)).height();
+        if (separatePushURL(remote))
+            height += remoteLineSpacing + QFontMetrics(TextStyles::font(TextStyle::caption2)).height();
+        return { 200, height + 2 * remoteRowPadding };
+    }
 
-        const auto remote = index.data(GitRecordListModel<GitRemote>::recordRole).value<GitRemote>();
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
+protected:
+    void paintRecord(QPainter *painter, const QStyleOptionViewItem &option, const GitRemote &remote,
+        const Colors &colors) const override
+    {
         QRect line = option.rect.adjusted(remoteRowInset, remoteRowPadding, -remoteRowInset, 0);
         painter->save();
         auto draw = [&](const QString &value, const QFont &font, const QColor &color) {
@@ -61,21 +63,12 @@ public:
                 line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(value, Qt::ElideMiddle, line.width()));
             line.translate(0, metrics.height() + remoteLineSpacing);
         };
-        draw(remote.name, TextStyles::font(TextStyle::headline, QFont::DemiBold), text);
-        draw(remote.fetchURL.value_or(GitSyncTab::tr("No fetch URL")), TextStyles::font(TextStyle::caption), secondary);
+        draw(remote.name, TextStyles::font(TextStyle::headline, QFont::DemiBold), colors.text);
+        draw(remote.fetchURL.value_or(GitSyncTab::tr("No fetch URL")), TextStyles::font(TextStyle::caption),
+            colors.secondary);
         if (const std::optional<QString> push = separatePushURL(remote))
-            draw(GitSyncTab::tr("Push: ") + *push, TextStyles::font(TextStyle::caption2), secondary);
+            draw(GitSyncTab::tr("Push: ") + *push, TextStyles::font(TextStyle::caption2), colors.secondary);
         painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        const auto remote = index.data(GitRecordListModel<GitRemote>::recordRole).value<GitRemote>();
-        int height = QFontMetrics(TextStyles::font(TextStyle::headline, QFont::DemiBold)).height() + remoteLineSpacing
-            + QFontMetrics(TextStyles::font(TextStyle::caption)).height();
-        if (separatePushURL(remote))
-            height += remoteLineSpacing + QFontMetrics(TextStyles::font(TextStyle::caption2)).height();
-        return { 200, height + 2 * remoteRowPadding };
     }
 };
 
@@ -105,13 +98,9 @@ GitSyncTab::GitSyncTab(GitToolsModel &model, std::function<void()> confirmRemove
     header->addWidget(m_push);
     stack->addLayout(header);
 
-    m_list = new QListView(this);
-    m_list->setModel(m_rows);
-    m_list->setItemDelegate(new GitRemoteRowDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list = singleSelectionList<GitRemoteRowDelegate>(m_rows, m_model, &GitToolsModel::selectedRemoteName,
+        &GitToolsModel::setSelectedRemoteName, &GitToolsModel::selectedRemoteNameChanged, this);
     stack->addWidget(m_list, 1);
-    bindListSelection(m_list, m_rows, m_model, &GitToolsModel::selectedRemoteName,
-        &GitToolsModel::setSelectedRemoteName, &GitToolsModel::selectedRemoteNameChanged);
 
     auto *form = new QHBoxLayout;
     form->setContentsMargins(14, 14, 14, 14);
@@ -126,8 +115,7 @@ GitSyncTab::GitSyncTab(GitToolsModel &model, std::function<void()> confirmRemove
         &GitToolsModel::newRemoteURLChanged);
     m_add = GitViewParts::button(tr("Add Remote"), this);
     m_update = GitViewParts::button(tr("Update URL"), this);
-    m_remove = GitViewParts::button(tr("Remove"), this);
-    GitViewParts::tintTitle(m_remove, ColorPalette::rose);
+    m_remove = GitViewParts::destructiveButton(tr("Remove"), this);
     connect(m_add, &QPushButton::clicked, &m_model, &GitToolsModel::addRemote);
     connect(m_update, &QPushButton::clicked, &m_model, &GitToolsModel::updateSelectedRemoteURL);
     connect(m_remove, &QPushButton::clicked, this, [confirmRemove] { confirmRemove(); });

@@ -1,5 +1,6 @@
 #include "git/GitViewParts.h"
 
+#include "app/ColorPalette.h"
 #include "app/Symbols.h"
 
 #include <QAbstractButton>
@@ -47,6 +48,13 @@ void tintTitle(QAbstractButton *button, const QColor &color)
     tinted.setColor(QPalette::Active, QPalette::ButtonText, color);
     tinted.setColor(QPalette::Inactive, QPalette::ButtonText, color);
     button->setPalette(tinted);
+}
+
+QPushButton *destructiveButton(const QString &title, QWidget *parent)
+{
+    QPushButton *destructive = button(title, parent);
+    tintTitle(destructive, ColorPalette::rose);
+    return destructive;
 }
 
 QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
@@ -126,6 +134,30 @@ void bindText(QPlainTextEdit *edit, GitToolsModel &model, TextGetter get, TextSe
         if (edit->toPlainText() != (model.*get)())
             edit->setPlainText((model.*get)());
     });
+}
+
+EntryRow entryRow(const QString &placeholder, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed,
+    const QString &buttonTitle, QWidget *parent)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(14, 14, 14, 0);
+    auto *edit = new QLineEdit(parent);
+    edit->setPlaceholderText(placeholder);
+    bindText(edit, model, get, set, changed);
+    QPushButton *action = button(buttonTitle, parent);
+    layout->addWidget(edit, 1);
+    layout->addWidget(action);
+    return { layout, edit, action };
+}
+
+QHBoxLayout *actionsRow(std::initializer_list<QPushButton *> buttons, int margin)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(margin, margin, margin, margin);
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    return row;
 }
 
 } // namespace GitViewParts

@@ -8,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QAbstractButton;
 class QDateTime;
+class QHBoxLayout;
 class QLocale;
 class QProgressBar;
 class QPushButton;
@@ -23,6 +26,8 @@ QPushButton *button(const QString &title, QWidget *parent);
 QPushButton *prominentButton(const QString &title, QWidget *parent);
 // Its title drawn in `color` (the destructive buttons' rose).
 void tintTitle(QAbstractButton *button, const QColor &color);
+// A button whose action destroys something: its title in rose.
+QPushButton *destructiveButton(const QString &title, QWidget *parent);
 QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
 QColor secondaryColor(const QWidget &widget);
 QFont monospacedFont(TextStyle style);
@@ -42,6 +47,17 @@ using ModelSignal = void (GitToolsModel::*)();
 // they differ, so the cursor stays where it was while typing.
 void bindText(QLineEdit *edit, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed);
 void bindText(QPlainTextEdit *edit, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed);
+
+// The row at the top of a tab: a line edit bound to one of the model's texts, and a button.
+struct EntryRow {
+    QHBoxLayout *layout;
+    QLineEdit *edit;
+    QPushButton *button;
+};
+EntryRow entryRow(const QString &placeholder, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed,
+    const QString &buttonTitle, QWidget *parent);
+// The buttons under a list, from the left, with `margin` on every side.
+QHBoxLayout *actionsRow(std::initializer_list<QPushButton *> buttons, int margin);
 
 } // namespace GitViewParts
 
