@@ -1,6 +1,6 @@
 #include "MdnsTestNetwork.h"
 
-#include "platform/NetworkMount.h"
+#include "support/GVfsSFTPMount.h"
 #include "support/LoopMount.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
@@ -116,27 +116,19 @@ TEST(NetworkBrowserView, AGVfsMountIsADriveThatOpensAndATmpfsIsNot)
 {
     CORVALENT_REQUIRE_ROOT();
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    if (!NetworkMount::supportedSchemes().contains(QStringLiteral("sftp"))) {
-        if (runningInCI())
-            FAIL() << "CI=true but GVfs with its sftp backend is not running on the session bus";
-        GTEST_SKIP() << "no GVfs sftp backend on this session bus";
-    }
+    CORVALENT_REQUIRE_GVFS_SFTP();
     TempTree tree;
     const QString tmpfs = tree.makeFolder(QStringLiteral("scratch"));
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(tmpfs).constData(), "tmpfs", 0, "size=1m"), 0);
     const auto unmountTmpfs = qScopeGuard([&] { ::umount(QFile::encodeName(tmpfs).constData()); });
-    PrivateSSHServer server(f);
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    const QUrl address(QStringLiteral("sftp://%1@%2:%3/").arg(f.passwordUser, f.host).arg(server.port()));
-    const NetworkMount::Result mounted = awaitTask(NetworkMount::mount(address, QString(), f.password,
-        [](const QString &, const QStringList &, std::function<void(std::optional<int>)> answer) { answer(0); }));
-    ASSERT_TRUE(mounted.mountPath) << "status " << mounted.status;
-    const auto unmount = qScopeGuard([&] { awaitTask(NetworkMount::unmount(*mounted.mountPath)); });
+    GVfsSFTPMount server(f);
+    ASSERT_TRUE(server.startServer()) << server.failure().toStdString();
+    ASSERT_TRUE(server.mount()) << server.failure().toStdString();
 
     QList<QUrl> opened;
     NetworkBrowserView view([&](const QUrl &url) { opened << url; }, [](const QString &) {});
     view.show();
-    const QUrl mountURL = QUrl::fromLocalFile(*mounted.mountPath);
+    const QUrl mountURL = QUrl::fromLocalFile(server.path());
     const auto ours = [&] {
         const QList<MountedNetworkDrive> &drives = view.model().mountedDrives();
         for (qsizetype i = 0; i < drives.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
+#include "platform/GVfsMountNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,9 @@ QString locationTitle(const QUrl &folder)
     const QUrl standard = StoredLocation::standardized(folder);
     if (standard == StoredLocation::standardized(QUrl::fromLocalFile(QDir::homePath())))
         return MoveDestinationsText::tr("Home");
+    if (const std::optional<GVfsMountNames::Place> place = GVfsMountNames::shared().placeOf(standard);
+        place && place->innerPath.isEmpty())
+        return place->name;
     const QString name = standard.fileName();
     return name.isEmpty() ? standard.path() : name;
 }

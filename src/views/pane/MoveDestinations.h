@@ -9,7 +9,8 @@
 namespace MoveDestinations {
 
 // "user@host:leaf" for a server folder ("leaf" alone without user and host; "/" at the root),
-// "Home" for the user's home folder, else the folder's name ("/" for the root).
+// "Home" for the user's home folder, GIO's name for a GVfs mount's root, else the folder's name
+// ("/" for the root). GUI thread only.
 QString locationTitle(const QUrl &folder);
 
 // The local candidates that are folders, in standard form. Reads the file system, one stat per

@@ -6,6 +6,7 @@
 #include "core/RecentLocationsStore.h"
 #include "core/SFTPConnectionActivity.h"
 #include "platform/DetachedTask.h"
+#include "platform/GVfsMountNames.h"
 #include "platform/MountedVolumes.h"
 
 #include <QCoroFuture>
@@ -46,9 +47,13 @@ QString sectionTitle(SidebarModel::Section section)
     return {};
 }
 
-// A recent or frequent row: the last path component, or the whole path when that is empty.
+// A recent or frequent row: the last path component, or the whole path when that is empty; a
+// GVfs mount's root by the mount's name.
 QString recentTitle(const QUrl &url)
 {
+    if (const std::optional<GVfsMountNames::Place> place = GVfsMountNames::shared().placeOf(url);
+        place && place->innerPath.isEmpty())
+        return place->name;
     const QString name = url.fileName();
     return name.isEmpty() ? url.path() : name;
 }
@@ -100,6 +105,7 @@ SidebarModel::SidebarModel(FavoritesStore &favorites, RecentLocationsStore &rece
         &m_activity, &SFTPConnectionActivity::connectingIdentifiersChanged, this, &SidebarModel::refreshConnections);
     connect(&m_activity, &SFTPConnectionActivity::onlineIdentifiersChanged, this, &SidebarModel::refreshConnections);
     connect(m_volumeMonitor, &VolumeMonitor::mountsChanged, this, &SidebarModel::reloadVolumes);
+    connect(&GVfsMountNames::shared(), &GVfsMountNames::changed, this, &SidebarModel::rebuild);
     rebuild();
     loadQuickAccessAndVolumes();
 }

@@ -7,6 +7,7 @@
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
+#include "platform/GVfsMountNames.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,6 +42,10 @@ TabStripView::TabStripView(TabsModel &tabs, AppearanceSettings &settings, QWidge
                 refreshTab(index);
         }
     });
+    connect(&GVfsMountNames::shared(), &GVfsMountNames::changed, this, [this] {
+        for (int index = 0; index < count(); ++index)
+            refreshTab(index);
+    });
     rebuild();
 }
 
@@ -65,6 +70,10 @@ QString TabStripView::title(bool showingThisPC, const QUrl &url)
     if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(url);
         place && place->innerPath.isEmpty())
         return place->archive.fileName();
+    // So is a GVfs mount's root, after the mount and not its gvfs-fuse folder.
+    if (const std::optional<GVfsMountNames::Place> place = GVfsMountNames::shared().placeOf(url);
+        place && place->innerPath.isEmpty())
+        return place->name;
     const QString path = url.path();
     if (path == QLatin1String("/") || path.isEmpty()) {
         // A remote root is named after its server, never after a local disk.

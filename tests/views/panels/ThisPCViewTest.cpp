@@ -3,12 +3,12 @@
 #include "pane/PaneViewModel.h"
 #include "platform/ByteCount.h"
 #include "platform/MountedVolumes.h"
-#include "platform/NetworkMount.h"
 #include "platform/Settings.h"
 #include "platform/TerminalLauncher.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneViewFixture.h"
 
+#include "support/GVfsSFTPMount.h"
 #include "support/LoopMount.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
@@ -192,23 +192,15 @@ TEST_F(ThisPCFixture, AHungMountIsListedWithZeroBytesInsteadOfHoldingTheListBack
 TEST_F(ThisPCFixture, AGVfsMountOfAServerShowsUnderNetworkLocations)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    if (!NetworkMount::supportedSchemes().contains(QStringLiteral("sftp"))) {
-        if (runningInCI())
-            FAIL() << "CI=true but GVfs with its sftp backend is not running on the session bus";
-        GTEST_SKIP() << "no GVfs sftp backend on this session bus";
-    }
-    PrivateSSHServer server(f);
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    CORVALENT_REQUIRE_GVFS_SFTP();
+    GVfsSFTPMount server(f);
+    ASSERT_TRUE(server.startServer()) << server.failure().toStdString();
     makeView();
     ASSERT_TRUE(waitUntil([&] { return !view->volumes().isEmpty(); }));
     EXPECT_FALSE(view->showsNetworkSection());
 
-    const QUrl address(QStringLiteral("sftp://%1@%2:%3/").arg(f.passwordUser, f.host).arg(server.port()));
-    const NetworkMount::Result mounted = awaitTask(NetworkMount::mount(address, QString(), f.password,
-        [](const QString &, const QStringList &, std::function<void(std::optional<int>)> answer) { answer(0); }));
-    ASSERT_TRUE(mounted.mountPath) << "status " << mounted.status;
-    const auto cleanUp = qScopeGuard([&] { awaitTask(NetworkMount::unmount(*mounted.mountPath)); });
-    ASSERT_TRUE(waitUntil([&] { return volumeAt(*mounted.mountPath) != nullptr; }));
-    EXPECT_FALSE(volumeAt(*mounted.mountPath)->isLocal);
+    ASSERT_TRUE(server.mount()) << server.failure().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return volumeAt(server.path()) != nullptr; }));
+    EXPECT_FALSE(volumeAt(server.path())->isLocal);
     EXPECT_TRUE(view->showsNetworkSection());
 }

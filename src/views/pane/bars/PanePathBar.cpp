@@ -6,6 +6,7 @@
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "pane/PaneViewModel.h"
+#include "platform/GVfsMountNames.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ PanePathBar::PanePathBar(PaneViewModel &pane, QWidget *parent)
     m_row->addStretch(1);
     connect(&pane, &PaneViewModel::currentURLChanged, this, &PanePathBar::rebuild);
     connect(&pane, &PaneViewModel::showingThisPCChanged, this, &PanePathBar::rebuild);
+    connect(&GVfsMountNames::shared(), &GVfsMountNames::changed, this, &PanePathBar::rebuild);
     rebuild();
 }
 
@@ -56,6 +58,17 @@ QList<QUrl> PanePathBar::components(const QUrl &location)
         QList<QUrl> chain = components(place->archive.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
         QString path = place->workspace.toLocalFile();
         chain << place->workspace;
+        for (const QString &part : place->innerPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            chain << QUrl::fromLocalFile(path);
+        }
+        return chain;
+    }
+    // On a GVfs mount: its root as one crumb, then the folders below it; the gvfs-fuse folders
+    // above the root mean nothing to the user.
+    if (const std::optional<GVfsMountNames::Place> place = GVfsMountNames::shared().placeOf(location)) {
+        QList<QUrl> chain { place->root };
+        QString path = place->root.toLocalFile();
         for (const QString &part : place->innerPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             path += QLatin1Char('/') + part;
             chain << QUrl::fromLocalFile(path);
@@ -97,6 +110,9 @@ QString PanePathBar::title(const QUrl &component)
     if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(component);
         place && place->innerPath.isEmpty())
         return place->archive.fileName();
+    if (const std::optional<GVfsMountNames::Place> place = GVfsMountNames::shared().placeOf(component);
+        place && place->innerPath.isEmpty())
+        return place->name;
     if (component.path() != QLatin1String("/"))
         return component.fileName();
     if (!SFTPAddress::isSFTPURL(component))

@@ -1,14 +1,20 @@
 #include "views/pane/bars/PanePathBar.h"
 #include "views/pane/bars/PaneStatusBar.h"
 
+#include "app/AppearanceSettings.h"
 #include "app/ThemeManager.h"
+#include "connections/SavedSSHConnectionsStore.h"
 #include "core/BrowsedArchives.h"
+#include "core/FavoritesStore.h"
 #include "core/ProgressCenter.h"
+#include "core/SFTPConnectionActivity.h"
 #include "pane/archives/PaneArchives.h"
 #include "support/ArchiveFixtures.h"
+#include "support/GVfsSFTPMount.h"
 #include "support/TextContrast.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/bars/PaneNavigationRow.h"
+#include "views/window/SidebarModel.h"
 #include "views/window/TabStripView.h"
 
 #include "support/ToolTipText.h"
@@ -158,6 +164,53 @@ TEST(PanePathBar, InsideABrowsedArchiveTheArchiveNamesThePlace)
     goToPlace(pane, fileURL(named));
     ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(named); }));
     EXPECT_FALSE(pane.errorMessage().has_value());
+}
+
+// A folder on a GVfs mount is shown under GIO's name for the mount ("alice on example.org"), never
+// under the gvfs-fuse folders that hold it; its path stays the real one.
+TEST(PanePathBar, OnAGVfsMountTheMountsNameNamesThePlace)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    CORVALENT_REQUIRE_GVFS_SFTP();
+    BarsShell shell;
+    AppearanceSettings settings;
+    TabStripView strip(shell.tabs, settings);
+    FavoritesStore favorites;
+    SavedSSHConnectionsStore connections { [](const QString &) {} };
+    SFTPConnectionActivity activity;
+    SidebarModel sidebar(favorites, shell.recents, connections, activity);
+    GVfsSFTPMount server(f);
+    ASSERT_TRUE(server.startServer()) << server.failure().toStdString();
+    ASSERT_TRUE(server.mount()) << server.failure().toStdString();
+    const QString root = server.path();
+    ASSERT_TRUE(root.contains(QStringLiteral("/gvfs/sftp:host="))) << root.toStdString();
+    // GVfs's own name for an sftp mount with a user.
+    const QString name = QStringLiteral("%1 on %2").arg(f.passwordUser, f.host);
+
+    PaneViewModel &pane = shell.left();
+    pane.navigate(fileURL(root));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(root) && !pane.items().isEmpty(); }, 30000));
+    // GIO may report the mount a moment after it answered the mount call.
+    EXPECT_TRUE(waitUntil([&] { return shell.pathTitles() == QStringList { name }; }))
+        << shell.pathTitles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(strip.tabText(0), name);
+    const QList<QToolButton *> rootCrumbs = shell.view->navigationRow()->pathBar()->componentButtons();
+    ASSERT_EQ(rootCrumbs.size(), 1);
+    EXPECT_EQ(toolTipAsRead(rootCrumbs.first()->toolTip()), root);
+    ASSERT_TRUE(waitUntil([&] { return shell.recents.locations().value(0) == fileURL(root); }));
+    EXPECT_GE(sidebar.findLine(SidebarModel::Section::Recent, SidebarModel::LineKind::Row, name), 0);
+
+    // Below the root: the mount, then the server's folders.
+    const QString home = root + f.passwordUserHome;
+    pane.navigate(fileURL(home));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(home); }, 30000));
+    QStringList expected { name };
+    expected << f.passwordUserHome.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    EXPECT_EQ(shell.pathTitles(), expected);
+    EXPECT_EQ(strip.tabText(0), f.passwordUser);
+    EXPECT_EQ(pane.currentURL(), fileURL(home));
+    shell.view->navigationRow()->pathBar()->componentButtons().first()->click();
+    EXPECT_EQ(pane.currentURL(), fileURL(root));
 }
 
 TEST(PaneStatusBar, CountsSelectionAndPath)
