@@ -14,6 +14,7 @@
 #include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
 #include "pane/TabsModel.h"
+#include "platform/StartupId.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "utilities/NetworkBrowserView.h"
@@ -60,6 +61,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     // The installed desktop entry's name: window managers and compositors group the windows under
     // it and take its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("corvalent"));
+    StartupId::followUserInput();
 }
 
 void CorvalentApp::buildScenes()

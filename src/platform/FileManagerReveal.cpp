@@ -1,5 +1,7 @@
 #include "platform/FileManagerReveal.h"
 
+#include "platform/StartupId.h"
+
 #include <QCoroSignal>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -40,7 +42,8 @@ QCoro::Task<bool> show(QList<QUrl> urls, bool asFolders)
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         asFolders ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
-    call << uris << QString();
+    // The startup id lets the file manager's window come to the front.
+    call << uris << StartupId::next();
     QDBusPendingCallWatcher watcher(connection.asyncCall(call, callTimeoutMs));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);

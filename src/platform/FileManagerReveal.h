@@ -6,8 +6,9 @@
 #include <QUrl>
 
 // Shows files in the desktop's file manager through org.freedesktop.FileManager1 on the session
-// bus: ShowItems opens each item's folder with the item selected, ShowFolders opens folders. The
-// bus starts the provider when it is activatable; a bus without one answers at once with an error.
+// bus: ShowItems opens each item's folder with the item selected, ShowFolders opens folders, each
+// given a startup id (StartupId) so that the window it opens comes to the front. The bus starts the
+// provider when it is activatable; a bus without one answers at once with an error.
 namespace FileManagerReveal {
 
 // A program that is slow to start is given this long before the request counts as unanswered.

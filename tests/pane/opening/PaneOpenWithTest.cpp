@@ -220,12 +220,18 @@ class FileManagerService : public QObject {
 
 public:
     QList<QPair<QString, QStringList>> calls;
+    QStringList startupIds;
 
 public Q_SLOTS:
-    void ShowItems(const QStringList &uris, const QString &) { calls.append({ QStringLiteral("ShowItems"), uris }); }
-    void ShowFolders(const QStringList &uris, const QString &)
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        calls.append({ QStringLiteral("ShowItems"), uris });
+        startupIds.append(startupId);
+    }
+    void ShowFolders(const QStringList &uris, const QString &startupId)
     {
         calls.append({ QStringLiteral("ShowFolders"), uris });
+        startupIds.append(startupId);
     }
 };
 
@@ -282,6 +288,8 @@ TEST_F(PaneOpenWithTest, ShowInFileManagerAsksTheServiceThenTheFolderApplication
     ASSERT_TRUE(waitUntil([&] { return service.calls.size() == 2; }));
     EXPECT_EQ(service.calls.last(),
         qMakePair(QStringLiteral("ShowFolders"), QStringList { QUrl::fromLocalFile(work).toString() }));
+    // Offscreen there is no window system, so no startup id (reveal-startup-id-test checks X11's).
+    EXPECT_EQ(service.startupIds, QStringList({ QString(), QString() }));
 
     // Neither a service nor a folder application other than this program: another pane goes to
     // the folder and selects the items.
