@@ -6,6 +6,7 @@
 
 #include "platform/NetworkMount.h"
 
+#include "support/GVfsSFTPMount.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 
@@ -72,6 +73,7 @@ TEST(NetworkMountTest, MountsThroughGVfsWithThePasswordOfTheMountOperation)
             FAIL() << "CI=true but GVfs with its sftp backend is not running on the session bus";
         GTEST_SKIP() << "no GVfs sftp backend on this session bus";
     }
+    const GVfsMountTurn turn;
     PrivateSSHServer server(f);
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     const QUrl address(QStringLiteral("sftp://%1@%2:%3/").arg(f.passwordUser, f.host).arg(server.port()));

@@ -6,9 +6,21 @@
 
 #include <optional>
 
+// One test's turn at GVfs mounts, from construction to destruction: tests that ctest runs side by
+// side share the test command's session bus, where one test's mount shows in the volume lists of
+// all; a test that watches those lists takes one too. Waits for the turn of another test process
+// to end; turns within one process nest.
+class GVfsMountTurn {
+public:
+    GVfsMountTurn();
+    ~GVfsMountTurn();
+    GVfsMountTurn(const GVfsMountTurn &) = delete;
+    GVfsMountTurn &operator=(const GVfsMountTurn &) = delete;
+};
+
 // A private loopback sshd mounted through GVfs's own SFTP backend as the fixtures' password user
 // (the password given through GIO's mount operation, the unknown host key accepted), reached
-// through the mount's gvfs-fuse folder. Unmounted when the object goes.
+// through the mount's gvfs-fuse folder. Holds a GVfsMountTurn; unmounted when the object goes.
 class GVfsSFTPMount {
 public:
     explicit GVfsSFTPMount(const SFTPFixtures &fixtures);
@@ -26,6 +38,7 @@ public:
     PrivateSSHServer &server() { return m_server; }
 
 private:
+    GVfsMountTurn m_turn;
     SFTPFixtures m_fixtures;
     PrivateSSHServer m_server;
     std::optional<QString> m_path;

@@ -40,6 +40,8 @@ bool run(const QString &program, const QStringList &arguments, const QByteArray 
 }
 
 struct ThisPCFixture : ::testing::Test, TabsFixture {
+    // The volume lists would show the GVfs mounts of tests running beside this one.
+    GVfsMountTurn gvfsTurn;
     std::unique_ptr<ThisPCView> view;
 
     void makeView()
