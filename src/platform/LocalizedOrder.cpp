@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unicode/ucol.h>
@@ -109,6 +110,22 @@ void SortKeyTable::append(QStringView text)
 int SortKeyTable::compareKeys(const char *a, const char *b)
 {
     return std::strcmp(a, b);
+}
+
+std::vector<qsizetype> sortedOrder(const QList<QString> &texts)
+{
+    SortKeyTable keys;
+    keys.reserve(texts.size(), 32);
+    for (const QString &text : texts)
+        keys.append(text);
+    std::vector<qsizetype> order(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int byKey = SortKeyTable::compareKeys(keys.key(a), keys.key(b));
+        return byKey != 0 ? byKey < 0 : texts[a] < texts[b];
+    });
+    return order;
 }
 
 } // namespace LocalizedOrder

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCollatorSortKey>
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -37,5 +38,9 @@ private:
     QByteArray m_bytes;
     std::vector<qsizetype> m_offsets;
 };
+
+// The indexes of `texts` in this order, texts that collate alike in their code-unit order: a total
+// order whatever the locale says. One sort key per text.
+std::vector<qsizetype> sortedOrder(const QList<QString> &texts);
 
 } // namespace LocalizedOrder

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/LatestRequest.h"
 #include "storage/ArchiveInspection.h"
-#include "storage/LatestRequest.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "core/FileDigests.h"
 #include "platform/CancelledError.h"
+#include "platform/LocalTreeWalk.h"
 #include "platform/ParallelWork.h"
-#include "storage/LocalTreeWalk.h"
 
 #include <QHash>
 

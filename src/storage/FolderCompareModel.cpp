@@ -6,13 +6,14 @@
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "core/UndoCenter.h"
+#include "operations/FolderTreeScan.h"
 #include "operations/LocalTransferJob.h"
 #include "platform/AppError.h"
 #include "platform/CancelledError.h"
 #include "platform/DetachedTask.h"
+#include "platform/LocalTreeWalk.h"
 #include "platform/NativeNames.h"
 #include "remote/SFTPConnectionManager.h"
-#include "storage/LocalTreeWalk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,61 +53,28 @@ QString relativePathBelow(const QString &path, const QString &root)
     return relative;
 }
 
-SideMap scanLocalSide(const QString &root)
+SideMap stampsOf(const TreeScan &scan)
 {
     SideMap map;
-    const QString rootPath = withFinalSlash(root);
-    LocalTreeWalk::Visitor visitor;
-    visitor.entry = [&](const QString &path, const struct stat &info) {
-        const QString relative = relativePathBelow(path, rootPath);
-        if (relative.isEmpty())
-            return;
-        const bool isFolder = S_ISDIR(info.st_mode);
-        map.insert(relative, { isFolder, isFolder ? 0 : qint64(info.st_size), qint64(info.st_mtim.tv_sec) });
-    };
-    // Passed over, an unreadable folder's contents would show as missing and invite a copy.
-    visitor.unreadable = [](const QString &path, int error) {
-        throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(error));
-    };
-    LocalTreeWalk::walk(root, visitor);
+    map.reserve(scan.size());
+    for (auto entry = scan.cbegin(); entry != scan.cend(); ++entry) {
+        const QDateTime &date = entry->modificationDate;
+        map.insert(entry.key(), { entry->isDirectory, entry->size, date.isValid() ? date.toSecsSinceEpoch() : 0 });
+    }
     return map;
 }
 
+// Passed over, an unreadable folder's contents would show as missing and invite a copy.
 std::function<SideMap()> localScanAction(QString root)
 {
-    return [root] { return scanLocalSide(root); };
-}
-
-QCoro::Task<SideMap> scanRemoteFolder(QUrl folder, QString rootPath, std::shared_ptr<std::atomic_bool> stop)
-{
-    QCoro::Task<QList<SFTPRemoteItem>> listing = SFTPConnectionManager::shared().listDirectory(folder, false);
-    const QList<SFTPRemoteItem> entries = co_await std::move(listing);
-    SideMap map;
-    for (const SFTPRemoteItem &entry : entries) {
-        if (*stop)
-            throw CancelledError();
-        if (entry.isSymbolicLink)
-            continue;
-        const QString relative = relativePathBelow(SFTPAddress::serverPath(entry.url), rootPath);
-        if (relative.isEmpty())
-            continue;
-        map.insert(relative,
-            { entry.isDirectory, entry.size,
-                entry.modificationDate.isValid() ? entry.modificationDate.toSecsSinceEpoch() : 0 });
-        if (entry.isDirectory) {
-            QCoro::Task<SideMap> below = scanRemoteFolder(entry.url, rootPath, stop);
-            map.insert(co_await std::move(below));
-        }
-    }
-    co_return map;
+    return [root] { return stampsOf(FolderTreeScan::scanLocal(root, FolderTreeScan::Unreadable::fail)); };
 }
 
 QCoro::Task<SideMap> scanSide(QUrl folder, std::shared_ptr<std::atomic_bool> stop)
 {
     if (SFTPAddress::isSFTPURL(folder)) {
-        QCoro::Task<SideMap> scanning
-            = scanRemoteFolder(folder, withFinalSlash(SFTPAddress::serverPath(folder)), std::move(stop));
-        co_return co_await std::move(scanning);
+        QCoro::Task<TreeScan> scanning = FolderTreeScan::scanRemote(SFTPConnectionManager::shared(), folder, stop);
+        co_return stampsOf(co_await std::move(scanning));
     }
     co_return co_await awaitDetached(localScanAction(folder.toLocalFile()));
 }
@@ -134,14 +102,6 @@ std::function<bool()> nestingAction(QUrl left, QUrl right)
         const QString second = QFileInfo(right.toLocalFile()).canonicalFilePath();
         return !first.isEmpty() && !second.isEmpty() && isNested(first, second);
     };
-}
-
-QUrl appended(const QUrl &folder, const QString &relativePath)
-{
-    if (folder.isLocalFile())
-        return QUrl::fromLocalFile(withFinalSlash(folder.toLocalFile()) + relativePath);
-    return SFTPAddress::withServerPath(
-        folder, withFinalSlash(SFTPAddress::absolutePath(SFTPAddress::serverPath(folder))) + relativePath);
 }
 
 std::function<void()> makeFoldersAction(QString path)
@@ -241,7 +201,7 @@ QCoro::Task<EntryTimes> remoteTimes(QUrl item)
 QCoro::Task<> setRemoteTimes(QUrl target, EntryTimes times)
 {
     for (auto entry = times.crbegin(); entry != times.crend(); ++entry) {
-        const QUrl location = entry->first.isEmpty() ? target : appended(target, entry->first);
+        const QUrl location = entry->first.isEmpty() ? target : FolderTreeScan::appended(target, entry->first);
         try {
             QCoro::Task<void> setting = SFTPConnectionManager::shared().setModificationTime(location, entry->second);
             co_await std::move(setting);
@@ -290,7 +250,7 @@ QCoro::Task<> copyItems(
                 requests.begin(), requests.end(), [&](const auto &each) { return each.first == folder; });
             if (request == requests.end())
                 request = requests.insert(requests.end(), { folder, {} });
-            request->second << appended(sourceRoot, item.relativePath);
+            request->second << FolderTreeScan::appended(sourceRoot, item.relativePath);
         }
         for (const auto &[folder, sources] : requests) {
             co_await awaitDetached(makeFoldersAction(folder));
@@ -307,8 +267,8 @@ QCoro::Task<> copyItems(
         co_return;
     }
     for (const FolderComparisonItem &item : items) {
-        const QUrl source = appended(sourceRoot, item.relativePath);
-        const QUrl target = appended(targetRoot, item.relativePath);
+        const QUrl source = FolderTreeScan::appended(sourceRoot, item.relativePath);
+        const QUrl target = FolderTreeScan::appended(targetRoot, item.relativePath);
         // The copies take their sources' times, or the next comparison finds them all different.
         if (source.isLocalFile()) {
             QCoro::Task<void> uploading = manager.uploadItem(source, target);

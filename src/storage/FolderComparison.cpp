@@ -73,17 +73,11 @@ QList<FolderComparisonItem> compare(const SideMap &left, const SideMap &right)
         if (!left.contains(entry.key()))
             items.append({ entry.key(), CompareStatus::onlyRight, entry.value().isDirectory });
     }
-    LocalizedOrder::SortKeyTable keys;
-    keys.reserve(items.size(), 32);
+    QList<QString> paths;
+    paths.reserve(items.size());
     for (const FolderComparisonItem &item : std::as_const(items))
-        keys.append(item.relativePath);
-    std::vector<qsizetype> order(std::size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        order[std::size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int byKey = LocalizedOrder::SortKeyTable::compareKeys(keys.key(a), keys.key(b));
-        return byKey != 0 ? byKey < 0 : items[a].relativePath < items[b].relativePath;
-    });
+        paths.append(item.relativePath);
+    const std::vector<qsizetype> order = LocalizedOrder::sortedOrder(paths);
     QList<FolderComparisonItem> sorted;
     sorted.reserve(items.size());
     for (qsizetype index : order)

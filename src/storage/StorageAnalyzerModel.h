@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/LatestRequest.h"
+#include "platform/LatestRequest.h"
 #include "storage/StorageScan.h"
 
 #include <QCoroTask>

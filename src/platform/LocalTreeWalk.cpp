@@ -1,4 +1,4 @@
-#include "storage/LocalTreeWalk.h"
+#include "platform/LocalTreeWalk.h"
 
 #include "platform/AppError.h"
 #include "platform/FolderWalk.h"

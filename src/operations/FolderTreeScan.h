@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+class SFTPConnectionManager;
+
+// One item found below a scanned folder.
+struct TreeScanEntry {
+    QUrl url;
+    bool isDirectory = false;
+    qint64 size = 0; // 0 for a local folder
+    QDateTime modificationDate; // UTC; milliseconds locally, whole seconds on a server; invalid when none
+};
+
+// The items below a folder by relative path ("Photos/2024/a.jpg": no slash at either end).
+using TreeScan = QHash<QString, TreeScanEntry>;
+
+// The folder walks the compare tools share, local and on an SFTP server. Both leave out names
+// beginning with "." and links (a server link to a folder is not entered), and go depth first.
+namespace FolderTreeScan {
+
+enum class Unreadable {
+    fail, // an unreadable folder or entry ends the scan with AppError naming it
+    passOver, // it is left out and the walk goes on
+};
+
+// Blocks: run it off the GUI thread. Throws AppError when the root cannot be opened and
+// `unreadable` is fail; with passOver such a root gives an empty scan.
+TreeScan scanLocal(const QString &root, Unreadable unreadable);
+
+// Lists one folder at a time through `manager`, throwing the first listing failure, or
+// CancelledError once `stop` is raised. Names a local disk could not take as one component (see
+// PathNames::isSingleComponent) are left out with what they hold.
+QCoro::Task<TreeScan> scanRemote(
+    SFTPConnectionManager &manager, QUrl folder, std::shared_ptr<std::atomic<bool>> stop = {});
+
+// `relativePath` below `folder`, local or on a server.
+QUrl appended(const QUrl &folder, const QString &relativePath);
+
+} // namespace FolderTreeScan
