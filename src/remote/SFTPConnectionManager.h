@@ -8,6 +8,7 @@
 #include "remote/SFTPTransferRanges.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -126,13 +127,16 @@ public:
     // The same for a server path, judged with lstat: a link is removed as a link.
     QCoro::Task<void> removeTreeAtPath(QString serverPath, Session session);
     // Sets `mode & 07777` on each location (and, when `recursive`, everything in its folders,
-    // the item before its contents). Never throws: gives the number of items changed and one
-    // line per failure or skipped link ("<path>: symbolic links are skipped").
+    // the item before its contents, or after them when the mode lacks owner read or search). Never throws: gives the
+    // number of items changed and one line per failure or skipped link ("<path>: symbolic links are skipped").
     using PermissionChange = std::pair<int, QStringList>;
     QCoro::Task<PermissionChange> setPermissions(QList<QUrl> locations, quint32 mode, bool recursive);
     // Sets the access and modification times of one location to `seconds` since 1970; the server
     // follows a final link.
     QCoro::Task<void> setModificationTime(QUrl location, qint64 seconds);
+    // The item's modification time (of a link itself), in whole seconds as SFTP carries them;
+    // invalid when the server sent none. One request.
+    QCoro::Task<QDateTime> modificationDate(QUrl location);
 
     // Transfers (SFTPRemoteTransfers.cpp), chunked, one item after another. None has a time limit
     // of its own: a silent server is noticed by the keep-alive, whose time-out ends them with

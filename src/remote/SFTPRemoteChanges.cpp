@@ -140,17 +140,26 @@ QCoro::Task<void> SFTPConnectionManager::applyPermissions(
         result->second << item.url.path() + tr(": symbolic links are skipped");
         co_return;
     }
+    // A mode without owner read or search shuts the owner out of the folder once it is set, and
+    // OpenSSH then lists it as empty: such a folder is listed and its contents changed first.
+    const bool descends = recursive && item.isDirectory;
+    const bool contentsFirst = descends && (mode & 0500) != 0500;
     QList<SFTPRemoteItem> children;
     std::exception_ptr failure;
     try {
         QCoro::Task<Session> finding = session(item.url);
         const Session live = co_await std::move(finding);
-        QFuture<bool> setting = live.client->setPermissions(absolutePath(SFTPAddress::serverPath(item.url)), mode);
-        co_await setting;
-        ++result->first;
-        if (recursive && item.isDirectory) {
+        if (contentsFirst) {
             QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
             children = co_await std::move(listing);
+        } else {
+            QFuture<bool> setting = live.client->setPermissions(absolutePath(SFTPAddress::serverPath(item.url)), mode);
+            co_await setting;
+            ++result->first;
+            if (descends) {
+                QCoro::Task<QList<SFTPRemoteItem>> listing = listDirectory(item.url, true);
+                children = co_await std::move(listing);
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -163,4 +172,28 @@ QCoro::Task<void> SFTPConnectionManager::applyPermissions(
         QCoro::Task<void> applying = applyPermissions(child, mode, recursive, result);
         co_await std::move(applying);
     }
+    if (!contentsFirst)
+        co_return;
+    try {
+        QCoro::Task<Session> finding = session(item.url);
+        const Session live = co_await std::move(finding);
+        QFuture<bool> setting = live.client->setPermissions(absolutePath(SFTPAddress::serverPath(item.url)), mode);
+        co_await setting;
+        ++result->first;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        result->second << failureLine(item.url, failure);
+}
+
+QCoro::Task<QDateTime> SFTPConnectionManager::modificationDate(QUrl location)
+{
+    QCoro::Task<Session> finding = session(location);
+    const Session live = co_await std::move(finding);
+    QFuture<SFTPEntryAttributes> reading
+        = live.client->attributes(absolutePath(SFTPAddress::serverPath(location)), false);
+    const SFTPEntryAttributes attributes = co_await reading;
+    co_return attributes.modificationTime ? QDateTime::fromSecsSinceEpoch(*attributes.modificationTime, Qt::UTC)
+                                          : QDateTime();
 }
