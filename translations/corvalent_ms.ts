@@ -1175,6 +1175,22 @@
         <source>Stage, commit, branch and sync the repository of this folder</source>
         <translation>Sedia, komit, cabang dan segerakkan repositori folder ini</translation>
     </message>
+    <message>
+        <source>Compare &amp; Sync Folder…</source>
+        <translation>Banding &amp; Segerak Folder…</translation>
+    </message>
+    <message>
+        <source>Compare this SFTP folder with a local folder and copy the differences</source>
+        <translation>Bandingkan folder SFTP ini dengan folder tempatan dan salin perbezaannya</translation>
+    </message>
+    <message>
+        <source>Permissions…</source>
+        <translation>Kebenaran…</translation>
+    </message>
+    <message>
+        <source>Set the permissions of the selected SFTP items</source>
+        <translation>Tetapkan kebenaran item SFTP yang dipilih</translation>
+    </message>
 </context>
 <context>
     <name>CompareStatus</name>
@@ -3954,6 +3970,30 @@ Cap jari baharu:
         <source>Git Tools — initialize or clone a repository</source>
         <translation>Alat Git — mulakan atau klon repositori</translation>
     </message>
+    <message>
+        <source>Upload</source>
+        <translation>Muat Naik</translation>
+    </message>
+    <message>
+        <source>Upload files or folders to this SFTP folder</source>
+        <translation>Muat naik fail atau folder ke folder SFTP ini</translation>
+    </message>
+    <message>
+        <source>Terminal</source>
+        <translation>Terminal</translation>
+    </message>
+    <message>
+        <source>Open an SSH terminal in this SFTP folder</source>
+        <translation>Buka terminal SSH dalam folder SFTP ini</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Upload, sync, PHP tools and terminal for this SFTP folder</source>
+        <translation>Muat naik, segerak, alat PHP dan terminal untuk folder SFTP ini</translation>
+    </message>
 </context>
 <context>
     <name>PaneConfirmationDialogs</name>
@@ -5082,10 +5122,169 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>SFTPFolderSyncModel</name>
+    <message>
+        <source>Sync %1 file(s) to this computer</source>
+        <translation>Segerakkan %1 fail ke komputer ini</translation>
+    </message>
+    <message>
+        <source>Sync %1 file(s) to SFTP</source>
+        <translation>Segerakkan %1 fail ke SFTP</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPFolderSyncRun</name>
+    <message>
+        <source>Synced %1 file(s)</source>
+        <translation>%1 fail disegerakkan</translation>
+    </message>
+    <message>
+        <source>Synced %1 file(s), skipped %2</source>
+        <translation>%1 fail disegerakkan, %2 dilangkau</translation>
+    </message>
+    <message>
+        <source>Syncing %1 file(s)…</source>
+        <translation>Menyegerakkan %1 fail…</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPFolderSyncSheet</name>
+    <message>
+        <source>Choose Local Folder to Compare</source>
+        <translation>Pilih Folder Tempatan untuk Dibandingkan</translation>
+    </message>
+    <message>
+        <source>Compare &amp; Sync Folder</source>
+        <translation>Banding &amp; Segerak Folder</translation>
+    </message>
+    <message>
+        <source>Compare this SFTP folder and every subfolder with a local folder. No item is deleted automatically; a file-versus-folder conflict is left for manual review.</source>
+        <translation>Bandingkan folder SFTP ini dan setiap subfoldernya dengan folder tempatan. Tiada item dipadam secara automatik; konflik fail lawan folder dibiarkan untuk semakan manual.</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Pilih Folder…</translation>
+    </message>
+    <message>
+        <source>Verify equal-size files using SHA-256</source>
+        <translation>Sahkan fail yang sama saiz menggunakan SHA-256</translation>
+    </message>
+    <message>
+        <source>Choose a local folder</source>
+        <translation>Pilih folder tempatan</translation>
+    </message>
+    <message>
+        <source>Corvalent will compare every subfolder before any sync.</source>
+        <translation>Corvalent akan membandingkan setiap subfolder sebelum sebarang penyegerakan.</translation>
+    </message>
+    <message>
+        <source>This rule applies to every selected changed file.</source>
+        <translation>Peraturan ini digunakan pada setiap fail berubah yang dipilih.</translation>
+    </message>
+    <message>
+        <source>Existing changed files</source>
+        <translation>Fail berubah sedia ada</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ganti</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Simpan kedua-duanya</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Langkau</translation>
+    </message>
+    <message>
+        <source>Download to This Computer</source>
+        <translation>Muat Turun ke Komputer Ini</translation>
+    </message>
+    <message>
+        <source>Upload to SFTP</source>
+        <translation>Muat Naik ke SFTP</translation>
+    </message>
+    <message>
+        <source>Corvalent temporarily downloads each equal-size remote file to verify its content before marking it as the same.</source>
+        <translation>Corvalent memuat turun buat sementara setiap fail jauh yang sama saiz untuk mengesahkan kandungannya sebelum menandakannya sebagai sama.</translation>
+    </message>
+    <message>
+        <source>Without SHA-256 verification, equal-size files are compared using their modification dates.</source>
+        <translation>Tanpa pengesahan SHA-256, fail yang sama saiz dibandingkan menggunakan tarikh pengubahsuaiannya.</translation>
+    </message>
+</context>
+<context>
     <name>SFTPLocationBackend</name>
     <message>
         <source>Servers have no Trash: &quot;%1&quot; stays where it is.</source>
         <translation>Pelayan tidak mempunyai Tong Sampah: &quot;%1&quot; kekal di tempatnya.</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPPermissionsModel</name>
+    <message>
+        <source>Wait for the current file operation to finish.</source>
+        <translation>Tunggu operasi fail semasa selesai.</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPPermissionsSheet</name>
+    <message>
+        <source>Remote Permissions</source>
+        <translation>Kebenaran Jauh</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 dipilih</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Baca</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Tulis</translation>
+    </message>
+    <message>
+        <source>Execute</source>
+        <translation>Laksana</translation>
+    </message>
+    <message>
+        <source>Special</source>
+        <translation>Khas</translation>
+    </message>
+    <message>
+        <source>Octal mode</source>
+        <translation>Mod oktal</translation>
+    </message>
+    <message>
+        <source>Mixed</source>
+        <translation>Bercampur</translation>
+    </message>
+    <message>
+        <source>Common presets</source>
+        <translation>Praset biasa</translation>
+    </message>
+    <message>
+        <source>Apply recursively to folder contents</source>
+        <translation>Guna secara rekursif pada kandungan folder</translation>
+    </message>
+    <message>
+        <source>Recursive mode changes every descendant. Symbolic links and server ACL rules may be handled differently by the remote server.</source>
+        <translation>Mod rekursif mengubah setiap keturunan. Pautan simbolik dan peraturan ACL pelayan mungkin dikendalikan secara berbeza oleh pelayan jauh.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Applying…</source>
+        <translation>Sedang digunakan…</translation>
+    </message>
+    <message>
+        <source>Apply Permissions</source>
+        <translation>Guna Kebenaran</translation>
     </message>
 </context>
 <context>
@@ -5809,6 +6008,13 @@ Cap jari baharu:
     <message>
         <source>Manage the permissions Corvalent needs to access your files.</source>
         <translation>Urus kebenaran yang diperlukan Corvalent untuk mengakses fail anda.</translation>
+    </message>
+</context>
+<context>
+    <name>SheetParts</name>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
     </message>
 </context>
 <context>

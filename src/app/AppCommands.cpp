@@ -14,6 +14,8 @@
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "settings/AutoUpdateManager.h"
+#include "sftp_tools/SFTPFolderSyncSheet.h"
+#include "sftp_tools/SFTPPermissionsSheet.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "storage/ProductivityToolsWindow.h"
 #include "storage/StorageUtilitiesWindow.h"
@@ -77,6 +79,37 @@ void openPHPPasswordHash(const CommandContext &context)
     PaneViewModel *pane = context.targetPane();
     if (window && pane)
         PHPPasswordHashView::present(window, pane->currentURL());
+}
+
+// The pane reloads after a run, with nothing selected.
+void openFolderSyncSheet(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane || !pane->isRemoteLocation())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    SFTPFolderSyncSheet::present(window, pane->currentURL(), [target] {
+        if (target)
+            target->reload();
+    });
+}
+
+void openPermissionsSheet(const CommandContext &context)
+{
+    CorvalentMainWindow *window = CorvalentMainWindow::registered();
+    PaneViewModel *pane = context.targetPane();
+    if (!window || !pane || !pane->isRemoteLocation())
+        return;
+    context.selectTargets();
+    const QList<FileItem> items = pane->selectedItems();
+    if (items.isEmpty())
+        return;
+    QPointer<PaneViewModel> target(pane);
+    SFTPPermissionsSheet::present(window, items, [target] {
+        if (target)
+            target->reload();
+    });
 }
 
 // The inspection sheets take the local regular files among the targets; with none they open
@@ -176,6 +209,8 @@ void install()
     Commands::setHandler(CommandID::openSFTPTerminal, { {}, {}, openTerminal });
     Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
     Commands::setHandler(CommandID::generatePHPPasswordHash, { {}, {}, openPHPPasswordHash });
+    Commands::setHandler(CommandID::sftpFolderSync, { {}, {}, openFolderSyncSheet });
+    Commands::setHandler(CommandID::remotePermissions, { {}, {}, openPermissionsSheet });
     Commands::setHandler(CommandID::calculateChecksums, { {}, {}, openChecksums });
     Commands::setHandler(CommandID::openInHexEditor, { {}, {}, openHexEditor });
     Commands::setHandler(CommandID::compareFiles, { {}, {}, openFileCompare });

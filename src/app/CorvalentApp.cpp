@@ -16,6 +16,7 @@
 #include "pane/TabsModel.h"
 #include "platform/StartupId.h"
 #include "settings/AutoUpdateManager.h"
+#include "sftp_tools/SFTPFolderSyncSheet.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "utilities/NetworkBrowserView.h"
 #include "utilities/PHPPasswordHashView.h"
@@ -46,6 +47,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     SidebarView::registerWithWindow();
     ProfessionalSettingsView::registerWithWindow();
     SFTPUploadSheet::registerWithWindow();
+    SFTPFolderSyncSheet::registerWithWindow();
     SFTPRemoteTerminalSheet::registerWithWindow();
     PHPPasswordHashView::registerWithWindow();
     QuickLookWindow::registerWithController();

@@ -54,6 +54,8 @@ enum class CommandID {
     downloadToFolder,
     downloadAsZip,
     uploadToSFTP,
+    sftpFolderSync,
+    remotePermissions,
     generatePHPPasswordHash,
     extractOnServer,
     extractOnServerReplacing,

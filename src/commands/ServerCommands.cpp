@@ -90,13 +90,27 @@ const Command serverCommandsTable[] = {
         .isAvailable = isOnSFTPFolder,
         .isEnabled = canDownload,
         .run = downloadChoosingZip },
-    // The upload sheet is the shell's to show (app/AppCommands.cpp).
+    // The upload, sync and permissions sheets are the shell's to show (app/AppCommands.cpp).
     { .id = CommandID::uploadToSFTP,
         .name = "uploadToSFTP",
         .title = QT_TRANSLATE_NOOP("Commands", "Upload to SFTP…"),
         .detail = QT_TRANSLATE_NOOP("Commands", "Upload local files and folders into this SFTP folder"),
         .symbol = "arrow.up.doc.fill",
         .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::sftpFolderSync,
+        .name = "sftpFolderSync",
+        .title = QT_TRANSLATE_NOOP("Commands", "Compare & Sync Folder…"),
+        .detail
+        = QT_TRANSLATE_NOOP("Commands", "Compare this SFTP folder with a local folder and copy the differences"),
+        .symbol = "arrow.triangle.2.circlepath.circle.fill",
+        .isAvailable = isOnSFTPFolder },
+    { .id = CommandID::remotePermissions,
+        .name = "remotePermissions",
+        .title = QT_TRANSLATE_NOOP("Commands", "Permissions…"),
+        .detail = QT_TRANSLATE_NOOP("Commands", "Set the permissions of the selected SFTP items"),
+        .symbol = "lock.shield.fill",
+        .isAvailable = isOnSFTPFolder,
+        .isEnabled = canDownload },
     // The hash sheet is the shell's to show (app/AppCommands.cpp).
     { .id = CommandID::generatePHPPasswordHash,
         .name = "generatePHPPasswordHash",

@@ -1,10 +1,9 @@
 #include "sftp_tools/SFTPUploadSheet.h"
 
 #include "app/ColorPalette.h"
-#include "app/PlainToolTip.h"
-#include "app/Symbols.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
+#include "sftp_tools/SheetParts.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
@@ -20,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,31 +83,6 @@ void chooseWithDialog(QWidget *sheet, std::function<void(const QList<QUrl> &)> c
     dialog->open();
 }
 
-QWidget *box(QWidget *parent, qreal opacity, int radius, int inset)
-{
-    auto *frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("uploadBox"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    QColor fill = parent->palette().windowText().color();
-    fill.setAlphaF(float(opacity));
-    frame->setStyleSheet(QStringLiteral("#uploadBox { background: %1; border-radius: %2px; }")
-                             .arg(fill.name(QColor::HexArgb))
-                             .arg(radius));
-    frame->setContentsMargins(inset, inset, inset, inset);
-    return frame;
-}
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 SFTPUploadSheet::SFTPUploadSheet(
@@ -126,40 +99,21 @@ SFTPUploadSheet::SFTPUploadSheet(
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(
-        Symbols::pixmap(QStringLiteral("arrow.up.doc.fill"), 20, palette().windowText().color(), devicePixelRatioF()));
-    header->addWidget(icon);
-    auto *title = new QLabel(tr("Upload to SFTP"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch();
-    auto *close = new QToolButton(this);
-    close->setAutoRaise(true);
-    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().placeholderText().color(), 18));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
+    QHBoxLayout *header = SheetParts::header(this, QStringLiteral("arrow.up.doc.fill"), tr("Upload to SFTP"));
     layout->addLayout(header);
 
-    QWidget *destination = box(this, 0.06, 10, 10);
+    QWidget *destination = SheetParts::box(this, 0.06, 10, 10);
     auto *destinationRow = new QHBoxLayout(destination);
     destinationRow->setContentsMargins(0, 0, 0, 0);
-    auto *server = new QLabel(destination);
-    server->setPixmap(
-        Symbols::pixmap(QStringLiteral("server.rack"), 12, palette().windowText().color(), devicePixelRatioF()));
-    destinationRow->addWidget(server);
-    QLabel *path = caption(QString(), destination);
+    destinationRow->addWidget(
+        SheetParts::symbol(QStringLiteral("server.rack"), 12, palette().windowText().color(), destination));
+    QLabel *path = SheetParts::caption(QString(), destination);
     path->setForegroundRole(QPalette::WindowText);
-    path->setText(path->fontMetrics().elidedText(remoteFolder.path(QUrl::FullyDecoded), Qt::ElideMiddle, 520));
-    path->setToolTip(plainToolTip(remoteFolder.path(QUrl::FullyDecoded)));
+    SheetParts::showElidedPath(path, remoteFolder.path(QUrl::FullyDecoded), 520);
     destinationRow->addWidget(path, 1);
     layout->addWidget(destination);
 
-    QWidget *sourcesBox = box(this, 0.035, 12, 13);
+    QWidget *sourcesBox = SheetParts::box(this, 0.035, 12, 13);
     auto *sourcesRow = new QHBoxLayout(sourcesBox);
     sourcesRow->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
@@ -169,7 +123,7 @@ SFTPUploadSheet::SFTPUploadSheet(
     headline.setBold(true);
     m_count->setFont(headline);
     texts->addWidget(m_count);
-    m_names = caption(QString(), sourcesBox);
+    m_names = SheetParts::caption(QString(), sourcesBox);
     texts->addWidget(m_names);
     sourcesRow->addLayout(texts, 1);
     m_choose = new QPushButton(sourcesBox);
@@ -178,7 +132,7 @@ SFTPUploadSheet::SFTPUploadSheet(
     sourcesRow->addWidget(m_choose);
     layout->addWidget(sourcesBox);
 
-    QWidget *conflictBox = box(this, 0.035, 12, 13);
+    QWidget *conflictBox = SheetParts::box(this, 0.035, 12, 13);
     auto *conflicts = new QVBoxLayout(conflictBox);
     conflicts->setContentsMargins(0, 0, 0, 0);
     conflicts->setSpacing(8);
@@ -197,7 +151,8 @@ SFTPUploadSheet::SFTPUploadSheet(
         conflicts->addWidget(option);
     }
     m_conflictChoice->button(int(FileConflictPolicy::keepBoth))->setChecked(true);
-    conflicts->addWidget(caption(tr("This rule applies to every selected item in this upload."), conflictBox));
+    conflicts->addWidget(
+        SheetParts::caption(tr("This rule applies to every selected item in this upload."), conflictBox));
     layout->addWidget(conflictBox);
 
     m_extract = new QCheckBox(tr("Extract uploaded ZIP/TAR archives on the server"), this);

@@ -202,8 +202,10 @@ void fillItemMenu(QMenu &menu, FilePaneView &view, const QSet<QUrl> &targets)
         // A ZIP is for several items; one is downloaded as it is.
         QAction *zip = addCommand(*download, CommandID::downloadAsZip, context);
         zip->setEnabled(zip->isEnabled() && targets.size() >= 2);
+        addCommand(menu, CommandID::remotePermissions, context);
         addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("Open SSH Terminal…"));
         addCommand(menu, CommandID::uploadToSFTP, context, PaneMenusText::tr("Upload Files or Folders…"));
+        addCommand(menu, CommandID::sftpFolderSync, context);
         addCommand(menu, CommandID::generatePHPPasswordHash, context);
     }
     if (Commands::isAvailable(CommandID::toggleFavorite, context)) {
@@ -267,6 +269,18 @@ void fillUtilitiesMenu(QMenu &menu, FilePaneView &view)
     addCommand(menu, CommandID::openSecureVault, context, {}, QStringLiteral("lock.shield"));
 }
 
+void fillSFTPMenu(QMenu &menu, FilePaneView &view)
+{
+    menu.clear();
+    const CommandContext context = view.commandContext();
+    addCommand(menu, CommandID::uploadToSFTP, context, PaneMenusText::tr("Upload Files or Folders…"));
+    addCommand(menu, CommandID::sftpFolderSync, context);
+    menu.addSeparator();
+    addCommand(menu, CommandID::generatePHPPasswordHash, context);
+    addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("Open SSH Terminal…"));
+    addCommand(menu, CommandID::remotePermissions, context);
+}
+
 void fillMoreMenu(QMenu &menu, FilePaneView &view)
 {
     menu.clear();
@@ -308,6 +322,7 @@ void fillMoreMenu(QMenu &menu, FilePaneView &view)
     if (pane.isRemoteLocation()) {
         menu.addSeparator();
         addCommand(menu, CommandID::openSFTPTerminal, context, PaneMenusText::tr("SSH Terminal…"));
+        addCommand(menu, CommandID::remotePermissions, context);
     }
     menu.addSeparator();
 

@@ -26,6 +26,8 @@ void fillMoveMenu(QMenu &menu, FilePaneView &view);
 void fillUtilitiesMenu(QMenu &menu, FilePaneView &view);
 // Sort, View, hidden files, the folder's desktop commands and Theme.
 void fillMoreMenu(QMenu &menu, FilePaneView &view);
+// The command bar's menu on a server folder: upload, compare and sync, PHP hash, terminal, permissions.
+void fillSFTPMenu(QMenu &menu, FilePaneView &view);
 void fillShareMenu(QMenu &menu, FilePaneView &view);
 // Folder, the new-file templates, Tab.
 void fillNewMenu(QMenu &menu, FilePaneView &view);

@@ -51,6 +51,12 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
         = addCommandButton(CommandID::copyAcross, ColorPalette::cyan, tr("Copy the selection to the other pane"));
     m_moveAcross
         = addCommandButton(CommandID::moveAcross, ColorPalette::teal, tr("Move the selection to the other pane"));
+    m_upload = addCommandButton(
+        CommandID::uploadToSFTP, ColorPalette::teal, tr("Upload files or folders to this SFTP folder"), tr("Upload"));
+    m_terminal = addCommandButton(CommandID::openSFTPTerminal, ColorPalette::teal,
+        tr("Open an SSH terminal in this SFTP folder"), tr("Terminal"));
+    m_sftp = addMenu(tr("SFTP"), QStringLiteral("server.rack"), ColorPalette::teal,
+        tr("Upload, sync, PHP tools and terminal for this SFTP folder"), PaneMenus::fillSFTPMenu);
     m_move = addMenu(tr("Move"), QStringLiteral("arrow.right.square.fill"), ColorPalette::teal,
         tr("Quick Move selected files or folders"), PaneMenus::fillMoveMenu);
     addSeparator();
@@ -73,9 +79,10 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     refresh();
 }
 
-CommandButton *PaneCommandBar::addCommandButton(CommandID id, const QColor &color, const QString &help)
+CommandButton *PaneCommandBar::addCommandButton(
+    CommandID id, const QColor &color, const QString &help, const QString &title)
 {
-    CommandButton *button = addButton(Commands::title(id), Commands::symbol(id), color, help);
+    CommandButton *button = addButton(title.isEmpty() ? Commands::title(id) : title, Commands::symbol(id), color, help);
     connect(button, &CommandButton::clicked, this, [this, id] { Commands::run(id, commandContext()); });
     m_commandButtons.append({ id, button });
     return button;
@@ -130,6 +137,7 @@ void PaneCommandBar::refresh()
     const PaneViewModel &pane = m_view.vm();
     const bool hasSelection = pane.hasSelection();
     m_move->setCommandEnabled(hasSelection);
+    m_sftp->setVisible(pane.isRemoteLocation());
     m_utilities->setCommandEnabled(!pane.isRemoteLocation());
     m_share->setCommandEnabled(hasSelection && !pane.isRemoteLocation());
     m_share->setToolTip(pane.isRemoteLocation() ? tr("Download remote files before sharing")

@@ -33,6 +33,10 @@ public:
     CommandButton *deleteButton() const { return m_delete; }
     CommandButton *copyAcrossButton() const { return m_copyAcross; }
     CommandButton *moveAcrossButton() const { return m_moveAcross; }
+    // Shown on a server folder only.
+    CommandButton *uploadButton() const { return m_upload; }
+    CommandButton *terminalButton() const { return m_terminal; }
+    CommandButton *sftpButton() const { return m_sftp; }
     CommandButton *moveButton() const { return m_move; }
     // The tools that look at the pane's folder; disabled on a server folder.
     CommandButton *utilitiesButton() const { return m_utilities; }
@@ -47,7 +51,8 @@ public:
     void refresh();
 
 private:
-    CommandButton *addCommandButton(CommandID id, const QColor &color, const QString &help);
+    // Titled as its command unless `title` is given.
+    CommandButton *addCommandButton(CommandID id, const QColor &color, const QString &help, const QString &title = {});
     CommandContext commandContext() const;
     CommandButton *addButton(
         const QString &title, const QString &systemImage, const QColor &color, const QString &help);
@@ -71,6 +76,9 @@ private:
     CommandButton *m_delete = nullptr;
     CommandButton *m_copyAcross = nullptr;
     CommandButton *m_moveAcross = nullptr;
+    CommandButton *m_upload = nullptr;
+    CommandButton *m_terminal = nullptr;
+    CommandButton *m_sftp = nullptr;
     CommandButton *m_move = nullptr;
     CommandButton *m_utilities = nullptr;
     CommandButton *m_git = nullptr;

@@ -1,0 +1,319 @@
+#include "sftp_tools/SFTPFolderSyncRun.h"
+
+#include "core/ProgressCenter.h"
+#include "core/SFTPAddress.h"
+#include "operations/FolderTreeScan.h"
+#include "platform/AppError.h"
+#include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
+#include "platform/NumberedName.h"
+#include "platform/PathNames.h"
+#include "platform/SidecarWrite.h"
+#include "platform/UniqueFd.h"
+#include "remote/SFTPConnectionManager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString syncRunText(const char *text)
+{
+    return QCoreApplication::translate("SFTPFolderSyncRun", text);
+}
+
+bool localPathExists(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(NativeNames::encode(path).constData(), &info) == 0;
+}
+
+// The target of a file and the folders below the compared folder it needs: a side that has the
+// path is written to its own URL; else the deepest folder of the path that side has, with the
+// rest of the path's components after it.
+struct SyncTarget {
+    QUrl base; // an existing folder of the target side (the compared folder at worst)
+    QStringList missing; // components after `base`, the file's name last
+    std::optional<QUrl> existing; // the target side's own item
+};
+
+SyncTarget targetOf(const SFTPFolderSyncEntry &entry, const SFTPFolderSyncRequest &request)
+{
+    SyncTarget target;
+    target.existing = request.download ? entry.localURL : entry.remoteURL;
+    const QHash<QString, QUrl> &folders = request.download ? request.localFolders : request.remoteFolders;
+    const QStringList components = entry.relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    target.base = request.download ? request.localFolder : request.remoteFolder;
+    qsizetype known = 0;
+    for (qsizetype depth = components.size() - 1; depth > 0; --depth) {
+        const QString parent = components.mid(0, depth).join(QLatin1Char('/')).normalized(QString::NormalizationForm_C);
+        if (const auto found = folders.constFind(parent); found != folders.cend()) {
+            target.base = *found;
+            known = depth;
+            break;
+        }
+    }
+    target.missing = components.mid(known);
+    return target;
+}
+
+QUrl syncTargetURL(const QUrl &base, const QStringList &components)
+{
+    return components.isEmpty() ? base : FolderTreeScan::appended(base, components.join(QLatin1Char('/')));
+}
+
+// Opens or makes each folder of `relative` below `root` without following a link; gives nothing,
+// or throws AppError naming the folder that failed.
+std::function<void()> makeLocalParentsAction(QString root, QStringList components)
+{
+    return [root, components] {
+        UniqueFd folder(::open(NativeNames::encode(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        QString path = root;
+        if (folder.get() < 0)
+            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
+        for (const QString &name : components) {
+            path = PathNames::child(path, name);
+            if (!PathNames::isSingleComponent(name))
+                throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(EINVAL));
+            const QByteArray encoded = NativeNames::encode(name);
+            if (::mkdirat(folder.get(), encoded.constData(), 0777) != 0 && errno != EEXIST)
+                throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
+            UniqueFd child(
+                ::openat(folder.get(), encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (child.get() < 0)
+                throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
+            folder = std::move(child);
+        }
+    };
+}
+
+std::function<QString()> keepBothAction(QString path)
+{
+    return [path] { return SFTPFolderSyncRun::keepBothLocalPath(path); };
+}
+
+std::function<QDateTime()> localModificationAction(QString path)
+{
+    return [path] {
+        struct stat info { };
+        if (::lstat(NativeNames::encode(path).constData(), &info) != 0)
+            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
+        return QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec), Qt::UTC);
+    };
+}
+
+std::function<void()> stampAction(QString path, QDateTime date)
+{
+    return [path, date] {
+        const timespec times[2] = { { 0, UTIME_NOW }, { time_t(date.toSecsSinceEpoch()), 0 } };
+        if (::utimensat(AT_FDCWD, NativeNames::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
+    };
+}
+
+std::function<void()> replaceAction(QString sidecar, QString target)
+{
+    return [sidecar, target] { SidecarWrite::replaceWithSidecar(sidecar, target, std::nullopt); };
+}
+
+std::function<void()> removeQuietlyAction(QString path)
+{
+    return [path] { SidecarWrite::removeQuietly(path); };
+}
+
+QCoro::Task<void> ensureRemoteFolders(SFTPConnectionManager &manager, QUrl base, QStringList folders)
+{
+    QUrl current = base;
+    for (const QString &name : folders) {
+        current = FolderTreeScan::appended(current, name);
+        QCoro::Task<bool> probing = manager.itemExists(current);
+        if (co_await std::move(probing))
+            continue;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<void> making = manager.createDirectory(current);
+            co_await std::move(making);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        // Made meanwhile by someone else: that serves as well.
+        QCoro::Task<bool> again = manager.itemExists(current);
+        if (!co_await std::move(again))
+            std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<bool> uploadEntry(
+    SFTPConnectionManager &manager, SFTPFolderSyncEntry entry, SyncTarget target, FileConflictPolicy policy)
+{
+    if (entry.state == SFTPFolderSyncState::changed && policy == FileConflictPolicy::skip)
+        co_return false;
+    const QUrl source = *entry.localURL;
+    const QDateTime modified = co_await awaitDetached(localModificationAction(source.toLocalFile()));
+    QCoro::Task<void> folders
+        = ensureRemoteFolders(manager, target.base, target.missing.mid(0, target.missing.size() - 1));
+    co_await std::move(folders);
+    QUrl destination = target.existing ? *target.existing : syncTargetURL(target.base, target.missing);
+    if (entry.state == SFTPFolderSyncState::changed && policy == FileConflictPolicy::keepBoth) {
+        const QUrl folder
+            = SFTPAddress::withServerPath(destination, PathNames::parent(SFTPAddress::serverPath(destination)));
+        QCoro::Task<QUrl> naming = manager.uniqueChildURL(folder, destination.fileName(QUrl::FullyDecoded));
+        destination = co_await std::move(naming);
+        QCoro::Task<void> uploading = manager.uploadItem(source, destination);
+        co_await std::move(uploading);
+    } else if (entry.state == SFTPFolderSyncState::changed) {
+        QCoro::Task<bool> probing = manager.itemExists(destination);
+        if (co_await std::move(probing)) {
+            QCoro::Task<void> replacing = manager.replaceFile(source, destination);
+            co_await std::move(replacing);
+        } else {
+            QCoro::Task<void> uploading = manager.uploadItem(source, destination);
+            co_await std::move(uploading);
+        }
+    } else {
+        QCoro::Task<void> uploading = manager.uploadItem(source, destination);
+        co_await std::move(uploading);
+    }
+    QCoro::Task<void> stamping = manager.setModificationTime(destination, modified.toSecsSinceEpoch());
+    co_await std::move(stamping);
+    co_return true;
+}
+
+// Through downloadItem, which writes beside `path` and takes the name only when complete; then the
+// server's time, read before the copy so that a change meanwhile shows as a newer server file.
+QCoro::Task<void> downloadInto(SFTPConnectionManager &manager, QUrl remote, QString path)
+{
+    QCoro::Task<QDateTime> reading = manager.modificationDate(remote);
+    const QDateTime modified = co_await std::move(reading);
+    QCoro::Task<void> downloading = manager.downloadItem(remote, QUrl::fromLocalFile(path));
+    co_await std::move(downloading);
+    if (modified.isValid())
+        co_await awaitDetached(stampAction(path, modified));
+}
+
+QCoro::Task<bool> downloadEntry(SFTPConnectionManager &manager, SFTPFolderSyncEntry entry, SyncTarget target,
+    QString localRoot, FileConflictPolicy policy)
+{
+    if (entry.state == SFTPFolderSyncState::changed && policy == FileConflictPolicy::skip)
+        co_return false;
+    const QString destination
+        = target.existing ? target.existing->toLocalFile() : syncTargetURL(target.base, target.missing).toLocalFile();
+    // The folders from the compared folder down, none of them a link.
+    const QString below = destination.mid(localRoot.size());
+    QStringList parents = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parents.removeLast();
+    co_await awaitDetached(makeLocalParentsAction(localRoot, parents));
+    const QUrl source = *entry.remoteURL;
+    if (entry.state != SFTPFolderSyncState::changed) {
+        QCoro::Task<void> downloading = downloadInto(manager, source, destination);
+        co_await std::move(downloading);
+    } else if (policy == FileConflictPolicy::keepBoth) {
+        const QString kept = co_await awaitDetached(keepBothAction(destination));
+        QCoro::Task<void> downloading = downloadInto(manager, source, kept);
+        co_await std::move(downloading);
+    } else {
+        const QString sidecar = SidecarWrite::sidecarPath(destination, QStringLiteral("sync"));
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<void> downloading = downloadInto(manager, source, sidecar);
+            co_await std::move(downloading);
+            co_await awaitDetached(replaceAction(sidecar, destination));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_await awaitDetached(removeQuietlyAction(sidecar));
+            std::rethrow_exception(failure);
+        }
+    }
+    co_return true;
+}
+
+QString failureDescription(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+}
+
+} // namespace
+
+namespace SFTPFolderSyncRun {
+
+QString resultText(const SFTPFolderSyncOutcome &outcome)
+{
+    if (outcome.skipped == 0)
+        return syncRunText(QT_TRANSLATE_NOOP("SFTPFolderSyncRun", "Synced %1 file(s)")).arg(outcome.synced);
+    return syncRunText(QT_TRANSLATE_NOOP("SFTPFolderSyncRun", "Synced %1 file(s), skipped %2"))
+        .arg(outcome.synced)
+        .arg(outcome.skipped);
+}
+
+QString keepBothLocalPath(const QString &target)
+{
+    if (!localPathExists(target))
+        return target;
+    const QString folder = PathNames::parent(target);
+    const QString name = QFileInfo(target).fileName();
+    for (int number = 2;; ++number) {
+        const QString candidate = PathNames::child(folder, numberedName(name, number));
+        if (!localPathExists(candidate))
+            return candidate;
+    }
+}
+
+QCoro::Task<SFTPFolderSyncOutcome> run(
+    SFTPFolderSyncRequest request, SFTPConnectionManager &manager, ProgressCenter &progress)
+{
+    SFTPFolderSyncOutcome outcome;
+    const int total = int(request.entries.size());
+    const ProgressHandle handle = progress.begin(
+        syncRunText(QT_TRANSLATE_NOOP("SFTPFolderSyncRun", "Syncing %1 file(s)…")).arg(total), total, std::nullopt);
+    QString localRoot = request.localFolder.toLocalFile();
+    if (!localRoot.endsWith(QLatin1Char('/')))
+        localRoot += QLatin1Char('/');
+    for (int index = 0; index < total; ++index) {
+        if (handle.isCancelled())
+            break;
+        const SFTPFolderSyncEntry &entry = request.entries[index];
+        progress.update(handle, index, total, entry.relativePath, outcome.synced, int(outcome.failures.size()));
+        const bool hasSource = request.download ? entry.remoteURL.has_value() : entry.localURL.has_value();
+        if (!hasSource)
+            continue;
+        const SyncTarget target = targetOf(entry, request);
+        std::exception_ptr failure;
+        bool copied = false;
+        try {
+            if (request.download) {
+                QCoro::Task<bool> downloading = downloadEntry(manager, entry, target, localRoot, request.policy);
+                copied = co_await std::move(downloading);
+            } else {
+                QCoro::Task<bool> uploading = uploadEntry(manager, entry, target, request.policy);
+                copied = co_await std::move(uploading);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            outcome.failures << entry.relativePath + QStringLiteral(": ") + failureDescription(failure);
+        else if (copied)
+            ++outcome.synced;
+        else
+            ++outcome.skipped;
+        progress.update(handle, index + 1, total, entry.relativePath, outcome.synced, int(outcome.failures.size()));
+    }
+    progress.finish(handle, resultText(outcome), outcome.synced, int(outcome.failures.size()));
+    co_return outcome;
+}
+
+} // namespace SFTPFolderSyncRun

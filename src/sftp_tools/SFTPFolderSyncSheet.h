@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QWidget;
+class SFTPFolderSyncModel;
+
+// The compare-and-sync sheet of an SFTP folder: a local folder to compare with, the verdict of
+// every path, the rule for changed files and the two directions. A view over SFTPFolderSyncModel,
+// which it holds; a compare or run under way keeps the model, and so the pane's reload at the end
+// of a run, after the sheet has closed.
+class SFTPFolderSyncSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    // Asks for a folder; calls `chosen` with it unless cancelled. Must not block.
+    using FolderChooser = std::function<void(QWidget *sheet, std::function<void(const QUrl &)> chosen)>;
+
+    SFTPFolderSyncSheet(
+        std::shared_ptr<SFTPFolderSyncModel> model, QWidget *parent = nullptr, FolderChooser chooser = {});
+    ~SFTPFolderSyncSheet() override;
+
+    // A sheet for `remoteFolder` over `window` that deletes itself when it closes; `onFinished`
+    // runs at the end of every sync run.
+    static SFTPFolderSyncSheet *present(QWidget *window, const QUrl &remoteFolder, std::function<void()> onFinished);
+    // Takes the window's sync slot for the active pane's folder. Called once at start.
+    static void registerWithWindow();
+
+    SFTPFolderSyncModel &model() const { return *m_model; }
+    void chooseLocalFolder();
+
+private:
+    void showLocalFolder();
+    void showEntries();
+    void showSelection();
+    void takeSelection();
+    void showState();
+    void showVerifyText();
+
+    std::shared_ptr<SFTPFolderSyncModel> m_model;
+    FolderChooser m_chooser;
+    QLabel *m_localPath;
+    QWidget *m_errorRow;
+    QLabel *m_error;
+    QCheckBox *m_verify;
+    QLabel *m_verifyText;
+    QStackedWidget *m_area;
+    QLabel *m_status;
+    QTreeWidget *m_list;
+    QButtonGroup *m_conflictChoice;
+    QPushButton *m_download;
+    QPushButton *m_upload;
+    bool m_showingSelection = false;
+};

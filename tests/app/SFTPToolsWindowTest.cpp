@@ -1,0 +1,264 @@
+#include "app/AppCommands.h"
+#include "app/CorvalentMainWindow.h"
+#include "commands/Commands.h"
+#include "core/FileOperationQueue.h"
+#include "pane/PaneViewModel.h"
+#include "pane/TabsModel.h"
+#include "remote/RemoteTestSupport.h"
+#include "sftp_tools/SFTPFolderSyncModel.h"
+#include "sftp_tools/SFTPFolderSyncSheet.h"
+#include "sftp_tools/SFTPPermissionsModel.h"
+#include "sftp_tools/SFTPPermissionsSheet.h"
+#include "views/pane/FilePaneView.h"
+#include "views/pane/PaneMenus.h"
+#include "views/pane/bars/CommandButton.h"
+#include "views/pane/bars/PaneCommandBar.h"
+#include "views/window/CommandPaletteView.h"
+#include "views/window/ContentView.h"
+#include "views/window/WindowSheets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList menuTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction *menuAction(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The real main window with the tools' sheets registered, a pane on a server folder of its own.
+class SFTPToolsWindowTest : public RemoteFolderTest {
+protected:
+    void SetUp() override
+    {
+        AppCommands::install();
+        FilePaneView::registerWithWindow();
+        SFTPFolderSyncSheet::registerWithWindow();
+        window = std::make_unique<CorvalentMainWindow>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+        window->content()->tabsModel().newTab();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowSheets::clearPresenter(WindowSheet::sftpSync);
+    }
+
+    void showServerFolder(const SFTPFixtures &f, const QStringList &files, int count)
+    {
+        fixtures = f;
+        folder = writableFolder(f.passwordUserHome, f.passwordUser);
+        root = folder->path();
+        request = passwordRequest(f);
+        layOut({}, files);
+        SFTPConnectionManager &shared = SFTPConnectionManager::shared();
+        QObject::connect(&shared, &SFTPConnectionManager::hostKeyPromptRequested, &shared,
+            [&shared](const HostKeyTrustPrompt &prompt) { shared.answerHostKeyPrompt(prompt.id, true); });
+        awaitTask(shared.connect(request));
+        pane().navigate(at(""));
+        ASSERT_TRUE(waitUntil([&] { return pane().items().size() == count; }));
+    }
+
+    PaneViewModel &pane() const { return *window->content()->tabsModel().activePane(); }
+
+    FilePaneView *view() const
+    {
+        for (FilePaneView *candidate : window->findChildren<FilePaneView *>())
+            if (&candidate->vm() == &pane() && candidate->commandBar())
+                return candidate;
+        return nullptr;
+    }
+
+    template<typename Sheet> Sheet *openSheet() const
+    {
+        Sheet *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = window->findChild<Sheet *>()) && sheet->isVisible(); }));
+        return sheet;
+    }
+
+    std::unique_ptr<CorvalentMainWindow> window;
+};
+
+} // namespace
+
+TEST_F(SFTPToolsWindowTest, TheBarAndMenusOfAServerFolderReachBothTools)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    FilePaneView *localView = view();
+    ASSERT_TRUE(localView);
+    for (CommandButton *button : { localView->commandBar()->uploadButton(), localView->commandBar()->terminalButton(),
+             localView->commandBar()->sftpButton() })
+        EXPECT_FALSE(button->isVisibleTo(localView)) << button->text().toStdString();
+    EXPECT_FALSE(CommandPaletteView::commands(false, [](CommandPaletteCommand::Kind) {
+        return true;
+    }).contains(CommandPaletteCommand::tool(CommandPaletteCommand::Kind::sftpSync)));
+
+    showServerFolder(f, { "a.txt", "b.txt" }, 2);
+    FilePaneView *remoteView = view();
+    PaneCommandBar *bar = remoteView->commandBar();
+    for (CommandButton *button : { bar->uploadButton(), bar->terminalButton(), bar->sftpButton() })
+        EXPECT_TRUE(button->isVisibleTo(remoteView)) << button->text().toStdString();
+    EXPECT_EQ(bar->uploadButton()->text(), "Upload");
+    EXPECT_EQ(bar->terminalButton()->text(), "Terminal");
+
+    QMenu menu;
+    PaneMenus::fillSFTPMenu(menu, *remoteView);
+    EXPECT_EQ(menuTexts(menu),
+        (QStringList { "Upload Files or Folders…", "Compare & Sync Folder…", "-", "Generate PHP Password Hash…",
+            "Open SSH Terminal…", "Permissions…" }));
+    EXPECT_FALSE(menuAction(menu, "Permissions…")->isEnabled());
+    PaneMenus::fillMoreMenu(menu, *remoteView);
+    EXPECT_FALSE(menuAction(menu, "Permissions…")->isEnabled());
+    pane().setSelection({ at("a.txt") });
+    PaneMenus::fillMoreMenu(menu, *remoteView);
+    EXPECT_TRUE(menuAction(menu, "Permissions…")->isEnabled());
+
+    PaneMenus::fillItemMenu(menu, *remoteView, { at("b.txt") });
+    const QStringList items = menuTexts(menu);
+    const qsizetype download = items.indexOf("Download");
+    ASSERT_GE(download, 0);
+    EXPECT_EQ(items.mid(download, 5),
+        (QStringList {
+            "Download", "Permissions…", "Open SSH Terminal…", "Upload Files or Folders…", "Compare & Sync Folder…" }));
+
+    // The permissions entry opens its sheet for the menu's items.
+    menuAction(menu, "Permissions…")->trigger();
+    auto *permissions = openSheet<SFTPPermissionsSheet>();
+    ASSERT_TRUE(permissions);
+    ASSERT_EQ(permissions->model().items().size(), 1);
+    EXPECT_EQ(permissions->model().items().first().name, "b.txt");
+    permissions->reject();
+
+    Commands::run(CommandID::sftpFolderSync, { window->content()->tabsModel() });
+    auto *sync = openSheet<SFTPFolderSyncSheet>();
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(sync->model().remoteFolder(), at(""));
+    sync->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<SFTPFolderSyncSheet *>(); }));
+
+    // The palette lists the sync sheet on a server pane and presents it in the window's slot.
+    EXPECT_TRUE(window->content()->sheets().isAvailable(WindowSheet::sftpSync));
+    window->content()->runPaletteCommand(CommandPaletteCommand::tool(CommandPaletteCommand::Kind::sftpSync));
+    ASSERT_TRUE(waitUntil([&] { return window->content()->sheets().presentedSheet() == WindowSheet::sftpSync; }));
+    EXPECT_TRUE(qobject_cast<SFTPFolderSyncSheet *>(window->content()->sheets().presented()));
+    window->content()->sheets().presented()->reject();
+}
+
+TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    showServerFolder(f, { "x.txt", "y.txt", "z.txt" }, 3);
+    QTemporaryDir local;
+    QUrl chosen;
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), window.get(),
+        [&](QWidget *, std::function<void(const QUrl &)> answer) {
+            if (!chosen.isEmpty())
+                answer(chosen);
+        });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    auto *download = sheet->findChild<QPushButton *>("downloadButton");
+    auto *upload = sheet->findChild<QPushButton *>("uploadButton");
+    auto *area = sheet->findChild<QStackedWidget *>();
+    EXPECT_EQ(sheet->findChild<QLabel *>("localFolderPath")->text(), "Choose a local folder");
+    EXPECT_EQ(sheet->findChild<QLabel *>("emptyTitle")->text(), "Choose a local folder");
+    EXPECT_EQ(area->currentIndex(), 0);
+    EXPECT_FALSE(download->isEnabled());
+    EXPECT_FALSE(upload->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QLabel *>("verifyText")->text().startsWith("Corvalent temporarily downloads"));
+    EXPECT_EQ(sheet->model().conflictChoice(), "replace");
+
+    // A cancelled chooser changes nothing; a chosen folder shows the progress, then the list.
+    sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    EXPECT_EQ(area->currentIndex(), 0);
+    chosen = QUrl::fromLocalFile(local.path());
+    sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    EXPECT_EQ(area->currentIndex(), 1);
+    EXPECT_EQ(sheet->findChild<QLabel *>("compareStatus")->text(), "Scanning folders…");
+    EXPECT_FALSE(download->isEnabled()) << "off during a compare";
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().isComparing(); }, 30000));
+    EXPECT_EQ(area->currentIndex(), 2);
+    EXPECT_EQ(sheet->findChild<QTreeWidget *>("syncEntries")->topLevelItemCount(), 3);
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_FALSE(upload->isEnabled());
+
+    // Deselecting every row in the list leaves nothing to sync.
+    sheet->findChild<QTreeWidget *>("syncEntries")->clearSelection();
+    EXPECT_FALSE(download->isEnabled());
+    sheet->findChild<QTreeWidget *>("syncEntries")->selectAll();
+    EXPECT_TRUE(download->isEnabled());
+
+    FileOperationQueue &queue = FileOperationQueue::shared();
+    queue.setPaused(true);
+    download->click();
+    ASSERT_EQ(queue.operations().size(), 1);
+    EXPECT_EQ(queue.operations().first().title, "Sync 3 file(s) to this computer");
+    EXPECT_FALSE(download->isEnabled());
+    queue.cancel(queue.operations().first().id);
+    EXPECT_TRUE(download->isEnabled());
+    queue.setPaused(false);
+    sheet->reject();
+}
+
+TEST_F(SFTPToolsWindowTest, MixedModesStartEmptyAndAPresetEnablesTheGrid)
+{
+    const QList<FileItem> items {
+        FileItem::remote(QUrl("sftp://u@example.org/srv/a.txt"), "a.txt", false, false, 1, {}, 0644),
+        FileItem::remote(QUrl("sftp://u@example.org/srv/run.sh"), "run.sh", false, false, 1, {}, 0755),
+    };
+    SFTPPermissionsSheet sheet(SFTPPermissionsModel::create(items, {}));
+    sheet.show();
+    auto *field = sheet.findChild<QLineEdit *>("modeField");
+    auto *grid = sheet.findChild<QWidget *>("permissionGrid");
+    auto *apply = sheet.findChild<QPushButton *>("applyButton");
+    auto *preview = sheet.findChild<QLabel *>("modePreview");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(field->placeholderText(), "Mixed");
+    EXPECT_FALSE(grid->isEnabled());
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(preview->text(), "Enter 3–4 octal digits");
+    EXPECT_EQ(sheet.findChild<QLabel *>("selectedCount")->text(), "2 selected");
+
+    sheet.findChild<QPushButton *>("preset0755")->click();
+    EXPECT_EQ(field->text(), "0755");
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(preview->text(), "rwxr-xr-x");
+    EXPECT_TRUE(sheet.bitBox(0100)->isChecked());
+    EXPECT_FALSE(sheet.bitBox(02)->isChecked());
+
+    // Typed text is filtered as it comes; a ticked box writes four digits back.
+    field->clear();
+    QTest::keyClicks(field, "64a4x");
+    EXPECT_EQ(field->text(), "644");
+    sheet.bitBox(02)->click();
+    EXPECT_EQ(field->text(), "0646");
+    QTest::keyClicks(field, "7");
+    EXPECT_EQ(field->text(), "0646");
+    // Only files: nothing to recurse into.
+    for (QCheckBox *box : sheet.findChildren<QCheckBox *>()) {
+        if (box->text() == "Apply recursively to folder contents")
+            EXPECT_FALSE(box->isEnabled());
+    }
+}
