@@ -213,6 +213,10 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     picker->setObjectName(QStringLiteral("conflictPicker"));
     picker->setFixedWidth(285);
     picker->setToolTip(tr("This rule applies to every selected changed file."));
+    // The chosen segment stands out as a segmented control's does.
+    picker->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: white; border: none; "
+                                         "border-radius: 4px; padding: 3px 8px; }")
+                              .arg(ColorPalette::indigo.name()));
     auto *pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(0);
@@ -246,9 +250,12 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     m_upload = new QPushButton(tr("Upload to SFTP"), this);
     m_upload->setObjectName(QStringLiteral("uploadButton"));
     m_upload->setAutoDefault(false);
+    // Tinted while it can act; a disabled button keeps the style's dimmed colours.
     QPalette violet = m_upload->palette();
-    violet.setColor(QPalette::Button, ColorPalette::indigo);
-    violet.setColor(QPalette::ButtonText, Qt::white);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        violet.setColor(group, QPalette::Button, ColorPalette::indigo);
+        violet.setColor(group, QPalette::ButtonText, Qt::white);
+    }
     m_upload->setPalette(violet);
     connect(m_upload, &QPushButton::clicked, this, [this] { m_model->startSync(false); });
     actions->addWidget(m_upload);
