@@ -29,18 +29,24 @@
 
 namespace {
 
+// An entry's text as shown: menus take "&&" for a plain "&".
+QString shownText(const QAction *action)
+{
+    return QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 QStringList menuTexts(const QMenu &menu)
 {
     QStringList texts;
     for (QAction *action : menu.actions())
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        texts << (action->isSeparator() ? QStringLiteral("-") : shownText(action));
     return texts;
 }
 
 QAction *menuAction(const QMenu &menu, const QString &text)
 {
     for (QAction *action : menu.actions())
-        if (action->text() == text)
+        if (shownText(action) == text)
             return action;
     return nullptr;
 }
