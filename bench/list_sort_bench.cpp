@@ -12,16 +12,12 @@
 //   list_sort_bench FOLDER ROUNDS
 #include "BenchMain.h"
 #include "EventLoopWait.h"
+#include "MainWindowOnFolder.h"
 #include "PaintCounter.h"
 #include "StallMeter.h"
-#include "app/AppCommands.h"
-#include "app/CorvalentMainWindow.h"
 #include "pane/PaneViewModel.h"
-#include "pane/TabsModel.h"
-#include "views/pane/FilePaneView.h"
 #include "views/pane/items/FileListModel.h"
 #include "views/pane/items/PaneListView.h"
-#include "views/window/ContentView.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -134,28 +130,11 @@ int measure(const QStringList &arguments)
 {
     const QString &folder = arguments[0];
     const int rounds = roundCount(arguments[1]);
-    AppCommands::install();
-    FilePaneView::registerWithWindow();
-    CorvalentMainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    window.activateWindow();
-    PaneViewModel &pane = *window.content()->tabsModel().activePane();
+    MainWindowOnFolder window;
+    PaneViewModel &pane = window.pane();
     pane.setSortOrder({ SortKey { SortField::name, true } });
-    pane.navigate(QUrl::fromLocalFile(folder));
-    const auto listView = [&]() -> PaneListView * {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (!view->commandBarOnly() && &view->vm() == &pane)
-                return view->listView();
-        }
-        return nullptr;
-    };
-    PaneListView *list = nullptr;
-    if (!spinUntil([&] {
-            list = listView();
-            return list && pane.currentURL() == QUrl::fromLocalFile(folder) && list->model()->rowCount() > 0
-                && list->model()->rowCount() == pane.items().size();
-        }))
+    PaneListView *list = window.open(folder);
+    if (!list)
         return 1;
     const int rows = list->model()->rowCount();
     ListSortBench bench(pane, *list);

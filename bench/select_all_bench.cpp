@@ -10,16 +10,12 @@
 //   select_all_bench FOLDER ROUNDS [pane|list|window]
 #include "BenchMain.h"
 #include "EventLoopWait.h"
+#include "MainWindowOnFolder.h"
 #include "PaintCounter.h"
-#include "app/AppCommands.h"
-#include "app/CorvalentMainWindow.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
-#include "pane/TabsModel.h"
-#include "views/pane/FilePaneView.h"
 #include "views/pane/items/FileListModel.h"
 #include "views/pane/items/PaneListView.h"
-#include "views/window/ContentView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,33 +39,16 @@ double processorSeconds()
 // The real main window showing `folder` in its active pane; Ctrl+A on its list.
 int measureWindow(const QString &folder, int rounds)
 {
-    AppCommands::install();
-    FilePaneView::registerWithWindow();
-    CorvalentMainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    window.activateWindow();
-    PaneViewModel &pane = *window.content()->tabsModel().activePane();
-    pane.navigate(QUrl::fromLocalFile(folder));
-    const auto paneView = [&]() -> FilePaneView * {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (!view->commandBarOnly() && &view->vm() == &pane)
-                return view;
-        }
-        return nullptr;
-    };
-    PaneListView *list = nullptr;
-    if (!spinUntil([&] {
-            list = paneView() ? paneView()->listView() : nullptr;
-            return list && pane.currentURL() == QUrl::fromLocalFile(folder) && list->model()->rowCount() > 0
-                && list->model()->rowCount() == pane.items().size();
-        }))
+    MainWindowOnFolder window;
+    PaneViewModel &pane = window.pane();
+    PaneListView *list = window.open(folder);
+    if (!list)
         return 1;
     const qsizetype rows = list->model()->rowCount();
     std::printf("%lld", static_cast<long long>(rows));
     const QString shown = QStringLiteral("|  %1 selected").arg(rows);
     const auto countLabel = [&]() -> QLabel * {
-        for (QLabel *label : paneView()->findChildren<QLabel *>()) {
+        for (QLabel *label : window.paneView()->findChildren<QLabel *>()) {
             if (label->isVisible() && label->text() == shown)
                 return label;
         }
