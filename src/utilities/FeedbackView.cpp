@@ -56,18 +56,8 @@ FeedbackView::FeedbackView(FeedbackSubmissionModel *model, std::function<void()>
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("feedbackView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeHeader());
-    column->addWidget(SheetParts::divider(this));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(makeForm());
-    column->addWidget(m_scroll, 1);
-    column->addWidget(SheetParts::divider(this));
-    column->addWidget(makeFooter());
+    m_scroll = UtilitySheetParts::stackSections(
+        this, makeHeader(), [this] { return makeForm(); }, [this] { return makeFooter(); });
     connect(m_model, &FeedbackSubmissionModel::changed, this, &FeedbackView::refresh);
     refresh();
 }

@@ -113,49 +113,9 @@ NetworkBrowserView::NetworkBrowserView(
     setWindowTitle(tr("Network Locations"));
     setMinimumSize(620, 470);
     resize(700, 610);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeHeader());
-    column->addWidget(SheetParts::divider(this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = UtilitySheetParts::stackSections(
+        this, makeHeader(), [this] { return makeBody(); }, [this] { return makeFooter(); });
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *content = new QWidget;
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(18, 18, 18, 18);
-    list->setSpacing(20);
-    list->addWidget(
-        sectionTitle(QStringLiteral("externaldrive.fill.badge.wifi"), tr("Mounted network drives"), content));
-    m_drives = new QVBoxLayout;
-    m_drives->setSpacing(20);
-    list->addLayout(m_drives);
-    list->addWidget(SheetParts::divider(content));
-    auto *busy = new QProgressBar(content);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(40, 8);
-    m_busy = busy;
-    list->addWidget(sectionTitle(QStringLiteral("server.rack"), tr("Shared computers"), content, m_busy));
-    QLabel *note = SheetParts::label(tr("Only computers announcing SMB or AFP file sharing through mDNS appear "
-                                        "here. Corvalent does not scan your network."),
-        TextStyle::caption, QFont::Normal, true, content);
-    note->setWordWrap(true);
-    list->addWidget(note);
-    m_failure = SheetParts::label({}, TextStyle::caption, QFont::DemiBold, false, content);
-    m_failure->setObjectName(QStringLiteral("browsingFailure"));
-    m_failure->setWordWrap(true);
-    list->addWidget(m_failure);
-    m_computers = new QVBoxLayout;
-    m_computers->setSpacing(20);
-    list->addLayout(m_computers);
-    list->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-    column->addWidget(SheetParts::divider(this));
-    column->addWidget(makeFooter());
 
     connect(m_model, &NetworkDiscoveryModel::mountedDrivesChanged, this, &NetworkBrowserView::showDrives);
     connect(m_model, &NetworkDiscoveryModel::computersChanged, this, &NetworkBrowserView::showComputers);
@@ -229,6 +189,40 @@ QWidget *NetworkBrowserView::makeHeader()
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
+}
+
+QWidget *NetworkBrowserView::makeBody()
+{
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(18, 18, 18, 18);
+    list->setSpacing(20);
+    list->addWidget(
+        sectionTitle(QStringLiteral("externaldrive.fill.badge.wifi"), tr("Mounted network drives"), content));
+    m_drives = new QVBoxLayout;
+    m_drives->setSpacing(20);
+    list->addLayout(m_drives);
+    list->addWidget(SheetParts::divider(content));
+    auto *busy = new QProgressBar(content);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(40, 8);
+    m_busy = busy;
+    list->addWidget(sectionTitle(QStringLiteral("server.rack"), tr("Shared computers"), content, m_busy));
+    QLabel *note = SheetParts::label(tr("Only computers announcing SMB or AFP file sharing through mDNS appear "
+                                        "here. Corvalent does not scan your network."),
+        TextStyle::caption, QFont::Normal, true, content);
+    note->setWordWrap(true);
+    list->addWidget(note);
+    m_failure = SheetParts::label({}, TextStyle::caption, QFont::DemiBold, false, content);
+    m_failure->setObjectName(QStringLiteral("browsingFailure"));
+    m_failure->setWordWrap(true);
+    list->addWidget(m_failure);
+    m_computers = new QVBoxLayout;
+    m_computers->setSpacing(20);
+    list->addLayout(m_computers);
+    list->addStretch(1);
+    return content;
 }
 
 QWidget *NetworkBrowserView::makeFooter()

@@ -32,6 +32,7 @@ protected:
 
 private:
     QWidget *makeHeader();
+    QWidget *makeBody();
     QWidget *makeFooter();
     void refresh();
     void showDrives();

@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,18 +71,8 @@ PHPPasswordHashView::PHPPasswordHashView(PHPPasswordHashModel *model, QWidget *p
     setWindowTitle(tr("PHP Password Hash"));
     setMinimumSize(670, 500);
     resize(720, 640);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeHeader());
-    column->addWidget(SheetParts::divider(this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(makeBody());
-    column->addWidget(scroll, 1);
-    column->addWidget(SheetParts::divider(this));
-    column->addWidget(makeFooter());
+    UtilitySheetParts::stackSections(
+        this, makeHeader(), [this] { return makeBody(); }, [this] { return makeFooter(); });
     connect(m_model, &PHPPasswordHashModel::changed, this, &PHPPasswordHashView::refresh);
     refresh();
     m_password->setFocus();

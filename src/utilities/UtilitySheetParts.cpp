@@ -1,14 +1,35 @@
 #include "utilities/UtilitySheetParts.h"
 
 #include "app/Symbols.h"
+#include "views/window/SheetParts.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace UtilitySheetParts {
+
+QScrollArea *stackSections(QWidget *sheet, QWidget *header, const std::function<QWidget *()> &makeBody,
+    const std::function<QWidget *()> &makeFooter)
+{
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header);
+    column->addWidget(SheetParts::divider(sheet));
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(makeBody());
+    column->addWidget(scroll, 1);
+    column->addWidget(SheetParts::divider(sheet));
+    column->addWidget(makeFooter());
+    return scroll;
+}
 
 QLabel *iconTile(const QString &symbol, const QColor &color, int side, int radius, QWidget *parent)
 {
