@@ -2,7 +2,7 @@
 
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
-#include "platform/AppError.h"
+#include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 #include "sftp_tools/SFTPFolderCompare.h"
 #include "sftp_tools/SFTPFolderSyncRun.h"
@@ -10,17 +10,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-QString compareFailureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    }
-}
 
 // Clears `isSyncing` when the queue drops a run before starting it (the run clears it otherwise).
 struct QueuedRunGuard {
@@ -70,7 +59,7 @@ struct SFTPFolderSyncTasks {
         if (!model->m_compare.isCurrent(number))
             co_return;
         if (failure)
-            model->setErrorText(compareFailureText(failure));
+            model->setErrorText(errorDescription(failure));
         else
             model->publish(std::move(entries), localFolder);
         model->setComparing(false);

@@ -10,6 +10,7 @@
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 #include "platform/UniqueFd.h"
+#include "remote/SFTPConnectionError.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
@@ -235,17 +236,6 @@ QCoro::Task<bool> downloadEntry(SFTPConnectionManager &manager, SFTPFolderSyncEn
     co_return true;
 }
 
-QString failureDescription(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    }
-}
-
 } // namespace
 
 namespace SFTPFolderSyncRun {
@@ -305,7 +295,7 @@ QCoro::Task<SFTPFolderSyncOutcome> run(
             failure = std::current_exception();
         }
         if (failure)
-            outcome.failures << entry.relativePath + QStringLiteral(": ") + failureDescription(failure);
+            outcome.failures << entry.relativePath + QStringLiteral(": ") + errorDescription(failure);
         else if (copied)
             ++outcome.synced;
         else
