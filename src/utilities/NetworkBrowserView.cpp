@@ -100,6 +100,34 @@ QLabel *monoLine(const QString &text, QWidget *parent)
     return label;
 }
 
+// A drive's or a computer's row, named "<kind>Row": its symbol, its name (a label named "<kind>Name")
+// over a monospaced detail line, then the row's own controls, which the caller adds to `layout`.
+struct ListRow {
+    QWidget *box;
+    QHBoxLayout *layout;
+    QLabel *detail;
+};
+
+ListRow listRow(const QString &symbolName, const QColor &color, const QString &name, const QString &detail,
+    const char *kind, QWidget *parent)
+{
+    QWidget *row = roundedBox(parent, 0.035f);
+    row->setObjectName(QLatin1String(kind) + QStringLiteral("Row"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setSpacing(11);
+    layout->addWidget(symbol(symbolName, color, row));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    QLabel *title = SheetParts::label(name, TextStyle::body, QFont::Medium, false, row);
+    title->setObjectName(QLatin1String(kind) + QStringLiteral("Name"));
+    lines->addWidget(title);
+    QLabel *detailLine = monoLine(detail, row);
+    lines->addWidget(detailLine);
+    layout->addLayout(lines, 1);
+    return { row, layout, detailLine };
+}
+
 } // namespace
 
 NetworkBrowserView::NetworkBrowserView(
@@ -258,20 +286,9 @@ void NetworkBrowserView::showDrives()
         return;
     }
     for (const MountedNetworkDrive &drive : m_model->mountedDrives()) {
-        QWidget *row = roundedBox(content, 0.035f);
-        row->setObjectName(QStringLiteral("driveRow"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(11, 11, 11, 11);
-        layout->setSpacing(11);
-        layout->addWidget(symbol(QStringLiteral("externaldrive.fill.badge.wifi"), ColorPalette::blue, row));
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        QLabel *name = SheetParts::label(drive.name, TextStyle::body, QFont::Medium, false, row);
-        name->setObjectName(QStringLiteral("driveName"));
-        lines->addWidget(name);
-        lines->addWidget(monoLine(drive.url.toLocalFile(), row));
-        layout->addLayout(lines, 1);
-        auto *open = new QPushButton(tr("Open"), row);
+        const ListRow entry = listRow(QStringLiteral("externaldrive.fill.badge.wifi"), ColorPalette::blue, drive.name,
+            drive.url.toLocalFile(), "drive", content);
+        auto *open = new QPushButton(tr("Open"), entry.box);
         open->setObjectName(QStringLiteral("open"));
         open->setAutoDefault(false);
         const QUrl url = drive.url;
@@ -279,8 +296,8 @@ void NetworkBrowserView::showDrives()
             m_onOpenDrive(url);
             accept();
         });
-        layout->addWidget(open);
-        m_drives->addWidget(row);
+        entry.layout->addWidget(open);
+        m_drives->addWidget(entry.box);
     }
 }
 
@@ -297,23 +314,12 @@ void NetworkBrowserView::showComputers()
         return;
     }
     for (const DiscoveredNetworkComputer &computer : m_model->computers()) {
-        QWidget *row = roundedBox(content, 0.035f);
-        row->setObjectName(QStringLiteral("computerRow"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(11, 11, 11, 11);
-        layout->setSpacing(11);
-        layout->addWidget(symbol(QStringLiteral("server.rack"), ColorPalette::cyan, row));
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        QLabel *name = SheetParts::label(computer.name, TextStyle::body, QFont::Medium, false, row);
-        name->setObjectName(QStringLiteral("computerName"));
-        lines->addWidget(name);
         const std::optional<QString> address = computer.connectionAddress();
-        QLabel *addressLine = monoLine(address.value_or(tr("Resolving %1 address…").arg(computer.protocolName())), row);
-        addressLine->setObjectName(QStringLiteral("address"));
-        lines->addWidget(addressLine);
-        layout->addLayout(lines, 1);
-        QLabel *badge = SheetParts::label(computer.protocolName(), TextStyle::caption, QFont::DemiBold, false, row);
+        const ListRow entry = listRow(QStringLiteral("server.rack"), ColorPalette::cyan, computer.name,
+            address.value_or(tr("Resolving %1 address…").arg(computer.protocolName())), "computer", content);
+        entry.detail->setObjectName(QStringLiteral("address"));
+        QLabel *badge
+            = SheetParts::label(computer.protocolName(), TextStyle::caption, QFont::DemiBold, false, entry.box);
         badge->setObjectName(QStringLiteral("badge"));
         badge->setContentsMargins(7, 4, 7, 4);
         QPalette badgePalette = badge->palette();
@@ -323,8 +329,8 @@ void NetworkBrowserView::showComputers()
         badgePalette.setColor(QPalette::Window, wash);
         badge->setPalette(badgePalette);
         badge->setAutoFillBackground(true);
-        layout->addWidget(badge);
-        auto *connectButton = new QPushButton(tr("Connect"), row);
+        entry.layout->addWidget(badge);
+        auto *connectButton = new QPushButton(tr("Connect"), entry.box);
         connectButton->setObjectName(QStringLiteral("connect"));
         connectButton->setAutoDefault(false);
         connectButton->setEnabled(address.has_value());
@@ -334,8 +340,8 @@ void NetworkBrowserView::showComputers()
             m_onConnect(*address);
             accept();
         });
-        layout->addWidget(connectButton);
-        m_computers->addWidget(row);
+        entry.layout->addWidget(connectButton);
+        m_computers->addWidget(entry.box);
     }
 }
 
