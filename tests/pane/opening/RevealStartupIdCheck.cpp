@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -53,18 +53,6 @@ private:
     PaneViewModel &m_pane;
 };
 
-bool spinUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 int fail(const QString &message)
 {
     std::fprintf(stderr, "reveal_startup_id_check: %s\n", qPrintable(message));
@@ -96,7 +84,7 @@ int main(int argc, char **argv)
     KeyWindow window(pane);
     window.setGeometry(40, 40, 300, 200);
     window.show();
-    if (!spinUntil([&] { return window.isVisible() && pane.contentsRevision() > 0; }, 10000))
+    if (!QTest::qWaitFor([&] { return window.isVisible() && pane.contentsRevision() > 0; }, 10000))
         return fail(QStringLiteral("the window or the pane did not come up"));
 
     // Focus without a window manager, then two keys a tenth of a second apart, so their times differ.
@@ -105,7 +93,7 @@ int main(int argc, char **argv)
         { QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window.winId()),
             QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("a"),
             QStringLiteral("r") });
-    const bool called = spinUntil([&] { return !service.startupIds.isEmpty(); }, 20000);
+    const bool called = QTest::qWaitFor([&] { return !service.startupIds.isEmpty(); }, 20000);
     xdotool.waitForFinished(5000);
     if (!called)
         return fail(QStringLiteral("FileManager1 was not called; key presses seen: %1").arg(window.presses.size()));

@@ -9,11 +9,11 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTest>
 
 #include <cstdio>
 
@@ -41,18 +41,6 @@ private:
     QString m_file;
 };
 
-bool spinUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,10 +66,10 @@ int main(int argc, char **argv)
     list.setWindowTitle(QStringLiteral("Pane"));
     list.setGeometry(300, 40, 500, 400);
     list.show();
-    if (!spinUntil([&] { return source.isVisible() && list.isVisible() && pane.contentsRevision() > 0; }, 10000))
+    if (!QTest::qWaitFor([&] { return source.isVisible() && list.isVisible() && pane.contentsRevision() > 0; }, 10000))
         return 1;
     // The windows must be on the screen before the pointer reaches them; nothing tells from here.
-    spinUntil([] { return false; }, 500);
+    QTest::qWait(500);
 
     const QPoint from = source.geometry().center();
     const QPoint to = list.geometry().center();
@@ -94,7 +82,7 @@ int main(int argc, char **argv)
             QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousemove"),
             QString::number(to.x() + 5), QString::number(to.y() + 5), QStringLiteral("sleep"), QStringLiteral("0.3"),
             QStringLiteral("mouseup"), QStringLiteral("1") });
-    const bool moved = spinUntil([&] { return QFileInfo::exists(arrived) && !QFileInfo::exists(file); }, 20000);
+    const bool moved = QTest::qWaitFor([&] { return QFileInfo::exists(arrived) && !QFileInfo::exists(file); }, 20000);
     xdotool.waitForFinished(5000);
     std::printf("%s\n", moved ? "moved" : "not moved");
     return moved ? 0 : 1;
