@@ -61,18 +61,23 @@ public:
         return m_values.contains(key);
     }
 
-    void change(const Change &change)
+    // Changes given together always land in one write.
+    void change(const QList<Change> &changes)
     {
+        if (changes.isEmpty())
+            return;
         QMutexLocker lock(&m_mutex);
         loadLocked();
-        apply(m_values, change);
-        // A burst of changes is one write, unless another write was posted since it began: the
-        // changes after that one go to a write of their own, behind it.
+        for (const Change &change : changes)
+            apply(m_values, change);
+        // A burst of changes is one write, unless another write was posted since it began or
+        // the writes' thread has already taken it: the changes after that go to a write of
+        // their own, behind it.
         if (!m_open || OrderedWrites::lastPosted() != m_openNumber) {
             m_open = std::make_shared<QList<Change>>();
             m_openNumber = OrderedWrites::post([this, batch = m_open] { write(batch); });
         }
-        m_open->append(change);
+        m_open->append(changes);
     }
 
     // After every write so far: what the file holds now.
@@ -165,17 +170,26 @@ QStringList Handle::allKeys() const
 
 void Handle::setValue(const QString &key, const QVariant &value)
 {
-    Store::shared().change({ key, value });
+    Store::shared().change({ { key, value } });
+}
+
+void Handle::setValues(const QMap<QString, QVariant> &values)
+{
+    QList<Change> changes;
+    changes.reserve(values.size());
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
+        changes.append({ entry.key(), entry.value() });
+    Store::shared().change(changes);
 }
 
 void Handle::remove(const QString &key)
 {
-    Store::shared().change({ key, std::nullopt });
+    Store::shared().change({ { key, std::nullopt } });
 }
 
 void Handle::clear()
 {
-    Store::shared().change({ QString(), std::nullopt });
+    Store::shared().change({ { QString(), std::nullopt } });
 }
 
 void Handle::sync()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 
@@ -23,6 +24,8 @@ public:
     bool contains(const QString &key) const;
     QStringList allKeys() const;
     void setValue(const QString &key, const QVariant &value);
+    // Several values in one write of the file, whatever the writes' thread is doing.
+    void setValues(const QMap<QString, QVariant> &values);
     void remove(const QString &key);
     void clear();
     // Waits until every change so far is in the file, then reads the file again (what another

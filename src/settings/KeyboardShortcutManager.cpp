@@ -175,14 +175,16 @@ void KeyboardShortcutManager::removeDuplicateAssignments()
 
 void KeyboardShortcutManager::saveAll(Settings::Handle &settings)
 {
-    // Only what differs is written, through one handle: a start with nothing to change leaves
-    // the file alone, and any other writes it once.
+    // Only what differs is written, in one go: a start with nothing to change leaves the file
+    // alone, and any other writes it once.
+    QMap<QString, QVariant> changed;
     for (ShortcutAction action : ShortcutActions::allCases) {
         const QByteArray json = shortcut(action).toJson();
         const QVariant stored = settings.value(defaultsKey(action));
         if (stored.typeId() != QMetaType::QByteArray || stored.toByteArray() != json)
-            settings.setValue(defaultsKey(action), json);
+            changed.insert(defaultsKey(action), json);
     }
+    settings.setValues(changed);
 }
 
 template<typename Candidates>
