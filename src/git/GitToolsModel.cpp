@@ -160,18 +160,26 @@ QList<GitFileChange> GitToolsModel::selectedChanges() const
     return selected;
 }
 
+template<typename Predicate> bool GitToolsModel::anySelectedChange(Predicate predicate) const
+{
+    // Asked on every selection and state change: no list of the selected changes is built, and
+    // the first match ends the search.
+    if (m_selection.isEmpty() || !m_snapshot)
+        return false;
+    const QList<GitFileChange> &changes = m_snapshot->changes();
+    return std::any_of(changes.cbegin(), changes.cend(),
+        [&](const GitFileChange &change) { return predicate(change) && m_selection.contains(change.path); });
+}
+
 bool GitToolsModel::canStageSelection() const
 {
-    const QList<GitFileChange> selected = selectedChanges();
-    return std::any_of(selected.cbegin(), selected.cend(),
+    return anySelectedChange(
         [](const GitFileChange &change) { return change.isUntracked() || change.workTreeStatus != QChar(u' '); });
 }
 
 bool GitToolsModel::canUnstageSelection() const
 {
-    const QList<GitFileChange> selected = selectedChanges();
-    return std::any_of(
-        selected.cbegin(), selected.cend(), [](const GitFileChange &change) { return change.isStaged(); });
+    return anySelectedChange([](const GitFileChange &change) { return change.isStaged(); });
 }
 
 bool GitToolsModel::canDiscardSelection() const
@@ -298,14 +306,27 @@ void GitToolsModel::loadDiff()
 {
     if (m_diffTask)
         m_diffTask->cancelled = true;
-    const QList<GitFileChange> selected = selectedChanges();
-    if (!m_snapshot || selected.size() != 1) {
+    // The selected paths are looked up until a second change is found, not all of them.
+    std::optional<GitFileChange> selected;
+    bool several = false;
+    if (m_snapshot) {
+        for (const QString &path : m_selection) {
+            const auto change = m_snapshot->changesByPath().constFind(path);
+            if (change == m_snapshot->changesByPath().cend())
+                continue;
+            several = selected.has_value();
+            if (several)
+                break;
+            selected = *change;
+        }
+    }
+    if (!selected || several) {
         setDiffText(selectOneText());
         return;
     }
     setDiffText(tr("Loading diff…"));
     m_diffTask = std::make_shared<DiffTask>();
-    finishDiff(this, m_diffTask, GitCommands::diff(selected.first(), *m_snapshot), selected.first().path);
+    finishDiff(this, m_diffTask, GitCommands::diff(*selected, *m_snapshot), selected->path);
 }
 
 QCoro::Task<> GitToolsModel::finishDiff(

@@ -174,6 +174,8 @@ private:
     using ChangesOperation = QCoro::Task<> (*)(const QList<GitFileChange> &, const GitRepositorySnapshot &);
     using RemoteOperation = std::function<QCoro::Task<>(const GitRemote &, const GitRepositorySnapshot &)>;
 
+    // Whether a selected change meets `predicate`.
+    template<typename Predicate> bool anySelectedChange(Predicate predicate) const;
     void runOnSelectedChanges(ChangesOperation operation);
     void runOnSelectedBranch(BranchOperation operation);
     void runOnSelectedStash(StashOperation operation);

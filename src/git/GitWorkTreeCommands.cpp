@@ -75,10 +75,24 @@ QStringList GitCommands::uniqueChangePaths(const QList<GitFileChange> &changes)
 
 QCoro::Task<> GitCommands::stage(const QList<GitFileChange> &changes, const GitRepositorySnapshot &snapshot)
 {
-    return awaitDetached([paths = currentPaths(withWorkTreeEdits(changes)), root = snapshot.rootPath()] {
+    QStringList paths = currentPaths(withWorkTreeEdits(changes));
+    // Status names an untracked repository inside the work tree with a trailing "/", which
+    // update-index would pass over; without it the repository is staged as git add stages it.
+    for (QString &path : paths) {
+        if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+    }
+    // Not `git add`: it matches every path it walks against every path it was given, so 20,000
+    // selected files took seconds. update-index looks each path up. --add takes new files, --remove
+    // records deleted ones, --replace lets a file take a folder's place or the other way round; a
+    // failing path ends the run before the index is written, as with git add.
+    return awaitDetached([paths = std::move(paths), root = snapshot.rootPath()] {
         if (paths.isEmpty())
             return;
-        run(literalPathsIn(root) << QStringLiteral("add") << pathsFromInput(), Caller::User, {}, nulSeparated(paths));
+        run({ QStringLiteral("-C"), root, QStringLiteral("update-index"), QStringLiteral("--add"),
+                QStringLiteral("--remove"), QStringLiteral("--replace"), QStringLiteral("-z"),
+                QStringLiteral("--stdin") },
+            Caller::User, {}, nulSeparated(paths));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "git/GitCommands.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,57 @@ TEST(GitWorkTreeCommands, StagesTwentyFiveThousandLongPathsInOneRun)
     const QString staged
         = repository.git({ QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only") });
     EXPECT_EQ(staged.count(QLatin1Char('\n')), 25000);
+}
+
+TEST(GitWorkTreeCommands, StagesEveryKindOfChangeAStatusLists)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("edited.txt"), "one\n");
+    repository.write(QStringLiteral("deleted.txt"), "gone soon\n");
+    repository.write(QStringLiteral("became-folder"), "a file\n");
+    repository.write(QStringLiteral("became-file/inner.txt"), "in a folder\n");
+    repository.write(QStringLiteral("left alone.txt"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("edited.txt"), "two\n");
+    repository.write(QStringLiteral("left alone.txt"), "two\n");
+    QFile::remove(repository.path(QStringLiteral("deleted.txt")));
+    QFile::remove(repository.path(QStringLiteral("became-folder")));
+    repository.write(QStringLiteral("became-folder/inside.txt"), "now a folder\n");
+    QDir(repository.path(QStringLiteral("became-file"))).removeRecursively();
+    repository.write(QStringLiteral("became-file"), "now a file\n");
+    // An untracked repository with a commit, which status names with a trailing "/".
+    repository.write(QStringLiteral("nested/inside.txt"), "nested\n");
+    repository.git({ QStringLiteral("init"), QStringLiteral("-q") }, false, repository.path(QStringLiteral("nested")));
+    repository.git({ QStringLiteral("add"), QStringLiteral("-A") }, false, repository.path(QStringLiteral("nested")));
+    repository.git({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("nested") },
+        false, repository.path(QStringLiteral("nested")));
+
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    QList<GitFileChange> chosen;
+    for (const GitFileChange &change : snapshot.changes()) {
+        if (change.path != QStringLiteral("left alone.txt"))
+            chosen.append(change);
+    }
+    ASSERT_TRUE(snapshot.changesByPath().contains(QStringLiteral("nested/")));
+    awaitTask(GitCommands::stage(chosen, snapshot));
+
+    const struct {
+        const char *path;
+        const char *status;
+    } expected[] = {
+        { "edited.txt", "M " },
+        { "deleted.txt", "D " },
+        { "became-folder", "D " },
+        { "became-folder/inside.txt", "A " },
+        { "became-file", "A " },
+        { "became-file/inner.txt", "D " },
+        { "nested", "A " },
+        { "left alone.txt", " M" },
+    };
+    for (const auto &row : expected)
+        EXPECT_EQ(repository.statusOf(QLatin1String(row.path)), QLatin1String(row.status)) << row.path;
+    EXPECT_EQ(repository.git({ QStringLiteral("ls-files"), QStringLiteral("-s"), QStringLiteral("nested") }).left(6),
+        QStringLiteral("160000"));
 }
 
 TEST(GitWorkTreeCommands, PathsAreLiteralNeverPatterns)
