@@ -26,9 +26,21 @@ void sortGitChangesByPath(QList<GitFileChange> &changes)
         return changes[a].path < changes[b].path;
     });
 
-    QList<GitFileChange> sorted;
-    sorted.reserve(changes.size());
-    for (qsizetype index : order)
-        sorted.append(std::move(changes[index]));
-    changes = std::move(sorted);
+    // Moved into place along the cycles of the order, so no second list of records is made:
+    // `order[i]` is the record that belongs at i.
+    GitFileChange *records = changes.data();
+    for (qsizetype i = 0; i < qsizetype(order.size()); ++i) {
+        if (order[i] == i)
+            continue;
+        GitFileChange held = std::move(records[i]);
+        qsizetype at = i;
+        while (order[at] != i) {
+            const qsizetype from = order[at];
+            records[at] = std::move(records[from]);
+            order[at] = at;
+            at = from;
+        }
+        records[at] = std::move(held);
+        order[at] = at;
+    }
 }

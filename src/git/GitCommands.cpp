@@ -39,6 +39,13 @@ QString GitCommands::executable()
 GitCommands::Outcome GitCommands::execute(const QStringList &arguments, Caller caller,
     const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input)
 {
+    ByteOutcome bytes = executeForBytes(arguments, caller, overrides, input);
+    return { bytes.exitCode, QString::fromUtf8(bytes.output) };
+}
+
+GitCommands::ByteOutcome GitCommands::executeForBytes(const QStringList &arguments, Caller caller,
+    const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input)
+{
     QStringList fullArguments;
     if (caller == Caller::Automatic)
         fullArguments << QStringLiteral("-c") << QStringLiteral("core.fsmonitor=false");
@@ -62,15 +69,12 @@ GitCommands::Outcome GitCommands::execute(const QStringList &arguments, Caller c
         process.closeWriteChannel();
     }
 
-    QByteArray bytes;
+    ByteOutcome outcome;
     while (process.waitForReadyRead(-1))
-        bytes += process.readAll();
+        outcome.output += process.readAll();
     process.waitForFinished(-1);
-    bytes += process.readAll();
-
-    Outcome outcome;
+    outcome.output += process.readAll();
     outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.output = QString::fromUtf8(bytes);
     return outcome;
 }
 
@@ -80,6 +84,17 @@ QString GitCommands::run(const QStringList &arguments, Caller caller, const QLis
     Outcome outcome = execute(arguments, caller, overrides, input);
     if (outcome.exitCode != 0) {
         const QString message = outcome.output.trimmed();
+        throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
+    }
+    return std::move(outcome.output);
+}
+
+QByteArray GitCommands::runForBytes(
+    const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides)
+{
+    ByteOutcome outcome = executeForBytes(arguments, caller, overrides, std::nullopt);
+    if (outcome.exitCode != 0) {
+        const QString message = QString::fromUtf8(outcome.output).trimmed();
         throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
     }
     return std::move(outcome.output);

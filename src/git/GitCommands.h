@@ -53,6 +53,9 @@ public:
     // a successful run is returned untrimmed.
     static QString run(const QStringList &arguments, Caller caller = Caller::User,
         const QList<GitConfigOverride> &overrides = {}, const std::optional<QByteArray> &input = std::nullopt);
+    // As run(), with the output as git printed it, for outputs too long to decode as a whole.
+    static QByteArray runForBytes(
+        const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides);
 
     // run() on the thread pool; the caller's thread never waits on git.
     static QCoro::Task<QString> runInBackground(const QStringList &arguments);
@@ -133,6 +136,15 @@ public:
     static QList<GitConfigOverride> contentCommandOverrides(const QString &folder);
     // The filter drivers `git config` lists for `folder`; throws as above.
     static QStringList configuredFilterDrivers(const QString &folder);
+
+private:
+    struct ByteOutcome {
+        int exitCode = 0;
+        QByteArray output;
+    };
+    // As execute(), the output undecoded.
+    static ByteOutcome executeForBytes(const QStringList &arguments, Caller caller,
+        const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input);
 };
 
 // `text` without its one trailing line break, if it has one; git's path output keeps every other

@@ -3,20 +3,44 @@
 #include "git/GitChangeOrder.h"
 #include "git/GitFileChange.h"
 
-QList<GitFileChange> parsePorcelainStatus(const QString &output)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The next record that is not empty from `start` on, up to its NUL or the end; `start` moves past
+// it. False when none is left.
+bool nextPorcelainRecord(QByteArrayView output, qsizetype &start, QByteArrayView &record)
 {
-    const QStringList records = output.split(QChar(u'\0'), Qt::SkipEmptyParts);
+    while (start < output.size()) {
+        const auto *nul = static_cast<const char *>(std::memchr(output.data() + start, 0, output.size() - start));
+        const qsizetype end = nul ? nul - output.data() : output.size();
+        record = output.sliced(start, end - start);
+        start = end + 1;
+        if (!record.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<GitFileChange> parsePorcelainStatus(QByteArrayView output)
+{
     QList<GitFileChange> changes;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QString &record = records[i];
-        if (record.size() < 3 || record[2] != QChar(u' '))
+    changes.reserve(std::count(output.begin(), output.end(), '\0'));
+    qsizetype start = 0;
+    QByteArrayView record;
+    while (nextPorcelainRecord(output, start, record)) {
+        if (record.size() < 3 || record[2] != ' ')
             continue;
         GitFileChange change;
-        change.indexStatus = record[0];
-        change.workTreeStatus = record[1];
-        change.path = record.mid(3);
-        if ((change.hasLetter(u'R') || change.hasLetter(u'C')) && i + 1 < records.size())
-            change.originalPath = records[++i];
+        change.indexStatus = QChar::fromLatin1(record[0]);
+        change.workTreeStatus = QChar::fromLatin1(record[1]);
+        change.path = QString::fromUtf8(record.sliced(3));
+        QByteArrayView original;
+        if ((change.hasLetter(u'R') || change.hasLetter(u'C')) && nextPorcelainRecord(output, start, original))
+            change.originalPath = QString::fromUtf8(original);
         changes.append(std::move(change));
     }
     sortGitChangesByPath(changes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -7,10 +8,12 @@
 
 struct GitFileChange;
 
-// The records of `git status --porcelain=v1 -z`, in path order (sortGitChangesByPath). Records that
-// are too short or lack the blank after the two status letters are skipped; a rename or copy takes
-// the record after it as its original path. Never fails.
-QList<GitFileChange> parsePorcelainStatus(const QString &output);
+// The records of `git status --porcelain=v1 -z` as git printed them, in path order
+// (sortGitChangesByPath). Records that are too short or lack the blank after the two status
+// letters are skipped; a rename or copy takes the record after it as its original path. Never
+// fails. Only the paths become texts: for 20,000 changes, decoding the whole output and splitting
+// it into texts cost more than the rest of the parse.
+QList<GitFileChange> parsePorcelainStatus(QByteArrayView output);
 
 // The first record of `git status --porcelain=v1 --branch`, which names HEAD's branch, its upstream
 // and the commits on either side, so that one status run answers what would otherwise take four

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -12,7 +13,8 @@
 // setRecords() changes the rows in place: rows whose keys stay keep their place (a change of their
 // record is one dataChanged over all rows), the others are removed and inserted as contiguous
 // ranges, so the view keeps its selection and scroll. Only when the kept keys change their order
-// is the model reset, and when it was empty or becomes so. Costs one pass and a hash of the keys.
+// is the model reset, and when it was empty or becomes so. Costs one pass and a hash of the keys;
+// a reset costs neither, and the index of rows by key is then built by the first rowOf().
 template<typename Record> class GitRecordListModel : public QAbstractListModel {
 public:
     static constexpr int recordRole = Qt::UserRole + 1;
@@ -31,7 +33,7 @@ public:
         if (!index.isValid() || index.row() >= m_records.size())
             return {};
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return m_keys.at(index.row());
+            return key(index.row());
         if (role == recordRole)
             return QVariant::fromValue(m_records.at(index.row()));
         return {};
@@ -39,51 +41,69 @@ public:
 
     const QList<Record> &records() const { return m_records; }
     const Record &record(int row) const { return m_records.at(row); }
-    const QString &key(int row) const { return m_keys.at(row); }
-    int rowOf(const QString &key) const { return m_rows.value(key, -1); }
+    QString key(int row) const { return m_keyOf(m_records.at(row)); }
+    int rowOf(const QString &key) const
+    {
+        if (!m_rowsKnown) {
+            m_rows = rowsByKey(m_records);
+            m_rowsKnown = true;
+        }
+        return m_rows.value(key, -1);
+    }
     // True while setRecords() moves rows: a view's selection changes then are not the user's.
     bool isUpdating() const { return m_updating; }
 
     void setRecords(QList<Record> records)
     {
-        QList<QString> keys;
-        keys.reserve(records.size());
-        QHash<QString, int> rows;
-        rows.reserve(records.size());
-        for (const Record &record : records) {
-            rows.insert(m_keyOf(record), keys.size());
-            keys.append(m_keyOf(record));
-        }
         m_updating = true;
         // An empty list is filled, and one emptied, by one reset.
-        if (m_keys.isEmpty() || keys.isEmpty() || !keepsOrder(keys, rows)) {
-            beginResetModel();
-            m_records = std::move(records);
-            m_keys = std::move(keys);
-            m_rows = std::move(rows);
-            endResetModel();
-            m_updating = false;
+        if (m_records.isEmpty() || records.isEmpty()) {
+            reset(std::move(records));
+            return;
+        }
+        QHash<QString, int> rows = rowsByKey(records);
+        if (!keepsOrder(records, rows)) {
+            reset(std::move(records));
             return;
         }
         removeRowsMissingFrom(rows);
-        insertRowsMissingIn(records, keys);
+        insertRowsMissingIn(records);
         m_records = std::move(records);
-        m_keys = std::move(keys);
         m_rows = std::move(rows);
+        m_rowsKnown = true;
         if (!m_records.isEmpty())
             Q_EMIT dataChanged(index(0), index(m_records.size() - 1));
         m_updating = false;
     }
 
 private:
-    // Whether the keys both lists hold come in the same order in both.
-    bool keepsOrder(const QList<QString> &keys, const QHash<QString, int> &rows) const
+    QHash<QString, int> rowsByKey(const QList<Record> &records) const
     {
-        if (keys.size() != rows.size())
+        QHash<QString, int> rows;
+        rows.reserve(records.size());
+        for (qsizetype row = 0; row < records.size(); ++row)
+            rows.insert(m_keyOf(records.at(row)), int(row));
+        return rows;
+    }
+
+    void reset(QList<Record> records)
+    {
+        beginResetModel();
+        m_records = std::move(records);
+        m_rows.clear();
+        m_rowsKnown = false;
+        endResetModel();
+        m_updating = false;
+    }
+
+    // Whether the keys both lists hold come in the same order in both.
+    bool keepsOrder(const QList<Record> &records, const QHash<QString, int> &rows) const
+    {
+        if (records.size() != rows.size())
             return false; // a key twice: rows cannot be told apart
         int last = -1;
-        for (const QString &key : m_keys) {
-            const int row = rows.value(key, -1);
+        for (const Record &record : m_records) {
+            const int row = rows.value(m_keyOf(record), -1);
             if (row < 0)
                 continue;
             if (row < last)
@@ -95,16 +115,16 @@ private:
 
     void removeRowsMissingFrom(const QHash<QString, int> &rows)
     {
-        for (int end = m_keys.size() - 1; end >= 0;) {
-            if (rows.contains(m_keys.at(end))) {
+        const auto kept = [&](int row) { return rows.contains(m_keyOf(m_records.at(row))); };
+        for (int end = m_records.size() - 1; end >= 0;) {
+            if (kept(end)) {
                 --end;
                 continue;
             }
             int first = end;
-            while (first > 0 && !rows.contains(m_keys.at(first - 1)))
+            while (first > 0 && !kept(first - 1))
                 --first;
             beginRemoveRows({}, first, end);
-            m_keys.remove(first, end - first + 1);
             m_records.remove(first, end - first + 1);
             endRemoveRows();
             end = first - 1;
@@ -112,24 +132,24 @@ private:
     }
 
     // The kept rows now stand in the new order; the new ones go in between.
-    void insertRowsMissingIn(const QList<Record> &records, const QList<QString> &keys)
+    void insertRowsMissingIn(const QList<Record> &records)
     {
-        QHash<QString, int> kept;
-        for (const QString &key : std::as_const(m_keys))
-            kept.insert(key, 0);
-        for (int first = 0; first < keys.size();) {
-            if (kept.contains(keys.at(first))) {
+        QSet<QString> kept;
+        kept.reserve(m_records.size());
+        for (const Record &record : std::as_const(m_records))
+            kept.insert(m_keyOf(record));
+        const auto isNew = [&](int row) { return !kept.contains(m_keyOf(records.at(row))); };
+        for (int first = 0; first < records.size();) {
+            if (!isNew(first)) {
                 ++first;
                 continue;
             }
             int last = first;
-            while (last + 1 < keys.size() && !kept.contains(keys.at(last + 1)))
+            while (last + 1 < records.size() && isNew(last + 1))
                 ++last;
             beginInsertRows({}, first, last);
-            for (int row = first; row <= last; ++row) {
-                m_keys.insert(row, keys.at(row));
+            for (int row = first; row <= last; ++row)
                 m_records.insert(row, records.at(row));
-            }
             endInsertRows();
             first = last + 1;
         }
@@ -137,7 +157,8 @@ private:
 
     KeyOf m_keyOf;
     QList<Record> m_records;
-    QList<QString> m_keys;
-    QHash<QString, int> m_rows;
+    // Rows by key; built on demand after a reset.
+    mutable QHash<QString, int> m_rows;
+    mutable bool m_rowsKnown = false;
     bool m_updating = false;
 };

@@ -195,22 +195,30 @@ std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &
     // rev-parse for the root, the operation markers and HEAD's short hash. Porcelain status paths
     // are relative to the root from any folder of the work tree.
     const QString folder = QDir::cleanPath(folderPath);
-    std::future<QString> status = std::async(std::launch::async, [folder] {
+    std::future<std::optional<WorkTreePlaces>> placesRead = std::async(std::launch::async, readPlaces, folder);
+    std::optional<QByteArray> output;
+    std::exception_ptr statusFailure;
+    try {
+        const QList<GitConfigOverride> overrides = GitCommands::contentCommandOverrides(folder);
         // Dirty submodules are not asked about: that would start git inside them under their own
         // configuration. A submodule at another commit still shows as changed.
-        return GitCommands::run(
+        output = GitCommands::runForBytes(
             { QStringLiteral("-C"), folder, QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
                 QStringLiteral("--branch"), QStringLiteral("--ahead-behind"), QStringLiteral("-z"),
                 QStringLiteral("--untracked-files=all"), QStringLiteral("--ignore-submodules=dirty") },
-            Caller::Automatic, GitCommands::contentCommandOverrides(folder));
-    });
-    const auto places = readPlaces(folder);
+            Caller::Automatic, overrides);
+    } catch (...) {
+        statusFailure = std::current_exception();
+    }
+    const auto places = placesRead.get();
     if (!places)
         return std::nullopt; // the status run fails too; its error means nothing here
+    if (statusFailure)
+        std::rethrow_exception(statusFailure);
 
-    const QString output = status.get();
-    const qsizetype headerEnd = output.indexOf(QChar(u'\0'));
-    const auto header = GitBranchHeader::parse(output.left(headerEnd < 0 ? output.size() : headerEnd));
+    const QByteArrayView bytes(*output);
+    const qsizetype headerEnd = bytes.indexOf('\0');
+    const auto header = GitBranchHeader::parse(QString::fromUtf8(headerEnd < 0 ? bytes : bytes.first(headerEnd)));
     QString branch;
     std::optional<QString> upstream;
     int aheadCount = 0;
@@ -226,7 +234,7 @@ std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &
         // An unborn branch already has a name; without a commit it is shown as "No commits".
         branch = QCoreApplication::translate("GitRepositorySnapshot", "No commits");
     }
-    QList<GitFileChange> changes = parsePorcelainStatus(header && headerEnd >= 0 ? output.mid(headerEnd + 1) : output);
+    QList<GitFileChange> changes = parsePorcelainStatus(header && headerEnd >= 0 ? bytes.sliced(headerEnd + 1) : bytes);
     return GitRepositorySnapshot(QUrl::fromLocalFile(places->rootPath), std::move(branch), std::move(changes),
         std::move(upstream), aheadCount, behindCount, places->operation, aliasFor(folder, places->rootPath));
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-QString records(const QStringList &pieces)
+QByteArray records(const QStringList &pieces)
 {
-    return pieces.join(QChar(u'\0')) + QChar(u'\0');
+    return (pieces.join(QChar(u'\0')) + QChar(u'\0')).toUtf8();
 }
 
 QStringList pathsOf(const QList<GitFileChange> &changes)
@@ -51,10 +51,12 @@ TEST(GitPorcelainStatus, RenameTakesTheNextRecordAsItsOriginalPath)
 
 TEST(GitPorcelainStatus, MalformedRecordsAreSkipped)
 {
-    const QList<GitFileChange> changes = parsePorcelainStatus(QStringLiteral("??") + QChar(u'\0') + QChar(u'\0')
-        + QStringLiteral("MMname.txt") + QChar(u'\0') + QStringLiteral("?? kept.txt") + QChar(u'\0'));
+    const QList<GitFileChange> changes = parsePorcelainStatus(QByteArrayView("??\0\0MMname.txt\0?? kept.txt\0", 27));
     EXPECT_EQ(pathsOf(changes), QStringList { QStringLiteral("kept.txt") });
-    EXPECT_TRUE(parsePorcelainStatus(QString()).isEmpty());
+    EXPECT_TRUE(parsePorcelainStatus(QByteArrayView()).isEmpty());
+    // No NUL after the last record, as a cut output ends.
+    EXPECT_EQ(pathsOf(parsePorcelainStatus(QByteArrayView("?? a.txt\0?? b.txt", 17))),
+        (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
 }
 
 TEST(GitChangeOrder, PathsComeInTheFilePanesOrder)
