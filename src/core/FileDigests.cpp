@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -127,4 +128,64 @@ QString sha256HexDigestOfStart(const QUrl &url, qint64 byteCount, std::stop_toke
 QString hexDigestString(QByteArrayView digest)
 {
     return QString::fromLatin1(digest.toByteArray().toHex());
+}
+
+void Sha256Stream::ContextFree::operator()(evp_md_ctx_st *context) const
+{
+    EVP_MD_CTX_free(context);
+}
+
+Sha256Stream::Sha256Stream() = default;
+
+evp_md_ctx_st *Sha256Stream::context()
+{
+    // Made on first use: a scan keeps a stream per file, most of them never fed.
+    if (!m_context) {
+        // Fetched once: a fetch per stream would take OpenSSL's store lock once per file.
+        static const std::unique_ptr<EVP_MD, MessageDigestFree> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+        m_context.reset(EVP_MD_CTX_new());
+        if (!sha256 || !m_context || EVP_DigestInit_ex2(m_context.get(), sha256.get(), nullptr) != 1)
+            throwDigestFailure();
+    }
+    return m_context.get();
+}
+
+void Sha256Stream::update(const char *data, std::size_t size)
+{
+    if (EVP_DigestUpdate(context(), data, size) != 1)
+        throwDigestFailure();
+}
+
+QString Sha256Stream::hexDigest()
+{
+    const std::unique_ptr<EVP_MD_CTX, DigestContextFree> copy(EVP_MD_CTX_new());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), context()) != 1 || EVP_DigestFinal_ex(copy.get(), digest, &size) != 1)
+        throwDigestFailure();
+    return hexDigestString(QByteArrayView(digest, size));
+}
+
+qint64 Sha256Stream::updateFromFile(const QString &path, qint64 offset, qint64 byteCount, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw CancelledError();
+    const UniqueFd file = FileAccess::openForReading(path);
+    if (offset > 0 && ::lseek(file.get(), offset, SEEK_SET) < 0)
+        throwDigestFailure();
+    ::posix_fadvise(file.get(), offset, 0, POSIX_FADV_SEQUENTIAL);
+    // One buffer per thread: thousands of small files would otherwise map and unmap one each.
+    thread_local const auto buffer = std::make_unique_for_overwrite<char[]>(digestChunkSize);
+    qint64 fed = 0;
+    while (fed < byteCount) {
+        if (stop.stop_requested())
+            throw CancelledError();
+        const std::size_t count = FileAccess::readChunk(
+            file, buffer.get(), std::size_t(std::min<qint64>(digestChunkSize, byteCount - fed)), path);
+        if (count == 0)
+            break;
+        update(buffer.get(), count);
+        fed += qint64(count);
+    }
+    return fed;
 }

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
+#include <memory>
 #include <stop_token>
 
 class QUrl;
@@ -35,3 +37,31 @@ QString sha256HexDigestOfStart(const QUrl &url, qint64 byteCount, std::stop_toke
 
 // Every byte of `digest` as two lower-case hex digits, with no separator.
 QString hexDigestString(QByteArrayView digest);
+
+struct evp_md_ctx_st;
+
+// A SHA-256 fed in parts, possibly from one thread and then another (never two at once); its
+// state is a few hundred bytes. `hexDigest` leaves the stream open to more bytes, so the digest of
+// a file's start can be taken on its own and the whole file's later without reading the start
+// again. The hasher is set up on first use, so unused streams cost nothing but their size.
+class Sha256Stream {
+public:
+    Sha256Stream();
+
+    void update(const char *data, std::size_t size);
+    // The digest of every byte fed so far, as 64 lower-case hex digits.
+    QString hexDigest();
+
+    // Feeds the bytes of the local file at `path` from `offset` on, no more than `byteCount` of
+    // them, in reads of `digestChunkSize`; returns how many it fed (fewer at the end of the file).
+    // Errors and stops as for the functions above; after one the stream is of no further use.
+    qint64 updateFromFile(const QString &path, qint64 offset, qint64 byteCount, std::stop_token stop = {});
+
+private:
+    evp_md_ctx_st *context();
+
+    struct ContextFree {
+        void operator()(evp_md_ctx_st *context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, ContextFree> m_context;
+};

@@ -8,10 +8,12 @@
 #include <stop_token>
 
 // Finds the regular files below a local folder that share their content: by size first, then by
-// the SHA-256 of their first 64 KiB, then by the SHA-256 of the whole file for those still alike.
-// Empty files, links, and names beginning with "." with all below them are left out; a folder
-// that cannot be read is passed over. A file with several hard links is read once. Several files
-// are read at once, in 1 MiB reads. Blocks: run it off the GUI thread.
+// the SHA-256 of their first 64 KiB; of the files still alike, the first is read on and digested
+// whole while the others are read beside it and compared byte for byte, so a set of copies costs
+// one digest and one read of each file (a file that differs is digested whole on its own, so that
+// it can still pair with another). Empty files, links, and names beginning with "." with all below
+// them are left out; a folder that cannot be read is passed over. A file with several hard links
+// is read once. Several files are read at once, in 1 MiB reads. Blocks: run it off the GUI thread.
 namespace DuplicateScan {
 
 inline constexpr qint64 startBytes = 64 * 1024;

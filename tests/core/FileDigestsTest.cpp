@@ -12,6 +12,8 @@
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
@@ -114,6 +116,24 @@ TEST(FileDigests, DigestOfTheStartCoversOnlyThoseBytes)
             << count;
     }
     EXPECT_EQ(sha256HexDigestOfStart(fileUrl(path), 10 * digestChunkSize), sha256HexDigest(fileUrl(path)));
+}
+
+// A stream fed a file in parts, the start first, gives the start's digest and then the whole
+// file's, whatever the boundary; past the end it feeds nothing more.
+TEST(FileDigests, AStreamContinuesFromTheStartWithoutReadingItAgain)
+{
+    TempTree tree;
+    const QByteArray data = randomBytes(2 * digestChunkSize + 4321);
+    const QString path = tree.writeFile(QStringLiteral("data"), data);
+    const QString whole = toolDigest(QStringLiteral("/usr/bin/sha256sum"), path);
+    for (const qint64 split : { qint64(1), qint64(65536), qint64(digestChunkSize + 3), qint64(data.size()) }) {
+        Sha256Stream stream;
+        EXPECT_EQ(stream.updateFromFile(path, 0, split), split);
+        const QString head = tree.writeFile(QStringLiteral("head-%1").arg(split), data.left(split));
+        EXPECT_EQ(stream.hexDigest(), toolDigest(QStringLiteral("/usr/bin/sha256sum"), head)) << split;
+        EXPECT_EQ(stream.updateFromFile(path, split, std::numeric_limits<qint64>::max()), data.size() - split);
+        EXPECT_EQ(stream.hexDigest(), whole) << split;
+    }
 }
 
 TEST(FileDigests, HexTextIsLowerCaseTwoDigitsPerByteWithoutSeparators)

@@ -89,6 +89,56 @@ TEST(DuplicateScan, ContentBeyondTheStartDecides)
     EXPECT_EQ(groups[0].id, QString::fromLatin1(sum.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0));
 }
 
+QString sha256Of(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// Files of one size are told apart whichever of them the walk meets first: several contents
+// sharing their start, one sharing nothing, more copies than are read side by side at once (so
+// that some reads see no copy of the file they are compared with), small and large sizes.
+TEST(DuplicateScan, EveryContentOfOneSizeFindsItsCopies)
+{
+    TempTree tree;
+    const auto content = [](char start, char tail, qsizetype size) {
+        return filled(start, 64 * 1024) + filled(tail, size - 64 * 1024);
+    };
+    struct Kind {
+        QByteArray content;
+        int copies;
+    };
+    const Kind kinds[] = {
+        { content('s', 'a', 100000), 3 }, // three kinds with one start
+        { content('s', 'b', 100000), 2 },
+        { content('s', 'c', 100000), 1 },
+        { content('t', 'a', 100000), 2 }, // another start
+        { filled('x', 100000) + "1", 1 }, // one byte longer: a size of its own
+        { content('m', 'h', 70000), 20 }, // many copies, in several batches, of two kinds
+        { content('m', 'i', 70000), 19 },
+        { filled('e', 900), 2 }, // no longer than the start
+        { filled('f', 900), 1 },
+        { filled('g', 900), 2 },
+    };
+    QHash<QString, int> expected; // copies by digest, for the kinds that have some
+    for (int kind = 0; kind < int(std::size(kinds)); ++kind) {
+        for (int copy = 0; copy < kinds[kind].copies; ++copy)
+            tree.writeFile(QStringLiteral("kind-%1/copy-%2").arg(kind).arg(copy), kinds[kind].content);
+        if (kinds[kind].copies > 1)
+            expected.insert(sha256Of(kinds[kind].content), kinds[kind].copies);
+    }
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    QHash<QString, int> found;
+    for (const DuplicateGroup &group : groups) {
+        found.insert(group.id, int(group.files.size()));
+        // All copies of one kind, under one folder.
+        const QString folder = relativePaths(tree, group).first().section(QLatin1Char('/'), 0, 0);
+        for (const QString &path : relativePaths(tree, group))
+            EXPECT_EQ(path.section(QLatin1Char('/'), 0, 0), folder) << group.id.toStdString();
+    }
+    EXPECT_EQ(found, expected);
+}
+
 // Two hard links to one file and a copy: one group of three paths, but deleting a link frees
 // nothing, so one size is reclaimable. Two links alone are listed with nothing to reclaim.
 TEST(DuplicateScan, HardLinksAreListedButCountOnce)
