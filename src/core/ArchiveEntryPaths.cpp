@@ -1,14 +1,18 @@
 #include "core/ArchiveEntryPaths.h"
 
-bool isUnsafeArchiveEntryPath(const QString &path)
+bool isUnsafeArchiveEntryPath(QStringView path)
 {
-    QString slashed = path;
-    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (slashed.startsWith(QLatin1Char('/')) || slashed.startsWith(QLatin1Char('~')))
+    // Read in place, a backslash taken as "/": a listing of 100,000 names makes no copies.
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('~')))
         return true;
-    for (const QStringView component : QStringView(slashed).split(QLatin1Char('/')))
-        if (component == QLatin1String(".."))
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != QLatin1Char('/') && path[i] != QLatin1Char('\\'))
+            continue;
+        if (i - start == 2 && path[start] == QLatin1Char('.') && path[start + 1] == QLatin1Char('.'))
             return true;
+        start = i + 1;
+    }
     return false;
 }
 

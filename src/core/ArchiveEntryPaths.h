@@ -8,4 +8,4 @@
 // rewrites. Empty means every entry is safe. One pass over the texts; never fails.
 QStringList unsafeArchiveEntryPaths(const QStringList &paths);
 // The same test for one path.
-bool isUnsafeArchiveEntryPath(const QString &path);
+bool isUnsafeArchiveEntryPath(QStringView path);

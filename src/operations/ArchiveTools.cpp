@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,8 +35,9 @@ void startOrThrow(QProcess &process, const QString &executable, const QStringLis
 // as soon as the tool ends, whatever the interval.
 constexpr int keepGoingIntervalMs = 15;
 
-// Waits for the tool's end; false when `keepGoing` said no first, and the tool was killed.
-bool waitWhile(QProcess &process, const std::function<bool()> &keepGoing)
+// Waits for the tool's end, calling `meanwhile` at each look; false when `keepGoing` said no
+// first, and the tool was killed.
+bool waitWhile(QProcess &process, const std::function<bool()> &keepGoing, const std::function<void()> &meanwhile = {})
 {
     while (!process.waitForFinished(keepGoingIntervalMs)) {
         if (process.state() == QProcess::NotRunning)
@@ -45,6 +47,8 @@ bool waitWhile(QProcess &process, const std::function<bool()> &keepGoing)
             process.waitForFinished(-1);
             return false;
         }
+        if (meanwhile)
+            meanwhile();
     }
     return true;
 }
@@ -70,16 +74,17 @@ bool isLineBreak(char16_t c)
     }
 }
 
-// All that was written to the anonymous file, read from its start.
-QByteArray capturedBytes(const UniqueFd &capture)
+// What was written to the anonymous file so far, from byte `from` on.
+QByteArray capturedBytes(const UniqueFd &capture, qint64 from = 0)
 {
     struct stat info { };
     if (::fstat(capture.get(), &info) != 0)
         throw AppError(systemErrorText(errno));
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    QByteArray bytes(qsizetype(std::max<qint64>(info.st_size - from, 0)), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t count = ::pread(capture.get(), bytes.data() + done, size_t(bytes.size() - done), done);
+        const ssize_t count
+            = ::pread(capture.get(), bytes.data() + done, size_t(bytes.size() - done), off_t(from + done));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -146,6 +151,29 @@ std::optional<ArchiveListing> ToolOutputReader::finish(const std::function<bool(
     return finish();
 }
 
+std::optional<int> ToolOutputReader::follow(
+    const std::function<bool()> &keepGoing, const std::function<void(QByteArrayView)> &received)
+{
+    qint64 handed = 0;
+    const auto handOn = [&](bool ended) {
+        const QByteArray bytes = capturedBytes(m_capture, handed);
+        const qsizetype end = ended ? bytes.size() : bytes.lastIndexOf('\n') + 1;
+        if (end == 0)
+            return;
+        received(QByteArrayView(bytes).first(end));
+        handed += end;
+    };
+    if (!waitWhile(*m_process, keepGoing, [&] { handOn(false); }))
+        return std::nullopt;
+    handOn(true);
+    return statusOf(*m_process);
+}
+
+QString ToolOutputReader::text() const
+{
+    return QString::fromUtf8(capturedBytes(m_capture));
+}
+
 ArchiveListing readToolOutput(const QString &executable, const QStringList &arguments)
 {
     return ToolOutputReader(executable, arguments).finish();
@@ -169,16 +197,21 @@ std::optional<int> runProcessWhile(const QString &executable, const QStringList 
     return statusOf(process);
 }
 
-QStringList splitLines(QStringView text)
+void forEachLine(QStringView text, const std::function<void(QStringView)> &line)
 {
-    QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isLineBreak(text[i].unicode()))
             continue;
         if (i > start)
-            lines.append(text.mid(start, i - start).toString());
+            line(text.mid(start, i - start));
         start = i + 1;
     }
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    forEachLine(text, [&](QStringView piece) { lines.append(piece.toString()); });
     return lines;
 }

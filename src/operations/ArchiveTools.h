@@ -2,6 +2,7 @@
 
 #include "platform/UniqueFd.h"
 
+#include <QByteArrayView>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,13 @@ public:
     // As `finish`, asking `keepGoing` every few milliseconds: when it says no, the tool is killed
     // and none is returned.
     std::optional<ArchiveListing> finish(const std::function<bool()> &keepGoing);
+    // As that `finish`, handing what the tool writes to `received` while it runs, so that a long
+    // output is taken in as it comes: pieces that end after a "\n", then the rest once it ended.
+    // Returns the exit status.
+    std::optional<int> follow(
+        const std::function<bool()> &keepGoing, const std::function<void(QByteArrayView)> &received);
+    // All the tool wrote up to now, decoded as `finish` does.
+    QString text() const;
 
 private:
     UniqueFd m_capture;
@@ -76,3 +84,5 @@ std::optional<int> runProcessWhile(const QString &executable, const QStringList 
 // The lines of a tool's output: split at every line break (LF, VT, FF, CR, NEL, U+2028, U+2029;
 // CR LF counts once), empty pieces dropped, spaces kept.
 QStringList splitLines(QStringView text);
+// The same lines handed to `line` one by one, as views into `text`: nothing is copied.
+void forEachLine(QStringView text, const std::function<void(QStringView)> &line);

@@ -16,24 +16,15 @@ struct ArchiveInspectorText {
 };
 
 // unzip says so, with status 1, for a ZIP without members: nothing is wrong with it.
-bool isEmptyZipWarning(const ArchiveListing &run)
+bool isEmptyZipWarning(int status, const QString &text)
 {
     static const QRegularExpression warning(
         QStringLiteral("^warning \\[.*\\]:\\s+zipfile is empty$"), QRegularExpression::MultilineOption);
-    return run.status == 1 && warning.match(run.text).hasMatch();
-}
-
-ArchiveListing runTool(const QString &executable, const QStringList &arguments, const std::function<bool()> &keepGoing)
-{
-    ToolOutputReader reader(executable, arguments, ToolOutputReader::Stream::both);
-    std::optional<ArchiveListing> run = reader.finish(keepGoing ? keepGoing : [] { return true; });
-    if (!run)
-        throw CancelledError();
-    return *run;
+    return status == 1 && warning.match(text).hasMatch();
 }
 
 // Size, date and time, then the name: the rest of the line after the time's following spaces.
-std::optional<std::pair<qint64, QString>> zipMember(const QString &line)
+std::optional<std::pair<qint64, QStringView>> zipMember(QStringView line)
 {
     qsizetype position = 0;
     const auto skipSpaces = [&] {
@@ -48,7 +39,7 @@ std::optional<std::pair<qint64, QString>> zipMember(const QString &line)
             ++position;
         if (position == start)
             return std::nullopt;
-        field = QStringView(line).mid(start, position - start);
+        field = line.mid(start, position - start);
     }
     skipSpaces();
     if (position >= line.size())
@@ -62,7 +53,7 @@ std::optional<std::pair<qint64, QString>> zipMember(const QString &line)
 
 ArchiveIntegrity integrityOf(const ArchiveListing &test, bool isZip)
 {
-    if (test.status == 0 || (isZip && isEmptyZipWarning(test)))
+    if (test.status == 0 || (isZip && isEmptyZipWarning(test.status, test.text)))
         return ArchiveIntegrity::valid;
     // Only unzip's own words: a member named "passwords.txt" in a damaged archive is no lock.
     if (isZip
@@ -72,61 +63,69 @@ ArchiveIntegrity integrityOf(const ArchiveListing &test, bool isZip)
     return ArchiveIntegrity::invalid;
 }
 
+// Appends the members of a listing's lines to `entries`, numbered on from their count: for a ZIP
+// unzip's member lines (size, date, time, name, the name keeping its inner and trailing spaces);
+// otherwise each line is a name.
+void appendEntries(QStringView lines, bool isZip, QList<ArchiveEntry> &entries)
+{
+    forEachLine(lines, [&](QStringView line) {
+        qint64 size = 0;
+        QStringView name = line;
+        if (isZip) {
+            const std::optional<std::pair<qint64, QStringView>> member = zipMember(line);
+            if (!member)
+                return;
+            std::tie(size, name) = *member;
+        }
+        if (name.isEmpty())
+            return;
+        const bool isDirectory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        entries.append({ entries.size(), name.toString(), size, isDirectory, isUnsafeArchiveEntryPath(name) });
+    });
+}
+
 } // namespace
 
 namespace ArchiveInspector {
 
-QList<ArchiveEntry> parseListing(const QString &output, bool isZip)
-{
-    QList<ArchiveEntry> entries;
-    for (const QString &line : splitLines(output)) {
-        qint64 size = 0;
-        QString name = line;
-        if (isZip) {
-            std::optional<std::pair<qint64, QString>> member = zipMember(line);
-            if (!member)
-                continue;
-            std::tie(size, name) = *member;
-        }
-        if (name.isEmpty())
-            continue;
-        QString normalized = name;
-        normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const bool unsafe = isUnsafeArchiveEntryPath(name);
-        entries.append({ entries.size(), name, size, normalized.endsWith(QLatin1Char('/')), unsafe });
-    }
-    return entries;
-}
-
 ArchiveInspection inspectArchive(const QString &path, const std::function<bool()> &keepGoing)
 {
-    const auto stopped = [&] { return keepGoing && !keepGoing(); };
-    if (stopped())
+    const std::function<bool()> going = keepGoing ? keepGoing : [] { return true; };
+    if (!going())
         throw CancelledError();
     const bool isZip = PathNames::extension(path).toLower() == QLatin1String("zip");
     const QString tool = QLatin1String(isZip ? unzipToolPath : bsdtarToolPath);
-    const ArchiveListing listing
-        = runTool(tool, { isZip ? QStringLiteral("-l") : QStringLiteral("-tf"), path }, keepGoing);
-    if (listing.status != 0 && !(isZip && isEmptyZipWarning(listing))) {
-        const QString message = listing.text.trimmed().isEmpty()
-            ? ArchiveInspectorText::tr("The archive could not be inspected.")
-            : listing.text;
-        throw AppError(message);
-    }
+    // Side by side: the test reads the whole archive while the listing is taken in, and whichever
+    // way this ends, a run still going is killed with its reader.
+    ToolOutputReader listingRun(
+        tool, { isZip ? QStringLiteral("-l") : QStringLiteral("-tf"), path }, ToolOutputReader::Stream::both);
+    ToolOutputReader testRun(
+        tool, { isZip ? QStringLiteral("-tqq") : QStringLiteral("-tf"), path }, ToolOutputReader::Stream::both);
     ArchiveInspection inspection;
-    inspection.archiveURL = QUrl::fromLocalFile(path);
-    inspection.entries = parseListing(listing.text, isZip);
-    if (stopped())
+    // Parsed while the tool still writes: a listing of 100,000 lines is ready when it ends.
+    const std::optional<int> status = listingRun.follow(
+        going, [&](QByteArrayView lines) { appendEntries(QString::fromUtf8(lines), isZip, inspection.entries); });
+    if (!status)
         throw CancelledError();
+    if (*status != 0) {
+        const QString text = listingRun.text();
+        if (!(isZip && isEmptyZipWarning(*status, text)))
+            throw AppError(
+                text.trimmed().isEmpty() ? ArchiveInspectorText::tr("The archive could not be inspected.") : text);
+    }
+    if (!going())
+        throw CancelledError();
+    inspection.archiveURL = QUrl::fromLocalFile(path);
     for (const ArchiveEntry &entry : std::as_const(inspection.entries)) {
         inspection.totalUncompressedBytes += entry.uncompressedBytes;
         inspection.unsafeEntryCount += entry.hasUnsafePath ? 1 : 0;
     }
-    const ArchiveListing test
-        = runTool(tool, { isZip ? QStringLiteral("-tqq") : QStringLiteral("-tf"), path }, keepGoing);
-    inspection.integrity = integrityOf(test, isZip);
+    const std::optional<ArchiveListing> test = testRun.finish(going);
+    if (!test)
+        throw CancelledError();
+    inspection.integrity = integrityOf(*test, isZip);
     if (inspection.integrity != ArchiveIntegrity::valid) {
-        const QString detail = test.text.trimmed();
+        const QString detail = test->text.trimmed();
         inspection.integrityDetail
             = detail.isEmpty() ? ArchiveInspectorText::tr("Archive integrity test failed.") : detail;
     }

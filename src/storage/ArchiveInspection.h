@@ -36,16 +36,13 @@ struct ArchiveInspection {
 
 namespace ArchiveInspector {
 
-// Lists the local archive at `path` and tests it without extracting anything: unzip ("-l", then
+// Lists the local archive at `path` and tests it without extracting anything: unzip ("-l" and
 // "-tqq") for a name ending in ".zip" in any case, bsdtar ("-tf", twice) for every other. Both
 // streams of each run are read in the order written. A failed test is a result (damaged, or
 // encrypted when unzip could not get a password); a failed listing throws AppError with the
-// tool's text; once `keepGoing` says no the running tool is killed and CancelledError thrown.
+// tool's text. The test runs beside the listing; once `keepGoing` says no, or the listing fails,
+// every tool still running is killed, and a stop throws CancelledError.
 // Blocks: run it off the GUI thread.
 ArchiveInspection inspectArchive(const QString &path, const std::function<bool()> &keepGoing = {});
-
-// The members of a listing's lines: for a ZIP unzip's member lines (size, date, time, name, the
-// name keeping its inner and trailing spaces); otherwise each line is a name.
-QList<ArchiveEntry> parseListing(const QString &output, bool isZip);
 
 } // namespace ArchiveInspector

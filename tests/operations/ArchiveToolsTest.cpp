@@ -41,3 +41,29 @@ TEST(ArchiveToolsTest, FailureStatusIsGivenNotThrown)
     EXPECT_THROW(readToolOutput(QStringLiteral("/nonexistent/tool"), {}), AppError);
     EXPECT_THROW(runProcessAndWait(QStringLiteral("/nonexistent/tool"), {}, {}), AppError);
 }
+
+TEST(ArchiveToolsTest, FollowHandsOnWholeLinesWhileTheToolRuns)
+{
+    // Lines written over about half a second, "é" cut nowhere, the last one without a line end.
+    ToolOutputReader reader(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("for i in 1 2 3 4 5 6 7 8 9 10; do printf 'line %s é\\n' $i; sleep 0.05; done; "
+                           "printf tail; echo oops >&2") },
+        ToolOutputReader::Stream::both);
+    QList<QByteArray> pieces;
+    const std::optional<int> status
+        = reader.follow([] { return true; }, [&](QByteArrayView piece) { pieces << piece.toByteArray(); });
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(pieces.size(), 2) << "nothing was handed on before the end";
+    for (qsizetype index = 0; index + 1 < pieces.size(); ++index)
+        EXPECT_TRUE(pieces[index].endsWith('\n')) << pieces[index].toStdString();
+    QByteArray expected;
+    for (int line = 1; line <= 10; ++line)
+        expected += "line " + QByteArray::number(line) + " \xc3\xa9\n";
+    expected += "tailoops\n";
+    EXPECT_EQ(pieces.join(), expected);
+    EXPECT_EQ(reader.text(), QString::fromUtf8(expected));
+
+    ToolOutputReader stalled(QStringLiteral("/bin/sleep"), { QStringLiteral("30") });
+    EXPECT_EQ(stalled.follow([] { return false; }, [](QByteArrayView) {}), std::nullopt);
+}

@@ -62,6 +62,29 @@ TEST(ArchiveInspection, ZipMembersKeepTheirSpacesAndUnsafePathsAreMarked)
     EXPECT_EQ(inspection.integrity, ArchiveIntegrity::valid);
 }
 
+TEST(ArchiveInspection, ALongListingTakenInWhileItIsWrittenLosesNoMember)
+{
+    // Long enough that unzip is still writing when its first lines are parsed.
+    TempTree tree;
+    QList<CraftedEntry> members;
+    for (int index = 0; index < 30000; ++index)
+        members.append({ QStringLiteral("dossier %1/élément  %2.txt").arg(index / 1000).arg(index).toUtf8(),
+            CraftedEntry::Type::file, QByteArray::number(index) });
+    const QString archive = tree.path(QStringLiteral("many.zip"));
+    craftArchive(archive, members);
+    const ArchiveInspection inspection = ArchiveInspector::inspectArchive(archive);
+    EXPECT_EQ(names(inspection.entries), zipEntryNames(archive));
+    ASSERT_EQ(inspection.entries.size(), 30000);
+    qint64 total = 0;
+    for (qsizetype index = 0; index < inspection.entries.size(); ++index) {
+        ASSERT_EQ(inspection.entries[index].id, index);
+        total += QByteArray::number(index).size();
+    }
+    EXPECT_EQ(inspection.totalUncompressedBytes, total);
+    EXPECT_EQ(inspection.entries[29999].name, QStringLiteral("dossier 29/élément  29999.txt"));
+    EXPECT_EQ(inspection.integrity, ArchiveIntegrity::valid);
+}
+
 TEST(ArchiveInspection, OtherArchivesAreListedByBsdtarWithoutSizes)
 {
     TempTree tree;
@@ -210,20 +233,19 @@ TEST(ArchiveInspectorModel, CancelKillsTheToolAndKeepsTheEarlierResult)
     ASSERT_TRUE(waitUntil([&] { return !model.isInspecting(); }));
     ASSERT_TRUE(model.inspection());
 
-    // A pipe named like an archive: unzip waits on it until it is killed.
+    // A pipe named like an archive: the listing and the test both wait on it until they are killed.
     const QString pipe = tree.path(QStringLiteral("stalled.zip"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto running = [&](const QString &option) {
+        return runTool(
+                   QStringLiteral("pgrep"), { QStringLiteral("-f"), QStringLiteral("unzip %1 ").arg(option) + pipe })
+            == 0;
+    };
     model.inspectArchiveAt(QUrl::fromLocalFile(pipe));
-    ASSERT_TRUE(waitUntil([&] {
-        QByteArray output;
-        runTool(QStringLiteral("pgrep"), { QStringLiteral("-f"), QStringLiteral("unzip -l ") + pipe }, {}, &output);
-        return !output.trimmed().isEmpty();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return running(QStringLiteral("-l")) && running(QStringLiteral("-tqq")); }));
     model.cancelInspection();
     EXPECT_FALSE(model.isInspecting());
-    EXPECT_TRUE(waitUntil([&] {
-        return runTool(QStringLiteral("pgrep"), { QStringLiteral("-f"), QStringLiteral("unzip -l ") + pipe }) != 0;
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !running(QStringLiteral("-l")) && !running(QStringLiteral("-tqq")); }));
     QTest::qWait(100);
     ASSERT_TRUE(model.inspection());
     EXPECT_EQ(names(model.inspection()->entries), QStringList { QStringLiteral("a.txt") });
