@@ -50,12 +50,18 @@ FileItem FileItem::local(
 
 void FileItem::setName(QString pathName)
 {
-    if (NativeNames::hasEscapes(pathName)) {
-        m_nameBytes = NativeNames::encode(pathName);
+    if (NativeNames::hasEscapes(pathName))
         name = NativeNames::displayed(pathName);
-    } else {
+    else
         name = std::move(pathName);
-    }
+}
+
+// A name that is not UTF-8 shows U+FFFD; its path keeps the bytes.
+QByteArray FileItem::nameBytes() const
+{
+    if (!name.contains(QChar::ReplacementCharacter))
+        return name.toUtf8();
+    return NativeNames::encode(PathNames::lastComponent(path()));
 }
 
 FileItem FileItem::listed(QString path, QString name, const std::optional<FileResourceValues> &values,

@@ -32,9 +32,10 @@ struct FileResourceValues {
 // One listed file or folder: an immutable value, identified by its location. A changed file gives
 // a new, unequal record at the next listing.
 //
-// Kept small for folders of 100,000 entries (about 110 bytes plus the texts, all implicitly
-// shared): the location is stored as text (the absolute path of a local item, the full URL text
-// of a remote one) and turned into a QUrl only when asked.
+// Kept small for folders of 100,000 entries (112 bytes plus the texts, all implicitly shared):
+// the location is stored as text (the absolute path of a local item, the full URL text of a
+// remote one) and turned into a QUrl only when asked, and the bytes of a name that is not UTF-8
+// are read from the location's path rather than stored a second time.
 struct FileItem {
     // The last path component as the user reads it: bytes that are not UTF-8 show as U+FFFD (the
     // path and `nameBytes()` keep them; see platform/NativeNames.h).
@@ -91,7 +92,7 @@ struct FileItem {
     // file exactly: encoded with NativeNames::encode it gives the bytes of every call.
     QString path() const;
     // The last path component as the file system gave it.
-    QByteArray nameBytes() const { return m_nameBytes.isEmpty() ? name.toUtf8() : m_nameBytes; }
+    QByteArray nameBytes() const;
 
     // For a link whose destination could be read, the fully resolved target.
     std::optional<QUrl> symlinkTargetURL() const;
@@ -116,12 +117,11 @@ struct FileItem {
     static QString locationOf(const QUrl &url);
 
 private:
-    // Sets `name` and the bytes of a name given as a path text.
+    // Sets `name` from a name given as a path text.
     void setName(QString pathName);
 
     QString m_location;
     QString m_symlinkTarget;
-    QByteArray m_nameBytes; // only for a name that is not UTF-8: `name` then shows U+FFFD
 };
 
 size_t qHash(const FileItem &item, size_t seed = 0) noexcept;

@@ -129,6 +129,8 @@ LocalFolderListing LocalFolderListing::read(
     const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder), descriptor };
     const QString prefix = entryPrefix(folder);
     const qsizetype count = qsizetype(nameStarts.size());
+    // Exactly `count`: resize alone would round the capacity up to a power of two.
+    listing.items.reserve(count);
     listing.items.resize(count);
     std::vector<qsizetype> chunkStarts;
     for (qsizetype start = 0; start < count; start += chunkSize)

@@ -616,7 +616,9 @@ QCoro::Task<> PaneViewModel::loadFolder(
 void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QString> &errorText,
     QList<FileItem> &&sorted, const LoadRequest &request)
 {
-    m_allItems = std::move(items);
+    const bool unfiltered = !m_tagFilter && !hasActiveSearch();
+    // Shown whole, the sorted list is the listing too: the unsorted one goes.
+    m_allItems = unfiltered && !errorText ? std::move(sorted) : std::move(items);
     m_shownLoadToken = request.token;
     m_listingFailed = errorText.has_value();
     setListingError(errorText);
@@ -627,11 +629,11 @@ void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QS
         // listing's results over the failure.
         cancelSearch();
         publishItems({});
-    } else if (!m_tagFilter && !hasActiveSearch()) {
+    } else if (unfiltered) {
         // The background sort is good while the listing is shown as it is; an order chosen since
         // it started is applied by a re-sort of its own, also off this thread.
         endSearch();
-        publishItems(sorted);
+        publishWholeListing();
         if (request.sortOrder != m_sortOrder)
             resortItems();
     } else {
@@ -665,7 +667,19 @@ void PaneViewModel::applyFilters()
         return;
     }
     endSearch();
-    publishItems(sortedItems(filteredByTag(m_allItems)));
+    if (m_tagFilter) {
+        publishItems(sortedItems(filteredByTag(m_allItems)));
+        return;
+    }
+    m_allItems = sortedItems(m_allItems);
+    publishWholeListing();
+}
+
+// An unchanged relisting keeps the rows shown, which then stand for the listing too.
+void PaneViewModel::publishWholeListing()
+{
+    publishItems(m_allItems);
+    m_allItems = m_items;
 }
 
 QList<FileItem> PaneViewModel::sortedItems(const QList<FileItem> &items) const
@@ -738,6 +752,8 @@ void PaneViewModel::publishReordered(ItemOrder::Reordered &&reordered)
 {
     if (std::is_sorted(reordered.previousRows.cbegin(), reordered.previousRows.cend()))
         return;
+    if (m_allItems.isSharedWith(m_items))
+        m_allItems = reordered.items;
     m_items = std::move(reordered.items);
     m_selectedRows.reset();
     m_previousRows = std::move(reordered.previousRows);

@@ -105,6 +105,8 @@ public:
 
     const QUrl &currentURL() const { return m_currentURL; }
     const QList<FileItem> &items() const { return m_items; }
+    // The listing, in no particular order. While neither a tag filter nor a search is shown it is
+    // `items` itself (the same implicitly shared list), so a large folder is held once.
     const QList<FileItem> &allItems() const { return m_allItems; }
     // While `itemsChanged` is sent for a re-sort (the same items in a new order): for each row of
     // `items`, the row its item held before, so a view can move its rows without matching them by
@@ -528,6 +530,8 @@ public:
     void trashAfterSafetyCheck(const QList<FileItem> &targets, bool uninstalling);
 
 private:
+    // Publishes `m_allItems`, sorted, and shares it with the rows shown.
+    void publishWholeListing();
     friend struct TransferCheckInFlight;
     // The search fields as the user typed them (texts untrimmed).
     struct SearchFields {

@@ -27,10 +27,12 @@ bool waitForListing(PaneViewModel &pane, qint64 revision)
         && waitUntil([] { return detachedWorkPool().activeThreadCount() == 0; });
 }
 
-// The pane's invariants: the selection holds only shown items, and the shown items are in the
-// pane's order.
+// The pane's invariants: the selection holds only shown items, the shown items are in the
+// pane's order, and a listing shown whole is held once.
 ::testing::AssertionResult isConsistent(const PaneViewModel &pane)
 {
+    if (!pane.tagFilter() && !pane.hasActiveSearch() && !pane.allItems().isSharedWith(pane.items()))
+        return ::testing::AssertionFailure() << "the listing is held apart from the rows that show it whole";
     QSet<QString> shown;
     for (const FileItem &item : pane.items())
         shown.insert(item.location());
@@ -283,8 +285,11 @@ TEST(PaneViewModel, ResortsOffTheGUIThreadKeepingTheSelectionAndDroppingStaleSor
     ASSERT_TRUE(settled());
     EXPECT_EQ(shownNames(*pane), QStringList({ "a.txt" }));
     EXPECT_EQ(itemsChanged.count(), 1);
+    EXPECT_TRUE(isConsistent(*pane));
+    EXPECT_EQ(pane->allItems().size(), 3);
     pane->setTagFilter(std::nullopt);
     EXPECT_EQ(shownNames(*pane), QStringList({ "a.txt", "c.txt", "b.txt" }));
+    EXPECT_TRUE(isConsistent(*pane));
 }
 
 // An order chosen while a listing is read applies to that listing too, once it is shown.
@@ -317,6 +322,7 @@ TEST(PaneViewModel, UnchangedRelistingDisturbsNoView)
     EXPECT_EQ(itemsChanged.count(), 0);
     EXPECT_EQ(selectionChanged.count(), 1);
     EXPECT_EQ(pane->selection().size(), 2);
+    EXPECT_TRUE(isConsistent(*pane));
 
     // A change is published, and selected items that are gone leave the selection; an item that
     // came since was never selected.
