@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -483,8 +484,15 @@ const QList<int> &PaneViewModel::selectedRows() const
         } else if (!m_selectedURLs.isEmpty()) {
             const QSet<QString> &wanted = selectedLocations();
             rows.reserve(qMin(wanted.size(), m_items.size()));
+            // A click or a key selects one row: comparing each location with a few texts (length
+            // first, then a memory compare) costs a fraction of hashing every location.
+            constexpr qsizetype fewSelected = 4;
+            const QList<QString> few = wanted.size() <= fewSelected ? wanted.values() : QList<QString>();
             for (int row = 0; row < m_items.size(); ++row) {
-                if (wanted.contains(m_items.at(row).location()))
+                const QString &location = m_items.at(row).location();
+                const bool selected = few.isEmpty() ? wanted.contains(location)
+                                                    : std::find(few.cbegin(), few.cend(), location) != few.cend();
+                if (selected)
                     rows.append(row);
             }
         }
@@ -754,8 +762,22 @@ void PaneViewModel::publishReordered(ItemOrder::Reordered &&reordered)
         return;
     if (m_allItems.isSharedWith(m_items))
         m_allItems = reordered.items;
+    // Selected rows move with their items: no location is matched again.
+    if (m_selectedRows && !m_selectsAll && reordered.previousRows.size() == m_items.size()) {
+        std::vector<bool> wasSelected(size_t(m_items.size()), false);
+        for (const int row : std::as_const(*m_selectedRows))
+            wasSelected[size_t(row)] = true;
+        QList<int> rows;
+        rows.reserve(m_selectedRows->size());
+        for (int row = 0; row < reordered.previousRows.size(); ++row) {
+            if (wasSelected[size_t(reordered.previousRows.at(row))])
+                rows.append(row);
+        }
+        m_selectedRows = std::move(rows);
+    } else {
+        m_selectedRows.reset();
+    }
     m_items = std::move(reordered.items);
-    m_selectedRows.reset();
     m_previousRows = std::move(reordered.previousRows);
     Q_EMIT itemsChanged();
     m_previousRows.clear();

@@ -244,6 +244,8 @@ TEST(PaneViewModel, ResortsOffTheGUIThreadKeepingTheSelectionAndDroppingStaleSor
     const QUrl c = QUrl::fromLocalFile(tree.writeFile(QStringLiteral("dir/c.txt"), "22"));
     auto pane = paneAt(tree.path(QStringLiteral("dir")));
     pane->setSelection({ a, c });
+    // Rows already matched move with their items through each re-sort.
+    ASSERT_EQ(itemNames(pane->selectedItems()), QStringList({ "a.txt", "c.txt" }));
     QSignalSpy itemsChanged(pane.get(), &PaneViewModel::itemsChanged);
     QSignalSpy selectionChanged(pane.get(), &PaneViewModel::selectionChanged);
     // The pool's work is done and the results it posted have been taken: a sort not dropped would
