@@ -12,53 +12,54 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr qreal captionScale = 0.85;
 
-// The name broken into at most two lines of `width`, the second elided when more is left.
-QStringList nameLines(const QString &name, const QFont &font, int width)
+int captionWidth()
 {
-    QTextLayout layout(name, font);
-    QTextOption option(Qt::AlignHCenter);
+    return PaneIconGrid::tileWidth - 8;
+}
+
+std::unique_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, int width, int lines)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    // Keeps the glyphs past endLayout(), so drawing the lines later shapes nothing again.
+    layout->setCacheEnabled(true);
+    // Left whatever the text's direction: the painter centres each line by its advance.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    for (int made = 0; made < lines; ++made) {
+        QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == 1) {
-            lines << QFontMetrics(font).elidedText(name.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << name.mid(line.textStart(), line.textLength());
     }
-    layout.endLayout();
-    return lines;
+    layout->endLayout();
+    return layout;
 }
 
 struct TileLayout {
     QRect tile;
     QRect icon;
-    QStringList lines;
     QRect name;
     QRect badge; // empty without a change
     std::optional<GitFileChange> change;
 };
 
-TileLayout layOutTile(const QRect &cell, const FileItem &item, const PaneViewModel &pane, const QFont &base)
+// The tile's parts for a name of `lineCount` lines of `lineSpacing` in `font`.
+TileLayout layOutTile(const QRect &cell, const FileItem &item, const PaneViewModel &pane, const QFont &font,
+    qsizetype lineCount, int lineSpacing)
 {
     TileLayout layout;
     layout.tile = IconGridDelegate::tileIn(cell);
-    const QFont font = IconGridDelegate::nameFont(base);
-    const QFontMetrics metrics(font);
-    const int textWidth = layout.tile.width() - 8;
-    layout.lines = nameLines(item.name, font, textWidth);
+    const int textWidth = captionWidth();
     layout.change = pane.gitChange(item);
-    const int nameHeight = int(layout.lines.size()) * metrics.lineSpacing();
+    const int nameHeight = int(lineCount) * lineSpacing;
     QSize badgeSize;
     if (layout.change)
         badgeSize = GitStatusBadge { *layout.change, false }.sizeHint(font).boundedTo(QSize(textWidth, 100));
@@ -110,13 +111,83 @@ QFont IconGridDelegate::nameFont(const QFont &base)
     return caption;
 }
 
+// The name broken into at most two lines of the caption's width, the second elided when more is
+// left; shaped once, by the layout that breaks it, unless the second line needs an ellipsis.
+std::shared_ptr<const IconGridDelegate::CaptionLayout> IconGridDelegate::captionOf(
+    const QString &name, const QFont &base) const
+{
+    if (base != m_captionBase || m_lineSpacing == 0) {
+        m_captions.clear();
+        m_olderCaptions.clear();
+        m_captionBase = base;
+        m_captionFont = nameFont(base);
+        m_lineSpacing = QFontMetrics(m_captionFont).lineSpacing();
+        m_textHeight = QFontMetricsF(m_captionFont).height();
+    }
+    if (const auto found = m_captions.constFind(name); found != m_captions.cend())
+        return *found;
+    std::shared_ptr<const CaptionLayout> caption = m_olderCaptions.take(name);
+    if (!caption) {
+        auto made = std::make_shared<CaptionLayout>();
+        QString text = name;
+        // As a single-line text is drawn: line breaks show as spaces.
+        text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        made->layout = laidOut(text, m_captionFont, captionWidth(), 2);
+        const int lineCount = made->layout->lineCount();
+        if (lineCount == 2) {
+            const QTextLine second = made->layout->lineAt(1);
+            const QString rest = text.mid(second.textStart());
+            if (second.textStart() + second.textLength() < text.size() || rest.back().isSpace())
+                made->elided = laidOut(QFontMetrics(m_captionFont).elidedText(rest, Qt::ElideRight, captionWidth()),
+                    m_captionFont, std::numeric_limits<int>::max() / 4, 1);
+        }
+        // Centred by its advance with the spaces it ends with, as a line drawn alone would be.
+        for (int number = 0; number < made->lineCount(); ++number) {
+            const QTextLine line = made->line(number);
+            const QString &lineText = number == 1 && made->elided ? made->elided->text() : text;
+            qsizetype end = line.textStart() + line.textLength();
+            const qsizetype textEnd = end;
+            while (end > line.textStart() && lineText.at(end - 1).isSpace())
+                --end;
+            made->advances[number] = line.naturalTextWidth();
+            if (end < textEnd)
+                made->advances[number]
+                    += QFontMetricsF(m_captionFont).horizontalAdvance(lineText.mid(end, textEnd - end));
+        }
+        caption = std::move(made);
+    }
+    if (m_captions.size() >= captionLimit)
+        m_olderCaptions = std::exchange(m_captions, {});
+    m_captions.insert(name, caption);
+    return caption;
+}
+
+QTextLine IconGridDelegate::CaptionLayout::line(int number) const
+{
+    return number == 1 && elided ? elided->lineAt(0) : layout->lineAt(number);
+}
+
+QStringList IconGridDelegate::nameLines(const QString &name, const QFont &base) const
+{
+    const std::shared_ptr<const CaptionLayout> caption = captionOf(name, base);
+    QStringList lines;
+    for (int number = 0; number < caption->lineCount(); ++number) {
+        const QTextLine line = caption->line(number);
+        const QString &text = number == 1 && caption->elided ? caption->elided->text() : caption->layout->text();
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    return lines;
+}
+
 void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FileListModel &model = m_grid.listModel();
     if (index.row() >= model.rowCount())
         return;
     const FileItem &item = model.item(index.row());
-    const TileLayout layout = layOutTile(option.rect, item, model.pane(), option.font);
+    const std::shared_ptr<const CaptionLayout> caption = captionOf(item.name, option.font);
+    const TileLayout layout
+        = layOutTile(option.rect, item, model.pane(), m_captionFont, caption->lineCount(), m_lineSpacing);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_grid.isShownSelected(item)) {
@@ -133,17 +204,19 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         model.pane().contentsRevision() };
     thumbnail.paint(painter, layout.icon,
         m_grid.thumbnails().imagesFor(thumbnail, m_grid.viewport()->devicePixelRatioF()), option.widget);
-    const QFont font = nameFont(option.font);
-    painter->setFont(font);
+    painter->setFont(m_captionFont);
     painter->setPen(option.palette.color(QPalette::Text));
-    const int lineSpacing = QFontMetrics(font).lineSpacing();
-    for (qsizetype line = 0; line < layout.lines.size(); ++line) {
-        painter->drawText(
-            QRect(layout.name.left(), layout.name.top() + int(line) * lineSpacing, layout.name.width(), lineSpacing),
-            Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, layout.lines.at(line));
+    // Each line centred in its own line-spacing-high band, as a centred single line is drawn.
+    for (int number = 0; number < caption->lineCount(); ++number) {
+        const QTextLine line = caption->line(number);
+        const QRect band(
+            layout.name.left(), layout.name.top() + number * m_lineSpacing, layout.name.width(), m_lineSpacing);
+        line.draw(painter,
+            QPointF(band.left() + (band.width() - caption->advances[number]) / 2 - line.x(),
+                band.top() + (band.height() - m_textHeight) / 2 - line.y()));
     }
     if (layout.change)
-        GitStatusBadge { *layout.change, false }.paint(painter, layout.badge, font);
+        GitStatusBadge { *layout.change, false }.paint(painter, layout.badge, m_captionFont);
     painter->restore();
 }
 
@@ -157,7 +230,9 @@ bool IconGridDelegate::helpEvent(
 {
     const FileListModel &model = m_grid.listModel();
     if (index.isValid() && index.row() < model.rowCount()) {
-        const TileLayout layout = layOutTile(option.rect, model.item(index.row()), model.pane(), option.font);
+        const FileItem &item = model.item(index.row());
+        const TileLayout layout = layOutTile(option.rect, item, model.pane(), m_captionFont,
+            captionOf(item.name, option.font)->lineCount(), m_lineSpacing);
         if (layout.change && GitStatusBadge { *layout.change, false }.showToolTip(event, view, layout.badge))
             return true;
     }

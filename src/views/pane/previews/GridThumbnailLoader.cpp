@@ -3,6 +3,7 @@
 #include "core/FolderCover.h"
 #include "core/SFTPAddress.h"
 #include "platform/DetachedTask.h"
+#include "platform/ThumbnailMaker.h"
 
 #include <QPointer>
 
@@ -16,15 +17,23 @@ struct GridThumbnailRun {
         return [folder] { return folderCoverImageURL(folder); };
     }
 
+    // Whether a run could find a picture: a local file of a kind that has thumbnails, or a folder
+    // off a server while covers are shown. The others are settled without a run, so a page of
+    // text files scrolled into view starts none.
+    static bool mayFindPicture(const FileItem &item, bool showsCover)
+    {
+        if (item.isBrowsableFolder())
+            return showsCover && !SFTPAddress::isSFTPURL(item.url());
+        return item.isLocal() && ThumbnailMaker::hasThumbnailKind(item.path());
+    }
+
     // The picture a run finds: a file's thumbnail, or its folder's cover; null when there is none.
     static QCoro::Task<QImage> load(
         ThumbnailService &service, FileItem item, bool showsCover, int pixels, ThumbnailService::Cancel cancel)
     {
         const bool folder = item.isBrowsableFolder();
         QUrl file = item.url();
-        if (SFTPAddress::isSFTPURL(file) || (folder && !showsCover))
-            co_return QImage();
-        if (folder) {
+        if (folder && showsCover) {
             auto lookup = coverLookup(file);
             const std::optional<QUrl> cover = co_await awaitDetached(std::move(lookup));
             if (!cover || *cancel)
@@ -52,25 +61,35 @@ GridThumbnailLoader::GridThumbnailLoader(ThumbnailService &service, QObject *par
 GridThumbnailLoader::~GridThumbnailLoader()
 {
     for (const Tile &tile : std::as_const(m_tiles))
-        *tile.cancel = true;
+        if (tile.cancel)
+            *tile.cancel = true;
 }
 
+// Called for every tile painted: a tile whose key is unchanged costs one lookup, no key text.
 GridTileImages GridThumbnailLoader::imagesFor(const GridFileThumbnail &tile, qreal devicePixelRatio)
 {
-    const QString key = tile.taskKey();
     Tile &entry = m_tiles[tile.item.location()];
     entry.lastUse = ++m_uses;
-    if (entry.key == key)
+    if (entry.keyed && entry.revision == tile.contentsRevision && entry.showsCover == tile.showsFolderContentPreview)
         return entry.images;
     if (entry.cancel)
         *entry.cancel = true;
-    entry.key = key;
+    entry.keyed = true;
+    entry.revision = tile.contentsRevision;
+    entry.showsCover = tile.showsFolderContentPreview;
     entry.images = {};
+    entry.cancel.reset();
+    if (!GridThumbnailRun::mayFindPicture(tile.item, tile.showsFolderContentPreview)) {
+        entry.key.clear();
+        m_wanted.remove(tile.item.location());
+        return {};
+    }
+    entry.key = tile.taskKey();
     entry.cancel = std::make_shared<std::atomic_bool>(false);
     ++m_runsInFlight;
     m_wanted.insert(tile.item.location());
     const int pixels = qMax(1, qRound(2 * tile.size * devicePixelRatio));
-    GridThumbnailRun::run(this, m_service, tile.item, key, tile.showsFolderContentPreview, pixels, entry.cancel);
+    GridThumbnailRun::run(this, m_service, tile.item, entry.key, tile.showsFolderContentPreview, pixels, entry.cancel);
     if (m_tiles.size() > retainedTiles)
         dropOldest();
     return {};
@@ -107,6 +126,7 @@ void GridThumbnailLoader::withdraw(Tile &tile)
 {
     *tile.cancel = true;
     tile.key.clear();
+    tile.keyed = false;
 }
 
 void GridThumbnailLoader::dropOldest()
@@ -121,7 +141,8 @@ void GridThumbnailLoader::dropOldest()
     const quint64 oldestKept = *cut;
     for (auto tile = m_tiles.begin(); tile != m_tiles.end();) {
         if (tile->lastUse < oldestKept) {
-            *tile->cancel = true;
+            if (tile->cancel)
+                *tile->cancel = true;
             m_wanted.remove(tile.key());
             tile = m_tiles.erase(tile);
         } else {

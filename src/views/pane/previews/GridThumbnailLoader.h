@@ -11,8 +11,9 @@
 // images as it paints it; a tile whose task key is new (first shown, the folder preview switch
 // flipped, the listing reloaded) loses what it showed and starts one run, which withdraws the
 // tile's previous run. A run asks the thumbnail service for a file, or for a folder (with previews
-// on) looks up its cover off the GUI thread and asks for the cover's thumbnail; nothing is asked
-// for items on a server. A result is stored only while its run's key is still the tile's key, so a
+// on) looks up its cover off the GUI thread and asks for the cover's thumbnail. A tile that can
+// show no picture (an item on a server, a folder while previews are off, a file of a kind without
+// thumbnails) starts no run. A result is stored only while its run's key is still the tile's key, so a
 // late answer never shows on a tile that has moved on; `tileChanged` then asks for a repaint.
 //
 // Thumbnails are asked for at twice the tile's side in device pixels. The grid withdraws the runs
@@ -44,9 +45,13 @@ Q_SIGNALS:
 
 private:
     struct Tile {
-        QString key;
+        // What the tile's images were asked for (`keyed`): the key's parts besides the location.
+        bool keyed = false;
+        qint64 revision = 0;
+        bool showsCover = false;
+        QString key; // of the tile's run; empty without one
         GridTileImages images;
-        ThumbnailService::Cancel cancel;
+        ThumbnailService::Cancel cancel; // none without a run
         quint64 lastUse = 0;
     };
     friend struct GridThumbnailRun;

@@ -4,6 +4,7 @@
 #include "views/pane/PaneMenus.h"
 #include "views/pane/bars/PaneStatusBar.h"
 #include "views/pane/items/FileListModel.h"
+#include "views/pane/items/IconGridDelegate.h"
 #include "views/pane/items/PaneListView.h"
 
 #include "views/pane/PaneViewFixture.h"
@@ -304,4 +305,36 @@ TEST(IconGrid, DoubleClickingAFolderTileOpensIt)
     QTest::mouseClick(shell.viewport(), Qt::LeftButton, {}, point);
     QTest::mouseDClick(shell.viewport(), Qt::LeftButton, {}, point);
     EXPECT_TRUE(waitUntil([&] { return shell.left().currentURL() == shell.url(QStringLiteral("inbox")); }));
+}
+
+TEST(IconGrid, NamesShowInAtMostTwoLinesInTheCaptionFontOfTheMoment)
+{
+    GridShell shell;
+    const auto &delegate = *qobject_cast<IconGridDelegate *>(shell.grid()->itemDelegate());
+    const QString longName = QStringLiteral("a rather long file name that wraps onto two lines and more.txt");
+    QFont small = shell.grid()->font();
+    small.setPointSizeF(9);
+    QFont large = small;
+    large.setPointSizeF(20);
+
+    // Each case asked twice: the second answer comes from what the first one kept.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(delegate.nameLines(QStringLiteral("a.txt"), small), QStringList { QStringLiteral("a.txt") });
+        // Plain text whatever it looks like; a line break shows as a space.
+        EXPECT_EQ(delegate.nameLines(QStringLiteral("<b>x</b>"), small), QStringList { QStringLiteral("<b>x</b>") });
+        EXPECT_EQ(delegate.nameLines(QStringLiteral("two\nparts"), small), QStringList { QStringLiteral("two parts") });
+
+        const QStringList smallLines = delegate.nameLines(longName, small);
+        ASSERT_EQ(smallLines.size(), 2);
+        EXPECT_TRUE(longName.startsWith(smallLines[0]));
+        EXPECT_TRUE(smallLines[1].endsWith(QChar(0x2026)));
+        // A larger font gives shorter lines: nothing laid out for the other font is reused.
+        const QStringList largeLines = delegate.nameLines(longName, large);
+        ASSERT_EQ(largeLines.size(), 2);
+        EXPECT_LT(largeLines[0].size(), smallLines[0].size());
+        EXPECT_TRUE(largeLines[1].endsWith(QChar(0x2026)));
+    }
+    // A second line that fits keeps its whole text.
+    EXPECT_EQ(delegate.nameLines(QStringLiteral("holiday photos 2024 summer.txt"), small).join(QString()).remove(' '),
+        QStringLiteral("holidayphotos2024summer.txt"));
 }

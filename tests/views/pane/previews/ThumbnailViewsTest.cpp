@@ -273,3 +273,41 @@ TEST(GridThumbnailLoader, KeepsTheTileIconForFilesWithoutAPicture)
         EXPECT_EQ(painted(tile, loader.imagesFor(tile, 1)), paintedIcon(item, 58)) << item.name.toStdString();
     }
 }
+
+TEST(GridThumbnailLoader, StartsARunOnlyForTilesThatCanShowAPicture)
+{
+    TempTree tree;
+    const FileItem photo = FileItem::local(tree.writeFile(QStringLiteral("beach.png"), picture(Qt::red)));
+    const FileItem notes = FileItem::local(tree.writeFile(QStringLiteral("notes.txt"), "text"));
+    const FileItem folder = FileItem::local(tree.makeFolder(QStringLiteral("Photos")));
+    const FileItem remote = FileItem::remote(QUrl(QStringLiteral("sftp://u@example.org/beach.png")),
+        QStringLiteral("beach.png"), false, false, 10, QDateTime::currentDateTimeUtc(), 0644);
+    const struct {
+        GridFileThumbnail tile;
+        qsizetype runs;
+    } cases[] = {
+        { { notes, 58, true, 1 }, 0 },
+        { { folder, 58, false, 1 }, 0 },
+        { { remote, 58, true, 1 }, 0 },
+        { { folder, 58, true, 1 }, 1 },
+        { { photo, 58, true, 1 }, 1 },
+    };
+    for (const auto &[tile, runs] : cases) {
+        ThumbnailService service;
+        GridThumbnailLoader loader(service);
+        loader.imagesFor(tile, 1);
+        EXPECT_EQ(loader.runsInFlight(), runs) << tile.item.name.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return loader.runsInFlight() == 0; }));
+    }
+
+    // A tile that had a run and no longer can show a picture drops the late answer.
+    ThumbnailService service;
+    GridThumbnailLoader loader(service);
+    QSignalSpy changed(&loader, &GridThumbnailLoader::tileChanged);
+    tree.writeFile(QStringLiteral("Photos/cover.png"), picture(Qt::blue));
+    loader.imagesFor({ folder, 58, true, 1 }, 1);
+    loader.imagesFor({ folder, 58, false, 1 }, 1);
+    ASSERT_TRUE(waitUntil([&] { return loader.runsInFlight() == 0; }));
+    EXPECT_TRUE(loader.imagesFor({ folder, 58, false, 1 }, 1).folderCover.isNull());
+    EXPECT_EQ(changed.size(), 0);
+}
