@@ -76,12 +76,25 @@ QThreadPool &listingPool()
     return *pool;
 }
 
-QFuture<QList<QUrl>> startListing(const QUrl &url)
+// The subfolders and their row titles: the titles too are made on the listing's thread, since
+// taking the names of 10,000 URLs apart would hold the window for milliseconds.
+struct ChildFolders {
+    QList<QUrl> urls;
+    QStringList titles;
+};
+
+QFuture<ChildFolders> startListing(const QUrl &url)
 {
-    return QtConcurrent::run(&listingPool(), [url] { return SidebarEntries::listChildDirectories(url); });
+    return QtConcurrent::run(&listingPool(), [url] {
+        ChildFolders children { SidebarEntries::listChildDirectories(url), {} };
+        children.titles.reserve(children.urls.size());
+        for (const QUrl &child : std::as_const(children.urls))
+            children.titles.append(child.fileName());
+        return children;
+    });
 }
 
-QCoro::Task<QList<QUrl>> listFolder(QUrl url)
+QCoro::Task<ChildFolders> listFolder(QUrl url)
 {
     co_return co_await startListing(url);
 }
@@ -174,26 +187,24 @@ void SidebarModel::toggleSection(Section section)
     rebuild();
 }
 
-std::unique_ptr<SidebarModel::FolderNode> SidebarModel::makeNode(
-    const QUrl &url, const QString &title, const QString &symbol, const QColor &color, bool localizesTitle, int depth)
+void SidebarModel::setUpNode(FolderNode &node, const QUrl &url, const QString &title, const QString &symbol,
+    const QColor &color, bool localizesTitle, int depth)
 {
-    auto node = std::make_unique<FolderNode>();
-    node->serial = m_nextSerial++;
-    node->url = url;
-    node->title = title;
-    node->systemImage = symbol;
-    node->color = color;
-    node->localizesTitle = localizesTitle;
-    node->depth = depth;
-    m_liveNodes.insert(node->serial, node.get());
-    return node;
+    node.serial = m_nextSerial++;
+    node.url = url;
+    node.title = title;
+    node.systemImage = symbol;
+    node.color = color;
+    node.localizesTitle = localizesTitle;
+    node.depth = depth;
+    m_liveNodes.insert(node.serial, &node);
 }
 
 void SidebarModel::forget(FolderNode &node)
 {
     m_liveNodes.remove(node.serial);
-    for (const std::unique_ptr<FolderNode> &child : node.children)
-        forget(*child);
+    for (FolderNode &child : node.children)
+        forget(child);
 }
 
 SidebarModel::FolderNode *SidebarModel::topFolder(Section section, const QString &title, const QString &symbol,
@@ -202,8 +213,10 @@ SidebarModel::FolderNode *SidebarModel::topFolder(Section section, const QString
     QHash<QString, std::shared_ptr<FolderNode>> &nodes = m_topFolders[folderSlot(section)];
     const QString key = url.toString();
     auto found = nodes.find(key);
-    if (found == nodes.end())
-        found = nodes.insert(key, std::shared_ptr<FolderNode>(makeNode(url, title, symbol, color, localizesTitle, 0)));
+    if (found == nodes.end()) {
+        found = nodes.insert(key, std::make_shared<FolderNode>());
+        setUpNode(**found, url, title, symbol, color, localizesTitle, 0);
+    }
     FolderNode &node = **found;
     node.title = title;
     node.systemImage = symbol;
@@ -211,7 +224,7 @@ SidebarModel::FolderNode *SidebarModel::topFolder(Section section, const QString
     return &node;
 }
 
-void SidebarModel::appendSubtree(std::vector<Line> &lines, FolderNode &node, Section section) const
+SidebarModel::Line SidebarModel::folderLine(FolderNode &node, Section section) const
 {
     Line folder;
     folder.kind = LineKind::Folder;
@@ -225,18 +238,23 @@ void SidebarModel::appendSubtree(std::vector<Line> &lines, FolderNode &node, Sec
         : section == Section::Favorites   ? RowKind::Favorite
         : section == Section::QuickAccess ? RowKind::QuickAccess
                                           : RowKind::Volume;
-    lines.push_back(std::move(folder));
+    return folder;
+}
+
+void SidebarModel::appendSubtree(std::vector<Line> &lines, FolderNode &node, Section section) const
+{
+    lines.push_back(folderLine(node, section));
     if (node.expanded)
-        for (const std::unique_ptr<FolderNode> &child : node.children)
-            appendSubtree(lines, *child, section);
+        for (FolderNode &child : node.children)
+            appendSubtree(lines, child, section);
 }
 
 int SidebarModel::subtreeLineCount(const FolderNode &node) const
 {
     int count = 0;
     if (node.expanded)
-        for (const std::unique_ptr<FolderNode> &child : node.children)
-            count += 1 + subtreeLineCount(*child);
+        for (const FolderNode &child : node.children)
+            count += 1 + subtreeLineCount(child);
     return count;
 }
 
@@ -376,18 +394,21 @@ void SidebarModel::expand(int row)
     Q_EMIT dataChanged(changed, changed);
     if (!node.listed || node.childURLs.isEmpty())
         return; // the subfolders follow their listing
-    node.children.reserve(size_t(node.childURLs.size()));
-    for (const QUrl &url : std::as_const(node.childURLs))
-        node.children.push_back(
-            makeNode(url, url.fileName(), QStringLiteral("folder.fill"), ColorPalette::gold, false, node.depth + 1));
-    // A line is large: growing the list as it fills would move every line again and again.
-    std::vector<Line> subtree;
-    subtree.reserve(node.children.size());
-    for (const std::unique_ptr<FolderNode> &child : node.children)
-        appendSubtree(subtree, *child, m_lines[size_t(row)].section);
-    beginInsertRows({}, row + 1, row + int(subtree.size()));
-    m_lines.insert(
-        m_lines.begin() + row + 1, std::make_move_iterator(subtree.begin()), std::make_move_iterator(subtree.end()));
+    // One block for the subfolders' rows, filled in place: its rows never move, so lines and
+    // listings can point at them.
+    const qsizetype count = node.childURLs.size();
+    node.children = std::vector<FolderNode>(size_t(count));
+    m_liveNodes.reserve(m_liveNodes.size() + count);
+    const QString symbol = QStringLiteral("folder.fill");
+    for (qsizetype child = 0; child < count; ++child)
+        setUpNode(node.children[size_t(child)], node.childURLs.at(child), node.childTitles.at(child), symbol,
+            ColorPalette::gold, false, node.depth + 1);
+    // Lines are large: made in their place in the list rather than made aside and moved in.
+    const Section section = m_lines[size_t(row)].section;
+    beginInsertRows({}, row + 1, row + int(count));
+    m_lines.insert(m_lines.begin() + row + 1, size_t(count), Line());
+    for (qsizetype child = 0; child < count; ++child)
+        m_lines[size_t(row + 1 + child)] = folderLine(node.children[size_t(child)], section);
     endInsertRows();
 }
 
@@ -399,13 +420,13 @@ void SidebarModel::collapse(int row)
     if (count > 0) {
         beginRemoveRows({}, row + 1, row + count);
         m_lines.erase(m_lines.begin() + row + 1, m_lines.begin() + row + 1 + count);
-        for (const std::unique_ptr<FolderNode> &child : node.children)
-            forget(*child);
+        for (FolderNode &child : node.children)
+            forget(child);
         node.children.clear();
         endRemoveRows();
     } else {
-        for (const std::unique_ptr<FolderNode> &child : node.children)
-            forget(*child);
+        for (FolderNode &child : node.children)
+            forget(child);
         node.children.clear();
     }
     const QModelIndex changed = index(row);
@@ -423,14 +444,14 @@ void SidebarModel::listVisibleFolders(int first, int last)
         FolderNode &node = *shown.node;
         node.listing = true;
         [](QPointer<SidebarModel> model, quint64 serial, QUrl url) -> QCoro::Task<void> {
-            QList<QUrl> children = co_await listFolder(url);
+            ChildFolders children = co_await listFolder(url);
             if (model)
-                model->finishListing(serial, std::move(children));
+                model->finishListing(serial, std::move(children.urls), std::move(children.titles));
         }(this, node.serial, node.url);
     }
 }
 
-void SidebarModel::finishListing(quint64 serial, QList<QUrl> children)
+void SidebarModel::finishListing(quint64 serial, QList<QUrl> children, QStringList titles)
 {
     FolderNode *node = m_liveNodes.value(serial);
     if (!node)
@@ -438,6 +459,7 @@ void SidebarModel::finishListing(quint64 serial, QList<QUrl> children)
     node->listing = false;
     node->listed = true;
     node->childURLs = std::move(children);
+    node->childTitles = std::move(titles);
     const int row = lineOf(node);
     if (row >= 0) {
         const QModelIndex changed = index(row);

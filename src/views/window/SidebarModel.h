@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -56,7 +57,8 @@ public:
         bool listing = false;
         bool expanded = false;
         QList<QUrl> childURLs; // valid once listed
-        std::vector<std::unique_ptr<FolderNode>> children; // rows shown while expanded
+        QStringList childTitles; // their rows' titles, made with the listing
+        std::vector<FolderNode> children; // rows shown while expanded; made once, never moved
 
         // The disclosure control shows until the listing returns, then only with subfolders.
         bool hasDisclosure() const { return !listed || !childURLs.isEmpty(); }
@@ -117,15 +119,16 @@ private:
     void appendSection(std::vector<Line> &lines, Section section);
     FolderNode *topFolder(Section section, const QString &title, const QString &symbol, const QColor &color,
         const QUrl &url, bool localizesTitle);
-    std::unique_ptr<FolderNode> makeNode(const QUrl &url, const QString &title, const QString &symbol,
-        const QColor &color, bool localizesTitle, int depth);
+    void setUpNode(FolderNode &node, const QUrl &url, const QString &title, const QString &symbol, const QColor &color,
+        bool localizesTitle, int depth);
     void forget(FolderNode &node);
     int lineOf(const FolderNode *node) const;
+    Line folderLine(FolderNode &node, Section section) const;
     void appendSubtree(std::vector<Line> &lines, FolderNode &node, Section section) const;
     int subtreeLineCount(const FolderNode &node) const;
     void expand(int row);
     void collapse(int row);
-    void finishListing(quint64 serial, QList<QUrl> children);
+    void finishListing(quint64 serial, QList<QUrl> children, QStringList titles);
     void refreshConnections();
     void loadQuickAccessAndVolumes();
 
