@@ -9,7 +9,6 @@
 #include "storage/WorkspacePane.h"
 #include "storage/WorkspaceStore.h"
 #include "views/panels/AlertBox.h"
-#include "views/window/SheetParts.h"
 
 #include <QButtonGroup>
 #include <QMessageBox>
@@ -24,44 +23,32 @@ ProductivityToolsWindow::ProductivityToolsWindow(
     , m_duplicates(new DuplicateFinderModel(left, this))
     , m_pane(pane)
 {
-    setWindowTitle(tr("Productivity Tools"));
     setMinimumSize(900, 620);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new ToolBackdrop(this);
-    outer->addWidget(frame);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    const StorageViewParts::ToolHeader header
-        = StorageViewParts::toolHeader(tr("Productivity Tools"), QStringLiteral("wand.and.stars"),
+    const StorageViewParts::ToolWindowFrame frame
+        = StorageViewParts::toolWindowFrame(*this, tr("Productivity Tools"), QStringLiteral("wand.and.stars"),
             { { tr("Compare & Sync"), QStringLiteral("arrow.left.arrow.right") },
                 { tr("Duplicates"), QStringLiteral("square.on.square") },
                 { tr("Workspaces"), QStringLiteral("rectangle.3.group") } },
-            460, frame);
+            460);
     for (int index = 0; index < 3; ++index)
-        m_toolButtons[index] = header.segments.at(index);
-    connect(header.picker, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
-    m_close = header.close;
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(header.row);
-    layout->addWidget(SheetParts::divider(frame));
+        m_toolButtons[index] = frame.segments.at(index);
+    connect(frame.picker, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
+    m_close = frame.close;
 
-    m_comparePane = new FolderComparePane(*m_comparison, frame);
+    m_comparePane = new FolderComparePane(*m_comparison, frame.backdrop);
     m_duplicatePane = new DuplicateFinderPane(
         *m_duplicates,
         [this](const QUrl &file) {
             if (m_pane)
                 m_pane->showInFileManager(file, false);
         },
-        frame);
-    m_workspacePane = new WorkspacePane(workspaces, frame);
-    m_panes = new QStackedWidget(frame);
+        frame.backdrop);
+    m_workspacePane = new WorkspacePane(workspaces, frame.backdrop);
+    m_panes = new QStackedWidget(frame.backdrop);
     m_panes->addWidget(m_comparePane);
     m_panes->addWidget(m_duplicatePane);
     m_panes->addWidget(m_workspacePane);
-    layout->addWidget(m_panes, 1);
+    frame.content->addWidget(m_panes, 1);
 
     connect(m_comparison, &FolderCompareModel::errorMessageChanged, this, &ProductivityToolsWindow::showError);
     connect(m_duplicates, &DuplicateFinderModel::errorMessageChanged, this, &ProductivityToolsWindow::showError);

@@ -9,7 +9,6 @@
 #include "storage/StorageAnalyzerPane.h"
 #include "storage/StorageViewParts.h"
 #include "views/panels/AlertBox.h"
-#include "views/window/SheetParts.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -47,28 +46,16 @@ StorageUtilitiesWindow::StorageUtilitiesWindow(
     , m_pane(pane)
     , m_mode(archive.isEmpty() ? Mode::storage : Mode::archive)
 {
-    setWindowTitle(tr("Storage Utilities"));
     setMinimumSize(900, 420);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new ToolBackdrop(this);
-    outer->addWidget(frame);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    const StorageViewParts::ToolHeader header
-        = StorageViewParts::toolHeader(tr("Storage Utilities"), QStringLiteral("externaldrive.badge.magnifyingglass"),
-            { { tr("Disk Space"), QStringLiteral("internaldrive") },
-                { tr("Archive Inspector"), QStringLiteral("doc.zipper") } },
-            360, frame);
+    const StorageViewParts::ToolWindowFrame frame = StorageViewParts::toolWindowFrame(*this, tr("Storage Utilities"),
+        QStringLiteral("externaldrive.badge.magnifyingglass"),
+        { { tr("Disk Space"), QStringLiteral("internaldrive") },
+            { tr("Archive Inspector"), QStringLiteral("doc.zipper") } },
+        360);
     for (int index = 0; index < 2; ++index)
-        m_modeButtons[index] = header.segments.at(index);
-    connect(header.picker, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
-    m_close = header.close;
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(header.row);
-    layout->addWidget(SheetParts::divider(frame));
+        m_modeButtons[index] = frame.segments.at(index);
+    connect(frame.picker, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
+    m_close = frame.close;
 
     const StorageItemActions actions {
         [this](const QUrl &item) {
@@ -81,12 +68,12 @@ StorageUtilitiesWindow::StorageUtilitiesWindow(
         },
         [this](const QUrl &file) { openThroughPane(m_pane, file); },
     };
-    m_storagePane = new StorageAnalyzerPane(*m_storageModel, actions, frame);
-    m_archivePane = new ArchiveInspectorPane(*m_archiveModel, frame);
-    m_panes = new QStackedWidget(frame);
+    m_storagePane = new StorageAnalyzerPane(*m_storageModel, actions, frame.backdrop);
+    m_archivePane = new ArchiveInspectorPane(*m_archiveModel, frame.backdrop);
+    m_panes = new QStackedWidget(frame.backdrop);
     m_panes->addWidget(m_storagePane);
     m_panes->addWidget(m_archivePane);
-    layout->addWidget(m_panes, 1);
+    frame.content->addWidget(m_panes, 1);
 
     connect(m_storageModel, &StorageAnalyzerModel::errorMessageChanged, this, &StorageUtilitiesWindow::showError);
     connect(m_archiveModel, &ArchiveInspectorModel::errorMessageChanged, this, &StorageUtilitiesWindow::showError);

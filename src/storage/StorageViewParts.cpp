@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -68,43 +69,55 @@ void choose(QWidget *parent, const QString &title, const QString &accept, QFileD
     dialog->open();
 }
 
-ToolHeader toolHeader(const QString &title, const QString &symbolName,
-    const QList<std::pair<QString, QString>> &segments, int pickerWidth, QWidget *parent)
+ToolWindowFrame toolWindowFrame(QDialog &window, const QString &title, const QString &symbolName,
+    const QList<std::pair<QString, QString>> &segments, int pickerWidth)
 {
-    ToolHeader header;
-    header.row = new QWidget(parent);
-    auto *row = new QHBoxLayout(header.row);
+    window.setWindowTitle(title);
+    auto *outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    ToolWindowFrame frame;
+    frame.backdrop = new ToolBackdrop(&window);
+    outer->addWidget(frame.backdrop);
+    frame.content = new QVBoxLayout(frame.backdrop);
+    frame.content->setContentsMargins(0, 0, 0, 0);
+    frame.content->setSpacing(0);
+
+    auto *header = new QWidget(frame.backdrop);
+    auto *row = new QHBoxLayout(header);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(14);
-    row->addWidget(symbol(symbolName, 22, ColorPalette::indigo, header.row));
-    QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, header.row);
+    row->addWidget(symbol(symbolName, 22, ColorPalette::indigo, header));
+    QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, header);
     QPalette violet = heading->palette();
     violet.setColor(QPalette::WindowText, ColorPalette::indigo);
     heading->setPalette(violet);
     row->addWidget(heading);
-    header.picker = new QButtonGroup(header.row);
-    auto *picker = new QWidget(header.row);
+    frame.picker = new QButtonGroup(header);
+    auto *picker = new QWidget(header);
     picker->setMaximumWidth(pickerWidth);
     auto *pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
-    const QColor ink = header.row->palette().color(QPalette::ButtonText);
+    const QColor ink = header->palette().color(QPalette::ButtonText);
     for (const auto &[segmentTitle, segmentSymbol] : segments) {
         // No mnemonics: "Compare & Sync" is a title, not a key.
         auto *segment = new QPushButton(Symbols::icon(segmentSymbol, ink),
             QString(segmentTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), picker);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
-        header.picker->addButton(segment, int(header.segments.size()));
+        frame.picker->addButton(segment, int(frame.segments.size()));
         pickerRow->addWidget(segment);
-        header.segments << segment;
+        frame.segments << segment;
     }
     row->addWidget(picker);
     row->addStretch(1);
-    header.close = new QPushButton(QCoreApplication::translate("ToolHeader", "Close"), header.row);
-    header.close->setAutoDefault(false);
-    row->addWidget(header.close);
-    return header;
+    frame.close = new QPushButton(QCoreApplication::translate("ToolHeader", "Close"), header);
+    frame.close->setAutoDefault(false);
+    QObject::connect(frame.close, &QPushButton::clicked, &window, &QDialog::reject);
+    row->addWidget(frame.close);
+    frame.content->addWidget(header);
+    frame.content->addWidget(SheetParts::divider(frame.backdrop));
+    return frame;
 }
 
 } // namespace StorageViewParts

@@ -12,8 +12,10 @@
 #include <utility>
 
 class QButtonGroup;
+class QDialog;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // The pieces the storage tools' panes share: rounded panels, metric cards, empty states and the
 // centred progress state.
@@ -32,16 +34,19 @@ QString count(qint64 value);
 void choose(QWidget *parent, const QString &title, const QString &accept, QFileDialog::FileMode mode,
     const QString &folder, std::function<void(const QUrl &)> chosen);
 
-// The header row of a tool window: its title after its symbol in violet, a segmented picker (one
-// checkable button per segment, titles shown as written, "&" included), flexible space and "Close".
-struct ToolHeader {
-    QWidget *row = nullptr;
+// The frame of a tool window, titled `title`: the app's background fills it; at its top the header
+// row (the title after its symbol in violet, a segmented picker of one checkable button per segment,
+// titles shown as written, "&" included, flexible space and "Close", which rejects the window) and a
+// divider. The tool's panes go into `content`, as children of `backdrop`.
+struct ToolWindowFrame {
+    QWidget *backdrop = nullptr;
+    QVBoxLayout *content = nullptr;
     QButtonGroup *picker = nullptr;
     QList<QPushButton *> segments;
     QPushButton *close = nullptr;
 };
-ToolHeader toolHeader(const QString &title, const QString &symbol, const QList<std::pair<QString, QString>> &segments,
-    int pickerWidth, QWidget *parent);
+ToolWindowFrame toolWindowFrame(QDialog &window, const QString &title, const QString &symbol,
+    const QList<std::pair<QString, QString>> &segments, int pickerWidth);
 
 } // namespace StorageViewParts
 
