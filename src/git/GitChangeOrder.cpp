@@ -12,10 +12,8 @@ void sortGitChangesByPath(QList<GitFileChange> &changes)
     if (changes.size() < 2)
         return;
     // Keys once per path: a collator comparison re-analyses both texts every time.
-    LocalizedOrder::SortKeyTable keys;
-    keys.reserve(changes.size(), changes.first().path.size());
-    for (const GitFileChange &change : std::as_const(changes))
-        keys.append(change.path);
+    const LocalizedOrder::ParallelSortKeys keys(
+        changes.size(), [&changes](qsizetype i) -> const QString & { return changes.at(i).path; });
 
     std::vector<qsizetype> order(changes.size());
     std::iota(order.begin(), order.end(), 0);

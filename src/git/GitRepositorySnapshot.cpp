@@ -171,7 +171,15 @@ GitRepositorySnapshot::GitRepositorySnapshot(QUrl rootURL, QString branch, QList
     m_changesByPath.reserve(m_changes.size());
     for (const GitFileChange &change : std::as_const(m_changes))
         m_changesByPath.insert(change.path, change);
+    // Changes in path order come folder by folder: one in the folder of the change before it finds
+    // its folder indexed at once, so the walk is skipped without copying the path.
+    QStringView previousParent;
     for (const GitFileChange &change : std::as_const(m_changes)) {
+        const QStringView parent
+            = QStringView(change.path).first(std::max<qsizetype>(change.path.lastIndexOf(u'/'), 0));
+        if (!parent.isEmpty() && parent == previousParent)
+            continue;
+        previousParent = parent;
         QString folder = change.path;
         for (qsizetype slash = folder.lastIndexOf(QChar(u'/')); slash > 0; slash = folder.lastIndexOf(QChar(u'/'))) {
             folder.truncate(slash);

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <QCoroTimer>
+
 #include <cerrno>
 #include <exception>
 
@@ -225,8 +227,22 @@ void GitToolsModel::refresh()
     reload(this, m_location);
 }
 
+GitToolsModel::ListLoads GitToolsModel::startListLoads(const GitRepositorySnapshot &snapshot)
+{
+    // Started together, so the four reads run side by side.
+    return { snapshot.rootURL(), listOrEmpty(GitCommands::listBranches(snapshot)),
+        listOrEmpty(GitCommands::loadHistory(snapshot, historyLimit)), listOrEmpty(GitCommands::listStashes(snapshot)),
+        listOrEmpty(GitCommands::listRemotes(snapshot)) };
+}
+
 QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
 {
+    // A repository already shown has a known root, so its lists are read beside the snapshot rather
+    // than after it. Should the snapshot name another root, they are read again; unused loads run
+    // to their end unawaited.
+    std::optional<ListLoads> lists;
+    if (self && self->m_snapshot)
+        lists.emplace(startListLoads(*self->m_snapshot));
     std::optional<GitRepositorySnapshot> snapshot;
     try {
         snapshot = co_await GitRepositorySnapshot::load(location);
@@ -259,15 +275,16 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
         co_return;
     }
 
-    // Started together, so the four reads run side by side.
-    auto branchesLoad = listOrEmpty(GitCommands::listBranches(*snapshot));
-    auto commitsLoad = listOrEmpty(GitCommands::loadHistory(*snapshot, historyLimit));
-    auto stashesLoad = listOrEmpty(GitCommands::listStashes(*snapshot));
-    auto remotesLoad = listOrEmpty(GitCommands::listRemotes(*snapshot));
-    QList<GitBranch> branches = co_await std::move(branchesLoad);
-    QList<GitCommit> commits = co_await std::move(commitsLoad);
-    QList<GitStash> stashes = co_await std::move(stashesLoad);
-    QList<GitRemote> remotes = co_await std::move(remotesLoad);
+    if (!lists || lists->root != snapshot->rootURL()) {
+        // After the event loop has drawn the new rows: four git starts would compete with that
+        // first paint.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        lists.emplace(startListLoads(*snapshot));
+    }
+    QList<GitBranch> branches = co_await std::move(lists->branches);
+    QList<GitCommit> commits = co_await std::move(lists->commits);
+    QList<GitStash> stashes = co_await std::move(lists->stashes);
+    QList<GitRemote> remotes = co_await std::move(lists->remotes);
 
     // A later reload has replaced the snapshot: it finishes the work.
     if (!self || !self->m_snapshot || self->m_snapshot->rootURL() != snapshot->rootURL())

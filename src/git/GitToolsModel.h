@@ -106,8 +106,9 @@ public:
     std::optional<GitRemote> selectedRemote() const;
     std::optional<GitStash> selectedStash() const;
 
-    // Reads the snapshot, then the four lists side by side and the .gitignore; resets the branch,
-    // remote and stash selections and keeps only the selected paths that are still changed.
+    // Reads the snapshot and the four lists side by side (the lists after the snapshot while no
+    // repository is shown: they need its root), then the .gitignore; resets the branch, remote and
+    // stash selections and keeps only the selected paths that are still changed.
     void refresh();
     // The diff of the one selected change, or the select-one text.
     void loadDiff();
@@ -168,6 +169,14 @@ private:
         QString text;
         std::optional<QString> failure;
     };
+    // The four list reads of a reload, started for the work tree at `root`.
+    struct ListLoads {
+        QUrl root;
+        QCoro::Task<QList<GitBranch>> branches;
+        QCoro::Task<QList<GitCommit>> commits;
+        QCoro::Task<QList<GitStash>> stashes;
+        QCoro::Task<QList<GitRemote>> remotes;
+    };
     using SuccessStep = void (GitToolsModel::*)(const QString &);
     using BranchOperation = QCoro::Task<> (*)(const QString &, const GitRepositorySnapshot &);
     using StashOperation = QCoro::Task<> (*)(const GitStash &, const GitRepositorySnapshot &);
@@ -194,6 +203,7 @@ private:
     void setErrorMessage(const QString &message);
     template<typename T> void assign(T &field, T value, void (GitToolsModel::*changed)());
 
+    static ListLoads startListLoads(const GitRepositorySnapshot &snapshot);
     static QCoro::Task<> reload(QPointer<GitToolsModel> self, QUrl location);
     static QCoro::Task<> finishOperation(QPointer<GitToolsModel> self, QCoro::Task<> operation, SuccessStep onSuccess);
     static QCoro::Task<> finishOutsideRepository(QPointer<GitToolsModel> self, QCoro::Task<> operation, bool isClone);

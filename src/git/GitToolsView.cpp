@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int gitWindowMinimumWidth = 860;
@@ -98,6 +100,11 @@ GitToolsView::GitToolsView(const QUrl &location, std::function<void()> onReposit
     , m_model(new GitToolsModel(location, this))
     , m_onRepositoryChanged(std::move(onRepositoryChanged))
 {
+    // The window is built to be shown: git reads while its widgets are made, and the first showing
+    // starts no second load. What the load publishes arrives through the event loop, once the
+    // widgets below are bound to the model.
+    m_model->refresh();
+    m_loadedForFirstShow = true;
     setWindowTitle(tr("Git"));
     setMinimumSize(gitWindowMinimumWidth, gitWindowMinimumHeight);
     auto *outer = new QVBoxLayout(this);
@@ -286,6 +293,8 @@ void GitToolsView::showEvent(QShowEvent *event)
     if (m_onScreen)
         return;
     m_onScreen = true;
+    if (std::exchange(m_loadedForFirstShow, false))
+        return;
     m_model->refresh();
 }
 

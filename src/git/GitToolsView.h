@@ -32,8 +32,8 @@ enum class GitConfirmation { initialize, discard, deleteBranch, dropStash, abort
 // its questions ask before the model acts on its own selection, and the model's failures show in
 // one alert, "Git", whose dismissal clears them.
 //
-// Loads the repository each time it comes on screen; calls `onRepositoryChanged` each time it is
-// hidden, however it was closed (the pane reloads).
+// Loads the repository when it is built and each time it comes on screen again; calls
+// `onRepositoryChanged` each time it is hidden, however it was closed (the pane reloads).
 class GitToolsView : public QDialog {
     Q_OBJECT
 public:
@@ -100,4 +100,5 @@ private:
     QPointer<QMessageBox> m_confirmation;
     QPointer<GitCloneSheet> m_cloneSheet;
     bool m_onScreen = false;
+    bool m_loadedForFirstShow = false;
 };

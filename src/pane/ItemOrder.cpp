@@ -1,7 +1,5 @@
 #include "pane/ItemOrder.h"
 
-#include "platform/ParallelWork.h"
-
 #include "platform/LocalizedOrder.h"
 
 #include <QHash>
@@ -11,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr qsizetype keyChunkSize = 2048;
 
 template<typename T> int threeWay(const T &a, const T &b)
 {
@@ -25,12 +21,12 @@ public:
     PreparedItems(const QList<FileItem> &items, const SortOrder &order)
         : m_items(items)
         , m_order(order)
+        , m_nameKeys(items.size(), [&items](qsizetype i) -> const QString & { return items[i].name; })
     {
         const qsizetype count = items.size();
         m_folder.reserve(count);
         for (const FileItem &item : items)
             m_folder.push_back(item.isBrowsableFolder());
-        computeNameKeys();
         const bool byKind = std::any_of(
             order.begin(), order.end(), [](const SortKey &key) { return key.field == SortField::kindDescription; });
         if (byKind)
@@ -46,7 +42,7 @@ public:
             if (result != 0)
                 return key.ascending ? result < 0 : result > 0;
         }
-        if (const int byName = LocalizedOrder::SortKeyTable::compareKeys(m_nameKeys[a], m_nameKeys[b]))
+        if (const int byName = LocalizedOrder::SortKeyTable::compareKeys(m_nameKeys.key(a), m_nameKeys.key(b)))
             return byName < 0;
         if (const int byCharacters = QString::compare(m_items[a].name, m_items[b].name))
             return byCharacters < 0;
@@ -58,7 +54,7 @@ private:
     {
         switch (field) {
         case SortField::name:
-            return LocalizedOrder::SortKeyTable::compareKeys(m_nameKeys[a], m_nameKeys[b]);
+            return LocalizedOrder::SortKeyTable::compareKeys(m_nameKeys.key(a), m_nameKeys.key(b));
         case SortField::dateModified:
             return threeWay(m_items[a].dateModified, m_items[b].dateModified);
         case SortField::kindDescription:
@@ -67,31 +63,6 @@ private:
             return threeWay(m_items[a].size, m_items[b].size);
         }
         return 0;
-    }
-
-    // A collation key costs about a microsecond; long lists compute theirs on several threads,
-    // each chunk into a table of its own.
-    void computeNameKeys()
-    {
-        std::vector<qsizetype> starts;
-        for (qsizetype start = 0; start < m_items.size(); start += keyChunkSize)
-            starts.push_back(start);
-        m_keyTables.resize(starts.size());
-        const auto computeRange = [this](qsizetype start) {
-            const qsizetype end = std::min(start + keyChunkSize, m_items.size());
-            LocalizedOrder::SortKeyTable &table = m_keyTables[size_t(start / keyChunkSize)];
-            table.reserve(end - start, m_items[start].name.size());
-            for (qsizetype i = start; i < end; ++i)
-                table.append(m_items[i].name);
-        };
-        if (starts.size() > 1)
-            forEachInParallel(starts, computeRange);
-        else if (!starts.empty())
-            computeRange(0);
-        // The tables are complete: their keys no longer move.
-        m_nameKeys.resize(size_t(m_items.size()));
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            m_nameKeys[size_t(i)] = m_keyTables[size_t(i / keyChunkSize)].key(i % keyChunkSize);
     }
 
     // A folder holds few distinct kinds: collate those once and compare their ranks.
@@ -121,8 +92,7 @@ private:
     const QList<FileItem> &m_items;
     const SortOrder &m_order;
     std::vector<bool> m_folder;
-    std::vector<LocalizedOrder::SortKeyTable> m_keyTables;
-    std::vector<const char *> m_nameKeys;
+    LocalizedOrder::ParallelSortKeys m_nameKeys;
     std::vector<int> m_kindRanks;
 };
 

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include "platform/ParallelWork.h"
+
+#include <algorithm>
 #include <vector>
 
 // The order file browsers use for names: letters without regard to case, runs of digits by their
@@ -37,6 +40,42 @@ public:
 private:
     QByteArray m_bytes;
     std::vector<qsizetype> m_offsets;
+};
+
+// The sort keys of many texts, `textAt(i)` for i in [0, count). A collation key costs about a
+// microsecond: long lists compute theirs in chunks on several threads (ParallelWork.h), each chunk
+// into a table of its own. Built by the constructor; `key` may then be read from any thread.
+class ParallelSortKeys {
+public:
+    template<typename TextAt> ParallelSortKeys(qsizetype count, TextAt textAt)
+    {
+        std::vector<qsizetype> starts;
+        for (qsizetype start = 0; start < count; start += chunkSize)
+            starts.push_back(start);
+        m_tables.resize(starts.size());
+        const auto computeChunk = [&](qsizetype start) {
+            const qsizetype end = std::min(start + chunkSize, count);
+            SortKeyTable &table = m_tables[size_t(start / chunkSize)];
+            table.reserve(end - start, QStringView(textAt(start)).size());
+            for (qsizetype i = start; i < end; ++i)
+                table.append(textAt(i));
+        };
+        if (starts.size() > 1)
+            forEachInParallel(starts, computeChunk);
+        else if (!starts.empty())
+            computeChunk(0);
+        // The tables are complete: their keys no longer move.
+        m_keys.resize(size_t(count));
+        for (qsizetype i = 0; i < count; ++i)
+            m_keys[size_t(i)] = m_tables[size_t(i / chunkSize)].key(i % chunkSize);
+    }
+
+    const char *key(qsizetype i) const { return m_keys[size_t(i)]; }
+
+private:
+    static constexpr qsizetype chunkSize = 2048;
+    std::vector<SortKeyTable> m_tables;
+    std::vector<const char *> m_keys;
 };
 
 // The indexes of `texts` in this order, texts that collate alike in their code-unit order: a total
