@@ -89,6 +89,17 @@ QColor syncRowTint(QColor color, qreal opacity)
     return color;
 }
 
+// The state's symbol in its colour, and on a selected row in the selection's text colour, as the
+// row's text is: the dark theme's selection is the violet of the one-side states, and Qt's own
+// selected form of an icon only tints it further towards the selection, so those symbols vanished.
+QIcon stateIcon(const QString &symbol, const QColor &tint, const QColor &selectedTint)
+{
+    QIcon icon = Symbols::icon(symbol, tint, 16);
+    for (const qreal ratio : { 1.0, 2.0 })
+        icon.addPixmap(Symbols::pixmap(symbol, 16, selectedTint, ratio), QIcon::Selected);
+    return icon;
+}
+
 } // namespace
 
 SFTPFolderSyncSheet::SFTPFolderSyncSheet(
@@ -329,6 +340,7 @@ void SFTPFolderSyncSheet::showEntries()
     QList<QTreeWidgetItem *> rows;
     const QPalette colors = palette();
     const QColor text = colors.color(QPalette::Text);
+    const QColor selectedText = colors.color(QPalette::HighlightedText);
     QFont stateFont = m_list->font();
     stateFont.setWeight(QFont::DemiBold);
     stateFont.setPointSizeF(stateFont.pointSizeF() * 0.85);
@@ -336,7 +348,7 @@ void SFTPFolderSyncSheet::showEntries()
         const qreal opacity = entry.isSelectableByDefault() ? 1.0 : dimmedRowOpacity;
         const QColor tint = syncRowTint(stateColor(entry.state, colors), opacity);
         auto *row = new QTreeWidgetItem({ entry.relativePath, SFTPFolderSyncStates::rawValue(entry.state) });
-        row->setIcon(0, Symbols::icon(stateSymbolName(entry.state), tint, 16));
+        row->setIcon(0, stateIcon(stateSymbolName(entry.state), tint, syncRowTint(selectedText, opacity)));
         row->setForeground(0, syncRowTint(text, opacity));
         row->setForeground(1, tint);
         row->setFont(1, stateFont);

@@ -1,5 +1,6 @@
 #include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
+#include "app/ThemeManager.h"
 #include "commands/Commands.h"
 #include "core/FileOperationQueue.h"
 #include "pane/PaneViewModel.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -224,6 +227,50 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
     queue.cancel(queue.operations().first().id);
     EXPECT_TRUE(download->isEnabled());
     queue.setPaused(false);
+    sheet->reject();
+}
+
+TEST_F(SFTPToolsWindowTest, ASelectedRowKeepsItsVioletStateSymbolVisible)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    showServerFolder(f, { "there.txt" }, 1);
+    QTemporaryDir local;
+    ASSERT_TRUE(QFile(local.filePath("here.txt")).open(QIODevice::WriteOnly));
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), window.get(),
+        [&](QWidget *, std::function<void(const QUrl &)> answer) { answer(QUrl::fromLocalFile(local.path())); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The dark theme draws the selection in the very violet of the two one-side states.
+    sheet->setPalette(ThemeManager::darkPalette());
+    sheet->open();
+    sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().isComparing(); }, 30000));
+    auto *list = sheet->findChild<QTreeWidget *>("syncEntries");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Local only");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "SFTP only");
+
+    // Pixels of the symbol's square at the row's start that stand out from the colour behind it.
+    const auto standingOut = [&](QTreeWidgetItem *row, const QColor &behind) {
+        const QRect rect = list->visualItemRect(row);
+        const QImage shot = list->viewport()
+                                ->grab(QRect(rect.left(), rect.top(), 24, rect.height()))
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                const int distance = qAbs(pixel.red() - behind.red()) + qAbs(pixel.green() - behind.green())
+                    + qAbs(pixel.blue() - behind.blue());
+                count += distance > 150 ? 1 : 0;
+            }
+        return count;
+    };
+    const QPalette colors = list->palette();
+    list->clearSelection();
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_GE(standingOut(list->topLevelItem(0), colors.color(QPalette::Highlight)), 20) << "selected";
+    EXPECT_GE(standingOut(list->topLevelItem(1), colors.color(QPalette::Base)), 20) << "not selected";
     sheet->reject();
 }
 
