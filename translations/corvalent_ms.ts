@@ -5571,6 +5571,10 @@ Cap jari baharu:
         <translation>Saluran SFTP tidak dapat dibuka.</translation>
     </message>
     <message>
+        <source>The server sent an answer that could not be read.</source>
+        <translation>Pelayan menghantar jawapan yang tidak dapat dibaca.</translation>
+    </message>
+    <message>
         <source>The path %1 could not be resolved:</source>
         <translation>Laluan %1 tidak dapat ditentukan:</translation>
     </message>

@@ -17,24 +17,9 @@ QString withTrailingSlash(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-QCoro::Task<void> scanRemoteInto(SFTPConnectionManager &manager, QUrl folder, QString prefix,
-    std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<TreeScan> scan)
-{
-    QCoro::Task<QList<SFTPRemoteItem>> listing = manager.listDirectory(folder, false);
-    const QList<SFTPRemoteItem> items = co_await std::move(listing);
-    for (const SFTPRemoteItem &item : items) {
-        if (stop && stop->load())
-            throw CancelledError();
-        if (item.isSymbolicLink || !PathNames::isSingleComponent(item.name))
-            continue;
-        const QString key = prefix.isEmpty() ? item.name : prefix + QLatin1Char('/') + item.name;
-        scan->insert(key, { item.url, item.isDirectory, item.size, item.modificationDate });
-        if (item.isDirectory) {
-            QCoro::Task<void> below = scanRemoteInto(manager, item.url, key, stop, scan);
-            co_await std::move(below);
-        }
-    }
-}
+// Folders listed by one call: their requests are in flight together, and a stop is noticed
+// between calls.
+constexpr qsizetype foldersPerCall = 256;
 
 } // namespace
 
@@ -70,10 +55,40 @@ TreeScan scanLocal(const QString &root, Unreadable unreadable)
 
 QCoro::Task<TreeScan> scanRemote(SFTPConnectionManager &manager, QUrl folder, std::shared_ptr<std::atomic<bool>> stop)
 {
-    auto scan = std::make_shared<TreeScan>();
-    QCoro::Task<void> scanning = scanRemoteInto(manager, folder, QString(), std::move(stop), scan);
-    co_await std::move(scanning);
-    co_return std::move(*scan);
+    // Level by level, so that the folders of a level are listed together rather than one round
+    // trip after another.
+    TreeScan scan;
+    QList<QUrl> level { folder };
+    QStringList prefixes { QString() };
+    while (!level.isEmpty()) {
+        QList<QUrl> below;
+        QStringList belowPrefixes;
+        for (qsizetype first = 0; first < level.size(); first += foldersPerCall) {
+            if (stop && stop->load())
+                throw CancelledError();
+            QCoro::Task<QList<QList<SFTPRemoteItem>>> listing
+                = manager.listDirectories(level.mid(first, foldersPerCall), false);
+            const QList<QList<SFTPRemoteItem>> listings = co_await std::move(listing);
+            for (qsizetype index = 0; index < listings.size(); ++index) {
+                const QString &prefix = prefixes[first + index];
+                for (const SFTPRemoteItem &item : listings[index]) {
+                    if (item.isSymbolicLink || !PathNames::isSingleComponent(item.name))
+                        continue;
+                    const QString key = prefix.isEmpty() ? item.name : prefix + QLatin1Char('/') + item.name;
+                    scan.insert(key, { item.url, item.isDirectory, item.size, item.modificationDate });
+                    if (item.isDirectory) {
+                        below << item.url;
+                        belowPrefixes << key;
+                    }
+                }
+            }
+        }
+        level = std::move(below);
+        prefixes = std::move(belowPrefixes);
+    }
+    if (stop && stop->load())
+        throw CancelledError();
+    co_return scan;
 }
 
 QUrl appended(const QUrl &folder, const QString &relativePath)

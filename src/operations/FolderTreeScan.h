@@ -23,7 +23,7 @@ struct TreeScanEntry {
 using TreeScan = QHash<QString, TreeScanEntry>;
 
 // The folder walks the compare tools share, local and on an SFTP server. Both leave out names
-// beginning with "." and links (a server link to a folder is not entered), and go depth first.
+// beginning with "." and links (a server link to a folder is not entered), and go level by level.
 namespace FolderTreeScan {
 
 enum class Unreadable {
@@ -35,7 +35,7 @@ enum class Unreadable {
 // `unreadable` is fail; with passOver such a root gives an empty scan.
 TreeScan scanLocal(const QString &root, Unreadable unreadable);
 
-// Lists one folder at a time through `manager`, throwing the first listing failure, or
+// Lists the folders of a level together through `manager`, throwing the first listing failure, or
 // CancelledError once `stop` is raised. Names a local disk could not take as one component (see
 // PathNames::isSingleComponent) are left out with what they hold.
 QCoro::Task<TreeScan> scanRemote(

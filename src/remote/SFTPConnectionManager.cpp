@@ -625,6 +625,26 @@ QCoro::Task<QList<SFTPRemoteItem>> SFTPConnectionManager::listDirectory(QUrl fol
     co_return co_await std::move(listing);
 }
 
+QCoro::Task<QList<QList<SFTPRemoteItem>>> SFTPConnectionManager::listDirectories(
+    QList<QUrl> folders, bool includeHidden)
+{
+    if (folders.isEmpty())
+        co_return {};
+    QCoro::Task<Session> finding = session(folders.first());
+    const Session live = co_await std::move(finding);
+    QStringList paths;
+    paths.reserve(folders.size());
+    for (const QUrl &folder : std::as_const(folders)) {
+        // One session serves them all; a folder of another server would be looked for on this one.
+        if (sessionKey(folder) != sessionKey(folders.first()))
+            throw SFTPConnectionError(Kind::connectionExpired);
+        paths << absolutePath(SFTPAddress::serverPath(folder));
+    }
+    QCoro::Task<QList<QList<SFTPRemoteItem>>> listing = withTimeout(m_limits.listDirectory, sessionKey(folders.first()),
+        live.client->listDirectories(live.request, paths, includeHidden), live.client);
+    co_return co_await std::move(listing);
+}
+
 QCoro::Task<SFTPRemoteItem> SFTPConnectionManager::remoteItem(QUrl location)
 {
     const QString path = SFTPAddress::serverPath(location);

@@ -106,6 +106,9 @@ public:
     // The entries of a folder in the server's order, without "." and "..", and without names
     // beginning with "." unless `includeHidden`.
     QCoro::Task<QList<SFTPRemoteItem>> listDirectory(QUrl folder, bool includeHidden);
+    // The same for many folders of one server at once, in the order given: their requests are
+    // in flight together (SSHConnection::listDirectories). The first unreadable folder fails it.
+    QCoro::Task<QList<QList<SFTPRemoteItem>>> listDirectories(QList<QUrl> folders, bool includeHidden);
     QCoro::Task<SFTPRemoteItem> remoteItem(QUrl location);
     // False on any failure, an unreachable server included.
     QCoro::Task<bool> itemExists(QUrl location);

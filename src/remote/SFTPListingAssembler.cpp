@@ -88,6 +88,12 @@ void SFTPListingAssembler::handOver()
     m_pending.reserve(chunkSize);
 }
 
+void SFTPListingAssembler::ended()
+{
+    if (!m_pending.empty())
+        handOver();
+}
+
 QList<SFTPRemoteItem> SFTPListingAssembler::finish()
 {
     QList<SFTPRemoteItem> last = buildItems(m_folderURL, m_pathPrefix, m_pending);

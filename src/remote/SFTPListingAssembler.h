@@ -34,6 +34,9 @@ public:
 
     // Takes over one entry as libssh returned it.
     void add(sftp_attributes_struct *entry);
+    // Once the last entry is in: the items not yet handed to the pool go there too, so that a
+    // caller listing many folders builds them while it waits for the others.
+    void ended();
     // Every item added so far; waits for the chunks still being built.
     QList<SFTPRemoteItem> finish();
 

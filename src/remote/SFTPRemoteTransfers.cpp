@@ -11,6 +11,7 @@
 #include "platform/UniqueFd.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPFileStreams.h"
+#include "remote/SFTPTimeLimits.h"
 #include "remote/SFTPUploadSidecars.h"
 #include "remote/SSHConnection.h"
 
@@ -153,10 +154,100 @@ std::function<QString()> makeTemporaryDownloadFolder()
     };
 }
 
-std::function<QStringList()> readLocalFolderNames(QString path)
+// An entry of a local folder to upload, as lstat saw it.
+struct LocalChild {
+    QString name;
+    mode_t mode = 0;
+    quint64 size = 0;
+};
+
+// Small enough to go in one write request, and so in one batch of files in flight together.
+bool fitsOneWrite(const LocalChild &child)
 {
-    return [path] { return localFolderNames(path); };
+    return S_ISREG(child.mode) && child.size <= quint64(sftpMaximumWriteChunk);
 }
+
+// A folder's entries in one task on the pool: a trip there per entry would cost more than the
+// upload of a small file.
+std::function<QList<LocalChild>()> readLocalChildren(QString folder)
+{
+    return [folder] {
+        QList<LocalChild> children;
+        for (const QString &name : localFolderNames(folder)) {
+            const QString path = folder + QLatin1Char('/') + name;
+            struct stat info { };
+            if (::lstat(encoded(path).constData(), &info) != 0)
+                throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
+            children.append({ name, info.st_mode, quint64(qMax<off_t>(info.st_size, 0)) });
+        }
+        return children;
+    };
+}
+
+// The contents of small files for one batch, read without following links. A file that grew
+// past one write since it was listed is left to the one-by-one upload (`grown`).
+struct SmallFiles {
+    std::vector<SFTPPipeline::NewFile> files;
+    QStringList grown;
+};
+
+QByteArray smallFileContent(const QString &path, quint64 listedSize, mode_t &mode)
+{
+    const auto failed = [&path](int error) {
+        return AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(error));
+    };
+    const UniqueFd file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info { };
+    if (!file.isValid() || ::fstat(file.get(), &info) != 0)
+        throw failed(errno);
+    if (!S_ISREG(info.st_mode))
+        throw SFTPConnectionError(Kind::unsupportedRemoteItem, path);
+    mode = info.st_mode;
+    // One byte more than expected shows a file that grew.
+    QByteArray content(qsizetype(qMin<quint64>(listedSize, sftpMaximumWriteChunk)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), content.data() + filled, size_t(content.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw failed(errno);
+        if (got == 0)
+            break;
+        filled += got;
+        if (filled == content.size()) {
+            if (content.size() > sftpMaximumWriteChunk)
+                break;
+            content.resize(qMin<qsizetype>(content.size() * 2, sftpMaximumWriteChunk + 1));
+        }
+    }
+    content.resize(filled);
+    return content;
+}
+
+std::function<SmallFiles()> readSmallFiles(QString folder, QString target, QList<LocalChild> children)
+{
+    return [folder, target, children] {
+        SmallFiles batch;
+        batch.files.reserve(std::size_t(children.size()));
+        for (const LocalChild &child : children) {
+            mode_t mode = child.mode;
+            QByteArray content = smallFileContent(folder + QLatin1Char('/') + child.name, child.size, mode);
+            if (content.size() > sftpMaximumWriteChunk) {
+                batch.grown << child.name;
+                continue;
+            }
+            // The file's permission bits, as a single upload keeps them; the server's umask applies.
+            batch.files.push_back({ encoded(SFTPConnectionManager::childPath(target, child.name)), quint32(mode & 0777),
+                std::move(content) });
+        }
+        return batch;
+    };
+}
+
+// Small files read and sent per batch: bounded in memory, many in flight.
+constexpr qsizetype smallFilesPerBatch = 512;
+constexpr quint64 smallFileBytesPerBatch = 16 * 1024 * 1024;
 
 std::function<void()> finishDownloadTarget(std::shared_ptr<SFTPDownloadShare> share)
 {
@@ -375,8 +466,32 @@ QCoro::Task<void> SFTPConnectionManager::uploadLocalItem(QUrl localSource, QUrl 
     co_await making;
     std::exception_ptr failure;
     try {
-        const QStringList names = co_await awaitDetached(readLocalFolderNames(source));
-        for (const QString &name : names) {
+        const QList<LocalChild> children = co_await awaitDetached(readLocalChildren(source));
+        // Links are refused, as are sockets, pipes and devices, before anything is sent.
+        for (const LocalChild &child : children)
+            if (!S_ISREG(child.mode) && !S_ISDIR(child.mode))
+                throw SFTPConnectionError(Kind::unsupportedRemoteItem, source + QLatin1Char('/') + child.name);
+        QStringList oneByOne;
+        QList<LocalChild> batch;
+        quint64 batchBytes = 0;
+        for (qsizetype index = 0; index <= children.size(); ++index) {
+            const bool small = index < children.size() && fitsOneWrite(children[index]);
+            if (small) {
+                batch.append(children[index]);
+                batchBytes += children[index].size;
+            } else if (index < children.size()) {
+                oneByOne << children[index].name;
+            }
+            const bool full = batch.size() == smallFilesPerBatch || batchBytes >= smallFileBytesPerBatch;
+            if (batch.isEmpty() || (!full && index < children.size()))
+                continue;
+            SmallFiles read = co_await awaitDetached(readSmallFiles(source, target, std::exchange(batch, {})));
+            batchBytes = 0;
+            oneByOne << read.grown;
+            QFuture<bool> creating = live.client->createFiles(std::move(read.files));
+            co_await creating;
+        }
+        for (const QString &name : std::as_const(oneByOne)) {
             QCoro::Task<void> uploading = uploadLocalItem(QUrl::fromLocalFile(source + QLatin1Char('/') + name),
                 SFTPAddress::withServerPath(remote, childPath(target, name)));
             co_await std::move(uploading);

@@ -6,6 +6,7 @@
 #include "remote/SFTPConnectionRequest.h"
 #include "remote/SFTPFileStreams.h"
 #include "remote/SFTPListingAssembler.h"
+#include "remote/SFTPPipeline.h"
 #include "remote/SFTPTimeLimits.h"
 #include "remote/SSHChannels.h"
 
@@ -126,6 +127,9 @@ struct SSHConnection::Worker {
     ssh_session session = nullptr;
     sftp_session sftp = nullptr;
     bool signedIn = false;
+    // Opened on first use; refused for good when the server allows no second channel.
+    std::unique_ptr<SFTPPipeline> pipeline;
+    bool pipelineRefused = false;
     std::vector<std::shared_ptr<SSHChannelWork>> channels;
 
     // Wakes the worker while it waits on the server for its channels: a new call, a terminal's
@@ -241,6 +245,7 @@ struct SSHConnection::Worker {
 
     void freeSession()
     {
+        pipeline.reset();
         if (sftp) {
             sftp_free(sftp);
             sftp = nullptr;
@@ -503,6 +508,84 @@ struct SSHConnection::Worker {
         return assembler.finish();
     }
 
+    // Many requests in flight on the pipeline; none when the server refused a second channel.
+    SFTPPipeline *openPipeline()
+    {
+        requireSFTP();
+        if (pipeline || pipelineRefused)
+            return pipeline.get();
+        const QString failure = QCoreApplication::translate("SSHConnection", "The SFTP channel could not be opened.");
+        ssh_channel channel = ssh_channel_new(session);
+        if (!channel)
+            failWithClientError(failure);
+        // The server's answers to opening a channel come under Nagle's algorithm too.
+        if (promptly([channel] { return ssh_channel_open_session(channel); }, SSH_AGAIN) != SSH_OK
+            || promptly([channel] { return ssh_channel_request_sftp(channel); }, SSH_AGAIN) != SSH_OK) {
+            ssh_channel_free(channel);
+            if (aborted || !ssh_is_connected(session))
+                failWithClientError(failure);
+            // OpenSSH's MaxSessions may allow the SFTP channel alone: then calls go one by one.
+            pipelineRefused = true;
+            return nullptr;
+        }
+        pipeline = std::make_unique<SFTPPipeline>(
+            SFTPPipelineContext { session, socket, [this](const QString &what) { failWithClientError(what); },
+                [](const QString &what, int status) {
+                    throw SSHClientError(what + QLatin1Char(' ') + sftpStatusText(status));
+                } },
+            channel);
+        return pipeline.get();
+    }
+
+    // Runs `work` on the pipeline; after a failure it may hold answers nobody reads, so it goes.
+    template<typename Work> void throughPipeline(SFTPPipeline &through, Work work)
+    {
+        try {
+            work(through);
+        } catch (...) {
+            pipeline.reset();
+            throw;
+        }
+    }
+
+    QList<QList<SFTPRemoteItem>> listDirectories(
+        const SFTPConnectionRequest &request, const QStringList &folderPaths, bool includeHidden)
+    {
+        QList<QList<SFTPRemoteItem>> listings;
+        listings.reserve(folderPaths.size());
+        SFTPPipeline *through = openPipeline();
+        if (!through) {
+            for (const QString &path : folderPaths)
+                listings.append(listDirectory(request, path, includeHidden));
+            return listings;
+        }
+        std::vector<std::unique_ptr<SFTPListingAssembler>> assemblers;
+        std::vector<QByteArray> paths;
+        for (const QString &path : folderPaths) {
+            assemblers.push_back(std::make_unique<SFTPListingAssembler>(request, path, includeHidden));
+            paths.push_back(NativeNames::encode(path));
+        }
+        throughPipeline(*through, [&](SFTPPipeline &pipe) {
+            pipe.listFolders(
+                paths, [&](std::size_t folder, sftp_attributes_struct *entry) { assemblers[folder]->add(entry); },
+                [&](std::size_t folder) { assemblers[folder]->ended(); });
+        });
+        for (const std::unique_ptr<SFTPListingAssembler> &assembler : assemblers)
+            listings.append(assembler->finish());
+        return listings;
+    }
+
+    bool createFiles(const std::vector<SFTPPipeline::NewFile> &files)
+    {
+        if (SFTPPipeline *through = openPipeline()) {
+            throughPipeline(*through, [&](SFTPPipeline &pipe) { pipe.createFiles(files); });
+            return true;
+        }
+        for (const SFTPPipeline::NewFile &file : files)
+            createFile(NativeNames::decode(file.path), file.content, file.permissions);
+        return true;
+    }
+
     bool exists(const QString &path)
     {
         requireSFTP();
@@ -534,11 +617,11 @@ struct SSHConnection::Worker {
         return true;
     }
 
-    bool createFile(const QString &path, const QByteArray &content)
+    bool createFile(const QString &path, const QByteArray &content, mode_t mode = 0666)
     {
         requireSFTP();
         const QByteArray name = NativeNames::encode(path);
-        sftp_file file = sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        sftp_file file = sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
         if (!file)
             failWithSFTPError(QCoreApplication::translate("SSHConnection", "The file %1 could not be created:")
                                   .arg(NativeNames::displayed(path)));
@@ -705,6 +788,19 @@ QFuture<QList<SFTPRemoteItem>> SSHConnection::listDirectory(
     return submit<QList<SFTPRemoteItem>>(m_worker, [w = m_worker.get(), request, folderPath, includeHidden] {
         return w->listDirectory(request, folderPath, includeHidden);
     });
+}
+
+QFuture<QList<QList<SFTPRemoteItem>>> SSHConnection::listDirectories(
+    const SFTPConnectionRequest &request, const QStringList &folderPaths, bool includeHidden)
+{
+    return submit<QList<QList<SFTPRemoteItem>>>(m_worker, [w = m_worker.get(), request, folderPaths, includeHidden] {
+        return w->listDirectories(request, folderPaths, includeHidden);
+    });
+}
+
+QFuture<bool> SSHConnection::createFiles(std::vector<SFTPPipeline::NewFile> files)
+{
+    return submit<bool>(m_worker, [w = m_worker.get(), files = std::move(files)] { return w->createFiles(files); });
 }
 
 QFuture<bool> SSHConnection::exists(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppError.h"
+#include "remote/SFTPPipeline.h"
 #include "remote/SFTPRemoteItem.h"
 
 #include <QFuture>
@@ -63,6 +64,14 @@ public:
     // without "." and ".." and, unless `includeHidden`, without names starting with ".".
     QFuture<QList<SFTPRemoteItem>> listDirectory(
         const SFTPConnectionRequest &request, const QString &folderPath, bool includeHidden);
+    // The listings of many folders, in the order given, each as listDirectory gives it; their
+    // requests go out together on a second SFTP channel (SFTPPipeline) when the server allows
+    // one. The first folder that cannot be read fails the call.
+    QFuture<QList<QList<SFTPRemoteItem>>> listDirectories(
+        const SFTPConnectionRequest &request, const QStringList &folderPaths, bool includeHidden);
+    // New files (see SFTPPipeline::createFiles), several in flight when the server allows a
+    // second channel. Files already created stay when a later one fails.
+    QFuture<bool> createFiles(std::vector<SFTPPipeline::NewFile> files);
     // Whether the server returns attributes for `path`.
     QFuture<bool> exists(const QString &path);
     // What the server says of `path`; with `followLinks` false, of a link itself. The name
