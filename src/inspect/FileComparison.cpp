@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -81,6 +82,26 @@ UniqueFd copyIntoNewPrivateFile(const UniqueFd &input, const QString &inputPath,
                 fail(now < 0 ? errno : EIO);
             written += std::size_t(now);
         }
+    }
+}
+
+// Copies the file at `targetPath` to the new file `backupPath`, gives it `permissions` and syncs
+// it. On failure the backup is removed and AppError thrown.
+void makeSyncedBackup(const QString &targetPath, const QString &backupPath, mode_t permissions)
+{
+    const UniqueFd old = FileAccess::openForReading(targetPath);
+    UniqueFd backup = copyIntoNewPrivateFile(old, targetPath, backupPath);
+    if (::fchmod(backup.get(), permissions) != 0) {
+        const int error = errno;
+        SidecarWrite::removeQuietly(backupPath);
+        throw AppError(QCoreApplication::translate("FileComparison", "The backup of “%1” could not be made: %2")
+                           .arg(QFileInfo(targetPath).fileName(), systemErrorText(error)));
+    }
+    try {
+        FileAccess::syncFile(backup, backupPath);
+    } catch (const AppError &) {
+        SidecarWrite::removeQuietly(backupPath);
+        throw;
     }
 }
 
@@ -285,27 +306,36 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target)
     const QString backupPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-backup"));
     const QString stagingPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-staging"));
 
-    // The backup is whole and durable, under its name, before anything touches the target.
-    {
-        const UniqueFd old = FileAccess::openForReading(targetPath);
-        UniqueFd backup = copyIntoNewPrivateFile(old, targetPath, backupPath);
-        if (::fchmod(backup.get(), *permissions) != 0) {
-            const int error = errno;
-            SidecarWrite::removeQuietly(backupPath);
-            throw AppError(QCoreApplication::translate("FileComparison", "The backup of “%1” could not be made: %2")
-                               .arg(QFileInfo(targetPath).fileName(), systemErrorText(error)));
-        }
+    // Neither copy touches the target, so the staging copy is made and synced beside the backup:
+    // the disk writes one file while the other is still being copied.
+    std::future<void> staging = std::async(std::launch::async, [&] {
+        const UniqueFd input = FileAccess::openForReading(sourcePath);
+        const UniqueFd copy = copyIntoNewPrivateFile(input, sourcePath, stagingPath);
         try {
-            FileAccess::syncFile(backup, backupPath);
+            FileAccess::syncFile(copy, stagingPath);
         } catch (const AppError &) {
-            SidecarWrite::removeQuietly(backupPath);
+            SidecarWrite::removeQuietly(stagingPath);
             throw;
         }
-        FileAccess::syncParentFolder(backupPath);
+    });
+    // The backup is whole and durable, under its name, before anything touches the target.
+    try {
+        makeSyncedBackup(targetPath, backupPath, *permissions);
+    } catch (...) {
+        try {
+            staging.get();
+        } catch (...) {
+            // The backup's failure is the one reported.
+        }
+        SidecarWrite::removeQuietly(stagingPath);
+        throw;
     }
-    {
-        const UniqueFd input = FileAccess::openForReading(sourcePath);
-        copyIntoNewPrivateFile(input, sourcePath, stagingPath);
+    staging.get();
+    try {
+        FileAccess::syncParentFolder(backupPath);
+    } catch (const AppError &) {
+        SidecarWrite::removeQuietly(stagingPath);
+        throw;
     }
     SidecarWrite::replaceWithSidecar(stagingPath, targetPath, permissions);
     return QUrl::fromLocalFile(backupPath);
