@@ -135,6 +135,7 @@ void openHexEditor(const CommandContext &context)
 }
 
 // File compare of the one target and the other pane's one selected item, the left pane's first.
+// Every pane showing the folder an apply wrote in lists it again.
 void openFileCompare(const CommandContext &context)
 {
     CorvalentMainWindow *window = CorvalentMainWindow::registered();
@@ -142,7 +143,11 @@ void openFileCompare(const CommandContext &context)
     if (!window || !pair)
         return;
     context.selectTargets();
-    FileCompareView::present(window, pair->first, pair->second);
+    QPointer<TabsModel> tabs(&context.tabs);
+    FileCompareView::present(window, pair->first, pair->second, [tabs](const QUrl &folder) {
+        if (tabs)
+            tabs->reloadPanesShowing({ folder });
+    });
 }
 
 // The storage utilities on the pane's folder target, with the one selected archive when asked to

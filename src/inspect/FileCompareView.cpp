@@ -84,12 +84,14 @@ FileCompareView::FileCompareView(const FileItem &left, const FileItem &right, QW
     refresh();
 }
 
-FileCompareView *FileCompareView::present(QWidget *window, const FileItem &left, const FileItem &right)
+FileCompareView *FileCompareView::present(QWidget *window, const FileItem &left, const FileItem &right,
+    std::function<void(const QUrl &folder)> onFolderChanged)
 {
     // A new request replaces the sheet shown; its model lives on while its run finishes.
     for (FileCompareView *earlier : window->findChildren<FileCompareView *>(Qt::FindDirectChildrenOnly))
         earlier->reject();
     auto *sheet = new FileCompareView(left, right, window);
+    sheet->m_model.setFolderChangeHandler(std::move(onFolderChanged));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->resize(1060, 700);

@@ -27,8 +27,10 @@ public:
     FileCompareView(const FileItem &left, const FileItem &right, QWidget *parent = nullptr);
 
     // Opens a sheet over `window` that deletes itself when it closes; one opened before over the
-    // same window closes first.
-    static FileCompareView *present(QWidget *window, const FileItem &left, const FileItem &right);
+    // same window closes first. `onFolderChanged` is told the folder of every apply's target (see
+    // FileComparisonModel::setFolderChangeHandler).
+    static FileCompareView *present(QWidget *window, const FileItem &left, const FileItem &right,
+        std::function<void(const QUrl &folder)> onFolderChanged = {});
 
     FileComparisonModel &model() { return m_model; }
     FileCompareTextView *textView() const { return m_text; }

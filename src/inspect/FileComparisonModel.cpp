@@ -4,6 +4,7 @@
 #include "platform/DetachedTask.h"
 #include "remote/SFTPConnectionManager.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -52,7 +53,8 @@ struct FileComparisonModel::Run {
             self->finishCompare(std::move(result), failure);
     }
 
-    static QCoro::Task<> apply(QPointer<FileComparisonModel> self, QUrl source, QUrl target)
+    static QCoro::Task<> apply(QPointer<FileComparisonModel> self, QUrl source, QUrl target,
+        std::function<void(const QUrl &folder)> folderChanged)
     {
         std::optional<QUrl> backup;
         QString failure;
@@ -63,6 +65,8 @@ struct FileComparisonModel::Run {
         }
         if (self)
             self->finishApply(std::move(backup), failure);
+        if (folderChanged)
+            folderChanged(QUrl::fromLocalFile(QFileInfo(target.toLocalFile()).absolutePath()));
     }
 };
 
@@ -104,7 +108,12 @@ void FileComparisonModel::apply(bool copyFromLeft)
     setApplying(true);
     const QUrl source = copyFromLeft ? m_result->leftURL : m_result->rightURL;
     const QUrl target = copyFromLeft ? m_result->rightURL : m_result->leftURL;
-    Run::apply(QPointer(this), source, target);
+    Run::apply(QPointer(this), source, target, m_folderChanged);
+}
+
+void FileComparisonModel::setFolderChangeHandler(std::function<void(const QUrl &folder)> handler)
+{
+    m_folderChanged = std::move(handler);
 }
 
 void FileComparisonModel::finishCompare(std::optional<FileComparisonResult> result, const QString &failure)

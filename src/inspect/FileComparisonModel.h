@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class SFTPConnectionManager;
@@ -48,6 +49,10 @@ public:
     void compare();
     // Copies the left file over the right one, or the right over the left, behind a backup.
     void apply(bool copyFromLeft);
+    // Told on this thread as every apply ends, with the local folder it wrote in (the new file and
+    // its backup, or a backup a failure left), even when the model is gone by then: the apply has
+    // reached the disk all the same.
+    void setFolderChangeHandler(std::function<void(const QUrl &folder)> handler);
 
 Q_SIGNALS:
     void resultChanged();
@@ -73,4 +78,5 @@ private:
     bool m_isApplying = false;
     std::optional<QUrl> m_lastBackupURL;
     std::optional<QString> m_errorMessage;
+    std::function<void(const QUrl &folder)> m_folderChanged;
 };

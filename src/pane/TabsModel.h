@@ -54,6 +54,9 @@ public:
 
     AppSessionSnapshot sessionSnapshot() const;
     void reloadAllPanes();
+    // Lists again every pane but `except` that shows one of these local folders and has listed it
+    // before; each keeps the selected items still listed.
+    void reloadPanesShowing(const QList<QUrl> &folders, const PaneViewModel *except = nullptr);
 
     // Panes whose location is on the server of `url` (an "sftp" URL with a user and a host) go
     // back to local files, then the server's session ends. Anything else is ignored.
@@ -71,7 +74,6 @@ Q_SIGNALS:
 
 private:
     ExplorerTab *makeTab(const std::optional<TabSessionSnapshot> &snapshot, bool shown = true);
-    void reloadPanesShowing(const QList<QUrl> &folders, const PaneViewModel *except);
 
     RecoveryManager &m_recovery;
     RecentLocationsStore &m_recents;

@@ -203,3 +203,81 @@ TEST(InspectCommands, FileCompareTakesOneFileFromEachPaneLeftFirst)
     EXPECT_FALSE(itemEntryEnabled(*leftView, a));
     EXPECT_FALSE(utilitiesEntryEnabled(*leftView));
 }
+
+// An apply changes a file (and leaves a hidden backup) in a folder that panes may show: each of
+// them lists it again and keeps its selection, also when the sheet closed before the apply ended.
+TEST(InspectCommands, AnApplyListsAgainEveryPaneShowingTheFolderItWroteIn)
+{
+    AppCommands::install();
+    FilePaneView::registerWithWindow();
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("left/a.txt"), "new contents");
+    const QString b = tree.writeFile(QStringLiteral("right/b.txt"), "old");
+    CorvalentMainWindow window;
+    window.show();
+    TabsModel &tabs = window.content()->tabsModel();
+    tabs.newTab();
+    ExplorerTab *other = tabs.selectedTab();
+    tabs.newTab();
+    ExplorerTab *tab = tabs.selectedTab();
+    ASSERT_TRUE(other && tab && other != tab);
+    tab->setDualPane(true);
+    PaneViewModel &left = *tab->leftPane();
+    PaneViewModel &right = *tab->rightPane();
+    PaneViewModel &elsewhere = *other->leftPane();
+    left.navigate(fileURL(tree.path(QStringLiteral("left"))));
+    right.navigate(fileURL(tree.path(QStringLiteral("right"))));
+    elsewhere.navigate(fileURL(tree.path(QStringLiteral("right"))));
+    const auto sizeOfB = [&](const PaneViewModel &pane) -> qint64 {
+        for (const FileItem &item : pane.items()) {
+            if (item.url() == fileURL(b))
+                return item.size;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sizeOfB(right) == 3 && sizeOfB(elsewhere) == 3 && left.items().size() == 1; }));
+    right.setSelection({ fileURL(b) });
+    left.setSelection({ fileURL(a) });
+
+    // The window may have built the pane views anew since the last time.
+    const auto openComparedSheet = [&]() -> FileCompareView * {
+        FilePaneView *leftView = nullptr;
+        for (FilePaneView *each : window.findChildren<FilePaneView *>()) {
+            if (&each->vm() == &left)
+                leftView = each;
+        }
+        EXPECT_TRUE(leftView);
+        if (!leftView)
+            return nullptr;
+        QMenu utilities;
+        PaneMenus::fillUtilitiesMenu(utilities, *leftView);
+        QAction *entry = menuEntry(utilities, QStringLiteral("Compare Selected Files…"));
+        EXPECT_TRUE(entry && entry->isEnabled());
+        if (entry)
+            entry->trigger();
+        FileCompareView *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            sheet = window.findChild<FileCompareView *>();
+            return sheet && sheet->model().result() && !sheet->model().isComparing();
+        }));
+        return sheet;
+    };
+    FileCompareView *sheet = openComparedSheet();
+    ASSERT_TRUE(sheet);
+    sheet->model().apply(true);
+    ASSERT_TRUE(waitUntil([&] { return sizeOfB(right) == 12 && sizeOfB(elsewhere) == 12; }));
+    EXPECT_EQ(right.selection(), QSet<QUrl> { fileURL(b) });
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().isComparing(); }));
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !window.findChild<FileCompareView *>(); }));
+
+    // Large enough that the sheet and its model are gone before the copies and syncs end.
+    const QByteArray large(8 * 1024 * 1024, 'L');
+    tree.writeFile(QStringLiteral("left/a.txt"), large);
+    sheet = openComparedSheet();
+    ASSERT_TRUE(sheet);
+    sheet->model().apply(true);
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return sizeOfB(right) == large.size() && sizeOfB(elsewhere) == large.size(); }));
+    EXPECT_EQ(right.selection(), QSet<QUrl> { fileURL(b) });
+}
