@@ -145,11 +145,8 @@ ChecksumToolView::~ChecksumToolView() = default;
 ChecksumToolView *ChecksumToolView::present(QWidget *window, const QList<FileItem> &items)
 {
     auto *sheet = new ChecksumToolView(items, window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
     // Wide enough for the 128 digits of SHA-512 on one line where the window allows.
-    sheet->resize(qMax(sheet->minimumWidth(), qMin(1080, window->width() - 40)), 540);
-    sheet->open();
+    InspectSheetParts::openSheet(*sheet, QSize(qMax(sheet->minimumWidth(), qMin(1080, window->width() - 40)), 540));
     return sheet;
 }
 

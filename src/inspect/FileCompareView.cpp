@@ -92,10 +92,7 @@ FileCompareView *FileCompareView::present(QWidget *window, const FileItem &left,
         earlier->reject();
     auto *sheet = new FileCompareView(left, right, window);
     sheet->m_model.setFolderChangeHandler(std::move(onFolderChanged));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->resize(1060, 700);
-    sheet->open();
+    InspectSheetParts::openSheet(*sheet, QSize(1060, 700));
     return sheet;
 }
 

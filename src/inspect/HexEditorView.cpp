@@ -95,10 +95,7 @@ HexEditorView::HexEditorView(const FileItem &item, QWidget *parent)
 HexEditorView *HexEditorView::present(QWidget *window, const FileItem &item)
 {
     auto *sheet = new HexEditorView(item, window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->resize(980, 640);
-    sheet->open();
+    InspectSheetParts::openSheet(*sheet, QSize(980, 640));
     return sheet;
 }
 
