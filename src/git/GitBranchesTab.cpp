@@ -84,9 +84,9 @@ GitBranchesTab::GitBranchesTab(GitToolsModel &model, std::function<void()> confi
     connect(m_create, &QPushButton::clicked, &m_model, &GitToolsModel::createBranch);
     stack->addLayout(creation.layout);
 
-    m_list = singleSelectionList<GitBranchRowDelegate>(m_rows, m_model, &GitToolsModel::selectedBranchName,
-        &GitToolsModel::setSelectedBranchName, &GitToolsModel::selectedBranchNameChanged, this);
-    m_list->setUniformItemSizes(true);
+    m_list = singleSelectionList<GitBranchRowDelegate>(m_rows, GitRowHeights::uniform, m_model,
+        &GitToolsModel::selectedBranchName, &GitToolsModel::setSelectedBranchName,
+        &GitToolsModel::selectedBranchNameChanged, this);
     stack->addWidget(m_list, 1);
 
     m_switch = GitViewParts::button(tr("Switch"), this);

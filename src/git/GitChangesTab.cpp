@@ -138,17 +138,11 @@ QWidget *GitChangesTab::buildChangesColumn()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 10, 14, 10);
-    header->addWidget(SheetParts::label(tr("Changes"), TextStyle::headline, QFont::DemiBold, false, column));
-    header->addStretch(1);
     m_busy = GitViewParts::busyIndicator(column);
-    header->addWidget(m_busy);
-    stack->addLayout(header);
+    stack->addLayout(GitViewParts::titleRow(tr("Changes"), QMargins(14, 10, 14, 10), { m_busy }, column));
 
-    m_list = recordList<GitChangeRowDelegate>(m_rows, column);
+    m_list = recordList<GitChangeRowDelegate>(m_rows, GitRowHeights::uniform, column);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setUniformItemSizes(true);
     m_list->setTextElideMode(Qt::ElideMiddle);
     connect(
         m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GitChangesTab::takeSelectionFromList);

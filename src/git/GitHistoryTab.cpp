@@ -1,6 +1,7 @@
 #include "git/GitHistoryTab.h"
 
 #include "app/ColorPalette.h"
+#include "git/GitListSelection.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
 #include "views/window/SheetParts.h"
@@ -77,16 +78,13 @@ GitHistoryTab::GitHistoryTab(GitToolsModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_rows(new GitRecordListModel<GitCommit>(commitKey, this))
-    , m_list(new QListView(this))
+    , m_list(recordList<GitCommitRowDelegate>(m_rows, GitRowHeights::uniform, this))
     , m_empty(new QWidget(this))
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_list->setModel(m_rows);
-    m_list->setItemDelegate(new GitCommitRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setUniformItemSizes(true);
     layout->addWidget(m_list, 0, 0);
 
     auto *empty = new QVBoxLayout(m_empty);

@@ -34,21 +34,27 @@ void bindListSelection(QListView *list, GitRecordListModel<Record> *rows, GitToo
     showKey();
 }
 
+// Whether the rows of a list share one height: the view then lays out any number of rows from the
+// first row's size, rather than asking for every row's.
+enum class GitRowHeights { uniform, varying };
+
 // A list of `rows`, each drawn by a `Delegate`.
-template<typename Delegate, typename Record> QListView *recordList(GitRecordListModel<Record> *rows, QWidget *parent)
+template<typename Delegate, typename Record>
+QListView *recordList(GitRecordListModel<Record> *rows, GitRowHeights heights, QWidget *parent)
 {
     auto *list = new QListView(parent);
     list->setModel(rows);
     list->setItemDelegate(new Delegate(list));
+    list->setUniformItemSizes(heights == GitRowHeights::uniform);
     return list;
 }
 
 // A list of one selected row at most, bound to one of the model's keys as by bindListSelection().
 template<typename Delegate, typename Record>
-QListView *singleSelectionList(GitRecordListModel<Record> *rows, GitToolsModel &model, GitViewParts::TextGetter get,
-    GitViewParts::TextSetter set, GitViewParts::ModelSignal changed, QWidget *parent)
+QListView *singleSelectionList(GitRecordListModel<Record> *rows, GitRowHeights heights, GitToolsModel &model,
+    GitViewParts::TextGetter get, GitViewParts::TextSetter set, GitViewParts::ModelSignal changed, QWidget *parent)
 {
-    QListView *list = recordList<Delegate>(rows, parent);
+    QListView *list = recordList<Delegate>(rows, heights, parent);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     bindListSelection(list, rows, model, get, set, changed);
     return list;

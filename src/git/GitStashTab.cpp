@@ -103,8 +103,9 @@ GitStashTab::GitStashTab(GitToolsModel &model, std::function<void()> confirmDrop
     connect(m_stash, &QPushButton::clicked, &m_model, &GitToolsModel::pushStash);
     stack->addLayout(messageRow.layout);
 
-    m_list = singleSelectionList<GitStashRowDelegate>(m_rows, m_model, &GitToolsModel::selectedStashReference,
-        &GitToolsModel::setSelectedStashReference, &GitToolsModel::selectedStashReferenceChanged, this);
+    m_list = singleSelectionList<GitStashRowDelegate>(m_rows, GitRowHeights::varying, m_model,
+        &GitToolsModel::selectedStashReference, &GitToolsModel::setSelectedStashReference,
+        &GitToolsModel::selectedStashReferenceChanged, this);
     m_list->setWordWrap(true);
     stack->addWidget(m_list, 1);
 

@@ -4,7 +4,6 @@
 #include "git/GitRecordRowDelegate.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
-#include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -83,23 +82,17 @@ GitSyncTab::GitSyncTab(GitToolsModel &model, std::function<void()> confirmRemove
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 14, 14, 0);
-    header->addWidget(SheetParts::label(tr("Remotes"), TextStyle::headline, QFont::DemiBold, false, this));
-    header->addStretch(1);
     m_fetch = GitViewParts::button(tr("Fetch"), this);
     m_pull = GitViewParts::button(tr("Pull (Fast-forward)"), this);
     m_push = GitViewParts::prominentButton(tr("Push"), this);
     connect(m_fetch, &QPushButton::clicked, &m_model, &GitToolsModel::fetchSelectedRemote);
     connect(m_pull, &QPushButton::clicked, &m_model, &GitToolsModel::pull);
     connect(m_push, &QPushButton::clicked, &m_model, &GitToolsModel::pushToSelectedRemote);
-    header->addWidget(m_fetch);
-    header->addWidget(m_pull);
-    header->addWidget(m_push);
-    stack->addLayout(header);
+    stack->addLayout(GitViewParts::titleRow(tr("Remotes"), QMargins(14, 14, 14, 0), { m_fetch, m_pull, m_push }, this));
 
-    m_list = singleSelectionList<GitRemoteRowDelegate>(m_rows, m_model, &GitToolsModel::selectedRemoteName,
-        &GitToolsModel::setSelectedRemoteName, &GitToolsModel::selectedRemoteNameChanged, this);
+    m_list = singleSelectionList<GitRemoteRowDelegate>(m_rows, GitRowHeights::varying, m_model,
+        &GitToolsModel::selectedRemoteName, &GitToolsModel::setSelectedRemoteName,
+        &GitToolsModel::selectedRemoteNameChanged, this);
     stack->addWidget(m_list, 1);
 
     auto *form = new QHBoxLayout;

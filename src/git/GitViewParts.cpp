@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
+#include "views/window/SheetParts.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -148,6 +149,18 @@ EntryRow entryRow(const QString &placeholder, GitToolsModel &model, TextGetter g
     layout->addWidget(edit, 1);
     layout->addWidget(action);
     return { layout, edit, action };
+}
+
+QHBoxLayout *titleRow(
+    const QString &title, const QMargins &margins, std::initializer_list<QWidget *> trailing, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(margins);
+    row->addWidget(SheetParts::label(title, TextStyle::headline, QFont::DemiBold, false, parent));
+    row->addStretch(1);
+    for (QWidget *widget : trailing)
+        row->addWidget(widget);
+    return row;
 }
 
 QHBoxLayout *actionsRow(std::initializer_list<QPushButton *> buttons, int margin)

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -56,6 +57,9 @@ struct EntryRow {
 };
 EntryRow entryRow(const QString &placeholder, GitToolsModel &model, TextGetter get, TextSetter set, ModelSignal changed,
     const QString &buttonTitle, QWidget *parent);
+// The row over a tab's list: `title` in the headline style at the left, `trailing` at the right.
+QHBoxLayout *titleRow(
+    const QString &title, const QMargins &margins, std::initializer_list<QWidget *> trailing, QWidget *parent);
 // The buttons under a list, from the left, with `margin` on every side.
 QHBoxLayout *actionsRow(std::initializer_list<QPushButton *> buttons, int margin);
 
