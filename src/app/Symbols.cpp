@@ -1,8 +1,11 @@
 #include "app/Symbols.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThread>
 
 namespace Symbols {
 namespace {
@@ -10,6 +13,23 @@ namespace {
     QString resourcePath(const QString &name)
     {
         return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
+    }
+
+    constexpr qsizetype keptRenderings = 512;
+
+    QPixmap rendered(const QString &name, int pixels, const QColor &color, qreal devicePixelRatio)
+    {
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QSvgRenderer renderer(resourcePath(name));
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+        painter.end();
+        QPixmap result = QPixmap::fromImage(image);
+        result.setDevicePixelRatio(devicePixelRatio);
+        return result;
     }
 
 } // namespace
@@ -22,17 +42,17 @@ bool exists(const QString &name)
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
 {
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(resourcePath(name));
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    painter.end();
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return rendered(name, pixels, color, devicePixelRatio);
+    static QHash<QString, QPixmap> kept;
+    const QString key = name + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|')
+        + QString::number(color.rgba64()) + QLatin1Char('|') + QString::number(devicePixelRatio);
+    if (const auto found = kept.constFind(key); found != kept.cend())
+        return *found;
+    if (kept.size() >= keptRenderings)
+        kept.clear();
+    return *kept.insert(key, rendered(name, pixels, color, devicePixelRatio));
 }
 
 QIcon icon(const QString &name, const QColor &color, int size)

@@ -8,7 +8,9 @@
 // colour the caller gives, so they look the same under every icon theme.
 namespace Symbols {
 
-// `size` in device-independent pixels; rendered at the device pixel ratio given.
+// `size` in device-independent pixels; rendered at the device pixel ratio given. Views paint
+// symbols for every row of every paint: on the GUI thread the last 512 renderings are kept, so a
+// repeated symbol costs a lookup instead of reading and drawing its SVG.
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString &name, const QColor &color, int size = 16);
 bool exists(const QString &name);
