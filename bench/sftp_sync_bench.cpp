@@ -1,6 +1,7 @@
 // Connects to an SFTP server with an unencrypted private key, compares a remote folder tree with a
-// local one as the sync sheet does, and prints the number of entries and of those that differ: the
-// work from choosing the local folder to the published list, connection included.
+// local one as the sync sheet does, and prints the number of entries, of those that differ, and the
+// seconds of the work from choosing the local folder to the published list, connection included
+// (the program's own start is no part of it).
 //
 //   sftp_sync_bench HOST PORT USER KEY-FILE REMOTE-FOLDER LOCAL-FOLDER FINGERPRINT VERIFY
 //
@@ -12,11 +13,14 @@
 #include "platform/Settings.h"
 #include "sftp_tools/SFTPFolderCompare.h"
 
+#include <QElapsedTimer>
+
 #include <cstdio>
 
 namespace {
 
-QCoro::Task<void> compareOnce(SFTPConnectionManager &manager, QUrl url, QString remote, QString local, bool verify)
+QCoro::Task<void> compareOnce(
+    SFTPConnectionManager &manager, QUrl url, QString remote, QString local, bool verify, const QElapsedTimer &clock)
 {
     url.setPath(remote);
     SFTPFolderCompare::Options options;
@@ -27,7 +31,8 @@ QCoro::Task<void> compareOnce(SFTPConnectionManager &manager, QUrl url, QString 
     const auto differing = std::count_if(entries.begin(), entries.end(), [](const SFTPFolderSyncEntry &entry) {
         return entry.state != SFTPFolderSyncState::same && entry.state != SFTPFolderSyncState::folder;
     });
-    std::printf("%lld %lld\n", static_cast<long long>(entries.size()), static_cast<long long>(differing));
+    std::printf("%lld %lld %.3f\n", static_cast<long long>(entries.size()), static_cast<long long>(differing),
+        double(clock.nsecsElapsed()) / 1e9);
 }
 
 } // namespace
@@ -48,6 +53,8 @@ int main(int argc, char **argv)
     const bool verify = arguments[8] == QLatin1String("1");
     SFTPConnectionManager manager;
     trustOnly(manager, arguments[7]);
+    QElapsedTimer clock;
+    clock.start();
     return runBench(app, manager, request, "sftp_sync_bench",
-        [&](QUrl url) { return compareOnce(manager, url, remote, local, verify); });
+        [&](QUrl url) { return compareOnce(manager, url, remote, local, verify, clock); });
 }
