@@ -118,6 +118,30 @@ QList<FileItem> sorted(const QList<FileItem> &items, const SortOrder &order)
     return result;
 }
 
+void sort(QList<FileItem> &items, const SortOrder &order)
+{
+    const std::vector<qsizetype> sources = sortedIndexes(items, order);
+    // Row `to` takes the item from `sources[to]`: each cycle of the permutation is walked once,
+    // its first item held aside until the cycle closes.
+    std::vector<bool> placed(sources.size(), false);
+    for (qsizetype start = 0; start < qsizetype(sources.size()); ++start) {
+        if (placed[size_t(start)])
+            continue;
+        FileItem held = std::move(items[start]);
+        qsizetype to = start;
+        for (;;) {
+            placed[size_t(to)] = true;
+            const qsizetype from = sources[size_t(to)];
+            if (from == start) {
+                items[to] = std::move(held);
+                break;
+            }
+            items[to] = std::move(items[from]);
+            to = from;
+        }
+    }
+}
+
 Reordered sortedWithPreviousRows(const QList<FileItem> &items, const SortOrder &order)
 {
     Reordered result;

@@ -34,6 +34,9 @@ struct Reordered {
 // text), so the cost is O(n log n) memory comparisons plus n collations, the collations of long
 // lists spread over the parallel-work pool. Safe on any thread, pool threads included.
 QList<FileItem> sorted(const QList<FileItem> &items, const SortOrder &order);
+// Sorts `items` itself into the order `sorted` gives, moving the records: no second list is made.
+// A shared list is copied first, so pass one held nowhere else.
+void sort(QList<FileItem> &items, const SortOrder &order);
 // As `sorted`, with the rows the items came from; at most INT_MAX items.
 Reordered sortedWithPreviousRows(const QList<FileItem> &items, const SortOrder &order);
 

@@ -56,9 +56,13 @@ std::function<bool()> supersededTest(std::shared_ptr<std::atomic<qint64>> curren
     return [currentLoad = std::move(currentLoad), token] { return currentLoad->load() != token; };
 }
 
+// Sorts the listing in place: a large folder's records are never held twice.
 std::function<QList<FileItem>()> sortWork(QList<FileItem> items, SortOrder order)
 {
-    return [items = std::move(items), order = std::move(order)] { return ItemOrder::sorted(items, order); };
+    return [items = std::move(items), order = std::move(order)]() mutable {
+        ItemOrder::sort(items, order);
+        return std::move(items);
+    };
 }
 
 std::function<ItemOrder::Reordered()> resortWork(QList<FileItem> items, SortOrder order)
@@ -68,14 +72,9 @@ std::function<ItemOrder::Reordered()> resortWork(QList<FileItem> items, SortOrde
     };
 }
 
-struct MovedListing {
-    QList<FileItem> items;
-    QList<FileItem> sorted;
-};
-
 // The listing `listed` of `folder` after a move: without the items that left or were replaced,
 // with those that arrived in it (hidden ones only when shown), in `order`.
-std::function<MovedListing()> movedListingWork(QList<FileItem> listed, QList<QUrl> departed, QList<FileItem> arrived,
+std::function<QList<FileItem>()> movedListingWork(QList<FileItem> listed, QList<QUrl> departed, QList<FileItem> arrived,
     QString folderPrefix, bool showHidden, SortOrder order)
 {
     return [listed = std::move(listed), departed = std::move(departed), arrived = std::move(arrived),
@@ -86,20 +85,20 @@ std::function<MovedListing()> movedListingWork(QList<FileItem> listed, QList<QUr
             leaving.insert(FileItem::locationOf(url));
         for (const FileItem &item : arrived)
             leaving.insert(item.location());
-        MovedListing moved;
-        moved.items.reserve(listed.size() + arrived.size());
+        QList<FileItem> moved;
+        moved.reserve(listed.size() + arrived.size());
         for (const FileItem &item : listed) {
             if (!leaving.contains(item.location()))
-                moved.items.append(item);
+                moved.append(item);
         }
         for (const FileItem &item : arrived) {
             const QString &location = item.location();
             const bool inFolder
                 = location.startsWith(folderPrefix) && location.indexOf(QLatin1Char('/'), folderPrefix.size()) < 0;
             if (inFolder && (showHidden || !item.nameBytes().startsWith('.')))
-                moved.items.append(item);
+                moved.append(item);
         }
-        moved.sorted = ItemOrder::sorted(moved.items, order);
+        ItemOrder::sort(moved, order);
         return moved;
     };
 }
@@ -593,11 +592,11 @@ void PaneViewModel::showMovedItems(const QList<QUrl> &departed, const QList<File
 QCoro::Task<> PaneViewModel::mergeMovedItems(QPointer<PaneViewModel> pane, LoadRequest request, QList<QUrl> departed,
     QList<FileItem> arrived, QString folderPrefix)
 {
-    MovedListing moved = co_await awaitDetached(movedListingWork(pane->m_allItems, std::move(departed),
+    QList<FileItem> moved = co_await awaitDetached(movedListingWork(pane->m_allItems, std::move(departed),
         std::move(arrived), folderPrefix, request.showHidden, request.sortOrder));
     if (!pane || pane->m_loadToken != request.token)
         co_return;
-    pane->applyListing(std::move(moved.items), std::nullopt, std::move(moved.sorted), request);
+    pane->applyListing(std::move(moved), std::nullopt, request);
 }
 
 // The items are sorted on the thread pool too, in the order asked for at the start; a superseded
@@ -605,28 +604,31 @@ QCoro::Task<> PaneViewModel::mergeMovedItems(QPointer<PaneViewModel> pane, LoadR
 QCoro::Task<> PaneViewModel::loadFolder(
     QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request)
 {
-    QCoro::Task<LocationListing> reading
-        = backend->list(request.folder, request.showHidden, supersededTest(pane->m_currentLoad, request.token));
-    LocationListing listing = co_await std::move(reading);
+    LocationListing listing;
+    {
+        // Gone before the sort: the reading's frames would still share the list, and the sort
+        // in place would copy it.
+        QCoro::Task<LocationListing> reading
+            = backend->list(request.folder, request.showHidden, supersededTest(pane->m_currentLoad, request.token));
+        listing = co_await std::move(reading);
+    }
     if (!pane || pane->m_loadToken != request.token)
         co_return;
-    QList<FileItem> sorted;
     if (!listing.items.isEmpty()) {
-        sorted = co_await awaitDetached(sortWork(listing.items, request.sortOrder));
+        listing.items = co_await awaitDetached(sortWork(std::move(listing.items), request.sortOrder));
         if (!pane || pane->m_loadToken != request.token)
             co_return;
     }
-    pane->applyListing(std::move(listing.items), listing.errorText, std::move(sorted), request);
+    pane->applyListing(std::move(listing.items), listing.errorText, request);
 }
 
 // A failed listing leaves the pane on its location with nothing listed and the reason shown; a
 // later reload tries again.
-void PaneViewModel::applyListing(QList<FileItem> &&items, const std::optional<QString> &errorText,
-    QList<FileItem> &&sorted, const LoadRequest &request)
+void PaneViewModel::applyListing(
+    QList<FileItem> &&sorted, const std::optional<QString> &errorText, const LoadRequest &request)
 {
     const bool unfiltered = !m_tagFilter && !hasActiveSearch();
-    // Shown whole, the sorted list is the listing too: the unsorted one goes.
-    m_allItems = unfiltered && !errorText ? std::move(sorted) : std::move(items);
+    m_allItems = std::move(sorted);
     m_shownLoadToken = request.token;
     m_listingFailed = errorText.has_value();
     setListingError(errorText);

@@ -558,8 +558,8 @@ private:
         QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request);
     static QCoro::Task<> mergeMovedItems(QPointer<PaneViewModel> pane, LoadRequest request, QList<QUrl> departed,
         QList<FileItem> arrived, QString folderPrefix);
-    void applyListing(QList<FileItem> &&items, const std::optional<QString> &errorText, QList<FileItem> &&sorted,
-        const LoadRequest &request);
+    // `sorted`: the listing in the request's order.
+    void applyListing(QList<FileItem> &&sorted, const std::optional<QString> &errorText, const LoadRequest &request);
     // A listing replaces only a line a listing showed: a command's report, usually followed by the
     // reload that shows its result, stays until it is dismissed or replaced.
     void setListingError(const std::optional<QString> &error);

@@ -62,8 +62,15 @@ TEST_F(ItemOrderTest, FoldersFirstThenTheKeys)
         { { { SortField::kindDescription, true }, { SortField::size, false } },
             { "A", "b", "toA", "broken", "a10.txt", "B.txt", "a9.txt" } },
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(itemNames(ItemOrder::sorted(items, c.order)), c.expected);
+        // In place: every record moved to its row, none lost or doubled.
+        QList<FileItem> own = items;
+        ItemOrder::sort(own, c.order);
+        EXPECT_EQ(own, ItemOrder::sorted(items, c.order));
+        EXPECT_EQ(itemNames(items), QStringList({ "a10.txt", "b", "B.txt", "A", "a9.txt", "toA", "broken" }))
+            << "the list it was copied from stays as it was";
+    }
 }
 
 TEST_F(ItemOrderTest, PrecedesAgreesWithTheSortAndNeverCallsTwoItemsEqual)
