@@ -3,12 +3,17 @@
 #include "core/SFTPAddress.h"
 #include "platform/AppError.h"
 #include "platform/CancelledError.h"
-#include "platform/LocalTreeWalk.h"
 #include "platform/NativeNames.h"
+#include "platform/ParallelFolderWalk.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -25,31 +30,68 @@ constexpr qsizetype foldersPerCall = 256;
 
 namespace FolderTreeScan {
 
+void walkLocal(const QString &root, Unreadable unreadable, const std::function<EntryVisit()> &newVisit)
+{
+    // The first item that could not be read, with the errno; the walk stops once there is one.
+    std::mutex guard;
+    std::optional<std::pair<QString, int>> failure;
+    std::atomic<bool> failed { false };
+    class Visitor : public ParallelFolderWalk::Visitor {
+    public:
+        Visitor(EntryVisit visit, const std::function<void(const QString &, int)> &fail)
+            : m_visit(std::move(visit))
+            , m_fail(fail)
+        {
+        }
+        void folder(const QString &path, const struct stat &info) override { m_visit(path, info); }
+        void file(const QString &folderPath, const char *name, const struct stat &info) override
+        {
+            m_visit(folderPath + NativeNames::decode(QByteArrayView(name)), info);
+        }
+        void unreadable(const QString &path, int error) override { m_fail(path, error); }
+
+    private:
+        EntryVisit m_visit;
+        const std::function<void(const QString &, int)> &m_fail;
+    };
+    const std::function<void(const QString &, int)> fail = [&](const QString &path, int error) {
+        if (unreadable == Unreadable::passOver)
+            return;
+        const std::lock_guard lock(guard);
+        if (!failure)
+            failure.emplace(path, error);
+        failed = true;
+    };
+    ParallelFolderWalk::Options options;
+    options.includeHidden = false;
+    options.everyKind = true;
+    options.relativePaths = true;
+    options.keepGoing = [&] { return !failed.load(std::memory_order_relaxed); };
+    ParallelFolderWalk::walk(root, options, [&] { return std::make_unique<Visitor>(newVisit(), fail); });
+    if (failure) {
+        // The root is named as given; what lies below it, by its relative path.
+        const QString path = failure->first == root ? root : withTrailingSlash(root) + failure->first;
+        throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(failure->second));
+    }
+}
+
 TreeScan scanLocal(const QString &root, Unreadable unreadable)
 {
-    TreeScan scan;
     const QString base = withTrailingSlash(root);
-    LocalTreeWalk::Visitor visitor;
-    visitor.entry = [&](const QString &path, const struct stat &info) {
-        const QString relative = path.mid(base.size());
-        if (relative.isEmpty())
-            return;
-        const bool isFolder = S_ISDIR(info.st_mode);
-        const qint64 milliseconds = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
-        scan.insert(relative,
-            { QUrl::fromLocalFile(path), isFolder, isFolder ? 0 : qint64(info.st_size),
-                QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC) });
-    };
-    visitor.unreadable = [unreadable](const QString &path, int error) {
-        if (unreadable == Unreadable::fail)
-            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(error));
-    };
-    try {
-        LocalTreeWalk::walk(root, visitor);
-    } catch (const AppError &) {
-        if (unreadable == Unreadable::fail)
-            throw;
-    }
+    std::vector<std::unique_ptr<TreeScan>> parts;
+    walkLocal(root, unreadable, [&] {
+        TreeScan *part = parts.emplace_back(std::make_unique<TreeScan>()).get();
+        return [part, &base](const QString &relative, const struct stat &info) {
+            const bool isFolder = S_ISDIR(info.st_mode);
+            const qint64 milliseconds = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+            part->insert(relative,
+                { QUrl::fromLocalFile(base + relative), isFolder, isFolder ? 0 : qint64(info.st_size),
+                    QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC) });
+        };
+    });
+    TreeScan scan = parts.empty() ? TreeScan() : std::move(*parts.front());
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        scan.insert(*parts[i]);
     return scan;
 }
 

@@ -7,7 +7,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 class SFTPConnectionManager;
 
@@ -23,7 +25,8 @@ struct TreeScanEntry {
 using TreeScan = QHash<QString, TreeScanEntry>;
 
 // The folder walks the compare tools share, local and on an SFTP server. Both leave out names
-// beginning with "." and links (a server link to a folder is not entered), and go level by level.
+// beginning with "." and links (a server link to a folder is not entered); the server walk goes
+// level by level.
 namespace FolderTreeScan {
 
 enum class Unreadable {
@@ -34,6 +37,14 @@ enum class Unreadable {
 // Blocks: run it off the GUI thread. Throws AppError when the root cannot be opened and
 // `unreadable` is fail; with passOver such a root gives an empty scan.
 TreeScan scanLocal(const QString &root, Unreadable unreadable);
+
+// The walk beneath scanLocal, for a caller that keeps less than a TreeScanEntry per item: every
+// item below `root` with its relative path and status. The tree is walked by several threads at
+// once; `newVisit` is called on the calling thread once per thread, and each visit it returns is
+// called from that thread only, so it may fill a table of its own without locks. Blocks and throws
+// as scanLocal (with fail, the first unreadable item met, after every thread has stopped).
+using EntryVisit = std::function<void(const QString &relativePath, const struct stat &info)>;
+void walkLocal(const QString &root, Unreadable unreadable, const std::function<EntryVisit()> &newVisit);
 
 // Lists the folders of a level together through `manager`, throwing the first listing failure, or
 // CancelledError once `stop` is raised. Names a local disk could not take as one component (see

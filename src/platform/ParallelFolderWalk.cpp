@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
@@ -165,10 +166,13 @@ namespace {
                 if (!keepGoing())
                     return false;
                 struct stat info { };
-                if (::fstatat(folder.descriptor.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                    m_visitor.unreadable(pathOf(folder, entry->d_name));
-                else if (S_ISREG(info.st_mode))
+                if (::fstatat(folder.descriptor.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                    const int error = errno;
+                    m_visitor.unreadable(pathOf(folder, entry->d_name), error);
+                } else if (S_ISREG(info.st_mode)
+                    || (m_options.everyKind && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))) {
                     m_visitor.file(folder.path, entry->d_name, info);
+                }
             }
             folder.next = 0;
             return true;
@@ -181,9 +185,10 @@ namespace {
             struct stat info { };
             const int descriptor = folder.descriptor.get();
             if (::fstatat(descriptor, entry.d_name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+                const int error = errno;
                 // An entry of unknown type was already reported with the files.
                 if (entry.d_type == DT_DIR)
-                    m_visitor.unreadable(pathOf(folder, entry.d_name));
+                    m_visitor.unreadable(pathOf(folder, entry.d_name), error);
                 return std::nullopt;
             }
             if (!S_ISDIR(info.st_mode) || (m_options.stayOnDevice && info.st_dev != m_rootDevice))
@@ -191,8 +196,9 @@ namespace {
             const QString path = pathOf(folder, entry.d_name);
             auto opened = FolderWalk::open(descriptor, entry.d_name, path + QLatin1Char('/'), folder.depth + 1);
             if (!opened) {
+                const int error = errno;
                 m_visitor.folder(path, info);
-                m_visitor.unreadable(path);
+                m_visitor.unreadable(path, error);
                 return std::nullopt;
             }
             return Subtree { std::move(*opened), info };
@@ -211,12 +217,13 @@ std::vector<std::unique_ptr<Visitor>> walk(
 {
     std::vector<std::unique_ptr<Visitor>> visitors;
     const QString rootPath = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    std::optional<FolderWalk::Folder> opened
-        = FolderWalk::open(AT_FDCWD, NativeNames::encode(root).constData(), rootPath, 0);
+    std::optional<FolderWalk::Folder> opened = FolderWalk::open(
+        AT_FDCWD, NativeNames::encode(root).constData(), options.relativePaths ? QString() : rootPath, 0);
     struct stat info { };
     if (!opened || ::fstat(opened->descriptor.get(), &info) != 0) {
+        const int error = errno;
         visitors.push_back(newVisitor());
-        visitors.front()->unreadable(root);
+        visitors.front()->unreadable(root, error);
         return visitors;
     }
     const int workers = std::max(1, parallelWorkPool().maxThreadCount());

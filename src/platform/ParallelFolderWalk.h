@@ -21,6 +21,10 @@ struct Options {
     bool stayOnDevice = false;
     // Asked before each entry; once it says no, every worker stops at its next entry.
     std::function<bool()> keepGoing = {};
+    // Entries that are neither folders nor links (pipes, sockets, devices) go to `file` as well.
+    bool everyKind = false;
+    // Paths are given below the root ("a/b"), without the root's own text.
+    bool relativePaths = false;
 };
 
 class Visitor {
@@ -31,11 +35,12 @@ public:
     // the folder's totals until its next `folder`. The root itself is never reported; its files
     // come before any folder of the visitor that walks it.
     virtual void folder(const QString &path, const struct stat &info) = 0;
-    // A regular file; `folderPath` ends with "/" and `name` is the entry's name as its bytes.
+    // A regular file (any entry but a folder or link with `everyKind`); `folderPath` ends with "/"
+    // (or is empty for the root with `relativePaths`) and `name` is the entry's name as its bytes.
     virtual void file(const QString &folderPath, const char *name, const struct stat &info) = 0;
     // A folder that could not be opened or read (after its `folder`), or an entry whose status
-    // could not be read. `path` is the item's path text.
-    virtual void unreadable(const QString &path) = 0;
+    // could not be read, with the errno. `path` is the item's path text.
+    virtual void unreadable(const QString &path, int error) = 0;
 };
 
 // Walks `root` (a path text of a folder; a final link is followed) with one visitor per worker,

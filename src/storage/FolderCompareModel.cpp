@@ -53,28 +53,58 @@ QString relativePathBelow(const QString &path, const QString &root)
     return relative;
 }
 
-SideMap stampsOf(const TreeScan &scan)
+OrderedSide stampsOf(const TreeScan &scan)
 {
-    SideMap map;
-    map.reserve(scan.size());
+    SideMap entries;
+    entries.reserve(scan.size());
     for (auto entry = scan.cbegin(); entry != scan.cend(); ++entry) {
         const QDateTime &date = entry->modificationDate;
-        map.insert(entry.key(), { entry->isDirectory, entry->size, date.isValid() ? date.toSecsSinceEpoch() : 0 });
+        entries.push_back(
+            { entry.key(), { entry->isDirectory, entry->size, date.isValid() ? date.toSecsSinceEpoch() : 0 } });
     }
-    return map;
+    return FolderComparison::ordered(std::move(entries));
 }
 
-// Passed over, an unreadable folder's contents would show as missing and invite a copy.
-std::function<SideMap()> localScanAction(QString root)
+std::function<OrderedSide()> remoteStampsAction(TreeScan scan)
 {
-    return [root] { return stampsOf(FolderTreeScan::scanLocal(root, FolderTreeScan::Unreadable::fail)); };
+    return [scan = std::move(scan)] { return stampsOf(scan); };
 }
 
-QCoro::Task<SideMap> scanSide(QUrl folder, std::shared_ptr<std::atomic_bool> stop)
+// Passed over, an unreadable folder's contents would show as missing and invite a copy. The stamps
+// are taken straight from the walk: no URL or date per entry that the comparison would drop.
+std::function<OrderedSide()> localScanAction(QString root)
+{
+    return [root] {
+        std::vector<std::unique_ptr<SideMap>> parts;
+        FolderTreeScan::walkLocal(root, FolderTreeScan::Unreadable::fail, [&] {
+            SideMap *part = parts.emplace_back(std::make_unique<SideMap>()).get();
+            return [part](const QString &relative, const struct stat &info) {
+                const bool isFolder = S_ISDIR(info.st_mode);
+                part->append(
+                    { relative, { isFolder, isFolder ? 0 : qint64(info.st_size), qint64(info.st_mtim.tv_sec) } });
+            };
+        });
+        SideMap entries;
+        qsizetype count = 0;
+        for (const auto &part : parts)
+            count += part->size();
+        entries.reserve(count);
+        for (const auto &part : parts)
+            entries.append(*part);
+        return FolderComparison::ordered(std::move(entries));
+    };
+}
+
+std::function<QList<FolderComparisonItem>()> comparisonAction(OrderedSide left, OrderedSide right)
+{
+    return [left = std::move(left), right = std::move(right)] { return FolderComparison::compare(left, right); };
+}
+
+QCoro::Task<OrderedSide> scanSide(QUrl folder, std::shared_ptr<std::atomic_bool> stop)
 {
     if (SFTPAddress::isSFTPURL(folder)) {
         QCoro::Task<TreeScan> scanning = FolderTreeScan::scanRemote(SFTPConnectionManager::shared(), folder, stop);
-        co_return stampsOf(co_await std::move(scanning));
+        co_return co_await awaitDetached(remoteStampsAction(co_await std::move(scanning)));
     }
     co_return co_await awaitDetached(localScanAction(folder.toLocalFile()));
 }
@@ -333,9 +363,9 @@ struct FolderCompareModel::Run {
             nested = co_await awaitDetached(nestingAction(left, right));
             if (!nested) {
                 auto stop = std::make_shared<std::atomic_bool>(false);
-                QCoro::Task<SideMap> leftScan = scanSide(left, stop);
-                QCoro::Task<SideMap> rightScan = scanSide(right, stop);
-                SideMap leftMap;
+                QCoro::Task<OrderedSide> leftScan = scanSide(left, stop);
+                QCoro::Task<OrderedSide> rightScan = scanSide(right, stop);
+                OrderedSide leftMap;
                 try {
                     leftMap = co_await std::move(leftScan);
                 } catch (...) {
@@ -343,7 +373,7 @@ struct FolderCompareModel::Run {
                     failure = std::current_exception();
                 }
                 // Awaited even after a failure, so that the other scan never outlives its task.
-                SideMap rightMap;
+                OrderedSide rightMap;
                 try {
                     rightMap = co_await std::move(rightScan);
                 } catch (...) {
@@ -351,7 +381,7 @@ struct FolderCompareModel::Run {
                         failure = std::current_exception();
                 }
                 if (!failure)
-                    items = FolderComparison::compare(leftMap, rightMap);
+                    items = co_await awaitDetached(comparisonAction(std::move(leftMap), std::move(rightMap)));
             }
         } catch (...) {
             failure = std::current_exception();

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace CompareStatuses {
 
@@ -58,31 +59,56 @@ QString FolderComparisonItem::id() const
 
 namespace FolderComparison {
 
-QList<FolderComparisonItem> compare(const SideMap &left, const SideMap &right)
+OrderedSide ordered(SideMap entries)
+{
+    OrderedSide side { std::move(entries), {}, {} };
+    side.keys.reserve(side.entries.size(), 32);
+    for (const SideEntry &entry : side.entries)
+        side.keys.append(entry.relativePath);
+    side.order.resize(side.entries.size());
+    std::iota(side.order.begin(), side.order.end(), qsizetype(0));
+    // Paths that collate alike go in their code-unit order, so no two paths are equal in it.
+    const SideEntry *stored = side.entries.constData();
+    std::sort(side.order.begin(), side.order.end(), [&](qsizetype a, qsizetype b) {
+        const int byKey = LocalizedOrder::SortKeyTable::compareKeys(side.keys.key(a), side.keys.key(b));
+        return byKey != 0 ? byKey < 0 : stored[a].relativePath < stored[b].relativePath;
+    });
+    return side;
+}
+
+QList<FolderComparisonItem> compare(const OrderedSide &left, const OrderedSide &right)
 {
     QList<FolderComparisonItem> items;
-    items.reserve(left.size() + right.size());
-    for (auto entry = left.cbegin(); entry != left.cend(); ++entry) {
-        const auto other = right.constFind(entry.key());
-        const CompareStatus status = other == right.cend() ? CompareStatus::onlyLeft
-            : *other == entry.value()                      ? CompareStatus::identical
-                                                           : CompareStatus::different;
-        items.append({ entry.key(), status, entry.value().isDirectory });
+    items.reserve(left.entries.size() + right.entries.size());
+    qsizetype l = 0;
+    qsizetype r = 0;
+    while (l < left.order.size() || r < right.order.size()) {
+        const qsizetype a = l < left.order.size() ? left.order[l] : -1;
+        const qsizetype b = r < right.order.size() ? right.order[r] : -1;
+        int side = a < 0 ? 1 : b < 0 ? -1 : 0; // below zero: the left path comes first
+        if (side == 0) {
+            side = LocalizedOrder::SortKeyTable::compareKeys(left.keys.key(a), right.keys.key(b));
+            if (side == 0)
+                side = QString::compare(left.entries[a].relativePath, right.entries[b].relativePath, Qt::CaseSensitive);
+        }
+        if (side < 0) {
+            const SideEntry &entry = left.entries[a];
+            items.append({ entry.relativePath, CompareStatus::onlyLeft, entry.stamp.isDirectory });
+            ++l;
+        } else if (side > 0) {
+            const SideEntry &entry = right.entries[b];
+            items.append({ entry.relativePath, CompareStatus::onlyRight, entry.stamp.isDirectory });
+            ++r;
+        } else {
+            const SideEntry &entry = left.entries[a];
+            const bool alike = entry.stamp == right.entries[b].stamp;
+            items.append({ entry.relativePath, alike ? CompareStatus::identical : CompareStatus::different,
+                entry.stamp.isDirectory });
+            ++l;
+            ++r;
+        }
     }
-    for (auto entry = right.cbegin(); entry != right.cend(); ++entry) {
-        if (!left.contains(entry.key()))
-            items.append({ entry.key(), CompareStatus::onlyRight, entry.value().isDirectory });
-    }
-    QList<QString> paths;
-    paths.reserve(items.size());
-    for (const FolderComparisonItem &item : std::as_const(items))
-        paths.append(item.relativePath);
-    const std::vector<qsizetype> order = LocalizedOrder::sortedOrder(paths);
-    QList<FolderComparisonItem> sorted;
-    sorted.reserve(items.size());
-    for (qsizetype index : order)
-        sorted.append(items[index]);
-    return sorted;
+    return items;
 }
 
 QList<FolderComparisonItem> topLevelItems(const QList<FolderComparisonItem> &items)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "platform/LocalizedOrder.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,8 +26,24 @@ struct FileStamp {
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
-// A side's entries by relative path ("Photos/2024/a.jpg").
-using SideMap = QHash<QString, FileStamp>;
+// One entry of a side under its relative path ("Photos/2024/a.jpg").
+struct SideEntry {
+    QString relativePath;
+    FileStamp stamp;
+};
+Q_DECLARE_TYPEINFO(SideEntry, Q_RELOCATABLE_TYPE);
+
+// A side's entries, each path once, in any order. Implicitly shared: handing it between threads
+// copies nothing.
+using SideMap = QList<SideEntry>;
+
+// A side's entries with the order of their paths, made on the side's own scan thread so that the
+// two sides sort at once and the comparison is one merge.
+struct OrderedSide {
+    SideMap entries;
+    LocalizedOrder::SortKeyTable keys; // the i-th entry's path's key
+    QList<qsizetype> order; // entry indexes in the file manager's order of their paths
+};
 
 struct FolderComparisonItem {
     QString relativePath;
@@ -41,8 +58,11 @@ struct FolderComparisonItem {
 
 namespace FolderComparison {
 
-// One item per path of either side, in the file manager's order of the paths.
-QList<FolderComparisonItem> compare(const SideMap &left, const SideMap &right);
+OrderedSide ordered(SideMap entries);
+
+// One item per path of either side, in the file manager's order of the paths: one pass over both
+// ordered sides.
+QList<FolderComparisonItem> compare(const OrderedSide &left, const OrderedSide &right);
 
 // The items no listed folder holds: what lies below a missing folder goes with it.
 QList<FolderComparisonItem> topLevelItems(const QList<FolderComparisonItem> &items);

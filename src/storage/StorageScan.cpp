@@ -95,7 +95,7 @@ public:
         }
     }
 
-    void unreadable(const QString &) override { ++skippedCount; }
+    void unreadable(const QString &, int) override { ++skippedCount; }
 
     void cutLargestFiles()
     {

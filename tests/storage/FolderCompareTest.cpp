@@ -101,6 +101,47 @@ TEST(FolderCompare, WholeSecondsSizeAndKindDecide)
     EXPECT_TRUE(QFileInfo(shell.tree.path(QStringLiteral("left/d-kind"))).isFile());
 }
 
+// Trees wide enough to be walked by several threads at once come together as one list in the file
+// manager's order: every path once, names differing only in case apart (upper case first), a pipe
+// listed like a file.
+TEST(FolderCompare, WideTreesMergeIntoOneOrderedList)
+{
+    CompareShell shell;
+    const qint64 ten = QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+    for (int folder = 1; folder <= 40; ++folder) {
+        for (int file = 1; file <= 3; ++file) {
+            const QString path = QStringLiteral("f%1/file-%2").arg(folder).arg(file);
+            const bool changed = folder == 33 && file == 1;
+            setTime(shell.tree.writeFile(QStringLiteral("left/") + path, "same"), ten, 0);
+            setTime(shell.tree.writeFile(QStringLiteral("right/") + path, changed ? "other" : "same"), ten, 0);
+        }
+    }
+    shell.tree.writeFile(QStringLiteral("left/Docs/a"), "a");
+    shell.tree.writeFile(QStringLiteral("right/docs/b"), "b");
+    ASSERT_EQ(::mkfifo(shell.tree.path(QStringLiteral("left/pipe")).toLocal8Bit().constData(), 0600), 0);
+
+    ASSERT_TRUE(shell.compared());
+    EXPECT_FALSE(shell.model->errorMessage());
+    EXPECT_EQ(shell.model->items().size(), 40 + 120 + 4 + 1);
+    QStringList notIdentical;
+    for (const QString &line : shell.listing()) {
+        if (!line.endsWith(QLatin1String(" identical")))
+            notIdentical << line;
+    }
+    EXPECT_EQ(notIdentical,
+        (QStringList { "Docs onlyLeft", "docs onlyRight", "Docs/a onlyLeft", "docs/b onlyRight", "f33/file-1 different",
+            "pipe onlyLeft" }));
+    QStringList folders;
+    for (const FolderComparisonItem &item : shell.model->items()) {
+        if (item.relativePath.startsWith(QLatin1Char('f')) && !item.relativePath.contains(QLatin1Char('/')))
+            folders << item.relativePath;
+    }
+    QStringList expected;
+    for (int folder = 1; folder <= 40; ++folder)
+        expected << QStringLiteral("f%1").arg(folder);
+    EXPECT_EQ(folders, expected);
+}
+
 TEST(FolderCompare, AMissingFolderIsCopiedOnceWithItsHiddenFilesAndThenIdentical)
 {
     CompareShell shell;
