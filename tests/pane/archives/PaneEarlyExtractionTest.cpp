@@ -125,36 +125,48 @@ TEST(PaneEarlyExtraction, BeforeTheVerdictBsdtarTakesNoMoreThanItsAllowanceOfThe
         const char *folder;
         qint64 zeros;
         QString message; // empty: extracted
-        int appearances;
     } cases[] = {
         { "bomb.tar.gz", "bomb.tar", qint64(8) << 30,
-            QStringLiteral("bomb.tar.gz: not extracted — its contents need 8.59 GB, more than the "), 1 },
-        { "large.tar.bz2", "large.tar", 900 * mebibyte, {}, 2 },
+            QStringLiteral("bomb.tar.gz: not extracted — its contents need 8.59 GB, more than the ") },
+        { "large.tar.bz2", "large.tar", 900 * mebibyte, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive);
-        AmpleDisk ample(
-            QLatin1String(c.archive), { { "zeros", Type::file, {}, c.zeros }, { "a.txt", Type::file, "a" } });
-        const QString destination = ample.folder + QLatin1Char('/') + QLatin1String(c.folder);
-        const QStringList before = treeManifest(ample.disk.path());
+        // The listing decompresses 900 MiB where the early run needs 256 MiB to reach its allowance;
+        // a machine busy enough can still let the verdict come first, and then the early run simply
+        // finishes. The stop and the second run must be seen in one of a few tries.
+        int appearances = 0;
+        for (int attempt = 0; attempt < 3 && appearances < 2; ++attempt) {
+            AmpleDisk ample(
+                QLatin1String(c.archive), { { "zeros", Type::file, {}, c.zeros }, { "a.txt", Type::file, "a" } });
+            const QString destination = ample.folder + QLatin1Char('/') + QLatin1String(c.folder);
+            const QStringList before = treeManifest(ample.disk.path());
 
-        const QUuid activities = newestActivity();
-        const DestinationWatch watch(destination, ample.disk.path());
-        startExtracting(ample.pane, ample.folder + QLatin1Char('/') + QLatin1String(c.archive));
-        ASSERT_TRUE(waitForArchiveCommand(ample.pane, activities, 120000));
-        if (!c.message.isEmpty()) {
-            EXPECT_TRUE(message(ample.pane).startsWith(c.message)) << message(ample.pane).toStdString();
-            EXPECT_LT(watch.peakUsedBytes(), 400 * mebibyte);
-            EXPECT_EQ(treeManifest(ample.disk.path()), before);
-        } else {
+            const QUuid activities = newestActivity();
+            const DestinationWatch watch(destination, ample.disk.path());
+            startExtracting(ample.pane, ample.folder + QLatin1Char('/') + QLatin1String(c.archive));
+            ASSERT_TRUE(waitForArchiveCommand(ample.pane, activities, 120000));
+            appearances = watch.appearances();
+            if (!c.message.isEmpty()) {
+                EXPECT_TRUE(message(ample.pane).startsWith(c.message)) << message(ample.pane).toStdString();
+                EXPECT_LT(watch.peakUsedBytes(), 400 * mebibyte);
+                EXPECT_EQ(treeManifest(ample.disk.path()), before);
+                // The early run made the folder once, and the refusal removed it.
+                EXPECT_EQ(appearances, 1);
+                break;
+            }
             EXPECT_FALSE(ample.pane.errorMessage()) << message(ample.pane).toStdString();
             EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive(s)"));
             EXPECT_EQ(QFileInfo(destination + QStringLiteral("/zeros")).size(), c.zeros);
             EXPECT_EQ(QFileInfo(destination + QStringLiteral("/a.txt")).size(), 1);
+            EXPECT_GE(appearances, 1);
+            EXPECT_LE(appearances, 2);
         }
         // Once for the early run, and once more when it was stopped at its allowance and the
         // verdict let the archive through.
-        EXPECT_EQ(watch.appearances(), c.appearances);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(appearances, 2);
+        }
     }
 }
 
