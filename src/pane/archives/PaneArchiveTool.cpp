@@ -152,7 +152,8 @@ QCoro::Task<> compressTask(QPointer<PaneViewModel> pane, std::shared_ptr<Locatio
     const QString archiveName = PathNames::lastComponent(archive.toLocalFile());
     // "./" keeps an archive name beginning with "-" from being read as an option, "--" does the
     // same for the items; -MM fails the run when an item cannot be found instead of leaving it out.
-    QStringList arguments { QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-MM"),
+    // -q: its standard output is discarded, and a line per entry is two writes per entry.
+    QStringList arguments { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-MM"),
         QStringLiteral("./") + archiveName, QStringLiteral("--") };
     arguments.append(itemPaths);
     runArchiveTool(*pane,
