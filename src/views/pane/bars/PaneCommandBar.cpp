@@ -69,10 +69,15 @@ PaneCommandBar::PaneCommandBar(FilePaneView &view, TabsModel &tabs, QWidget *par
     m_share
         = addMenu(tr("Share"), QStringLiteral("square.and.arrow.up"), ColorPalette::cyan, {}, PaneMenus::fillShareMenu);
 
-    for (auto signal :
-        { &PaneViewModel::selectionChanged, &PaneViewModel::itemsChanged, &PaneViewModel::currentURLChanged,
-            &PaneViewModel::showingThisPCChanged, &PaneViewModel::gitSnapshotChanged })
+    for (auto signal : { &PaneViewModel::selectionChanged, &PaneViewModel::currentURLChanged,
+             &PaneViewModel::showingThisPCChanged, &PaneViewModel::gitSnapshotChanged })
         connect(&pane, signal, this, &PaneCommandBar::refresh);
+    // A re-sort shows the same items with the same selection, so no command changes; asking each
+    // again would list every selected item several times.
+    connect(&pane, &PaneViewModel::itemsChanged, this, [this] {
+        if (m_view.vm().previousRows().isEmpty())
+            refresh();
+    });
     connect(&tabs, &TabsModel::tabChanged, this, &PaneCommandBar::refresh);
     connect(&tabs, &TabsModel::selectedIDChanged, this, &PaneCommandBar::refresh);
     connect(&tabs, &TabsModel::tabsChanged, this, &PaneCommandBar::refresh);

@@ -2,6 +2,7 @@
 
 #include "git/GitRepositorySnapshot.h"
 #include "pane/PaneViewModel.h"
+#include "platform/DetachedTask.h"
 
 #include <QApplication>
 #include <QHash>
@@ -244,9 +245,12 @@ void FileListModel::applyReorder(const QList<FileItem> &next, const QList<int> &
     after.reserve(before.size());
     for (const QModelIndex &index : before)
         after.append(createIndex(newRows.at(index.row()), index.column()));
-    m_items = next;
+    QList<FileItem> previous = std::exchange(m_items, next);
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Usually the last hold on the rows in their old order: freeing 100,000 records touches each
+    // name's count, memory long out of the cache, for milliseconds the GUI thread need not wait.
+    detachedWorkPool().start([rows = std::move(previous)]() mutable { rows = {}; });
 }
 
 void FileListModel::reset(const QList<FileItem> &next)

@@ -132,6 +132,17 @@ PaneListView::PaneListView(PaneViewModel &pane, FileTagStore &tags, QWidget *par
         m_syncingSelection = false;
         showPaneSelection();
     });
+    const auto rowsChange = [this] { m_pendingLayout = PendingLayout::full; };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, rowsChange);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, rowsChange);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, rowsChange);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+        [this](const QList<QPersistentModelIndex> &parents, QAbstractItemModel::LayoutChangeHint hint) {
+            if (!parents.isEmpty() || hint != QAbstractItemModel::VerticalSortHint)
+                m_pendingLayout = PendingLayout::full;
+            else if (m_pendingLayout == PendingLayout::none)
+                m_pendingLayout = PendingLayout::reorder;
+        });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             m_pane.openSelection(m_pane.selection());
@@ -234,6 +245,20 @@ void PaneListView::showPaneSortOrder()
     QHeaderView *header = this->header();
     const QSignalBlocker blocker(header);
     header->setSortIndicator(columnOf(key.field), key.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void PaneListView::doItemsLayout()
+{
+    const int rows = m_model->rowCount();
+    const int rowHeight = rows > 0 ? indexRowSizeHint(m_model->index(0, 0)) : 0;
+    const PendingLayout pending = std::exchange(m_pendingLayout, PendingLayout::none);
+    if (pending == PendingLayout::reorder && rows == m_laidOutRows && rowHeight == m_laidOutRowHeight) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::doItemsLayout();
+    m_laidOutRows = rows;
+    m_laidOutRowHeight = rowHeight;
 }
 
 void PaneListView::keyPressEvent(QKeyEvent *event)

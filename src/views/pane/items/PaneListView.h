@@ -52,6 +52,8 @@ public:
     const std::optional<QUrl> &dropTargetURL() const { return m_dropTargetURL; }
     // Where resting on a folder shows its preview; none: no previews.
     void setHoverPresenter(FolderHoverPresenter *presenter);
+    // After re-sorts alone, only a repaint: see m_pendingLayout.
+    void doItemsLayout() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -91,4 +93,13 @@ private:
     bool m_fittingColumns = false;
     QPointer<FolderHoverPresenter> m_hoverPresenter;
     bool m_syncingSelection = false;
+    // The tree view keeps an item per row and rebuilds all of them on every layout, a walk over
+    // 100,000 rows on the GUI thread after a re-sort. In a flat list those items depend only on the
+    // row count and the first row's height, and nothing else a layout sets changes with the order:
+    // a layout asked for by re-sorts alone, with both as at the last full layout, only repaints.
+    // (Laying out updates the scroll bars too, which repaints them even when nothing changed.)
+    enum class PendingLayout { none, reorder, full };
+    PendingLayout m_pendingLayout = PendingLayout::full;
+    int m_laidOutRows = 0;
+    int m_laidOutRowHeight = 0;
 };

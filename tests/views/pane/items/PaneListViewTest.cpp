@@ -5,6 +5,7 @@
 
 #include "views/pane/PaneViewFixture.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -229,6 +230,54 @@ TEST_F(PaneListViewTest, HeaderSortKeepsTheSelectionAndTheCurrentItem)
     ASSERT_EQ(view->selectionModel()->selection().size(), 1);
     EXPECT_EQ(view->selectionModel()->selection().first().height(), 4);
     EXPECT_EQ(currentName(), QStringLiteral("c.bin"));
+}
+
+// A re-sort leaves the rows' layout as it was (only their contents move); whatever else changes
+// lays them out again. After each change every row is hit where it is drawn, in the pane's order.
+TEST_F(PaneListViewTest, RowsAreWhereTheyAreDrawnAfterReSortsRenamesAndAnotherFolder)
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt" })
+        tree.writeFile(QString::fromLatin1(name), "x");
+    TempTree other;
+    for (const char *name : { "d.txt", "e.txt", "f.txt" })
+        other.writeFile(QString::fromLatin1(name), "x");
+    ASSERT_TRUE(showView(3));
+    const auto namesAsHit = [&] {
+        QStringList names;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex hit = view->indexAt(rowCentre(*view, row));
+            names << (hit.isValid() ? hit.siblingAtColumn(0).data().toString() : QStringLiteral("(none)"));
+        }
+        return names;
+    };
+
+    pane.setSortOrder({ SortKey { SortField::name, false } });
+    EXPECT_TRUE(waitUntil([&] {
+        return namesAsHit() == QStringList({ "c.txt", "b.txt", "a.txt" });
+    })) << namesAsHit().join(u',').toStdString();
+
+    // One row goes and another comes in one relisting: as many rows as before.
+    ASSERT_TRUE(QFile::rename(tree.path("b.txt"), tree.path("z.txt")));
+    pane.reload();
+    EXPECT_TRUE(waitUntil([&] {
+        return namesAsHit() == QStringList({ "z.txt", "c.txt", "a.txt" });
+    })) << namesAsHit().join(u',').toStdString();
+
+    ASSERT_TRUE(showFolder(pane, other.path(), 3));
+    EXPECT_TRUE(waitUntil([&] {
+        return namesAsHit() == QStringList({ "f.txt", "e.txt", "d.txt" });
+    })) << namesAsHit().join(u',').toStdString();
+
+    // A larger font makes taller rows, and a re-sort after it keeps them so.
+    const int height = view->visualRect(view->model()->index(0, 0)).height();
+    QFont font = view->font();
+    font.setPixelSize(3 * height);
+    view->setFont(font);
+    pane.setSortOrder({ SortKey { SortField::name, true } });
+    EXPECT_TRUE(waitUntil([&] {
+        return namesAsHit() == QStringList({ "d.txt", "e.txt", "f.txt" });
+    })) << namesAsHit().join(u',').toStdString();
+    EXPECT_GT(view->visualRect(view->model()->index(0, 0)).height(), height);
 }
 
 TEST_F(PaneListViewTest, HeaderShowsThePaneOrderAndColumnsKeepTheirWidths)
