@@ -240,6 +240,18 @@ SFTPPipeline::Packet SFTPPipeline::receive()
     return packet;
 }
 
+template<typename Request>
+std::pair<SFTPPipeline::Packet, Request> SFTPPipeline::receiveAnswer(std::unordered_map<quint32, Request> &due)
+{
+    Packet answer = receive();
+    const auto request = due.find(answer.id);
+    if (request == due.end())
+        malformed();
+    const Request asked = request->second;
+    due.erase(request);
+    return { std::move(answer), asked };
+}
+
 void SFTPPipeline::listFolders(const std::vector<QByteArray> &paths,
     const std::function<void(std::size_t folder, sftp_attributes_struct *entry)> &found,
     const std::function<void(std::size_t folder)> &ended)
@@ -277,12 +289,7 @@ void SFTPPipeline::listFolders(const std::vector<QByteArray> &paths,
         }
         if (due.empty())
             break;
-        const Packet answer = receive();
-        const auto request = due.find(answer.id);
-        if (request == due.end())
-            malformed();
-        const Request asked = request->second;
-        due.erase(request);
+        const auto [answer, asked] = receiveAnswer(due);
         WireReader reader(answer.body);
         if (asked.step == Step::close) {
             --open;
@@ -371,12 +378,7 @@ void SFTPPipeline::createFiles(const std::vector<NewFile> &files)
         }
         if (due.empty())
             break;
-        const Packet answer = receive();
-        const auto request = due.find(answer.id);
-        if (request == due.end())
-            malformed();
-        const Request asked = request->second;
-        due.erase(request);
+        const auto [answer, asked] = receiveAnswer(due);
         const NewFile &file = files[asked.file];
         WireReader reader(answer.body);
         if (asked.step == Step::open && answer.type == fxpHandle) {

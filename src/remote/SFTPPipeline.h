@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ssh_session_struct;
@@ -67,6 +69,9 @@ private:
     void agreeOnVersion();
     quint32 send(quint8 type, const QByteArray &payload);
     Packet receive();
+    // The next answer and the request it answers, taken off `due`; an answer to nothing asked
+    // means the stream is out of step.
+    template<typename Request> std::pair<Packet, Request> receiveAnswer(std::unordered_map<quint32, Request> &due);
     void readExactly(char *into, qsizetype count);
     [[noreturn]] void malformed();
 
