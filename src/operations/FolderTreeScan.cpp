@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -73,26 +73,6 @@ void walkLocal(const QString &root, Unreadable unreadable, const std::function<E
         const QString path = failure->first == root ? root : withTrailingSlash(root) + failure->first;
         throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(failure->second));
     }
-}
-
-TreeScan scanLocal(const QString &root, Unreadable unreadable)
-{
-    const QString base = withTrailingSlash(root);
-    std::vector<std::unique_ptr<TreeScan>> parts;
-    walkLocal(root, unreadable, [&] {
-        TreeScan *part = parts.emplace_back(std::make_unique<TreeScan>()).get();
-        return [part, &base](const QString &relative, const struct stat &info) {
-            const bool isFolder = S_ISDIR(info.st_mode);
-            const qint64 milliseconds = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
-            part->insert(relative,
-                { QUrl::fromLocalFile(base + relative), isFolder, isFolder ? 0 : qint64(info.st_size),
-                    QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC) });
-        };
-    });
-    TreeScan scan = parts.empty() ? TreeScan() : std::move(*parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        scan.insert(*parts[i]);
-    return scan;
 }
 
 QCoro::Task<TreeScan> scanRemote(SFTPConnectionManager &manager, QUrl folder, std::shared_ptr<std::atomic<bool>> stop)

@@ -13,12 +13,12 @@
 
 class SFTPConnectionManager;
 
-// One item found below a scanned folder.
+// One item found below a scanned server folder.
 struct TreeScanEntry {
     QUrl url;
     bool isDirectory = false;
-    qint64 size = 0; // 0 for a local folder
-    QDateTime modificationDate; // UTC; milliseconds locally, whole seconds on a server; invalid when none
+    qint64 size = 0;
+    QDateTime modificationDate; // UTC, whole seconds; invalid when none
 };
 
 // The items below a folder by relative path ("Photos/2024/a.jpg": no slash at either end).
@@ -34,15 +34,11 @@ enum class Unreadable {
     passOver, // it is left out and the walk goes on
 };
 
-// Blocks: run it off the GUI thread. Throws AppError when the root cannot be opened and
-// `unreadable` is fail; with passOver such a root gives an empty scan.
-TreeScan scanLocal(const QString &root, Unreadable unreadable);
-
-// The walk beneath scanLocal, for a caller that keeps less than a TreeScanEntry per item: every
-// item below `root` with its relative path and status. The tree is walked by several threads at
+// Every item below `root` with its relative path and status. The tree is walked by several threads at
 // once; `newVisit` is called on the calling thread once per thread, and each visit it returns is
 // called from that thread only, so it may fill a table of its own without locks. Blocks and throws
-// as scanLocal (with fail, the first unreadable item met, after every thread has stopped).
+// AppError naming the root when it cannot be opened and `unreadable` is fail (with fail, the first
+// unreadable item met, after every thread has stopped); with passOver such a root has no items.
 using EntryVisit = std::function<void(const QString &relativePath, const struct stat &info)>;
 void walkLocal(const QString &root, Unreadable unreadable, const std::function<EntryVisit()> &newVisit);
 

@@ -1,6 +1,7 @@
 #include "sftp_tools/SFTPFolderCompare.h"
 
 #include "core/FileDigests.h"
+#include "operations/FolderTreeScan.h"
 #include "platform/CancelledError.h"
 #include "platform/DetachedTask.h"
 #include "platform/LocalizedOrder.h"
@@ -10,17 +11,200 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
 namespace {
 
-struct ComparedPath {
-    QString relativePath;
-    const TreeScanEntry *local = nullptr;
-    const TreeScanEntry *remote = nullptr;
+using State = SFTPFolderSyncState;
+
+// What a verdict reads of one side's item.
+struct Stamp {
+    bool isDirectory = false;
+    qint64 size = 0;
+    qint64 modified = 0; // milliseconds since 1970
 };
 
-std::function<TreeScan()> localTreeAction(QString root)
+struct LocalItem {
+    QString relativePath;
+    Stamp stamp;
+    QUrl url;
+};
+
+// The local tree keyed and ordered while the server is still listing, so that only the server's
+// side is left once its last answer is in.
+struct LocalSide {
+    std::vector<LocalItem> items;
+    QHash<QString, qsizetype> byKey; // NFC form of the path -> index in items
+    std::optional<LocalizedOrder::ParallelSortKeys> keys;
+    std::vector<qsizetype> order; // indexes of items in file-manager order
+};
+
+// The entries in list order, each with its verdict from sizes and times, and the indexes of the
+// equal-size files, whose verdict the digests give instead when verification is on.
+struct Paired {
+    QList<SFTPFolderSyncEntry> entries;
+    std::vector<qsizetype> equalSizes;
+};
+
+// Dates a server did not send count as the first day of year 1, so they never match a real one.
+qint64 millisecondsOf(const QDateTime &date)
 {
-    return [root] { return FolderTreeScan::scanLocal(root, FolderTreeScan::Unreadable::passOver); };
+    static const qint64 none = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    return date.isValid() ? date.toMSecsSinceEpoch() : none;
+}
+
+Stamp stampOf(const TreeScanEntry &remote)
+{
+    return { remote.isDirectory, remote.size, millisecondsOf(remote.modificationDate) };
+}
+
+// Equal-size files are judged by their times here.
+State verdict(const Stamp &local, const Stamp &remote)
+{
+    if (local.isDirectory != remote.isDirectory)
+        return State::typeConflict;
+    if (local.isDirectory)
+        return State::folder;
+    if (local.size != remote.size)
+        return State::changed;
+    return qAbs(local.modified - remote.modified) < SFTPFolderCompare::sameTimeToleranceMilliseconds ? State::same
+                                                                                                     : State::changed;
+}
+
+// Ties between paths that collate alike go to their code units: a total order.
+bool ordersBefore(const char *keyA, const QString &a, const char *keyB, const QString &b)
+{
+    const int byKey = LocalizedOrder::SortKeyTable::compareKeys(keyA, keyB);
+    return byKey != 0 ? byKey < 0 : a < b;
+}
+
+std::shared_ptr<const LocalSide> scanLocalSide(const QString &root)
+{
+    const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    std::vector<std::unique_ptr<std::vector<LocalItem>>> parts;
+    FolderTreeScan::walkLocal(root, FolderTreeScan::Unreadable::passOver, [&] {
+        auto *part = parts.emplace_back(std::make_unique<std::vector<LocalItem>>()).get();
+        return [part, &base](const QString &relative, const struct stat &info) {
+            const bool isFolder = S_ISDIR(info.st_mode);
+            const qint64 milliseconds = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+            part->push_back({ relative, { isFolder, isFolder ? 0 : qint64(info.st_size), milliseconds },
+                QUrl::fromLocalFile(base + relative) });
+        };
+    });
+    auto side = std::make_shared<LocalSide>();
+    std::size_t count = 0;
+    for (const auto &part : parts)
+        count += part->size();
+    side->items.reserve(count);
+    for (const auto &part : parts)
+        std::move(part->begin(), part->end(), std::back_inserter(side->items));
+    const auto &items = side->items;
+    side->byKey.reserve(qsizetype(items.size()));
+    for (qsizetype i = 0; i < qsizetype(items.size()); ++i)
+        side->byKey.insert(items[i].relativePath.normalized(QString::NormalizationForm_C), i);
+    side->keys.emplace(
+        qsizetype(items.size()), [&items](qsizetype i) -> const QString & { return items[i].relativePath; });
+    side->order.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        side->order[i] = qsizetype(i);
+    const LocalizedOrder::ParallelSortKeys &keys = *side->keys;
+    std::sort(side->order.begin(), side->order.end(), [&](qsizetype a, qsizetype b) {
+        return ordersBefore(keys.key(a), items[a].relativePath, keys.key(b), items[b].relativePath);
+    });
+    return side;
+}
+
+std::function<std::shared_ptr<const LocalSide>()> localSideAction(QString root)
+{
+    return [root] { return scanLocalSide(root); };
+}
+
+// Matches the server's items to the local ones and lays the entries out in list order.
+Paired pair(const LocalSide &local, const TreeScan &remote, const std::atomic<bool> *stop)
+{
+    std::vector<const TreeScanEntry *> remoteOf(local.items.size(), nullptr);
+    // Server paths with no local match, by NFC form: the first spelling met names the entry.
+    QList<QString> onlyPaths;
+    std::vector<const TreeScanEntry *> onlyItems;
+    QHash<QString, qsizetype> onlyByKey;
+    for (auto entry = remote.cbegin(); entry != remote.cend(); ++entry) {
+        const QString key = entry.key().normalized(QString::NormalizationForm_C);
+        if (const auto found = local.byKey.constFind(key); found != local.byKey.cend()) {
+            remoteOf[std::size_t(*found)] = &entry.value();
+        } else if (const auto seen = onlyByKey.constFind(key); seen != onlyByKey.cend()) {
+            onlyItems[std::size_t(*seen)] = &entry.value();
+        } else {
+            onlyByKey.insert(key, onlyPaths.size());
+            onlyPaths.append(entry.key());
+            onlyItems.push_back(&entry.value());
+        }
+    }
+    if (stop && stop->load())
+        throw CancelledError();
+    LocalizedOrder::SortKeyTable onlyKeys;
+    onlyKeys.reserve(onlyPaths.size(), 32);
+    for (const QString &path : std::as_const(onlyPaths))
+        onlyKeys.append(path);
+    std::vector<qsizetype> onlyOrder(std::size_t(onlyPaths.size()));
+    for (std::size_t i = 0; i < onlyOrder.size(); ++i)
+        onlyOrder[i] = qsizetype(i);
+    std::sort(onlyOrder.begin(), onlyOrder.end(), [&](qsizetype a, qsizetype b) {
+        return ordersBefore(onlyKeys.key(a), onlyPaths[a], onlyKeys.key(b), onlyPaths[b]);
+    });
+
+    Paired paired;
+    paired.entries.reserve(qsizetype(local.order.size() + onlyOrder.size()));
+    const auto appendLocal = [&](qsizetype index) {
+        const LocalItem &item = local.items[std::size_t(index)];
+        const TreeScanEntry *other = remoteOf[std::size_t(index)];
+        SFTPFolderSyncEntry entry;
+        entry.relativePath = item.relativePath;
+        entry.localURL = item.url;
+        entry.isDirectory = item.stamp.isDirectory;
+        if (other) {
+            const Stamp remoteStamp = stampOf(*other);
+            entry.remoteURL = other->url;
+            entry.state = verdict(item.stamp, remoteStamp);
+            if (!item.stamp.isDirectory && !remoteStamp.isDirectory && item.stamp.size == remoteStamp.size)
+                paired.equalSizes.push_back(paired.entries.size());
+        } else {
+            entry.state = State::localOnly;
+        }
+        paired.entries.append(std::move(entry));
+    };
+    const auto appendRemoteOnly = [&](qsizetype index) {
+        SFTPFolderSyncEntry entry;
+        entry.relativePath = onlyPaths[index];
+        entry.remoteURL = onlyItems[std::size_t(index)]->url;
+        entry.state = State::remoteOnly;
+        entry.isDirectory = onlyItems[std::size_t(index)]->isDirectory;
+        paired.entries.append(std::move(entry));
+    };
+    // Both sides are ordered already: one merge.
+    auto localNext = local.order.cbegin();
+    auto onlyNext = onlyOrder.cbegin();
+    while (localNext != local.order.cend() || onlyNext != onlyOrder.cend()) {
+        if (onlyNext == onlyOrder.cend()
+            || (localNext != local.order.cend()
+                && ordersBefore(local.keys->key(*localNext), local.items[std::size_t(*localNext)].relativePath,
+                    onlyKeys.key(*onlyNext), onlyPaths[*onlyNext])))
+            appendLocal(*localNext++);
+        else
+            appendRemoteOnly(*onlyNext++);
+    }
+    return paired;
+}
+
+std::function<Paired()> pairAction(
+    std::shared_ptr<const LocalSide> local, TreeScan remote, std::shared_ptr<std::atomic<bool>> stop)
+{
+    return [local = std::move(local), remote = std::move(remote), stop = std::move(stop)] {
+        return pair(*local, remote, stop.get());
+    };
 }
 
 std::function<QString()> sha256Action(QUrl file)
@@ -33,88 +217,9 @@ std::function<void()> removeFolderQuietlyAction(QString folder)
     return [folder] { QDir(folder).removeRecursively(); };
 }
 
-std::function<QCoro::Task<bool>(QUrl, QUrl)> contentVerifier(SFTPConnectionManager *manager)
-{
-    return [manager](QUrl local, QUrl remote) { return SFTPFolderCompare::sameContents(*manager, local, remote); };
-}
-
 } // namespace
 
 namespace SFTPFolderCompare {
-
-std::optional<SFTPFolderSyncState> verdict(const TreeScanEntry *local, const TreeScanEntry *remote, bool verifyWithHash)
-{
-    using State = SFTPFolderSyncState;
-    if (!remote)
-        return State::localOnly;
-    if (!local)
-        return State::remoteOnly;
-    if (local->isDirectory != remote->isDirectory)
-        return State::typeConflict;
-    if (local->isDirectory)
-        return State::folder;
-    if (local->size != remote->size)
-        return State::changed;
-    if (verifyWithHash)
-        return std::nullopt;
-    const QDateTime none = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime localDate = local->modificationDate.isValid() ? local->modificationDate : none;
-    const QDateTime remoteDate = remote->modificationDate.isValid() ? remote->modificationDate : none;
-    return qAbs(localDate.msecsTo(remoteDate)) < sameTimeToleranceMilliseconds ? State::same : State::changed;
-}
-
-QCoro::Task<QList<SFTPFolderSyncEntry>> classify(
-    TreeScan local, TreeScan remote, Options options, std::function<QCoro::Task<bool>(QUrl local, QUrl remote)> verify)
-{
-    // Both sides keyed by their NFC form; the local side's spelling names the entry.
-    QHash<QString, qsizetype> byKey;
-    QList<ComparedPath> paths;
-    paths.reserve(local.size() + remote.size());
-    for (auto entry = local.cbegin(); entry != local.cend(); ++entry) {
-        byKey.insert(entry.key().normalized(QString::NormalizationForm_C), paths.size());
-        paths.append({ entry.key(), &entry.value(), nullptr });
-    }
-    for (auto entry = remote.cbegin(); entry != remote.cend(); ++entry) {
-        const QString key = entry.key().normalized(QString::NormalizationForm_C);
-        if (const auto found = byKey.constFind(key); found != byKey.cend()) {
-            paths[*found].remote = &entry.value();
-        } else {
-            byKey.insert(key, paths.size());
-            paths.append({ entry.key(), nullptr, &entry.value() });
-        }
-    }
-    QList<QString> names;
-    names.reserve(paths.size());
-    for (const ComparedPath &path : std::as_const(paths))
-        names.append(path.relativePath);
-    QList<SFTPFolderSyncEntry> entries;
-    entries.reserve(paths.size());
-    for (qsizetype index : LocalizedOrder::sortedOrder(names)) {
-        if (options.stop && options.stop->load())
-            throw CancelledError();
-        const ComparedPath &path = paths[index];
-        const bool verifying = options.verifyWithHash && options.verifyWithHash();
-        std::optional<SFTPFolderSyncState> state = verdict(path.local, path.remote, verifying);
-        if (!state) {
-            if (options.status)
-                options.status(QStringLiteral("Verifying ") + path.relativePath + QChar(0x2026));
-            QCoro::Task<bool> checking = verify(path.local->url, path.remote->url);
-            state = co_await std::move(checking) ? SFTPFolderSyncState::same : SFTPFolderSyncState::changed;
-        }
-        SFTPFolderSyncEntry entry;
-        entry.relativePath = path.relativePath;
-        if (path.local)
-            entry.localURL = path.local->url;
-        if (path.remote)
-            entry.remoteURL = path.remote->url;
-        entry.state = *state;
-        entry.isDirectory = *state == SFTPFolderSyncState::remoteOnly ? path.remote->isDirectory
-            : *state == SFTPFolderSyncState::folder                   ? true
-                                                                      : path.local->isDirectory;
-        entries.append(std::move(entry));
-    }
-    co_return entries;
-}
 
 QCoro::Task<bool> sameContents(SFTPConnectionManager &manager, QUrl local, QUrl remote)
 {
@@ -138,13 +243,27 @@ QCoro::Task<QList<SFTPFolderSyncEntry>> compare(
     SFTPConnectionManager &manager, QUrl remoteFolder, QUrl localFolder, Options options)
 {
     // Both scans start before either is awaited.
-    QCoro::Task<TreeScan> localScan = awaitDetached(localTreeAction(localFolder.toLocalFile()));
+    QCoro::Task<std::shared_ptr<const LocalSide>> localScan = awaitDetached(localSideAction(localFolder.toLocalFile()));
     QCoro::Task<TreeScan> remoteScan = FolderTreeScan::scanRemote(manager, remoteFolder, options.stop);
-    TreeScan local = co_await std::move(localScan);
+    std::shared_ptr<const LocalSide> local = co_await std::move(localScan);
     TreeScan remote = co_await std::move(remoteScan);
-    QCoro::Task<QList<SFTPFolderSyncEntry>> classifying
-        = classify(std::move(local), std::move(remote), options, contentVerifier(&manager));
-    co_return co_await std::move(classifying);
+    Paired paired = co_await awaitDetached(pairAction(std::move(local), std::move(remote), options.stop));
+    // One pair at a time in list order; whether to verify is read before each, so that a change
+    // during a compare reaches the pairs not yet done.
+    for (const qsizetype index : paired.equalSizes) {
+        if (options.stop && options.stop->load())
+            throw CancelledError();
+        if (!options.verifyWithHash || !options.verifyWithHash())
+            continue;
+        SFTPFolderSyncEntry &entry = paired.entries[index];
+        if (options.status)
+            options.status(QStringLiteral("Verifying ") + entry.relativePath + QChar(0x2026));
+        QCoro::Task<bool> checking = sameContents(manager, *entry.localURL, *entry.remoteURL);
+        entry.state = co_await std::move(checking) ? State::same : State::changed;
+    }
+    if (options.stop && options.stop->load())
+        throw CancelledError();
+    co_return std::move(paired.entries);
 }
 
 } // namespace SFTPFolderCompare

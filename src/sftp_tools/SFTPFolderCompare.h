@@ -1,6 +1,5 @@
 #pragma once
 
-#include "operations/FolderTreeScan.h"
 #include "sftp_tools/SFTPFolderSyncEntry.h"
 
 #include <QCoroTask>
@@ -29,17 +28,10 @@ struct Options {
     std::shared_ptr<std::atomic<bool>> stop; // raised: the compare ends with CancelledError
 };
 
-// The verdict without reading contents; none when equal sizes leave it to the digests.
-std::optional<SFTPFolderSyncState> verdict(
-    const TreeScanEntry *local, const TreeScanEntry *remote, bool verifyWithHash);
-
-// Pairs the two scans into entries, classified by `verdict` where it decides and `verify` (which
-// gives whether the two files hold the same bytes) where it does not.
-QCoro::Task<QList<SFTPFolderSyncEntry>> classify(
-    TreeScan local, TreeScan remote, Options options, std::function<QCoro::Task<bool>(QUrl local, QUrl remote)> verify);
-
 // Scans both folders and classifies them. A missing or unreadable local folder has no items;
-// remote listing failures, verification failures and a stop end it with their error.
+// remote listing failures, verification failures and a stop end it with their error. The local
+// folder is walked, keyed and ordered while the server lists, so that little is left to do once
+// its last answer is in.
 QCoro::Task<QList<SFTPFolderSyncEntry>> compare(
     SFTPConnectionManager &manager, QUrl remoteFolder, QUrl localFolder, Options options);
 
