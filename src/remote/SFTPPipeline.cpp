@@ -84,23 +84,28 @@ public:
         return (high << 32) | u32();
     }
 
-    QByteArray string()
+    QByteArray string() { return stringView().toByteArray(); }
+
+    // Valid while the reader lives.
+    QByteArrayView stringView()
     {
         const quint32 length = u32();
         if (!m_ok || !take(length))
             return {};
-        return m_data.mid(m_offset - qsizetype(length), qsizetype(length));
+        return QByteArrayView(m_data.constData() + m_offset - qsizetype(length), qsizetype(length));
     }
 
-    // An entry of a name answer as libssh would give it, owned by the caller.
+    // An entry of a name answer as libssh would give it, owned by the caller. The long name is kept
+    // only without permissions, the one case it is read (for the type).
     sftp_attributes_struct *entry()
     {
-        const QByteArray name = string();
-        const QByteArray longName = string();
+        const QByteArrayView name = stringView();
+        const QByteArrayView longName = stringView();
         auto *result = static_cast<sftp_attributes_struct *>(std::calloc(1, sizeof(sftp_attributes_struct)));
-        result->name = strndup(name.constData(), size_t(name.size()));
-        result->longname = strndup(longName.constData(), size_t(longName.size()));
+        result->name = terminatedCopy(name);
         result->flags = u32();
+        if (!(result->flags & attrPermissions))
+            result->longname = terminatedCopy(longName);
         if (result->flags & attrSize)
             result->size = u64();
         if (result->flags & attrOwner) {
@@ -123,6 +128,15 @@ public:
     }
 
 private:
+    static char *terminatedCopy(QByteArrayView text)
+    {
+        auto *copy = static_cast<char *>(std::malloc(std::size_t(text.size()) + 1));
+        if (!text.isEmpty())
+            std::memcpy(copy, text.data(), std::size_t(text.size()));
+        copy[text.size()] = '\0';
+        return copy;
+    }
+
     bool take(quint64 count)
     {
         if (!m_ok || count > quint64(m_data.size() - m_offset))
