@@ -21,6 +21,7 @@
 #include "views/pane/search/PaneSearchBar.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
+#include "views/window/SidebarView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,11 +35,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -655,15 +659,21 @@ TEST(MainWindowTheme, EverySymbolInTheTextColourIsDrawnAgainOnASwitchBetweenDark
 }
 
 // The window at its first size, two panes side by side with the sidebar: each list's columns end
-// inside the list, so the size column shows whole with no sideways scrolling.
+// inside the list, so the size column shows whole with no sideways scrolling, also beside the
+// vertical scroll bar of a long folder (left).
 TEST(CorvalentMainWindow, ListColumnsFitBothPanesAtTheFirstWindowSize)
 {
+    SidebarView::registerWithWindow();
+    const auto noSidebarAfter = qScopeGuard([] { ContentView::setSidebarBuilder({}); });
     WindowShell shell;
     ASSERT_EQ(shell.window.size(), QSize(1200, 760));
     shell.tab().setDualPane(true);
+    const QString many = shell.tree.makeFolder(QStringLiteral("many"));
+    for (int k = 0; k < 300; ++k)
+        shell.tree.writeFile(QStringLiteral("many/file-%1.txt").arg(k), "x");
     shell.tree.writeFile(QStringLiteral("a.bin"), QByteArray(123456, 'x'));
-    ASSERT_TRUE(showFolder(*shell.tab().leftPane(), shell.tree.path(), 1));
-    ASSERT_TRUE(showFolder(*shell.tab().rightPane(), shell.tree.path(), 1));
+    ASSERT_TRUE(showFolder(*shell.tab().leftPane(), many, 300));
+    ASSERT_TRUE(showFolder(*shell.tab().rightPane(), shell.tree.path(), 2));
     QList<PaneListView *> lists;
     ASSERT_TRUE(waitUntil([&] {
         lists.clear();
@@ -673,8 +683,14 @@ TEST(CorvalentMainWindow, ListColumnsFitBothPanesAtTheFirstWindowSize)
         }
         return lists.size() == 2;
     }));
+    std::sort(lists.begin(), lists.end(), [](const PaneListView *one, const PaneListView *other) {
+        return one->listModel().rowCount() > other->listModel().rowCount();
+    });
+    ASSERT_TRUE(waitUntil([&] { return lists.first()->verticalScrollBar()->isVisible(); }));
     for (PaneListView *list : lists) {
         QHeaderView *header = list->header();
+        EXPECT_TRUE(waitUntil([&] { return list->horizontalScrollBar()->maximum() == 0; }))
+            << header->length() << " in " << list->viewport()->width();
         const int end = header->sectionViewportPosition(FileListModel::sizeColumn)
             + header->sectionSize(FileListModel::sizeColumn);
         EXPECT_LE(end, list->viewport()->width());

@@ -401,7 +401,10 @@ void PaneListView::resizeEvent(QResizeEvent *event)
 
 // The name column fills the width left over, but never below its minimum. What the name column
 // lacks the other columns give up first, down to their minimums; a pane narrower still scrolls
-// sideways.
+// sideways. The minimums are meant for the list's whole width, as under a scroll indicator drawn
+// over the rows: what is still short after that comes out of the name column, up to the vertical
+// scroll bar's width, so a pane that fits the minimums does not scroll sideways once its folder is
+// long enough to scroll.
 void PaneListView::fitColumns()
 {
     QHeaderView *header = this->header();
@@ -420,12 +423,15 @@ void PaneListView::fitColumns()
         others += chosen - given;
     }
     m_fittingColumns = false;
-    const bool roomy = viewport()->width() - others >= nameMinimumWidth;
+    // No frame and no side margins: what the viewport lacks of the list's width is the scroll bar.
+    const int scrollBarWidth = std::max(0, contentsRect().width() - viewport()->width());
+    const int nameMinimum = nameMinimumWidth - std::clamp(shortfall, 0, scrollBarWidth);
+    const bool roomy = viewport()->width() - others >= nameMinimum;
     const auto mode = roomy ? QHeaderView::Stretch : QHeaderView::Interactive;
     if (header->sectionResizeMode(FileListModel::nameColumn) != mode)
         header->setSectionResizeMode(FileListModel::nameColumn, mode);
     if (!roomy)
-        header->resizeSection(FileListModel::nameColumn, nameMinimumWidth);
+        header->resizeSection(FileListModel::nameColumn, nameMinimum);
 }
 
 int PaneListView::minimumWidthOf(int column) const

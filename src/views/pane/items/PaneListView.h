@@ -32,7 +32,8 @@ class PaneListView : public QTreeView {
 public:
     // Column widths: minimum and ideal (the name column takes the rest, at least its minimum). A
     // pane too narrow for the ideal widths takes the date, kind and size columns down towards their
-    // minimums, in that order, before the list scrolls sideways.
+    // minimums, in that order, then the name column by up to the vertical scroll bar's width while
+    // that shows, before the list scrolls sideways.
     static constexpr int nameMinimumWidth = 180;
     static constexpr int dateMinimumWidth = 130;
     static constexpr int dateIdealWidth = 150;

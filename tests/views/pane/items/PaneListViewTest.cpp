@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -187,6 +188,51 @@ TEST_F(PaneListViewTest, ColumnsNarrowToFitBeforeTheSizeColumnIsCutOff)
     EXPECT_LE(sizeColumnEnd(), view->viewport()->width());
     view->resize(800, 400);
     EXPECT_EQ(widths(), (std::array { 150, 120, 80 }));
+}
+
+// The columns fill the viewport beside the vertical scroll bar: rows arriving in a shown list, a
+// narrower pane and a folder of a few rows again never scroll sideways, and the columns end at the
+// viewport's edge. A list just wide enough for the minimums (447 px: 440 and a margin, less than
+// the scroll bar) takes the scroll bar's width from the name column.
+TEST_F(PaneListViewTest, ColumnsFitBesideTheVerticalScrollBarWithoutScrollingSideways)
+{
+    const QString few = tree.makeFolder(QStringLiteral("few"));
+    tree.writeFile(QStringLiteral("few/a.txt"), "x");
+    tree.writeFile(QStringLiteral("few/b.txt"), "x");
+    const QString many = tree.makeFolder(QStringLiteral("many"));
+    for (int k = 0; k < 200; ++k)
+        tree.writeFile(QStringLiteral("many/file %1.txt").arg(k), "x");
+    ASSERT_TRUE(showFolder(pane, few, 2));
+    view = std::make_unique<PaneListView>(pane, tags);
+    view->resize(600, 400);
+    view->show();
+    QHeaderView *header = view->header();
+    const auto fitted = [&](bool scrolls) {
+        return waitUntil([&] {
+            return view->verticalScrollBar()->isVisible() == scrolls && view->horizontalScrollBar()->maximum() == 0
+                && header->length() == view->viewport()->width();
+        });
+    };
+    EXPECT_TRUE(fitted(false));
+
+    ASSERT_TRUE(showFolder(pane, many, 200));
+    EXPECT_TRUE(fitted(true)) << header->length() << " in " << view->viewport()->width();
+    // 505: wide enough for the ideal widths only while the scroll bar is hidden.
+    for (const int width : { 505, 447 }) {
+        view->resize(width, 400);
+        EXPECT_TRUE(fitted(true)) << width << ": " << header->length() << " in " << view->viewport()->width();
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << width;
+    }
+    // The other columns at their minimums first; the name column gives up only the rest.
+    EXPECT_EQ(header->sectionSize(FileListModel::sizeColumn), 60);
+    EXPECT_EQ(header->sectionSize(FileListModel::nameColumn), 180 - (440 - view->viewport()->width()));
+
+    ASSERT_TRUE(showFolder(pane, few, 2));
+    EXPECT_TRUE(fitted(false)) << header->length() << " in " << view->viewport()->width();
+    EXPECT_EQ(header->sectionSize(FileListModel::nameColumn), 180);
+    view->resize(505, 400);
+    EXPECT_TRUE(fitted(false)) << header->length() << " in " << view->viewport()->width();
+    EXPECT_EQ(header->sectionSize(FileListModel::dateModifiedColumn), 150);
 }
 
 // A header click re-sorts through the pane off the GUI thread; the rows move with their items, so
