@@ -88,13 +88,16 @@ QString displayedLine(const QString &line)
 
 QString copiedText(const QList<FileComparisonRow> &rows, bool left)
 {
-    QStringList lines;
+    QString text;
     for (const FileComparisonRow &row : rows) {
         const std::optional<QString> &line = left ? row.leftLine : row.rightLine;
-        if (line)
-            lines.append(*line);
+        if (!line)
+            continue;
+        text.append(*line);
+        if (!(left ? row.leftLineUnterminated : row.rightLineUnterminated))
+            text.append(QLatin1Char('\n'));
     }
-    return lines.join(QLatin1Char('\n'));
+    return text;
 }
 
 QString hexByteText(const QByteArray &bytes)
