@@ -67,30 +67,65 @@ QByteArray FileItem::nameBytes() const
 FileItem FileItem::listed(QString path, QString name, const std::optional<FileResourceValues> &values,
     const SymbolicLinks::KnownFolder &folder)
 {
+    if (path.startsWith(QLatin1Char('/'))) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        const qsizetype folderLength = path.size() - name.size();
+        if (folderLength > 0 && path.at(folderLength - 1) == QLatin1Char('/')
+            && QStringView(path).sliced(folderLength) == name) {
+            // The path's own allocation keeps the folder's text: no copy.
+            path.truncate(folderLength);
+            return inFolder(path, std::move(name), values, folder);
+        }
+    }
     FileItem item;
     item.m_location = std::move(path);
     item.setName(std::move(name));
-    if (values) {
-        item.isDirectory = values->isDirectory;
-        item.isPackage = values->isPackage;
-        item.isSymbolicLink = values->isSymbolicLink;
-        item.isSpecialFile = values->isSpecialFile;
-        item.size = values->fileSize;
-        if (values->contentModificationDate)
-            item.dateModified = *values->contentModificationDate;
-        item.posixPermissions = values->posixPermissions;
+    item.takeValues(values, folder);
+    return item;
+}
+
+// Held as a folder and a name only where the name is the path's last component as it is: a name
+// that is not UTF-8 reads differently from its path, and the root has no folder.
+FileItem FileItem::inFolder(const QString &folderPrefix, QString pathName,
+    const std::optional<FileResourceValues> &values, const SymbolicLinks::KnownFolder &folder)
+{
+    FileItem item;
+    const bool joinable = folderPrefix.startsWith(QLatin1Char('/')) && folderPrefix.endsWith(QLatin1Char('/'))
+        && !pathName.isEmpty() && !pathName.contains(QLatin1Char('/')) && !NativeNames::hasEscapes(pathName);
+    if (joinable) {
+        item.m_location = folderPrefix;
+        item.name = std::move(pathName);
+    } else {
+        item.m_location = folderPrefix + pathName;
+        item.setName(std::move(pathName));
     }
-    if (item.isSymbolicLink) {
-        if (const auto target = SymbolicLinks::resolveLink(item.m_location, folder)) {
-            item.m_symlinkTarget = target->path;
-            item.symlinkTargetExists = target->exists;
-            item.symlinkTargetIsDirectory = target->isDirectory;
-            item.isSpecialFile = target->isSpecialFile;
+    item.takeValues(values, folder);
+    return item;
+}
+
+void FileItem::takeValues(const std::optional<FileResourceValues> &values, const SymbolicLinks::KnownFolder &folder)
+{
+    if (values) {
+        isDirectory = values->isDirectory;
+        isPackage = values->isPackage;
+        isSymbolicLink = values->isSymbolicLink;
+        isSpecialFile = values->isSpecialFile;
+        size = values->fileSize;
+        if (values->contentModificationDate)
+            dateModified = *values->contentModificationDate;
+        posixPermissions = values->posixPermissions;
+    }
+    if (isSymbolicLink) {
+        if (const auto target = SymbolicLinks::resolveLink(location(), folder)) {
+            m_symlinkTarget = target->path;
+            symlinkTargetExists = target->exists;
+            symlinkTargetIsDirectory = target->isDirectory;
+            isSpecialFile = target->isSpecialFile;
             if (target->exists)
-                item.symlinkTargetPermissions = target->permissions;
+                symlinkTargetPermissions = target->permissions;
         }
     }
-    return item;
 }
 
 FileItem FileItem::remote(const QUrl &url, const QString &name, bool isDirectory, bool isSymbolicLink, qint64 size,
@@ -109,14 +144,41 @@ FileItem FileItem::remote(const QUrl &url, const QString &name, bool isDirectory
     return item;
 }
 
+QString FileItem::location() const
+{
+    return holdsFolder() ? m_location + name : m_location;
+}
+
+bool FileItem::isAt(QStringView location) const
+{
+    if (!holdsFolder())
+        return location == m_location;
+    return location.size() == m_location.size() + name.size() && location.startsWith(m_location)
+        && location.sliced(m_location.size()) == name;
+}
+
+bool FileItem::LocationKey::operator==(const LocationKey &other) const
+{
+    const FileItem &a = *m_item;
+    const FileItem &b = *other.m_item;
+    const bool joined = a.holdsFolder();
+    return a.m_location == b.m_location && joined == b.holdsFolder() && (!joined || a.name == b.name);
+}
+
+size_t FileItem::LocationKey::hash(size_t seed) const noexcept
+{
+    const FileItem &item = *m_item;
+    return item.holdsFolder() ? qHashMulti(seed, item.m_location, item.name) : qHash(item.m_location, seed);
+}
+
 QUrl FileItem::url() const
 {
-    return isLocal() ? QUrl::fromLocalFile(m_location) : QUrl(m_location, QUrl::StrictMode);
+    return isLocal() ? QUrl::fromLocalFile(location()) : QUrl(m_location, QUrl::StrictMode);
 }
 
 QString FileItem::path() const
 {
-    return isLocal() ? m_location : SFTPAddress::serverPath(url());
+    return isLocal() ? location() : SFTPAddress::serverPath(url());
 }
 
 QString FileItem::locationOf(const QUrl &url)
@@ -214,7 +276,7 @@ QDateTime FileItem::distantPast()
 size_t qHash(const FileItem &item, size_t seed) noexcept
 {
     QtPrivate::QHashCombine combine;
-    seed = combine(seed, item.location());
+    seed = combine(seed, FileItem::LocationKey(item));
     seed = combine(seed, item.name);
     seed = combine(seed, item.isDirectory);
     seed = combine(seed, item.isPackage);

@@ -33,9 +33,11 @@ struct FileResourceValues {
 // a new, unequal record at the next listing.
 //
 // Kept small for folders of 100,000 entries (112 bytes plus the texts, all implicitly shared):
-// the location is stored as text (the absolute path of a local item, the full URL text of a
-// remote one) and turned into a QUrl only when asked, and the bytes of a name that is not UTF-8
-// are read from the location's path rather than stored a second time.
+// a local item whose name is its path's last component holds its folder's text (ending in "/",
+// one string shared by a whole listing) beside the name, and joins them only when asked; any
+// other item holds its location as text (the absolute path of a local item, the full URL text of
+// a remote one). The location becomes a QUrl only when asked, and the bytes of a name that is
+// not UTF-8 are read from the location's path rather than stored a second time.
 struct FileItem {
     // The last path component as the user reads it: bytes that are not UTF-8 show as U+FFFD (the
     // path and `nameBytes()` keep them; see platform/NativeNames.h).
@@ -72,8 +74,14 @@ struct FileItem {
     // in the path's exact form) and its values (none when unreadable) are given, so only a link
     // costs further calls (its resolution). The download mark is left to the caller: it reads it
     // where `mayBeSuspicious` (see SuspiciousFileAssessment.h), as local() does.
+    // A local path is taken without trailing slashes (but "/").
     static FileItem listed(QString path, QString name, const std::optional<FileResourceValues> &values,
         const SymbolicLinks::KnownFolder &folder);
+    // As listed(), for the entry named `pathName` (a path text) in the folder whose path with a
+    // trailing "/" is `folderPrefix`: the items of one listing share that text instead of each
+    // holding a path.
+    static FileItem inFolder(const QString &folderPrefix, QString pathName,
+        const std::optional<FileResourceValues> &values, const SymbolicLinks::KnownFolder &folder);
 
     // The record of an entry of a remote listing. A remote link always counts as having a target,
     // which is never a folder, and remote items carry neither POSIX permissions nor the mark.
@@ -85,8 +93,11 @@ struct FileItem {
     QUrl url() const;
     QUrl id() const { return url(); }
     // The compact text form of the identity: the absolute path of a local item, the fully
-    // encoded URL of a remote one. Equal locations mean equal identities.
-    const QString &location() const { return m_location; }
+    // encoded URL of a remote one. Equal locations mean equal identities. A listed item's text is
+    // joined on each call: loops over a whole listing compare with `isAt` or key by `LocationKey`.
+    QString location() const;
+    // Whether location() is `location`, without joining it.
+    bool isAt(QStringView location) const;
     bool isLocal() const { return m_location.startsWith(QLatin1Char('/')); }
     // The path of the location (for a remote item, the server path of its URL). Either names the
     // file exactly: encoded with NativeNames::encode it gives the bytes of every call.
@@ -109,7 +120,26 @@ struct FileItem {
     QString sizeText() const;
     std::optional<QString> remotePermissionsText() const;
 
+    // Every local item with the same path is held the same way (see listed()), so equal records
+    // mean equal locations and the members compare as they are.
     bool operator==(const FileItem &other) const = default;
+
+    // An item's location as a hash key, without joining its text: keys are equal when their
+    // items' locations are. It refers to the item, which must outlive it.
+    class LocationKey {
+    public:
+        explicit LocationKey(const FileItem &item)
+            : m_item(&item)
+        {
+        }
+        bool operator==(const LocationKey &other) const;
+        friend size_t qHash(const LocationKey &key, size_t seed = 0) noexcept { return key.hash(seed); }
+
+    private:
+        size_t hash(size_t seed) const noexcept;
+
+        const FileItem *m_item;
+    };
 
     // The date the file system reports when it reports none: 1 January of year 1, UTC.
     static QDateTime distantPast();
@@ -117,9 +147,17 @@ struct FileItem {
     static QString locationOf(const QUrl &url);
 
 private:
+    // Whether `m_location` is the folder's text to which `name` is joined.
+    bool holdsFolder() const
+    {
+        return m_location.endsWith(QLatin1Char('/')) && isLocal() && !name.startsWith(QLatin1Char('/'));
+    }
     // Sets `name` from a name given as a path text.
     void setName(QString pathName);
+    // Fills in what `values` and, for a link, its resolution tell.
+    void takeValues(const std::optional<FileResourceValues> &values, const SymbolicLinks::KnownFolder &folder);
 
+    // The folder's text ending in "/" (see holdsFolder()), or the whole location.
     QString m_location;
     QString m_symlinkTarget;
 };

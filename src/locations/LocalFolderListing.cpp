@@ -62,19 +62,17 @@ public:
         std::optional<FileResourceValues> values;
         if (::fstatat(m_known.descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
             values = FileResourceValues::fromStat(info);
-        // The path in one allocation: a UTF-8 name never has more UTF-16 units than bytes.
+        // The name in one allocation: a UTF-8 name never has more UTF-16 units than bytes.
         const QByteArrayView nameView(name);
-        QString path(m_prefix.size() + nameView.size(), Qt::Uninitialized);
-        std::copy(m_prefix.cbegin(), m_prefix.cend(), path.data());
-        const QChar *pathEnd = m_decoder.appendToBuffer(path.data() + m_prefix.size(), nameView);
-        path.truncate(pathEnd - path.constData());
+        QString pathName(nameView.size(), Qt::Uninitialized);
+        const QChar *nameEnd = m_decoder.appendToBuffer(pathName.data(), nameView);
+        pathName.truncate(nameEnd - pathName.constData());
         if (m_decoder.hasError()) {
             // Not UTF-8: the path keeps the bytes (see NativeNames.h), or it would name no file.
             m_decoder.resetState();
-            path = m_prefix + NativeNames::decode(nameView);
+            pathName = NativeNames::decode(nameView);
         }
-        QString itemName(path.constData() + m_prefix.size(), path.size() - m_prefix.size());
-        FileItem item = FileItem::listed(std::move(path), std::move(itemName), values, m_known);
+        FileItem item = FileItem::inFolder(m_prefix, std::move(pathName), values, m_known);
         if (mayBeSuspicious(item))
             item.isDownloadedFromInternet = DownloadMark::isMarkedAt(m_known.descriptor, name, item.location());
         return item;

@@ -7,8 +7,8 @@ namespace PaneSelection {
 qsizetype indexOf(const QList<FileItem> &items, const QUrl &url)
 {
     const QString location = FileItem::locationOf(url);
-    const auto found = std::find_if(
-        items.cbegin(), items.cend(), [&location](const FileItem &item) { return item.location() == location; });
+    const auto found
+        = std::find_if(items.cbegin(), items.cend(), [&location](const FileItem &item) { return item.isAt(location); });
     return found == items.cend() ? -1 : found - items.cbegin();
 }
 

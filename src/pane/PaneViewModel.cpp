@@ -50,6 +50,23 @@ QSet<QString> locationsOf(const QSet<QUrl> &urls)
     return locations;
 }
 
+// Those of `urls` that some item names: the few URLs are hashed, not the many items.
+QSet<QUrl> listedAmong(const QSet<QUrl> &urls, const QList<FileItem> &items)
+{
+    const QSet<QString> wanted = locationsOf(urls);
+    QSet<QString> found;
+    for (const FileItem &item : items) {
+        if (QString location = item.location(); wanted.contains(location))
+            found.insert(std::move(location));
+    }
+    QSet<QUrl> listed;
+    for (const QUrl &url : urls) {
+        if (found.contains(FileItem::locationOf(url)))
+            listed.insert(url);
+    }
+    return listed;
+}
+
 // Built outside the coroutine (see DetachedTask.h on GCC 12).
 std::function<bool()> supersededTest(std::shared_ptr<std::atomic<qint64>> currentLoad, qint64 token)
 {
@@ -488,9 +505,10 @@ const QList<int> &PaneViewModel::selectedRows() const
             constexpr qsizetype fewSelected = 4;
             const QList<QString> few = wanted.size() <= fewSelected ? wanted.values() : QList<QString>();
             for (int row = 0; row < m_items.size(); ++row) {
-                const QString &location = m_items.at(row).location();
-                const bool selected = few.isEmpty() ? wanted.contains(location)
-                                                    : std::find(few.cbegin(), few.cend(), location) != few.cend();
+                const FileItem &item = m_items.at(row);
+                const bool selected = few.isEmpty()
+                    ? wanted.contains(item.location())
+                    : std::any_of(few.cbegin(), few.cend(), [&item](const QString &one) { return item.isAt(one); });
                 if (selected)
                     rows.append(row);
             }
@@ -719,25 +737,14 @@ void PaneViewModel::publishItems(const QList<FileItem> &items)
     }
     if (m_selectsAll || m_selectedURLs.isEmpty())
         return;
-    const QSet<QString> listed = locationsOf(m_items);
-    QSet<QUrl> kept;
-    for (const QUrl &url : std::as_const(m_selectedURLs)) {
-        if (listed.contains(FileItem::locationOf(url)))
-            kept.insert(url);
-    }
-    setSelection(kept);
+    setSelection(listedAmong(m_selectedURLs, m_items));
 }
 
 void PaneViewModel::selectListedURLs(const QSet<QUrl> &urls)
 {
     if (urls.isEmpty())
         return;
-    const QSet<QString> listed = locationsOf(m_items);
-    QSet<QUrl> shown;
-    for (const QUrl &url : urls) {
-        if (listed.contains(FileItem::locationOf(url)))
-            shown.insert(url);
-    }
+    const QSet<QUrl> shown = listedAmong(urls, m_items);
     if (!shown.isEmpty())
         setSelection(shown);
 }

@@ -1,14 +1,17 @@
 #include "core/FileItem.h"
 
 #include "platform/DownloadMark.h"
+#include "platform/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -171,6 +174,64 @@ TEST(FileItem, EqualityAndHashFollowEveryField)
     const FileItem notALink = FileItem::local(tree.path(QStringLiteral("l1")), linkValues);
     EXPECT_NE(link, notALink);
     EXPECT_NE(qHash(link), qHash(notALink));
+}
+
+// A listed item keeps its folder's text apart from its name: every way of making the record of
+// one path must still give that path, one identity key and equal records, and no other path may
+// match it (the root and its children hold the same folder text).
+TEST(FileItem, OnePathGivesOneLocationHoweverTheRecordIsMade)
+{
+    TempTree tree;
+    const QString file = tree.writeFile(QStringLiteral("b"), "x");
+    const QString folder = tree.makeFolder(QStringLiteral("a"));
+    const QByteArray rawPath = QFile::encodeName(tree.path()) + "/bad\xFF";
+    const int raw = ::open(rawPath.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(raw, 0);
+    ::close(raw);
+    const QString rawName = NativeNames::decode(QByteArrayView("bad\xFF"));
+
+    struct Case {
+        QString path; // as given to listed()
+        QString name;
+        QString location; // expected
+        QStringList others; // locations it must not match
+    };
+    const QString prefix = tree.path() + QLatin1Char('/');
+    const QList<Case> cases {
+        { file, QStringLiteral("b"), file,
+            { prefix + QStringLiteral("bc"), prefix + QStringLiteral("B"), prefix, prefix + QStringLiteral("a") } },
+        { folder + QStringLiteral("//"), QStringLiteral("a"), folder, { folder + QStringLiteral("/a"), prefix } },
+        { prefix + rawName, rawName, prefix + rawName, { prefix + QStringLiteral("bad\uFFFD") } },
+        { QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("/"), { QStringLiteral("/tmp"), QString() } },
+        { QStringLiteral("/tmp"), QStringLiteral("tmp"), QStringLiteral("/tmp"), { QStringLiteral("/") } },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.location.toStdString());
+        const std::optional<FileResourceValues> values = FileResourceValues::read(test.location);
+        ASSERT_TRUE(values);
+        const FileItem item = FileItem::listed(test.path, test.name, values, {});
+        EXPECT_EQ(item.location(), test.location);
+        EXPECT_EQ(item.path(), test.location);
+        EXPECT_EQ(item.url(), QUrl::fromLocalFile(test.location));
+        EXPECT_TRUE(item.isAt(test.location));
+        const FileItem alone = FileItem::local(test.location, values);
+        EXPECT_EQ(item, alone);
+        EXPECT_EQ(qHash(item), qHash(alone));
+        EXPECT_TRUE(FileItem::LocationKey(item) == FileItem::LocationKey(alone));
+        EXPECT_EQ(qHash(FileItem::LocationKey(item)), qHash(FileItem::LocationKey(alone)));
+        for (const QString &other : test.others) {
+            EXPECT_FALSE(item.isAt(other)) << other.toStdString();
+            if (const std::optional<FileResourceValues> otherValues = FileResourceValues::read(other)) {
+                const FileItem otherItem = FileItem::local(other, otherValues);
+                EXPECT_FALSE(FileItem::LocationKey(item) == FileItem::LocationKey(otherItem)) << other.toStdString();
+                EXPECT_NE(item, otherItem) << other.toStdString();
+            }
+        }
+    }
+    // A listing's items are made from the folder's text and the name.
+    const FileItem listed = FileItem::inFolder(prefix, QStringLiteral("b"), FileResourceValues::read(file), {});
+    EXPECT_EQ(listed, FileItem::local(file, FileResourceValues::read(file)));
+    EXPECT_EQ(FileItem::inFolder(prefix, rawName, std::nullopt, {}).nameBytes(), QByteArray("bad\xFF"));
 }
 
 TEST(FileItem, RemoteEntries)

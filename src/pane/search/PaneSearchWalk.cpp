@@ -101,20 +101,20 @@ QList<FileItem> searchRecursively(const QString &root, const SearchCriteria &cri
             isFolder = values && values->isDirectory;
         }
         if (nameMatches(name, criteria)) {
-            const QString path = folder.walk.path + name;
             if (!values)
                 readValues();
             SymbolicLinks::KnownFolder known;
             if (values && values->isSymbolicLink)
                 known = { folder.walk.path.chopped(1), resolvedPathOf(folders, folders.size() - 1).chopped(1) };
-            FileItem item = FileItem::listed(path, name, values, known);
+            // The results of one folder share its text.
+            FileItem item = FileItem::inFolder(folder.walk.path, name, values, known);
             bool matches = metadataMatches(item, criteria);
             if (matches && pattern)
                 matches = file.isValid() ? openFileContentMatches(file.get(), item, *pattern)
                                          : contentMatches(item, *pattern);
             if (matches) {
                 if (mayBeSuspicious(item))
-                    item.isDownloadedFromInternet = DownloadMark::isMarkedAt(descriptor, rawName, path);
+                    item.isDownloadedFromInternet = DownloadMark::isMarkedAt(descriptor, rawName, item.location());
                 results.append(std::move(item));
             }
         }

@@ -126,7 +126,7 @@ void GalleryFilmstripModel::setItems(const QList<FileItem> &items, qint64 revisi
         if (items.size() != m_items.size())
             return false;
         for (qsizetype i = 0; i < items.size(); ++i) {
-            if (items.at(i).location() != m_items.at(i).location())
+            if (FileItem::LocationKey(items.at(i)) != FileItem::LocationKey(m_items.at(i)))
                 return false;
         }
         return true;
@@ -207,7 +207,7 @@ void GalleryFilmstripModel::finishThumbnail(const QString &location, qint64 revi
     found->state = image.isNull() ? GalleryFilmstripThumbnail::State::failed : GalleryFilmstripThumbnail::State::loaded;
     found->image = image;
     for (qsizetype row = 0; row < m_items.size(); ++row) {
-        if (m_items.at(row).location() == location)
+        if (m_items.at(row).isAt(location))
             Q_EMIT dataChanged(index(int(row)), index(int(row)));
     }
 }

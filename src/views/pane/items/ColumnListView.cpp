@@ -164,7 +164,7 @@ int ColumnListView::rowOf(const QString &location) const
 {
     const QList<FileItem> &listed = items();
     for (int row = 0; row < listed.size(); ++row) {
-        if (listed[row].location() == location)
+        if (listed[row].isAt(location))
             return row;
     }
     return -1;

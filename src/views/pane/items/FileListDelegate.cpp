@@ -82,7 +82,7 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     const FileItem &item = m_model.item(index.row());
-    if (!m_dropTargetLocation.isEmpty() && item.location() == m_dropTargetLocation) {
+    if (!m_dropTargetLocation.isEmpty() && item.isAt(m_dropTargetLocation)) {
         QColor fill = ColorPalette::indigo;
         fill.setAlphaF(float(dropTargetOpacity));
         painter->save();

@@ -149,16 +149,17 @@ void FileListModel::syncFromPane()
         Q_EMIT updateFinished();
         return;
     }
-    QHash<QString, int> nextRows;
+    // Keyed by the records of `next`, which outlive the hash.
+    QHash<FileItem::LocationKey, int> nextRows;
     nextRows.reserve(next.size());
     for (int row = 0; row < next.size(); ++row)
-        nextRows.insert(next.at(row).location(), row);
+        nextRows.insert(FileItem::LocationKey(next.at(row)), row);
     // Whether the entries that stay keep their order, and whether any stays at all.
     int kept = 0;
     int lastRow = -1;
     bool sameOrder = true;
     for (const FileItem &item : std::as_const(m_items)) {
-        const auto found = nextRows.constFind(item.location());
+        const auto found = nextRows.constFind(FileItem::LocationKey(item));
         if (found == nextRows.constEnd())
             continue;
         ++kept;
@@ -176,16 +177,16 @@ void FileListModel::syncFromPane()
     Q_EMIT updateFinished();
 }
 
-void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash<QString, int> &nextRows)
+void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash<FileItem::LocationKey, int> &nextRows)
 {
     // Removals from the end, one range at a time, so earlier row numbers stay valid.
     for (int row = int(m_items.size()) - 1; row >= 0;) {
-        if (nextRows.contains(m_items.at(row).location())) {
+        if (nextRows.contains(FileItem::LocationKey(m_items.at(row)))) {
             --row;
             continue;
         }
         int first = row;
-        while (first > 0 && !nextRows.contains(m_items.at(first - 1).location()))
+        while (first > 0 && !nextRows.contains(FileItem::LocationKey(m_items.at(first - 1))))
             --first;
         beginRemoveRows({}, first, row);
         m_items.remove(first, row - first + 1);
@@ -196,7 +197,8 @@ void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash
     // Rows before `row` match `next` by then, so the next entry kept is the one at `row`.
     for (int row = 0; row < next.size();) {
         const auto isKept = [&](int nextRow) {
-            return row < m_items.size() && m_items.at(row).location() == next.at(nextRow).location();
+            return row < m_items.size()
+                && FileItem::LocationKey(m_items.at(row)) == FileItem::LocationKey(next.at(nextRow));
         };
         if (isKept(row)) {
             ++row;
@@ -228,12 +230,12 @@ void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash
     }
 }
 
-QList<int> FileListModel::newRowsOf(const QHash<QString, int> &nextRows) const
+QList<int> FileListModel::newRowsOf(const QHash<FileItem::LocationKey, int> &nextRows) const
 {
     QList<int> newRows;
     newRows.reserve(m_items.size());
     for (const FileItem &item : std::as_const(m_items))
-        newRows.append(nextRows.value(item.location()));
+        newRows.append(nextRows.value(FileItem::LocationKey(item)));
     return newRows;
 }
 

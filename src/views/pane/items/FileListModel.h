@@ -51,10 +51,10 @@ Q_SIGNALS:
 private:
     void syncFromPane();
     // `nextRows` maps each location in `next` to its row there.
-    void applyInPlaceChanges(const QList<FileItem> &next, const QHash<QString, int> &nextRows);
+    void applyInPlaceChanges(const QList<FileItem> &next, const QHash<FileItem::LocationKey, int> &nextRows);
     // `newRows` maps each row now to its row in `next`.
     void applyReorder(const QList<FileItem> &next, const QList<int> &newRows);
-    QList<int> newRowsOf(const QHash<QString, int> &nextRows) const;
+    QList<int> newRowsOf(const QHash<FileItem::LocationKey, int> &nextRows) const;
     void reset(const QList<FileItem> &next);
     void announceRowsChanged(int first, int last, const QList<int> &roles = {});
 

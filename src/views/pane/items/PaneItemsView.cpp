@@ -61,8 +61,8 @@ const FileItem *PaneItemsView::pressedItem() const
     if (m_pressedLocation.isEmpty())
         return nullptr;
     const QList<FileItem> &items = listedItems();
-    const auto found = std::find_if(
-        items.begin(), items.end(), [&](const FileItem &item) { return item.location() == m_pressedLocation; });
+    const auto found
+        = std::find_if(items.begin(), items.end(), [&](const FileItem &item) { return item.isAt(m_pressedLocation); });
     return found == items.end() ? nullptr : &*found;
 }
 
