@@ -14,6 +14,7 @@
 #include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
 #include "pane/TabsModel.h"
+#include "platform/MountedVolumes.h"
 #include "platform/StartupId.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPFolderSyncSheet.h"
@@ -32,6 +33,17 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+// The list and the icon grid start the volume monitor once their first rows are shown; a window
+// opening on another view has its volumes after this.
+constexpr std::chrono::seconds volumeMonitorFallback { 2 };
+
+} // namespace
 
 CorvalentApp::CorvalentApp(QApplication &application)
     : QObject(&application)
@@ -72,6 +84,7 @@ void CorvalentApp::buildScenes()
     // The tabs restore the last session and from now on give the recovery manager its snapshot.
     TabsModel::shared();
     openMainWindow();
+    QTimer::singleShot(volumeMonitorFallback, this, &MountedVolumes::startMonitor);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         // With a tray the application outlives its windows; the tray's items open a new one.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -11,12 +11,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+#include <QTimer>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <sys/statvfs.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -79,6 +82,18 @@ std::shared_ptr<DetailsRead> startRead(const QString &path)
     return read;
 }
 
+struct MonitorStart {
+    bool started = false;
+    bool scheduled = false;
+    QList<VolumeMonitor *> waiting;
+};
+
+MonitorStart &monitorStart()
+{
+    static MonitorStart start;
+    return start;
+}
+
 QString utf8(char *text)
 {
     const GCharPtr owned(text);
@@ -93,6 +108,8 @@ QList<MountedVolume> list()
 {
     QList<MountedVolume> volumes { { QCoreApplication::translate("MountedVolumes", "File System"), QStringLiteral("/"),
         true } };
+    if (!monitorStart().started)
+        return volumes;
     const GObjectPtr<GVolumeMonitor> monitor(g_volume_monitor_get());
     GList *mounts = g_volume_monitor_get_mounts(monitor.get());
     for (GList *entry = mounts; entry; entry = entry->next) {
@@ -129,6 +146,33 @@ QList<std::optional<VolumeDetails>> readDetails(const QList<QString> &paths, std
     return results;
 }
 
+void startMonitor()
+{
+    MonitorStart &start = monitorStart();
+    if (start.started)
+        return;
+    start.started = true;
+    // What a report starts may delete a monitor not yet told.
+    QList<QPointer<VolumeMonitor>> told;
+    for (VolumeMonitor *monitor : std::exchange(start.waiting, {})) {
+        monitor->watch();
+        told.append(monitor);
+    }
+    for (const QPointer<VolumeMonitor> &monitor : std::as_const(told)) {
+        if (monitor)
+            Q_EMIT monitor->mountsChanged();
+    }
+}
+
+void startMonitorLater()
+{
+    MonitorStart &start = monitorStart();
+    if (start.started || start.scheduled)
+        return;
+    start.scheduled = true;
+    QTimer::singleShot(0, qApp, &startMonitor);
+}
+
 } // namespace MountedVolumes
 
 namespace {
@@ -142,17 +186,29 @@ void reportChange(GVolumeMonitor *, GMount *, gpointer monitor)
 
 VolumeMonitor::VolumeMonitor(QObject *parent)
     : QObject(parent)
-    , m_monitor(g_volume_monitor_get())
 {
-    for (const char *signal : { "mount-added", "mount-removed", "mount-changed" })
-        m_handlers.append(g_signal_connect(m_monitor, signal, G_CALLBACK(reportChange), this));
+    if (monitorStart().started)
+        watch();
+    else
+        monitorStart().waiting.append(this);
 }
 
 VolumeMonitor::~VolumeMonitor()
 {
+    if (!m_monitor) {
+        monitorStart().waiting.removeOne(this);
+        return;
+    }
     for (const unsigned long handler : std::as_const(m_handlers))
         g_signal_handler_disconnect(m_monitor, handler);
     g_object_unref(m_monitor);
+}
+
+void VolumeMonitor::watch()
+{
+    m_monitor = g_volume_monitor_get();
+    for (const char *signal : { "mount-added", "mount-removed", "mount-changed" })
+        m_handlers.append(g_signal_connect(m_monitor, signal, G_CALLBACK(reportChange), this));
 }
 
 #include "moc_MountedVolumes.cpp"

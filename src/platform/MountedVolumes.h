@@ -31,9 +31,18 @@ namespace MountedVolumes {
 // The capacity of a hung network mount is never waited for longer than this.
 inline constexpr std::chrono::milliseconds detailsLimit { 2000 };
 
-// Reads GIO's monitor, which keeps the mounts in memory: no file-system call. GUI thread only,
-// where GIO's monitor lives.
+// Reads GIO's monitor, which keeps the mounts in memory: no file-system call. Before
+// startMonitor(), "/" alone. GUI thread only, where GIO's monitor lives.
 QList<MountedVolume> list();
+
+// Makes GIO's volume monitor, which starts GVfs's helper processes (one per kind of device) and
+// waits on each: a window calls this once its first rows are shown, so that they never wait for
+// the helpers, and a view that shows the volumes themselves calls it before it reads them. Each
+// VolumeMonitor made before reports a change then. Later calls do nothing. GUI thread only.
+void startMonitor();
+// As startMonitor(), from the event loop once the current event is handled: a paint that calls it
+// reaches the screen first.
+void startMonitorLater();
 
 // The details of each path, read at once on a thread per path, in the order given: none for a
 // path whose file system has not answered within `limit` (a hung mount). A path whose earlier read
@@ -44,7 +53,8 @@ QList<std::optional<VolumeDetails>> readDetails(const QList<QString> &paths, std
 } // namespace MountedVolumes
 
 // Reports GIO's mount-added, mount-removed and mount-changed signals, which stand for the mounts
-// and unmounts of the system. GUI thread only.
+// and unmounts of the system, and the start of GIO's monitor (see MountedVolumes::startMonitor).
+// GUI thread only.
 class VolumeMonitor : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +65,9 @@ Q_SIGNALS:
     void mountsChanged();
 
 private:
-    void *m_monitor; // GVolumeMonitor, kept out of this header with GIO's names
+    friend void MountedVolumes::startMonitor();
+    void watch();
+
+    void *m_monitor = nullptr; // GVolumeMonitor, kept out of this header with GIO's names
     QList<unsigned long> m_handlers;
 };

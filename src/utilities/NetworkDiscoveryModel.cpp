@@ -120,6 +120,7 @@ void NetworkDiscoveryModel::stopBrowsing()
 
 void NetworkDiscoveryModel::refreshMountedDrives()
 {
+    MountedVolumes::startMonitor();
     listDrivesInto(this, ++m_driveRequest, &m_driveRequest, networkDrivesOf(MountedVolumes::list()),
         [](NetworkDiscoveryModel *model, QList<MountedNetworkDrive> drives) {
             if (model->m_mountedDrives == drives)

@@ -230,6 +230,7 @@ ThisPCView::ThisPCView(PaneViewModel &vm, QWidget *parent)
     , m_vm(vm)
     , m_monitor(new VolumeMonitor(this))
 {
+    MountedVolumes::startMonitor();
     setObjectName(QStringLiteral("thisPC"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -8,6 +8,7 @@
 #include "core/RecentLocationsStore.h"
 #include "core/SFTPConnectionActivity.h"
 #include "core/URLNameOrder.h"
+#include "platform/MountedVolumes.h"
 #include "platform/Settings.h"
 #include "views/window/SidebarEntries.h"
 #include "views/window/SidebarListView.h"
@@ -227,6 +228,8 @@ TEST_F(SidebarFixture, AMountedDiskJoinsThisPCWithoutAnyUserActionAndLeavesOnUnm
     ASSERT_TRUE(disk.ready());
     const QUrl root = QUrl::fromLocalFile(disk.path());
     const auto diskRow = [&] { return model().findFolder(Section::ThisPC, root); };
+    // As the window does once its first rows are shown.
+    MountedVolumes::startMonitor();
     ASSERT_TRUE(
         waitUntil([&] { return model().findLine(Section::ThisPC, Kind::Folder, QStringLiteral("File System")) >= 0; }));
     ASSERT_TRUE(waitUntil([&] { return !model().quickAccess().isEmpty(); }));

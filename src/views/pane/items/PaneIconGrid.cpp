@@ -4,6 +4,7 @@
 #include "commands/ItemViewKeys.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
+#include "platform/MountedVolumes.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneDrops.h"
 #include "views/pane/items/FileListModel.h"
@@ -204,6 +205,9 @@ void PaneIconGrid::paintEvent(QPaintEvent *event)
 {
     m_thumbnails->withdrawRunsOutside(visibleLocations());
     PaneItemsView::paintEvent(event);
+    // The volume monitor's helper processes wait until the listing is on screen.
+    if (pane().contentsRevision() > 0)
+        MountedVolumes::startMonitorLater();
 }
 
 void PaneIconGrid::resizeEvent(QResizeEvent *event)

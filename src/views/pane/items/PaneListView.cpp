@@ -2,6 +2,7 @@
 
 #include "commands/ItemViewKeys.h"
 #include "pane/PaneViewModel.h"
+#include "platform/MountedVolumes.h"
 #include "views/pane/PaneDrops.h"
 #include "views/pane/items/FileListDelegate.h"
 #include "views/pane/items/FileListModel.h"
@@ -333,6 +334,9 @@ void PaneListView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
     exitIfFirstRowsAwaited(m_model->rowCount());
+    // The volume monitor's helper processes wait until the listing is on screen.
+    if (m_pane.contentsRevision() > 0)
+        MountedVolumes::startMonitorLater();
 }
 
 std::optional<QUrl> PaneListView::folderAt(const QPoint &position) const
