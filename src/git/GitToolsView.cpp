@@ -85,6 +85,16 @@ const GitConfirmationEntry &confirmationEntry(GitConfirmation confirmation)
     return entries[int(confirmation)];
 }
 
+// `tab`, made by `make` and added to `stack` on the first call.
+template<typename Tab, typename Make> Tab *madeOnce(Tab *&tab, QStackedWidget *stack, Make make)
+{
+    if (!tab) {
+        tab = make();
+        stack->addWidget(tab);
+    }
+    return tab;
+}
+
 // A destination typed as a relative path lies in the window's folder: git runs elsewhere.
 QString cloneDestinationPath(const QUrl &location, const QString &typed)
 {
@@ -165,20 +175,67 @@ QWidget *GitToolsView::buildRepositoryView()
     m_tabs = new QStackedWidget(view);
     m_changes = new GitChangesTab(
         *m_model, [this] { confirm(GitConfirmation::discard); }, m_tabs);
-    m_history = new GitHistoryTab(*m_model, m_tabs);
-    m_branches = new GitBranchesTab(
-        *m_model, [this] { confirm(GitConfirmation::deleteBranch); }, m_tabs);
-    m_sync = new GitSyncTab(
-        *m_model, [this] { confirm(GitConfirmation::removeRemote); }, m_tabs);
-    m_stash = new GitStashTab(
-        *m_model, [this] { confirm(GitConfirmation::dropStash); }, m_tabs);
-    m_ignore = new GitIgnoreTab(*m_model, m_tabs);
-    // In the order of GitToolTab.
-    for (QWidget *tab :
-        std::initializer_list<QWidget *> { m_changes, m_history, m_branches, m_sync, m_stash, m_ignore })
-        m_tabs->addWidget(tab);
+    m_tabs->addWidget(m_changes);
     stack->addWidget(m_tabs, 1);
     return view;
+}
+
+QWidget *GitToolsView::tabPage(GitToolTab tab)
+{
+    switch (tab) {
+    case GitToolTab::changes:
+        return m_changes;
+    case GitToolTab::history:
+        return madeOnce(m_history, m_tabs, [this] { return new GitHistoryTab(*m_model, m_tabs); });
+    case GitToolTab::branches:
+        return madeOnce(m_branches, m_tabs, [this] {
+            return new GitBranchesTab(
+                *m_model, [this] { confirm(GitConfirmation::deleteBranch); }, m_tabs);
+        });
+    case GitToolTab::sync:
+        return madeOnce(m_sync, m_tabs, [this] {
+            return new GitSyncTab(
+                *m_model, [this] { confirm(GitConfirmation::removeRemote); }, m_tabs);
+        });
+    case GitToolTab::stash:
+        return madeOnce(m_stash, m_tabs, [this] {
+            return new GitStashTab(
+                *m_model, [this] { confirm(GitConfirmation::dropStash); }, m_tabs);
+        });
+    case GitToolTab::ignore:
+        return madeOnce(m_ignore, m_tabs, [this] { return new GitIgnoreTab(*m_model, m_tabs); });
+    }
+    return m_changes;
+}
+
+GitHistoryTab *GitToolsView::historyTab()
+{
+    tabPage(GitToolTab::history);
+    return m_history;
+}
+
+GitBranchesTab *GitToolsView::branchesTab()
+{
+    tabPage(GitToolTab::branches);
+    return m_branches;
+}
+
+GitSyncTab *GitToolsView::syncTab()
+{
+    tabPage(GitToolTab::sync);
+    return m_sync;
+}
+
+GitStashTab *GitToolsView::stashTab()
+{
+    tabPage(GitToolTab::stash);
+    return m_stash;
+}
+
+GitIgnoreTab *GitToolsView::ignoreTab()
+{
+    tabPage(GitToolTab::ignore);
+    return m_ignore;
 }
 
 QWidget *GitToolsView::buildPicker(QWidget *parent)
@@ -228,7 +285,7 @@ void GitToolsView::setSelectedTab(GitToolTab tab)
 {
     m_selectedTab = tab;
     m_tabButtons.at(int(tab))->setChecked(true);
-    m_tabs->setCurrentIndex(int(tab));
+    m_tabs->setCurrentWidget(tabPage(tab));
 }
 
 bool GitToolsView::showsRepository() const

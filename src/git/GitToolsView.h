@@ -58,11 +58,12 @@ public:
     GitRepositoryHeader *header() const { return m_header; }
     GitNoRepositoryView *noRepositoryView() const { return m_noRepository; }
     GitChangesTab *changesTab() const { return m_changes; }
-    GitHistoryTab *historyTab() const { return m_history; }
-    GitBranchesTab *branchesTab() const { return m_branches; }
-    GitSyncTab *syncTab() const { return m_sync; }
-    GitStashTab *stashTab() const { return m_stash; }
-    GitIgnoreTab *ignoreTab() const { return m_ignore; }
+    // The other tabs are made when first selected or asked for: the changes show sooner.
+    GitHistoryTab *historyTab();
+    GitBranchesTab *branchesTab();
+    GitSyncTab *syncTab();
+    GitStashTab *stashTab();
+    GitIgnoreTab *ignoreTab();
     QMessageBox *alert() const;
     // The question on screen, if any.
     QMessageBox *confirmation() const;
@@ -75,6 +76,7 @@ protected:
 private:
     QWidget *buildRepositoryView();
     QWidget *buildPicker(QWidget *parent);
+    QWidget *tabPage(GitToolTab tab);
     void showContent();
     void showError();
 
