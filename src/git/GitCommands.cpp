@@ -44,7 +44,8 @@ GitCommands::Outcome GitCommands::execute(const QStringList &arguments, Caller c
 }
 
 GitCommands::ByteOutcome GitCommands::executeForBytes(const QStringList &arguments, Caller caller,
-    const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input)
+    const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input,
+    const std::function<void(QByteArrayView)> &read)
 {
     QStringList fullArguments;
     if (caller == Caller::Automatic)
@@ -70,10 +71,15 @@ GitCommands::ByteOutcome GitCommands::executeForBytes(const QStringList &argumen
     }
 
     ByteOutcome outcome;
+    const auto take = [&](const QByteArray &piece) {
+        if (read && !piece.isEmpty())
+            read(piece);
+        outcome.output += piece;
+    };
     while (process.waitForReadyRead(-1))
-        outcome.output += process.readAll();
+        take(process.readAll());
     process.waitForFinished(-1);
-    outcome.output += process.readAll();
+    take(process.readAll());
     outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return outcome;
 }
@@ -89,15 +95,14 @@ QString GitCommands::run(const QStringList &arguments, Caller caller, const QLis
     return std::move(outcome.output);
 }
 
-QByteArray GitCommands::runForBytes(
-    const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides)
+void GitCommands::runReadingOutput(const QStringList &arguments, Caller caller,
+    const QList<GitConfigOverride> &overrides, const std::function<void(QByteArrayView)> &read)
 {
-    ByteOutcome outcome = executeForBytes(arguments, caller, overrides, std::nullopt);
+    const ByteOutcome outcome = executeForBytes(arguments, caller, overrides, std::nullopt, read);
     if (outcome.exitCode != 0) {
         const QString message = QString::fromUtf8(outcome.output).trimmed();
         throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
     }
-    return std::move(outcome.output);
 }
 
 QCoro::Task<QString> GitCommands::runInBackground(const QStringList &arguments)

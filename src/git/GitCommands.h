@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // One configuration value forced onto a single git run, above every configuration file.
@@ -53,9 +55,10 @@ public:
     // a successful run is returned untrimmed.
     static QString run(const QStringList &arguments, Caller caller = Caller::User,
         const QList<GitConfigOverride> &overrides = {}, const std::optional<QByteArray> &input = std::nullopt);
-    // As run(), with the output as git printed it, for outputs too long to decode as a whole.
-    static QByteArray runForBytes(
-        const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides);
+    // As run(), the output handed undecoded to `read` piece by piece as git writes it, so that a
+    // long output is parsed while git still runs. A failure's message is the whole output.
+    static void runReadingOutput(const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides,
+        const std::function<void(QByteArrayView)> &read);
 
     // run() on the thread pool; the caller's thread never waits on git.
     static QCoro::Task<QString> runInBackground(const QStringList &arguments);
@@ -142,9 +145,10 @@ private:
         int exitCode = 0;
         QByteArray output;
     };
-    // As execute(), the output undecoded.
+    // As execute(), the output undecoded; each piece also goes to `read`, if given, as it comes.
     static ByteOutcome executeForBytes(const QStringList &arguments, Caller caller,
-        const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input);
+        const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input,
+        const std::function<void(QByteArrayView)> &read = {});
 };
 
 // `text` without its one trailing line break, if it has one; git's path output keeps every other

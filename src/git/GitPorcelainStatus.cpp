@@ -3,48 +3,71 @@
 #include "git/GitChangeOrder.h"
 #include "git/GitFileChange.h"
 
-#include <algorithm>
 #include <cstring>
-
-namespace {
-
-// The next record that is not empty from `start` on, up to its NUL or the end; `start` moves past
-// it. False when none is left.
-bool nextPorcelainRecord(QByteArrayView output, qsizetype &start, QByteArrayView &record)
-{
-    while (start < output.size()) {
-        const auto *nul = static_cast<const char *>(std::memchr(output.data() + start, 0, output.size() - start));
-        const qsizetype end = nul ? nul - output.data() : output.size();
-        record = output.sliced(start, end - start);
-        start = end + 1;
-        if (!record.isEmpty())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+#include <utility>
 
 QList<GitFileChange> parsePorcelainStatus(QByteArrayView output)
 {
-    QList<GitFileChange> changes;
-    changes.reserve(std::count(output.begin(), output.end(), '\0'));
+    GitPorcelainReader reader;
+    reader.read(output);
+    return reader.finish();
+}
+
+GitPorcelainReader::GitPorcelainReader(FirstRecord first)
+    : m_mayBeBranchHeader(first == FirstRecord::mayBeBranchHeader)
+{
+}
+
+void GitPorcelainReader::read(QByteArrayView piece)
+{
     qsizetype start = 0;
-    QByteArrayView record;
-    while (nextPorcelainRecord(output, start, record)) {
-        if (record.size() < 3 || record[2] != ' ')
-            continue;
-        GitFileChange change;
-        change.indexStatus = QChar::fromLatin1(record[0]);
-        change.workTreeStatus = QChar::fromLatin1(record[1]);
-        change.path = QString::fromUtf8(record.sliced(3));
-        QByteArrayView original;
-        if ((change.hasLetter(u'R') || change.hasLetter(u'C')) && nextPorcelainRecord(output, start, original))
-            change.originalPath = QString::fromUtf8(original);
-        changes.append(std::move(change));
+    while (start < piece.size()) {
+        const auto *nul = static_cast<const char *>(std::memchr(piece.data() + start, 0, piece.size() - start));
+        if (!nul)
+            break;
+        const QByteArrayView record = piece.sliced(start, nul - piece.data() - start);
+        start = nul - piece.data() + 1;
+        if (m_partialRecord.isEmpty()) {
+            take(record);
+        } else {
+            m_partialRecord += record;
+            take(m_partialRecord);
+            m_partialRecord.resize(0);
+        }
     }
-    sortGitChangesByPath(changes);
-    return changes;
+    m_partialRecord += piece.sliced(start);
+}
+
+QList<GitFileChange> GitPorcelainReader::finish()
+{
+    if (!m_partialRecord.isEmpty())
+        take(m_partialRecord);
+    m_partialRecord.clear();
+    sortGitChangesByPath(m_changes);
+    return std::move(m_changes);
+}
+
+void GitPorcelainReader::take(QByteArrayView record)
+{
+    if (record.isEmpty())
+        return;
+    if (std::exchange(m_firstRecord, false) && m_mayBeBranchHeader) {
+        m_branchHeader = GitBranchHeader::parse(QString::fromUtf8(record));
+        if (m_branchHeader)
+            return;
+    }
+    if (std::exchange(m_awaitsOriginalPath, false)) {
+        m_changes.last().originalPath = QString::fromUtf8(record);
+        return;
+    }
+    if (record.size() < 3 || record[2] != ' ')
+        return;
+    GitFileChange change;
+    change.indexStatus = QChar::fromLatin1(record[0]);
+    change.workTreeStatus = QChar::fromLatin1(record[1]);
+    change.path = QString::fromUtf8(record.sliced(3));
+    m_awaitsOriginalPath = change.hasLetter(u'R') || change.hasLetter(u'C');
+    m_changes.append(std::move(change));
 }
 
 std::optional<GitBranchHeader> GitBranchHeader::parse(const QString &record)

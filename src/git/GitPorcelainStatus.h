@@ -1,12 +1,13 @@
 #pragma once
 
+#include "git/GitFileChange.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-struct GitFileChange;
 
 // The records of `git status --porcelain=v1 -z` as git printed them, in path order
 // (sortGitChangesByPath). Records that are too short or lack the blank after the two status
@@ -28,4 +29,29 @@ struct GitBranchHeader {
 
     // None when `record` is not such a header (it does not begin with "## ").
     static std::optional<GitBranchHeader> parse(const QString &record);
+};
+
+// The parse of parsePorcelainStatus() fed piece by piece as git writes its output, so that the
+// paths are decoded while git still runs; a record split between pieces waits for its end. With
+// `mayBeBranchHeader`, a first record that is a branch header (`--branch`) is kept apart from the
+// changes.
+class GitPorcelainReader {
+public:
+    enum class FirstRecord { change, mayBeBranchHeader };
+    explicit GitPorcelainReader(FirstRecord first = FirstRecord::change);
+
+    void read(QByteArrayView piece);
+    // The changes read, in path order; the last record needs no terminator. Once only.
+    QList<GitFileChange> finish();
+    const std::optional<GitBranchHeader> &branchHeader() const { return m_branchHeader; }
+
+private:
+    void take(QByteArrayView record);
+
+    bool m_firstRecord = true;
+    bool m_mayBeBranchHeader;
+    bool m_awaitsOriginalPath = false;
+    QByteArray m_partialRecord;
+    QList<GitFileChange> m_changes;
+    std::optional<GitBranchHeader> m_branchHeader;
 };

@@ -167,27 +167,38 @@ GitRepositorySnapshot::GitRepositorySnapshot(QUrl rootURL, QString branch, QList
     , m_operation(operation)
     , m_rootPath(QDir::cleanPath(m_rootURL.toLocalFile()))
     , m_alias(std::move(alias))
+    , m_pathIndexes(std::make_shared<PathIndexes>())
 {
-    m_changesByPath.reserve(m_changes.size());
-    for (const GitFileChange &change : std::as_const(m_changes))
-        m_changesByPath.insert(change.path, change);
-    // Changes in path order come folder by folder: one in the folder of the change before it finds
-    // its folder indexed at once, so the walk is skipped without copying the path.
-    QStringView previousParent;
-    for (const GitFileChange &change : std::as_const(m_changes)) {
-        const QStringView parent
-            = QStringView(change.path).first(std::max<qsizetype>(change.path.lastIndexOf(u'/'), 0));
-        if (!parent.isEmpty() && parent == previousParent)
-            continue;
-        previousParent = parent;
-        QString folder = change.path;
-        for (qsizetype slash = folder.lastIndexOf(QChar(u'/')); slash > 0; slash = folder.lastIndexOf(QChar(u'/'))) {
-            folder.truncate(slash);
-            if (m_changesByParentDirectory.contains(folder))
-                break;
-            m_changesByParentDirectory.insert(folder, change);
+}
+
+const GitRepositorySnapshot::PathIndexes &GitRepositorySnapshot::pathIndexes() const
+{
+    std::call_once(m_pathIndexes->built, [this] {
+        QHash<QString, GitFileChange> &byPath = m_pathIndexes->byPath;
+        QHash<QString, GitFileChange> &byParentDirectory = m_pathIndexes->byParentDirectory;
+        byPath.reserve(m_changes.size());
+        for (const GitFileChange &change : m_changes)
+            byPath.insert(change.path, change);
+        // Changes in path order come folder by folder: one in the folder of the change before it
+        // finds its folder indexed at once, so the walk is skipped without copying the path.
+        QStringView previousParent;
+        for (const GitFileChange &change : m_changes) {
+            const QStringView parent
+                = QStringView(change.path).first(std::max<qsizetype>(change.path.lastIndexOf(u'/'), 0));
+            if (!parent.isEmpty() && parent == previousParent)
+                continue;
+            previousParent = parent;
+            QString folder = change.path;
+            for (qsizetype slash = folder.lastIndexOf(QChar(u'/')); slash > 0;
+                 slash = folder.lastIndexOf(QChar(u'/'))) {
+                folder.truncate(slash);
+                if (byParentDirectory.contains(folder))
+                    break;
+                byParentDirectory.insert(folder, change);
+            }
         }
-    }
+    });
+    return *m_pathIndexes;
 }
 
 QCoro::Task<std::optional<GitRepositorySnapshot>> GitRepositorySnapshot::load(const QUrl &folder)
@@ -196,7 +207,14 @@ QCoro::Task<std::optional<GitRepositorySnapshot>> GitRepositorySnapshot::load(co
         [local = folder.isLocalFile(), path = folder.toLocalFile()] { return local ? read(path) : std::nullopt; });
 }
 
-std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &folderPath)
+QCoro::Task<std::optional<GitRepositorySnapshot>> GitRepositorySnapshot::loadWithoutIndexes(const QUrl &folder)
+{
+    return awaitDetached([local = folder.isLocalFile(), path = folder.toLocalFile()] {
+        return local ? read(path, Indexing::onFirstLookup) : std::nullopt;
+    });
+}
+
+std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &folderPath, Indexing indexing)
 {
     // Each git start costs milliseconds (far more on a busy machine), so a snapshot takes two runs
     // side by side: the status, whose branch header also gives the upstream and the counts, and one
@@ -204,17 +222,17 @@ std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &
     // are relative to the root from any folder of the work tree.
     const QString folder = QDir::cleanPath(folderPath);
     std::future<std::optional<WorkTreePlaces>> placesRead = std::async(std::launch::async, readPlaces, folder);
-    std::optional<QByteArray> output;
+    GitPorcelainReader status(GitPorcelainReader::FirstRecord::mayBeBranchHeader);
     std::exception_ptr statusFailure;
     try {
         const QList<GitConfigOverride> overrides = GitCommands::contentCommandOverrides(folder);
         // Dirty submodules are not asked about: that would start git inside them under their own
         // configuration. A submodule at another commit still shows as changed.
-        output = GitCommands::runForBytes(
+        GitCommands::runReadingOutput(
             { QStringLiteral("-C"), folder, QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
                 QStringLiteral("--branch"), QStringLiteral("--ahead-behind"), QStringLiteral("-z"),
                 QStringLiteral("--untracked-files=all"), QStringLiteral("--ignore-submodules=dirty") },
-            Caller::Automatic, overrides);
+            Caller::Automatic, overrides, [&status](QByteArrayView piece) { status.read(piece); });
     } catch (...) {
         statusFailure = std::current_exception();
     }
@@ -224,9 +242,8 @@ std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &
     if (statusFailure)
         std::rethrow_exception(statusFailure);
 
-    const QByteArrayView bytes(*output);
-    const qsizetype headerEnd = bytes.indexOf('\0');
-    const auto header = GitBranchHeader::parse(QString::fromUtf8(headerEnd < 0 ? bytes : bytes.first(headerEnd)));
+    QList<GitFileChange> changes = status.finish();
+    const std::optional<GitBranchHeader> &header = status.branchHeader();
     QString branch;
     std::optional<QString> upstream;
     int aheadCount = 0;
@@ -242,9 +259,11 @@ std::optional<GitRepositorySnapshot> GitRepositorySnapshot::read(const QString &
         // An unborn branch already has a name; without a commit it is shown as "No commits".
         branch = QCoreApplication::translate("GitRepositorySnapshot", "No commits");
     }
-    QList<GitFileChange> changes = parsePorcelainStatus(header && headerEnd >= 0 ? bytes.sliced(headerEnd + 1) : bytes);
-    return GitRepositorySnapshot(QUrl::fromLocalFile(places->rootPath), std::move(branch), std::move(changes),
+    GitRepositorySnapshot snapshot(QUrl::fromLocalFile(places->rootPath), std::move(branch), std::move(changes),
         std::move(upstream), aheadCount, behindCount, places->operation, aliasFor(folder, places->rootPath));
+    if (indexing == Indexing::withRead)
+        snapshot.pathIndexes();
+    return snapshot;
 }
 
 std::optional<GitRepositoryOperation> GitRepositorySnapshot::operationInProgress(const QString &rootPath)
@@ -291,10 +310,10 @@ std::optional<GitFileChange> GitRepositorySnapshot::changeForPath(const QString 
     if (!isInside(path, m_rootPath))
         return std::nullopt;
     const QString relative = relativeInside(path, m_rootPath);
-    if (const auto own = m_changesByPath.constFind(relative); own != m_changesByPath.cend())
+    const PathIndexes &indexes = pathIndexes();
+    if (const auto own = indexes.byPath.constFind(relative); own != indexes.byPath.cend())
         return *own;
-    if (const auto beneath = m_changesByParentDirectory.constFind(relative);
-        beneath != m_changesByParentDirectory.cend())
+    if (const auto beneath = indexes.byParentDirectory.constFind(relative); beneath != indexes.byParentDirectory.cend())
         return *beneath;
     return std::nullopt;
 }

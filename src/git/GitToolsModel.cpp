@@ -245,7 +245,9 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
         lists.emplace(startListLoads(*self->m_snapshot));
     std::optional<GitRepositorySnapshot> snapshot;
     try {
-        snapshot = co_await GitRepositorySnapshot::load(location);
+        // The window reads its changes as a list, never by path: indexing 20,000 paths would only
+        // delay the rows.
+        snapshot = co_await GitRepositorySnapshot::loadWithoutIndexes(location);
     } catch (const std::exception &error) {
         // The previous snapshot, lists and selections stay.
         if (self) {
@@ -323,18 +325,18 @@ void GitToolsModel::loadDiff()
 {
     if (m_diffTask)
         m_diffTask->cancelled = true;
-    // The selected paths are looked up until a second change is found, not all of them.
+    // The changes are read until a second selected one is found: a selection of all is decided
+    // by its first two rows.
     std::optional<GitFileChange> selected;
     bool several = false;
-    if (m_snapshot) {
-        for (const QString &path : m_selection) {
-            const auto change = m_snapshot->changesByPath().constFind(path);
-            if (change == m_snapshot->changesByPath().cend())
+    if (m_snapshot && !m_selection.isEmpty()) {
+        for (const GitFileChange &change : m_snapshot->changes()) {
+            if (!m_selection.contains(change.path))
                 continue;
             several = selected.has_value();
             if (several)
                 break;
-            selected = *change;
+            selected = change;
         }
     }
     if (!selected || several) {

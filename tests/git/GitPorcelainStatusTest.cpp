@@ -6,8 +6,11 @@
 #include "git/GitStatusBadge.h"
 
 #include <QColor>
+#include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +62,33 @@ TEST(GitPorcelainStatus, MalformedRecordsAreSkipped)
         (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
 }
 
+TEST(GitPorcelainReader, PiecesCutAnywhereReadAsTheWholeOutput)
+{
+    const QByteArray output
+        = records({ QStringLiteral("## main...origin/main [ahead 2]"), QStringLiteral("R  new name.txt"),
+            QStringLiteral("old name.txt"), QStringLiteral(" M \u00e9.txt"), QStringLiteral("?? dir/x") });
+    for (qsizetype size = 1; size <= output.size(); ++size) {
+        GitPorcelainReader reader(GitPorcelainReader::FirstRecord::mayBeBranchHeader);
+        for (qsizetype at = 0; at < output.size(); at += size)
+            reader.read(QByteArrayView(output).sliced(at, std::min(size, output.size() - at)));
+        const QList<GitFileChange> changes = reader.finish();
+        ASSERT_TRUE(reader.branchHeader()) << size;
+        EXPECT_EQ(reader.branchHeader()->upstream, QStringLiteral("origin/main")) << size;
+        EXPECT_EQ(reader.branchHeader()->aheadCount, 2) << size;
+        ASSERT_EQ(pathsOf(changes),
+            (QStringList { QStringLiteral("dir/x"), QStringLiteral("\u00e9.txt"), QStringLiteral("new name.txt") }))
+            << size;
+        EXPECT_EQ(changes[2].originalPath, QStringLiteral("old name.txt")) << size;
+    }
+
+    // A first record that is no header is a change; the last one needs no terminator.
+    GitPorcelainReader reader(GitPorcelainReader::FirstRecord::mayBeBranchHeader);
+    reader.read(QByteArrayView(" M a.txt\0?? b", 13));
+    reader.read(QByteArrayView(".txt", 4));
+    EXPECT_EQ(pathsOf(reader.finish()), (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
+    EXPECT_FALSE(reader.branchHeader());
+}
+
 TEST(GitChangeOrder, PathsComeInTheFilePanesOrder)
 {
     const struct {
@@ -78,6 +108,33 @@ TEST(GitChangeOrder, PathsComeInTheFilePanesOrder)
         EXPECT_EQ(pathsOf(parsePorcelainStatus(records(pieces))), test.expected)
             << test.reported.join(' ').toStdString();
     }
+}
+
+TEST(GitChangeOrder, GitsByteOrderOfManyFoldersComesOutByNumber)
+{
+    // Git's order puts dir10 between dir1 and dir2: stretches of it are in order already, of
+    // uneven lengths and an odd number of them.
+    QList<QByteArray> reported;
+    QStringList expected;
+    for (int folder = 0; folder < 25; ++folder) {
+        for (int file = 1; file <= 12; ++file) {
+            const QString path = QStringLiteral("dir%1/f%2.txt").arg(folder).arg(file);
+            reported << QByteArrayLiteral("?? ") + path.toUtf8();
+            expected << path;
+        }
+    }
+    std::sort(reported.begin(), reported.end());
+    // One path twice keeps git's order of its records.
+    const qsizetype twice = reported.indexOf(QByteArrayLiteral("?? dir3/f5.txt"));
+    reported[twice] = QByteArrayLiteral(" M dir3/f5.txt");
+    reported.insert(twice + 1, QByteArrayLiteral("A  dir3/f5.txt"));
+    expected.insert(expected.indexOf(QStringLiteral("dir3/f5.txt")), QStringLiteral("dir3/f5.txt"));
+
+    const QList<GitFileChange> changes = parsePorcelainStatus(reported.join('\0') + '\0');
+    EXPECT_EQ(pathsOf(changes), expected);
+    const qsizetype first = pathsOf(changes).indexOf(QStringLiteral("dir3/f5.txt"));
+    EXPECT_EQ(changes[first].workTreeStatus, u'M');
+    EXPECT_EQ(changes[first + 1].indexStatus, u'A');
 }
 
 TEST(GitChangeOrder, DifferentPathsNeverTieAndARenameSortsByItsNewPath)

@@ -8,13 +8,18 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 GitFileChange changeOf(const GitRepositorySnapshot &snapshot, const QString &path)
 {
-    const auto found = snapshot.changesByPath().constFind(path);
-    EXPECT_NE(found, snapshot.changesByPath().cend()) << path.toStdString();
-    return found == snapshot.changesByPath().cend() ? GitFileChange {} : *found;
+    for (const GitFileChange &change : snapshot.changes()) {
+        if (change.path == path)
+            return change;
+    }
+    ADD_FAILURE() << path.toStdString();
+    return {};
 }
 
 // edited.txt with a work-tree edit, staged.txt with a staged one only, and two untracked files,
@@ -106,7 +111,8 @@ TEST(GitWorkTreeCommands, StagesEveryKindOfChangeAStatusLists)
         if (change.path != QStringLiteral("left alone.txt"))
             chosen.append(change);
     }
-    ASSERT_TRUE(snapshot.changesByPath().contains(QStringLiteral("nested/")));
+    ASSERT_TRUE(std::any_of(snapshot.changes().cbegin(), snapshot.changes().cend(),
+        [](const GitFileChange &change) { return change.path == QStringLiteral("nested/"); }));
     awaitTask(GitCommands::stage(chosen, snapshot));
 
     const struct {
