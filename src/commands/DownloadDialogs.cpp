@@ -1,5 +1,7 @@
 #include "commands/DownloadDialogs.h"
 
+#include "views/common/ModalSheet.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -13,10 +15,8 @@ struct DownloadDialogText {
 QFileDialog *dialogOverActiveWindow(const QString &title, std::function<void(const QUrl &)> chosen)
 {
     auto *dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     dialog->setDirectory(QDir::homePath());
-    dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
         [chosen = std::move(chosen)](const QString &path) { chosen(QUrl::fromLocalFile(path)); });
     return dialog;
@@ -33,7 +33,7 @@ void chooseFolder(std::function<void(const QUrl &)> chosen)
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::LookIn, DownloadDialogText::tr("Selected SFTP items will be downloaded here."));
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 void chooseZipFile(std::function<void(const QUrl &)> chosen)
@@ -43,7 +43,7 @@ void chooseZipFile(std::function<void(const QUrl &)> chosen)
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(DownloadDialogText::tr("SFTP Download.zip"));
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 } // namespace DownloadDialogs

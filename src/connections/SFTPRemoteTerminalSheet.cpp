@@ -5,6 +5,7 @@
 #include "connections/SFTPTerminalViewModel.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/ContentView.h"
 #include "views/window/SheetParts.h"
 #include "views/window/WindowSheets.h"
@@ -179,9 +180,7 @@ SFTPRemoteTerminalSheet *SFTPRemoteTerminalSheet::present(
     QWidget *window, const QUrl &location, SFTPConnectionManager *connections)
 {
     auto *sheet = new SFTPRemoteTerminalSheet(location, window, connections);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 

@@ -1,6 +1,7 @@
 #include "git/GitCloneSheet.h"
 
 #include "git/GitViewParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/SheetParts.h"
 
 #include <QFileDialog>
@@ -69,9 +70,7 @@ GitCloneSheet::GitCloneSheet(const QUrl &defaultDestination, CloneAction onClone
 GitCloneSheet *GitCloneSheet::present(QWidget *parent, const QUrl &defaultDestination, CloneAction onClone)
 {
     auto *sheet = new GitCloneSheet(defaultDestination, std::move(onClone), parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 
@@ -84,15 +83,13 @@ void GitCloneSheet::updateControls()
 void GitCloneSheet::chooseDestination()
 {
     auto *dialog = new QFileDialog(this, tr("Choose Destination Folder"), m_destination->text());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::urlSelected, this, [this](const QUrl &url) {
         if (url.isLocalFile())
             m_destination->setText(url.toLocalFile());
     });
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 #include "moc_GitCloneSheet.cpp"

@@ -11,6 +11,7 @@
 #include "git/GitStashTab.h"
 #include "git/GitSyncTab.h"
 #include "git/GitToolsModel.h"
+#include "views/common/ModalSheet.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/SheetParts.h"
 
@@ -152,10 +153,7 @@ GitToolsView::~GitToolsView() = default;
 GitToolsView *GitToolsView::present(QWidget *parent, const QUrl &location, std::function<void()> onRepositoryChanged)
 {
     auto *window = new GitToolsView(location, std::move(onRepositoryChanged), parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::WindowModal);
-    window->resize(gitWindowIdealWidth, gitWindowIdealHeight);
-    window->open();
+    ModalSheet::open(*window, QSize(gitWindowIdealWidth, gitWindowIdealHeight));
     return window;
 }
 

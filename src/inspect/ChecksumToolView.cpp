@@ -5,6 +5,7 @@
 #include "core/FileItem.h"
 #include "inspect/ChecksumToolModel.h"
 #include "inspect/InspectSheetParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/SheetParts.h"
 
@@ -146,7 +147,7 @@ ChecksumToolView *ChecksumToolView::present(QWidget *window, const QList<FileIte
 {
     auto *sheet = new ChecksumToolView(items, window);
     // Wide enough for the 128 digits of SHA-512 on one line where the window allows.
-    InspectSheetParts::openSheet(*sheet, QSize(qMax(sheet->minimumWidth(), qMin(1080, window->width() - 40)), 540));
+    ModalSheet::open(*sheet, QSize(qMax(sheet->minimumWidth(), qMin(1080, window->width() - 40)), 540));
     return sheet;
 }
 

@@ -8,6 +8,7 @@
 #include "inspect/FileCompareTextView.h"
 #include "inspect/InspectSheetParts.h"
 #include "platform/ByteCount.h"
+#include "views/common/ModalSheet.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/SheetParts.h"
 
@@ -92,7 +93,7 @@ FileCompareView *FileCompareView::present(QWidget *window, const FileItem &left,
         earlier->reject();
     auto *sheet = new FileCompareView(left, right, window);
     sheet->m_model.setFolderChangeHandler(std::move(onFolderChanged));
-    InspectSheetParts::openSheet(*sheet, QSize(1060, 700));
+    ModalSheet::open(*sheet, QSize(1060, 700));
     return sheet;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Symbols.h"
 #include "inspect/HexGrid.h"
 #include "inspect/InspectSheetParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/SheetParts.h"
 
@@ -95,7 +96,7 @@ HexEditorView::HexEditorView(const FileItem &item, QWidget *parent)
 HexEditorView *HexEditorView::present(QWidget *window, const FileItem &item)
 {
     auto *sheet = new HexEditorView(item, window);
-    InspectSheetParts::openSheet(*sheet, QSize(980, 640));
+    ModalSheet::open(*sheet, QSize(980, 640));
     return sheet;
 }
 

@@ -16,18 +16,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSize>
 #include <QVBoxLayout>
 
 namespace InspectSheetParts {
-
-void openSheet(QDialog &sheet, QSize size)
-{
-    sheet.setAttribute(Qt::WA_DeleteOnClose);
-    sheet.setWindowModality(Qt::WindowModal);
-    sheet.resize(size);
-    sheet.open();
-}
 
 QWidget *installBackdrop(QDialog &sheet)
 {

@@ -6,15 +6,10 @@ class QColor;
 class QDialog;
 class QFrame;
 class QLabel;
-class QSize;
 
-// What the inspection sheets share: how a sheet opens, the window's backdrop behind the whole
-// sheet, a toolbar row on the ultra-thin material, the tool's title and the panel shown when there
-// is nothing to show.
+// What the inspection sheets share: the window's backdrop behind the whole sheet, a toolbar row on
+// the ultra-thin material, the tool's title and the panel shown when there is nothing to show.
 namespace InspectSheetParts {
-
-// Opens `sheet` window-modal over its parent at `size`; it deletes itself when it closes.
-void openSheet(QDialog &sheet, QSize size);
 
 // Lays the application's window background under the whole of `sheet` and gives the transparent
 // surface above it, filling the sheet, that takes the sheet's contents.

@@ -6,6 +6,7 @@
 #include "pane/TabsModel.h"
 #include "sftp_tools/SFTPFolderSyncModel.h"
 #include "sftp_tools/SheetParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
@@ -31,19 +32,17 @@ constexpr qreal dimmedRowOpacity = 0.55;
 void chooseFolderWithDialog(QWidget *sheet, std::function<void(const QUrl &)> chosen)
 {
     auto *dialog = new QFileDialog(sheet);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setWindowTitle(SFTPFolderSyncSheet::tr("Choose Local Folder to Compare"));
     dialog->setDirectory(QDir::homePath());
-    dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
         const QStringList files = dialog->selectedFiles();
         if (!files.isEmpty())
             chosen(QUrl::fromLocalFile(files.first()));
     });
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 QString stateSymbolName(SFTPFolderSyncState state)
@@ -293,9 +292,7 @@ SFTPFolderSyncSheet *SFTPFolderSyncSheet::present(
     QWidget *window, const QUrl &remoteFolder, std::function<void()> onFinished)
 {
     auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(remoteFolder, std::move(onFinished)), window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 

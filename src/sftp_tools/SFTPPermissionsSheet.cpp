@@ -3,6 +3,7 @@
 #include "app/ColorPalette.h"
 #include "sftp_tools/SFTPPermissionsModel.h"
 #include "sftp_tools/SheetParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/pane/previews/WindowsFileIcon.h"
 
 #include <QCheckBox>
@@ -240,9 +241,7 @@ SFTPPermissionsSheet *SFTPPermissionsSheet::present(
     QWidget *window, const QList<FileItem> &items, std::function<void()> onApplied)
 {
     auto *sheet = new SFTPPermissionsSheet(SFTPPermissionsModel::create(items, std::move(onApplied)), window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 

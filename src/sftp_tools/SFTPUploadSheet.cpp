@@ -4,6 +4,7 @@
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "sftp_tools/SheetParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
@@ -67,20 +68,18 @@ private:
 void chooseWithDialog(QWidget *sheet, std::function<void(const QList<QUrl> &)> chosen)
 {
     auto *dialog = new FilesAndFoldersDialog(sheet);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setWindowTitle(SFTPUploadSheet::tr("Choose Files or Folders to Upload"));
     dialog->setLabelText(QFileDialog::Accept, SFTPUploadSheet::tr("Choose"));
     dialog->setDirectory(QDir::homePath());
-    dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
         QList<QUrl> urls;
         for (const QString &path : dialog->selectedFiles())
             urls << QUrl::fromLocalFile(path);
         chosen(urls);
     });
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 } // namespace
@@ -180,9 +179,7 @@ SFTPUploadSheet::SFTPUploadSheet(
 SFTPUploadSheet *SFTPUploadSheet::present(QWidget *window, const QUrl &remoteFolder, UploadAction onUpload)
 {
     auto *sheet = new SFTPUploadSheet(remoteFolder, std::move(onUpload), window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 

@@ -8,6 +8,7 @@
 #include "storage/StorageViewParts.h"
 #include "storage/WorkspacePane.h"
 #include "storage/WorkspaceStore.h"
+#include "views/common/ModalSheet.h"
 #include "views/panels/AlertBox.h"
 
 #include <QButtonGroup>
@@ -61,10 +62,7 @@ ProductivityToolsWindow *ProductivityToolsWindow::present(
     QWidget *parent, const QUrl &left, const QUrl &right, PaneViewModel *pane)
 {
     auto *window = new ProductivityToolsWindow(left, right, pane, WorkspaceStore::shared(), parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::WindowModal);
-    window->resize(window->sizeHint());
-    window->open();
+    ModalSheet::open(*window, window->sizeHint());
     return window;
 }
 

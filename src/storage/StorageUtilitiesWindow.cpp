@@ -8,6 +8,7 @@
 #include "storage/StorageAnalyzerModel.h"
 #include "storage/StorageAnalyzerPane.h"
 #include "storage/StorageViewParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/panels/AlertBox.h"
 
 #include <QButtonGroup>
@@ -88,10 +89,7 @@ StorageUtilitiesWindow *StorageUtilitiesWindow::present(
     QWidget *parent, const QUrl &folder, const QUrl &archive, PaneViewModel *pane)
 {
     auto *window = new StorageUtilitiesWindow(folder, archive, pane, parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::WindowModal);
-    window->resize(window->sizeHint());
-    window->open();
+    ModalSheet::open(*window, window->sizeHint());
     return window;
 }
 

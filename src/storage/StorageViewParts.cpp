@@ -8,6 +8,7 @@
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "platform/ByteCount.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/SheetParts.h"
 
@@ -58,15 +59,13 @@ void choose(QWidget *parent, const QString &title, const QString &accept, QFileD
     const QString &folder, std::function<void(const QUrl &)> chosen)
 {
     auto *dialog = new QFileDialog(parent, title, folder);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(mode);
     if (mode == QFileDialog::Directory)
         dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, accept);
-    dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(
         dialog, &QFileDialog::urlSelected, dialog, [chosen = std::move(chosen)](const QUrl &url) { chosen(url); });
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 ToolWindowFrame toolWindowFrame(QDialog &window, const QString &title, const QString &symbolName,

@@ -6,6 +6,7 @@
 #include "pane/TabsModel.h"
 #include "utilities/PHPPasswordHashModel.h"
 #include "utilities/UtilitySheetParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/ContentView.h"
 #include "views/window/SheetParts.h"
 #include "views/window/WindowSheets.h"
@@ -81,9 +82,7 @@ PHPPasswordHashView::PHPPasswordHashView(PHPPasswordHashModel *model, QWidget *p
 PHPPasswordHashView *PHPPasswordHashView::present(QWidget *window, const QUrl &location)
 {
     auto *sheet = new PHPPasswordHashView(location, window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 

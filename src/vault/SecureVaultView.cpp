@@ -6,6 +6,7 @@
 #include "vault/VaultListSection.h"
 #include "vault/VaultPasswordSheet.h"
 #include "vault/VaultViewParts.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/SheetParts.h"
 
 #include <QEvent>
@@ -80,10 +81,7 @@ SecureVaultView *SecureVaultView::present(QWidget *window)
         return open;
     }
     auto *view = new SecureVaultView(SecureVaultManager::shared(), window);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setWindowModality(Qt::WindowModal);
-    view->resize(780, qMin(640, qMax(view->minimumHeight(), window->height() - 40)));
-    view->open();
+    ModalSheet::open(*view, QSize(780, qMin(640, qMax(view->minimumHeight(), window->height() - 40))));
     return view;
 }
 
@@ -107,9 +105,7 @@ void SecureVaultView::askForPassword(const VaultRecord &record)
                 manager->unlock(record, password);
         },
         this);
-    m_passwordSheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_passwordSheet->setWindowModality(Qt::WindowModal);
-    m_passwordSheet->open();
+    ModalSheet::open(*m_passwordSheet);
 }
 
 void SecureVaultView::askToRemove(const VaultRecord &record)
@@ -125,12 +121,10 @@ void SecureVaultView::askToRemove(const VaultRecord &record)
     QPushButton *cancel = m_removal->addButton(tr("Cancel"), QMessageBox::RejectRole);
     m_removal->setDefaultButton(cancel);
     m_removal->setEscapeButton(cancel);
-    m_removal->setAttribute(Qt::WA_DeleteOnClose);
-    m_removal->setWindowModality(Qt::WindowModal);
     QPointer<SecureVaultManager> manager(&m_manager);
     connect(remove, &QPushButton::clicked, this, [manager, record] {
         if (manager)
             manager->forget(record);
     });
-    m_removal->open();
+    ModalSheet::open(*m_removal);
 }

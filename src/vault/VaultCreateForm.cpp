@@ -2,6 +2,7 @@
 
 #include "app/Symbols.h"
 #include "vault/SecureVaultManager.h"
+#include "views/common/ModalSheet.h"
 #include "views/window/SheetParts.h"
 
 #include <QCheckBox>
@@ -106,16 +107,14 @@ void VaultCreateForm::chooseLocation()
         return;
     }
     m_dialog = new QFileDialog(window(), tr("Choose vault location"), m_directory);
-    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->setFileMode(QFileDialog::Directory);
     m_dialog->setOption(QFileDialog::ShowDirsOnly);
     m_dialog->setLabelText(QFileDialog::Accept, tr("Choose Location"));
-    m_dialog->setWindowModality(Qt::WindowModal);
     connect(m_dialog, &QFileDialog::urlSelected, this, [this](const QUrl &url) {
         if (url.isLocalFile())
             setDirectory(url.toLocalFile());
     });
-    m_dialog->open();
+    ModalSheet::open(*m_dialog);
 }
 
 bool VaultCreateForm::passwordsAllowCreation(const QString &password, const QString &confirmation)

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "views/common/ModalSheet.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -201,10 +202,8 @@ DialogRunner printDialog(QWidget *parent)
     QPointer<QWidget> owner(parent);
     return [owner](std::shared_ptr<QPrinter> printer, std::function<void()> accepted) {
         auto *dialog = new QPrintDialog(printer.get(), owner ? owner->window() : nullptr);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::WindowModal);
         QObject::connect(dialog, &QDialog::accepted, dialog, [printer, accepted = std::move(accepted)] { accepted(); });
-        dialog->open();
+        ModalSheet::open(*dialog);
     };
 }
 

@@ -1,5 +1,7 @@
 #include "views/panels/AlertBox.h"
 
+#include "views/common/ModalSheet.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -12,8 +14,6 @@ namespace {
     QMessageBox *create(QWidget *parent, const QString &title, const QString &message)
     {
         auto *box = new QMessageBox(parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::WindowModal);
         box->setIcon(QMessageBox::NoIcon);
         box->setWindowTitle(title);
         box->setText(title);
@@ -36,7 +36,7 @@ QMessageBox *open(
             box->setEscapeButton(button);
     }
     makeReadable(box);
-    box->open();
+    ModalSheet::open(*box);
     return box;
 }
 

@@ -1,5 +1,7 @@
 #include "views/settings/UpdateNotices.h"
 
+#include "views/common/ModalSheet.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,14 +67,12 @@ void UpdateNotices::showMessage(
         m_message->close();
     auto *box = new QMessageBox(
         warning ? QMessageBox::Warning : QMessageBox::Information, title, text, QMessageBox::NoButton, window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     if (page) {
         QPushButton *view = box->addButton(tr("View Release"), QMessageBox::AcceptRole);
         connect(view, &QPushButton::clicked, this, [url = *page] { QDesktopServices::openUrl(url); });
     }
     box->addButton(page ? tr("Later") : tr("OK"), QMessageBox::RejectRole);
-    box->setWindowModality(Qt::WindowModal);
     m_message = box;
-    box->open();
+    ModalSheet::open(*box);
 }

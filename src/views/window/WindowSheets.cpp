@@ -1,5 +1,6 @@
 #include "views/window/WindowSheets.h"
 
+#include "views/common/ModalSheet.h"
 #include "views/window/ContentView.h"
 
 #include <QDialog>
@@ -94,8 +95,6 @@ void WindowSheets::present(WindowSheet sheet)
     QDialog *dialog = presenter(sheet)(m_window, m_window.window());
     if (!dialog)
         return;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     m_presented = dialog;
     m_presentedSheet = sheet;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
@@ -104,7 +103,7 @@ void WindowSheets::present(WindowSheet sheet)
     });
     // Deleted without closing (its parent went first).
     connect(dialog, &QObject::destroyed, this, &WindowSheets::closed);
-    dialog->open();
+    ModalSheet::open(*dialog);
     Q_EMIT presentedChanged();
 }
 

@@ -1,0 +1,20 @@
+#include "views/common/ModalSheet.h"
+
+#include <QDialog>
+
+namespace ModalSheet {
+
+void open(QDialog &sheet)
+{
+    sheet.setAttribute(Qt::WA_DeleteOnClose);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+}
+
+void open(QDialog &sheet, QSize size)
+{
+    sheet.resize(size);
+    open(sheet);
+}
+
+} // namespace ModalSheet
