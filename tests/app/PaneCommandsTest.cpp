@@ -1,4 +1,3 @@
-#include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/ThemeManager.h"
@@ -13,6 +12,7 @@
 #include "pane/opening/QuickLookController.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "settings/ShortcutAction.h"
+#include "support/MainWindowShell.h"
 #include "support/TestSupport.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/items/FileListModel.h"
@@ -59,18 +59,7 @@ struct Shell {
 
 // A real main window on the shared tabs, with its menus; each test works in a new tab of its
 // own whose panes show folders of the test.
-struct WindowShell {
-    WindowShell()
-    {
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-        tabs().newTab();
-    }
-
-    TabsModel &tabs() const { return window.content()->tabsModel(); }
-    ExplorerTab &tab() const { return *tabs().selectedTab(); }
-
+struct WindowShell : MainWindowShell {
     // Opens the menu `menuTitle` of the window's menu bar as a user does (so it rereads what is
     // available) and chooses its item `text`, which must be enabled.
     void choose(const QString &menuTitle, const QString &text) const
@@ -89,11 +78,6 @@ struct WindowShell {
         ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
         chosen->trigger();
     }
-
-    // As the application does at start, before its first window.
-    bool installed = (AppCommands::install(), FilePaneView::registerWithWindow(), true);
-    TempTree tree;
-    CorvalentMainWindow window;
 };
 
 bool showFolder(PaneViewModel &pane, const QString &folder, qsizetype count)

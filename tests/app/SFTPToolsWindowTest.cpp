@@ -1,4 +1,3 @@
-#include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/ThemeManager.h"
 #include "commands/Commands.h"
@@ -10,6 +9,7 @@
 #include "sftp_tools/SFTPFolderSyncSheet.h"
 #include "sftp_tools/SFTPPermissionsModel.h"
 #include "sftp_tools/SFTPPermissionsSheet.h"
+#include "support/MainWindowShell.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
 #include "views/pane/bars/CommandButton.h"
@@ -29,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -59,18 +61,13 @@ class SFTPToolsWindowTest : public RemoteFolderTest {
 protected:
     void SetUp() override
     {
-        AppCommands::install();
-        FilePaneView::registerWithWindow();
         SFTPFolderSyncSheet::registerWithWindow();
-        window = std::make_unique<CorvalentMainWindow>();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
-        window->content()->tabsModel().newTab();
+        shell.emplace();
+        ASSERT_EQ(QApplication::activeWindow(), &shell->window);
     }
     void TearDown() override
     {
-        window.reset();
+        shell.reset();
         WindowSheets::clearPresenter(WindowSheet::sftpSync);
     }
 
@@ -89,11 +86,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pane().items().size() == count; }));
     }
 
-    PaneViewModel &pane() const { return *window->content()->tabsModel().activePane(); }
+    PaneViewModel &pane() const { return shell->pane(); }
 
     FilePaneView *view() const
     {
-        for (FilePaneView *candidate : window->findChildren<FilePaneView *>())
+        for (FilePaneView *candidate : shell->window.findChildren<FilePaneView *>())
             if (&candidate->vm() == &pane() && candidate->commandBar())
                 return candidate;
         return nullptr;
@@ -102,11 +99,11 @@ protected:
     template<typename Sheet> Sheet *openSheet() const
     {
         Sheet *sheet = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (sheet = window->findChild<Sheet *>()) && sheet->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return (sheet = shell->window.findChild<Sheet *>()) && sheet->isVisible(); }));
         return sheet;
     }
 
-    std::unique_ptr<CorvalentMainWindow> window;
+    std::optional<MainWindowShell> shell;
 };
 
 } // namespace
@@ -159,19 +156,19 @@ TEST_F(SFTPToolsWindowTest, TheBarAndMenusOfAServerFolderReachBothTools)
     EXPECT_EQ(permissions->model().items().first().name, "b.txt");
     permissions->reject();
 
-    Commands::run(CommandID::sftpFolderSync, { window->content()->tabsModel() });
+    Commands::run(CommandID::sftpFolderSync, { shell->tabs() });
     auto *sync = openSheet<SFTPFolderSyncSheet>();
     ASSERT_TRUE(sync);
     EXPECT_EQ(sync->model().remoteFolder(), at(""));
     sync->reject();
-    ASSERT_TRUE(waitUntil([&] { return !window->findChild<SFTPFolderSyncSheet *>(); }));
+    ASSERT_TRUE(waitUntil([&] { return !shell->window.findChild<SFTPFolderSyncSheet *>(); }));
 
     // The palette lists the sync sheet on a server pane and presents it in the window's slot.
-    EXPECT_TRUE(window->content()->sheets().isAvailable(WindowSheet::sftpSync));
-    window->content()->runPaletteCommand(CommandPaletteCommand::tool(CommandPaletteCommand::Kind::sftpSync));
-    ASSERT_TRUE(waitUntil([&] { return window->content()->sheets().presentedSheet() == WindowSheet::sftpSync; }));
-    EXPECT_TRUE(qobject_cast<SFTPFolderSyncSheet *>(window->content()->sheets().presented()));
-    window->content()->sheets().presented()->reject();
+    EXPECT_TRUE(shell->window.content()->sheets().isAvailable(WindowSheet::sftpSync));
+    shell->window.content()->runPaletteCommand(CommandPaletteCommand::tool(CommandPaletteCommand::Kind::sftpSync));
+    ASSERT_TRUE(waitUntil([&] { return shell->window.content()->sheets().presentedSheet() == WindowSheet::sftpSync; }));
+    EXPECT_TRUE(qobject_cast<SFTPFolderSyncSheet *>(shell->window.content()->sheets().presented()));
+    shell->window.content()->sheets().presented()->reject();
 }
 
 TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
@@ -180,7 +177,7 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
     showServerFolder(f, { "x.txt", "y.txt", "z.txt" }, 3);
     QTemporaryDir local;
     QUrl chosen;
-    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), window.get(),
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window,
         [&](QWidget *, std::function<void(const QUrl &)> answer) {
             if (!chosen.isEmpty())
                 answer(chosen);
@@ -236,7 +233,7 @@ TEST_F(SFTPToolsWindowTest, ASelectedRowKeepsItsVioletStateSymbolVisible)
     showServerFolder(f, { "there.txt" }, 1);
     QTemporaryDir local;
     ASSERT_TRUE(QFile(local.filePath("here.txt")).open(QIODevice::WriteOnly));
-    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), window.get(),
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window,
         [&](QWidget *, std::function<void(const QUrl &)> answer) { answer(QUrl::fromLocalFile(local.path())); });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     // The dark theme draws the selection in the very violet of the two one-side states.

@@ -1,4 +1,3 @@
-#include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
 #include "connections/SFTPTerminalViewModel.h"
@@ -8,6 +7,7 @@
 #include "pane/TabsModel.h"
 #include "remote/RemoteTestSupport.h"
 #include "sftp_tools/SFTPUploadSheet.h"
+#include "support/MainWindowShell.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
 #include "views/window/ContentView.h"
@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 // The real main window, its menus and the shared connection manager, on a server folder of the
@@ -34,13 +36,8 @@ class ServerCommandsTest : public RemoteFolderTest {
 protected:
     void SetUp() override
     {
-        AppCommands::install();
-        FilePaneView::registerWithWindow();
-        window = std::make_unique<CorvalentMainWindow>();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
-        window->content()->tabsModel().newTab();
+        shell.emplace();
+        ASSERT_EQ(QApplication::activeWindow(), &shell->window);
     }
 
     // Opens the pane on the server folder through the shared manager, as the connect sheet does.
@@ -58,12 +55,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pane().items().size() == count; }));
     }
 
-    PaneViewModel &pane() const { return *window->content()->tabsModel().activePane(); }
+    PaneViewModel &pane() const { return shell->pane(); }
 
     void choose(const QString &text) const
     {
         QAction *chosen = nullptr;
-        for (QAction *top : window->menuBar()->actions()) {
+        for (QAction *top : shell->window.menuBar()->actions()) {
             Q_EMIT top->menu()->aboutToShow();
             for (QAction *action : top->menu()->actions())
                 if (action->text() == text)
@@ -76,7 +73,7 @@ protected:
     template<typename Sheet> Sheet *openSheet() const
     {
         Sheet *sheet = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (sheet = window->findChild<Sheet *>()) && sheet->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return (sheet = shell->window.findChild<Sheet *>()) && sheet->isVisible(); }));
         return sheet;
     }
 
@@ -92,7 +89,7 @@ protected:
             60'000);
     }
 
-    std::unique_ptr<CorvalentMainWindow> window;
+    std::optional<MainWindowShell> shell;
 };
 
 } // namespace
@@ -134,7 +131,7 @@ TEST_F(ServerCommandsTest, TheServerMenuReachesUploadTheTerminalAndDownloads)
         return std::any_of(lines.begin(), lines.end(), [&](const TerminalLine &l) { return l.text == root; });
     }));
     terminal->reject();
-    ASSERT_TRUE(waitUntil([&] { return !window->findChild<SFTPRemoteTerminalSheet *>(); }));
+    ASSERT_TRUE(waitUntil([&] { return !shell->window.findChild<SFTPRemoteTerminalSheet *>(); }));
 
     pane().setSelection({ at("notes.txt") });
     choose(QStringLiteral("Download to Folder…"));
@@ -275,7 +272,7 @@ TEST_F(ServerCommandsTest, ThePanesMenuRunsTheServerCommandsOnItsTargets)
     pane().reload();
     ASSERT_TRUE(waitUntil([&] { return pane().items().size() == 4; }));
     FilePaneView *view = nullptr;
-    for (FilePaneView *candidate : window->findChildren<FilePaneView *>()) {
+    for (FilePaneView *candidate : shell->window.findChildren<FilePaneView *>()) {
         if (&candidate->vm() == &pane())
             view = candidate;
     }

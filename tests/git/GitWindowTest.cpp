@@ -1,8 +1,6 @@
 #include "GitWindowHarness.h"
 
-#include "app/AppCommands.h"
 #include "app/ColorPalette.h"
-#include "app/CorvalentMainWindow.h"
 #include "app/PlainToolTip.h"
 #include "git/GitChangesTab.h"
 #include "git/GitCloneSheet.h"
@@ -12,14 +10,13 @@
 #include "git/GitToolsView.h"
 #include "git/GitViewParts.h"
 #include "pane/PaneViewModel.h"
-#include "pane/TabsModel.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/bars/CommandButton.h"
 #include "views/pane/bars/PaneCommandBar.h"
-#include "views/window/ContentView.h"
+
+#include "support/MainWindowShell.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -445,38 +442,9 @@ TEST(GitViewParts, ACommitDateHasAShortMonthAndNoSecondsOrWeekday)
 namespace {
 
 // The real main window with its panes, the test in a new tab of its own.
-struct GitMainWindowShell {
-    GitMainWindowShell()
-    {
-        AppCommands::install();
-        FilePaneView::registerWithWindow();
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-        window.content()->tabsModel().newTab();
-    }
-    ~GitMainWindowShell()
-    {
-        for (auto *tool : window.findChildren<GitToolsView *>())
-            delete tool;
-    }
-
-    PaneViewModel &pane() const { return *window.content()->tabsModel().activePane(); }
-    PaneCommandBar &commandBar() const
-    {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (&view->vm() == &pane() && view->commandBar() && view->commandBar()->isVisible())
-                return *view->commandBar();
-        }
-        return *window.findChildren<FilePaneView *>().first()->commandBar();
-    }
-    GitToolsView *tool() const
-    {
-        const auto tools = window.findChildren<GitToolsView *>();
-        return tools.isEmpty() ? nullptr : tools.last();
-    }
-
-    CorvalentMainWindow window;
+struct GitMainWindowShell : MainWindowShell {
+    PaneCommandBar &commandBar() const { return *paneView().commandBar(); }
+    GitToolsView *tool() const { return lastOpened<GitToolsView>(); }
 };
 
 } // namespace

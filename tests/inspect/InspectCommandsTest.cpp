@@ -1,4 +1,3 @@
-#include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "inspect/ChecksumToolModel.h"
 #include "inspect/ChecksumToolView.h"
@@ -9,8 +8,8 @@
 #include "pane/TabsModel.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
-#include "views/window/ContentView.h"
 
+#include "support/MainWindowShell.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -38,20 +37,15 @@ QUrl fileURL(const QString &path)
 // The item menu of a real window's pane, as a user opens it on the items.
 TEST(InspectCommands, TheItemMenuOffersTheToolsForLocalRegularFilesAndOpensTheirSheets)
 {
-    AppCommands::install();
-    FilePaneView::registerWithWindow();
-    TempTree tree;
+    MainWindowShell shell;
+    ASSERT_EQ(QApplication::activeWindow(), &shell.window);
+    CorvalentMainWindow &window = shell.window;
+    TempTree &tree = shell.tree;
     const QString a = tree.writeFile(QStringLiteral("work/a.txt"), "abc");
     const QString b = tree.writeFile(QStringLiteral("work/b.txt"), "abcd");
     const QString link = tree.makeLink(QStringLiteral("work/link.txt"), a);
     const QString folder = tree.makeFolder(QStringLiteral("work/folder"));
-    CorvalentMainWindow window;
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-    TabsModel &tabs = window.content()->tabsModel();
-    tabs.newTab();
-    PaneViewModel &pane = *tabs.activePane();
+    PaneViewModel &pane = shell.pane();
     pane.navigate(fileURL(tree.path(QStringLiteral("work"))));
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 4; }));
     FilePaneView *view = nullptr;
@@ -114,19 +108,15 @@ TEST(InspectCommands, TheItemMenuOffersTheToolsForLocalRegularFilesAndOpensTheir
 // from the item menu of either pane and from the Utilities menu.
 TEST(InspectCommands, FileCompareTakesOneFileFromEachPaneLeftFirst)
 {
-    AppCommands::install();
-    FilePaneView::registerWithWindow();
-    TempTree tree;
+    MainWindowShell shell;
+    CorvalentMainWindow &window = shell.window;
+    TempTree &tree = shell.tree;
     const QString a = tree.writeFile(QStringLiteral("left/a.txt"), "left\n");
     const QString link = tree.makeLink(QStringLiteral("left/link.txt"), a);
     const QString folder = tree.makeFolder(QStringLiteral("left/folder"));
     const QString b = tree.writeFile(QStringLiteral("right/b.txt"), "right\n");
     const QString c = tree.writeFile(QStringLiteral("right/c.txt"), "c\n");
-    CorvalentMainWindow window;
-    window.show();
-    TabsModel &tabs = window.content()->tabsModel();
-    tabs.newTab();
-    ExplorerTab *tab = tabs.selectedTab();
+    ExplorerTab *tab = shell.tabs().selectedTab();
     ASSERT_TRUE(tab);
     tab->setDualPane(true);
     PaneViewModel &left = *tab->leftPane();
@@ -208,15 +198,12 @@ TEST(InspectCommands, FileCompareTakesOneFileFromEachPaneLeftFirst)
 // them lists it again and keeps its selection, also when the sheet closed before the apply ended.
 TEST(InspectCommands, AnApplyListsAgainEveryPaneShowingTheFolderItWroteIn)
 {
-    AppCommands::install();
-    FilePaneView::registerWithWindow();
-    TempTree tree;
+    MainWindowShell shell;
+    CorvalentMainWindow &window = shell.window;
+    TempTree &tree = shell.tree;
     const QString a = tree.writeFile(QStringLiteral("left/a.txt"), "new contents");
     const QString b = tree.writeFile(QStringLiteral("right/b.txt"), "old");
-    CorvalentMainWindow window;
-    window.show();
-    TabsModel &tabs = window.content()->tabsModel();
-    tabs.newTab();
+    TabsModel &tabs = shell.tabs();
     ExplorerTab *other = tabs.selectedTab();
     tabs.newTab();
     ExplorerTab *tab = tabs.selectedTab();

@@ -1,12 +1,9 @@
 #include "storage/ProductivityToolsWindow.h"
 
-#include "app/AppCommands.h"
 #include "app/ColorPalette.h"
-#include "app/CorvalentMainWindow.h"
 #include "commands/Commands.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
-#include "pane/TabsModel.h"
 #include "platform/Settings.h"
 #include "storage/DuplicateFinderModel.h"
 #include "storage/DuplicateFinderPane.h"
@@ -18,8 +15,8 @@
 #include "storage/WorkspaceStore.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
-#include "views/window/ContentView.h"
 
+#include "support/MainWindowShell.h"
 #include "support/TestSupport.h"
 #include "views/pane/PaneViewFixture.h"
 
@@ -384,15 +381,9 @@ TEST(ProductivityToolsWindow, EscapeClosesItFromAnyTool)
 namespace {
 
 // The real main window, each test in a new tab of its own with "one" and "two" in its panes.
-struct ProductivityShell {
+struct ProductivityShell : MainWindowShell {
     ProductivityShell()
     {
-        AppCommands::install();
-        FilePaneView::registerWithWindow();
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-        tabs().newTab();
         tree.writeFile(QStringLiteral("one/copy.txt"), "twin");
         tree.writeFile(QStringLiteral("one/sub/twin.txt"), "twin");
         tree.makeFolder(QStringLiteral("two"));
@@ -400,27 +391,8 @@ struct ProductivityShell {
         EXPECT_TRUE(showFolder(*tab().rightPane(), tree.path(QStringLiteral("two")), 0));
         tab().setActivePane(0);
     }
-    ~ProductivityShell()
-    {
-        for (auto *tool : window.findChildren<ProductivityToolsWindow *>())
-            delete tool;
-    }
 
-    TabsModel &tabs() const { return window.content()->tabsModel(); }
-    ExplorerTab &tab() const { return *tabs().selectedTab(); }
-    FilePaneView &paneView(const PaneViewModel &pane) const
-    {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (&view->vm() == &pane && view->commandBar())
-                return *view;
-        }
-        return *window.findChildren<FilePaneView *>().first();
-    }
-    ProductivityToolsWindow *tool() const
-    {
-        const auto tools = window.findChildren<ProductivityToolsWindow *>();
-        return tools.isEmpty() ? nullptr : tools.last();
-    }
+    ProductivityToolsWindow *tool() const { return lastOpened<ProductivityToolsWindow>(); }
     QAction *utilitiesEntry(QMenu &menu) const
     {
         PaneMenus::fillUtilitiesMenu(menu, paneView(*tab().leftPane()));
@@ -431,9 +403,6 @@ struct ProductivityShell {
         return nullptr;
     }
     QUrl folder(const char *name) const { return fileURL(tree.path(QLatin1String(name))); }
-
-    TempTree tree;
-    CorvalentMainWindow window;
 };
 
 } // namespace

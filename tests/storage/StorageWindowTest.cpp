@@ -1,11 +1,8 @@
 #include "storage/StorageUtilitiesWindow.h"
 
-#include "app/AppCommands.h"
 #include "app/ColorPalette.h"
-#include "app/CorvalentMainWindow.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
-#include "pane/TabsModel.h"
 #include "storage/ArchiveEntryRows.h"
 #include "storage/ArchiveInspectorModel.h"
 #include "storage/ArchiveInspectorPane.h"
@@ -16,10 +13,10 @@
 #include "views/pane/PaneMenus.h"
 #include "views/pane/bars/CommandButton.h"
 #include "views/pane/bars/PaneCommandBar.h"
-#include "views/window/ContentView.h"
 
 #include "storage/StorageTestSupport.h"
 #include "support/ArchiveFixtures.h"
+#include "support/MainWindowShell.h"
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
 #include "support/UnprivilegedUser.h"
@@ -317,15 +314,9 @@ TEST(StorageUtilitiesWindow, EscapeClosesItAndEndsARunningTest)
 namespace {
 
 // The real main window with its panes, each test in a new tab of its own.
-struct StorageWindowShell {
+struct StorageWindowShell : MainWindowShell {
     StorageWindowShell()
     {
-        AppCommands::install();
-        FilePaneView::registerWithWindow();
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-        window.content()->tabsModel().newTab();
         tree.writeFile(QStringLiteral("work/sub/inner.bin"), QByteArray(5000, 'i'));
         tree.writeFile(QStringLiteral("work/Backup.ZIP"), {});
         tree.writeFile(QStringLiteral("work/other.zip"), {});
@@ -334,30 +325,9 @@ struct StorageWindowShell {
         pane().navigate(fileURL(tree.path(QStringLiteral("work"))));
         EXPECT_TRUE(waitUntil([&] { return pane().items().size() == 5; }));
     }
-    ~StorageWindowShell()
-    {
-        for (auto *tool : window.findChildren<StorageUtilitiesWindow *>())
-            delete tool;
-    }
 
-    PaneViewModel &pane() const { return *window.content()->tabsModel().activePane(); }
     QUrl work(const char *name) const { return fileURL(tree.path(QStringLiteral("work/") + QLatin1String(name))); }
-    FilePaneView &paneView() const
-    {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (&view->vm() == &pane() && view->commandBar())
-                return *view;
-        }
-        return *window.findChildren<FilePaneView *>().first();
-    }
-    StorageUtilitiesWindow *tool() const
-    {
-        const auto tools = window.findChildren<StorageUtilitiesWindow *>();
-        return tools.isEmpty() ? nullptr : tools.last();
-    }
-
-    TempTree tree;
-    CorvalentMainWindow window;
+    StorageUtilitiesWindow *tool() const { return lastOpened<StorageUtilitiesWindow>(); }
 };
 
 QAction *entry(const QMenu &menu, const QString &title)

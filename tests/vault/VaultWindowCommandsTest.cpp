@@ -1,22 +1,19 @@
-#include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "pane/PaneViewModel.h"
-#include "pane/TabsModel.h"
 #include "vault/SecureVaultView.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
 #include "views/pane/dialogs/PaneConfirmationDialogs.h"
-#include "views/window/ContentView.h"
 
 #include "platform/Settings.h"
 #include "vault/SecureVaultManager.h"
 #include "vault/VaultListSection.h"
 #include "vault/VaultRow.h"
 
+#include "support/MainWindowShell.h"
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -28,42 +25,8 @@
 namespace {
 
 // The real main window with its panes, in a tab of its own on `folder`.
-struct VaultCommandShell {
-    explicit VaultCommandShell(const QString &folder)
-    {
-        AppCommands::install();
-        FilePaneView::registerWithWindow();
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-        window.content()->tabsModel().newTab();
-        pane().navigate(QUrl::fromLocalFile(folder));
-    }
-    ~VaultCommandShell()
-    {
-        for (SecureVaultView *view : window.findChildren<SecureVaultView *>())
-            delete view;
-    }
-
-    PaneViewModel &pane() const { return *window.content()->tabsModel().activePane(); }
-    FilePaneView &paneView() const
-    {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (&view->vm() == &pane() && view->commandBar())
-                return *view;
-        }
-        return *window.findChildren<FilePaneView *>().first();
-    }
-    FilePaneView &contentPaneView() const
-    {
-        for (FilePaneView *view : window.findChildren<FilePaneView *>()) {
-            if (&view->vm() == &pane() && view->dialogs())
-                return *view;
-        }
-        return *window.findChildren<FilePaneView *>().first();
-    }
-
-    CorvalentMainWindow window;
+struct VaultCommandShell : MainWindowShell {
+    explicit VaultCommandShell(const QString &folder) { pane().navigate(QUrl::fromLocalFile(folder)); }
 };
 
 } // namespace
@@ -109,7 +72,7 @@ TEST(VaultWindowCommands, SecureDeleteRefusedOffersTheVaultWindow)
     ASSERT_TRUE(waitUntil([&] { return shell.pane().items().size() == 1; }));
     shell.pane().setSelection({ QUrl::fromLocalFile(secret) });
     shell.pane().beginSecureDeleteSelection();
-    PaneConfirmationDialogs &dialogs = *shell.contentPaneView().dialogs();
+    PaneConfirmationDialogs &dialogs = *shell.contentView().dialogs();
     ASSERT_TRUE(waitUntil([&] { return dialogs.secureDeleteDialog() != nullptr; }));
     QMessageBox *refusal = dialogs.secureDeleteDialog();
     EXPECT_EQ(refusal->text(), QStringLiteral("Secure Delete unavailable"));
