@@ -1690,13 +1690,6 @@
     </message>
 </context>
 <context>
-    <name>FileCompareColumn</name>
-    <message>
-        <source>No line break at end of file</source>
-        <translation>Tiada pemisah baris di akhir fail</translation>
-    </message>
-</context>
-<context>
     <name>FileCompareHexView</name>
     <message>
         <source>Binary comparison up to 64 KB</source>

@@ -3,12 +3,10 @@
 #include "app/ColorPalette.h"
 #include "views/window/TextStyle.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 
@@ -16,7 +14,6 @@ constexpr int numberWidth = 42;
 constexpr int numberGap = 10;
 constexpr int columnPadding = 10;
 constexpr float rowTint = 0.16f;
-constexpr int noteGap = 12;
 
 QColor statusColor(FileComparisonRowStatus status)
 {
@@ -83,14 +80,10 @@ FileCompareColumn::FileCompareColumn(QWidget *parent)
 void FileCompareColumn::setLines(const QList<Line> &lines)
 {
     m_lines = lines;
-    m_unterminatedLine.reset();
     QStringList texts;
     texts.reserve(lines.size());
-    for (const Line &line : lines) {
-        if (line.unterminated)
-            m_unterminatedLine = texts.size();
+    for (const Line &line : lines)
         texts.append(line.text.isEmpty() ? QStringLiteral(" ") : line.text);
-    }
     setPlainText(texts.join(QLatin1Char('\n')));
 
     // Every row of another status carries its colour across the whole width, the blank of a
@@ -136,31 +129,6 @@ void FileCompareColumn::resizeEvent(QResizeEvent *event)
     QPlainTextEdit::resizeEvent(event);
     const QRect area = contentsRect();
     m_numbers->setGeometry(area.left(), area.top(), viewportMargins().left(), area.height());
-}
-
-// Drawn, not written into the document: selecting and copying the column gives the file's text.
-void FileCompareColumn::paintEvent(QPaintEvent *event)
-{
-    QPlainTextEdit::paintEvent(event);
-    if (!m_unterminatedLine)
-        return;
-    const QTextBlock block = document()->findBlockByNumber(int(*m_unterminatedLine));
-    if (!block.isValid() || !block.isVisible() || block.layout()->lineCount() == 0)
-        return;
-    const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
-    const QRectF line = block.layout()->lineAt(0).naturalTextRect().translated(origin);
-    const QRectF note(line.right() + noteGap, line.top(), viewport()->width(), line.height());
-    if (!note.intersects(event->rect()))
-        return;
-    QPainter painter(viewport());
-    QFont italic = font();
-    italic.setItalic(true);
-    painter.setFont(italic);
-    QColor faint = palette().color(QPalette::Text);
-    faint.setAlphaF(0.45f);
-    painter.setPen(faint);
-    painter.drawText(note, Qt::AlignLeft | Qt::AlignVCenter,
-        QCoreApplication::translate("FileCompareColumn", "No line break at end of file"));
 }
 
 void FileCompareColumn::paintNumbers(QPaintEvent *event)

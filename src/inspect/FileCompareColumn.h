@@ -7,15 +7,13 @@
 // One side of the text comparison: the page's lines as one read-only, unwrapped text that scrolls
 // both ways, each row on the background of its status, with the line numbers drawn beside it in a
 // margin that scrolls with the lines. A row without a line on this side shows a blank line with no
-// number. Selecting spans as many lines as the reader likes; the numbers are not selectable. A line
-// that ends its file without a line break is followed by a faint note saying so, outside the text.
+// number. Selecting spans as many lines as the reader likes; the numbers are not selectable.
 class FileCompareColumn : public QPlainTextEdit {
 public:
     struct Line {
         std::optional<qsizetype> number;
         QString text; // as shown, already cut
         FileComparisonRowStatus status = FileComparisonRowStatus::identical;
-        bool unterminated = false;
     };
 
     explicit FileCompareColumn(QWidget *parent);
@@ -29,14 +27,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     class NumberMargin;
     void paintNumbers(QPaintEvent *event);
 
     QList<Line> m_lines;
-    // The line followed by the missing-break note, if any.
-    std::optional<qsizetype> m_unterminatedLine;
     NumberMargin *m_numbers = nullptr;
 };

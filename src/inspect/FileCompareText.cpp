@@ -88,16 +88,13 @@ QString displayedLine(const QString &line)
 
 QString copiedText(const QList<FileComparisonRow> &rows, bool left)
 {
-    QString text;
+    QStringList lines;
     for (const FileComparisonRow &row : rows) {
         const std::optional<QString> &line = left ? row.leftLine : row.rightLine;
-        if (!line)
-            continue;
-        text.append(*line);
-        if (!(left ? row.leftLineUnterminated : row.rightLineUnterminated))
-            text.append(QLatin1Char('\n'));
+        if (line)
+            lines.append(*line);
     }
-    return text;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString hexByteText(const QByteArray &bytes)

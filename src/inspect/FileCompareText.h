@@ -46,8 +46,8 @@ std::optional<qsizetype> previousChangeID(const QList<qsizetype> &changes, std::
 // A line as a column shows it: cut after maxDisplayedLineLength characters, followed by " …".
 QString displayedLine(const QString &line);
 
-// Every left (right) line of the rows in order, each followed by a line feed unless it ended its
-// file without a break; rows without a line on that side add nothing.
+// Every left (right) line of the rows in order, joined by line feeds, none after the last; rows
+// without a line on that side add nothing.
 QString copiedText(const QList<FileComparisonRow> &rows, bool left);
 
 // Each byte as two upper-case hexadecimal digits, joined by spaces.

@@ -34,9 +34,8 @@ QList<FileCompareColumn::Line> columnLines(
     for (qsizetype index : page.rows) {
         const FileComparisonRow &row = rows.at(index);
         const std::optional<QString> &text = left ? row.leftLine : row.rightLine;
-        lines.append(
-            { left ? row.leftLineNumber : row.rightLineNumber, text ? FileCompareText::displayedLine(*text) : QString(),
-                row.status, left ? row.leftLineUnterminated : row.rightLineUnterminated });
+        lines.append({ left ? row.leftLineNumber : row.rightLineNumber,
+            text ? FileCompareText::displayedLine(*text) : QString(), row.status });
     }
     return lines;
 }

@@ -40,25 +40,6 @@ FileComparisonRowStatus statusOfPair(bool hasLeft, bool hasRight, bool equal)
     return hasLeft ? FileComparisonRowStatus::onlyLeft : FileComparisonRowStatus::onlyRight;
 }
 
-// Each line normalised once, for the table's many comparisons.
-QStringList comparisonKeys(const QStringList &lines)
-{
-    QStringList keys;
-    keys.reserve(lines.size());
-    for (const QString &line : lines)
-        keys.append(line.normalized(QString::NormalizationForm_C));
-    return keys;
-}
-
-// Files whose lines are all equal still differ when only one ends with a break. A last row that is
-// identical pairs the two files' last lines; it is where that shows.
-void markDifferentLastBreak(QList<FileComparisonRow> &rows, const ComparisonLines &left, const ComparisonLines &right)
-{
-    if (left.lastLineUnterminated != right.lastLineUnterminated && !rows.isEmpty()
-        && rows.last().status == FileComparisonRowStatus::identical)
-        rows.last().status = FileComparisonRowStatus::changed;
-}
-
 struct NumberedLine {
     qsizetype number = 0;
     QString text;
@@ -156,45 +137,38 @@ std::optional<QString> loadComparableText(const QUrl &url)
     return text;
 }
 
-ComparisonLines comparisonLines(const QString &text)
+QStringList comparisonLines(const QString &text)
 {
-    ComparisonLines result;
+    QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
         if (!isLineBreak(unit))
             continue;
-        result.lines.append(text.sliced(start, i - start));
+        lines.append(text.sliced(start, i - start));
         if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size()) {
-        result.lines.append(text.sliced(start));
-        result.lastLineUnterminated = true;
-    }
-    return result;
+    lines.append(text.sliced(start));
+    return lines;
 }
 
-QList<FileComparisonRow> alignLinesByPosition(const ComparisonLines &left, const ComparisonLines &right)
+QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QStringList &right)
 {
-    const QStringList &leftLines = left.lines;
-    const QStringList &rightLines = right.lines;
     QList<FileComparisonRow> rows;
-    const qsizetype count = qMax(leftLines.size(), rightLines.size());
+    const qsizetype count = qMax(left.size(), right.size());
     rows.reserve(count);
     for (qsizetype k = 0; k < count; ++k) {
         FileComparisonRow row;
         row.id = k;
-        if (k < leftLines.size()) {
+        if (k < left.size()) {
             row.leftLineNumber = k + 1;
-            row.leftLine = leftLines[k];
-            row.leftLineUnterminated = left.lastLineUnterminated && k == leftLines.size() - 1;
+            row.leftLine = left[k];
         }
-        if (k < rightLines.size()) {
+        if (k < right.size()) {
             row.rightLineNumber = k + 1;
-            row.rightLine = rightLines[k];
-            row.rightLineUnterminated = right.lastLineUnterminated && k == rightLines.size() - 1;
+            row.rightLine = right[k];
         }
         // Equal code units are equal under any normalisation; only lines that differ are normalised.
         row.status = statusOfPair(row.leftLine.has_value(), row.rightLine.has_value(),
@@ -204,25 +178,27 @@ QList<FileComparisonRow> alignLinesByPosition(const ComparisonLines &left, const
                         == row.rightLine->normalized(QString::NormalizationForm_C)));
         rows.append(std::move(row));
     }
-    markDifferentLastBreak(rows, left, right);
     return rows;
 }
 
 FileLineDiff diffLines(const QString &leftText, const QString &rightText)
 {
-    const ComparisonLines leftLines = comparisonLines(leftText);
-    const ComparisonLines rightLines = comparisonLines(rightText);
-    const QStringList &left = leftLines.lines;
-    const QStringList &right = rightLines.lines;
+    const QStringList left = comparisonLines(leftText);
+    const QStringList right = comparisonLines(rightText);
     const qint64 a = left.size();
     const qint64 b = right.size();
     if (a * b > comparisonFullDiffMaximumPairs)
-        return { alignLinesByPosition(leftLines, rightLines), true };
+        return { alignLinesByPosition(left, right), true };
 
-    const QStringList leftKeys = comparisonKeys(left);
-    const QStringList rightKeys = comparisonKeys(right);
-    const bool leftOpen = leftLines.lastLineUnterminated;
-    const bool rightOpen = rightLines.lastLineUnterminated;
+    // Each line normalised once; the table's cells are compared often.
+    QStringList leftKeys;
+    leftKeys.reserve(a);
+    for (const QString &line : left)
+        leftKeys.append(line.normalized(QString::NormalizationForm_C));
+    QStringList rightKeys;
+    rightKeys.reserve(b);
+    for (const QString &line : right)
+        rightKeys.append(line.normalized(QString::NormalizationForm_C));
 
     const qint64 width = b + 1;
     std::vector<std::int32_t> table(std::size_t((a + 1) * width), 0);
@@ -241,8 +217,7 @@ FileLineDiff diffLines(const QString &leftText, const QString &rightText)
     qint64 j = 0;
     while (i < a || j < b) {
         if (i < a && j < b && leftKeys[i] == rightKeys[j]) {
-            append({ 0, i + 1, left[i], j + 1, right[j], FileComparisonRowStatus::identical, leftOpen && i == a - 1,
-                rightOpen && j == b - 1 });
+            append({ 0, i + 1, left[i], j + 1, right[j], FileComparisonRowStatus::identical });
             ++i;
             ++j;
             continue;
@@ -264,18 +239,15 @@ FileLineDiff diffLines(const QString &leftText, const QString &rightText)
             if (k < removed.size()) {
                 row.leftLineNumber = removed[k].number;
                 row.leftLine = removed[k].text;
-                row.leftLineUnterminated = leftOpen && removed[k].number == a;
             }
             if (k < inserted.size()) {
                 row.rightLineNumber = inserted[k].number;
                 row.rightLine = inserted[k].text;
-                row.rightLineUnterminated = rightOpen && inserted[k].number == b;
             }
             row.status = statusOfPair(k < removed.size(), k < inserted.size(), false);
             append(std::move(row));
         }
     }
-    markDifferentLastBreak(rows, leftLines, rightLines);
     return { std::move(rows), false };
 }
 

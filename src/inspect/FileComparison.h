@@ -23,9 +23,6 @@ struct FileComparisonRow {
     std::optional<qsizetype> rightLineNumber;
     std::optional<QString> rightLine;
     FileComparisonRowStatus status = FileComparisonRowStatus::identical;
-    // The side's line is its file's last and no line break follows it.
-    bool leftLineUnterminated = false;
-    bool rightLineUnterminated = false;
 
     friend bool operator==(const FileComparisonRow &, const FileComparisonRow &) = default;
 };
@@ -76,25 +73,18 @@ qint64 fileByteCount(const QUrl &url);
 // comparisonTextMaximumSize by the time it is read.
 std::optional<QString> loadComparableText(const QUrl &url);
 
-// The lines of a text, and whether its last line lacks a line break.
-struct ComparisonLines {
-    QStringList lines;
-    bool lastLineUnterminated = false;
-};
-
 // The lines of `text`: a line feed, vertical tab, form feed, carriage return, next line, line or
 // paragraph separator ends a line, and a carriage return followed by a line feed is one break. A
-// break at the end ends the last line and starts none, so "a\n" is one line and an empty text none.
-ComparisonLines comparisonLines(const QString &text);
+// text ending in a break has an empty last line; an empty text is one empty line.
+QStringList comparisonLines(const QString &text);
 
 // Rows of the longest common subsequence of the two texts' lines (lines equal under canonical
 // equivalence; within a changed block, insertions win ties), or of alignLinesByPosition above
-// comparisonFullDiffMaximumPairs. When only one text ends with a break, a last row pairing two
-// equal last lines is changed instead of identical, so "a\n" and "a" differ in one changed row.
+// comparisonFullDiffMaximumPairs.
 FileLineDiff diffLines(const QString &left, const QString &right);
 
-// Row k pairs left line k with right line k, their last lines as diffLines says.
-QList<FileComparisonRow> alignLinesByPosition(const ComparisonLines &left, const ComparisonLines &right);
+// Row k pairs left line k with right line k.
+QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QStringList &right);
 
 // Rows of 16 bytes of both files; none when either byte count, or either file as read, is above
 // comparisonHexMaximumSize.

@@ -22,15 +22,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -141,22 +137,6 @@ QString onePagePDF(TempTree &tree, const QString &name)
     return path;
 }
 
-// The colours in a strip right of the first line's text, where a missing-break note goes.
-QSet<QRgb> coloursAfterFirstLine(FileCompareColumn &column)
-{
-    QTextCursor end(column.document()->firstBlock());
-    end.movePosition(QTextCursor::EndOfBlock);
-    const QRect cursor = column.cursorRect(end);
-    const QImage shot = column.viewport()->grab().toImage();
-    const int right = std::min(cursor.right() + 160, shot.width());
-    QSet<QRgb> colours;
-    for (int y = cursor.top() + 1; y < cursor.bottom(); ++y) {
-        for (int x = cursor.right() + 4; x < right; ++x)
-            colours.insert(shot.pixel(x, y));
-    }
-    return colours;
-}
-
 // The hidden entries of `folder` whose names hold `marker`.
 QStringList hiddenEntries(const QString &folder, const QString &marker)
 {
@@ -201,11 +181,11 @@ TEST(FileCompareView, OpensComparingThenShowsBothFilesAndTheirTextRows)
     EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("3 changed line(s)"));
     EXPECT_EQ(open.text("alignment"), QStringLiteral("Text comparison · smart line alignment"));
     EXPECT_FALSE(open.shows("pagingBar"));
-    // The rows: identical, changed, two right only, identical.
-    EXPECT_EQ(open.lines(true), QStringList({ "a", "b", " ", " ", "c" }));
-    EXPECT_EQ(open.lines(false), QStringList({ "a", "X", "Y", "Z", "c" }));
-    EXPECT_EQ(open.numbers(true), QStringList({ "1", "2", "", "", "3" }));
-    EXPECT_EQ(open.numbers(false), QStringList({ "1", "2", "3", "4", "5" }));
+    // The rows: identical, changed, two right only, identical, and the empty last lines.
+    EXPECT_EQ(open.lines(true), QStringList({ "a", "b", " ", " ", "c", " " }));
+    EXPECT_EQ(open.lines(false), QStringList({ "a", "X", "Y", "Z", "c", " " }));
+    EXPECT_EQ(open.numbers(true), QStringList({ "1", "2", "", "", "3", "4" }));
+    EXPECT_EQ(open.numbers(false), QStringList({ "1", "2", "3", "4", "5", "6" }));
 
     // Compare Again keeps the result on screen until the new one replaces it.
     again->click();
@@ -243,7 +223,7 @@ TEST(FileCompareView, ALineFeedTwinShowsNoChangedLinesUnderTheAmberCount)
         tree.writeFile(QStringLiteral("lf.txt"), "one\ntwo\n"));
     ASSERT_TRUE(open.compared());
     EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("0 changed line(s)"));
-    EXPECT_EQ(open.lines(true), QStringList({ "one", "two" }));
+    EXPECT_EQ(open.lines(true), QStringList({ "one", "two", " " }));
     EXPECT_FALSE(buttonTitled(*open.sheet, QStringLiteral("Next Change"))->isEnabled());
     QApplication::clipboard()->clear();
     buttonTitled(*open.sheet, QStringLiteral("Copy Left"))->click();
@@ -266,12 +246,13 @@ TEST(FileCompareView, EqualFilesShowGreenAndNoDirectionButtons)
 TEST(FileCompareView, PagesSearchAndChangeNavigation)
 {
     TempTree tree;
-    QByteArray right = numberedLines(501);
+    QByteArray right = numberedLines(500);
     right.replace("line 3\n", "LINE three\n");
     right.replace("line 7\n", "line seven\n");
-    CompareSheet open(tree.writeFile(QStringLiteral("left.txt"), numberedLines(501)),
+    CompareSheet open(tree.writeFile(QStringLiteral("left.txt"), numberedLines(500)),
         tree.writeFile(QStringLiteral("right.txt"), right));
     ASSERT_TRUE(open.compared());
+    // 500 lines and the empty last one.
     EXPECT_EQ(lineRange(open), QStringLiteral("Lines 1–500 of 501"));
     EXPECT_EQ(open.text("pageRowCount"), QStringLiteral("500 / 501"));
     QPushButton *previousPage = open.button(QStringLiteral("Previous Page"));
@@ -301,7 +282,7 @@ TEST(FileCompareView, PagesSearchAndChangeNavigation)
     EXPECT_FALSE(nextPage->isEnabled());
     EXPECT_TRUE(previousPage->isEnabled());
     EXPECT_FALSE(open.textView().focusedChangeID().has_value());
-    EXPECT_EQ(open.lines(true), QStringList({ "line 501" }));
+    EXPECT_EQ(open.lines(true), QStringList({ " " }));
     EXPECT_EQ(open.numbers(true), QStringList({ "501" }));
     // The last page holds no change.
     EXPECT_FALSE(next->isEnabled());
@@ -327,46 +308,6 @@ TEST(FileCompareView, PagesSearchAndChangeNavigation)
     EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), right);
 }
 
-// A file has exactly its lines whether or not a break ends it; "a\n" against "a" still shows as
-// different: one changed row, the side without the break noted beside its line, each side copied
-// as its file.
-TEST(FileCompareView, ShowsExactlyTheFilesLinesAndNotesAMissingLastBreak)
-{
-    TempTree tree;
-    const struct {
-        const char *text;
-        QStringList numbers;
-    } cases[] = {
-        { "", {} },
-        { "a", { "1" } },
-        { "a\n", { "1" } },
-        { "a\nb\n", { "1", "2" } },
-        { "a\n\n", { "1", "2" } },
-    };
-    int file = 0;
-    for (const auto &each : cases) {
-        const QString name = QString::number(file++);
-        CompareSheet open(tree.writeFile(name + QStringLiteral(".left"), each.text),
-            tree.writeFile(name + QStringLiteral(".right"), each.text));
-        ASSERT_TRUE(open.compared());
-        EXPECT_EQ(open.numbers(true), each.numbers) << each.text;
-        EXPECT_EQ(open.numbers(false), each.numbers) << each.text;
-    }
-
-    CompareSheet open(
-        tree.writeFile(QStringLiteral("ended.txt"), "a\n"), tree.writeFile(QStringLiteral("open.txt"), "a"));
-    ASSERT_TRUE(open.compared());
-    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("1 changed line(s)"));
-    EXPECT_EQ(open.lines(true), QStringList({ "a" }));
-    EXPECT_EQ(open.lines(false), QStringList({ "a" }));
-    EXPECT_EQ(coloursAfterFirstLine(*open.textView().leftColumn()).size(), 1);
-    EXPECT_GT(coloursAfterFirstLine(*open.textView().rightColumn()).size(), 1);
-    buttonTitled(*open.sheet, QStringLiteral("Copy Left"))->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\n"));
-    buttonTitled(*open.sheet, QStringLiteral("Copy Right"))->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a"));
-}
-
 // Exactly 500 matching rows fit one page, without the paging bar.
 TEST(FileCompareView, FiveHundredRowsAreOnePage)
 {
@@ -383,9 +324,9 @@ TEST(FileCompareView, FiveHundredRowsAreOnePage)
 TEST(FileCompareView, LargeTextsSayTheirAlignmentIsSimplified)
 {
     TempTree tree;
-    const QString shorter = tree.writeFile(QStringLiteral("a.txt"), numberedLines(1000));
-    const QString longer = tree.writeFile(QStringLiteral("b.txt"), numberedLines(1500, "row "));
-    const QString over = tree.writeFile(QStringLiteral("c.txt"), numberedLines(1001));
+    const QString shorter = tree.writeFile(QStringLiteral("a.txt"), numberedLines(999));
+    const QString longer = tree.writeFile(QStringLiteral("b.txt"), numberedLines(1499, "row "));
+    const QString over = tree.writeFile(QStringLiteral("c.txt"), numberedLines(1000));
     {
         CompareSheet open(shorter, longer);
         ASSERT_TRUE(open.compared());
@@ -614,7 +555,7 @@ TEST(FileCompareView, ARemoteFileComparesWithALocalOneAndIsNeverWritten)
         EXPECT_FALSE(open.sheet->model().errorMessage().has_value());
         ASSERT_TRUE(open.shows("textComparison"));
         EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("1 changed line(s)"));
-        EXPECT_EQ(open.lines(true), QStringList({ "a", "b" }));
+        EXPECT_EQ(open.lines(true), QStringList({ "a", "b", " " }));
         EXPECT_EQ(open.text("leftName"), QStringLiteral("served.txt"));
         EXPECT_EQ(open.text("leftDetail"), QStringLiteral("4 bytes · ") + remotePath);
         EXPECT_FALSE(open.sheet->model().canApply());

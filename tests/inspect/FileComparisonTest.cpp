@@ -95,9 +95,9 @@ TEST(FileComparison, LineDiffPairsBlocksAndPrefersInsertionsOnTies)
             { 2, QStringLiteral("b"), 2, QStringLiteral("X"), Status::changed },
             { 0, {}, 3, QStringLiteral("Y"), Status::onlyRight }, { 0, {}, 4, QStringLiteral("Z"), Status::onlyRight },
             { 3, QStringLiteral("c"), 5, QStringLiteral("c"), Status::identical } });
-    expectRows(diffLines(QString(), QString()).rows, {});
-    expectRows(
-        diffLines(QString(), QStringLiteral("a\n")).rows, { { 0, {}, 1, QStringLiteral("a"), Status::onlyRight } });
+    expectRows(diffLines(QString(), QString()).rows, { { 1, {}, 1, {}, Status::identical } });
+    expectRows(diffLines(QStringLiteral("a\n"), QStringLiteral("a")).rows,
+        { { 1, QStringLiteral("a"), 1, QStringLiteral("a"), Status::identical }, { 2, {}, 0, {}, Status::onlyLeft } });
     // Precomposed against decomposed: equal, each side keeping its own text.
     const QString precomposed = QStringLiteral("caf\u00E9");
     const QString decomposed = QStringLiteral("cafe\u0301");
@@ -106,76 +106,14 @@ TEST(FileComparison, LineDiffPairsBlocksAndPrefersInsertionsOnTies)
 
 TEST(FileComparison, EveryKindOfLineBreakEndsALineAndCarriageReturnLineFeedIsOne)
 {
-    EXPECT_EQ(comparisonLines(QStringLiteral("a\r\nb\rc\nd\u000Be\u000Cf\u0085g\u2028h\u2029i")).lines,
+    EXPECT_EQ(comparisonLines(QStringLiteral("a\r\nb\rc\nd\u000Be\u000Cf\u0085g\u2028h\u2029i")),
         (QStringList { "a", "b", "c", "d", "e", "f", "g", "h", "i" }));
-    EXPECT_EQ(comparisonLines(QStringLiteral("a\n\rb\r\n")).lines, (QStringList { "a", "", "b" }));
+    EXPECT_EQ(comparisonLines(QStringLiteral("a\n\rb\r\n")), (QStringList { "a", "", "b", "" }));
     const FileLineDiff diff = diffLines(QStringLiteral("one\r\ntwo\r\n"), QStringLiteral("one\ntwo\n"));
     expectRows(diff.rows,
         { { 1, QStringLiteral("one"), 1, QStringLiteral("one"), Status::identical },
-            { 2, QStringLiteral("two"), 2, QStringLiteral("two"), Status::identical } });
-}
-
-// A break at the end ends the last line and starts no empty one after it.
-TEST(FileComparison, ATextHasExactlyItsLinesWhetherOrNotABreakEndsIt)
-{
-    const struct {
-        const char *text;
-        QStringList lines;
-        bool lastLineUnterminated;
-    } cases[] = {
-        { "", {}, false },
-        { "a", { "a" }, true },
-        { "a\n", { "a" }, false },
-        { "a\nb\n", { "a", "b" }, false },
-        { "a\n\n", { "a", "" }, false },
-        { "a\n\nb", { "a", "", "b" }, true },
-        { "\n", { "" }, false },
-    };
-    for (const auto &each : cases) {
-        const ComparisonLines got = comparisonLines(QString::fromLatin1(each.text));
-        EXPECT_EQ(got.lines, each.lines) << each.text;
-        EXPECT_EQ(got.lastLineUnterminated, each.lastLineUnterminated) << each.text;
-    }
-}
-
-// "a\n" and "a" are different files: their last lines pair as one changed row, the side without the
-// break marked, by the full diff and by positional alignment alike. A line without a break paired
-// with one that is not its file's last is no change: other rows already show the difference.
-TEST(FileComparison, ALastLineWithoutABreakDiffersFromTheSameLineWithOne)
-{
-    const auto expectMarks = [](const QList<FileComparisonRow> &rows, const QList<std::pair<bool, bool>> &marks) {
-        ASSERT_EQ(rows.size(), marks.size());
-        for (qsizetype k = 0; k < rows.size(); ++k) {
-            EXPECT_EQ(rows[k].leftLineUnterminated, marks[k].first) << k;
-            EXPECT_EQ(rows[k].rightLineUnterminated, marks[k].second) << k;
-        }
-    };
-    const QList<FileComparisonRow> rows = diffLines(QStringLiteral("a\n"), QStringLiteral("a")).rows;
-    expectRows(rows, { { 1, QStringLiteral("a"), 1, QStringLiteral("a"), Status::changed } });
-    expectMarks(rows, { { false, true } });
-
-    // Both without a break: equal; lines after the right one: only those differ.
-    const QList<FileComparisonRow> open = diffLines(QStringLiteral("x\na"), QStringLiteral("x\na")).rows;
-    expectRows(open,
-        { { 1, QStringLiteral("x"), 1, QStringLiteral("x"), Status::identical },
-            { 2, QStringLiteral("a"), 2, QStringLiteral("a"), Status::identical } });
-    expectMarks(open, { { false, false }, { true, true } });
-    const QList<FileComparisonRow> grown = diffLines(QStringLiteral("x\na"), QStringLiteral("x\na\nb\n")).rows;
-    expectRows(grown,
-        { { 1, QStringLiteral("x"), 1, QStringLiteral("x"), Status::identical },
-            { 2, QStringLiteral("a"), 2, QStringLiteral("a"), Status::identical },
-            { 0, {}, 3, QStringLiteral("b"), Status::onlyRight } });
-    expectMarks(grown, { { false, false }, { true, false }, { false, false } });
-
-    const QList<FileComparisonRow> positional
-        = alignLinesByPosition(comparisonLines(QStringLiteral("a\nb")), comparisonLines(QStringLiteral("a\nb\n")));
-    EXPECT_EQ(positional[0].status, Status::identical);
-    EXPECT_EQ(positional[1].status, Status::changed);
-    expectMarks(positional, { { false, false }, { true, false } });
-    EXPECT_EQ(alignLinesByPosition(comparisonLines(QStringLiteral("a\nb")), comparisonLines(QStringLiteral("a\nb")))
-                  .last()
-                  .status,
-        Status::identical);
+            { 2, QStringLiteral("two"), 2, QStringLiteral("two"), Status::identical },
+            { 3, {}, 3, {}, Status::identical } });
 }
 
 TEST(FileComparison, FullDiffUpToOneAndAHalfMillionPairsThenPositional)
@@ -196,8 +134,7 @@ TEST(FileComparison, FullDiffUpToOneAndAHalfMillionPairsThenPositional)
     EXPECT_EQ(positional.rows[1001].status, Status::onlyRight);
     EXPECT_EQ(positional.rows[1499].rightLineNumber, 1500);
 
-    const QList<FileComparisonRow> longer
-        = alignLinesByPosition({ QStringList(2000, "same") }, { QStringList(1000, "same") });
+    const QList<FileComparisonRow> longer = alignLinesByPosition(QStringList(2000, "same"), QStringList(1000, "same"));
     ASSERT_EQ(longer.size(), 2000);
     EXPECT_EQ(longer[999].status, Status::identical);
     EXPECT_EQ(longer[1000].status, Status::onlyLeft);
@@ -212,7 +149,7 @@ TEST(FileComparison, FilesCompareAsTextHexOrDigestsBySizeAndContent)
     const FileComparisonResult text = compareFiles(crlf, lf);
     ASSERT_TRUE(text.rows);
     EXPECT_FALSE(text.hexRows);
-    EXPECT_EQ(text.rows->size(), 2);
+    EXPECT_EQ(text.rows->size(), 3);
     EXPECT_EQ(text.changedRowCount(), 0);
     EXPECT_EQ(text.leftByteCount, 6);
     EXPECT_EQ(text.rightByteCount, 4);
