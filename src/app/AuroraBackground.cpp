@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVariantAnimation>
@@ -23,16 +24,27 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
         float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-void paintRadial(QPainter &painter, const QRectF &rect, const AuroraBackground::RadialLayer &layer)
+// Past endRadius a glow is clear, so only its bounding square needs filling.
+void paintRadial(QPainter &painter, const QRectF &rect, const QRectF &band, const AuroraBackground::RadialLayer &layer)
 {
     const QPointF center(
         rect.left() + layer.unitCenter.x() * rect.width(), rect.top() + layer.unitCenter.y() * rect.height());
+    const QRectF reach(
+        center - QPointF(layer.endRadius, layer.endRadius), QSizeF(2 * layer.endRadius, 2 * layer.endRadius));
+    const QRectF target = band & reach.toAlignedRect();
+    if (target.isEmpty())
+        return;
     QRadialGradient gradient(center, layer.endRadius);
     gradient.setColorAt(0.0, layer.color);
     gradient.setColorAt(layer.startRadius / layer.endRadius, layer.color);
     gradient.setColorAt(1.0, withAlpha(layer.color, 0.0));
-    painter.fillRect(rect, gradient);
+    painter.fillRect(target, gradient);
 }
+
+// The raster engine hands a fill of more than about 100 rows to its worker threads and blocks
+// until they finish; on a busy machine that wait costs far more than the fill itself. Bands this
+// high stay on the painting thread and in cache across the layers.
+constexpr int bandRows = 64;
 
 } // namespace
 
@@ -58,13 +70,23 @@ AuroraBackground::Layers AuroraBackground::blend(const Layers &from, const Layer
 
 void AuroraBackground::paintLayers(QPainter &painter, const QRectF &rect, const Layers &layers)
 {
-    painter.fillRect(rect, layers.base);
-    paintRadial(painter, rect, layers.tealGlow);
-    paintRadial(painter, rect, layers.purpleGlow);
+    paintLayers(painter, rect, layers, rect.toAlignedRect());
+}
+
+void AuroraBackground::paintLayers(QPainter &painter, const QRectF &rect, const Layers &layers, const QRect &area)
+{
     QLinearGradient wash(rect.topLeft(), rect.bottomRight());
     wash.setColorAt(0.0, withAlpha(layers.blueWash.color, 0.0));
     wash.setColorAt(1.0, layers.blueWash.color);
-    painter.fillRect(rect, wash);
+    const QRect target = area & rect.toAlignedRect();
+    const int rows = std::max(1, int(bandRows / painter.device()->devicePixelRatioF()));
+    for (int top = target.top(); top <= target.bottom(); top += rows) {
+        const QRectF band(target.left(), top, target.width(), std::min(rows, target.bottom() + 1 - top));
+        painter.fillRect(band, layers.base);
+        paintRadial(painter, rect, band, layers.tealGlow);
+        paintRadial(painter, rect, band, layers.purpleGlow);
+        painter.fillRect(band, wash);
+    }
 }
 
 bool AuroraBackground::paletteIsDark(const QPalette &palette)
@@ -90,10 +112,10 @@ AuroraBackground::AuroraBackground(QWidget *parent)
     });
 }
 
-void AuroraBackground::paintEvent(QPaintEvent *)
+void AuroraBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    paintLayers(painter, rect(), m_shown);
+    paintLayers(painter, rect(), m_shown, event->rect());
 }
 
 void AuroraBackground::changeEvent(QEvent *event)

@@ -35,6 +35,8 @@ public:
     // The layers part-way (0..1) from `from` to `to`.
     static Layers blend(const Layers &from, const Layers &to, qreal progress);
     static void paintLayers(QPainter &painter, const QRectF &rect, const Layers &layers);
+    // Paints only `area` (in the painter's coordinates) of the backdrop laid out over `rect`.
+    static void paintLayers(QPainter &painter, const QRectF &rect, const Layers &layers, const QRect &area);
     static bool paletteIsDark(const QPalette &palette);
 
     explicit AuroraBackground(QWidget *parent = nullptr);

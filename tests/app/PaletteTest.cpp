@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,46 @@ QRgb opaque(QColor color)
 {
     color.setAlpha(255);
     return color.rgb();
+}
+
+// The backdrop drawn the plain way: base, each glow and the wash over the whole view in turn.
+// Blending rounds differently per format, so the reference takes the format of what it is compared to.
+QImage renderLayered(const AuroraBackground::Layers &layers, QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    QPainter painter(&image);
+    const QRectF rect(QPointF(), size);
+    painter.fillRect(rect, layers.base);
+    for (const auto &glow : { layers.tealGlow, layers.purpleGlow }) {
+        QRadialGradient gradient(
+            QPointF(glow.unitCenter.x() * size.width(), glow.unitCenter.y() * size.height()), glow.endRadius);
+        QColor clear = glow.color;
+        clear.setAlpha(0);
+        gradient.setColorAt(0, glow.color);
+        gradient.setColorAt(glow.startRadius / glow.endRadius, glow.color);
+        gradient.setColorAt(1, clear);
+        painter.fillRect(rect, gradient);
+    }
+    QLinearGradient wash(rect.topLeft(), rect.bottomRight());
+    QColor clear = layers.blueWash.color;
+    clear.setAlpha(0);
+    wash.setColorAt(0, clear);
+    wash.setColorAt(1, layers.blueWash.color);
+    painter.fillRect(rect, wash);
+    return image;
+}
+
+// The largest difference of any channel between `image` and `reference` inside `area`.
+int largestDifference(const QImage &image, const QImage &reference, const QRect &area)
+{
+    int largest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)) });
+        }
+    return largest;
 }
 
 QImage render(const AuroraBackground::Layers &layers, QSize size)
@@ -144,6 +186,40 @@ TEST(AuroraBackground, DrawsTheBaseWhereNoGlowReachesAndTintsTheBottomLeadingCor
     const QImage purpleOnly = render(noTeal, size);
     EXPECT_NE(purpleOnly.pixelColor(216, size.height() - 1).rgb(), noTeal.base.rgb());
     EXPECT_EQ(purpleOnly.pixelColor(216, 0).rgb(), noTeal.base.rgb());
+}
+
+TEST(AuroraBackground, LooksLikeTheLayersDrawnOneOverAnother)
+{
+    // Wider and narrower than the glows' reach, and a height that is no multiple of anything.
+    for (const QSize size : { QSize(1200, 800), QSize(420, 333) })
+        for (bool dark : { false, true }) {
+            const auto layers = AuroraBackground::layers(dark);
+            const QImage reference = renderLayered(layers, size, QImage::Format_ARGB32);
+            EXPECT_LE(largestDifference(render(layers, size), reference, reference.rect()), 2)
+                << size.width() << "x" << size.height() << " dark " << dark;
+        }
+}
+
+TEST(AuroraBackground, APartialRepaintMatchesTheWholePictureThere)
+{
+    const QSize size(1200, 800);
+    // Across the glows' edges, the bottom edge and the wash; odd offsets and sizes.
+    const QList<QRect> areas { QRect(37, 501, 613, 170), QRect(900, 13, 300, 787), QRect(0, 799, 1200, 1) };
+    for (bool dark : { false, true }) {
+        QWidget host;
+        host.setPalette(dark ? ThemeManager::darkPalette() : ThemeManager::lightPalette());
+        auto *backdrop = new AuroraBackground(&host);
+        host.resize(size);
+        backdrop->resize(size);
+        host.show();
+        const QImage reference
+            = renderLayered(AuroraBackground::layers(dark), size, backdrop->grab(QRect(0, 0, 1, 1)).toImage().format());
+        for (const QRect &area : areas) {
+            const QImage part = backdrop->grab(area).toImage();
+            ASSERT_EQ(part.size(), area.size());
+            EXPECT_LE(largestDifference(part, reference.copy(area), part.rect()), 2) << dark;
+        }
+    }
 }
 
 TEST(AuroraBackground, ASchemeChangeCrossFadesInsteadOfSnapping)
