@@ -121,7 +121,8 @@ void NetworkDiscoveryModel::stopBrowsing()
 void NetworkDiscoveryModel::refreshMountedDrives()
 {
     MountedVolumes::startMonitor();
-    listDrivesInto(this, ++m_driveRequest, &m_driveRequest, networkDrivesOf(MountedVolumes::list()),
+    const quint64 request = ++m_driveRequest;
+    listDrivesInto(this, request, &m_driveRequest, networkDrivesOf(MountedVolumes::list()),
         [](NetworkDiscoveryModel *model, QList<MountedNetworkDrive> drives) {
             if (model->m_mountedDrives == drives)
                 return;
