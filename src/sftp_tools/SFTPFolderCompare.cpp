@@ -31,7 +31,6 @@ struct Stamp {
 struct LocalItem {
     QString relativePath;
     Stamp stamp;
-    QUrl url;
 };
 
 // The local tree keyed and ordered while the server is still listing, so that only the server's
@@ -84,15 +83,13 @@ bool ordersBefore(const char *keyA, const QString &a, const char *keyB, const QS
 
 std::shared_ptr<const LocalSide> scanLocalSide(const QString &root)
 {
-    const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
     std::vector<std::unique_ptr<std::vector<LocalItem>>> parts;
     FolderTreeScan::walkLocal(root, FolderTreeScan::Unreadable::passOver, [&] {
         auto *part = parts.emplace_back(std::make_unique<std::vector<LocalItem>>()).get();
-        return [part, &base](const QString &relative, const struct stat &info) {
+        return [part](const QString &relative, const struct stat &info) {
             const bool isFolder = S_ISDIR(info.st_mode);
             const qint64 milliseconds = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
-            part->push_back({ relative, { isFolder, isFolder ? 0 : qint64(info.st_size), milliseconds },
-                QUrl::fromLocalFile(base + relative) });
+            part->push_back({ relative, { isFolder, isFolder ? 0 : qint64(info.st_size), milliseconds } });
         };
     });
     auto side = std::make_shared<LocalSide>();
@@ -126,7 +123,8 @@ std::function<std::shared_ptr<const LocalSide>()> localSideAction(QString root)
 // Matches the server's items to the local ones and lays the entries out in list order.
 Paired pair(const LocalSide &local, const TreeScan &remote, const std::atomic<bool> *stop)
 {
-    std::vector<const TreeScanEntry *> remoteOf(local.items.size(), nullptr);
+    // The server's item of each local one, with its spelling of the path.
+    std::vector<std::pair<const QString *, const TreeScanEntry *>> remoteOf(local.items.size());
     // Server paths with no local match, by NFC form: the first spelling met names the entry.
     QList<QString> onlyPaths;
     std::vector<const TreeScanEntry *> onlyItems;
@@ -134,7 +132,7 @@ Paired pair(const LocalSide &local, const TreeScan &remote, const std::atomic<bo
     for (auto entry = remote.cbegin(); entry != remote.cend(); ++entry) {
         const QString key = entry.key().normalized(QString::NormalizationForm_C);
         if (const auto found = local.byKey.constFind(key); found != local.byKey.cend()) {
-            remoteOf[std::size_t(*found)] = &entry.value();
+            remoteOf[std::size_t(*found)] = { &entry.key(), &entry.value() };
         } else if (const auto seen = onlyByKey.constFind(key); seen != onlyByKey.cend()) {
             onlyItems[std::size_t(*seen)] = &entry.value();
         } else {
@@ -160,14 +158,14 @@ Paired pair(const LocalSide &local, const TreeScan &remote, const std::atomic<bo
     paired.entries.reserve(qsizetype(local.order.size() + onlyOrder.size()));
     const auto appendLocal = [&](qsizetype index) {
         const LocalItem &item = local.items[std::size_t(index)];
-        const TreeScanEntry *other = remoteOf[std::size_t(index)];
+        const auto [otherPath, other] = remoteOf[std::size_t(index)];
         SFTPFolderSyncEntry entry;
-        entry.relativePath = item.relativePath;
-        entry.localURL = item.url;
+        entry.localPath = item.relativePath;
         entry.isDirectory = item.stamp.isDirectory;
         if (other) {
             const Stamp remoteStamp = stampOf(*other);
-            entry.remoteURL = other->url;
+            // One text for both sides where they spell the path alike.
+            entry.remotePath = *otherPath == item.relativePath ? item.relativePath : *otherPath;
             entry.state = verdict(item.stamp, remoteStamp);
             if (!item.stamp.isDirectory && !remoteStamp.isDirectory && item.stamp.size == remoteStamp.size)
                 paired.equalSizes.push_back(paired.entries.size());
@@ -178,8 +176,7 @@ Paired pair(const LocalSide &local, const TreeScan &remote, const std::atomic<bo
     };
     const auto appendRemoteOnly = [&](qsizetype index) {
         SFTPFolderSyncEntry entry;
-        entry.relativePath = onlyPaths[index];
-        entry.remoteURL = onlyItems[std::size_t(index)]->url;
+        entry.remotePath = onlyPaths[index];
         entry.state = State::remoteOnly;
         entry.isDirectory = onlyItems[std::size_t(index)]->isDirectory;
         paired.entries.append(std::move(entry));
@@ -257,8 +254,9 @@ QCoro::Task<QList<SFTPFolderSyncEntry>> compare(
             continue;
         SFTPFolderSyncEntry &entry = paired.entries[index];
         if (options.status)
-            options.status(QStringLiteral("Verifying ") + entry.relativePath + QChar(0x2026));
-        QCoro::Task<bool> checking = sameContents(manager, *entry.localURL, *entry.remoteURL);
+            options.status(QStringLiteral("Verifying ") + entry.relativePath() + QChar(0x2026));
+        QCoro::Task<bool> checking
+            = sameContents(manager, *entry.localURL(localFolder), *entry.remoteURL(remoteFolder));
         entry.state = co_await std::move(checking) ? State::same : State::changed;
     }
     if (options.stop && options.stop->load())

@@ -1,5 +1,7 @@
 #include "sftp_tools/SFTPFolderSyncEntry.h"
 
+#include "operations/FolderTreeScan.h"
+
 #include <array>
 
 namespace {
@@ -32,3 +34,13 @@ std::optional<SFTPFolderSyncState> fromRawValue(const QString &text)
 }
 
 } // namespace SFTPFolderSyncStates
+
+std::optional<QUrl> SFTPFolderSyncEntry::localURL(const QUrl &localFolder) const
+{
+    return localPath ? std::optional(FolderTreeScan::appended(localFolder, *localPath)) : std::nullopt;
+}
+
+std::optional<QUrl> SFTPFolderSyncEntry::remoteURL(const QUrl &remoteFolder) const
+{
+    return remotePath ? std::optional(FolderTreeScan::appended(remoteFolder, *remotePath)) : std::nullopt;
+}

@@ -159,8 +159,8 @@ FileConflictPolicy SFTPFolderSyncModel::conflictRule() const
 
 bool SFTPFolderSyncModel::isSyncable(const SFTPFolderSyncEntry &entry, bool download) const
 {
-    return m_selected.contains(entry.relativePath) && entry.isSelectableByDefault()
-        && (download ? entry.remoteURL.has_value() : entry.localURL.has_value());
+    return m_selected.contains(entry.relativePath()) && entry.isSelectableByDefault()
+        && (download ? entry.remotePath.has_value() : entry.localPath.has_value());
 }
 
 QList<SFTPFolderSyncEntry> SFTPFolderSyncModel::syncCandidates(bool download) const
@@ -198,16 +198,16 @@ void SFTPFolderSyncModel::startSync(bool download)
     request.localFolder = m_localFolder;
     request.remoteFolder = m_remoteFolder;
     for (const SFTPFolderSyncEntry &entry : std::as_const(m_entries)) {
-        const QString key = entry.relativePath.normalized(QString::NormalizationForm_C);
+        const QString key = entry.relativePath().normalized(QString::NormalizationForm_C);
         const bool localFolder = entry.state == SFTPFolderSyncState::folder
             || (entry.isDirectory && entry.state != SFTPFolderSyncState::remoteOnly);
         const bool remoteFolder = entry.state == SFTPFolderSyncState::folder
             || (entry.state == SFTPFolderSyncState::remoteOnly && entry.isDirectory)
             || (entry.state == SFTPFolderSyncState::typeConflict && !entry.isDirectory);
-        if (localFolder && entry.localURL)
-            request.localFolders.insert(key, *entry.localURL);
-        if (remoteFolder && entry.remoteURL)
-            request.remoteFolders.insert(key, *entry.remoteURL);
+        if (localFolder && entry.localPath)
+            request.localFolders.insert(key, *entry.localPath);
+        if (remoteFolder && entry.remotePath)
+            request.remoteFolders.insert(key, *entry.remotePath);
     }
     setSyncing(true);
     auto guard = std::make_shared<QueuedRunGuard>();
@@ -262,7 +262,7 @@ void SFTPFolderSyncModel::publish(QList<SFTPFolderSyncEntry> entries, const QUrl
     QSet<QString> selected;
     for (const SFTPFolderSyncEntry &entry : std::as_const(m_entries)) {
         if (entry.isSelectableByDefault())
-            selected.insert(entry.relativePath);
+            selected.insert(entry.relativePath());
     }
     m_selected = std::move(selected);
     Q_EMIT entriesChanged();

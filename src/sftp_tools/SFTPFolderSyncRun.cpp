@@ -33,38 +33,42 @@ bool localPathExists(const QString &path)
     return ::lstat(NativeNames::encode(path).constData(), &info) == 0;
 }
 
-// The target of a file and the folders below the compared folder it needs: a side that has the
-// path is written to its own URL; else the deepest folder of the path that side has, with the
-// rest of the path's components after it.
+// Where a file's copy reads and writes. The target side's own item when it has the path; else the
+// deepest folder of the path that side has, with the rest of the path's components after it, each
+// in that side's spelling.
 struct SyncTarget {
-    QUrl base; // an existing folder of the target side (the compared folder at worst)
-    QStringList missing; // components after `base`, the file's name last
-    std::optional<QUrl> existing; // the target side's own item
+    QUrl source;
+    QUrl folder; // an existing folder of the target side (the compared folder at worst)
+    QStringList missing; // components after `folder`, the file's name last
+
+    QUrl destination() const { return FolderTreeScan::appended(folder, missing.join(QLatin1Char('/'))); }
 };
 
 SyncTarget targetOf(const SFTPFolderSyncEntry &entry, const SFTPFolderSyncRequest &request)
 {
     SyncTarget target;
-    target.existing = request.download ? entry.localURL : entry.remoteURL;
-    const QHash<QString, QUrl> &folders = request.download ? request.localFolders : request.remoteFolders;
-    const QStringList components = entry.relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    target.base = request.download ? request.localFolder : request.remoteFolder;
+    target.source = request.download ? *entry.remoteURL(request.remoteFolder) : *entry.localURL(request.localFolder);
+    target.folder = request.download ? request.localFolder : request.remoteFolder;
+    if (const std::optional<QString> &own = request.download ? entry.localPath : entry.remotePath) {
+        const qsizetype slash = own->lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            target.folder = FolderTreeScan::appended(target.folder, own->left(slash));
+        target.missing = QStringList { own->mid(slash + 1) };
+        return target;
+    }
+    const QHash<QString, QString> &folders = request.download ? request.localFolders : request.remoteFolders;
+    const QStringList components = entry.relativePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     qsizetype known = 0;
     for (qsizetype depth = components.size() - 1; depth > 0; --depth) {
         const QString parent = components.mid(0, depth).join(QLatin1Char('/')).normalized(QString::NormalizationForm_C);
         if (const auto found = folders.constFind(parent); found != folders.cend()) {
-            target.base = *found;
+            target.folder = FolderTreeScan::appended(target.folder, *found);
             known = depth;
             break;
         }
     }
     target.missing = components.mid(known);
     return target;
-}
-
-QUrl syncTargetURL(const QUrl &base, const QStringList &components)
-{
-    return components.isEmpty() ? base : FolderTreeScan::appended(base, components.join(QLatin1Char('/')));
 }
 
 // Opens or makes each folder of `relative` below `root` without following a link; gives nothing,
@@ -155,12 +159,12 @@ QCoro::Task<bool> uploadEntry(
 {
     if (entry.state == SFTPFolderSyncState::changed && policy == FileConflictPolicy::skip)
         co_return false;
-    const QUrl source = *entry.localURL;
+    const QUrl source = target.source;
     const QDateTime modified = co_await awaitDetached(localModificationAction(source.toLocalFile()));
     QCoro::Task<void> folders
-        = ensureRemoteFolders(manager, target.base, target.missing.mid(0, target.missing.size() - 1));
+        = ensureRemoteFolders(manager, target.folder, target.missing.mid(0, target.missing.size() - 1));
     co_await std::move(folders);
-    QUrl destination = target.existing ? *target.existing : syncTargetURL(target.base, target.missing);
+    QUrl destination = target.destination();
     if (entry.state == SFTPFolderSyncState::changed && policy == FileConflictPolicy::keepBoth) {
         const QUrl folder
             = SFTPAddress::withServerPath(destination, PathNames::parent(SFTPAddress::serverPath(destination)));
@@ -203,14 +207,13 @@ QCoro::Task<bool> downloadEntry(SFTPConnectionManager &manager, SFTPFolderSyncEn
 {
     if (entry.state == SFTPFolderSyncState::changed && policy == FileConflictPolicy::skip)
         co_return false;
-    const QString destination
-        = target.existing ? target.existing->toLocalFile() : syncTargetURL(target.base, target.missing).toLocalFile();
+    const QString destination = target.destination().toLocalFile();
     // The folders from the compared folder down, none of them a link.
     const QString below = destination.mid(localRoot.size());
     QStringList parents = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     parents.removeLast();
     co_await awaitDetached(makeLocalParentsAction(localRoot, parents));
-    const QUrl source = *entry.remoteURL;
+    const QUrl source = target.source;
     if (entry.state != SFTPFolderSyncState::changed) {
         QCoro::Task<void> downloading = downloadInto(manager, source, destination);
         co_await std::move(downloading);
@@ -276,8 +279,8 @@ QCoro::Task<SFTPFolderSyncOutcome> run(
         if (handle.isCancelled())
             break;
         const SFTPFolderSyncEntry &entry = request.entries[index];
-        progress.update(handle, index, total, entry.relativePath, outcome.synced, int(outcome.failures.size()));
-        const bool hasSource = request.download ? entry.remoteURL.has_value() : entry.localURL.has_value();
+        progress.update(handle, index, total, entry.relativePath(), outcome.synced, int(outcome.failures.size()));
+        const bool hasSource = request.download ? entry.remotePath.has_value() : entry.localPath.has_value();
         if (!hasSource)
             continue;
         const SyncTarget target = targetOf(entry, request);
@@ -295,12 +298,12 @@ QCoro::Task<SFTPFolderSyncOutcome> run(
             failure = std::current_exception();
         }
         if (failure)
-            outcome.failures << entry.relativePath + QStringLiteral(": ") + errorDescription(failure);
+            outcome.failures << entry.relativePath() + QStringLiteral(": ") + errorDescription(failure);
         else if (copied)
             ++outcome.synced;
         else
             ++outcome.skipped;
-        progress.update(handle, index + 1, total, entry.relativePath, outcome.synced, int(outcome.failures.size()));
+        progress.update(handle, index + 1, total, entry.relativePath(), outcome.synced, int(outcome.failures.size()));
     }
     progress.finish(handle, resultText(outcome), outcome.synced, int(outcome.failures.size()));
     co_return outcome;

@@ -18,12 +18,12 @@ struct SFTPFolderSyncRequest {
     QList<SFTPFolderSyncEntry> entries; // the candidates, in list order
     bool download = false;
     FileConflictPolicy policy = FileConflictPolicy::replace;
-    QUrl localFolder;
+    QUrl localFolder; // the folders the entries were compared with
     QUrl remoteFolder;
-    // The folders of the compare on each side, by the NFC form of their relative path: a missing
-    // file goes below its folder's existing name on the other side.
-    QHash<QString, QUrl> localFolders;
-    QHash<QString, QUrl> remoteFolders;
+    // The folders of the compare on each side, by the NFC form of their relative path, to that
+    // side's spelling of it: a missing file goes below its folder's existing name on the other side.
+    QHash<QString, QString> localFolders;
+    QHash<QString, QString> remoteFolders;
 };
 
 struct SFTPFolderSyncOutcome {

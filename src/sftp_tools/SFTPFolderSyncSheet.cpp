@@ -344,12 +344,12 @@ void SFTPFolderSyncSheet::showEntries()
     for (const SFTPFolderSyncEntry &entry : m_model->entries()) {
         const qreal opacity = entry.isSelectableByDefault() ? 1.0 : dimmedRowOpacity;
         const QColor tint = syncRowTint(stateColor(entry.state, colors), opacity);
-        auto *row = new QTreeWidgetItem({ entry.relativePath, SFTPFolderSyncStates::rawValue(entry.state) });
+        auto *row = new QTreeWidgetItem({ entry.relativePath(), SFTPFolderSyncStates::rawValue(entry.state) });
         row->setIcon(0, stateIcon(stateSymbolName(entry.state), tint, syncRowTint(selectedText, opacity)));
         row->setForeground(0, syncRowTint(text, opacity));
         row->setForeground(1, tint);
         row->setFont(1, stateFont);
-        row->setData(0, Qt::UserRole, entry.relativePath);
+        row->setData(0, Qt::UserRole, entry.relativePath());
         rows << row;
     }
     m_list->addTopLevelItems(rows);

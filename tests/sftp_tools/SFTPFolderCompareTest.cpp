@@ -60,12 +60,12 @@ TEST_F(SFTPSyncTest, CompareGivesOneVerdictPerPathInFileManagerOrder)
             "local-dir/y.txt", "server-dir/deep/x.txt", "sizes.txt" }));
     QStringList downloads;
     for (const SFTPFolderSyncEntry &entry : model->syncCandidates(true))
-        downloads << entry.relativePath;
+        downloads << entry.relativePath();
     EXPECT_EQ(downloads,
         (QStringList { "clash/z.txt", "far.txt", "File2.txt", "file10.txt", "server-dir/deep/x.txt", "sizes.txt" }));
     QStringList uploads;
     for (const SFTPFolderSyncEntry &entry : model->syncCandidates(false))
-        uploads << entry.relativePath;
+        uploads << entry.relativePath();
     EXPECT_EQ(uploads, (QStringList { "clash2/w.txt", "far.txt", "file3.txt", "local-dir/y.txt", "sizes.txt" }));
     model->setSelected({ "file3.txt", "both", "both/inner.txt" });
     EXPECT_TRUE(model->syncCandidates(true).isEmpty());

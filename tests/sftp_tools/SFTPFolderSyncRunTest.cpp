@@ -115,6 +115,33 @@ TEST_F(SFTPSyncTest, KeepBothWritesTheNextFreeNumberOnEitherSide)
     EXPECT_EQ(readTestFile(root + "/report 2.pdf"), "local report");
 }
 
+TEST_F(SFTPSyncTest, EachSideKeepsItsOwnSpellingOfAName)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    start(f);
+    // One folder name, decomposed on the server and precomposed here: copies go into it either way.
+    const QString server = QString::fromUtf8("Cafe\u0301");
+    const QString here = QString::fromUtf8("Caf\u00e9");
+    writeRemote(server + "/both.txt", "remote both, longer");
+    writeRemote(server + "/only-there.txt", "there");
+    writeLocal(here + "/both.txt", "local both");
+    writeLocal(here + "/only-here.txt", "here");
+    compare();
+    EXPECT_EQ(stateOf(here), "Folder");
+    EXPECT_EQ(stateOf(here + "/both.txt"), "Changed");
+    EXPECT_EQ(stateOf(server + "/only-there.txt"), "SFTP only");
+
+    EXPECT_EQ(sync(true, "replace"), "Synced 2 file(s)");
+    EXPECT_EQ(entryNames(local.path()), QStringList { here });
+    EXPECT_EQ(readTestFile(localPath(here + "/both.txt")), "remote both, longer");
+    EXPECT_EQ(readTestFile(localPath(here + "/only-there.txt")), "there");
+
+    EXPECT_EQ(sync(false, "replace"), "Synced 1 file(s)");
+    EXPECT_EQ(entryNames(root), QStringList { server });
+    EXPECT_EQ(readTestFile(root + "/" + server + "/only-here.txt"), "here");
+    EXPECT_EQ(stateOf(here + "/only-here.txt"), "Same");
+}
+
 TEST_F(SFTPSyncTest, FailuresBecomeLinesAndTheRunGoesOn)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);

@@ -57,7 +57,7 @@ protected:
     {
         QStringList lines;
         for (const SFTPFolderSyncEntry &entry : model->entries())
-            lines << entry.relativePath + (entry.isDirectory ? QStringLiteral("/ ") : QStringLiteral(" "))
+            lines << entry.relativePath() + (entry.isDirectory ? QStringLiteral("/ ") : QStringLiteral(" "))
                     + SFTPFolderSyncStates::rawValue(entry.state);
         return lines;
     }
@@ -65,7 +65,7 @@ protected:
     QString stateOf(const QString &relative) const
     {
         for (const SFTPFolderSyncEntry &entry : model->entries())
-            if (entry.relativePath == relative)
+            if (entry.relativePath() == relative)
                 return SFTPFolderSyncStates::rawValue(entry.state);
         return QStringLiteral("<none>");
     }
