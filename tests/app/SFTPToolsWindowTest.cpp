@@ -308,7 +308,8 @@ TEST_F(SFTPToolsWindowTest, MixedModesStartEmptyAndAPresetEnablesTheGrid)
     EXPECT_EQ(field->text(), "0646");
     // Only files: nothing to recurse into.
     for (QCheckBox *box : sheet.findChildren<QCheckBox *>()) {
-        if (box->text() == "Apply recursively to folder contents")
+        if (box->text() == "Apply recursively to folder contents") {
             EXPECT_FALSE(box->isEnabled());
+        }
     }
 }

@@ -151,7 +151,7 @@ TEST(PaneEditCommands, ArchiveWorkspacesRefuseCutAndPasteButNotCopy)
     tree.writeFile(QStringLiteral("workspace/inner/a.txt"), "a");
     PaneViewModel pane;
     pane.registerArchiveEditSession(
-        { url(tree.path(QStringLiteral("a.zip"))), url(tree.path(QStringLiteral("workspace"))) });
+        { url(tree.path(QStringLiteral("a.zip"))), url(tree.path(QStringLiteral("workspace"))), {} });
     showFolder(pane, tree.path(QStringLiteral("workspace/inner")), 1);
     EXPECT_TRUE(pane.isArchiveWorkspace());
     pane.setSelection({ url(tree.path(QStringLiteral("workspace/inner/a.txt"))) });

@@ -72,7 +72,7 @@ TEST(PaneNewItems, InvalidNamesAndArchiveWorkspacesAreRefused)
     EXPECT_TRUE(entryNames(tree.path()).isEmpty());
     EXPECT_EQ(UndoCenter::shared().undoStack().size(), steps);
 
-    pane.registerArchiveEditSession({ url(tree.path(QStringLiteral("a.zip"))), url(tree.path()) });
+    pane.registerArchiveEditSession({ url(tree.path(QStringLiteral("a.zip"))), url(tree.path()), {} });
     pane.createNewFolder();
     EXPECT_EQ(message(pane),
         QStringLiteral("ZIP contents can only be changed by editing an existing file with Open or Open With."));

@@ -51,7 +51,7 @@ TEST(PaneRename, RefusalsChangeNothing)
     EXPECT_EQ(tree.read(QStringLiteral("b.txt")), "b");
     EXPECT_EQ(UndoCenter::shared().undoStack().size(), steps);
 
-    pane.registerArchiveEditSession({ url(tree.path(QStringLiteral("x.zip"))), url(tree.path()) });
+    pane.registerArchiveEditSession({ url(tree.path(QStringLiteral("x.zip"))), url(tree.path()), {} });
     pane.renameItem(a, QStringLiteral("c.txt"));
     EXPECT_EQ(message(pane),
         QStringLiteral("ZIP contents can only be changed by editing an existing file with Open or Open With."));

@@ -181,8 +181,9 @@ TEST_F(UpdateCheckFixture, ANewerReleaseIsAnnouncedAndTheSameOneIsUpToDate)
     const QStringList requests = server.requests();
     ASSERT_EQ(requests.filter(QRegularExpression("^GET ")).size(), 4) << requests.join('\n').toStdString();
     for (const QString &line : requests) {
-        if (line.startsWith("Accept-Language: "))
+        if (line.startsWith("Accept-Language: ")) {
             EXPECT_EQ(line, "Accept-Language: *");
+        }
     }
 }
 

@@ -161,8 +161,9 @@ TEST(FolderCompare, AMissingFolderIsCopiedOnceWithItsHiddenFilesAndThenIdentical
     EXPECT_EQ(shell.model->count(CompareStatus::onlyLeft), 0);
     EXPECT_EQ(shell.model->count(CompareStatus::identical) + shell.model->count(CompareStatus::different), 4);
     for (const FolderComparisonItem &item : shell.model->items()) {
-        if (!item.isDirectory)
+        if (!item.isDirectory) {
             EXPECT_EQ(item.status, CompareStatus::identical) << item.relativePath.toStdString();
+        }
     }
 
     // The copy is one step of the undo stack: undoing it moves the copies to the Trash.

@@ -23,8 +23,9 @@ QString sendAndWait(FeedbackSubmissionModel &model, const QString &message = sam
     model.setMessage(message);
     model.submit();
     EXPECT_NE(model.state(), FeedbackSubmissionModel::State::editing);
-    if (model.state() == FeedbackSubmissionModel::State::sending)
+    if (model.state() == FeedbackSubmissionModel::State::sending) {
         EXPECT_FALSE(model.canSend()) << "no second submission while one runs";
+    }
     EXPECT_TRUE(waitUntil([&] { return model.state() != FeedbackSubmissionModel::State::sending; }, 60000));
     return model.state() == FeedbackSubmissionModel::State::sent ? QString() : model.failureMessage();
 }
