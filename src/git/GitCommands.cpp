@@ -2,13 +2,23 @@
 
 #include "git/GitCommandError.h"
 #include "git/GitFilterDrivers.h"
+#include "platform/AppError.h"
 #include "platform/DetachedTask.h"
+#include "platform/UniqueFd.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,6 +37,138 @@ QProcessEnvironment environmentFor(GitCommands::Caller caller, const QList<GitCo
         }
     }
     return environment;
+}
+
+// git's argument list or environment as the null-terminated array exec takes; `bytes` owns the
+// texts.
+std::vector<char *> execArray(const QStringList &texts, std::vector<QByteArray> &bytes)
+{
+    bytes.reserve(bytes.size() + size_t(texts.size()));
+    for (const QString &text : texts)
+        bytes.push_back(text.toLocal8Bit());
+    std::vector<char *> array;
+    array.reserve(bytes.size() + 1);
+    for (QByteArray &text : bytes)
+        array.push_back(text.data());
+    array.push_back(nullptr);
+    return array;
+}
+
+// Runs git to its end in a session of its own: `input` written to its standard input (none: the
+// null device), standard output and error handed to `take` piece by piece as git writes them. The
+// exit code, or -1 when git died of a signal. posix_spawn and plain reads of the pipe rather than
+// QProcess: its start and its buffers cost about a millisecond a run, and its reads fell behind a
+// fast writer such as `status` with 20,000 paths.
+int spawnGit(const QStringList &arguments, const QProcessEnvironment &environment,
+    const std::optional<QByteArray> &input, const std::function<void(QByteArrayView)> &take)
+{
+    const auto failedStart = [](int error) {
+        return AppError(GitCommands::tr("Git could not be started: %1").arg(systemErrorText(error)));
+    };
+    std::vector<QByteArray> argumentBytes { QFile::encodeName(GitCommands::executable()) };
+    std::vector<char *> argv = execArray(arguments, argumentBytes);
+    std::vector<QByteArray> environmentBytes;
+    std::vector<char *> envp = execArray(environment.toStringList(), environmentBytes);
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw failedStart(errno);
+    UniqueFd outputReader(ends[0]);
+    UniqueFd outputWriter(ends[1]);
+    UniqueFd inputReader;
+    UniqueFd inputWriter;
+    if (input) {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            throw failedStart(errno);
+        inputReader.reset(ends[0]);
+        inputWriter.reset(ends[1]);
+        ::fcntl(inputWriter.get(), F_SETFL, O_NONBLOCK);
+    } else {
+        inputReader.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!inputReader.isValid())
+            throw failedStart(errno);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inputReader.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputWriter.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputWriter.get(), STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A new session has no controlling terminal, so neither git nor ssh can open /dev/tty to ask.
+    // The pool thread's blocked signals and the application's ignored SIGPIPE are not git's.
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        throw failedStart(spawned);
+    inputReader.reset();
+    outputWriter.reset();
+    if (input && input->isEmpty())
+        inputWriter.reset();
+
+    // A process that git leaves behind may hold the output open: git's own end is its exit.
+    UniqueFd exited(int(::syscall(SYS_pidfd_open, pid, 0)));
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qsizetype written = 0;
+    bool draining = false;
+    while (outputReader.isValid()) {
+        pollfd watched[3];
+        nfds_t count = 0;
+        watched[count++] = { outputReader.get(), POLLIN, 0 };
+        const nfds_t inputAt = inputWriter.isValid() ? count++ : nfds_t(-1);
+        if (inputAt != nfds_t(-1))
+            watched[inputAt] = { inputWriter.get(), POLLOUT, 0 };
+        const nfds_t exitAt = exited.isValid() && !draining ? count++ : nfds_t(-1);
+        if (exitAt != nfds_t(-1))
+            watched[exitAt] = { exited.get(), POLLIN, 0 };
+        if (::poll(watched, count, draining ? 0 : -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        // Written while the output is read, so neither pipe can fill up and stall git.
+        if (inputAt != nfds_t(-1) && watched[inputAt].revents) {
+            const ssize_t wrote
+                = ::write(inputWriter.get(), input->constData() + written, size_t(input->size() - written));
+            if (wrote > 0)
+                written += wrote;
+            if ((wrote > 0 && written == input->size()) || (wrote < 0 && errno != EINTR && errno != EAGAIN))
+                inputWriter.reset(); // all written, or git no longer reads
+        }
+        if (watched[0].revents) {
+            const ssize_t got = ::read(outputReader.get(), buffer.data(), size_t(buffer.size()));
+            if (got > 0)
+                take(QByteArrayView(buffer.constData(), got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                outputReader.reset();
+        } else if (draining) {
+            break; // git has ended and nothing is left to read
+        }
+        if (exitAt != nfds_t(-1) && watched[exitAt].revents)
+            draining = true;
+    }
+    inputWriter.reset();
+    const timespec noWait {};
+    if (!sigismember(&previousMask, SIGPIPE)) {
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) >= 0 || errno == EINTR) { }
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -51,36 +193,12 @@ GitCommands::ByteOutcome GitCommands::executeForBytes(const QStringList &argumen
     if (caller == Caller::Automatic)
         fullArguments << QStringLiteral("-c") << QStringLiteral("core.fsmonitor=false");
     fullArguments += arguments;
-
-    QProcess process;
-    process.setProgram(executable());
-    process.setArguments(fullArguments);
-    process.setProcessEnvironment(environmentFor(caller, overrides));
-    if (!input)
-        process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    // A new session has no controlling terminal, so neither git nor ssh can open /dev/tty to ask.
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start(input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        throw AppError(tr("Git could not be started: %1").arg(process.errorString()));
-    if (input) {
-        // Written while the output is read below, so neither pipe can fill up and stall git.
-        process.write(*input);
-        process.closeWriteChannel();
-    }
-
     ByteOutcome outcome;
-    const auto take = [&](const QByteArray &piece) {
-        if (read && !piece.isEmpty())
+    outcome.exitCode = spawnGit(fullArguments, environmentFor(caller, overrides), input, [&](QByteArrayView piece) {
+        if (read)
             read(piece);
         outcome.output += piece;
-    };
-    while (process.waitForReadyRead(-1))
-        take(process.readAll());
-    process.waitForFinished(-1);
-    take(process.readAll());
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    });
     return outcome;
 }
 

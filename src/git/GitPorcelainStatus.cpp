@@ -36,6 +36,7 @@ void GitPorcelainReader::read(QByteArrayView piece)
         }
     }
     m_partialRecord += piece.sliced(start);
+    m_ordering.addWholeChunks(m_changes);
 }
 
 QList<GitFileChange> GitPorcelainReader::finish()
@@ -43,7 +44,7 @@ QList<GitFileChange> GitPorcelainReader::finish()
     if (!m_partialRecord.isEmpty())
         take(m_partialRecord);
     m_partialRecord.clear();
-    sortGitChangesByPath(m_changes);
+    m_ordering.finish(m_changes);
     return std::move(m_changes);
 }
 

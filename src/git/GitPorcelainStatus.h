@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/GitChangeOrder.h"
 #include "git/GitFileChange.h"
 
 #include <QByteArray>
@@ -53,5 +54,6 @@ private:
     bool m_awaitsOriginalPath = false;
     QByteArray m_partialRecord;
     QList<GitFileChange> m_changes;
+    GitChangeOrdering m_ordering; // of m_changes, as they come
     std::optional<GitBranchHeader> m_branchHeader;
 };

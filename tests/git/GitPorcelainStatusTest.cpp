@@ -113,28 +113,39 @@ TEST(GitChangeOrder, PathsComeInTheFilePanesOrder)
 TEST(GitChangeOrder, GitsByteOrderOfManyFoldersComesOutByNumber)
 {
     // Git's order puts dir10 between dir1 and dir2: stretches of it are in order already, of
-    // uneven lengths and an odd number of them.
+    // uneven lengths and an odd number of them. Thousands of paths, so that they are ordered in
+    // parts, some while the output is still read.
     QList<QByteArray> reported;
     QStringList expected;
-    for (int folder = 0; folder < 25; ++folder) {
-        for (int file = 1; file <= 12; ++file) {
+    for (int folder = 0; folder < 250; ++folder) {
+        for (int file = 1; file <= 25; ++file) {
             const QString path = QStringLiteral("dir%1/f%2.txt").arg(folder).arg(file);
             reported << QByteArrayLiteral("?? ") + path.toUtf8();
             expected << path;
         }
     }
     std::sort(reported.begin(), reported.end());
-    // One path twice keeps git's order of its records.
-    const qsizetype twice = reported.indexOf(QByteArrayLiteral("?? dir3/f5.txt"));
-    reported[twice] = QByteArrayLiteral(" M dir3/f5.txt");
-    reported.insert(twice + 1, QByteArrayLiteral("A  dir3/f5.txt"));
-    expected.insert(expected.indexOf(QStringLiteral("dir3/f5.txt")), QStringLiteral("dir3/f5.txt"));
+    // One path twice keeps git's order of its records, also where the parts meet.
+    for (const qsizetype twice : { qsizetype(300), qsizetype(2047) }) {
+        const QString path = QString::fromUtf8(reported[twice].mid(3));
+        reported[twice] = QByteArrayLiteral(" M ") + path.toUtf8();
+        reported.insert(twice + 1, QByteArrayLiteral("A  ") + path.toUtf8());
+        expected.insert(expected.indexOf(path), path);
+    }
+    const QByteArray output = reported.join('\0') + '\0';
 
-    const QList<GitFileChange> changes = parsePorcelainStatus(reported.join('\0') + '\0');
-    EXPECT_EQ(pathsOf(changes), expected);
-    const qsizetype first = pathsOf(changes).indexOf(QStringLiteral("dir3/f5.txt"));
-    EXPECT_EQ(changes[first].workTreeStatus, u'M');
-    EXPECT_EQ(changes[first + 1].indexStatus, u'A');
+    GitPorcelainReader reader;
+    for (qsizetype at = 0; at < output.size(); at += 4096)
+        reader.read(QByteArrayView(output).sliced(at, std::min<qsizetype>(4096, output.size() - at)));
+    for (const QList<GitFileChange> &changes : { parsePorcelainStatus(output), reader.finish() }) {
+        ASSERT_EQ(pathsOf(changes), expected);
+        for (const qsizetype twice : { qsizetype(300), qsizetype(2047) }) {
+            const QString path = QString::fromUtf8(reported[twice].mid(3));
+            const qsizetype first = pathsOf(changes).indexOf(path);
+            EXPECT_EQ(changes[first].workTreeStatus, u'M') << path.toStdString();
+            EXPECT_EQ(changes[first + 1].indexStatus, u'A') << path.toStdString();
+        }
+    }
 }
 
 TEST(GitChangeOrder, DifferentPathsNeverTieAndARenameSortsByItsNewPath)
