@@ -259,10 +259,14 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
     if (!self)
         co_return;
     self->setSnapshot(snapshot);
+    // Read through the snapshot's own list: a loop over the copy changes() returns would detach it,
+    // copying 20,000 records before the rows are drawn.
     QSet<QString> stillChanged;
-    for (const GitFileChange &change : self->changes()) {
-        if (self->m_selection.contains(change.path))
-            stillChanged.insert(change.path);
+    if (snapshot && !self->m_selection.isEmpty()) {
+        for (const GitFileChange &change : snapshot->changes()) {
+            if (self->m_selection.contains(change.path))
+                stillChanged.insert(change.path);
+        }
     }
     self->setSelection(stillChanged);
     if (!snapshot) {
