@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,37 +17,51 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-QProcessEnvironment environmentFor(GitCommands::Caller caller, const QList<GitConfigOverride> &overrides)
+// The application's environment as it came, byte for byte (a value need not be UTF-8), with
+// `forced` in place of any variable of the same name.
+std::vector<QByteArray> environmentWith(const std::vector<std::pair<QByteArray, QByteArray>> &forced)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
-    if (caller == GitCommands::Caller::Automatic)
-        environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
-    // Passed through the environment rather than "-c key=value": a driver name may hold "=".
-    if (!overrides.isEmpty()) {
-        environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(overrides.size()));
-        for (qsizetype i = 0; i < overrides.size(); ++i) {
-            environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(i), overrides[i].key);
-            environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(i), overrides[i].value);
-        }
+    std::vector<QByteArray> entries;
+    for (char **variable = environ; *variable; ++variable) {
+        const QByteArrayView entry(*variable);
+        const QByteArrayView name = entry.first(std::max<qsizetype>(entry.indexOf('='), 0));
+        const bool replaced
+            = std::any_of(forced.begin(), forced.end(), [&name](const auto &pair) { return name == pair.first; });
+        if (!replaced)
+            entries.emplace_back(entry.toByteArray());
     }
-    return environment;
+    for (const auto &[name, value] : forced)
+        entries.push_back(name + '=' + value);
+    return entries;
 }
 
-// git's argument list or environment as the null-terminated array exec takes; `bytes` owns the
-// texts.
-std::vector<char *> execArray(const QStringList &texts, std::vector<QByteArray> &bytes)
+std::vector<QByteArray> environmentFor(GitCommands::Caller caller, const QList<GitConfigOverride> &overrides)
 {
-    bytes.reserve(bytes.size() + size_t(texts.size()));
-    for (const QString &text : texts)
-        bytes.push_back(text.toLocal8Bit());
+    std::vector<std::pair<QByteArray, QByteArray>> forced { { "GIT_TERMINAL_PROMPT", "0" } };
+    if (caller == GitCommands::Caller::Automatic)
+        forced.emplace_back("GIT_OPTIONAL_LOCKS", "0");
+    // Passed through the environment rather than "-c key=value": a driver name may hold "=".
+    if (!overrides.isEmpty()) {
+        forced.emplace_back("GIT_CONFIG_COUNT", QByteArray::number(overrides.size()));
+        for (qsizetype i = 0; i < overrides.size(); ++i) {
+            forced.emplace_back("GIT_CONFIG_KEY_" + QByteArray::number(i), overrides[i].key.toUtf8());
+            forced.emplace_back("GIT_CONFIG_VALUE_" + QByteArray::number(i), overrides[i].value.toUtf8());
+        }
+    }
+    return environmentWith(forced);
+}
+
+// The null-terminated array exec takes, pointing into `texts`.
+std::vector<char *> execArray(std::vector<QByteArray> &texts)
+{
     std::vector<char *> array;
-    array.reserve(bytes.size() + 1);
-    for (QByteArray &text : bytes)
+    array.reserve(texts.size() + 1);
+    for (QByteArray &text : texts)
         array.push_back(text.data());
     array.push_back(nullptr);
     return array;
@@ -59,16 +72,18 @@ std::vector<char *> execArray(const QStringList &texts, std::vector<QByteArray> 
 // exit code, or -1 when git died of a signal. posix_spawn and plain reads of the pipe rather than
 // QProcess: its start and its buffers cost about a millisecond a run, and its reads fell behind a
 // fast writer such as `status` with 20,000 paths.
-int spawnGit(const QStringList &arguments, const QProcessEnvironment &environment,
-    const std::optional<QByteArray> &input, const std::function<void(QByteArrayView)> &take)
+int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, const std::optional<QByteArray> &input,
+    const std::function<void(QByteArrayView)> &take)
 {
     const auto failedStart = [](int error) {
         return AppError(GitCommands::tr("Git could not be started: %1").arg(systemErrorText(error)));
     };
     std::vector<QByteArray> argumentBytes { QFile::encodeName(GitCommands::executable()) };
-    std::vector<char *> argv = execArray(arguments, argumentBytes);
-    std::vector<QByteArray> environmentBytes;
-    std::vector<char *> envp = execArray(environment.toStringList(), environmentBytes);
+    argumentBytes.reserve(size_t(arguments.size()) + 1);
+    for (const QString &argument : arguments)
+        argumentBytes.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv = execArray(argumentBytes);
+    std::vector<char *> envp = execArray(environment);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)

@@ -70,6 +70,19 @@ TEST(GitCommands, NeverPromptsAndAutomaticReadsTakeNoLocksAndNoMonitor)
     EXPECT_EQ(session[0], session[1]);
 }
 
+TEST(GitCommands, GitGetsTheEnvironmentByteForByteWithItsOwnVariablesInPlace)
+{
+    // A value that is not UTF-8 arrives unchanged; a variable the runner sets replaces the user's.
+    qputenv("CORVALENT_RAW_PROBE", QByteArray("\xff\xfe caf\xc3\xa9"));
+    qputenv("GIT_TERMINAL_PROMPT", "1");
+    const QString alias = QStringLiteral("alias.raw=!printf %s \"$CORVALENT_RAW_PROBE\" | od -An -tx1; "
+                                         "env | grep -c '^GIT_TERMINAL_PROMPT='; echo \"$GIT_TERMINAL_PROMPT\"");
+    const QString output = GitCommands::run({ QStringLiteral("-c"), alias, QStringLiteral("raw") });
+    qunsetenv("CORVALENT_RAW_PROBE");
+    qunsetenv("GIT_TERMINAL_PROMPT");
+    EXPECT_EQ(output.simplified(), QStringLiteral("ff fe 20 63 61 66 c3 a9 1 0"));
+}
+
 TEST(GitCommands, BackgroundRunGivesTheOutputAndRethrowsGitsError)
 {
     GitRepositoryFixture repository;
