@@ -3,6 +3,7 @@
 #include "git/GitCommandError.h"
 #include "git/GitFilterDrivers.h"
 #include "platform/AppError.h"
+#include "platform/ChildProcess.h"
 #include "platform/DetachedTask.h"
 #include "platform/UniqueFd.h"
 
@@ -11,10 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,17 +54,6 @@ std::vector<QByteArray> environmentFor(GitCommands::Caller caller, const QList<G
     return environmentWith(forced);
 }
 
-// The null-terminated array exec takes, pointing into `texts`.
-std::vector<char *> execArray(std::vector<QByteArray> &texts)
-{
-    std::vector<char *> array;
-    array.reserve(texts.size() + 1);
-    for (QByteArray &text : texts)
-        array.push_back(text.data());
-    array.push_back(nullptr);
-    return array;
-}
-
 // Runs git to its end in a session of its own: `input` written to its standard input (none: the
 // null device), standard output and error handed to `take` piece by piece as git writes them. The
 // exit code, or -1 when git died of a signal. posix_spawn and plain reads of the pipe rather than
@@ -82,8 +69,6 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
     argumentBytes.reserve(size_t(arguments.size()) + 1);
     for (const QString &argument : arguments)
         argumentBytes.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv = execArray(argumentBytes);
-    std::vector<char *> envp = execArray(environment);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -104,29 +89,11 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
             throw failedStart(errno);
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inputReader.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outputWriter.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outputWriter.get(), STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // A new session has no controlling terminal, so neither git nor ssh can open /dev/tty to ask.
-    // The pool thread's blocked signals and the application's ignored SIGPIPE are not git's.
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
-        throw failedStart(spawned);
+    const pid_t pid = ChildProcess::spawn(
+        std::move(argumentBytes), &environment, { inputReader.get(), outputWriter.get(), outputWriter.get() }, true);
+    if (pid < 0)
+        throw failedStart(-pid);
     inputReader.reset();
     outputWriter.reset();
     if (input && input->isEmpty())
@@ -134,8 +101,7 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
 
     // A process that git leaves behind may hold the output open: git's own end is its exit.
     UniqueFd exited(int(::syscall(SYS_pidfd_open, pid, 0)));
-    sigset_t previousMask;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    const ChildProcess::PipeSignalHold held;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qsizetype written = 0;
     bool draining = false;
@@ -176,14 +142,7 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
             draining = true;
     }
     inputWriter.reset();
-    const timespec noWait {};
-    if (!sigismember(&previousMask, SIGPIPE)) {
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) >= 0 || errno == EINTR) { }
-    }
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ChildProcess::waitForExit(pid);
 }
 
 } // namespace

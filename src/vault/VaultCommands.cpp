@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/ChildProcess.h"
 #include "platform/MountTable.h"
 #include "platform/NativeNames.h"
 #include "platform/NumberedName.h"
@@ -14,18 +15,11 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -111,43 +105,19 @@ private:
     UniqueFd m_err;
 };
 
-// Writes the whole of `bytes` to a pipe whose reader may already have exited: SIGPIPE is held
-// back for this thread and a pending one is taken, so the process survives and the exit status
-// judges the run.
+// Writes the whole of `bytes` to a pipe whose reader may already have exited.
 void writeIgnoringClosedReader(int fd, const QByteArray &bytes)
 {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const ChildProcess::PipeSignalHold held;
     qsizetype done = 0;
-    bool brokenPipe = false;
     while (done < bytes.size()) {
         const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (wrote < 0 && errno == EINTR)
             continue;
-        if (wrote < 0) {
-            brokenPipe = errno == EPIPE;
+        if (wrote < 0)
             break;
-        }
         done += wrote;
     }
-    if (brokenPipe && !sigismember(&previous, SIGPIPE)) {
-        const timespec noWait {};
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) { }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-int waitForExit(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 QString toolName(const QString &program)
@@ -198,35 +168,14 @@ QByteArray run(const QString &program, const QStringList &arguments, const std::
             throw AppError(systemErrorText(errno));
     }
 
-    const QByteArray programPath = program.toLocal8Bit();
-    std::vector<QByteArray> argumentBytes;
-    argumentBytes.push_back(programPath);
+    std::vector<QByteArray> argumentBytes { program.toLocal8Bit() };
     for (const QString &argument : arguments)
         argumentBytes.push_back(NativeNames::encode(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, files.out(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, files.err(), STDERR_FILENO);
-    // The pool thread's blocked signals are no business of the tool's.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, programPath.constData(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
+    const pid_t pid
+        = ChildProcess::spawn(std::move(argumentBytes), nullptr, { input.get(), files.out(), files.err() }, false);
+    if (pid < 0)
         throw AppError(
-            VaultCommandTexts::tr("%1 could not be started: %2").arg(toolName(program), systemErrorText(spawned)));
+            VaultCommandTexts::tr("%1 could not be started: %2").arg(toolName(program), systemErrorText(-pid)));
     input.reset();
 
     if (password) {
@@ -236,7 +185,7 @@ QByteArray run(const QString &program, const QStringList &arguments, const std::
         bytes.fill('\0');
         passwordWriter.reset();
     }
-    const int status = waitForExit(pid);
+    const int status = ChildProcess::waitForExit(pid);
     const QByteArray output = OutputFiles::readAll(files.out());
     if (status == 0)
         return output;
