@@ -20,6 +20,9 @@
 
 namespace {
 
+// How much of the end of a read output a failure's message holds.
+constexpr qsizetype readFailureTextLimit = 16 * 1024;
+
 // The application's environment as it came, byte for byte (a value need not be UTF-8), with
 // `forced` in place of any variable of the same name.
 std::vector<QByteArray> environmentWith(const std::vector<std::pair<QByteArray, QByteArray>> &forced)
@@ -169,10 +172,23 @@ GitCommands::ByteOutcome GitCommands::executeForBytes(const QStringList &argumen
     fullArguments += arguments;
     ByteOutcome outcome;
     outcome.exitCode = spawnGit(fullArguments, environmentFor(caller, overrides), input, [&](QByteArrayView piece) {
-        if (read)
-            read(piece);
+        if (!read) {
+            outcome.output += piece;
+            return;
+        }
+        read(piece);
+        // The reader has the output; only its end is kept, for a failure's message, which git
+        // writes last; a long output is never held whole.
         outcome.output += piece;
+        if (outcome.output.size() > 2 * readFailureTextLimit)
+            outcome.output.remove(0, outcome.output.size() - readFailureTextLimit);
     });
+    if (read && outcome.output.size() > readFailureTextLimit) {
+        qsizetype start = outcome.output.size() - readFailureTextLimit;
+        while (start < outcome.output.size() && (outcome.output[start] & 0xC0) == 0x80)
+            ++start; // not inside a UTF-8 sequence
+        outcome.output.remove(0, start);
+    }
     return outcome;
 }
 

@@ -56,7 +56,7 @@ public:
     static QString run(const QStringList &arguments, Caller caller = Caller::User,
         const QList<GitConfigOverride> &overrides = {}, const std::optional<QByteArray> &input = std::nullopt);
     // As run(), the output handed undecoded to `read` piece by piece as git writes it, so that a
-    // long output is parsed while git still runs. A failure's message is the whole output.
+    // long output is parsed while git still runs. A failure's message is the output's last 16 KiB.
     static void runReadingOutput(const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides,
         const std::function<void(QByteArrayView)> &read);
 
@@ -145,7 +145,8 @@ private:
         int exitCode = 0;
         QByteArray output;
     };
-    // As execute(), the output undecoded; each piece also goes to `read`, if given, as it comes.
+    // As execute(), the output undecoded; with a `read`, each piece goes to it as it comes and only
+    // the output's end is kept.
     static ByteOutcome executeForBytes(const QStringList &arguments, Caller caller,
         const QList<GitConfigOverride> &overrides, const std::optional<QByteArray> &input,
         const std::function<void(QByteArrayView)> &read = {});
