@@ -125,8 +125,9 @@ TEST(GitChangeOrder, GitsByteOrderOfManyFoldersComesOutByNumber)
         }
     }
     std::sort(reported.begin(), reported.end());
-    // One path twice keeps git's order of its records, also where the parts meet.
-    for (const qsizetype twice : { qsizetype(300), qsizetype(2047) }) {
+    // One path twice keeps git's order of its records, also where the parts meet (the second pair
+    // is records 1023 and 1024).
+    for (const qsizetype twice : { qsizetype(300), qsizetype(1022) }) {
         const QString path = QString::fromUtf8(reported[twice].mid(3));
         reported[twice] = QByteArrayLiteral(" M ") + path.toUtf8();
         reported.insert(twice + 1, QByteArrayLiteral("A  ") + path.toUtf8());
@@ -139,11 +140,38 @@ TEST(GitChangeOrder, GitsByteOrderOfManyFoldersComesOutByNumber)
         reader.read(QByteArrayView(output).sliced(at, std::min<qsizetype>(4096, output.size() - at)));
     for (const QList<GitFileChange> &changes : { parsePorcelainStatus(output), reader.finish() }) {
         ASSERT_EQ(pathsOf(changes), expected);
-        for (const qsizetype twice : { qsizetype(300), qsizetype(2047) }) {
+        for (const qsizetype twice : { qsizetype(300), qsizetype(1022) }) {
             const QString path = QString::fromUtf8(reported[twice].mid(3));
             const qsizetype first = pathsOf(changes).indexOf(path);
             EXPECT_EQ(changes[first].workTreeStatus, u'M') << path.toStdString();
             EXPECT_EQ(changes[first + 1].indexStatus, u'A') << path.toStdString();
+        }
+    }
+}
+
+TEST(GitPorcelainReader, ARenameKeepsItsOriginalPathWhereverTheOutputIsDivided)
+{
+    // Thousands of records are read in parts; a rename at each place around the first part's end
+    // still takes the record after it, and the record after that is a change of its own.
+    for (int renamed = 1020; renamed <= 1026; ++renamed) {
+        QList<QByteArray> records;
+        for (int i = 0; i < 1500; ++i) {
+            const QByteArray path = QByteArrayLiteral("f") + QByteArray::number(10000 + i);
+            records << (i == renamed ? QByteArrayLiteral("R  ") + path : QByteArrayLiteral("?? ") + path);
+            if (i == renamed)
+                records << QByteArrayLiteral("old name");
+        }
+        const QByteArray output = records.join('\0') + '\0';
+        GitPorcelainReader reader;
+        for (qsizetype at = 0; at < output.size(); at += 1000)
+            reader.read(QByteArrayView(output).sliced(at, std::min<qsizetype>(1000, output.size() - at)));
+        const QList<GitFileChange> changes = reader.finish();
+        ASSERT_EQ(changes.size(), 1500) << renamed;
+        for (qsizetype i = 0; i < changes.size(); ++i) {
+            ASSERT_EQ(changes[i].path, QStringLiteral("f%1").arg(10000 + i)) << renamed;
+            EXPECT_EQ(changes[i].originalPath,
+                i == renamed ? std::optional(QStringLiteral("old name")) : std::optional<QString>())
+                << renamed << " " << i;
         }
     }
 }
