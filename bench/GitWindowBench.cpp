@@ -3,7 +3,8 @@
 // `git status --porcelain=v1 -z -uall`; selecting all and pressing "Stage" until the reload after
 // it ended, against `git add --pathspec-from-file=- --pathspec-file-nul` with those paths (and
 // `git add -A`, for information). The index is reset between rounds.
-// Usage: git_window_bench WORK_TREE_FOLDER [ROUNDS]; a missing folder is made.
+// Usage: git_window_bench WORK_TREE_FOLDER [ROUNDS]; a missing folder is made. The showing is timed
+// in three times as many rounds, at least 15.
 #include "EventLoopWait.h"
 #include "GitBenchTrees.h"
 #include "PaintCounter.h"
@@ -150,7 +151,9 @@ int main(int argc, char **argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (!QDir(root).exists())
         makeTwentyThousandChanges(root);
-    benchShow(root, rounds);
+    // A showing costs a twentieth of a second and varies by a fifth between rounds: more rounds make
+    // its median steady.
+    benchShow(root, std::max(rounds * 3, 15));
     benchStage(root, rounds);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -113,8 +114,11 @@ GitToolsView::GitToolsView(const QUrl &location, std::function<void()> onReposit
 {
     // The window is built to be shown: git reads while its widgets are made, and the first showing
     // starts no second load. What the load publishes arrives through the event loop, once the
-    // widgets below are bound to the model.
+    // widgets below are bound to the model. The scheduler often queues the woken reading thread
+    // behind this one on the same core, so git started only once the widgets were made (2-3 ms
+    // later, of about 50 until the rows show): this thread gives way once first.
     m_model->refresh();
+    QThread::yieldCurrentThread();
     m_loadedForFirstShow = true;
     setWindowTitle(tr("Git"));
     setMinimumSize(gitWindowMinimumWidth, gitWindowMinimumHeight);
