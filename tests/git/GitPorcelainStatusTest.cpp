@@ -127,7 +127,7 @@ TEST(GitChangeOrder, GitsByteOrderOfManyFoldersComesOutByNumber)
     std::sort(reported.begin(), reported.end());
     // One path twice keeps git's order of its records, also where the parts meet (the second pair
     // is records 1023 and 1024).
-    for (const qsizetype twice : { qsizetype(300), qsizetype(1022) }) {
+    for (const qsizetype twice : { qsizetype(300), qsizetype(1023) }) {
         const QString path = QString::fromUtf8(reported[twice].mid(3));
         reported[twice] = QByteArrayLiteral(" M ") + path.toUtf8();
         reported.insert(twice + 1, QByteArrayLiteral("A  ") + path.toUtf8());
@@ -140,7 +140,7 @@ TEST(GitChangeOrder, GitsByteOrderOfManyFoldersComesOutByNumber)
         reader.read(QByteArrayView(output).sliced(at, std::min<qsizetype>(4096, output.size() - at)));
     for (const QList<GitFileChange> &changes : { parsePorcelainStatus(output), reader.finish() }) {
         ASSERT_EQ(pathsOf(changes), expected);
-        for (const qsizetype twice : { qsizetype(300), qsizetype(1022) }) {
+        for (const qsizetype twice : { qsizetype(300), qsizetype(1023) }) {
             const QString path = QString::fromUtf8(reported[twice].mid(3));
             const qsizetype first = pathsOf(changes).indexOf(path);
             EXPECT_EQ(changes[first].workTreeStatus, u'M') << path.toStdString();
