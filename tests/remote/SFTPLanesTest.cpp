@@ -106,25 +106,35 @@ protected:
     // moment `sidecar` shows that it began, the lane's from the moment the lane starts: the lane then
     // takes its part of the file, asks its stopped server for the file and waits. Its server is
     // killed, and the session goes on. Returns the transfer's failure text, empty on success.
-    QString transferWithLaneKilledInItsPart(QCoro::Task<void> transfer, const std::function<QString()> &sidecar)
+    // On a loaded machine the session can move the whole file before it is held, and the lane then
+    // has nothing left to lose: such a run says nothing, so `result` is removed and it runs again.
+    QString transferWithLaneKilledInItsPart(const std::function<QCoro::Task<void>()> &transfer,
+        const std::function<QString()> &sidecar, const QString &result)
     {
-        bool laneHeld = false;
-        onLaneStart = [&] {
-            server->pauseNewestConnection();
-            laneHeld = true;
-        };
-        const BackgroundTransfer running(std::move(transfer));
-        EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
-        server->pauseOldestConnection();
-        EXPECT_TRUE(waitUntil([&] { return running.finished || laneHeld; }, 30000));
-        // Time for the lane to take its part; taking it needs no server.
-        waitUntil([] { return false; }, 1000);
-        EXPECT_FALSE(running.finished) << "the session moved the whole file before it was held";
-        server->killNewestConnection();
-        server->resumeOldestConnection();
-        EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
-        onLaneStart = nullptr;
-        return running.failure;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            bool laneHeld = false;
+            onLaneStart = [&] {
+                server->pauseNewestConnection();
+                laneHeld = true;
+            };
+            const BackgroundTransfer running(transfer());
+            EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
+            server->pauseOldestConnection();
+            EXPECT_TRUE(waitUntil([&] { return running.finished || laneHeld; }, 30000));
+            // Time for the lane to take its part; taking it needs no server.
+            waitUntil([] { return false; }, 1000);
+            const bool saidNothing = running.finished && running.failure.isEmpty();
+            if (!saidNothing || laneHeld) // after such a run, the lane that came too late
+                server->killNewestConnection();
+            server->resumeOldestConnection();
+            EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
+            onLaneStart = nullptr;
+            if (!saidNothing)
+                return running.failure;
+            QFile::remove(result);
+        }
+        ADD_FAILURE() << "the session moved the whole file before it was held, in every run";
+        return {};
     }
 
     static QString uploadSidecar(const QString &folder) { return entryContaining(folder, ".corvalent-upload-"); }
@@ -184,14 +194,16 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
 
-    const QString down = transferWithLaneKilledInItsPart(
-        manager->downloadItem(at("big.bin"), local("down.bin")), [&] { return downloadSidecar(tree.path()); });
+    const QString down
+        = transferWithLaneKilledInItsPart([&] { return manager->downloadItem(at("big.bin"), local("down.bin")); },
+            [&] { return downloadSidecar(tree.path()); }, tree.path("down.bin"));
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
     writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
-    const QString up = transferWithLaneKilledInItsPart(
-        manager->uploadItem(local("up.bin"), at("up.bin")), [&] { return uploadSidecar(root); });
+    const QString up
+        = transferWithLaneKilledInItsPart([&] { return manager->uploadItem(local("up.bin"), at("up.bin")); },
+            [&] { return uploadSidecar(root); }, root + "/up.bin");
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
     EXPECT_EQ(entryNames(root), QStringList({ "big.bin" }));
