@@ -6,6 +6,7 @@
 #include "git/GitStatusBadge.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
+#include "platform/NativeNames.h"
 #include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -82,7 +83,8 @@ protected:
         painter->setFont(option.font);
         painter->setPen(colors.text);
         const int left = badgeRect.right() + 1 + changeRowSpacing;
-        const QString path = option.fontMetrics.elidedText(change.path, Qt::ElideMiddle, right - left);
+        const QString path
+            = option.fontMetrics.elidedText(NativeNames::displayed(change.path), Qt::ElideMiddle, right - left);
         painter->drawText(
             QRect(left, content.top(), right - left, content.height()), Qt::AlignVCenter | Qt::AlignLeft, path);
         painter->restore();

@@ -5,10 +5,10 @@
 #include "platform/AppError.h"
 #include "platform/ChildProcess.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
 #include "platform/UniqueFd.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -68,10 +68,11 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
     const auto failedStart = [](int error) {
         return AppError(GitCommands::tr("Git could not be started: %1").arg(systemErrorText(error)));
     };
-    std::vector<QByteArray> argumentBytes { QFile::encodeName(GitCommands::executable()) };
+    std::vector<QByteArray> argumentBytes { NativeNames::encode(GitCommands::executable()) };
     argumentBytes.reserve(size_t(arguments.size()) + 1);
+    // A path argument names the very bytes the file system listed, also when they are not UTF-8.
     for (const QString &argument : arguments)
-        argumentBytes.push_back(QFile::encodeName(argument));
+        argumentBytes.push_back(NativeNames::encode(argument));
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)

@@ -8,6 +8,7 @@
 
 // One changed path of a work tree, as a line of git's short status gives it.
 struct GitFileChange {
+    // Path texts (NativeNames.h): git's bytes, shown through NativeNames::displayed.
     QString path; // relative to the work tree's root, "/" between components; a rename's new path
     std::optional<QString> originalPath; // the path a rename or copy came from
     QChar indexStatus; // first status column (staged side): ' ', 'M', 'A', 'D', 'R', 'C', 'U', '?', ...

@@ -2,6 +2,7 @@
 
 #include "git/GitChangeOrder.h"
 #include "git/GitFileChange.h"
+#include "platform/NativeNames.h"
 #include "platform/ParallelWork.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -50,7 +51,7 @@ QList<GitFileChange> changesIn(QByteArrayView entries)
     bool awaitsOriginalPath = false;
     forEachRecord(entries, 0, [&](QByteArrayView record) {
         if (std::exchange(awaitsOriginalPath, false)) {
-            changes.last().originalPath = QString::fromUtf8(record);
+            changes.last().originalPath = NativeNames::decode(record);
             return;
         }
         if (!isChangeRecord(record))
@@ -58,7 +59,7 @@ QList<GitFileChange> changesIn(QByteArrayView entries)
         GitFileChange change;
         change.indexStatus = QChar::fromLatin1(record[0]);
         change.workTreeStatus = QChar::fromLatin1(record[1]);
-        change.path = QString::fromUtf8(record.sliced(3));
+        change.path = NativeNames::decode(record.sliced(3));
         awaitsOriginalPath = isRenameOrCopy(record);
         changes.append(std::move(change));
     });

@@ -14,9 +14,9 @@
 
 // The records of `git status --porcelain=v1 -z` in path order (GitChangeOrder.h). Records that
 // are too short or lack the blank after the two status letters are skipped; a rename or copy takes
-// the record after it as its original path. Never fails. Only the paths become texts: for 20,000
-// changes, decoding the whole output and splitting it into texts cost more than the rest of the
-// parse.
+// the record after it as its original path. Never fails. Paths are path texts (NativeNames.h): a
+// name that is not UTF-8 keeps its bytes. Only the paths become texts: for 20,000 changes,
+// decoding the whole output and splitting it into texts cost more than the rest of the parse.
 QList<GitFileChange> parsePorcelainStatus(QByteArrayView output);
 
 // The first record of `git status --porcelain=v1 --branch`, which names HEAD's branch, its upstream

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NativeNames.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -8,7 +10,8 @@
 #include <QVariant>
 
 // The rows of one of the git window's lists: records of one kind, each known by a key (a change's
-// path, a branch's name, ...). The display role is the key, `recordRole` the record.
+// path, a branch's name, ...). The display role is the key, the accessible text the key as the
+// user reads it (a path's undecodable bytes as U+FFFD), `recordRole` the record.
 //
 // setRecords() changes the rows in place: rows whose keys stay keep their place (a change of their
 // record is one dataChanged over all rows), the others are removed and inserted as contiguous
@@ -32,8 +35,10 @@ public:
     {
         if (!index.isValid() || index.row() >= m_records.size())
             return {};
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        if (role == Qt::DisplayRole)
             return key(index.row());
+        if (role == Qt::AccessibleTextRole)
+            return NativeNames::displayed(key(index.row()));
         if (role == recordRole)
             return QVariant::fromValue(m_records.at(index.row()));
         return {};

@@ -1,6 +1,7 @@
 #include "git/GitUntrackedRemoval.h"
 
 #include "git/GitCommandError.h"
+#include "platform/NativeNames.h"
 #include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,8 @@ namespace {
 
 [[noreturn]] void failRemoval(int error, const QString &path)
 {
-    throw AppError(
-        QCoreApplication::translate("GitCommands", "“%1” could not be removed: %2").arg(path, systemErrorText(error)));
+    throw AppError(QCoreApplication::translate("GitCommands", "“%1” could not be removed: %2")
+                       .arg(NativeNames::displayed(path), systemErrorText(error)));
 }
 
 [[noreturn]] void refuseOutside()
@@ -65,9 +66,9 @@ void removeFolderAt(int parent, const QByteArray &name, const QString &path)
     if (holdsRepository(folder.get()))
         throw GitCommandError(
             QCoreApplication::translate("GitCommands", "“%1” holds a Git repository of its own and was not removed.")
-                .arg(path));
+                .arg(NativeNames::displayed(path)));
     for (const QByteArray &entry : entriesOf(folder.get(), path)) {
-        const QString entryPath = path + QLatin1Char('/') + QString::fromUtf8(entry);
+        const QString entryPath = path + QLatin1Char('/') + NativeNames::decode(entry);
         struct stat status;
         if (::fstatat(folder.get(), entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             failRemoval(errno, entryPath);
@@ -91,11 +92,11 @@ void removeUntrackedItem(const QString &rootPath, const QString &relativePath)
         if (component == QLatin1String(".") || component == QLatin1String(".."))
             refuseOutside();
     }
-    UniqueFd folder(::open(rootPath.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(NativeNames::encode(rootPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid())
         failRemoval(errno, relativePath);
     for (qsizetype i = 0; i + 1 < components.size(); ++i) {
-        UniqueFd inner = openFolderAt(folder.get(), components[i].toUtf8());
+        UniqueFd inner = openFolderAt(folder.get(), NativeNames::encode(components[i]));
         if (!inner.isValid()) {
             // A link on the way leads elsewhere: what lies behind it is not this work tree's.
             if (errno == ELOOP || errno == ENOTDIR)
@@ -104,7 +105,7 @@ void removeUntrackedItem(const QString &rootPath, const QString &relativePath)
         }
         folder = std::move(inner);
     }
-    const QByteArray name = components.last().toUtf8();
+    const QByteArray name = NativeNames::encode(components.last());
     struct stat status;
     if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         failRemoval(errno, relativePath);

@@ -2,6 +2,7 @@
 #include "git/GitCommands.h"
 #include "git/GitUntrackedRemoval.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
 
 #include <QSet>
 
@@ -22,7 +23,7 @@ QByteArray nulSeparated(const QStringList &paths)
 {
     QByteArray bytes;
     for (const QString &path : paths) {
-        bytes += path.toUtf8();
+        bytes += NativeNames::encode(path);
         bytes += '\0';
     }
     return bytes;

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 GitRepositoryFixture::GitRepositoryFixture(const QString &folderName)
     : m_root(m_tree.makeFolder(folderName))
 {
@@ -16,6 +20,11 @@ GitRepositoryFixture::GitRepositoryFixture(const QString &folderName)
 }
 
 QString GitRepositoryFixture::git(const QStringList &arguments, bool mayFail, const QString &folder) const
+{
+    return QString::fromUtf8(runGit(arguments, mayFail, folder));
+}
+
+QByteArray GitRepositoryFixture::runGit(const QStringList &arguments, bool mayFail, const QString &folder) const
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -32,12 +41,40 @@ QString GitRepositoryFixture::git(const QStringList &arguments, bool mayFail, co
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral("/usr/bin/git"), arguments);
     process.waitForFinished(-1);
-    const QString output = QString::fromUtf8(process.readAll());
+    const QByteArray output = process.readAll();
     if (!mayFail) {
         EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
                                          << output.toStdString();
     }
     return output;
+}
+
+void GitRepositoryFixture::writeNamedBytes(const QByteArray &relative, const QByteArray &contents)
+{
+    const QByteArray path = QFile::encodeName(m_root) + '/' + relative;
+    for (qsizetype slash = path.indexOf('/', m_root.size() + 1); slash >= 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0755);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    const ssize_t written = ::write(fd, contents.constData(), size_t(contents.size()));
+    ::close(fd);
+    ASSERT_EQ(written, contents.size());
+}
+
+QByteArray GitRepositoryFixture::readNamedBytes(const QByteArray &relative) const
+{
+    QFile file;
+    const int fd = ::open((QFile::encodeName(m_root) + '/' + relative).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "(missing)";
+    return file.readAll();
+}
+
+QByteArray GitRepositoryFixture::rawStatus() const
+{
+    return runGit(
+        { QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"), QStringLiteral("-uall") },
+        false, {});
 }
 
 void GitRepositoryFixture::write(const QString &relative, const QByteArray &contents)

@@ -22,6 +22,12 @@ public:
     // `mayFail`. Returns standard output and error together.
     QString git(const QStringList &arguments, bool mayFail = false, const QString &folder = {}) const;
     void write(const QString &relative, const QByteArray &contents);
+    // As write(), the path given as its bytes, which need not be UTF-8; folders on the way are made.
+    void writeNamedBytes(const QByteArray &relative, const QByteArray &contents);
+    // The bytes of the file at `relative` (bytes, as above); "(missing)" when it cannot be read.
+    QByteArray readNamedBytes(const QByteArray &relative) const;
+    // `git status --porcelain=v1 -z -uall` as git writes it: names keep their bytes.
+    QByteArray rawStatus() const;
     void commitAll(const QString &message);
     // One commit on main, and a branch "other" whose commit changes the same line of shared.txt as
     // the next commit on main: merging, rebasing or cherry-picking it stops on a conflict. Ends on
@@ -33,6 +39,8 @@ public:
     QString statusOf(const QString &relative) const;
 
 private:
+    QByteArray runGit(const QStringList &arguments, bool mayFail, const QString &folder) const;
+
     TempTree m_tree;
     QString m_root;
 };

@@ -10,6 +10,7 @@
 #include "git/GitToolsView.h"
 #include "git/GitViewParts.h"
 #include "pane/PaneViewModel.h"
+#include "platform/NativeNames.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/bars/CommandButton.h"
 #include "views/pane/bars/PaneCommandBar.h"
@@ -158,6 +159,50 @@ TEST(GitChangesTab, CommitNeedsAMessageAndAStagedChangeAndLandsInTheHistory)
     EXPECT_EQ(tab.list()->model()->rowCount(), 0);
     EXPECT_FALSE(tab.commitButton()->isEnabled());
     EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Second"));
+}
+
+TEST(GitChangesTab, NamesThatAreNotUTF8ShowTheirDiffAndSelectAllStagesAndCommitsThem)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.writeNamedBytes("bad\xff.txt", "committed\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.writeNamedBytes("bad\xff.txt", "edited\n");
+    repository.writeNamedBytes("new-\xfe.txt", "new\n");
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+    const QString bad = NativeNames::decode("bad\xff.txt");
+    const QString added = NativeNames::decode("new-\xfe.txt");
+    ASSERT_EQ(tab.list()->model()->rowCount(), 2);
+    // The user reads a replacement character where the byte is.
+    EXPECT_EQ(
+        drawnTexts(tab.list(), bad), (QStringList { QStringLiteral("Modified"), QStringLiteral("bad\uFFFD.txt") }));
+    EXPECT_EQ(
+        tab.list()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("new-\uFFFD.txt"));
+
+    harness.selectRows({ bad });
+    ASSERT_TRUE(waitUntil([&] { return tab.diffView()->toPlainText().contains(QStringLiteral("+edited")); }))
+        << tab.diffView()->toPlainText().toStdString();
+
+    tab.list()->setFocus();
+    QTest::keySequence(tab.list(), QKeySequence::SelectAll);
+    EXPECT_EQ(harness.model().selection(), (QSet<QString> { bad, added }));
+    tab.stageButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.rawStatus(), QByteArray("M  bad\xff.txt\0A  new-\xfe.txt\0", 25));
+    EXPECT_EQ(drawnTexts(tab.list(), added),
+        (QStringList { QStringLiteral("Added"), QStringLiteral("Staged"), QStringLiteral("new-\uFFFD.txt") }));
+
+    tab.commitMessageEdit()->setFocus();
+    QTest::keyClicks(tab.commitMessageEdit(), QStringLiteral("Odd names"));
+    tab.commitButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.rawStatus(), QByteArray());
+    EXPECT_EQ(tab.list()->model()->rowCount(), 0);
+    EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Odd names"));
 }
 
 TEST(GitChangesTab, DiscardAsksFirstAndCancelKeepsEverything)

@@ -2,6 +2,7 @@
 
 #include "git/GitCommandError.h"
 #include "git/GitCommands.h"
+#include "platform/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,46 @@ TEST(GitWorkTreeCommands, PathsAreLiteralNeverPatterns)
     EXPECT_EQ(repository.statusOf(QStringLiteral(":(glob)x")), QStringLiteral("A "));
     EXPECT_EQ(repository.statusOf(QStringLiteral("notes.txt")), QStringLiteral("??"));
     EXPECT_EQ(repository.statusOf(QStringLiteral("x")), QStringLiteral("??"));
+}
+
+// Names that are not UTF-8 keep git's bytes from the status through every command.
+TEST(GitWorkTreeCommands, NamesThatAreNotUTF8AreListedDiffedStagedUnstagedCommittedAndDiscarded)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.writeNamedBytes("bad\xff.txt", "committed\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.writeNamedBytes("bad\xff.txt", "edited\n");
+    repository.writeNamedBytes("new-\xfe.txt", "new\n");
+    repository.writeNamedBytes("deep\xfd/inner\xfc.txt", "inner\n");
+    GitRepositorySnapshot snapshot = repository.snapshot();
+    QList<QByteArray> listed;
+    for (const GitFileChange &change : snapshot.changes())
+        listed << NativeNames::encode(change.path);
+    ASSERT_EQ(listed, (QList<QByteArray> { "bad\xff.txt", "deep\xfd/inner\xfc.txt", "new-\xfe.txt" }));
+    const GitFileChange edited = snapshot.changes().first();
+
+    const QString diff = awaitTask(GitCommands::diff(edited, snapshot));
+    EXPECT_TRUE(diff.contains(QLatin1String("-committed\n+edited\n"))) << diff.toStdString();
+
+    awaitTask(GitCommands::stage(snapshot.changes(), snapshot));
+    EXPECT_EQ(repository.rawStatus(), QByteArray("M  bad\xff.txt\0A  deep\xfd/inner\xfc.txt\0A  new-\xfe.txt\0", 45));
+    snapshot = repository.snapshot();
+    awaitTask(GitCommands::unstage({ snapshot.changes().first(), snapshot.changes().last() }, snapshot));
+    EXPECT_EQ(repository.rawStatus(), QByteArray(" M bad\xff.txt\0A  deep\xfd/inner\xfc.txt\0?? new-\xfe.txt\0", 45));
+
+    snapshot = repository.snapshot();
+    awaitTask(GitCommands::stage(snapshot.changes(), snapshot));
+    awaitTask(GitCommands::commit(QStringLiteral("second"), snapshot));
+    EXPECT_EQ(repository.rawStatus(), QByteArray());
+
+    repository.writeNamedBytes("bad\xff.txt", "edited again\n");
+    repository.writeNamedBytes("untracked\xfb/x\xfa", "x");
+    snapshot = repository.snapshot();
+    awaitTask(GitCommands::discard(snapshot.changes(), snapshot));
+    EXPECT_EQ(repository.rawStatus(), QByteArray());
+    EXPECT_EQ(repository.readNamedBytes("bad\xff.txt"), QByteArray("edited\n"));
+    EXPECT_EQ(repository.readNamedBytes("untracked\xfb/x\xfa"), QByteArray("(missing)"));
 }
 
 TEST(GitWorkTreeCommands, AnEditedRenameStagesAndUnstagesWithBothPaths)
