@@ -127,6 +127,8 @@ GitSyncTab::GitSyncTab(GitToolsModel &model, std::function<void()> confirmRemove
              &GitToolsModel::newRemoteURLChanged, &GitToolsModel::snapshotChanged })
         connect(&m_model, signal, this, &GitSyncTab::updateControls);
     m_rows->setRecords(m_model.remotes());
+    // The tab is made on its first showing, after a reload may already have selected a remote.
+    m_model.fillRemoteFields();
     updateControls();
 }
 

@@ -14,8 +14,9 @@ class QPushButton;
 
 // The Sync tab: the remotes with their fetch and push addresses; Fetch, Pull (Fast-forward) and
 // Push; a name and a URL to add a remote or re-point the selected one, and Remove, which only
-// asks the window to confirm. The selected remote is the model's selected name both ways, and each
-// new selection fills both fields from it. No credentials are asked for: git uses its own.
+// asks the window to confirm. The selected remote is the model's selected name both ways; the
+// selection when the tab is made, and each new one, fill both fields from it. No credentials are asked for: git uses
+// its own.
 class GitSyncTab : public QWidget {
     Q_OBJECT
 public:

@@ -199,6 +199,28 @@ TEST(GitSyncTab, AddRemotesPublishWithoutAnUpstreamFillTheFieldsOnAClickAndRemov
     EXPECT_FALSE(repository.git({ QStringLiteral("remote") }).contains(QStringLiteral("origin")));
 }
 
+TEST(GitSyncTab, MadeAfterTheFirstReloadItShowsTheSelectedRemotesNameAndURL)
+{
+    configureTestGitHome();
+    TempTree tree;
+    const QString upstream = tree.path(QStringLiteral("upstream.git"));
+    makeBareRepository(upstream);
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.git({ QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("upstream"), upstream });
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    ASSERT_EQ(harness.model().selectedRemoteName(), QStringLiteral("upstream"));
+
+    harness.window->setSelectedTab(GitToolTab::sync);
+    GitSyncTab *sync = harness.window->syncTab();
+    EXPECT_EQ(selectedKey(sync->list()), QStringLiteral("upstream"));
+    EXPECT_EQ(sync->nameField()->text(), QStringLiteral("upstream"));
+    EXPECT_EQ(sync->urlField()->text(), upstream);
+    EXPECT_TRUE(sync->updateButton()->isEnabled());
+}
+
 TEST(GitStashTab, ACleanTreeCannotStashAndADropAsksFirst)
 {
     configureTestGitHome();
