@@ -2,6 +2,8 @@
 
 #include "git/GitToolsModel.h"
 
+#include "support/UnprivilegedUser.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -317,6 +319,61 @@ TEST(GitToolsModel, TheGitIgnoreIsCreatedReplacedInItsModeAndNeverSavedOverWhenU
         QStringLiteral("“.gitignore” was not saved, because it could not be read: The file is not UTF-8 text."));
     EXPECT_FALSE(reopened.isSavingGitIgnore());
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral(".gitignore"))), QByteArray("caf\xe9\n"));
+}
+
+TEST(GitToolsModel, AGitIgnoreTheUserMayNotReadIsShownEmptyAndNeverSavedOver)
+{
+    runAsUnprivilegedUser([] {
+        GitRepositoryFixture repository;
+        repository.write(QStringLiteral(".gitignore"), "secret/\n");
+        const QString gitIgnore = repository.path(QStringLiteral(".gitignore"));
+        ASSERT_TRUE(QFile::setPermissions(gitIgnore, QFileDevice::WriteOwner));
+        GitToolsModel model(QUrl::fromLocalFile(repository.root()));
+        model.setGitIgnoreText(QStringLiteral("typed early\n"));
+        ASSERT_TRUE(reloaded(model));
+        EXPECT_EQ(model.gitIgnoreText(), QString());
+
+        model.setGitIgnoreText(QStringLiteral("replacement\n"));
+        model.saveGitIgnore();
+        EXPECT_EQ(model.errorMessage(),
+            QStringLiteral("“.gitignore” was not saved, because it could not be read: Permission denied"));
+        EXPECT_FALSE(model.isSavingGitIgnore());
+        ASSERT_TRUE(QFile::setPermissions(gitIgnore, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(fileBytes(gitIgnore), QByteArray("secret/\n"));
+    });
+}
+
+TEST(GitToolsModel, ADiscardThatCannotRemoveAnItemNamesItAndKeepsThoseAfterIt)
+{
+    runAsUnprivilegedUser([] {
+        GitRepositoryFixture repository;
+        repository.write(QStringLiteral("tracked.txt"), "committed\n");
+        repository.commitAll(QStringLiteral("first"));
+        repository.write(QStringLiteral("tracked.txt"), "edited\n");
+        repository.write(QStringLiteral("earlier.txt"), "e");
+        repository.write(QStringLiteral("locked/inside.txt"), "i");
+        repository.write(QStringLiteral("zz later.txt"), "z");
+        const QString locked = repository.path(QStringLiteral("locked"));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        GitToolsModel model(QUrl::fromLocalFile(repository.root()));
+        ASSERT_TRUE(reloaded(model));
+        const QStringList all = changedPaths(model);
+        ASSERT_EQ(all,
+            (QStringList { QStringLiteral("earlier.txt"), QStringLiteral("locked/inside.txt"),
+                QStringLiteral("tracked.txt"), QStringLiteral("zz later.txt") }));
+        model.setSelection(QSet<QString>(all.begin(), all.end()));
+
+        model.discardSelection();
+        ASSERT_TRUE(idle(model));
+        EXPECT_EQ(model.errorMessage(), QStringLiteral("“locked/inside.txt” could not be removed: Permission denied"));
+        EXPECT_EQ(fileBytes(repository.path(QStringLiteral("tracked.txt"))), QByteArray("committed\n"));
+        EXPECT_FALSE(QFileInfo::exists(repository.path(QStringLiteral("earlier.txt"))));
+        EXPECT_EQ(fileBytes(repository.path(QStringLiteral("locked/inside.txt"))), QByteArray("i"));
+        EXPECT_EQ(fileBytes(repository.path(QStringLiteral("zz later.txt"))), QByteArray("z"));
+        EXPECT_EQ(
+            changedPaths(model), (QStringList { QStringLiteral("locked/inside.txt"), QStringLiteral("zz later.txt") }));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
 }
 
 TEST(GitToolsModel, AReloadIsWorkingUntilTheGitIgnoreTextIsRead)

@@ -184,6 +184,9 @@ TEST(GitSyncTab, AddRemotesPublishWithoutAnUpstreamFillTheFieldsOnAClickAndRemov
     const int withPush = sync->list()->visualRect(sync->list()->model()->index(0, 0)).height();
     const int withoutPush = sync->list()->visualRect(sync->list()->model()->index(1, 0)).height();
     EXPECT_GT(withPush, withoutPush);
+    EXPECT_EQ(drawnTexts(sync->list(), QStringLiteral("mirror")),
+        (QStringList { QStringLiteral("mirror"), mirror, QStringLiteral("Push: ") + origin }));
+    EXPECT_EQ(drawnTexts(sync->list(), QStringLiteral("origin")), (QStringList { QStringLiteral("origin"), origin }));
 
     // A click overwrites whatever was typed.
     typeInto(sync->nameField(), QStringLiteral("typed"));

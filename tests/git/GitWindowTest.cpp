@@ -99,7 +99,7 @@ TEST(GitChangesTab, TheButtonsFollowTheSelectedChangesAndAStagedRowSaysSo)
     ASSERT_TRUE(waitUntil([&] { return tab.diffView()->toPlainText().contains(QStringLiteral("+two")); }));
     EXPECT_TRUE(tab.diffView()->toPlainText().contains(QStringLiteral("-one")));
 
-    // Only the staged row carries the green "Staged".
+    // Only the staged row carries the green "Staged"; each row reads its badge's label and its path.
     QListView *list = tab.list();
     const QImage shot = list->viewport()->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
@@ -112,6 +112,10 @@ TEST(GitChangesTab, TheButtonsFollowTheSelectedChangesAndAStagedRowSaysSo)
     };
     EXPECT_GT(pixelsNear(shot, rightHalf(QStringLiteral("staged.txt")), ColorPalette::green), 4);
     EXPECT_EQ(pixelsNear(shot, rightHalf(QStringLiteral("kept.txt")), ColorPalette::green), 0);
+    EXPECT_EQ(drawnTexts(list, QStringLiteral("staged.txt")),
+        (QStringList { QStringLiteral("Modified"), QStringLiteral("Staged"), QStringLiteral("staged.txt") }));
+    EXPECT_EQ(drawnTexts(list, QStringLiteral("kept.txt")),
+        (QStringList { QStringLiteral("Modified"), QStringLiteral("kept.txt") }));
 
     // Stage from the button: the file is staged in git and its row says so.
     harness.selectRows({ QStringLiteral("new.txt") });
@@ -409,6 +413,43 @@ TEST(GitToolsView, TheHeaderShowsAheadCountsAndAMergeThatCanBeAborted)
     EXPECT_FALSE(QFile::exists(repository.path(QStringLiteral(".git/MERGE_HEAD"))));
     EXPECT_FALSE(header->operationButton()->isVisible());
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral("shared.txt"))), QByteArray("main\n"));
+}
+
+TEST(GitToolsView, TheHeaderCountsEveryCommitAheadAndBehind)
+{
+    configureTestGitHome();
+    // What a count shows: nothing when hidden, else its text.
+    const auto shown = [](const GitSymbolLabel *label) { return label->isVisible() ? label->text() : QString(); };
+    struct Case {
+        int ahead, behind;
+        const char *aheadText, *behindText;
+    };
+    const Case cases[]
+        = { { 0, 0, "", "" }, { 1, 0, "1", "" }, { 0, 1, "", "1" }, { 1, 2, "1", "2" }, { 2, 1, "2", "1" } };
+    for (const Case &test : cases) {
+        GitRepositoryFixture repository;
+        repository.write(QStringLiteral("base.txt"), "base\n");
+        repository.commitAll(QStringLiteral("base"));
+        repository.git({ QStringLiteral("branch"), QStringLiteral("up") });
+        for (int i = 0; i < test.ahead; ++i) {
+            repository.write(QStringLiteral("ahead%1.txt").arg(i), "a\n");
+            repository.commitAll(QStringLiteral("ahead"));
+        }
+        repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("up") });
+        for (int i = 0; i < test.behind; ++i) {
+            repository.write(QStringLiteral("behind%1.txt").arg(i), "b\n");
+            repository.commitAll(QStringLiteral("behind"));
+        }
+        repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+        repository.git({ QStringLiteral("branch"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("up") });
+
+        GitWindowHarness harness(repository.root());
+        ASSERT_TRUE(harness.idle());
+        GitRepositoryHeader *header = harness.window->header();
+        EXPECT_EQ(header->upstreamLabel()->text(), QStringLiteral("up"));
+        EXPECT_EQ(shown(header->aheadLabel()), QLatin1String(test.aheadText)) << test.ahead << " ahead";
+        EXPECT_EQ(shown(header->behindLabel()), QLatin1String(test.behindText)) << test.behind << " behind";
+    }
 }
 
 TEST(GitToolsView, ConflictsWithoutAnOperationAreCountedInRed)

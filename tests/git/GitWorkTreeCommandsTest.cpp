@@ -151,6 +151,36 @@ TEST(GitWorkTreeCommands, PathsAreLiteralNeverPatterns)
     EXPECT_EQ(repository.statusOf(QStringLiteral("x")), QStringLiteral("??"));
 }
 
+TEST(GitWorkTreeCommands, UnstageAndDiscardTakeNamesLikePatternsAsThoseFilesOnly)
+{
+    // git prefers a glob's exact match when it restores, but never a magic pathspec's.
+    const QStringList named = { QStringLiteral("*.txt"), QStringLiteral(":(icase)A.TXT") };
+    GitRepositoryFixture repository;
+    for (const QString &name : named + QStringList { QStringLiteral("a.txt") })
+        repository.write(name, "committed\n");
+    repository.commitAll(QStringLiteral("first"));
+    for (const QString &name : named + QStringList { QStringLiteral("a.txt") })
+        repository.write(name, "staged\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("-A") });
+    const auto namedChanges = [&](const GitRepositorySnapshot &snapshot) {
+        return QList<GitFileChange> { changeOf(snapshot, named[0]), changeOf(snapshot, named[1]) };
+    };
+    GitRepositorySnapshot snapshot = repository.snapshot();
+
+    awaitTask(GitCommands::unstage(namedChanges(snapshot), snapshot));
+    for (const QString &name : named)
+        EXPECT_EQ(repository.statusOf(name), QStringLiteral(" M")) << name.toStdString();
+    EXPECT_EQ(repository.statusOf(QStringLiteral("a.txt")), QStringLiteral("M "));
+
+    repository.write(QStringLiteral("a.txt"), "edited after staging\n");
+    snapshot = repository.snapshot();
+    awaitTask(GitCommands::discard(namedChanges(snapshot), snapshot));
+    for (const QString &name : named)
+        EXPECT_EQ(fileBytes(repository.path(name)), QByteArray("committed\n")) << name.toStdString();
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("a.txt"))), QByteArray("edited after staging\n"));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("a.txt")), QStringLiteral("MM"));
+}
+
 // Names that are not UTF-8 keep git's bytes from the status through every command.
 TEST(GitWorkTreeCommands, NamesThatAreNotUTF8AreListedDiffedStagedUnstagedCommittedAndDiscarded)
 {
