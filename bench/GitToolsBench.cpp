@@ -2,7 +2,7 @@
 // 50,000 (made with git fast-import) against `git log --oneline -n 80`, and the git tools model's
 // reload of the snapshot benchmark's work tree (20,000 tracked files, 2,000 changed) until its
 // snapshot is published, against `git status --porcelain=v1 -z -uall`; the whole reload (the four
-// lists as well) is reported beside it.
+// lists as well) is reported beside it, and the machine's load at the figure's start and end.
 // Usage: git_tools_bench HISTORY_FOLDER WORK_TREE_FOLDER [ROUNDS]; missing folders are made.
 #include "EventLoopWait.h"
 #include "GitBenchTrees.h"
@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <QCoroTask>
 
@@ -79,8 +80,19 @@ void benchHistory(const QString &root, int rounds)
         ours, theirs, ours / theirs);
 }
 
+// The machine's load over the last minute, as /proc/loadavg gives it: the figure's context on a
+// shared machine.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readLine().split(' ').value(0);
+}
+
 void benchReload(const QString &root, int rounds)
 {
+    const QByteArray loadAtStart = loadAverage();
     GitToolsModel model(QUrl::fromLocalFile(root));
     int published = 0;
     QObject::connect(&model, &GitToolsModel::snapshotChanged, [&] { ++published; });
@@ -116,6 +128,8 @@ void benchReload(const QString &root, int rounds)
     std::printf("The whole reload (snapshot, branches, history, stashes, remotes): %.1f ms; ratio to git status %.2f "
                 "(information, no target)\n",
         median(wholeMs), median(wholeMs) / theirs);
+    std::printf("Load average at the reload figure's start %s, at its end %s\n", loadAtStart.constData(),
+        loadAverage().constData());
 }
 
 } // namespace

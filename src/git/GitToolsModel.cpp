@@ -230,19 +230,15 @@ void GitToolsModel::refresh()
 GitToolsModel::ListLoads GitToolsModel::startListLoads(const GitRepositorySnapshot &snapshot)
 {
     // Started together, so the four reads run side by side.
-    return { snapshot.rootURL(), listOrEmpty(GitCommands::listBranches(snapshot)),
+    return { listOrEmpty(GitCommands::listBranches(snapshot)),
         listOrEmpty(GitCommands::loadHistory(snapshot, historyLimit)), listOrEmpty(GitCommands::listStashes(snapshot)),
         listOrEmpty(GitCommands::listRemotes(snapshot)) };
 }
 
 QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
 {
-    // A repository already shown has a known root, so its lists are read beside the snapshot rather
-    // than after it. Should the snapshot name another root, they are read again; unused loads run
-    // to their end unawaited.
-    std::optional<ListLoads> lists;
-    if (self && self->m_snapshot)
-        lists.emplace(startListLoads(*self->m_snapshot));
+    // The lists are read once the snapshot is published, never beside its status: four more git
+    // runs competing with it for the processors delayed the rows.
     std::optional<GitRepositorySnapshot> snapshot;
     try {
         // The window reads its changes as a list, never by path: indexing 20,000 paths would only
@@ -281,16 +277,13 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
         co_return;
     }
 
-    if (!lists || lists->root != snapshot->rootURL()) {
-        // After the event loop has drawn the new rows: four git starts would compete with that
-        // first paint.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        lists.emplace(startListLoads(*snapshot));
-    }
-    QList<GitBranch> branches = co_await std::move(lists->branches);
-    QList<GitCommit> commits = co_await std::move(lists->commits);
-    QList<GitStash> stashes = co_await std::move(lists->stashes);
-    QList<GitRemote> remotes = co_await std::move(lists->remotes);
+    // After the event loop has drawn the new rows: four git starts would compete with that paint.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    ListLoads lists = startListLoads(*snapshot);
+    QList<GitBranch> branches = co_await std::move(lists.branches);
+    QList<GitCommit> commits = co_await std::move(lists.commits);
+    QList<GitStash> stashes = co_await std::move(lists.stashes);
+    QList<GitRemote> remotes = co_await std::move(lists.remotes);
 
     // A later reload has replaced the snapshot: it finishes the work.
     if (!self || !self->m_snapshot || self->m_snapshot->rootURL() != snapshot->rootURL())

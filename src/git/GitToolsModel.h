@@ -106,9 +106,8 @@ public:
     std::optional<GitRemote> selectedRemote() const;
     std::optional<GitStash> selectedStash() const;
 
-    // Reads the snapshot and the four lists side by side (the lists after the snapshot while no
-    // repository is shown: they need its root), then the .gitignore; resets the branch, remote and
-    // stash selections and keeps only the selected paths that are still changed.
+    // Reads the snapshot, then the four lists side by side, then the .gitignore; resets the branch,
+    // remote and stash selections and keeps only the selected paths that are still changed.
     void refresh();
     // The diff of the one selected change, or the select-one text.
     void loadDiff();
@@ -169,9 +168,8 @@ private:
         QString text;
         std::optional<QString> failure;
     };
-    // The four list reads of a reload, started for the work tree at `root`.
+    // The four list reads of a reload.
     struct ListLoads {
-        QUrl root;
         QCoro::Task<QList<GitBranch>> branches;
         QCoro::Task<QList<GitCommit>> commits;
         QCoro::Task<QList<GitStash>> stashes;
