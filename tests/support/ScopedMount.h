@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A mount one test makes (`mount ARGUMENTS MOUNT-POINT`, which needs root), taken down when the
+// object goes, after a failed assertion too: lazily when it is still busy, so that no mount
+// outlives the test. Declare it after the temporary folders it lies in, so that it is gone before
+// they are removed (a removal through a bind mount would reach its source).
+class ScopedMount {
+public:
+    ScopedMount(const QStringList &arguments, const QString &mountPoint);
+    // The folder or file `source` shown again at `mountPoint`, which must exist (a file for a file).
+    static ScopedMount bind(const QString &source, const QString &mountPoint);
+    ~ScopedMount();
+    ScopedMount(const ScopedMount &) = delete;
+    ScopedMount &operator=(const ScopedMount &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // False while it is busy; it stays mounted then.
+    bool unmount();
+
+private:
+    QString m_mountPoint;
+    bool m_mounted = false;
+};
