@@ -5884,6 +5884,14 @@ Cap jari baharu:
         <source>%1 is set to journal its data, which leaves copies in the file system&apos;s journal. Secure Delete cannot safely overwrite it.</source>
         <translation>%1 ditetapkan untuk menjurnal datanya, yang meninggalkan salinan dalam jurnal sistem fail. Padam Selamat tidak dapat menulis gantinya dengan selamat.</translation>
     </message>
+    <message>
+        <source>Secure Delete is not offered on this %1 volume because it journals file data, which leaves copies in the file system&apos;s journal, so overwriting one file cannot be guaranteed.</source>
+        <translation>Padam Selamat tidak ditawarkan pada volum %1 ini kerana ia menjurnal data fail, yang meninggalkan salinan dalam jurnal sistem fail, jadi penulisan ganti satu fail tidak dapat dijamin.</translation>
+    </message>
+    <message>
+        <source>Secure Delete is unavailable because Corvalent could not confirm that this volume does not journal file data.</source>
+        <translation>Padam Selamat tidak tersedia kerana Corvalent tidak dapat mengesahkan bahawa volum ini tidak menjurnal data fail.</translation>
+    </message>
 </context>
 <context>
     <name>SecureVaultManager</name>

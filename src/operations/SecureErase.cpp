@@ -41,27 +41,31 @@ QString blockDeviceName(const QString &sysfsRoot, unsigned int major, unsigned i
         .fileName();
 }
 
+enum class DataJournalling { off, on, unknown };
+
 // data=journal, whether from the mount or from the file system's default mount options, writes
 // file data to the journal first, leaving copies there. Options that cannot be read are not
 // taken to be safe.
-bool journalsData(const MountEntry &mount, const SecureEraseSystem &system)
+DataJournalling dataJournalling(const MountEntry &mount, const SecureEraseSystem &system)
 {
     const QString journalled = QStringLiteral("data=journal");
     if (mount.superOptions.contains(journalled) || mount.mountOptions.contains(journalled))
-        return true;
+        return DataJournalling::on;
     if (mount.fileSystemType == QLatin1String("ext2"))
-        return false;
+        return DataJournalling::off;
     const QString device = blockDeviceName(system.sysfsRoot, mount.major, mount.minor);
     QFile options(system.procFsRoot + QStringLiteral("/ext4/") + device + QStringLiteral("/options"));
     if (device.isEmpty() || !options.open(QIODevice::ReadOnly))
-        return true;
-    return QString::fromLatin1(options.readAll()).split(QLatin1Char('\n')).contains(journalled);
+        return DataJournalling::unknown;
+    return QString::fromLatin1(options.readAll()).split(QLatin1Char('\n')).contains(journalled) ? DataJournalling::on
+                                                                                                : DataJournalling::off;
 }
 
-bool isInPlaceFileSystem(const MountEntry &mount, const SecureEraseSystem &system)
+// The file systems that write a file's new contents onto its old blocks, unless they journal data.
+bool isInPlaceFileSystemType(const MountEntry &mount)
 {
     static const QSet<QString> types { QStringLiteral("ext2"), QStringLiteral("ext3"), QStringLiteral("ext4") };
-    return types.contains(mount.fileSystemType.toLower()) && !journalsData(mount, system);
+    return types.contains(mount.fileSystemType.toLower());
 }
 
 QString readFirstLine(const QString &path)
@@ -169,12 +173,24 @@ SecureEraseApproval approveSecureErase(
             return refused(SecureErase::tr("Secure Delete is only available on a local volume."));
         if (mount->isReadOnly())
             return refused(SecureErase::tr("The selected volume is read-only."));
-        if (!isInPlaceFileSystem(*mount, system))
+        if (!isInPlaceFileSystemType(*mount))
             return refused(SecureErase::tr(
                 "Secure Delete is not offered on %1 volumes. Copy-on-write file systems and solid-state "
                 "storage keep earlier copies, so overwriting one file cannot be guaranteed. Use full-disk "
                 "encryption and erase the whole volume for cryptographic erasure.")
                                .arg(mount->fileSystemType.toUpper()));
+        switch (dataJournalling(*mount, system)) {
+        case DataJournalling::on:
+            return refused(SecureErase::tr(
+                "Secure Delete is not offered on this %1 volume because it journals file data, which leaves "
+                "copies in the file system's journal, so overwriting one file cannot be guaranteed.")
+                               .arg(mount->fileSystemType.toUpper()));
+        case DataJournalling::unknown:
+            return refused(SecureErase::tr("Secure Delete is unavailable because Corvalent could not confirm that "
+                                           "this volume does not journal file data."));
+        case DataJournalling::off:
+            break;
+        }
         const unsigned int major = mount->major;
         const unsigned int minor = mount->minor;
         const SecureEraseMediaKind kind = cache.kind(mount->mountPoint, [&] {

@@ -3,6 +3,7 @@
 
 #include "support/ArchiveFixtures.h"
 #include "support/LoopMount.h"
+#include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -124,17 +125,21 @@ TEST(SecureErase, EligibilityFollowsTheFileSystemTheMountAndTheDisk)
         QByteArray effectiveOptions = "rw\nerrors=continue\ndata=ordered\n";
     };
     const QString rw = QStringLiteral("rw,relatime");
+    const QString journalTail = QStringLiteral(" volume because it journals file data, which leaves copies in the "
+                                               "file system's journal, so overwriting one file cannot be guaranteed.");
     const QList<Case> cases {
         // Data journalling set in the file system's default mount options shows only in its
         // effective options; options that cannot be read are not taken to be safe. ext2 has no
         // journal.
         { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "1\n",
-            QStringLiteral("Secure Delete is not offered on EXT4") + typeTail,
+            QStringLiteral("Secure Delete is not offered on this EXT4") + journalTail,
             "rw\nbsddf\nnodelalloc\ndata=journal\ninode_readahead_blks=32\n" },
         { QStringLiteral("ext3"), rw, QStringLiteral("rw"), "1\n",
-            QStringLiteral("Secure Delete is not offered on EXT3") + typeTail, "rw\ndata=journal\n" },
+            QStringLiteral("Secure Delete is not offered on this EXT3") + journalTail, "rw\ndata=journal\n" },
         { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "1\n",
-            QStringLiteral("Secure Delete is not offered on EXT4") + typeTail, {} },
+            QStringLiteral("Secure Delete is unavailable because Corvalent could not confirm that this volume does "
+                           "not journal file data."),
+            {} },
         { QStringLiteral("ext2"), rw, QStringLiteral("rw"), "1\n", QStringLiteral("<eligible>"), {} },
         { QStringLiteral("ext4"), rw, QStringLiteral("rw"), "1\n", QStringLiteral("<eligible>") },
         { QStringLiteral("ext3"), rw, QStringLiteral("rw,data=ordered"), "1\n", QStringLiteral("<eligible>") },
@@ -151,7 +156,9 @@ TEST(SecureErase, EligibilityFollowsTheFileSystemTheMountAndTheDisk)
         { QStringLiteral("tmpfs"), rw, QStringLiteral("rw"), "1\n",
             QStringLiteral("Secure Delete is not offered on TMPFS") + typeTail },
         { QStringLiteral("ext4"), rw, QStringLiteral("rw,data=journal"), "1\n",
-            QStringLiteral("Secure Delete is not offered on EXT4") + typeTail },
+            QStringLiteral("Secure Delete is not offered on this EXT4") + journalTail },
+        { QStringLiteral("ext4"), QStringLiteral("rw,relatime,data=journal"), QStringLiteral("rw"), "1\n",
+            QStringLiteral("Secure Delete is not offered on this EXT4") + journalTail },
         { QStringLiteral("ext4"), QStringLiteral("ro,relatime"), QStringLiteral("ro"), "1\n",
             QStringLiteral("The selected volume is read-only.") },
         { QStringLiteral("fuse.sshfs"), rw, QStringLiteral("rw"), "1\n",
@@ -410,17 +417,16 @@ TEST(SecureErase, ABindMountInsideRefusesTheItemBeforeAByteIsWritten)
 }
 
 // Data journalling leaves copies of the data in the journal: set as the file system's default (the
-// mount table does not show it) it refuses the volume; set on one file (chattr +j) it refuses that
-// file and a folder holding it, unchanged.
+// mount table does not show it) it refuses the volume with that reason; set on one file (chattr +j)
+// it refuses that file and a folder holding it, unchanged.
 TEST(SecureErase, DataJournallingRefusesTheVolumeOrTheFile)
 {
     CORVALENT_REQUIRE_ROOT();
     LoopMount disk(QStringLiteral("SecureEraseJournal"), 0);
     ASSERT_TRUE(disk.ready());
-    const QString typeRefusal = QStringLiteral(
-        "Secure Delete is not offered on EXT4 volumes. Copy-on-write file systems and solid-state storage keep "
-        "earlier copies, so overwriting one file cannot be guaranteed. Use full-disk encryption and erase the whole "
-        "volume for cryptographic erasure.");
+    const QString journalRefusal = QStringLiteral(
+        "Secure Delete is not offered on this EXT4 volume because it journals file data, which leaves copies in the "
+        "file system's journal, so overwriting one file cannot be guaranteed.");
     const auto eligibilityWithJournalling = [&](const char *option) {
         if (runTool(
                 QStringLiteral("/sbin/tune2fs"), { QStringLiteral("-o"), QString::fromLatin1(option), disk.image() })
@@ -436,8 +442,14 @@ TEST(SecureErase, DataJournallingRefusesTheVolumeOrTheFile)
         return answer;
     };
     EXPECT_EQ(eligibilityWithJournalling("^journal_data"), QStringLiteral("<eligible>"));
-    EXPECT_EQ(eligibilityWithJournalling("journal_data"), typeRefusal);
+    EXPECT_EQ(eligibilityWithJournalling("journal_data"), journalRefusal);
     ASSERT_EQ(eligibilityWithJournalling("^journal_data"), QStringLiteral("<eligible>"));
+    {
+        const ScopedMount journalled(
+            { QStringLiteral("-o"), QStringLiteral("loop,data=journal"), disk.image() }, disk.path());
+        ASSERT_TRUE(journalled.mounted() && disk.makeRotational());
+        EXPECT_EQ(eligibility({ FileItem::local(disk.path() + QStringLiteral("/secret.txt")) }, {}), journalRefusal);
+    }
 
     // The attribute needs CAP_SYS_RESOURCE, which a container may not grant: set it on the image.
     const QString inode = QStringLiteral("set_inode_field /folder/journalled.txt flags 0x84000");
