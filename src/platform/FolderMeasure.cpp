@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,15 +26,6 @@ Listing openListing(int folder)
     if (!listing)
         close(folder);
     return Listing(listing);
-}
-
-// The path the open folder `fd` has now, as the mount table names it (no link in it).
-QByteArray pathOfOpenFolder(int fd)
-{
-    char buffer[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t length = readlink(link.constData(), buffer, sizeof buffer);
-    return length > 0 && size_t(length) < sizeof buffer ? QByteArray(buffer, length) : QByteArray();
 }
 
 // One folder of the walk. `path` is known only while mount points lie below the folder.
@@ -72,7 +62,7 @@ FolderSummary measureFolder(const QString &path, const std::function<bool()> &sh
     }
     // A mount point is found in the mount table, never by a stat of it: the stat of a hung
     // network mount would hold the walk for ever.
-    const QByteArray rootPath = pathOfOpenFolder(root);
+    const QByteArray rootPath = MountTable::pathOfOpenFolder(root);
     const QList<QByteArray> mountPoints
         = rootPath.isEmpty() ? QList<QByteArray>() : MountTable::read().mountPointsInside(rootPath);
     // Depth first with one open listing per level: descriptors grow with the depth of the tree,

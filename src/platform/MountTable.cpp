@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <climits>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,4 +125,12 @@ QList<QByteArray> MountTable::mountPointsInside(const QByteArray &path) const
             inside.append(entry.mountPoint);
     }
     return inside;
+}
+
+QByteArray MountTable::pathOfOpenFolder(int descriptor)
+{
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+    return length > 0 && size_t(length) < sizeof buffer ? QByteArray(buffer, length) : QByteArray();
 }

@@ -38,6 +38,10 @@ public:
     // whatever their device: a bind mount of the folder's own file system too.
     QList<QByteArray> mountPointsInside(const QByteArray &path) const;
 
+    // The path of the open folder `descriptor` as the table names it (no link in it), from
+    // /proc/self/fd; empty when it cannot be read.
+    static QByteArray pathOfOpenFolder(int descriptor);
+
 private:
     QList<MountEntry> m_entries;
 };

@@ -1,9 +1,11 @@
 #include "platform/ParallelFolderWalk.h"
 
 #include "platform/FolderWalk.h"
+#include "platform/MountTable.h"
 #include "platform/NativeNames.h"
 #include "platform/ParallelWork.h"
 
+#include <QSet>
 #include <QThreadPool>
 
 #include <atomic>
@@ -93,13 +95,33 @@ namespace {
         std::atomic<bool> m_stopped { false };
     };
 
+    // The mount points strictly inside the open root, as the walk's paths name them (below
+    // `rootText`).
+    QSet<QString> mountPointsBelow(int root, const QString &rootText)
+    {
+        const QByteArray rootPath = MountTable::pathOfOpenFolder(root);
+        if (rootPath.isEmpty())
+            return {};
+        const qsizetype skipped = rootPath == "/" ? 1 : rootPath.size() + 1;
+        QSet<QString> paths;
+        for (const QByteArray &point : MountTable::read().mountPointsInside(rootPath))
+            paths.insert(rootText + NativeNames::decode(QByteArrayView(point).sliced(skipped)));
+        return paths;
+    }
+
+    // What the walk leaves out and where it starts, shared by its workers.
+    struct Bounds {
+        dev_t rootDevice = 0;
+        QSet<QString> mountPoints;
+    };
+
     class Worker {
     public:
-        Worker(Visitor &visitor, WorkQueue &queue, const Options &options, dev_t rootDevice)
+        Worker(Visitor &visitor, WorkQueue &queue, const Options &options, const Bounds &bounds)
             : m_visitor(visitor)
             , m_queue(queue)
             , m_options(options)
-            , m_rootDevice(rootDevice)
+            , m_bounds(bounds)
         {
         }
 
@@ -191,9 +213,11 @@ namespace {
                     m_visitor.unreadable(pathOf(folder, entry.d_name), error);
                 return std::nullopt;
             }
-            if (!S_ISDIR(info.st_mode) || (m_options.stayOnDevice && info.st_dev != m_rootDevice))
+            if (!S_ISDIR(info.st_mode))
                 return std::nullopt;
             const QString path = pathOf(folder, entry.d_name);
+            if (m_options.stayOnDevice && (info.st_dev != m_bounds.rootDevice || m_bounds.mountPoints.contains(path)))
+                return std::nullopt;
             auto opened = FolderWalk::open(descriptor, entry.d_name, path + QLatin1Char('/'), folder.depth + 1);
             if (!opened) {
                 const int error = errno;
@@ -207,7 +231,7 @@ namespace {
         Visitor &m_visitor;
         WorkQueue &m_queue;
         const Options &m_options;
-        dev_t m_rootDevice;
+        const Bounds &m_bounds;
     };
 
 } // namespace
@@ -226,6 +250,9 @@ std::vector<std::unique_ptr<Visitor>> walk(
         visitors.front()->unreadable(root, error);
         return visitors;
     }
+    Bounds bounds { info.st_dev, {} };
+    if (options.stayOnDevice)
+        bounds.mountPoints = mountPointsBelow(opened->descriptor.get(), options.relativePaths ? QString() : rootPath);
     const int workers = std::max(1, parallelWorkPool().maxThreadCount());
     for (int index = 0; index < workers; ++index)
         visitors.push_back(newVisitor());
@@ -233,7 +260,7 @@ std::vector<std::unique_ptr<Visitor>> walk(
     std::vector<int> indices(size_t(workers), 0);
     std::iota(indices.begin(), indices.end(), 0);
     forEachInParallel(indices, [&](int index) {
-        Worker worker(*visitors[size_t(index)], queue, options, info.st_dev);
+        Worker worker(*visitors[size_t(index)], queue, options, bounds);
         queue.serve([&](Subtree subtree) { worker.walkSubtree(std::move(subtree)); });
     });
     return visitors;

@@ -16,8 +16,9 @@ namespace ParallelFolderWalk {
 struct Options {
     // Entries whose names begin with "." and everything below them are left out when false.
     bool includeHidden = true;
-    // Folders on another file system than the root (another st_dev) are neither reported nor
-    // entered, as with `du -x`.
+    // Folders on another file system than the root (another st_dev), and mount points, are
+    // neither reported nor entered. The mount table names the mount points, read once when the
+    // walk starts: a bind mount shares its file system's device.
     bool stayOnDevice = false;
     // Asked before each entry; once it says no, every worker stops at its next entry.
     std::function<bool()> keepGoing = {};

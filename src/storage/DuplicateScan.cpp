@@ -40,21 +40,24 @@ using SizeClass = std::vector<DiskFile>;
 std::map<qint64, SizeClass> filesBySize(const QString &folder, std::stop_token stop)
 {
     std::map<qint64, SizeClass> bySize;
-    // Where each file with more than one link went, by device and inode.
-    QHash<std::pair<dev_t, ino_t>, qsizetype> linked;
+    // Where each file went, by device and inode: a bind mount shows a file with one link under a
+    // second path, and only its device and inode tell.
+    QHash<std::pair<dev_t, ino_t>, qsizetype> known;
     LocalTreeWalk::Visitor visitor;
     visitor.entry = [&](const QString &path, const struct stat &info) {
         if (!S_ISREG(info.st_mode) || info.st_size <= 0)
             return;
         SizeClass &files = bySize[qint64(info.st_size)];
-        if (info.st_nlink > 1) {
-            const std::pair<dev_t, ino_t> key { info.st_dev, info.st_ino };
-            if (const auto known = linked.constFind(key); known != linked.cend()) {
-                files[std::size_t(*known)].paths << path;
-                return;
-            }
-            linked.insert(key, qsizetype(files.size()));
+        const std::pair<dev_t, ino_t> key { info.st_dev, info.st_ino };
+        if (const auto met = known.constFind(key); met != known.cend()) {
+            // More paths than links are names met again through a mount: removing one would
+            // remove the file.
+            QStringList &paths = files[std::size_t(*met)].paths;
+            if (paths.size() < qsizetype(info.st_nlink))
+                paths << path;
+            return;
         }
+        known.insert(key, qsizetype(files.size()));
         files.push_back({ info.st_dev, info.st_ino, { path }, {}, 0, {} });
     };
     visitor.unreadable = [](const QString &, int) {};

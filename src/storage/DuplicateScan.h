@@ -12,8 +12,10 @@
 // whole while the others are read beside it and compared byte for byte, so a set of copies costs
 // one digest and one read of each file (a file that differs is digested whole on its own, so that
 // it can still pair with another). Empty files, links, and names beginning with "." with all below
-// them are left out; a folder that cannot be read is passed over. A file with several hard links
-// is read once. Several files are read at once, in 1 MiB reads. Blocks: run it off the GUI thread.
+// them are left out; a folder that cannot be read is passed over. A file (a device and inode) is
+// read once, with several hard links listed under each, but never under more paths than it has
+// links: a name met again through a bind mount is the same name. Several files are read at once,
+// in 1 MiB reads. Blocks: run it off the GUI thread.
 namespace DuplicateScan {
 
 inline constexpr qint64 startBytes = 64 * 1024;

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <sys/statvfs.h>
@@ -32,20 +33,26 @@ struct ExtensionSums {
     qint64 files = 0;
 };
 
-// The inodes with several names met so far, over all workers: the first name met counts.
+// The files met so far, by device and inode, over all workers: the first name met counts. Split
+// in shards by inode, so that the workers seldom wait for each other.
 class SharedInodes {
 public:
     bool isFirstMeeting(dev_t device, ino_t inode)
     {
-        std::lock_guard lock(m_mutex);
-        const qsizetype before = m_met.size();
-        m_met.insert({ quint64(device), quint64(inode) });
-        return m_met.size() > before;
+        Shard &shard = m_shards[std::size_t(inode) % shardCount];
+        std::lock_guard lock(shard.mutex);
+        const qsizetype before = shard.met.size();
+        shard.met.insert({ quint64(device), quint64(inode) });
+        return shard.met.size() > before;
     }
 
 private:
-    std::mutex m_mutex;
-    QSet<std::pair<quint64, quint64>> m_met;
+    static constexpr std::size_t shardCount = 64;
+    struct Shard {
+        std::mutex mutex;
+        QSet<std::pair<quint64, quint64>> met;
+    };
+    std::array<Shard, shardCount> m_shards;
 };
 
 // The extension bytes of `name` as PathNames::extension reads a name, ASCII lower-cased.
@@ -59,8 +66,9 @@ QByteArray extensionKey(const char *name)
 
 class ScanVisitor : public ParallelFolderWalk::Visitor {
 public:
-    explicit ScanVisitor(SharedInodes &inodes)
+    ScanVisitor(SharedInodes &inodes, bool keysEveryFile)
         : m_inodes(inodes)
+        , m_keysEveryFile(keysEveryFile)
     {
     }
 
@@ -72,7 +80,7 @@ public:
 
     void file(const QString &folderPath, const char *name, const struct stat &info) override
     {
-        if (info.st_nlink > 1 && !m_inodes.isFirstMeeting(info.st_dev, info.st_ino))
+        if ((m_keysEveryFile || info.st_nlink > 1) && !m_inodes.isFirstMeeting(info.st_dev, info.st_ino))
             return;
         const qint64 logical = info.st_size;
         const qint64 allocated = qint64(info.st_blocks) * 512;
@@ -118,6 +126,7 @@ public:
 
 private:
     SharedInodes &m_inodes;
+    bool m_keysEveryFile;
     Sums *m_current = nullptr;
     qint64 m_smallestKept = 0;
 };
@@ -199,8 +208,11 @@ StorageScanResult scanFolder(
 
     SharedInodes inodes;
     const ParallelFolderWalk::Options options { includeHidden, stayOnVolume, keepGoing };
+    // A walk that enters no mount point meets a file of one link once; one that crosses them may
+    // meet it again through a bind mount. Keying every file costs about a third more time.
+    const bool keysEveryFile = !stayOnVolume;
     std::vector<std::unique_ptr<ParallelFolderWalk::Visitor>> visitors
-        = ParallelFolderWalk::walk(root, options, [&] { return std::make_unique<ScanVisitor>(inodes); });
+        = ParallelFolderWalk::walk(root, options, [&] { return std::make_unique<ScanVisitor>(inodes, keysEveryFile); });
     if (cancelled())
         throw CancelledError();
 

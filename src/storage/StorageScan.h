@@ -55,9 +55,10 @@ namespace StorageScan {
 inline constexpr qsizetype listLimit = 500;
 
 // Measures the local folder `path` and everything below it: st_size is the logical size,
-// st_blocks × 512 the allocated one, and a file met again under another hard link adds nothing.
-// Links are never followed; hidden entries are left out unless `includeHidden`; folders on
-// another file system are left out with `stayOnVolume`. Throws AppError when `path` is no folder,
+// st_blocks × 512 the allocated one, and a file (a device and inode) met again under another
+// path, a hard link or a bind mount, adds nothing. Links are never followed; hidden entries are
+// left out unless `includeHidden`; folders on another file system and mount points (a bind mount
+// too) are left out with `stayOnVolume`. Throws AppError when `path` is no folder,
 // CancelledError once `keepGoing` says no (asked before each entry). Blocks: run it off the GUI
 // thread.
 StorageScanResult scanFolder(

@@ -4,6 +4,9 @@
 #include "platform/CancelledError.h"
 #include "storage/DuplicateScan.h"
 
+#include "storage/StorageTestSupport.h"
+#include "support/LoopMount.h"
+#include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "support/UnprivilegedUser.h"
 
@@ -159,6 +162,43 @@ TEST(DuplicateScan, HardLinksAreListedButCountOnce)
     EXPECT_EQ(groups[0].reclaimableBytes(), 4000);
     EXPECT_EQ(relativePaths(tree, groups[1]), (QStringList { "solo/alone", "solo/twin" }));
     EXPECT_EQ(groups[1].reclaimableBytes(), 0);
+}
+
+// A bind mount shows the same files again under a second path, with the same device and inode and
+// one link: that is one file under one name, never a copy, since removing "the copy" would remove
+// it. Hard links seen through the mount are listed once per name.
+TEST(DuplicateScan, FilesSeenAgainThroughABindMountAreNoCopies)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    tree.writeFile(QStringLiteral("data/only.bin"), filled('o', 300000));
+    const QString linked = tree.writeFile(QStringLiteral("data/linked.bin"), filled('l', 5000));
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                  QFile::encodeName(tree.path(QStringLiteral("data/link.bin"))).constData()),
+        0);
+    const QString view = tree.makeFolder(QStringLiteral("view"));
+    const ScopedMount bound = ScopedMount::bind(tree.path(QStringLiteral("data")), view);
+    ASSERT_TRUE(bound.mounted());
+
+    QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 1);
+    QStringList names;
+    for (const QUrl &file : groups[0].files)
+        names << file.fileName();
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "link.bin", "linked.bin" }));
+    EXPECT_EQ(groups[0].reclaimableBytes(), 0);
+
+    // With a real copy beside it, the file is one of two.
+    tree.writeFile(QStringLiteral("copy.bin"), filled('o', 300000));
+    groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 2);
+    const QStringList copies = relativePaths(tree, groups[0]);
+    ASSERT_EQ(copies.size(), 2) << copies.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(copies[0], QStringLiteral("copy.bin"));
+    EXPECT_TRUE(copies[1] == QStringLiteral("data/only.bin") || copies[1] == QStringLiteral("view/only.bin"))
+        << copies[1].toStdString();
+    EXPECT_EQ(groups[0].reclaimableBytes(), 300000);
 }
 
 TEST(DuplicateScan, AnUnreadableCandidateFailsTheScanAnUnreadableFolderIsPassedOver)

@@ -5,7 +5,10 @@
 #include "platform/CancelledError.h"
 #include "platform/DetachedTask.h"
 
+#include "storage/StorageTestSupport.h"
 #include "support/ArchiveFixtures.h"
+#include "support/LoopMount.h"
+#include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "support/UnprivilegedUser.h"
 
@@ -61,13 +64,6 @@ std::pair<qint64, qint64> findSums(const QString &root)
         sums.second += fields[3].toLongLong() * 512;
     }
     return sums;
-}
-
-bool mountTmpfs(const QString &folder)
-{
-    return runTool(QStringLiteral("mount"),
-               { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), folder })
-        == 0;
 }
 
 } // namespace
@@ -188,24 +184,49 @@ TEST(StorageScan, AnUnreadableFolderIsCountedAsSkippedAndTheRestMeasured)
 
 TEST(StorageScan, AFileSystemMountedInsideIsLeftOutWhenStayingOnTheVolume)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting needs root";
+    CORVALENT_REQUIRE_ROOT();
     TempTree tree;
     tree.writeFile(QStringLiteral("here.bin"), QByteArray(100, 'h'));
     const QString mountPoint = tree.makeFolder(QStringLiteral("mnt"));
-    ASSERT_TRUE(mountTmpfs(mountPoint));
+    const ScopedMount tmpfs({ QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs") }, mountPoint);
+    ASSERT_TRUE(tmpfs.mounted());
     TempTree inside(mountPoint);
     inside.writeFile(QStringLiteral("far/there.bin"), QByteArray(7000, 't'));
-
     const StorageScanResult staying = scan(tree.path(), true, true);
     const StorageScanResult crossing = scan(tree.path(), true, false);
-    runTool(QStringLiteral("umount"), { mountPoint });
     EXPECT_EQ(staying.fileCount, 1);
     EXPECT_EQ(staying.folderCount, 0);
     EXPECT_FALSE(folderPaths(staying).contains(mountPoint));
     EXPECT_EQ(crossing.fileCount, 2);
     EXPECT_EQ(crossing.logicalBytes, 7100);
     EXPECT_TRUE(folderPaths(crossing).contains(mountPoint));
+}
+
+// A bind mount shows a folder of the same file system again: its device is the root's, so only the
+// mount table tells it. Staying on the volume leaves it out; crossing it counts its files once.
+TEST(StorageScan, ABindMountInsideIsLeftOutOrItsFilesCountedOnce)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    tree.writeFile(QStringLiteral("data/big.bin"), QByteArray(300000, 'b'));
+    const QString view = tree.makeFolder(QStringLiteral("view"));
+    // Reached through a link to the root as well: the table names the mount point without it.
+    TempTree elsewhere;
+    const QString linked = elsewhere.makeLink(QStringLiteral("root"), tree.path());
+    const ScopedMount bound = ScopedMount::bind(tree.path(QStringLiteral("data")), view);
+    ASSERT_TRUE(bound.mounted());
+
+    for (const QString &root : { tree.path(), linked }) {
+        const StorageScanResult staying = scan(root, true, true);
+        EXPECT_EQ(staying.fileCount, 1) << root.toStdString();
+        EXPECT_EQ(staying.logicalBytes, 300000) << root.toStdString();
+        EXPECT_EQ(staying.folderCount, 1) << root.toStdString();
+        EXPECT_EQ(folderPaths(staying), QStringList { root + QStringLiteral("/data") });
+    }
+    const StorageScanResult crossing = scan(tree.path(), true, false);
+    EXPECT_EQ(crossing.fileCount, 1);
+    EXPECT_EQ(crossing.logicalBytes, 300000);
+    EXPECT_EQ(crossing.folderCount, 2);
 }
 
 TEST(StorageScan, TheLargestFilesAreKeptAcrossThousandsOfFilesInManyFolders)
