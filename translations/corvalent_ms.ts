@@ -2273,6 +2273,10 @@
         <source>The folders could not be compared.</source>
         <translation>Folder-folder itu tidak dapat dibandingkan.</translation>
     </message>
+    <message>
+        <source>One folder is inside the other. Choose two folders that are not inside each other.</source>
+        <translation>Satu folder berada di dalam folder yang lain. Pilih dua folder yang tidak berada di dalam satu sama lain.</translation>
+    </message>
 </context>
 <context>
     <name>FolderComparePane</name>

@@ -37,6 +37,12 @@ QString differentFoldersText()
     return QCoreApplication::translate("FolderCompareModel", "Choose two different folders to compare.");
 }
 
+QString nestedFoldersText()
+{
+    return QCoreApplication::translate(
+        "FolderCompareModel", "One folder is inside the other. Choose two folders that are not inside each other.");
+}
+
 QString withFinalSlash(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -389,7 +395,7 @@ struct FolderCompareModel::Run {
         if (!self)
             co_return;
         if (nested)
-            self->fail(differentFoldersText());
+            self->fail(nestedFoldersText());
         else if (failure)
             self->fail(failureText(failure));
         else

@@ -157,5 +157,6 @@ TEST_F(FolderCompareServerTest, ServerToServerLeavesNoTemporaryCopies)
     // Nested server folders are refused like local ones.
     FolderCompareModel nested(serverURL(QStringLiteral("one")), serverURL(QStringLiteral("one/docs")));
     ASSERT_TRUE(compared(nested));
-    EXPECT_EQ(nested.errorMessage(), QStringLiteral("Choose two different folders to compare."));
+    EXPECT_EQ(nested.errorMessage(),
+        QStringLiteral("One folder is inside the other. Choose two folders that are not inside each other."));
 }

@@ -207,7 +207,8 @@ TEST(FolderCompare, SameOrNestedFoldersAreRefused)
                 innerOnLeft ? QUrl::fromLocalFile(inner) : outer, innerOnLeft ? outer : QUrl::fromLocalFile(inner));
             model.startComparison();
             ASSERT_TRUE(waitUntil([&] { return !model.isComparing(); }, 20000));
-            EXPECT_EQ(model.errorMessage(), QStringLiteral("Choose two different folders to compare."));
+            EXPECT_EQ(model.errorMessage(),
+                QStringLiteral("One folder is inside the other. Choose two folders that are not inside each other."));
             EXPECT_TRUE(model.items().isEmpty());
         }
     }
