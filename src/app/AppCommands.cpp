@@ -81,18 +81,15 @@ void openPHPPasswordHash(const CommandContext &context)
         PHPPasswordHashView::present(window, pane->currentURL());
 }
 
-// The pane reloads after a run, with nothing selected.
+// The pane reloads after a run, with nothing selected, and so does every pane showing a local
+// folder the run changed.
 void openFolderSyncSheet(const CommandContext &context)
 {
     CorvalentMainWindow *window = CorvalentMainWindow::registered();
     PaneViewModel *pane = context.targetPane();
     if (!window || !pane || !pane->isRemoteLocation())
         return;
-    QPointer<PaneViewModel> target(pane);
-    SFTPFolderSyncSheet::present(window, pane->currentURL(), [target] {
-        if (target)
-            target->reload();
-    });
+    SFTPFolderSyncSheet::present(window, *pane, context.tabs);
 }
 
 void openPermissionsSheet(const CommandContext &context)
@@ -184,7 +181,8 @@ void openGitTools(const CommandContext &context)
 }
 
 // The productivity tools on the pane's folder and the other pane's, when that is a usable
-// destination; else on the pane's folder twice.
+// destination; else on the pane's folder twice. Every pane showing a folder a copy of missing
+// items changed lists it again.
 void openProductivityTools(const CommandContext &context)
 {
     CorvalentMainWindow *window = CorvalentMainWindow::registered();
@@ -194,7 +192,13 @@ void openProductivityTools(const CommandContext &context)
     const ExplorerTab *tab = context.tabs.tabOf(*pane);
     const QUrl left = pane->currentURL();
     const QUrl right = (tab ? tab->otherPaneDestination(*pane) : std::nullopt).value_or(left);
-    ProductivityToolsWindow::present(window, left, right, pane);
+    QPointer<TabsModel> tabs(&context.tabs);
+    FolderCompareServices services;
+    services.foldersChanged = [tabs](const QList<QUrl> &folders) {
+        if (tabs)
+            tabs->reloadPanesShowing(folders);
+    };
+    ProductivityToolsWindow::present(window, left, right, pane, std::move(services));
 }
 
 } // namespace

@@ -68,12 +68,13 @@ struct SFTPFolderSyncTasks {
     static QCoro::Task<void> runSync(
         std::shared_ptr<SFTPFolderSyncModel> model, SFTPFolderSyncRequest request, FileOperationCompletion done)
     {
+        const QList<QUrl> changedFolders = SFTPFolderSyncRun::localFoldersChangedBy(request);
         QCoro::Task<SFTPFolderSyncOutcome> running
             = SFTPFolderSyncRun::run(std::move(request), *model->m_services.manager, *model->m_services.progress);
         const SFTPFolderSyncOutcome outcome = co_await std::move(running);
         model->setSyncing(false);
         if (model->m_onFinished)
-            model->m_onFinished();
+            model->m_onFinished(changedFolders);
         model->startCompare();
         model->setErrorText(outcome.failures.isEmpty()
                 ? std::nullopt
@@ -83,13 +84,13 @@ struct SFTPFolderSyncTasks {
 };
 
 std::shared_ptr<SFTPFolderSyncModel> SFTPFolderSyncModel::create(
-    const QUrl &remoteFolder, std::function<void()> onFinished, SFTPFolderSyncServices services)
+    const QUrl &remoteFolder, FinishedHandler onFinished, SFTPFolderSyncServices services)
 {
     return std::shared_ptr<SFTPFolderSyncModel>(new SFTPFolderSyncModel(remoteFolder, std::move(onFinished), services));
 }
 
 SFTPFolderSyncModel::SFTPFolderSyncModel(
-    const QUrl &remoteFolder, std::function<void()> onFinished, SFTPFolderSyncServices services)
+    const QUrl &remoteFolder, FinishedHandler onFinished, SFTPFolderSyncServices services)
     : m_remoteFolder(remoteFolder)
     , m_onFinished(std::move(onFinished))
     , m_services(services)

@@ -44,8 +44,11 @@ class SFTPFolderSyncModel : public QObject, public std::enable_shared_from_this<
     Q_PROPERTY(QString conflictChoice READ conflictChoice WRITE setConflictChoice NOTIFY conflictChoiceChanged)
 
 public:
+    // Called at the end of every run with the local folders it added to or made.
+    using FinishedHandler = std::function<void(const QList<QUrl> &localFolders)>;
+
     static std::shared_ptr<SFTPFolderSyncModel> create(
-        const QUrl &remoteFolder, std::function<void()> onFinished, SFTPFolderSyncServices services = {});
+        const QUrl &remoteFolder, FinishedHandler onFinished, SFTPFolderSyncServices services = {});
 
     const QUrl &remoteFolder() const { return m_remoteFolder; }
     const QUrl &localFolder() const { return m_localFolder; }
@@ -95,7 +98,7 @@ Q_SIGNALS:
     void conflictChoiceChanged();
 
 private:
-    SFTPFolderSyncModel(const QUrl &remoteFolder, std::function<void()> onFinished, SFTPFolderSyncServices services);
+    SFTPFolderSyncModel(const QUrl &remoteFolder, FinishedHandler onFinished, SFTPFolderSyncServices services);
     friend struct SFTPFolderSyncTasks;
 
     void setComparing(bool comparing);
@@ -105,7 +108,7 @@ private:
     void publish(QList<SFTPFolderSyncEntry> entries, const QUrl &folder);
 
     QUrl m_remoteFolder;
-    std::function<void()> m_onFinished;
+    FinishedHandler m_onFinished;
     SFTPFolderSyncServices m_services;
     QUrl m_localFolder;
     QList<SFTPFolderSyncEntry> m_entries;

@@ -265,6 +265,27 @@ QString keepBothLocalPath(const QString &target)
     }
 }
 
+QList<QUrl> localFoldersChangedBy(const SFTPFolderSyncRequest &request)
+{
+    QList<QUrl> folders;
+    if (!request.download)
+        return folders;
+    for (const SFTPFolderSyncEntry &entry : request.entries) {
+        if (!entry.remotePath)
+            continue;
+        const SyncTarget target = targetOf(entry, request);
+        QUrl folder = target.folder;
+        for (qsizetype depth = 0;; ++depth) {
+            if (!folders.contains(folder))
+                folders << folder;
+            if (depth + 1 >= target.missing.size())
+                break;
+            folder = FolderTreeScan::appended(folder, target.missing.at(depth));
+        }
+    }
+    return folders;
+}
+
 QCoro::Task<SFTPFolderSyncOutcome> run(
     SFTPFolderSyncRequest request, SFTPConnectionManager &manager, ProgressCenter &progress)
 {

@@ -42,6 +42,10 @@ namespace SFTPFolderSyncRun {
 QCoro::Task<SFTPFolderSyncOutcome> run(
     SFTPFolderSyncRequest request, SFTPConnectionManager &manager, ProgressCenter &progress);
 
+// The local folders a download run of `request` adds to or makes: the folder of each file and the
+// folders made for it; none for an upload.
+QList<QUrl> localFoldersChangedBy(const SFTPFolderSyncRequest &request);
+
 // "Synced 3 file(s)" or "Synced 1 file(s), skipped 2".
 QString resultText(const SFTPFolderSyncOutcome &outcome);
 

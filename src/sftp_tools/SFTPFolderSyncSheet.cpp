@@ -29,6 +29,17 @@ namespace {
 constexpr int syncPathWidth = 250;
 constexpr qreal dimmedRowOpacity = 0.55;
 
+// A run may outlive the sheet, and the panes or the window may go before it ends.
+SFTPFolderSyncModel::FinishedHandler reloadingPanesAfterRuns(PaneViewModel *pane, TabsModel &tabs)
+{
+    return [pane = QPointer(pane), tabs = QPointer(&tabs)](const QList<QUrl> &localFolders) {
+        if (pane)
+            pane->reload();
+        if (tabs)
+            tabs->reloadPanesShowing(localFolders);
+    };
+}
+
 void chooseFolderWithDialog(QWidget *sheet, std::function<void(const QUrl &)> chosen)
 {
     auto *dialog = new QFileDialog(sheet);
@@ -288,10 +299,10 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
 
 SFTPFolderSyncSheet::~SFTPFolderSyncSheet() = default;
 
-SFTPFolderSyncSheet *SFTPFolderSyncSheet::present(
-    QWidget *window, const QUrl &remoteFolder, std::function<void()> onFinished)
+SFTPFolderSyncSheet *SFTPFolderSyncSheet::present(QWidget *window, PaneViewModel &pane, TabsModel &tabs)
 {
-    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(remoteFolder, std::move(onFinished)), window);
+    auto *sheet = new SFTPFolderSyncSheet(
+        SFTPFolderSyncModel::create(pane.currentURL(), reloadingPanesAfterRuns(&pane, tabs)), window);
     ModalSheet::open(*sheet);
     return sheet;
 }
@@ -299,11 +310,9 @@ SFTPFolderSyncSheet *SFTPFolderSyncSheet::present(
 void SFTPFolderSyncSheet::registerWithWindow()
 {
     WindowSheets::registerPresenter(WindowSheet::sftpSync, [](ContentView &window, QWidget *parent) -> QDialog * {
-        QPointer<PaneViewModel> pane(window.tabsModel().activePane());
-        auto model = SFTPFolderSyncModel::create(pane ? pane->currentURL() : QUrl(), [pane] {
-            if (pane)
-                pane->reload();
-        });
+        PaneViewModel *pane = window.tabsModel().activePane();
+        auto model = SFTPFolderSyncModel::create(
+            pane ? pane->currentURL() : QUrl(), reloadingPanesAfterRuns(pane, window.tabsModel()));
         return new SFTPFolderSyncSheet(std::move(model), parent);
     });
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class PaneViewModel;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -15,6 +16,7 @@ class QStackedWidget;
 class QTreeWidget;
 class QWidget;
 class SFTPFolderSyncModel;
+class TabsModel;
 
 // The compare-and-sync sheet of an SFTP folder: a local folder to compare with, the verdict of
 // every path, the rule for changed files and the two directions. A view over SFTPFolderSyncModel,
@@ -31,9 +33,10 @@ public:
         std::shared_ptr<SFTPFolderSyncModel> model, QWidget *parent = nullptr, FolderChooser chooser = {});
     ~SFTPFolderSyncSheet() override;
 
-    // A sheet for `remoteFolder` over `window` that deletes itself when it closes; `onFinished`
-    // runs at the end of every sync run.
-    static SFTPFolderSyncSheet *present(QWidget *window, const QUrl &remoteFolder, std::function<void()> onFinished);
+    // A sheet for the server folder `pane` shows, over `window`, that deletes itself when it closes.
+    // At the end of every run `pane` and every pane of `tabs` showing a local folder the run
+    // changed list their folders again.
+    static SFTPFolderSyncSheet *present(QWidget *window, PaneViewModel &pane, TabsModel &tabs);
     // Takes the window's sync slot for the active pane's folder. Called once at start.
     static void registerWithWindow();
 

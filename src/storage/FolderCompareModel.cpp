@@ -344,6 +344,22 @@ QCoro::Task<> copyItems(
     }
 }
 
+// The target folders a copy of `items` adds to or makes: each item's parent and every folder
+// between it and the target root, which the copy may have made on its way.
+QList<QUrl> foldersChangedBy(const QList<FolderComparisonItem> &items, const QUrl &targetRoot)
+{
+    QList<QUrl> folders { targetRoot };
+    for (const FolderComparisonItem &item : items) {
+        const QStringList components = item.relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (qsizetype depth = 1; depth < components.size(); ++depth) {
+            const QUrl folder = FolderTreeScan::appended(targetRoot, components.mid(0, depth).join(QLatin1Char('/')));
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+    }
+    return folders;
+}
+
 QString failureText(std::exception_ptr failure)
 {
     try {
@@ -404,14 +420,18 @@ struct FolderCompareModel::Run {
     }
 
     static QCoro::Task<> copy(QPointer<FolderCompareModel> self, QList<FolderComparisonItem> items, QUrl source,
-        QUrl target, LocalTransferServices services)
+        QUrl target, LocalTransferServices services, FolderCompareServices::FoldersChanged foldersChanged)
     {
+        const QList<QUrl> changed = foldersChangedBy(items, target);
         std::exception_ptr failure;
         try {
             co_await copyItems(std::move(items), source, target, services);
         } catch (...) {
             failure = std::current_exception();
         }
+        // Also after a failure, which keeps what was copied before it, and after the model has gone.
+        if (foldersChanged)
+            foldersChanged(changed);
         if (!self)
             co_return;
         self->setSyncing(false);
@@ -514,7 +534,8 @@ void FolderCompareModel::copyMissing(bool toRight)
         m_services.progress ? *m_services.progress : ProgressCenter::shared(),
         m_services.undo ? *m_services.undo : UndoCenter::shared() };
     setSyncing(true);
-    Run::copy(this, candidates, toRight ? m_leftURL : m_rightURL, toRight ? m_rightURL : m_leftURL, services);
+    Run::copy(this, candidates, toRight ? m_leftURL : m_rightURL, toRight ? m_rightURL : m_leftURL, services,
+        m_services.foldersChanged);
 }
 
 void FolderCompareModel::setComparing(bool comparing)

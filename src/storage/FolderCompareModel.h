@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class OperationRecovery;
@@ -18,10 +19,14 @@ class UndoCenter;
 // local folder that cannot be read fails the comparison, and choosing a folder empties the list,
 // so a copy only ever takes paths listed for the very folders it copies between.
 // Where a local copy reports (its journal, progress and undo step); the shared ones when not given.
+// `foldersChanged` is told the folders of the target side a copy run added to or made, once it has
+// ended, whether it failed or the model has gone meanwhile.
 struct FolderCompareServices {
+    using FoldersChanged = std::function<void(const QList<QUrl> &folders)>;
     OperationRecovery *journal = nullptr;
     ProgressCenter *progress = nullptr;
     UndoCenter *undo = nullptr;
+    FoldersChanged foldersChanged;
 };
 
 class FolderCompareModel : public QObject {

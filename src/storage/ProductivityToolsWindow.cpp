@@ -17,10 +17,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ProductivityToolsWindow::ProductivityToolsWindow(
-    const QUrl &left, const QUrl &right, PaneViewModel *pane, WorkspaceStore &workspaces, QWidget *parent)
+ProductivityToolsWindow::ProductivityToolsWindow(const QUrl &left, const QUrl &right, PaneViewModel *pane,
+    WorkspaceStore &workspaces, QWidget *parent, FolderCompareServices compareServices)
     : QDialog(parent)
-    , m_comparison(new FolderCompareModel(left, right, {}, this))
+    , m_comparison(new FolderCompareModel(left, right, std::move(compareServices), this))
     , m_duplicates(new DuplicateFinderModel(left, this))
     , m_pane(pane)
 {
@@ -59,9 +59,10 @@ ProductivityToolsWindow::ProductivityToolsWindow(
 ProductivityToolsWindow::~ProductivityToolsWindow() = default;
 
 ProductivityToolsWindow *ProductivityToolsWindow::present(
-    QWidget *parent, const QUrl &left, const QUrl &right, PaneViewModel *pane)
+    QWidget *parent, const QUrl &left, const QUrl &right, PaneViewModel *pane, FolderCompareServices compareServices)
 {
-    auto *window = new ProductivityToolsWindow(left, right, pane, WorkspaceStore::shared(), parent);
+    auto *window
+        = new ProductivityToolsWindow(left, right, pane, WorkspaceStore::shared(), parent, std::move(compareServices));
     ModalSheet::open(*window, window->sizeHint());
     return window;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "storage/FolderCompareModel.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QUrl>
 
 class DuplicateFinderModel;
 class DuplicateFinderPane;
-class FolderCompareModel;
 class FolderComparePane;
 class PaneViewModel;
 class QMessageBox;
@@ -20,18 +21,20 @@ class WorkspaceStore;
 // header, starting on the compare tool. It owns the compare and duplicate models, made when it is
 // and released when it closes (Close, Escape); the workspace store is the application's. Nothing
 // runs until the user asks. Both models' failures show in one alert, "Productivity Tools", the
-// compare message first, whose "OK" clears both. A duplicate is revealed through `pane`.
+// compare message first, whose "OK" clears both. A duplicate is revealed through `pane`; the
+// compare's copies report to `compareServices`.
 class ProductivityToolsWindow : public QDialog {
     Q_OBJECT
 public:
     enum class Tool { compare, duplicates, workspaces };
 
     ProductivityToolsWindow(const QUrl &left, const QUrl &right, PaneViewModel *pane, WorkspaceStore &workspaces,
-        QWidget *parent = nullptr);
+        QWidget *parent = nullptr, FolderCompareServices compareServices = {});
     ~ProductivityToolsWindow() override;
 
     // Opens the window on `parent` with the shared workspace store; it deletes itself when closed.
-    static ProductivityToolsWindow *present(QWidget *parent, const QUrl &left, const QUrl &right, PaneViewModel *pane);
+    static ProductivityToolsWindow *present(QWidget *parent, const QUrl &left, const QUrl &right, PaneViewModel *pane,
+        FolderCompareServices compareServices = {});
 
     Tool tool() const { return m_tool; }
     void setTool(Tool tool);

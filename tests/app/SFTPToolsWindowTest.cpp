@@ -227,6 +227,38 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
     sheet->reject();
 }
 
+// The sheet opened by its command: what a download brings shows at once in the other pane, which
+// shows the local folder, new subfolder and all.
+TEST_F(SFTPToolsWindowTest, ADownloadShowsInThePaneOfTheLocalFolder)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    showServerFolder(f, { "x.txt" }, 1);
+    layOut({ "sub" }, { "sub/y.txt" });
+    shell->tab().setDualPane(true);
+    PaneViewModel &other = &pane() == shell->tab().leftPane() ? *shell->tab().rightPane() : *shell->tab().leftPane();
+    QTemporaryDir local;
+    qint64 revision = other.contentsRevision();
+    other.navigate(QUrl::fromLocalFile(local.path()));
+    ASSERT_TRUE(listedAgain(other, revision));
+    ASSERT_EQ(other.currentURL(), QUrl::fromLocalFile(local.path()));
+    ASSERT_TRUE(other.items().isEmpty());
+
+    Commands::run(CommandID::sftpFolderSync, { shell->tabs() });
+    auto *sheet = openSheet<SFTPFolderSyncSheet>();
+    ASSERT_TRUE(sheet);
+    sheet->model().chooseLocalFolder(QUrl::fromLocalFile(local.path()));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().isComparing(); }, 30000));
+    auto *download = sheet->findChild<QPushButton *>("downloadButton");
+    ASSERT_EQ(download->text(), "Download to This Computer");
+    ASSERT_TRUE(download->isEnabled());
+    download->click();
+    const auto listsTheDownload = [&] { return itemNames(other.items()) == QStringList { "sub", "x.txt" }; };
+    EXPECT_TRUE(waitUntil(listsTheDownload, 30000)) << itemNames(other.items()).join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model().isSyncing() && !sheet->model().isComparing(); }, 30000));
+    EXPECT_EQ(readTestFile(local.filePath("sub/y.txt")), "sub/y.txt");
+    sheet->reject();
+}
+
 TEST_F(SFTPToolsWindowTest, ASelectedRowKeepsItsVioletStateSymbolVisible)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);

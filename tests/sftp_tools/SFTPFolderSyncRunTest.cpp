@@ -49,6 +49,9 @@ TEST_F(SFTPSyncTest, SkipRuleCopiesOnlyWhatIsMissingAndTheCompareAfterShowsItSam
 
     EXPECT_EQ(sync(true, "skip"), "Synced 1 file(s), skipped 2");
     EXPECT_EQ(finishedRuns, 1);
+    // Where the panes showing them list again: the folder of each file and the one made for it.
+    EXPECT_EQ(
+        changedFolders, (QList<QUrl> { QUrl::fromLocalFile(local.path()), QUrl::fromLocalFile(localPath("sub")) }));
     EXPECT_FALSE(model->isSyncing());
     EXPECT_FALSE(model->errorText());
     EXPECT_EQ(changedPaths(localBefore, manifestOf(local.path())), QStringList { "sub/new.txt" });
@@ -88,6 +91,7 @@ TEST_F(SFTPSyncTest, ReplaceEitherWayChangesOnlyTheCopiedFilesAndLeavesNoSidecar
     // Upload of a/b/up.txt makes a, then a/b, on the server.
     const auto remoteMiddle = manifestOf(root);
     EXPECT_EQ(sync(false, "replace"), "Synced 1 file(s)");
+    EXPECT_EQ(changedFolders, QList<QUrl>()) << "an upload changes no local folder";
     EXPECT_EQ(changedPaths(remoteMiddle, manifestOf(root)), QStringList { "a/b/up.txt" });
     EXPECT_EQ(readTestFile(root + "/a/b/up.txt"), "goes up");
     EXPECT_EQ(stateOf("a/b/up.txt"), "Same");

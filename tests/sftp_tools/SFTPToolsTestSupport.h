@@ -18,7 +18,12 @@ protected:
     void start(const SFTPFixtures &f, int port = 0)
     {
         connect(f, port);
-        model = SFTPFolderSyncModel::create(at(""), [this] { ++finishedRuns; }, { manager.get(), nullptr, nullptr });
+        model = SFTPFolderSyncModel::create(at(""),
+            [this](const QList<QUrl> &folders) {
+                ++finishedRuns;
+                changedFolders = folders;
+            },
+            { manager.get(), nullptr, nullptr });
         model->setVerifyWithHash(false);
     }
 
@@ -90,4 +95,6 @@ protected:
     QTemporaryDir local;
     std::shared_ptr<SFTPFolderSyncModel> model;
     int finishedRuns = 0;
+    // The local folders the last run reported changed.
+    QList<QUrl> changedFolders;
 };

@@ -91,8 +91,11 @@ TEST_F(FolderCompareServerTest, UploadsAndDownloadsKeepTheirTimesSoFilesCompareI
     serverFile(QStringLiteral("right/notes/todo.txt"), "todo", noon + 5);
     dateFile(onServer(QStringLiteral("right/notes")), noon + 10);
 
+    QList<QList<QUrl>> changes;
+    FolderCompareServices services;
+    services.foldersChanged = [&](const QList<QUrl> &folders) { changes << folders; };
     FolderCompareModel model(
-        QUrl::fromLocalFile(local.path(QStringLiteral("left"))), serverURL(QStringLiteral("right")));
+        QUrl::fromLocalFile(local.path(QStringLiteral("left"))), serverURL(QStringLiteral("right")), services);
     ASSERT_TRUE(compared(model));
     ASSERT_FALSE(model.errorMessage()) << model.errorMessageText().toStdString();
     EXPECT_EQ(listing(model),
@@ -106,6 +109,10 @@ TEST_F(FolderCompareServerTest, UploadsAndDownloadsKeepTheirTimesSoFilesCompareI
     EXPECT_EQ(secondsOf(onServer(QStringLiteral("right/Photos"))), noon - 60);
     ASSERT_TRUE(copied(model, false));
     ASSERT_FALSE(model.errorMessage()) << model.errorMessageText().toStdString();
+    // The panes showing the folder a copy went to list it again, the local one after a download.
+    EXPECT_EQ(changes,
+        (QList<QList<QUrl>> {
+            { serverURL(QStringLiteral("right")) }, { QUrl::fromLocalFile(local.path(QStringLiteral("left"))) } }));
     EXPECT_EQ(local.read(QStringLiteral("left/notes/todo.txt")), QByteArray("todo"));
     EXPECT_EQ(secondsOf(local.path(QStringLiteral("left/notes"))), noon + 10);
 

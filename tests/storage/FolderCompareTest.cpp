@@ -32,14 +32,22 @@ struct CompareShell {
     ProgressCenter progress { undo, CoreTimeLimits::completionDismissDelay };
     OperationRecovery journal { appFolder.path(), progress };
     std::unique_ptr<FolderCompareModel> model;
+    // The folders each copy run reported changed, as paths below the tree.
+    QList<QStringList> changes;
 
     CompareShell()
     {
         tree.makeFolder(QStringLiteral("left"));
         tree.makeFolder(QStringLiteral("right"));
+        const auto changed = [this](const QList<QUrl> &folders) {
+            QStringList paths;
+            for (const QUrl &folder : folders)
+                paths << folder.toLocalFile().mid(tree.path().size() + 1);
+            changes << paths;
+        };
         model = std::make_unique<FolderCompareModel>(QUrl::fromLocalFile(tree.path(QStringLiteral("left"))),
             QUrl::fromLocalFile(tree.path(QStringLiteral("right"))),
-            FolderCompareServices { &journal, &progress, &undo });
+            FolderCompareServices { &journal, &progress, &undo, changed });
     }
     bool compared()
     {
@@ -154,6 +162,7 @@ TEST(FolderCompare, AMissingFolderIsCopiedOnceWithItsHiddenFilesAndThenIdentical
 
     ASSERT_TRUE(shell.copied(true));
     EXPECT_FALSE(shell.model->errorMessage()) << shell.model->errorMessageText().toStdString();
+    EXPECT_EQ(shell.changes, (QList<QStringList> { { "right" } }));
     EXPECT_EQ(entryNames(shell.tree.path(QStringLiteral("right/Photos"))),
         (QStringList { ".thumbs", "a.jpg", "b.jpg", "c.jpg" }));
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("right/Photos/Photos")));
@@ -188,9 +197,25 @@ TEST(FolderCompare, MissingParentsAreMadeAndATargetThatAppearedIsSkipped)
     shell.tree.writeFile(QStringLiteral("right/z-late.txt"), "right late");
     ASSERT_TRUE(shell.copied(true));
     EXPECT_FALSE(shell.model->errorMessage()) << shell.model->errorMessageText().toStdString();
+    // The folders made on the way count as changed: a pane may show one only once it is made.
+    EXPECT_EQ(shell.changes,
+        (QList<QStringList> { { "right", "right/shared", "right/shared/deep", "right/shared/deep/inner" } }));
     EXPECT_EQ(shell.tree.read(QStringLiteral("right/shared/deep/inner/new.txt")), QByteArray("new"));
     EXPECT_EQ(shell.tree.read(QStringLiteral("right/shared/keep.txt")), QByteArray("left keep"));
     EXPECT_EQ(shell.tree.read(QStringLiteral("right/z-late.txt")), QByteArray("right late"));
+}
+
+// A copy goes on when the tool that started it closes; the panes still learn what it changed.
+TEST(FolderCompare, ACopyThatOutlivesItsModelStillTellsItsFolders)
+{
+    CompareShell shell;
+    shell.tree.writeFile(QStringLiteral("left/late.txt"), "late");
+    ASSERT_TRUE(shell.compared());
+    shell.model->copyMissing(true);
+    shell.model.reset();
+    ASSERT_TRUE(waitUntil([&] { return !shell.changes.isEmpty(); }, 20000));
+    EXPECT_EQ(shell.changes, (QList<QStringList> { { "right" } }));
+    EXPECT_EQ(shell.tree.read(QStringLiteral("right/late.txt")), QByteArray("late"));
 }
 
 TEST(FolderCompare, SameOrNestedFoldersAreRefused)

@@ -449,6 +449,26 @@ TEST(ProductivityCommand, ARevealedDuplicateIsShownSelectedInItsFolder)
     EXPECT_EQ(itemNames(pane.selectedItems()), QStringList { QStringLiteral("twin.txt") });
 }
 
+// What a copy of missing items adds shows at once in the pane showing the folder it went to.
+TEST(ProductivityCommand, CopiedItemsShowInThePaneOfTheTargetFolder)
+{
+    ProductivityShell shell;
+    Commands::run(CommandID::productivityTools, shell.paneView(*shell.tab().leftPane()).commandContext());
+    ASSERT_TRUE(shell.tool());
+    FolderCompareModel &model = shell.tool()->comparison();
+    FolderComparePane &pane = *shell.tool()->comparePane();
+    pane.compareButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isComparing(); }, 20000));
+    ASSERT_EQ(pane.copyButton(true)->text(), QStringLiteral("Copy missing to Right"));
+    pane.copyButton(true)->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isSyncing() && !model.isComparing(); }, 20000));
+    ASSERT_FALSE(model.errorMessage()) << model.errorMessageText().toStdString();
+    PaneViewModel &target = *shell.tab().rightPane();
+    const auto listsTheCopies = [&] { return itemNames(target.items()) == QStringList { "sub", "copy.txt" }; };
+    EXPECT_TRUE(waitUntil(listsTheCopies)) << itemNames(target.items()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(target.currentURL(), shell.folder("two"));
+}
+
 TEST(ProductivityCommand, ServerFoldersHaveNoUtilities)
 {
     ProductivityShell shell;
