@@ -186,6 +186,8 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
     sheet->open();
     auto *download = sheet->findChild<QPushButton *>("downloadButton");
     auto *upload = sheet->findChild<QPushButton *>("uploadButton");
+    EXPECT_EQ(download->text(), "Download to This Computer");
+    EXPECT_EQ(upload->text(), "Upload to SFTP");
     auto *area = sheet->findChild<QStackedWidget *>();
     EXPECT_EQ(sheet->findChild<QLabel *>("localFolderPath")->text(), "Choose a local folder");
     EXPECT_EQ(sheet->findChild<QLabel *>("emptyTitle")->text(), "Choose a local folder");
@@ -194,6 +196,20 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
     EXPECT_FALSE(upload->isEnabled());
     EXPECT_TRUE(sheet->findChild<QLabel *>("verifyText")->text().startsWith("Corvalent temporarily downloads"));
     EXPECT_EQ(sheet->model().conflictChoice(), "replace");
+    // Each rule's segment by the word it shows.
+    const auto segment = [&](const QString &title) {
+        for (QPushButton *button : sheet->findChild<QWidget *>("conflictPicker")->findChildren<QPushButton *>())
+            if (button->text() == title)
+                return button;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    for (const auto &[title, rule] : { std::pair<QString, QString> { "Keep both", "keepBoth" },
+             std::pair<QString, QString> { "Skip", "skip" }, std::pair<QString, QString> { "Replace", "replace" } }) {
+        ASSERT_TRUE(segment(title)) << title.toStdString();
+        segment(title)->click();
+        EXPECT_EQ(sheet->model().conflictChoice(), rule) << title.toStdString();
+        EXPECT_TRUE(segment(title)->isChecked()) << title.toStdString();
+    }
 
     // A cancelled chooser changes nothing; a chosen folder shows the progress, then the list.
     sheet->findChild<QPushButton *>("chooseFolderButton")->click();
@@ -343,5 +359,39 @@ TEST_F(SFTPToolsWindowTest, MixedModesStartEmptyAndAPresetEnablesTheGrid)
         if (box->text() == "Apply recursively to folder contents") {
             EXPECT_FALSE(box->isEnabled());
         }
+    }
+
+    // Each box sets the bit its name says, and each preset the mode its text shows.
+    const std::pair<QString, quint32> boxes[] = {
+        { "Owner Read", 0400 },
+        { "Owner Write", 0200 },
+        { "Owner Execute", 0100 },
+        { "Group Read", 040 },
+        { "Group Write", 020 },
+        { "Group Execute", 010 },
+        { "Others Read", 04 },
+        { "Others Write", 02 },
+        { "Others Execute", 01 },
+    };
+    for (const auto &[name, mask] : boxes) {
+        sheet.model().setModeText("0000");
+        QCheckBox *box = nullptr;
+        for (QCheckBox *candidate : sheet.findChildren<QCheckBox *>())
+            if (candidate->accessibleName() == name)
+                box = candidate;
+        ASSERT_TRUE(box) << name.toStdString();
+        box->click();
+        EXPECT_EQ(sheet.model().parsedMode(), mask) << name.toStdString();
+    }
+    for (const auto &[text, mode] : { std::pair<QString, quint32> { "0644\nFile", 0644 },
+             std::pair<QString, quint32> { "0755\nFolder/Script", 0755 },
+             std::pair<QString, quint32> { "0600\nPrivate", 0600 } }) {
+        QPushButton *preset = nullptr;
+        for (QPushButton *candidate : sheet.findChildren<QPushButton *>())
+            if (candidate->text() == text)
+                preset = candidate;
+        ASSERT_TRUE(preset) << text.toStdString();
+        preset->click();
+        EXPECT_EQ(sheet.model().parsedMode(), mode) << text.toStdString();
     }
 }

@@ -107,7 +107,7 @@ TEST_F(SFTPSyncTest, VerificationComparesContentsAndLeavesNoTemporaryCopy)
     const QList<SFTPFolderSyncEntry> before = model->entries();
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/equal.txt").constData(), 0), 0);
     compare();
-    EXPECT_TRUE(model->errorText());
+    EXPECT_EQ(model->errorTextValue(), "The file " + root + "/equal.txt could not be opened: Permission denied.");
     EXPECT_EQ(model->entries(), before);
     EXPECT_TRUE(sftpTemporaryEntries().isEmpty());
 }
@@ -126,14 +126,15 @@ TEST_F(SFTPSyncTest, AFailedListingKeepsTheEntriesAndANewFolderSyncsNothing)
     // The deep folder shuts its owner out: its listing fails.
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/a/b/c").constData(), 0), 0);
     compare();
-    EXPECT_TRUE(model->errorText());
+    const QString unreadable = "The folder " + root + "/a/b/c could not be read: Permission denied.";
+    EXPECT_EQ(model->errorTextValue(), unreadable);
     EXPECT_EQ(model->entries(), before);
     EXPECT_TRUE(model->canSync(true));
 
     // Another folder whose compare fails keeps the old entries, which no button may sync into it.
     QTemporaryDir other;
     compare(other.path());
-    EXPECT_TRUE(model->errorText());
+    EXPECT_EQ(model->errorTextValue(), unreadable);
     EXPECT_EQ(model->entries(), before);
     EXPECT_FALSE(model->canSync(true));
     EXPECT_FALSE(model->canSync(false));
@@ -151,8 +152,8 @@ TEST_F(SFTPSyncTest, OnlyTheNewestCompareLands)
     model->chooseLocalFolder(QUrl::fromLocalFile(first.path()));
     model->chooseLocalFolder(QUrl::fromLocalFile(local.path()));
     ASSERT_TRUE(waitUntil([this] { return !model->isComparing(); }, 30000));
-    // Give the first compare time to end too; it must not publish.
-    QTest::qWait(300); // the superseded compare's end has no signal to wait for
+    // Each compare holds the model until it has ended: the first one too, which must not publish.
+    ASSERT_TRUE(waitUntil([this] { return model.use_count() == 1; }, 30000));
     EXPECT_EQ(describedEntries(), QStringList { "r.txt SFTP only" });
     EXPECT_EQ(model->entriesFolder(), QUrl::fromLocalFile(local.path()));
 }

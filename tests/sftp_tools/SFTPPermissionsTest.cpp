@@ -138,3 +138,34 @@ TEST_F(SFTPPermissionsApplyTest, ALinkIsSkippedAndTheSheetStaysWithItsLine)
     EXPECT_EQ(applied, 1);
     EXPECT_FALSE(closed);
 }
+
+// Names with spaces, "#" and letters beyond ASCII reach the server as they are: a path sent
+// percent-encoded names no file there, and the item would be reported failed or left alone.
+TEST_F(SFTPPermissionsApplyTest, NamesThatAnAddressWouldEncodeGetTheirMode)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({ "my docs", "my docs/sub #2" }, { "a file #1 é.txt", "my docs/note 100%.txt", "my docs/sub #2/ü ß.txt" });
+    struct Case {
+        QString item;
+        bool recursive;
+        QString mode;
+        QStringList changed;
+    };
+    const QList<Case> cases {
+        { "a file #1 é.txt", false, "0600", { "a file #1 é.txt" } },
+        // Without owner search the folder's contents go first, then the folder.
+        { "my docs", true, "0600", { "my docs/note 100%.txt", "my docs/sub #2/ü ß.txt", "my docs/sub #2", "my docs" } },
+        { "my docs", true, "0750", { "my docs", "my docs/sub #2", "my docs/note 100%.txt", "my docs/sub #2/ü ß.txt" } },
+    };
+    for (const Case &c : cases) {
+        const auto model = SFTPPermissionsModel::create({ itemAt(c.item) }, {}, { manager.get(), nullptr });
+        applyMode(model, c.mode, c.recursive);
+        EXPECT_EQ(model->errorTextValue(), QString()) << c.item.toStdString();
+        EXPECT_EQ(ProgressCenter::shared().completionMessageText(),
+            QStringLiteral("Updated permissions on %1 item(s)").arg(c.changed.size()));
+        for (const QString &path : c.changed)
+            EXPECT_EQ(permissionBits(root + "/" + path), SFTPPermissionsModel::parseMode(c.mode).value())
+                << path.toStdString() << " " << c.mode.toStdString();
+    }
+}

@@ -213,7 +213,7 @@ TEST(ArchiveInspectorModel, FailuresClearTheResultAndOnlyTheLatestRequestLands)
     model.inspectArchiveAt(QUrl::fromLocalFile(first));
     model.inspectArchiveAt(QUrl::fromLocalFile(second));
     ASSERT_TRUE(waitUntil([&] { return !model.isInspecting(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(detachedWorkSettled());
     EXPECT_EQ(results, 1);
     EXPECT_EQ(names(model.inspection()->entries), QStringList { QStringLiteral("two.txt") });
 
@@ -246,7 +246,7 @@ TEST(ArchiveInspectorModel, CancelKillsTheToolAndKeepsTheEarlierResult)
     model.cancelInspection();
     EXPECT_FALSE(model.isInspecting());
     EXPECT_TRUE(waitUntil([&] { return !running(QStringLiteral("-l")) && !running(QStringLiteral("-tqq")); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(detachedWorkSettled());
     ASSERT_TRUE(model.inspection());
     EXPECT_EQ(names(model.inspection()->entries), QStringList { QStringLiteral("a.txt") });
     EXPECT_TRUE(model.errorMessage().isEmpty());

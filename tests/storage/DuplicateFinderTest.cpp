@@ -276,8 +276,8 @@ TEST(DuplicateFinderModel, AFailureSetsTheMessageAndLeavesNoGroups)
     DuplicateFinderModel model(QUrl::fromLocalFile(tree.path(QStringLiteral("missing"))));
     model.startScan();
     ASSERT_TRUE(finished(model));
-    ASSERT_TRUE(model.errorMessage());
-    EXPECT_TRUE(model.errorMessage()->contains(QStringLiteral("missing")));
+    EXPECT_EQ(
+        model.errorMessage(), tree.path(QStringLiteral("missing")) + QStringLiteral(": No such file or directory"));
     EXPECT_TRUE(model.groups().isEmpty());
     model.clearErrorMessage();
     EXPECT_FALSE(model.errorMessage());
@@ -307,6 +307,6 @@ TEST(DuplicateFinderModel, ANewScanReplacesTheRunningOneAndReleaseStopsIt)
     auto released = std::make_unique<DuplicateFinderModel>(QUrl::fromLocalFile(tree.path()));
     released->startScan();
     released.reset();
-    // Nothing left to deliver into: the event loop runs on without a crash.
-    QTest::qWait(300);
+    // Nothing left to deliver into: the scan's end comes back to the event loop without a crash.
+    EXPECT_TRUE(detachedWorkSettled());
 }

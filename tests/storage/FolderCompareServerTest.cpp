@@ -136,7 +136,7 @@ TEST_F(FolderCompareServerTest, ARemoteTargetThatAppearedStopsTheRun)
     ASSERT_EQ(model.leftOnlyItems().size(), 2);
     serverFile(QStringLiteral("right/a-taken.txt"), "server", noon);
     ASSERT_TRUE(copied(model, true));
-    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("File exists"));
     EXPECT_EQ(readTestFile(onServer(QStringLiteral("right/a-taken.txt"))), QByteArray("server"));
     EXPECT_FALSE(QFileInfo::exists(onServer(QStringLiteral("right/b-later.txt"))));
     // The list is the one before the copy.

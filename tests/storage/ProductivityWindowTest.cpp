@@ -2,6 +2,10 @@
 
 #include "app/ColorPalette.h"
 #include "commands/Commands.h"
+#include "core/CoreTimeLimits.h"
+#include "core/OperationRecovery.h"
+#include "core/ProgressCenter.h"
+#include "core/UndoCenter.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Settings.h"
@@ -17,7 +21,9 @@
 #include "views/pane/PaneMenus.h"
 
 #include "support/MainWindowShell.h"
+#include "support/PaintedText.h"
 #include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
 #include "views/pane/PaneViewFixture.h"
 
 #include <QApplication>
@@ -53,15 +59,12 @@ QStringList countTexts(const FolderComparePane &pane)
     return counts;
 }
 
-// Each listed row as "path status".
-QStringList rowTexts(const FolderCompareRows &rows)
+// Each listed row as its delegate paints it: the status's title, then the path.
+QStringList rowTexts(const FolderComparePane &pane)
 {
     QStringList lines;
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        const QModelIndex index = rows.index(row);
-        lines << index.data().toString() + QLatin1Char(' ')
-                + CompareStatuses::rawValue(CompareStatus(index.data(FolderCompareRows::statusRole).toInt()));
-    }
+    for (int row = 0; row < pane.rows()->rowCount(); ++row)
+        lines << paintedTexts(*pane.list(), pane.rows()->index(row)).join(QStringLiteral(" · "));
     return lines;
 }
 
@@ -128,17 +131,19 @@ TEST(FolderComparePane, FreshThenCountsRowsAndTheIdenticalToggle)
     EXPECT_TRUE(pane.compareButton()->isEnabled());
     EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
     EXPECT_EQ(pane.count(3)->palette().color(QPalette::WindowText), ColorPalette::green);
-    EXPECT_EQ(rowTexts(*pane.rows()),
-        (QStringList { "b-changed.txt different", "c-left.txt onlyLeft", "d-right.txt onlyRight" }));
+    EXPECT_EQ(rowTexts(pane),
+        (QStringList { "Different · b-changed.txt", "Only on left · c-left.txt", "Only on right · d-right.txt" }));
     pane.identicalToggle()->click();
     EXPECT_TRUE(model.showsIdentical());
-    EXPECT_EQ(rowTexts(*pane.rows()).first(), QStringLiteral("a-same.txt identical"));
+    EXPECT_EQ(rowTexts(pane).first(), QStringLiteral("Identical · a-same.txt"));
     EXPECT_EQ(pane.rows()->index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("a-same.txt — Identical"));
     EXPECT_EQ(CompareStatuses::color(CompareStatus::identical), ColorPalette::green);
     EXPECT_EQ(pane.list()->model()->rowCount(), 4);
     EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
 
     // Copying to the right takes the left-only file; the list then comes from a new comparison.
+    EXPECT_EQ(pane.copyButton(true)->text(), QStringLiteral("Copy missing to Right"));
+    EXPECT_EQ(pane.copyButton(false)->text(), QStringLiteral("Copy missing to Left"));
     EXPECT_TRUE(pane.copyButton(true)->isEnabled());
     EXPECT_TRUE(pane.copyButton(false)->isEnabled());
     pane.copyButton(true)->click();
@@ -361,6 +366,43 @@ TEST(ProductivityToolsWindow, OneAlertForBothModelsShowsTheCompareMessageAndOkCl
     EXPECT_FALSE(window.comparison().errorMessage());
     EXPECT_FALSE(window.duplicates().errorMessage());
     EXPECT_TRUE(shownAlerts().isEmpty());
+}
+
+// A copy the target folder refuses ends in the alert with the reason; the list is not compared
+// again as if the copy had gone, and nothing arrives.
+TEST(ProductivityToolsWindow, ACopyTheTargetRefusesShowsTheAlertAndKeepsTheList)
+{
+    runAsUnprivilegedUser([] {
+        CompareTrees trees;
+        TabsFixture tabs;
+        WorkspaceStore store(tabs.tabs);
+        TempTree appFolder;
+        UndoCenter undo;
+        ProgressCenter progress { undo, CoreTimeLimits::completionDismissDelay };
+        OperationRecovery journal { appFolder.path(), progress };
+        ProductivityToolsWindow window(
+            fileURL(trees.left), fileURL(trees.right), nullptr, store, nullptr, { &journal, &progress, &undo, {} });
+        window.show();
+        FolderComparePane &pane = *window.comparePane();
+        pane.compareButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !window.comparison().isComparing(); }, 20000));
+        const QStringList before = rowTexts(pane);
+        ASSERT_EQ(before,
+            (QStringList { "Different · b-changed.txt", "Only on left · c-left.txt", "Only on right · d-right.txt" }));
+
+        ASSERT_EQ(::chmod(QFile::encodeName(trees.right).constData(), 0555), 0);
+        pane.copyButton(true)->click();
+        const bool alerted = waitUntil([&] { return window.alert() != nullptr; }, 20000);
+        ::chmod(QFile::encodeName(trees.right).constData(), 0755);
+        ASSERT_TRUE(alerted);
+        ASSERT_TRUE(waitUntil([&] { return !window.comparison().isSyncing(); }));
+        EXPECT_EQ(window.alert()->informativeText(), QStringLiteral("c-left.txt: Permission denied"));
+        EXPECT_FALSE(window.comparison().isComparing());
+        EXPECT_EQ(rowTexts(pane), before);
+        EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
+        EXPECT_TRUE(pane.copyButton(true)->isEnabled());
+        EXPECT_FALSE(trees.tree.exists(QStringLiteral("right/c-left.txt")));
+    });
 }
 
 TEST(ProductivityToolsWindow, EscapeClosesItFromAnyTool)

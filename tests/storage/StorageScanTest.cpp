@@ -275,7 +275,7 @@ TEST(StorageAnalyzerModel, OnlyTheLatestScanLandsAndAFailureKeepsTheResult)
     EXPECT_TRUE(model.isScanning());
     model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("second"))));
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(detachedWorkSettled());
     EXPECT_EQ(results, 1);
     ASSERT_TRUE(model.result());
     EXPECT_EQ(model.result()->rootURL, QUrl::fromLocalFile(tree.path(QStringLiteral("second"))));
@@ -321,8 +321,7 @@ TEST(StorageAnalyzerModel, CancelKeepsThePreviousResultAndNothingOfTheCancelledS
     model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("many"))));
     model.cancelScan();
     EXPECT_FALSE(model.isScanning());
-    ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
-    QTest::qWait(100);
+    ASSERT_TRUE(detachedWorkSettled());
     EXPECT_EQ(results, 0);
     EXPECT_EQ(model.result()->rootURL, QUrl::fromLocalFile(tree.path(QStringLiteral("small"))));
     EXPECT_FALSE(model.isScanning());
