@@ -6,4 +6,9 @@ LocationVisits &LocationVisits::shared()
     return *instance;
 }
 
+void LocationVisits::forget(const QUrl &folder, const QUrl &refuge)
+{
+    Q_EMIT forgotten(folder, refuge);
+}
+
 #include "moc_LocationVisits.cpp"

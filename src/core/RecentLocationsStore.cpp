@@ -2,6 +2,7 @@
 
 #include "core/BrowsedArchives.h"
 #include "core/FileItem.h"
+#include "core/LocationVisits.h"
 #include "core/StoredLocation.h"
 #include "core/StoredSettingsValue.h"
 #include "platform/DetachedTask.h"
@@ -61,6 +62,8 @@ RecentLocationsStore::RecentLocationsStore(QObject *parent)
     }
     orderFrequent();
     pruneAtStart();
+    connect(&LocationVisits::shared(), &LocationVisits::forgotten, this,
+        [this](const QUrl &folder) { removeWithin(folder); });
 }
 
 QCoro::Task<> RecentLocationsStore::pruneAtStart()
@@ -139,6 +142,27 @@ void RecentLocationsStore::remove(const QUrl &url)
     m_locations.removeAll(location);
     m_visitCounts.remove(StoredLocation::toText(location));
     Q_EMIT locationsChanged();
+    orderFrequent();
+    save();
+}
+
+void RecentLocationsStore::removeWithin(const QUrl &folder)
+{
+    const qsizetype recent
+        = m_locations.removeIf([&folder](const QUrl &url) { return StoredLocation::isWithin(url, folder); });
+    qsizetype counted = 0;
+    for (auto it = m_visitCounts.begin(); it != m_visitCounts.end();) {
+        if (StoredLocation::isWithin(StoredLocation::fromText(it.key()), folder)) {
+            it = m_visitCounts.erase(it);
+            ++counted;
+        } else {
+            ++it;
+        }
+    }
+    if (recent == 0 && counted == 0)
+        return;
+    if (recent > 0)
+        Q_EMIT locationsChanged();
     orderFrequent();
     save();
 }

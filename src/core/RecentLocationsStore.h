@@ -13,7 +13,8 @@
 // "sftp://" text, without an existence test. Saved under "recentFolderPaths" (list of texts, newest
 // first) and "recentFolderVisitCounts" (text to count) on every change. GUI thread only; the
 // existence tests run on a thread of the store's own, one after another, so that visits apply in
-// the order they came and a folder on a stalled mount never holds the window.
+// the order they came and a folder on a stalled mount never holds the window. A folder forgotten
+// through LocationVisits leaves both lists at once, with every place within it.
 class RecentLocationsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QUrl> locations READ locations NOTIFY locationsChanged)
@@ -35,6 +36,8 @@ public:
     // folders that are gone leave the frequent places then.
     QCoro::Task<> recordVisit(QUrl url);
     void remove(const QUrl &url);
+    // Every place within `folder` (StoredLocation::isWithin) leaves both lists; saved at once.
+    void removeWithin(const QUrl &folder);
     // A local directory (or a link to one) or archive file at the URL's path; remote locations
     // count as present.
     // Blocks on the disk: never on the GUI thread.

@@ -45,4 +45,21 @@ QUrl fromText(const QString &text)
     return QUrl::fromLocalFile(QDir::cleanPath(text));
 }
 
+bool isWithin(const QUrl &location, const QUrl &folder)
+{
+    const QUrl place = standardized(location);
+    const QUrl root = standardized(folder);
+    if (place.isEmpty() || root.isEmpty() || place.adjusted(QUrl::RemovePath) != root.adjusted(QUrl::RemovePath))
+        return false;
+    const auto withoutTrailingSlash = [](QString path) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path;
+    };
+    const QString path = withoutTrailingSlash(place.path());
+    const QString rootPath = withoutTrailingSlash(root.path());
+    return path == rootPath || rootPath == QLatin1String("/")
+        || (path.startsWith(rootPath) && path.at(rootPath.size()) == QLatin1Char('/'));
+}
+
 } // namespace StoredLocation

@@ -21,4 +21,8 @@ QUrl fromText(const QString &text);
 
 bool isRemote(const QUrl &url);
 
+// Whether `location` is `folder` itself or lies below it, both in their standard form: a local
+// folder holds local places, a remote one the places of the same server and user.
+bool isWithin(const QUrl &location, const QUrl &folder);
+
 } // namespace StoredLocation

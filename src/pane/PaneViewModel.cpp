@@ -408,6 +408,24 @@ void PaneViewModel::returnToLocalFiles()
     const QUrl target = localBack.isEmpty() ? QUrl::fromLocalFile(QDir::homePath()) : localBack.takeLast();
     m_backStack = localBack;
     m_forwardStack.removeIf([](const QUrl &url) { return LocationBackend::capabilitiesOf(url).remote; });
+    moveOutTo(target);
+}
+
+void PaneViewModel::forgetFolder(const QUrl &folder, const QUrl &refuge)
+{
+    const auto within = [&folder](const QUrl &url) { return StoredLocation::isWithin(url, folder); };
+    const bool dropped = m_backStack.removeIf(within) + m_forwardStack.removeIf(within) > 0;
+    if (within(m_currentURL)) {
+        const QUrl target = StoredLocation::standardized(refuge);
+        moveOutTo(target.isEmpty() || within(target) ? QUrl::fromLocalFile(QDir::homePath()) : target);
+    } else if (dropped) {
+        Q_EMIT historyChanged();
+        Q_EMIT sessionSaveRequested();
+    }
+}
+
+void PaneViewModel::moveOutTo(const QUrl &target)
+{
     Q_EMIT historyChanged();
     setCurrentURL(target);
     setShowingThisPC(false);

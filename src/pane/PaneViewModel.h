@@ -157,6 +157,9 @@ public:
     // Leaves a remote location for the newest local folder of the back history (else home),
     // dropping remote locations from both histories.
     void returnToLocalFiles();
+    // For a folder that must leave no trace: the places within it (StoredLocation::isWithin) leave
+    // both histories, and a pane within it goes to `refuge`.
+    void forgetFolder(const QUrl &folder, const QUrl &refuge);
 
     bool canGoBack() const { return !m_backStack.isEmpty(); }
     bool canGoForward() const { return !m_forwardStack.isEmpty(); }
@@ -565,6 +568,8 @@ private:
     void setListingError(const std::optional<QString> &error);
     void setCurrentURL(const QUrl &url);
     void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
+    // Shows `target` after the histories were pruned, recording no step.
+    void moveOutTo(const QUrl &target);
     void resortItems();
     static QCoro::Task<> sortShownItems(
         QPointer<PaneViewModel> pane, QList<FileItem> items, SortOrder order, qint64 token);

@@ -1,5 +1,6 @@
 #include "pane/TabsModel.h"
 
+#include "core/LocationVisits.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/SFTPAddress.h"
@@ -49,6 +50,7 @@ TabsModel::TabsModel(RecoveryManager &recovery, RecentLocationsStore &recents, U
     connect(&operations, &OperationRecovery::panesNeedReload, this, &TabsModel::reloadAllPanes);
     connect(&operations, &OperationRecovery::errorForActivePane, this,
         [this](const QString &message) { activePane()->setErrorMessage(message); });
+    connect(&LocationVisits::shared(), &LocationVisits::forgotten, this, &TabsModel::forgetFolder);
 }
 
 TabsModel::~TabsModel()
@@ -190,6 +192,15 @@ void TabsModel::reloadAllPanes()
                 pane->reload();
         }
     }
+}
+
+void TabsModel::forgetFolder(const QUrl &folder, const QUrl &refuge)
+{
+    for (const ExplorerTab *tab : std::as_const(m_tabs)) {
+        for (PaneViewModel *pane : tab->panes())
+            pane->forgetFolder(folder, refuge);
+    }
+    m_recovery.saveSessionNow();
 }
 
 void TabsModel::disconnectPanesForURL(const QUrl &url)

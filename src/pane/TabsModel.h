@@ -18,8 +18,9 @@ class UndoCenter;
 // The tabs of the window in strip order (never empty) and the selected one. At construction it
 // restores the last session (at most 30 tabs) or makes one new tab; from then on every change of
 // the tabs, the selection or a tab asks the recovery manager for a debounced session save, and the
-// manager takes its snapshot from here. It reloads every pane after an undo or redo, and sends the
-// panes on a server back to local files when that server is disconnected. GUI thread only.
+// manager takes its snapshot from here. It reloads every pane after an undo or redo, sends the
+// panes on a server back to local files when that server is disconnected, and takes every pane
+// out of a folder forgotten through LocationVisits, saving the session at once. GUI thread only.
 class TabsModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QUuid selectedID READ selectedID WRITE setSelectedID NOTIFY selectedIDChanged)
@@ -74,6 +75,7 @@ Q_SIGNALS:
 
 private:
     ExplorerTab *makeTab(const std::optional<TabSessionSnapshot> &snapshot, bool shown = true);
+    void forgetFolder(const QUrl &folder, const QUrl &refuge);
 
     RecoveryManager &m_recovery;
     RecentLocationsStore &m_recents;

@@ -1,6 +1,7 @@
 #include "core/ClipboardManager.h"
 #include "core/FavoritesStore.h"
 #include "core/FileTagStore.h"
+#include "core/LocationVisits.h"
 #include "core/RecentLocationsStore.h"
 #include "platform/KeptAside.h"
 #include "platform/Settings.h"
@@ -247,6 +248,37 @@ TEST_F(StoresFixture, FrequentPlacesOrderByCountThenNameAndFollowRemovals)
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(reloaded.visitCounts().contains(seven.toLocalFile()));
     EXPECT_EQ(reloaded.frequentLocations().first(), lowerB);
+}
+
+// A folder that must leave no trace (a locked vault): it and every place below it leave both
+// lists and the file at once; a sibling that only starts with its name, and a server's folder of
+// the same path, stay.
+TEST_F(StoresFixture, AForgottenFolderLeavesBothListsWithEverythingBelowIt)
+{
+    const QUrl vault = folder(QStringLiteral("Plans"));
+    const QUrl inside = folder(QStringLiteral("Plans/Secret"));
+    const QUrl deeper = folder(QStringLiteral("Plans/Secret/Deeper"));
+    const QUrl sibling = folder(QStringLiteral("Plans 2"));
+    const QUrl prefixed = folder(QStringLiteral("Plansx"));
+    const QUrl remote(QStringLiteral("sftp://ann@host.example") + vault.toLocalFile());
+    RecentLocationsStore store;
+    for (const QUrl &url : { vault, inside, deeper, deeper, sibling, prefixed, remote })
+        QCoro::waitFor(store.recordVisit(url));
+    ASSERT_EQ(store.locations().size(), 6);
+    ASSERT_EQ(store.frequentLocations().first(), deeper);
+
+    QSignalSpy recentChanges(&store, &RecentLocationsStore::locationsChanged);
+    QSignalSpy frequentChanges(&store, &RecentLocationsStore::frequentLocationsChanged);
+    LocationVisits::shared().forget(local(vault.toLocalFile() + QStringLiteral("/")), folder(QString()));
+    const QList<QUrl> kept { remote, prefixed, sibling };
+    EXPECT_EQ(store.locations(), kept);
+    EXPECT_EQ(QSet<QUrl>(store.frequentLocations().begin(), store.frequentLocations().end()),
+        QSet<QUrl>(kept.begin(), kept.end()));
+    EXPECT_EQ(recentChanges.count(), 1);
+    EXPECT_EQ(frequentChanges.count(), 1);
+    const QByteArray saved = settingsFileText();
+    EXPECT_FALSE(saved.contains("Secret")) << saved.constData();
+    EXPECT_EQ(RecentLocationsStore().locations(), kept);
 }
 
 TEST_F(StoresFixture, RemoteVisitsAreKeptAsRemoteLocations)
