@@ -6731,6 +6731,14 @@ Cap jari baharu:
         <source>The system did not return a mount location for this vault.</source>
         <translation>Sistem tidak memberikan lokasi lekapan untuk bilik kebal ini.</translation>
     </message>
+    <message>
+        <source>The vault cannot be unlocked: its gocryptfs.conf is not a small regular file.</source>
+        <translation>Bilik kebal tidak dapat dibuka kunci: gocryptfs.conf miliknya bukan fail biasa yang kecil.</translation>
+    </message>
+    <message>
+        <source>%1 did not finish in time and was stopped.</source>
+        <translation>%1 tidak selesai dalam masa dan telah dihentikan.</translation>
+    </message>
 </context>
 <context>
     <name>VaultCreateForm</name>

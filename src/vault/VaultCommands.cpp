@@ -14,10 +14,15 @@
 #include <QStringDecoder>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,14 +110,42 @@ private:
     UniqueFd m_err;
 };
 
-// Writes the whole of `bytes` to a pipe whose reader may already have exited.
-void writeIgnoringClosedReader(int fd, const QByteArray &bytes)
+using Deadline = std::chrono::steady_clock::time_point;
+
+// What is left of the time until `deadline`, for poll: rounded up, so the wait never spins.
+int pollTimeout(Deadline deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max()));
+}
+
+// Whether `fd` became readable (or, with POLLOUT, writable) before `deadline`.
+bool readyBefore(int fd, short events, Deadline deadline)
+{
+    for (;;) {
+        pollfd watched { fd, events, 0 };
+        const int ready = ::poll(&watched, 1, pollTimeout(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+// The tool runs while its process descriptor is not readable.
+bool toolRunning(int exited)
+{
+    return exited >= 0 && !readyBefore(exited, POLLIN, Deadline {});
+}
+
+// Writes `bytes` to the tool's standard input (a non-blocking pipe), which it may never read:
+// gives up once the tool ended, its reading end closed, or `deadline` passed.
+void writeToTool(int fd, int exited, const QByteArray &bytes, Deadline deadline)
 {
     const ChildProcess::PipeSignalHold held;
     qsizetype done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size() && readyBefore(fd, POLLOUT, deadline) && (exited < 0 || toolRunning(exited))) {
         const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
+        if (wrote < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (wrote < 0)
             break;
@@ -147,11 +180,41 @@ void makePrivateFolder(const QString &path)
         throw AppError(VaultCommandTexts::tr("The folder for unlocked vaults is not private: %1").arg(path));
 }
 
+// gocryptfs reads its configuration whole before it asks for anything, and waits for ever on a
+// pipe: it gets only a small regular file. A missing one is left for gocryptfs to report.
+void refuseUnusableConfiguration(const QString &vaultFolder)
+{
+    struct stat info { };
+    const QByteArray path = NativeNames::encode(QString(vaultFolder + QStringLiteral("/gocryptfs.conf")));
+    if (::lstat(path.constData(), &info) != 0)
+        return;
+    if (!S_ISREG(info.st_mode) || info.st_size > VaultCommands::maximumConfigurationSize)
+        throw VaultError(VaultError::Kind::invalidInput,
+            VaultCommandTexts::tr("The vault cannot be unlocked: its gocryptfs.conf is not a small regular file."));
+}
+
+// Removes a mount point this run made for a mount that failed or was only a trial. A mount still
+// there (the tool was stopped after mounting) is detached lazily first: nobody was shown it.
+void discardMountPoint(const QString &mountPoint)
+{
+    const QByteArray native = NativeNames::encode(mountPoint);
+    if (::rmdir(native.constData()) == 0 || errno != EBUSY)
+        return;
+    try {
+        VaultCommands::run(QString::fromLatin1(VaultCommands::fusermountPath),
+            { QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("--"), mountPoint }, std::nullopt);
+    } catch (const AppError &) {
+        return;
+    }
+    ::rmdir(native.constData());
+}
+
 } // namespace
 
 namespace VaultCommands {
 
-QByteArray run(const QString &program, const QStringList &arguments, const std::optional<QString> &password)
+QByteArray run(const QString &program, const QStringList &arguments, const std::optional<QString> &password,
+    std::chrono::milliseconds timeLimit)
 {
     OutputFiles files;
     UniqueFd input;
@@ -162,6 +225,7 @@ QByteArray run(const QString &program, const QStringList &arguments, const std::
             throw AppError(systemErrorText(errno));
         input.reset(ends[0]);
         passwordWriter.reset(ends[1]);
+        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     } else {
         input.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
         if (!input.isValid())
@@ -171,19 +235,28 @@ QByteArray run(const QString &program, const QStringList &arguments, const std::
     std::vector<QByteArray> argumentBytes { program.toLocal8Bit() };
     for (const QString &argument : arguments)
         argumentBytes.push_back(NativeNames::encode(argument));
+    const Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
     const pid_t pid
-        = ChildProcess::spawn(std::move(argumentBytes), nullptr, { input.get(), files.out(), files.err() }, false);
+        = ChildProcess::spawn(std::move(argumentBytes), nullptr, { input.get(), files.out(), files.err() }, true);
     if (pid < 0)
         throw AppError(
             VaultCommandTexts::tr("%1 could not be started: %2").arg(toolName(program), systemErrorText(-pid)));
     input.reset();
+    const UniqueFd exited(int(::syscall(SYS_pidfd_open, pid, 0)));
 
     if (password) {
         QByteArray bytes = password->toUtf8();
         bytes.append('\n');
-        writeIgnoringClosedReader(passwordWriter.get(), bytes);
+        writeToTool(passwordWriter.get(), exited.get(), bytes, deadline);
         bytes.fill('\0');
         passwordWriter.reset();
+    }
+    if (exited.isValid() && !readyBefore(exited.get(), POLLIN, deadline)) {
+        // The tool leads its session, so its process group holds whatever it started.
+        ::kill(-pid, SIGKILL);
+        ChildProcess::waitForExit(pid);
+        throw VaultError(VaultError::Kind::commandFailed,
+            VaultCommandTexts::tr("%1 did not finish in time and was stopped.").arg(toolName(program)));
     }
     const int status = ChildProcess::waitForExit(pid);
     const QByteArray output = OutputFiles::readAll(files.out());
@@ -217,8 +290,9 @@ QString createVault(const QString &name, const QString &folder, const QString &p
     return path;
 }
 
-QString attachVault(const QString &vaultFolder, const QString &name, const QString &password)
+QString attachVault(const QString &vaultFolder, const QString &name, const QString &password, bool readOnly)
 {
+    refuseUnusableConfiguration(vaultFolder);
     const QString parent = mountParent();
     QString mountPoint;
     for (int number = 1; number <= lastMountPointNumber && mountPoint.isEmpty(); ++number) {
@@ -230,20 +304,27 @@ QString attachVault(const QString &vaultFolder, const QString &name, const QStri
     }
     if (mountPoint.isEmpty())
         throw AppError(systemErrorText(EEXIST));
-    const auto removeMountPoint = [&mountPoint] { ::rmdir(NativeNames::encode(mountPoint).constData()); };
+    QStringList arguments { QStringLiteral("-q") };
+    if (readOnly)
+        arguments << QStringLiteral("-ro");
+    arguments << QStringLiteral("--") << vaultFolder << mountPoint;
     try {
-        run(QString::fromLatin1(gocryptfsPath), { QStringLiteral("-q"), QStringLiteral("--"), vaultFolder, mountPoint },
-            password);
+        run(QString::fromLatin1(gocryptfsPath), arguments, password);
     } catch (...) {
-        removeMountPoint();
+        discardMountPoint(mountPoint);
         throw;
     }
     if (!isMountedAt(MountTable::read(), vaultFolder, mountPoint)) {
-        removeMountPoint();
+        discardMountPoint(mountPoint);
         throw VaultError(VaultError::Kind::invalidMountPoint,
             VaultCommandTexts::tr("The system did not return a mount location for this vault."));
     }
     return mountPoint;
+}
+
+void checkPassword(const QString &vaultFolder, const QString &password)
+{
+    discardMountPoint(attachVault(vaultFolder, QStringLiteral(".password-check"), password, true));
 }
 
 void detachVault(const QString &mountPoint)

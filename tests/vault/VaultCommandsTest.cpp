@@ -4,7 +4,11 @@
 #include "vault/VaultError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -13,10 +17,11 @@ QStringList leftOutputFiles()
     return QDir(AppPaths::privateTempBase()).entryList({ QStringLiteral("corvalent-vault-*") }, QDir::AllEntries);
 }
 
-QString failureOf(const QString &program, const QStringList &arguments, const std::optional<QString> &password = {})
+QString failureOf(const QString &program, const QStringList &arguments, const std::optional<QString> &password = {},
+    std::chrono::milliseconds timeLimit = VaultTimeLimits::toolRun)
 {
     try {
-        VaultCommands::run(program, arguments, password);
+        VaultCommands::run(program, arguments, password, timeLimit);
     } catch (const VaultError &error) {
         EXPECT_EQ(error.kind(), VaultError::Kind::commandFailed);
         return error.message();
@@ -83,4 +88,42 @@ TEST(VaultCommands, AMissingToolIsReportedAndLeavesNoFiles)
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("gocryptfs could not be started: "))) << error.what();
     }
     EXPECT_EQ(leftOutputFiles(), QStringList());
+}
+
+// A tool that never ends (a pipe where it reads, a mount that stopped answering) must not hold
+// the vault for ever: it is stopped with what it started, and the run says so. Also while the
+// password waits in a pipe the tool never reads.
+TEST(VaultCommands, AToolThatDoesNotEndInTimeIsStoppedWithEveryProcessItStarted)
+{
+    using namespace std::chrono_literals;
+    TempTree tree;
+    const QString pidFile = tree.path(QStringLiteral("background.pid"));
+    const QString script = QStringLiteral("sleep 600 & echo $! > '%1'; sleep 600").arg(pidFile);
+    const std::optional<QString> passwords[] = { std::nullopt, QString(300000, QLatin1Char('p')) };
+    for (const std::optional<QString> &password : passwords) {
+        QFile::remove(pidFile);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(failureOf(shell, { QStringLiteral("-c"), script }, password, 500ms),
+            QStringLiteral("sh did not finish in time and was stopped."));
+        EXPECT_GE(clock.elapsed(), 500);
+        EXPECT_LT(clock.elapsed(), 10000);
+        // The background process is gone too (or a zombie nobody reaps: PID 1 here does not).
+        const QByteArray pid = tree.read(QStringLiteral("background.pid")).trimmed();
+        ASSERT_FALSE(pid.isEmpty());
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
+        EXPECT_TRUE(waitUntil([&] { return fileBytes(stat).isEmpty() || fileBytes(stat).contains(") Z "); }))
+            << fileBytes(stat).constData();
+    }
+    EXPECT_EQ(leftOutputFiles(), QStringList());
+}
+
+TEST(VaultCommands, TheRealTimeLimitStopsATool)
+{
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf(QStringLiteral("/bin/sleep"), { QStringLiteral("600") }),
+        QStringLiteral("sleep did not finish in time and was stopped."));
+    EXPECT_GE(clock.elapsed(), 29900);
+    EXPECT_LT(clock.elapsed(), 35000);
 }
