@@ -35,6 +35,8 @@ VaultPasswordSheet::VaultPasswordSheet(
     buttons->addWidget(m_cancel);
     m_unlock = VaultViewParts::prominentButton(tr("Unlock"), palette().color(QPalette::Highlight), this);
     m_unlock->setEnabled(false);
+    // Drawn as the default, it is the default: Return in the field presses it (not while disabled).
+    m_unlock->setDefault(true);
     connect(m_unlock, &QPushButton::clicked, this, &VaultPasswordSheet::unlock);
     buttons->addWidget(m_unlock);
     column->addLayout(buttons);

@@ -9,8 +9,9 @@ class QPushButton;
 
 // The sheet in which the user types the password of one locked vault. It knows only the vault's
 // name, for its title, and what to do with the password: "Unlock" hands the text, exactly as
-// typed, to `onUnlock` once and closes; "Cancel" (or Escape) closes without calling it. Return in
-// the field presses nothing. Each sheet starts empty; the password lives only in its field.
+// typed, to `onUnlock` once and closes; "Cancel" (or Escape) closes without calling it. "Unlock" is
+// the default button: Return in the field presses it while it is enabled. Each sheet starts empty;
+// the password lives only in its field.
 class VaultPasswordSheet : public QDialog {
     Q_OBJECT
 public:

@@ -19,8 +19,8 @@ void setSymbol(QLabel &label, const QString &name, int size, const QColor &color
 QWidget *titledSymbol(const QString &name, const QString &text, TextStyle style, QFont::Weight weight,
     const QColor &color, QWidget *parent);
 void setTextColor(QLabel &label, const QColor &color);
-// A push button filled with `tint` and white text; never the default button, so Return in a
-// field of the window presses nothing.
+// A push button filled with `tint` and white text; not the default button unless its sheet makes
+// it one, so Return in a field of the window presses nothing.
 QPushButton *prominentButton(const QString &title, const QColor &tint, QWidget *parent);
 QPushButton *plainButton(const QString &title, QWidget *parent);
 

@@ -366,7 +366,7 @@ TEST_F(VaultWindowTest, AKeyringVaultUnlocksFromItsRowWithoutTyping)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST(VaultPasswordSheet, HandsTheTypedTextOverOnceAndReturnDoesNothing)
+TEST(VaultPasswordSheet, HandsTheTypedTextOverOnceAndReturnPressesUnlockOnlyWhileItIsEnabled)
 {
     QWidget parent;
     parent.show();
@@ -380,14 +380,32 @@ TEST(VaultPasswordSheet, HandsTheTypedTextOverOnceAndReturnDoesNothing)
     EXPECT_EQ(titledText(sheet), QStringLiteral("Unlock 100% %1 Safe"));
     EXPECT_EQ(sheet->passwordField()->placeholderText(), QStringLiteral("Vault password"));
     EXPECT_FALSE(sheet->unlockButton()->isEnabled());
+    EXPECT_TRUE(sheet->unlockButton()->isDefault());
 
-    typeInto(sheet->passwordField(), QStringLiteral("   "));
-    EXPECT_TRUE(sheet->unlockButton()->isEnabled());
+    sheet->passwordField()->setFocus();
     QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
     EXPECT_TRUE(alive && sheet->isVisible());
     EXPECT_TRUE(calls.isEmpty());
 
-    sheet->unlockButton()->click();
+    typeInto(sheet->passwordField(), QStringLiteral("   "));
+    EXPECT_TRUE(sheet->unlockButton()->isEnabled());
+    QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
     EXPECT_EQ(calls, QStringList { QStringLiteral("   ") });
+    EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
+}
+
+TEST(VaultPasswordSheet, CancelHandsNothingOver)
+{
+    QWidget parent;
+    parent.show();
+    QStringList calls;
+    auto *sheet = new VaultPasswordSheet(
+        QStringLiteral("Photos"), [&calls](const QString &password) { calls.append(password); }, &parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<VaultPasswordSheet> alive(sheet);
+    sheet->open();
+    typeInto(sheet->passwordField(), QStringLiteral("the password"));
+    sheet->cancelButton()->click();
+    EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
 }
