@@ -1,5 +1,6 @@
 #include "vault/SecureVaultManager.h"
 
+#include "core/LocationVisits.h"
 #include "core/StoredSettingsValue.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -7,6 +8,7 @@
 #include "platform/DetachedTask.h"
 #include "platform/MountTable.h"
 #include "platform/NativeNames.h"
+#include "platform/PathNames.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
 #include "vault/VaultCommands.h"
@@ -44,13 +46,15 @@ auto existence(QString path)
     };
 }
 
-// A vault mounted since the last look (by hand, or by another unlock) is taken as it is
-// instead of being mounted a second time.
+// A vault mounted since its row was drawn (by hand, or by another unlock) is taken instead of
+// being mounted a second time, but only once gocryptfs has accepted the password asked for.
 auto attachment(QString folder, QString name, QString password)
 {
     return [folder = std::move(folder), name = std::move(name), password = std::move(password)] {
-        if (std::optional<QString> mounted = VaultCommands::mountPointOf(MountTable::read(), folder))
+        if (std::optional<QString> mounted = VaultCommands::mountPointOf(MountTable::read(), folder)) {
+            VaultCommands::checkPassword(folder, password);
             return *mounted;
+        }
         return VaultCommands::attachVault(folder, name, password);
     };
 }
@@ -145,17 +149,27 @@ void SecureVaultManager::openFolder(const QString &folder)
     m_openFolder(folder);
 }
 
-std::optional<QString> SecureVaultManager::mountedPath(const VaultRecord &record)
+std::optional<QString> SecureVaultManager::knownMountPoint(const VaultRecord &record, const MountTable &table) const
 {
     const auto found = m_mountedPaths.constFind(record.id);
-    if (found == m_mountedPaths.constEnd())
-        return std::nullopt;
-    if (VaultCommands::isMountedAt(m_readMounts(), record.imagePath, *found))
+    if (found != m_mountedPaths.constEnd() && VaultCommands::isMountedAt(table, record.imagePath, *found))
         return *found;
-    m_mountedPaths.remove(record.id);
+    return std::nullopt;
+}
+
+std::optional<QString> SecureVaultManager::mountedPath(const VaultRecord &record)
+{
+    const MountTable table = m_readMounts();
+    if (std::optional<QString> known = knownMountPoint(record, table))
+        return known;
+    const std::optional<QString> mounted = VaultCommands::mountPointOf(table, record.imagePath);
+    if (mounted)
+        m_mountedPaths.insert(record.id, *mounted);
+    else if (m_mountedPaths.remove(record.id) == 0)
+        return std::nullopt;
     // Queued: the caller may be drawing the rows that this signal redraws.
     QMetaObject::invokeMethod(this, &SecureVaultManager::mountsChanged, Qt::QueuedConnection);
-    return std::nullopt;
+    return mounted;
 }
 
 int SecureVaultManager::perceivedLength(const QString &text)
@@ -230,7 +244,9 @@ QCoro::Task<> SecureVaultManager::createTask(
 
 void SecureVaultManager::unlock(const VaultRecord &record, const QString &password)
 {
-    if (std::optional<QString> mountPoint = mountedPath(record)) {
+    // Only a mount the rows already showed opens as it is: for one that came since, the password
+    // the user was asked for is checked first.
+    if (std::optional<QString> mountPoint = knownMountPoint(record, m_readMounts())) {
         openFolder(*mountPoint);
         return;
     }
@@ -306,6 +322,9 @@ QCoro::Task<> SecureVaultManager::lockTask(QPointer<SecureVaultManager> self, Va
         co_return;
     self->m_mountedPaths.remove(record.id);
     Q_EMIT self->mountsChanged();
+    // The names inside the vault are the secret: no pane shows them and no store keeps them.
+    LocationVisits::shared().forget(
+        QUrl::fromLocalFile(mountPoint), QUrl::fromLocalFile(PathNames::parent(record.imagePath)));
     self->setSuccess(tr("%1 is locked.").arg(record.name));
     self->setWorking(false);
 }

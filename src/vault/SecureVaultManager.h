@@ -17,12 +17,13 @@ class MountTable;
 
 // The vaults the user created and which of them are unlocked: the shared model of the vault
 // window. Records are saved whole under "secureVaultRecords.v1" as the bytes of a JSON array,
-// newest first. Which vault is mounted, and where, comes from the mount table only: at start every
-// record whose folder is mounted counts as unlocked, and a mount that went away (unmounted by hand)
-// is forgotten at the next look. The tools run on the thread pool; the state changes here, on the
-// GUI thread, and outcomes are published as `errorMessage` and `successMessage`. Passwords live
-// only in the task that uses them and, when the user asks for it, in the system keyring (service
-// `keyringService`, account the record's id).
+// newest first. Which vault is mounted, and where, comes from the mount table only: every look
+// takes a vault mounted outside the app as unlocked, and forgets a mount that went away (unmounted
+// by hand). The tools run on the thread pool; the state changes here, on the GUI thread, and
+// outcomes are published as `errorMessage` and `successMessage`. Passwords live only in the task
+// that uses them and, when the user asks for it, in the system keyring (service `keyringService`,
+// account the record's id). A locked vault's folder is forgotten by the panes and the stores of
+// visited places (LocationVisits::forget).
 class SecureVaultManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
@@ -53,7 +54,7 @@ public:
     void clearMessages();
 
     // The mount point of an unlocked vault; none when locked. Reads the mount table (memory-backed:
-    // no disk is touched); an entry whose mount is gone is dropped with `mountsChanged`, queued.
+    // no disk is touched); a mount taken or dropped since the last look sends `mountsChanged`, queued.
     std::optional<QString> mountedPath(const VaultRecord &record);
 
     // The password counts user-perceived characters (an emoji is one); nothing is trimmed.
@@ -80,6 +81,8 @@ private:
     void setError(const QString &text);
     void setSuccess(const QString &text);
     void openFolder(const QString &folder);
+    // The mount point recorded at the last look, while the table still lists it.
+    std::optional<QString> knownMountPoint(const VaultRecord &record, const MountTable &table) const;
 
     static QCoro::Task<> createTask(
         QPointer<SecureVaultManager> self, QString name, QString folder, QString password, bool saveInKeyring);

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QPushButton *rowButton(const VaultRow *row, const QString &title)
@@ -68,10 +70,14 @@ void typeInto(QLineEdit *field, const QString &text)
 // A vault window over a real manager whose unlocked folders are recorded instead of shown in a pane.
 class VaultWindowTest : public ::testing::Test {
 protected:
-    void TearDown() override
+    void TearDown() override { delete view; }
+
+    // Made on first use, so a test's body run as another user gets a folder of that user's.
+    TempTree &tree()
     {
-        delete view;
-        unmountVaultsInside(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath());
+        if (!m_tree)
+            m_tree = std::make_unique<TempTree>();
+        return *m_tree;
     }
 
     void open()
@@ -94,7 +100,7 @@ protected:
     bool createThroughForm(const QString &name, const QString &password, bool inKeyring)
     {
         manager.clearMessages();
-        form().setDirectory(tree.path());
+        form().setDirectory(tree().path());
         form().nameField()->clear();
         typeInto(form().nameField(), name);
         typeInto(form().passwordField(), password);
@@ -106,7 +112,12 @@ protected:
         return waitUntil([&] { return idleWithMessage(); }, 30000);
     }
 
-    TempTree tree;
+    // The bodies of the tests that run as another user.
+    void walkThroughAPasswordVault();
+    void createWhileWatchingTheButton();
+    void unlockFromTheKeyring();
+
+    std::unique_ptr<TempTree> m_tree;
     QStringList opened;
     SecureVaultManager manager { [this](const QString &folder) { opened.append(folder); } };
     SecureVaultView *view = nullptr;
@@ -167,7 +178,7 @@ TEST_F(VaultWindowTest, AFreshFormStartsFromItsFirstValuesAndRequiresMatchingPas
 
     // A window opened again starts from the first values; the manager's message stays.
     form().keyringToggle()->setChecked(false);
-    form().setDirectory(tree.path());
+    form().setDirectory(tree().path());
     open();
     EXPECT_EQ(form().nameField()->text(), QStringLiteral("Private Vault"));
     EXPECT_EQ(form().directory(), QDir::homePath());
@@ -178,7 +189,7 @@ TEST_F(VaultWindowTest, AFreshFormStartsFromItsFirstValuesAndRequiresMatchingPas
 TEST_F(VaultWindowTest, TheLocationDialogSetsTheCleanedFolderAndCancelKeepsIt)
 {
     open();
-    const QString chosen = tree.makeFolder(QStringLiteral("Safe/Place"));
+    const QString chosen = tree().makeFolder(QStringLiteral("Safe/Place"));
     form().chooseLocation();
     QFileDialog *dialog = form().locationDialog();
     ASSERT_TRUE(dialog);
@@ -191,7 +202,7 @@ TEST_F(VaultWindowTest, TheLocationDialogSetsTheCleanedFolderAndCancelKeepsIt)
     ASSERT_TRUE(waitUntil([&] { return form().locationDialog() != nullptr; }));
     // A path with "." and ".." in it is shown cleaned.
     Q_EMIT form().locationDialog()->urlSelected(
-        QUrl::fromLocalFile(tree.path(QStringLiteral("Safe/./Place/../Place"))));
+        QUrl::fromLocalFile(tree().path(QStringLiteral("Safe/./Place/../Place"))));
     EXPECT_EQ(form().directory(), chosen);
     EXPECT_EQ(form().locationLabel()->fullText(), chosen);
 }
@@ -203,7 +214,7 @@ TEST_F(VaultWindowTest, NoVaultsShowTheEmptyStateWithTheMessagesBelowIt)
     EXPECT_TRUE(view->list()->emptyState()->isVisibleTo(view));
     EXPECT_FALSE(view->list()->errorLabel()->isVisibleTo(view));
     EXPECT_FALSE(view->list()->successLabel()->isVisibleTo(view));
-    manager.createVault(QStringLiteral("x"), tree.path(), QStringLiteral("short"), false);
+    manager.createVault(QStringLiteral("x"), tree().path(), QStringLiteral("short"), false);
     EXPECT_TRUE(view->list()->errorLabel()->isVisibleTo(view));
     EXPECT_EQ(view->list()->errorLabel()->text(), QStringLiteral("Use a password with at least 8 characters."));
     EXPECT_TRUE(view->list()->emptyState()->isVisibleTo(view));
@@ -212,11 +223,17 @@ TEST_F(VaultWindowTest, NoVaultsShowTheEmptyStateWithTheMessagesBelowIt)
 TEST_F(VaultWindowTest, APasswordVaultIsCreatedUnlockedThroughTheSheetOpenedLockedAndRemoved)
 {
     CORVALENT_REQUIRE_VAULTS();
+    runAsVaultUser([this] { walkThroughAPasswordVault(); });
+}
+
+void VaultWindowTest::walkThroughAPasswordVault()
+{
     open();
     const QString password = QStringLiteral("window password");
     ASSERT_TRUE(createThroughForm(QStringLiteral("  Photos  "), password, false));
     EXPECT_EQ(manager.errorMessage(), QString());
-    EXPECT_EQ(view->list()->successLabel()->text(), QStringLiteral("Encrypted vault created at %1.").arg(tree.path()));
+    EXPECT_EQ(
+        view->list()->successLabel()->text(), QStringLiteral("Encrypted vault created at %1.").arg(tree().path()));
     EXPECT_EQ(form().passwordField()->text(), QString());
     EXPECT_EQ(form().confirmationField()->text(), QString());
     ASSERT_TRUE(waitUntil([&] { return firstRow() != nullptr; }));
@@ -225,20 +242,26 @@ TEST_F(VaultWindowTest, APasswordVaultIsCreatedUnlockedThroughTheSheetOpenedLock
     EXPECT_EQ(row->state(), VaultRow::State::lockedWithPassword);
     EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("vaultName"))->text(), QStringLiteral("Photos"));
     EXPECT_EQ(row->findChild<VaultPathLabel *>(QStringLiteral("vaultPath"))->fullText(),
-        tree.path(QStringLiteral("Photos.vault")));
+        tree().path(QStringLiteral("Photos.vault")));
     EXPECT_EQ(row->statusText(), QStringLiteral("Locked · Password required"));
     EXPECT_EQ(rowButtonTitles(row), QStringList { QStringLiteral("Unlock…") });
 
-    // The sheet: Cancel calls nothing, and a new sheet starts empty.
+    // The sheet: Cancel unlocks nothing, even with the right password typed, and a new sheet starts empty.
     rowButton(row, QStringLiteral("Unlock…"))->click();
     VaultPasswordSheet *sheet = view->passwordSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(titledText(sheet), QStringLiteral("Unlock Photos"));
-    typeInto(sheet->passwordField(), QStringLiteral("not it"));
+    typeInto(sheet->passwordField(), password);
+    manager.clearMessages();
     sheet->cancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->passwordSheet(); }));
+    settleDetachedWork();
     EXPECT_FALSE(manager.isWorking());
+    EXPECT_EQ(manager.errorMessage(), QString());
+    EXPECT_EQ(manager.successMessage(), QString());
     EXPECT_TRUE(vaultMountPoints().isEmpty());
+    EXPECT_EQ(opened, QStringList());
+    EXPECT_EQ(firstRow()->state(), VaultRow::State::lockedWithPassword);
 
     // A wrong password: the sheet closes at once and gocryptfs's own text shows under the list.
     rowButton(firstRow(), QStringLiteral("Unlock…"))->click();
@@ -253,10 +276,11 @@ TEST_F(VaultWindowTest, APasswordVaultIsCreatedUnlockedThroughTheSheetOpenedLock
         << view->list()->errorLabel()->text().toStdString();
     EXPECT_EQ(firstRow()->state(), VaultRow::State::lockedWithPassword);
 
+    // Return in the field presses Unlock, the sheet's default.
     rowButton(firstRow(), QStringLiteral("Unlock…"))->click();
     typeInto(view->passwordSheet()->passwordField(), password);
     manager.clearMessages();
-    view->passwordSheet()->unlockButton()->click();
+    QTest::keyClick(view->passwordSheet()->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return idleWithMessage(); }, 30000));
     EXPECT_EQ(view->list()->successLabel()->text(), QStringLiteral("Photos is unlocked."));
     ASSERT_TRUE(waitUntil([&] { return firstRow() && firstRow()->state() == VaultRow::State::unlocked; }));
@@ -291,12 +315,16 @@ TEST_F(VaultWindowTest, APasswordVaultIsCreatedUnlockedThroughTheSheetOpenedLock
     view->list()->refresh();
     ASSERT_TRUE(waitUntil([&] { return firstRow() && firstRow()->state() == VaultRow::State::lockedWithPassword; }));
 
-    rowButton(firstRow(), QStringLiteral("Unlock…"))->click();
-    typeInto(view->passwordSheet()->passwordField(), password);
-    manager.clearMessages();
-    view->passwordSheet()->unlockButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return idleWithMessage(); }, 30000));
+    // Mounted by hand: it shows unlocked there, and opens without a password.
+    const QString byHand = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath() + QStringLiteral("/by-hand");
+    ASSERT_TRUE(mountByHand(tree().path(QStringLiteral("Photos.vault")), byHand, password));
+    view->list()->refresh();
     ASSERT_TRUE(waitUntil([&] { return firstRow() && firstRow()->state() == VaultRow::State::unlocked; }));
+    EXPECT_EQ(firstRow()->statusText(), QStringLiteral("Unlocked at %1").arg(byHand));
+    opened.clear();
+    rowButton(firstRow(), QStringLiteral("Open"))->click();
+    EXPECT_EQ(opened, QStringList { byHand });
+    EXPECT_FALSE(view->passwordSheet());
     manager.clearMessages();
     rowButton(firstRow(), QStringLiteral("Lock"))->click();
     ASSERT_TRUE(waitUntil([&] { return idleWithMessage(); }, 30000));
@@ -319,14 +347,19 @@ TEST_F(VaultWindowTest, APasswordVaultIsCreatedUnlockedThroughTheSheetOpenedLock
     EXPECT_TRUE(view->list()->emptyState()->isVisibleTo(view));
     EXPECT_EQ(view->list()->successLabel()->text(),
         QStringLiteral("Removed from Corvalent. The encrypted vault file was not deleted."));
-    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("Photos.vault/gocryptfs.conf"))));
+    EXPECT_TRUE(QFileInfo::exists(tree().path(QStringLiteral("Photos.vault/gocryptfs.conf"))));
 }
 
 TEST_F(VaultWindowTest, WhileTheManagerWorksCreateShowsProgressAndStaysDisabled)
 {
     CORVALENT_REQUIRE_VAULTS();
+    runAsVaultUser([this] { createWhileWatchingTheButton(); });
+}
+
+void VaultWindowTest::createWhileWatchingTheButton()
+{
     open();
-    form().setDirectory(tree.path());
+    form().setDirectory(tree().path());
     form().keyringToggle()->setChecked(false);
     typeInto(form().passwordField(), QStringLiteral("long enough"));
     typeInto(form().confirmationField(), QStringLiteral("long enough"));
@@ -339,7 +372,7 @@ TEST_F(VaultWindowTest, WhileTheManagerWorksCreateShowsProgressAndStaysDisabled)
     typeInto(form().confirmationField(), QStringLiteral("another one"));
     EXPECT_FALSE(form().createButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return idleWithMessage(); }, 30000));
-    EXPECT_EQ(manager.successMessage(), QStringLiteral("Encrypted vault created at %1.").arg(tree.path()));
+    EXPECT_EQ(manager.successMessage(), QStringLiteral("Encrypted vault created at %1.").arg(tree().path()));
     EXPECT_TRUE(form().createButton()->isEnabled());
     EXPECT_EQ(form().createButton()->text(), QStringLiteral("Create Encrypted Vault"));
 }
@@ -349,6 +382,11 @@ TEST_F(VaultWindowTest, AKeyringVaultUnlocksFromItsRowWithoutTyping)
     CORVALENT_REQUIRE_VAULTS();
     CORVALENT_REQUIRE_SFTP_FIXTURES(fixtures);
     CORVALENT_REQUIRE_SECRET_SERVICE(fixtures);
+    runAsVaultUser([this] { unlockFromTheKeyring(); }, true);
+}
+
+void VaultWindowTest::unlockFromTheKeyring()
+{
     open();
     ASSERT_TRUE(createThroughForm(QStringLiteral("Keyed"), QStringLiteral("kept in the keyring"), true));
     EXPECT_EQ(manager.errorMessage(), QString());

@@ -5,21 +5,34 @@
 #include "views/pane/PaneMenus.h"
 #include "views/pane/dialogs/PaneConfirmationDialogs.h"
 
+#include "core/RecoveryManager.h"
+#include "core/StoredLocation.h"
+#include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 #include "vault/SecureVaultManager.h"
+#include "vault/VaultCreateForm.h"
 #include "vault/VaultListSection.h"
+#include "vault/VaultPasswordSheet.h"
 #include "vault/VaultRow.h"
+#include "views/window/SidebarModel.h"
+#include "views/window/SidebarView.h"
 
 #include "support/MainWindowShell.h"
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
+#include "vault/VaultTestSupport.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +41,28 @@ namespace {
 struct VaultCommandShell : MainWindowShell {
     explicit VaultCommandShell(const QString &folder) { pane().navigate(QUrl::fromLocalFile(folder)); }
 };
+
+// The recent and frequent places the sidebar lists now.
+QList<QUrl> sidebarPlaces(const SidebarModel &sidebar)
+{
+    QList<QUrl> places;
+    for (int row = 0; row < sidebar.rowCount(); ++row) {
+        const SidebarModel::Line &line = sidebar.line(row);
+        if (line.kind == SidebarModel::LineKind::Row
+            && (line.section == SidebarModel::Section::Recent || line.section == SidebarModel::Section::Frequent))
+            places.append(line.url);
+    }
+    return places;
+}
+
+QPushButton *rowButtonTitled(const VaultRow &row, const QString &title)
+{
+    for (QPushButton *button : row.buttons()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -124,4 +159,62 @@ TEST(VaultWindowCommands, ShowInFileManagerRevealsTheVaultFolder)
         waitUntil([] { return TestApplications::recordedCalls(TestApplications::folderBrowserID).size() == 1; }));
     EXPECT_EQ(TestApplications::recordedCalls(TestApplications::folderBrowserID).first(),
         QStringList { tree.path(QStringLiteral("Kept")) });
+}
+
+// A vault shown in a pane and then locked: the pane goes to the folder that holds the vault, and
+// neither the sidebar nor the session keeps a place inside it.
+TEST(VaultWindowCommands, LockTakesThePaneOutAndNothingKeepsAPlaceInside)
+{
+    CORVALENT_REQUIRE_VAULTS();
+    runAsVaultUserInOwnProcess([] {
+        SidebarView::registerWithWindow();
+        MainWindowShell shell;
+        const QString holder = shell.tree.path();
+        SecureVaultView *view = SecureVaultView::present(&shell.window);
+        VaultCreateForm &form = *view->createForm();
+        const QString password = QStringLiteral("password123");
+        form.setDirectory(holder);
+        form.nameField()->setText(QStringLiteral("Plans"));
+        form.passwordField()->setText(password);
+        form.confirmationField()->setText(password);
+        form.keyringToggle()->setChecked(false);
+        SecureVaultManager &manager = SecureVaultManager::shared();
+        ASSERT_TRUE(runToOutcome(manager, [&] { form.createButton()->click(); }));
+        ASSERT_EQ(manager.errorMessage(), QString());
+
+        ASSERT_TRUE(waitUntil([&] { return view->list()->rows().size() == 1; }));
+        rowButtonTitled(*view->list()->rows().first(), QStringLiteral("Unlock…"))->click();
+        ASSERT_TRUE(view->passwordSheet());
+        view->passwordSheet()->passwordField()->setText(password);
+        ASSERT_TRUE(
+            runToOutcome(manager, [&] { QTest::keyClick(view->passwordSheet()->passwordField(), Qt::Key_Return); }));
+        ASSERT_EQ(manager.successMessage(), QStringLiteral("Plans is unlocked."));
+        const QString mountPoint = manager.mountedPath(manager.records().first()).value_or(QString());
+        ASSERT_EQ(shell.pane().currentURL(), QUrl::fromLocalFile(mountPoint));
+
+        ASSERT_TRUE(QDir().mkdir(mountPoint + QStringLiteral("/Secret Plans")));
+        shell.pane().navigate(QUrl::fromLocalFile(mountPoint + QStringLiteral("/Secret Plans")));
+        const SidebarModel &sidebar = shell.window.findChild<SidebarView *>()->model();
+        const auto placesInside = [&] {
+            QList<QUrl> inside;
+            for (const QUrl &url : sidebarPlaces(sidebar)) {
+                if (StoredLocation::isWithin(url, QUrl::fromLocalFile(mountPoint)))
+                    inside.append(url);
+            }
+            return inside;
+        };
+        ASSERT_TRUE(waitUntil([&] { return placesInside().size() >= 2; }));
+
+        ASSERT_TRUE(waitUntil([&] { return view->list()->rows().first()->state() == VaultRow::State::unlocked; }));
+        ASSERT_TRUE(runToOutcome(
+            manager, [&] { rowButtonTitled(*view->list()->rows().first(), QStringLiteral("Lock"))->click(); }));
+        EXPECT_EQ(manager.successMessage(), QStringLiteral("Plans is locked."));
+        EXPECT_EQ(shell.pane().currentURL(), QUrl::fromLocalFile(holder));
+        EXPECT_EQ(placesInside(), QList<QUrl>());
+        OrderedWrites::waitForAll();
+        const QByteArray session = fileBytes(RecoveryManager::shared().sessionPath());
+        EXPECT_FALSE(session.isEmpty());
+        EXPECT_FALSE(session.contains(QFile::encodeName(mountPoint))) << session.constData();
+        ASSERT_TRUE(waitUntil([&] { return itemNames(shell.pane().items()).contains(QStringLiteral("Plans.vault")); }));
+    });
 }
