@@ -4,6 +4,8 @@
 #include "core/ProgressCenter.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/DetachedTask.h"
+#include "platform/HiddenCopies.h"
 #include "platform/KeptAside.h"
 #include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
@@ -54,6 +56,9 @@ RecoveryManager::RecoveryManager(const QString &folder, Timings timings, Progres
     m_previousRunEndedUnexpectedly = flag.isValid() && !flag.toBool();
     writeCleanFlag(false);
     m_operations.loadInterruptedOperation();
+    // Hidden copies that killed saves left beside their files: off the GUI thread, since one may
+    // lie on a stalled mount. Saves of this run are recorded too, and left alone.
+    detachedWorkPool().start([folder] { HiddenCopies::removeLeftovers(folder); });
 }
 
 RecoveryManager &RecoveryManager::shared()

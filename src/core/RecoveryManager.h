@@ -35,7 +35,9 @@ public:
     // Reads the clean-exit flag of the previous run and stores false at once, so a run that never
     // reaches markCleanShutdown leaves false behind. `folder` is the application folder. An
     // interrupted operation found in the journal becomes the pending one (the window raises the
-    // prompt); its rollback reports to `progress` (the shared progress centre when none).
+    // prompt); its rollback reports to `progress` (the shared progress centre when none). The
+    // hidden copies that saves of earlier runs left are cleared on the thread pool
+    // (HiddenCopies::removeLeftovers).
     explicit RecoveryManager(const QString &folder, Timings timings = defaultTimings(),
         ProgressCenter *progress = nullptr, QObject *parent = nullptr);
     static RecoveryManager &shared();

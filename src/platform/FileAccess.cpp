@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,11 @@ UniqueFd createExclusive(const QString &path)
     return file;
 }
 
+unsigned newFileMode(const QString &path)
+{
+    return isInsidePrivateTempBase(path) ? 0600 : userFileMode();
+}
+
 unsigned userFileMode()
 {
     unsigned mask = 022;
@@ -109,6 +115,37 @@ unsigned userFileMode()
         }
     }
     return 0666 & ~mask;
+}
+
+int copyRest(int from, int to)
+{
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 64 * 1024 * 1024, 0);
+        if (copied == 0)
+            return 0;
+        if (copied > 0)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            break;
+        if (errno != EINTR)
+            return errno;
+    }
+    std::vector<char> buffer(1024 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : 0;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t now = ::write(to, buffer.data() + written, size_t(got - written));
+            if (now < 0 && errno == EINTR)
+                continue;
+            if (now <= 0)
+                return now < 0 ? errno : EIO;
+            written += now;
+        }
+    }
 }
 
 void syncFile(const UniqueFd &file, const QString &path)

@@ -31,10 +31,19 @@ std::size_t readChunk(const UniqueFd &file, char *buffer, std::size_t size, cons
 // umask elsewhere, as for any new file the user makes.
 UniqueFd createExclusive(const QString &path);
 
+// The permission bits createExclusive gives a new file at `path`: 0600 inside the private
+// temporary base, userFileMode() elsewhere. For files made private first and opened up later.
+unsigned newFileMode(const QString &path);
+
 // The mode a new file of the user gets outside the private base: 0666 less the process umask (read
 // from /proc/self/status, since umask(2) cannot be read without changing it; 022 when unknown).
 // For files made privately and then handed over to the user's folders.
 unsigned userFileMode();
+
+// Copies everything from the offset of `from` on to the offset of `to`, both advanced by what was
+// copied: copy_file_range where the kernel can, plain reads and writes where it cannot (across
+// file systems on older kernels, some file systems). Gives 0, or the errno of the failure.
+int copyRest(int from, int to);
 
 // Flushes the data and metadata of the open file to the disk (fsync).
 void syncFile(const UniqueFd &file, const QString &path);

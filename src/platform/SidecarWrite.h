@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class QByteArray;
@@ -14,9 +18,59 @@ class QByteArray;
 // sidecar is synced to the disk, and only then does it take the target's name. Readers see the
 // old file or the new one, never a mix; a crash at any moment leaves the old file intact.
 //
+// What a replace keeps of the file it replaces is everything but its contents: permissions, owner
+// and group, and its links. A file reached through a symbolic link, or one of several hard links,
+// cannot be renamed over without splitting it from its other names; it is rewritten in place
+// instead, after a synced private copy of its old bytes (HiddenCopies::Rewrite), which puts them
+// back when the rewrite fails or is killed. Every hidden copy is recorded before it is made
+// (HiddenCopies), so none outlives the next start.
+//
 // Every function throws AppError with a translated text; whoever holds a sidecar removes it on any
 // failure (replaceWithSidecar does so itself).
 namespace SidecarWrite {
+
+// What a file was when it was read: a save compares it with the file it is about to replace.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    static FileVersion of(const struct stat &info);
+    friend bool operator==(const FileVersion &, const FileVersion &) = default;
+};
+
+// The version of the file at `path`, links followed; none when nothing is there. Throws when it
+// exists but cannot be examined.
+std::optional<FileVersion> versionAt(const QString &path);
+
+// A save refused because the file is not the version it was read as (another program wrote,
+// shrank, replaced or removed it since): "“<name>” changed on disk since it was opened."
+class FileChangedError : public AppError {
+public:
+    explicit FileChangedError(const QString &path);
+};
+
+// Everything of the file at a target that a replace keeps.
+struct ReplacedFile {
+    mode_t permissions = 0; // 07777
+    uid_t owner = 0;
+    gid_t group = 0;
+    FileVersion version;
+    bool reachedThroughLink = false; // the target's name is a symbolic link
+    bool hasOtherNames = false; // a regular file with other hard links
+
+    // Only a write in place keeps the link or the other names.
+    bool writesInPlace() const { return reachedThroughLink || hasOtherNames; }
+};
+
+// The target as a replace finds it, links followed; none when nothing is there. Throws when it
+// exists but cannot be examined.
+std::optional<ReplacedFile> replacedFileAt(const QString &target);
+
+// Writes a file's new contents into `fd` from its offset on; gives 0 or the errno of the failure.
+using ContentsWriter = std::function<int(int fd)>;
 
 // The longest name of one folder entry, in bytes, that Linux file systems (and so SFTP servers on
 // them) accept.
@@ -46,9 +100,34 @@ std::optional<mode_t> permissionsOf(const QString &target);
 // left as it was, and AppError is thrown.
 void replaceWithSidecar(const QString &sidecar, const QString &target, std::optional<mode_t> permissions);
 
-// Writes `contents` as the new contents of `target` through a sidecar of `purpose`, keeping the
-// target's permissions when it exists. Costs one exclusive create, one write pass and two fsyncs.
-void replaceContents(const QString &target, const QString &purpose, const QByteArray &contents);
+// The same, keeping `kept`'s owner and group too (given before the permissions, since a change
+// of owner clears the set-id bits); when the change is refused the target is left alone. With
+// `expected`, the target is checked to be that version just before the rename (FileChangedError).
+// Gives the version of the file under its new name.
+FileVersion replaceWithSidecar(const QString &sidecar, const QString &target, const ReplacedFile &kept,
+    const std::optional<FileVersion> &expected);
+
+// Rewrites the existing regular file at `target` (links followed) in place with what `write`
+// gives, and syncs it: its inode, links, owner and mode stay. The old bytes are first copied,
+// synced, into `lastingCopy` when given (made by the caller and kept), else into a private copy
+// removed afterwards. A failed write puts the old bytes back. With `expected`, the file opened
+// must be that version (FileChangedError). Gives the version written.
+FileVersion rewriteInPlace(const QString &target, const ContentsWriter &write,
+    const std::optional<FileVersion> &expected, const QString &lastingCopy = {});
+
+// Whether a save's sidecar is recorded for the next start to clear (HiddenCopies). Every save of
+// a user's file records it; a file the app keeps for itself in its own folder and rewrites often
+// may go without, saving two syncs a write.
+enum class SidecarRecord { recorded, unrecorded };
+
+// Writes `contents` as the new contents of `target`, keeping everything else of it (see above):
+// through a sidecar of `purpose` renamed over it, or in place. A missing target is made, with the
+// mode of any new file. With `expected`, a target that is not that version (or none) is refused
+// with FileChangedError before anything is written. Gives the version written. The common case
+// costs one exclusive create, one write pass and four fsyncs (the record, its folder, the sidecar,
+// the target's folder; two without the record).
+FileVersion replaceContents(const QString &target, const QString &purpose, const QByteArray &contents,
+    const std::optional<FileVersion> &expected = std::nullopt, SidecarRecord record = SidecarRecord::recorded);
 
 // Creates `target` with `contents` as a new file, never replacing anything: the contents go to a
 // sidecar of `purpose` first, which takes the name with renameNoReplace. Readers never see a

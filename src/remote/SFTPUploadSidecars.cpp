@@ -98,7 +98,8 @@ std::function<void()> writeRecord(
             return;
         if (store->file.isEmpty())
             store->file = AppPaths::applicationFolder() + QStringLiteral("/sftp-upload-sidecars.json");
-        SidecarWrite::replaceContents(store->file, QStringLiteral("write"), contents);
+        SidecarWrite::replaceContents(
+            store->file, QStringLiteral("write"), contents, std::nullopt, SidecarWrite::SidecarRecord::unrecorded);
         store->written = generation;
     };
 }

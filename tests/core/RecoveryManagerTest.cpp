@@ -1,5 +1,7 @@
 #include "core/RecoveryManager.h"
 #include "core/CoreTimeLimits.h"
+#include "platform/AppPaths.h"
+#include "platform/HiddenCopies.h"
 #include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
 
@@ -343,4 +345,22 @@ TEST_F(RecoveryFixture, FlagAndSessionSurviveIntoTheNextProcess)
     run(QUuid::createUuid(), "report", third);
     EXPECT_EQ(nextLine(third), "unexpected=0 loaded=" + SessionFormat::uuidText(served).toLatin1());
     ASSERT_TRUE(finished(third));
+}
+
+// A save of an earlier run killed with its sidecar beside the file: the start clears it, off the
+// GUI thread.
+TEST(RecoveryStart, TheStartRemovesTheHiddenCopiesOfKilledSaves)
+{
+    TempTree tree;
+    const QString sidecar = tree.path(QStringLiteral(".notes.txt.corvalent-hex-1"));
+    QProcess helper;
+    helper.start(QStringLiteral(HIDDEN_COPY_HELPER), { QStringLiteral("sidecar"), sidecar });
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    ASSERT_TRUE(QFile::exists(sidecar));
+    const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
+    ASSERT_EQ(QDir(records).entryList(QDir::Files).size(), 1);
+
+    RecoveryManager recovery(AppPaths::applicationFolder());
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(sidecar) && QDir(records).entryList(QDir::Files).isEmpty(); }));
 }

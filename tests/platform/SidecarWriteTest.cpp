@@ -1,9 +1,14 @@
 #include "platform/SidecarWrite.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
 #include "platform/FileAccess.h"
+#include "platform/HiddenCopies.h"
 #include "platform/NativeNames.h"
 
+#include "support/FileSizeLimit.h"
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(SidecarWrite, NameIsHiddenBesideTheTargetAndNewEachTime)
 {
@@ -185,4 +193,186 @@ TEST(SidecarWrite, FilesWithNamesOfTheFullLengthAreWritten)
     SidecarWrite::replaceContents(target, QStringLiteral("hex"), "replaced");
     EXPECT_EQ(tree.read(longest), "replaced");
     EXPECT_EQ(entryNames(tree.path()), QStringList { longest });
+}
+
+namespace {
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+Owner ownerOf(const QString &path)
+{
+    struct stat info { };
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return { info.st_uid, info.st_gid };
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QStringList hiddenCopyRecords()
+{
+    return QDir(HiddenCopies::recordsFolder(AppPaths::applicationFolder()))
+        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// Root saving another user's file: the new file is that user's, with the set-id bits the change
+// of owner would clear.
+TEST(SidecarWrite, ReplaceKeepsTheOwnerGroupAndSetIdBitsOfTheFile)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString target = tree.writeFile(QStringLiteral("tool"), "old");
+    const QByteArray native = QFile::encodeName(target);
+    ASSERT_EQ(::chown(native.constData(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(native.constData(), 06750), 0);
+    const ino_t before = inodeOf(target);
+    SidecarWrite::replaceContents(target, QStringLiteral("hex"), "new contents");
+    EXPECT_EQ(tree.read(QStringLiteral("tool")), "new contents");
+    EXPECT_NE(inodeOf(target), before); // through the sidecar
+    EXPECT_EQ(ownerOf(target).uid, 12345u);
+    EXPECT_EQ(ownerOf(target).gid, 23456u);
+    EXPECT_EQ(permissionBits(target), 06750u);
+    EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("tool") });
+    EXPECT_EQ(hiddenCopyRecords(), QStringList());
+}
+
+// A user may write root's file but cannot give the new one to root: nothing is renamed.
+TEST(SidecarWrite, AnOwnerThatCannotBeKeptStopsTheReplaceBeforeTheRename)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("shared"));
+    const QString target = tree.writeFile(QStringLiteral("shared/notes.txt"), "root's notes");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+    ASSERT_TRUE(handToUnprivilegedUser(folder));
+    runAsUnprivilegedUser([&] {
+        try {
+            SidecarWrite::replaceContents(target, QStringLiteral("hex"), "the user's notes");
+            ADD_FAILURE() << "replaced";
+        } catch (const AppError &error) {
+            EXPECT_EQ(
+                error.message(), QStringLiteral("The owner of “notes.txt” could not be kept: Operation not permitted"));
+        }
+        EXPECT_EQ(hiddenCopyRecords(), QStringList());
+    });
+    EXPECT_EQ(tree.read(QStringLiteral("shared/notes.txt")), "root's notes");
+    EXPECT_EQ(ownerOf(target).uid, 0u);
+    EXPECT_EQ(entryNames(folder), QStringList { QStringLiteral("notes.txt") });
+}
+
+// Renaming over a name would split it from the file's other names: such a file is written in
+// place, shorter or longer than before, and every name sees the new bytes.
+TEST(SidecarWrite, AFileWithOtherNamesIsWrittenInPlace)
+{
+    struct Case {
+        const char *what;
+        bool symbolic;
+        QByteArray contents;
+    };
+    for (const Case &c :
+        { Case { "hard link, shorter", false, "new" }, Case { "hard link, longer", false, QByteArray(70000, 'n') },
+            Case { "symbolic link", true, "through the link" } }) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString file = tree.writeFile(QStringLiteral("file.txt"), "the old contents");
+        const QString other = tree.path(QStringLiteral("other.txt"));
+        if (c.symbolic)
+            ASSERT_TRUE(QFile::link(file, other));
+        else
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        const ino_t inode = inodeOf(file);
+        const SidecarWrite::FileVersion written
+            = SidecarWrite::replaceContents(other, QStringLiteral("hex"), c.contents, SidecarWrite::versionAt(other));
+        EXPECT_EQ(tree.read(QStringLiteral("file.txt")), c.contents);
+        EXPECT_EQ(tree.read(QStringLiteral("other.txt")), c.contents);
+        EXPECT_EQ(inodeOf(file), inode);
+        EXPECT_EQ(QFileInfo(other).isSymLink(), c.symbolic);
+        EXPECT_EQ(SidecarWrite::versionAt(other), written);
+        EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("file.txt"), QStringLiteral("other.txt") }));
+        EXPECT_EQ(hiddenCopyRecords(), QStringList());
+    }
+}
+
+// What another program did since the file was read is never written over.
+TEST(SidecarWrite, AFileChangedSinceItWasReadIsRefusedAndLeftAsItIs)
+{
+    struct Case {
+        const char *what;
+        bool linked;
+        std::function<void(TempTree &)> change;
+        QByteArray after;
+    };
+    const auto rewrite = [](TempTree &tree) {
+        tree.writeFile(QStringLiteral("f.bin"), "OLD BYTES!");
+        const timespec later[2] = { { 0, UTIME_NOW }, { 2'000'000'000, 0 } };
+        ::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QStringLiteral("f.bin"))).constData(), later, 0);
+    };
+    const auto shrink = [](TempTree &tree) { QFile::resize(tree.path(QStringLiteral("f.bin")), 3); };
+    const auto replace = [](TempTree &tree) {
+        const QString moved = tree.writeFile(QStringLiteral("moved"), "other file");
+        ::rename(
+            QFile::encodeName(moved).constData(), QFile::encodeName(tree.path(QStringLiteral("f.bin"))).constData());
+    };
+    const Case cases[] = {
+        { "rewritten, same size", false, rewrite, "OLD BYTES!" },
+        { "shrunk", false, shrink, "old" },
+        { "replaced by a rename", false, replace, "other file" },
+        { "shrunk, with a second name", true, shrink, "old" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.writeFile(QStringLiteral("f.bin"), "old bytes!");
+        if (c.linked) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                          QFile::encodeName(tree.path(QStringLiteral("g.bin"))).constData()),
+                0);
+        }
+        const std::optional<SidecarWrite::FileVersion> read = SidecarWrite::versionAt(path);
+        ASSERT_TRUE(read);
+        c.change(tree);
+        try {
+            SidecarWrite::replaceContents(path, QStringLiteral("hex"), "edited!!!!", read);
+            ADD_FAILURE() << "written over";
+        } catch (const SidecarWrite::FileChangedError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("“f.bin” changed on disk since it was opened."));
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("f.bin")), c.after);
+        EXPECT_EQ(entryNames(tree.path()).filter(QStringLiteral("corvalent")), QStringList());
+        EXPECT_EQ(hiddenCopyRecords(), QStringList());
+    }
+}
+
+// A write in place that fails midway (here at the size limit of the process) puts the old bytes
+// back; no copy of them stays.
+TEST(SidecarWrite, AnInPlaceWriteThatFailsPutsTheOldBytesBack)
+{
+    TempTree tree;
+    const QByteArray old(10000, 'o');
+    const QString file = tree.writeFile(QStringLiteral("a.bin"), old);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(file).constData(), QFile::encodeName(tree.path(QStringLiteral("b.bin"))).constData()),
+        0);
+    const QByteArray larger(200000, 'n');
+    {
+        const FileSizeLimit limit(65536);
+        try {
+            SidecarWrite::replaceContents(file, QStringLiteral("hex"), larger);
+            ADD_FAILURE() << "written past the limit";
+        } catch (const AppError &error) {
+            EXPECT_EQ(
+                error.message(), QStringLiteral("The new contents of “a.bin” could not be written: File too large"));
+        }
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("a.bin")), old);
+    EXPECT_EQ(tree.read(QStringLiteral("b.bin")), old);
+    EXPECT_EQ(hiddenCopyRecords(), QStringList());
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/stat.h>
+
+// The hidden copies a save makes (a sidecar beside the file it replaces, a private copy of the
+// old bytes of a file rewritten in place) are recorded in the application folder, in
+// "hidden-copies", before they exist: a save killed at any step leaves records, and the next start
+// (removeLeftovers) clears what they name. A record is a small file of NUL-separated fields, made
+// exclusively, written and synced with its folder before the copy is made; one whose copy is gone
+// is removed without a sync (a lost removal only leaves a record of nothing).
+//
+// A copy on a mount that is absent at the next start (a removable disk, a network share) keeps
+// its record until a start finds that mount again; the mount is known by its mount point, as
+// /proc/self/mountinfo names it when the record is made.
+namespace HiddenCopies {
+
+// Where the records of `applicationFolder` live.
+QString recordsFolder(const QString &applicationFolder);
+
+// A hidden copy about to be made at `path`: recorded durably when the constructor returns. The
+// record goes with the object once nothing is at `path` any more (the copy took its file's name,
+// or was removed); a copy still there keeps its record for the next start. Throws AppError naming
+// `savedFile`, the file the copy serves.
+class Sidecar {
+public:
+    Sidecar(const QString &path, const QString &savedFile);
+    ~Sidecar();
+    Sidecar(const Sidecar &) = delete;
+    Sidecar &operator=(const Sidecar &) = delete;
+
+    // The copy is complete and synced, and stays for good (a lasting backup): the record goes now.
+    void keep();
+
+private:
+    QString m_path;
+    QString m_record;
+};
+
+// A rewrite in place of `file` (described by `info`, links followed), whose complete old bytes
+// are in `copy`: recorded durably before the first byte changes. Until finish(), a kill leaves the
+// next start to put those bytes back into `file` while it is still the same file (device and
+// inode); then the copy is removed, unless `keepCopy` (a lasting backup). Throws AppError.
+class Rewrite {
+public:
+    Rewrite(const QString &file, const struct stat &info, const QString &copy, bool keepCopy);
+    ~Rewrite();
+    Rewrite(const Rewrite &) = delete;
+    Rewrite &operator=(const Rewrite &) = delete;
+
+    // The file is whole again (rewritten and synced, or put back): the record goes, synced, since
+    // a record that came back after a power cut would put a finished save back to its old bytes.
+    void finish();
+
+private:
+    QString m_record;
+};
+
+// A new path for a private copy of a file's old bytes, beside the records.
+QString newPrivateCopyPath();
+
+// Writes the bytes of `copy` over the open `file` from its start, cuts it to their length and
+// syncs it. Gives 0, or the errno of the failure.
+int restore(int file, const QString &copy);
+
+// Clears what the records of earlier runs of `applicationFolder` name: a rewrite that did not
+// finish gets its file's old bytes back, then every recorded copy is removed (lasting backups
+// excepted). Records of this process are left alone. Blocking, and it may wait on a stalled
+// mount: the start runs it on the thread pool.
+void removeLeftovers(const QString &applicationFolder);
+
+} // namespace HiddenCopies
