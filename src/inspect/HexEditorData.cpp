@@ -2,7 +2,6 @@
 
 #include "platform/ByteCount.h"
 #include "platform/FileAccess.h"
-#include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,6 +25,13 @@ qint64 currentSize(const UniqueFd &file)
 {
     struct stat info { };
     return ::fstat(file.get(), &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+SidecarWrite::FileVersion openedVersion(const UniqueFd &file)
+{
+    struct stat info { };
+    ::fstat(file.get(), &info);
+    return SidecarWrite::FileVersion::of(info);
 }
 
 std::optional<uchar> hexDigitValue(QChar character)
@@ -76,9 +82,10 @@ BoundedFileRead readLocalFileUpTo(const QUrl &url, qint64 limit)
 {
     const QString path = localPathOf(url);
     const UniqueFd file = FileAccess::openForReading(path);
-    const qint64 reported = currentSize(file);
+    const SidecarWrite::FileVersion version = openedVersion(file);
+    const qint64 reported = version.size;
     if (reported > limit)
-        return { {}, reported };
+        return { {}, reported, version };
 
     // One byte past the limit tells a file that grew meanwhile from one exactly at the limit.
     const qint64 ceiling = limit + 1;
@@ -97,17 +104,17 @@ BoundedFileRead readLocalFileUpTo(const QUrl &url, qint64 limit)
         total += qint64(count);
     }
     if (total > limit)
-        return { {}, qMax(total, currentSize(file)) };
+        return { {}, qMax(total, currentSize(file)), version };
     bytes.truncate(total);
-    return { std::move(bytes), std::nullopt };
+    return { std::move(bytes), std::nullopt, version };
 }
 
-QByteArray loadHexEditorData(const QUrl &url)
+HexEditorFile loadHexEditorData(const QUrl &url)
 {
     BoundedFileRead read = readLocalFileUpTo(url, hexEditorMaximumFileSize);
     if (read.tooLargeSize)
         throw HexEditorError::fileTooLarge(*read.tooLargeSize);
-    return std::move(read.bytes);
+    return { std::move(read.bytes), read.version };
 }
 
 std::optional<QByteArray> parseHexBytes(QStringView text)
@@ -145,12 +152,13 @@ std::optional<qint64> findBytes(QByteArrayView pattern, QByteArrayView data, qin
     return qint64(static_cast<const char *>(hit) - data.data());
 }
 
-void saveHexEditorData(const QByteArray &bytes, const QUrl &url)
+SidecarWrite::FileVersion saveHexEditorData(
+    const QByteArray &bytes, const QUrl &url, const std::optional<SidecarWrite::FileVersion> &loaded)
 {
     const QString path = localPathOf(url);
     // The editor overwrites a file it read: one that is gone since is reported, not made anew.
-    if (!SidecarWrite::permissionsOf(path))
+    if (!SidecarWrite::versionAt(path))
         throw AppError(QCoreApplication::translate("HexEditorData", "“%1” no longer exists: %2")
                            .arg(QFileInfo(path).fileName(), systemErrorText(ENOENT)));
-    SidecarWrite::replaceContents(path, QStringLiteral("hex"), bytes);
+    return SidecarWrite::replaceContents(path, QStringLiteral("hex"), bytes, loaded);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppError.h"
+#include "platform/SidecarWrite.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,16 +35,22 @@ private:
 // is refused at once; a size above the limit is refused after one fstat, before a byte is read.
 // Plain reads of at most one byte past the limit, so a file that grows meanwhile, or one that
 // reports no size (/proc), is still bounded. Not mapped: a file cut short while mapped would kill
-// the process. Throws AppError.
+// the process. `version` is the file's as it was opened, before the first read. Throws AppError.
 struct BoundedFileRead {
     QByteArray bytes;
     std::optional<qint64> tooLargeSize;
+    SidecarWrite::FileVersion version;
 };
 BoundedFileRead readLocalFileUpTo(const QUrl &url, qint64 limit);
 
-// The bytes of the local regular file at `url`, read with readLocalFileUpTo; a file above
-// hexEditorMaximumFileSize is fileTooLarge. Throws HexEditorError or AppError.
-QByteArray loadHexEditorData(const QUrl &url);
+// The bytes of the local regular file at `url`, read with readLocalFileUpTo, and the version they
+// were read from; a file above hexEditorMaximumFileSize is fileTooLarge. Throws HexEditorError or
+// AppError.
+struct HexEditorFile {
+    QByteArray bytes;
+    SidecarWrite::FileVersion version;
+};
+HexEditorFile loadHexEditorData(const QUrl &url);
 
 // The bytes of hexadecimal text, pairs of digits in either case with any white space between or
 // inside them ("DE AD BE EF", "deadbeef", "DEA DBEEF"); none when nothing is left, a digit is
@@ -56,9 +63,12 @@ std::optional<QByteArray> parseHexBytes(QStringView text);
 std::optional<qint64> findBytes(
     QByteArrayView pattern, QByteArrayView data, qint64 start, std::optional<qint64> end = std::nullopt);
 
-// Writes `bytes` as the new contents of the local file at `url` through a hidden sidecar beside it
-// (".<name>.corvalent-hex-<UUID>"): written privately, synced, given the file's permission bits
-// and renamed over it, then the folder is synced. Readers and a crash see the old bytes or the
-// new ones. A file that is gone is not made again. Throws AppError; the file is then unchanged
-// and no sidecar is left.
-void saveHexEditorData(const QByteArray &bytes, const QUrl &url);
+// Writes `bytes` as the new contents of the local file at `url` with SidecarWrite::replaceContents:
+// through a hidden sidecar beside it (".<name>.corvalent-hex-<UUID>") renamed over it, or in place
+// for a link or a file with other hard links; permissions, owner, group and links stay. Readers
+// and a crash see the old bytes or the new ones. A file that is gone is not made again. With
+// `loaded`, a file that is no longer that version is refused with SidecarWrite::FileChangedError;
+// without, it is written over whatever it is now. Gives the version written. Throws AppError; the
+// file is then unchanged and no sidecar is left.
+SidecarWrite::FileVersion saveHexEditorData(
+    const QByteArray &bytes, const QUrl &url, const std::optional<SidecarWrite::FileVersion> &loaded);

@@ -14,41 +14,45 @@
 namespace {
 
 // Built outside the coroutines (see DetachedTask.h on GCC 12).
-std::function<QByteArray()> loadAction(QUrl url)
+std::function<HexEditorFile()> loadAction(QUrl url)
 {
     return [url] { return loadHexEditorData(url); };
 }
 
-std::function<void()> saveAction(QByteArray bytes, QUrl url)
+std::function<SidecarWrite::FileVersion()> saveAction(
+    QByteArray bytes, QUrl url, std::optional<SidecarWrite::FileVersion> expected)
 {
-    return [bytes, url] { saveHexEditorData(bytes, url); };
+    return [bytes, url, expected] { return saveHexEditorData(bytes, url, expected); };
 }
 
 QCoro::Task<> runLoad(
-    QPointer<HexEditorModel> self, QUrl url, std::function<void(std::optional<QByteArray>, QString)> ended)
+    QPointer<HexEditorModel> self, QUrl url, std::function<void(std::optional<HexEditorFile>, QString)> ended)
 {
-    std::optional<QByteArray> bytes;
+    std::optional<HexEditorFile> read;
     QString failure;
     try {
-        bytes = co_await awaitDetached(loadAction(url));
+        read = co_await awaitDetached(loadAction(url));
     } catch (const AppError &error) {
         failure = error.message();
     }
     if (self)
-        ended(std::move(bytes), failure);
+        ended(std::move(read), failure);
 }
 
-QCoro::Task<> runSave(
-    QPointer<HexEditorModel> self, QByteArray bytes, QUrl url, std::function<void(std::optional<QString>)> ended)
+QCoro::Task<> runSave(QPointer<HexEditorModel> self, QByteArray bytes, QUrl url,
+    std::optional<SidecarWrite::FileVersion> expected, std::function<void(HexEditorSaveOutcome)> ended)
 {
-    std::optional<QString> failure;
+    HexEditorSaveOutcome outcome;
     try {
-        co_await awaitDetached(saveAction(bytes, url));
+        outcome.version = co_await awaitDetached(saveAction(bytes, url, expected));
+    } catch (const SidecarWrite::FileChangedError &error) {
+        outcome.failure = error.message();
+        outcome.changedOnDisk = true;
     } catch (const AppError &error) {
-        failure = error.message();
+        outcome.failure = error.message();
     }
     if (self)
-        ended(failure);
+        ended(std::move(outcome));
 }
 
 int digitValue(QChar character, int base)
@@ -141,26 +145,44 @@ void HexEditorModel::load()
     if (!m_isLoading || m_loadStarted)
         return;
     m_loadStarted = true;
-    QPointer<HexEditorModel> self(this);
-    runLoad(self, m_item.url(),
-        [self](std::optional<QByteArray> bytes, QString failure) { self->finishLoad(std::move(bytes), failure); });
+    startLoad();
 }
 
-void HexEditorModel::finishLoad(std::optional<QByteArray> bytes, const QString &failure)
+void HexEditorModel::startLoad()
 {
-    if (bytes) {
-        m_data = *bytes;
+    QPointer<HexEditorModel> self(this);
+    runLoad(self, m_item.url(),
+        [self](std::optional<HexEditorFile> read, QString failure) { self->finishLoad(std::move(read), failure); });
+}
+
+void HexEditorModel::finishLoad(std::optional<HexEditorFile> read, const QString &failure)
+{
+    if (read) {
+        // A reload starts afresh: the marks and the history belong to the bytes it replaces.
+        if (m_didLoad) {
+            m_undoStack.clear();
+            m_redoStack.clear();
+            m_matchRange.reset();
+            m_selectedRange.reset();
+            m_selectionAnchor.reset();
+            Q_EMIT matchRangeChanged();
+            Q_EMIT selectedRangeChanged();
+        }
+        m_data = std::move(read->bytes);
         m_originalData = m_data;
+        m_loadedVersion = read->version;
         Q_EMIT dataChanged();
-        m_didLoad = true;
-        Q_EMIT didLoadChanged();
-        Q_EMIT canEditChanged();
-        Q_EMIT historyChanged();
+        if (!m_didLoad) {
+            m_didLoad = true;
+            Q_EMIT didLoadChanged();
+        }
     } else {
         setErrorMessage(failure);
     }
     m_isLoading = false;
     Q_EMIT isLoadingChanged();
+    Q_EMIT canEditChanged();
+    Q_EMIT historyChanged();
 }
 
 void HexEditorModel::updateByte(qint64 offset, quint8 value)
@@ -321,25 +343,61 @@ void HexEditorModel::setSaving(bool saving)
 
 void HexEditorModel::save()
 {
-    if (!canEdit() || !hasChanges())
+    if (!canEdit() || !hasChanges() || m_changedOnDiskMessage)
         return;
+    startSave(m_loadedVersion);
+}
+
+void HexEditorModel::startSave(const std::optional<SidecarWrite::FileVersion> &expected)
+{
     setSaving(true);
     const QByteArray saved = m_data;
     QPointer<HexEditorModel> self(this);
-    runSave(
-        self, saved, m_item.url(), [self, saved](std::optional<QString> failure) { self->finishSave(saved, failure); });
+    runSave(self, saved, m_item.url(), expected,
+        [self, saved](HexEditorSaveOutcome outcome) { self->finishSave(saved, outcome); });
 }
 
-void HexEditorModel::finishSave(const QByteArray &saved, const std::optional<QString> &failure)
+void HexEditorModel::finishSave(const QByteArray &saved, const HexEditorSaveOutcome &outcome)
 {
-    if (!failure) {
+    if (outcome.version) {
         m_originalData = saved;
+        m_loadedVersion = outcome.version;
         m_undoStack.clear();
         m_redoStack.clear();
+    } else if (outcome.changedOnDisk) {
+        m_changedOnDiskMessage = outcome.failure;
+        Q_EMIT changedOnDiskMessageChanged();
     } else {
-        setErrorMessage(tr("Could not save %1: %2").arg(QFileInfo(m_item.url().toLocalFile()).fileName(), *failure));
+        setErrorMessage(
+            tr("Could not save %1: %2")
+                .arg(QFileInfo(m_item.url().toLocalFile()).fileName(), outcome.failure.value_or(QString())));
     }
     setSaving(false);
+}
+
+void HexEditorModel::answerChangedOnDisk(HexDiskChangeChoice choice)
+{
+    if (!m_changedOnDiskMessage)
+        return;
+    m_changedOnDiskMessage.reset();
+    Q_EMIT changedOnDiskMessageChanged();
+    switch (choice) {
+    case HexDiskChangeChoice::saveAnyway:
+        if (canEdit() && hasChanges())
+            startSave(std::nullopt);
+        break;
+    case HexDiskChangeChoice::reload:
+        if (m_isLoading || m_isSaving)
+            break;
+        m_isLoading = true;
+        Q_EMIT isLoadingChanged();
+        Q_EMIT canEditChanged();
+        Q_EMIT historyChanged();
+        startLoad();
+        break;
+    case HexDiskChangeChoice::cancel:
+        break;
+    }
 }
 
 void HexEditorModel::search(const QString &query, HexSearchMode mode)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/FileItem.h"
+#include "inspect/HexEditorData.h"
+#include "platform/SidecarWrite.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,11 +25,27 @@ using HexEditGroup = QList<HexByteEdit>;
 
 enum class HexSearchMode { text, hex };
 
+// The answers to "“name” changed on disk since it was opened.", asked when a save finds the file
+// is no longer what was loaded.
+enum class HexDiskChangeChoice {
+    saveAnyway, // write the edited bytes over the file as it is now
+    reload, // drop the edits and read the file again
+    cancel, // write nothing; the edits stay
+};
+
 namespace HexSearchModes {
 // "text" or "hex", and back; none for any other text.
 QString rawValue(HexSearchMode mode);
 std::optional<HexSearchMode> fromRawValue(const QString &raw);
 } // namespace HexSearchModes
+
+// How a save ended: the version written, or why nothing was (`changedOnDisk`: another version
+// was found, and `failure` is the question to ask).
+struct HexEditorSaveOutcome {
+    std::optional<SidecarWrite::FileVersion> version;
+    std::optional<QString> failure;
+    bool changedOnDisk = false;
+};
 
 // Half-open: `lower` included, `upper` excluded; the model sets only non-empty ranges inside its
 // data.
@@ -47,6 +65,12 @@ struct HexRange {
 // Every operation is a no-op when its guard fails; what goes wrong becomes `errorMessage`, which
 // only the view clears. A file the risk assessment flags is read-only for the model's life.
 //
+// The model keeps the version of the file it read (device, inode, size, modification time). A save
+// that finds another version on the disk (a program rewrote, shrank or replaced the file since)
+// writes nothing and asks instead: `changedOnDiskMessage` holds the question until the view
+// answers it with answerChangedOnDisk. A reload, like the first load, reads off the GUI thread and
+// is `isLoading` meanwhile.
+//
 // Costs: an edit, undo or redo touches only its bytes; `hasChanges` compares the whole buffer
 // (one memcmp of at most 8 MiB); search is one memmem pass.
 class HexEditorModel : public QObject {
@@ -60,6 +84,7 @@ class HexEditorModel : public QObject {
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY historyChanged)
+    Q_PROPERTY(QString changedOnDiskMessage READ changedOnDiskMessageText NOTIFY changedOnDiskMessageChanged)
 
 public:
     static constexpr qsizetype maximumUndoGroups = 2000;
@@ -76,6 +101,8 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     void clearErrorMessage();
+    const std::optional<QString> &changedOnDiskMessage() const { return m_changedOnDiskMessage; }
+    QString changedOnDiskMessageText() const { return m_changedOnDiskMessage.value_or(QString()); }
     const std::optional<HexRange> &matchRange() const { return m_matchRange; }
     const std::optional<HexRange> &selectedRange() const { return m_selectedRange; }
     const std::optional<qint64> &scrollTargetRow() const { return m_scrollTargetRow; }
@@ -83,7 +110,7 @@ public:
     const QList<HexEditGroup> &undoStack() const { return m_undoStack; }
     const QList<HexEditGroup> &redoStack() const { return m_redoStack; }
 
-    bool canEdit() const { return m_didLoad && !m_isReadOnly && !m_isSaving; }
+    bool canEdit() const { return m_didLoad && !m_isReadOnly && !m_isSaving && !m_isLoading; }
     bool hasChanges() const { return m_data != m_originalData; }
     bool canUndo() const { return !m_undoStack.isEmpty() && canEdit(); }
     bool canRedo() const { return !m_redoStack.isEmpty() && canEdit(); }
@@ -102,6 +129,8 @@ public:
     void undo();
     void redo();
     void save();
+    // Only while `changedOnDiskMessage` asks; clears it.
+    void answerChangedOnDisk(HexDiskChangeChoice choice);
     // The next occurrence after the last hit, wrapping once to the start.
     void search(const QString &query, HexSearchMode mode);
     // Decimal, or hexadecimal after "0x"/"0X"; white space around is ignored.
@@ -116,6 +145,7 @@ Q_SIGNALS:
     // Bytes in [lower, upper) were overwritten.
     void bytesChanged(qint64 lower, qint64 upper);
     void errorMessageChanged();
+    void changedOnDiskMessageChanged();
     void matchRangeChanged();
     void selectedRangeChanged();
     void scrollTargetRowChanged();
@@ -133,8 +163,10 @@ private:
     // Writes the new or the old values of `group` and reports the bytes it touched.
     void apply(const HexEditGroup &group, bool forward);
     void recordEdits(HexEditGroup group);
-    void finishLoad(std::optional<QByteArray> bytes, const QString &failure);
-    void finishSave(const QByteArray &saved, const std::optional<QString> &failure);
+    void startLoad();
+    void finishLoad(std::optional<HexEditorFile> read, const QString &failure);
+    void startSave(const std::optional<SidecarWrite::FileVersion> &expected);
+    void finishSave(const QByteArray &saved, const HexEditorSaveOutcome &outcome);
 
     FileItem m_item;
     bool m_isReadOnly = false;
@@ -152,4 +184,6 @@ private:
     QList<HexEditGroup> m_undoStack;
     QList<HexEditGroup> m_redoStack;
     QByteArray m_originalData;
+    std::optional<SidecarWrite::FileVersion> m_loadedVersion; // of m_originalData on the disk
+    std::optional<QString> m_changedOnDiskMessage;
 };

@@ -90,6 +90,7 @@ HexEditorView::HexEditorView(const FileItem &item, QWidget *parent)
             &HexEditorModel::canEditChanged, &HexEditorModel::historyChanged, &HexEditorModel::selectedRangeChanged })
         connect(&m_model, signal, this, &HexEditorView::refresh);
     connect(&m_model, &HexEditorModel::errorMessageChanged, this, &HexEditorView::showAlert);
+    connect(&m_model, &HexEditorModel::changedOnDiskMessageChanged, this, &HexEditorView::askAboutChangeOnDisk);
     refresh();
 }
 
@@ -309,4 +310,21 @@ void HexEditorView::showAlert()
     }
     m_alert = AlertBox::open(this, tr("Hex Editor"), *message, { { tr("OK"), QMessageBox::RejectRole } }, { 0, 0 });
     connect(m_alert, &QMessageBox::finished, this, [this] { m_model.clearErrorMessage(); });
+}
+
+void HexEditorView::askAboutChangeOnDisk()
+{
+    const std::optional<QString> &message = m_model.changedOnDiskMessage();
+    if (!message || m_changedOnDisk)
+        return;
+    static constexpr HexDiskChangeChoice choices[]
+        = { HexDiskChangeChoice::saveAnyway, HexDiskChangeChoice::reload, HexDiskChangeChoice::cancel };
+    m_changedOnDisk = AlertBox::open(this, tr("Hex Editor"), *message,
+        { { tr("Save Anyway"), QMessageBox::DestructiveRole }, { tr("Reload"), QMessageBox::ActionRole },
+            { tr("Cancel"), QMessageBox::RejectRole } },
+        { 2, 2 });
+    connect(m_changedOnDisk, &QMessageBox::finished, this, [this] {
+        const int answer = AlertBox::answer(m_changedOnDisk);
+        m_model.answerChangedOnDisk(answer >= 0 && answer < 3 ? choices[answer] : HexDiskChangeChoice::cancel);
+    });
 }

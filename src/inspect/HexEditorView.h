@@ -18,8 +18,9 @@ class QToolButton;
 // The hex editor sheet over one local file: a toolbar (undo, redo, copy, paste, save), a search
 // and go-to bar, and the grid of bytes. Everything it knows lives in its HexEditorModel, made
 // with the sheet and read once when the sheet is first shown; the sheet keeps only the texts of
-// its two fields and the search mode. Every message of the model shows in the alert "Hex Editor".
-// Closing never asks: unsaved edits go with the model.
+// its two fields and the search mode. Every message of the model shows in the alert "Hex Editor";
+// a save that finds the file changed on disk asks, in a box of its own over the sheet, whether to
+// save anyway, reload or cancel (the default). Closing never asks: unsaved edits go with the model.
 class HexEditorView : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     HexEditorModel &model() { return m_model; }
     HexGrid *grid() const { return m_grid; }
     QMessageBox *alert() const { return m_alert; }
+    QMessageBox *changedOnDiskBox() const { return m_changedOnDisk; }
     HexSearchMode searchMode() const { return m_searchMode; }
     void setSearchMode(HexSearchMode mode);
 
@@ -43,6 +45,7 @@ private:
     QWidget *makeEditor(QWidget *parent);
     void refresh();
     void showAlert();
+    void askAboutChangeOnDisk();
 
     HexEditorModel m_model;
     HexSearchMode m_searchMode = HexSearchMode::hex;
@@ -62,4 +65,5 @@ private:
     QWidget *m_failure = nullptr;
     HexGrid *m_grid = nullptr;
     QPointer<QMessageBox> m_alert;
+    QPointer<QMessageBox> m_changedOnDisk;
 };

@@ -1,5 +1,6 @@
 #include "inspect/HexEditorData.h"
 
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ TEST(HexEditorData, LoadsUpToTheLimitAndRefusesOneByteMoreBeforeReading)
     TempTree tree;
     const QString exact = tree.writeFile(QStringLiteral("exact.bin"));
     ASSERT_TRUE(QFile::resize(exact, 8'388'608));
-    EXPECT_EQ(loadHexEditorData(QUrl::fromLocalFile(exact)).size(), 8'388'608);
+    EXPECT_EQ(loadHexEditorData(QUrl::fromLocalFile(exact)).bytes.size(), 8'388'608);
 
     const QString larger = tree.writeFile(QStringLiteral("larger.bin"));
     ASSERT_TRUE(QFile::resize(larger, 8'388'609));
@@ -99,8 +100,8 @@ TEST(HexEditorData, LoadsTheExactBytesOfSmallAndEmptyFiles)
     QByteArray all;
     for (int i = 0; i < 256 * 40; ++i)
         all.append(char(i));
-    EXPECT_EQ(loadHexEditorData(QUrl::fromLocalFile(tree.writeFile(QStringLiteral("all.bin"), all))), all);
-    EXPECT_EQ(loadHexEditorData(QUrl::fromLocalFile(tree.writeFile(QStringLiteral("empty.bin")))), QByteArray());
+    EXPECT_EQ(loadHexEditorData(QUrl::fromLocalFile(tree.writeFile(QStringLiteral("all.bin"), all))).bytes, all);
+    EXPECT_EQ(loadHexEditorData(QUrl::fromLocalFile(tree.writeFile(QStringLiteral("empty.bin")))).bytes, QByteArray());
 }
 
 // What reports no size or is no regular file is never read without end, nor waited on.
@@ -115,7 +116,7 @@ TEST(HexEditorData, ReadsOnlyRegularFilesAndBoundsThoseThatReportNoSize)
     }
     EXPECT_THROW(loadHexEditorData(QUrl(QStringLiteral("sftp://host/file"))), AppError);
     // A /proc file reports size 0 and still has contents.
-    const QByteArray status = loadHexEditorData(QUrl::fromLocalFile(QStringLiteral("/proc/self/status")));
+    const QByteArray status = loadHexEditorData(QUrl::fromLocalFile(QStringLiteral("/proc/self/status"))).bytes;
     EXPECT_TRUE(status.startsWith("Name:")) << status.left(40).constData();
 }
 
@@ -124,17 +125,33 @@ TEST(HexEditorData, SaveReplacesTheBytesKeepsTheModeAndLeavesNoSidecar)
     TempTree tree;
     const QString path = tree.writeFile(QStringLiteral("tool.bin"), "old bytes");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
-    saveHexEditorData("new bytes", QUrl::fromLocalFile(path));
+    saveHexEditorData("new bytes", QUrl::fromLocalFile(path), std::nullopt);
     EXPECT_EQ(tree.read(QStringLiteral("tool.bin")), "new bytes");
     EXPECT_EQ(permissionBits(path), 0755u);
     EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("tool.bin") });
+}
+
+// Root saving another user's file: it stays that user's.
+TEST(HexEditorData, SaveKeepsTheOwnerAndGroup)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString path = tree.writeFile(QStringLiteral("theirs.bin"), "old bytes");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 12345, 23456), 0);
+    const QUrl url = QUrl::fromLocalFile(path);
+    saveHexEditorData("new bytes", url, loadHexEditorData(url).version);
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, 23456u);
+    EXPECT_EQ(tree.read(QStringLiteral("theirs.bin")), "new bytes");
 }
 
 TEST(HexEditorData, SaveOfAFileThatIsGoneMakesNothing)
 {
     TempTree tree;
     const QString path = tree.path(QStringLiteral("gone.bin"));
-    EXPECT_THROW(saveHexEditorData("bytes", QUrl::fromLocalFile(path)), AppError);
+    EXPECT_THROW(saveHexEditorData("bytes", QUrl::fromLocalFile(path), std::nullopt), AppError);
     EXPECT_TRUE(entryNames(tree.path()).isEmpty());
 }
 
@@ -155,7 +172,7 @@ TEST(HexEditorData, AFailedReplaceLeavesTheFileAndNoSidecar)
         ::close(descriptor);
         GTEST_SKIP() << "the immutable attribute cannot be set here";
     }
-    EXPECT_THROW(saveHexEditorData("new bytes", QUrl::fromLocalFile(path)), AppError);
+    EXPECT_THROW(saveHexEditorData("new bytes", QUrl::fromLocalFile(path), std::nullopt), AppError);
     ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
     ::close(descriptor);
     EXPECT_EQ(tree.read(QStringLiteral("locked.bin")), "old bytes");

@@ -2,6 +2,7 @@
 #include "core/FileItem.h"
 
 #include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -372,4 +373,78 @@ TEST(HexEditorModel, AFailedSaveSaysSoAndKeepsTheFileAndTheEdits)
     EXPECT_TRUE(model.hasChanges());
     EXPECT_EQ(model.undoStack().size(), 1);
     EXPECT_TRUE(model.canEdit());
+}
+
+// Another program rewrote the file after it was loaded: the save writes nothing and asks, and
+// each answer does what it says.
+TEST(HexEditorModel, ASaveOverAFileChangedOnDiskAsksAndFollowsTheAnswer)
+{
+    struct Case {
+        const char *what;
+        HexDiskChangeChoice answer;
+        QByteArray fileAfter;
+        QByteArray dataAfter;
+        bool changes;
+    };
+    const QByteArray theirs = "written by another program";
+    const Case cases[] = {
+        { "cancel", HexDiskChangeChoice::cancel, theirs, "A123456789", true },
+        { "save anyway", HexDiskChangeChoice::saveAnyway, "A123456789", "A123456789", false },
+        { "reload", HexDiskChangeChoice::reload, theirs, theirs, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        LoadedModel loaded(tree, QStringLiteral("f.bin"), "0123456789");
+        HexEditorModel &model = loaded.model;
+        model.select(3, false);
+        model.updateByte(0, 'A');
+        tree.writeFile(QStringLiteral("f.bin"), theirs);
+        model.save();
+        ASSERT_TRUE(waitUntil([&] { return !model.isSaving(); }));
+        EXPECT_EQ(model.changedOnDiskMessage(), QStringLiteral("“f.bin” changed on disk since it was opened."));
+        EXPECT_FALSE(model.errorMessage().has_value());
+        EXPECT_EQ(fileBytes(loaded.path), theirs);
+        model.save(); // nothing while the question is open
+        EXPECT_FALSE(model.isSaving());
+
+        model.answerChangedOnDisk(c.answer);
+        EXPECT_FALSE(model.changedOnDiskMessage().has_value());
+        ASSERT_TRUE(waitUntil([&] { return !model.isSaving() && !model.isLoading(); }));
+        EXPECT_EQ(fileBytes(loaded.path), c.fileAfter);
+        EXPECT_EQ(model.data(), c.dataAfter);
+        EXPECT_EQ(model.hasChanges(), c.changes);
+        EXPECT_EQ(model.undoStack().size(), c.changes ? 1 : 0);
+        EXPECT_EQ(model.selectedRange().has_value(), c.answer != HexDiskChangeChoice::reload);
+        EXPECT_FALSE(model.errorMessage().has_value());
+        EXPECT_TRUE(model.canEdit());
+
+        // After a reload or a save the file is the model's: the next save writes without asking.
+        // Cancelled, it is still the other program's.
+        model.updateByte(1, 'B');
+        model.save();
+        ASSERT_TRUE(waitUntil([&] { return !model.isSaving(); }));
+        EXPECT_EQ(model.changedOnDiskMessage().has_value(), c.answer == HexDiskChangeChoice::cancel);
+        EXPECT_EQ(fileBytes(loaded.path), c.answer == HexDiskChangeChoice::cancel ? theirs : model.data());
+        EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("f.bin") });
+    }
+}
+
+// The message names the file being saved, never the hidden sidecar the save tried to make.
+TEST(HexEditorModel, ASaveInAReadOnlyFolderNamesTheFile)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        LoadedModel loaded(tree, QStringLiteral("f.bin"), "bytes");
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.path()).constData(), 0555), 0);
+        loaded.model.updateByte(0, 'B');
+        loaded.model.save();
+        const bool ended = waitUntil([&] { return !loaded.model.isSaving(); });
+        ::chmod(QFile::encodeName(tree.path()).constData(), 0755);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(loaded.model.errorMessage(),
+            QStringLiteral(
+                "Could not save f.bin: The new contents of “f.bin” could not be written: Permission denied"));
+        EXPECT_EQ(fileBytes(loaded.path), QByteArray("bytes"));
+    });
 }

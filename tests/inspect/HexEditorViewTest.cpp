@@ -361,3 +361,45 @@ TEST(HexEditorView, AFileTooLargeShowsTheFailurePanelAndTheReason)
     EXPECT_FALSE(buttonTitled(*open.sheet, QStringLiteral("Copy"))->isEnabled());
     EXPECT_TRUE(buttonTitled(*open.sheet, QStringLiteral("Close"))->isEnabled());
 }
+
+// A save over a file another program changed asks over the sheet; Escape and Return both cancel,
+// and Reload shows the file as it is now.
+TEST(HexEditorView, ASaveOverAChangedFileAsksWithCancelTheDefault)
+{
+    TempTree tree;
+    OpenSheet open(tree, QStringLiteral("data.bin"), "abcdef");
+    HexEditorModel &model = open.sheet->model();
+    model.updateByte(0, 'Z');
+    tree.writeFile(QStringLiteral("data.bin"), "changed elsewhere");
+    QPushButton *save = open.sheet->findChild<QPushButton *>(QStringLiteral("hexSave"));
+    const auto asked = [&] {
+        save->click();
+        return waitUntil([&] { return open.sheet->changedOnDiskBox() && open.sheet->changedOnDiskBox()->isVisible(); });
+    };
+
+    for (const Qt::Key key : { Qt::Key_Escape, Qt::Key_Return }) {
+        ASSERT_TRUE(asked());
+        QMessageBox *box = open.sheet->changedOnDiskBox();
+        EXPECT_EQ(box->informativeText(), QStringLiteral("“data.bin” changed on disk since it was opened."));
+        QStringList titles;
+        for (QAbstractButton *button : box->buttons())
+            titles << button->text();
+        titles.sort();
+        EXPECT_EQ(titles,
+            (QStringList { QStringLiteral("Cancel"), QStringLiteral("Reload"), QStringLiteral("Save Anyway") }));
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        QTest::keyClick(box, key);
+        ASSERT_TRUE(waitUntil([&] { return !open.sheet->changedOnDiskBox(); }));
+        EXPECT_EQ(tree.read(QStringLiteral("data.bin")), "changed elsewhere");
+        EXPECT_TRUE(model.hasChanges());
+        EXPECT_TRUE(save->isEnabled());
+    }
+
+    ASSERT_TRUE(asked());
+    buttonTitled(*open.sheet->changedOnDiskBox(), QStringLiteral("Reload"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isLoading() && model.data() == "changed elsewhere"; }));
+    EXPECT_EQ(open.grid().gridModel().rowCount(), 3); // the header and two rows of the new bytes
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(open.sheet->alert());
+}

@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     const QByteArray bytes(QFileInfo(arguments[1]).size(), arguments[2].toLatin1().at(0));
     KillPoints::arm(qEnvironmentVariableIntValue("CORVALENT_KILL_POINT"));
     try {
-        saveHexEditorData(bytes, file);
+        saveHexEditorData(bytes, file, std::nullopt);
     } catch (const AppError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 4;
