@@ -4,6 +4,7 @@
 #include "inspect/HexEditorData.h"
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/HiddenCopies.h"
 #include "platform/NativeNames.h"
 #include "platform/SidecarWrite.h"
 
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,16 @@ QString comparedPath(const QUrl &url)
         throw AppError(QCoreApplication::translate("FileComparison", "“%1” is not a local file.")
                            .arg(url.toDisplayString(QUrl::PreferLocalFile)));
     return url.toLocalFile();
+}
+
+SidecarWrite::FileVersion versionOfCompared(const QUrl &url)
+{
+    const QString path = comparedPath(url);
+    const std::optional<SidecarWrite::FileVersion> version = SidecarWrite::versionAt(path);
+    if (!version)
+        throw AppError(QCoreApplication::translate("FileComparison", "“%1” no longer exists: %2")
+                           .arg(QFileInfo(path).fileName(), systemErrorText(ENOENT)));
+    return *version;
 }
 
 bool isLineBreak(char16_t unit)
@@ -49,40 +61,16 @@ struct NumberedLine {
 // first byte; gives it open. On failure the new file is removed and AppError thrown.
 UniqueFd copyIntoNewPrivateFile(const UniqueFd &input, const QString &inputPath, const QString &path)
 {
-    UniqueFd output = FileAccess::createExclusive(path);
-    const auto fail = [&](int error) {
-        SidecarWrite::removeQuietly(path);
+    UniqueFd output(
+        ::open(NativeNames::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const int error = output.isValid() ? FileAccess::copyRest(input.get(), output.get()) : errno;
+    if (error) {
+        if (output.isValid())
+            SidecarWrite::removeQuietly(path);
         throw AppError(QCoreApplication::translate("FileComparison", "“%1” could not be copied: %2")
                            .arg(QFileInfo(inputPath).fileName(), systemErrorText(error)));
-    };
-    if (::fchmod(output.get(), 0600) != 0)
-        fail(errno);
-    for (;;) {
-        ssize_t copied = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, 64 * 1024 * 1024, 0);
-        if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-            break;
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0)
-            fail(errno);
-        if (copied == 0)
-            return output;
     }
-    // Where the kernel cannot copy between the two, plain reads and writes.
-    std::vector<char> buffer(1024 * 1024);
-    for (;;) {
-        const std::size_t got = FileAccess::readChunk(input, buffer.data(), buffer.size(), inputPath);
-        if (got == 0)
-            return output;
-        for (std::size_t written = 0; written < got;) {
-            const ssize_t now = ::write(output.get(), buffer.data() + written, got - written);
-            if (now < 0 && errno == EINTR)
-                continue;
-            if (now <= 0)
-                fail(now < 0 ? errno : EIO);
-            written += std::size_t(now);
-        }
-    }
+    return output;
 }
 
 // Copies the file at `targetPath` to the new file `backupPath`, gives it `permissions` and syncs
@@ -277,6 +265,8 @@ FileComparisonResult compareFiles(const QUrl &left, const QUrl &right)
     FileComparisonResult result;
     result.leftURL = left;
     result.rightURL = right;
+    result.leftVersion = versionOfCompared(left);
+    result.rightVersion = versionOfCompared(right);
     result.leftSHA256 = sha256HexDigest(left);
     result.rightSHA256 = sha256HexDigest(right);
     result.leftByteCount = fileByteCount(left);
@@ -295,21 +285,42 @@ FileComparisonResult compareFiles(const QUrl &left, const QUrl &right)
     return result;
 }
 
-QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target)
+QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target,
+    const std::optional<SidecarWrite::FileVersion> &sourceVersion,
+    const std::optional<SidecarWrite::FileVersion> &targetVersion)
 {
     const QString sourcePath = comparedPath(source);
     const QString targetPath = comparedPath(target);
-    const std::optional<mode_t> permissions = SidecarWrite::permissionsOf(targetPath);
-    if (!permissions)
+    const std::optional<SidecarWrite::ReplacedFile> kept = SidecarWrite::replacedFileAt(targetPath);
+    if (!kept)
         throw AppError(QCoreApplication::translate("FileComparison", "“%1” no longer exists: %2")
                            .arg(QFileInfo(targetPath).fileName(), systemErrorText(ENOENT)));
+    if (targetVersion && kept->version != *targetVersion)
+        throw SidecarWrite::FileChangedError(targetPath);
+    // What is copied is what was compared: the source is checked on the very descriptor read.
+    const UniqueFd input = FileAccess::openForReading(sourcePath);
+    struct stat opened { };
+    if (sourceVersion
+        && (::fstat(input.get(), &opened) != 0 || SidecarWrite::FileVersion::of(opened) != *sourceVersion))
+        throw SidecarWrite::FileChangedError(sourcePath);
     const QString backupPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-backup"));
-    const QString stagingPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-staging"));
 
+    // Recorded until it is whole and durable: a killed apply leaves no partial backup behind.
+    HiddenCopies::Sidecar backupRecord(backupPath, targetPath);
+    if (kept->writesInPlace()) {
+        makeSyncedBackup(targetPath, backupPath, kept->permissions);
+        backupRecord.keep();
+        FileAccess::syncParentFolder(backupPath);
+        SidecarWrite::rewriteInPlace(
+            targetPath, [&input](int fd) { return FileAccess::copyRest(input.get(), fd); }, targetVersion, backupPath);
+        return QUrl::fromLocalFile(backupPath);
+    }
+
+    const QString stagingPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-staging"));
+    const HiddenCopies::Sidecar stagingRecord(stagingPath, targetPath);
     // Neither copy touches the target, so the staging copy is made and synced beside the backup:
     // the disk writes one file while the other is still being copied.
     std::future<void> staging = std::async(std::launch::async, [&] {
-        const UniqueFd input = FileAccess::openForReading(sourcePath);
         const UniqueFd copy = copyIntoNewPrivateFile(input, sourcePath, stagingPath);
         try {
             FileAccess::syncFile(copy, stagingPath);
@@ -320,7 +331,7 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target)
     });
     // The backup is whole and durable, under its name, before anything touches the target.
     try {
-        makeSyncedBackup(targetPath, backupPath, *permissions);
+        makeSyncedBackup(targetPath, backupPath, kept->permissions);
     } catch (...) {
         try {
             staging.get();
@@ -330,6 +341,8 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target)
         SidecarWrite::removeQuietly(stagingPath);
         throw;
     }
+    // Whole and synced: a lasting backup from now on, whatever becomes of the rest.
+    backupRecord.keep();
     staging.get();
     try {
         FileAccess::syncParentFolder(backupPath);
@@ -337,6 +350,6 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target)
         SidecarWrite::removeQuietly(stagingPath);
         throw;
     }
-    SidecarWrite::replaceWithSidecar(stagingPath, targetPath, permissions);
+    SidecarWrite::replaceWithSidecar(stagingPath, targetPath, *kept, targetVersion);
     return QUrl::fromLocalFile(backupPath);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SidecarWrite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,6 +49,9 @@ struct FileComparisonResult {
     std::optional<QList<FileComparisonRow>> rows;
     std::optional<QList<FileHexComparisonRow>> hexRows;
     bool usedSimplifiedAlignment = false;
+    // Each file as it was when the comparison began: an apply writes over no later version.
+    SidecarWrite::FileVersion leftVersion;
+    SidecarWrite::FileVersion rightVersion;
 
     // Rows that are not identical; 0 without text rows.
     qsizetype changedRowCount() const;
@@ -91,9 +96,14 @@ QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QSt
 std::optional<QList<FileHexComparisonRow>> makeHexComparisonRows(
     const QUrl &left, const QUrl &right, qint64 leftByteCount, qint64 rightByteCount);
 
-// Makes the local file `target` hold the bytes of `source`, keeping its permission bits, and gives
-// the lasting backup of its old bytes and mode (".<name>.corvalent-compare-backup-<UUID>" beside
-// it). The backup is complete and synced before the target is touched; the new bytes go to a
-// private staging copy that takes the target's name in one rename. On failure the target is
-// unchanged and no staging copy is left; a backup already made stays.
-QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target);
+// Makes the local file `target` hold the bytes of `source`, keeping its permission bits, owner,
+// group and links, and gives the lasting backup of its old bytes and mode
+// (".<name>.corvalent-compare-backup-<UUID>" beside it). The backup is complete and synced before
+// the target is touched; the new bytes go to a private, recorded staging copy that takes the
+// target's name in one rename, or, for a link or a file with other hard links, straight into the
+// target (the backup puts the old bytes back when that fails or is killed). With the versions
+// compared, a file that is no longer that version is refused with SidecarWrite::FileChangedError.
+// On failure the target is unchanged and no staging copy is left; a backup already made stays.
+QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target,
+    const std::optional<SidecarWrite::FileVersion> &sourceVersion = std::nullopt,
+    const std::optional<SidecarWrite::FileVersion> &targetVersion = std::nullopt);

@@ -15,9 +15,12 @@ std::function<FileComparisonResult()> compareAction(QUrl left, QUrl right)
     return [left, right] { return compareFiles(left, right); };
 }
 
-std::function<QUrl()> applyAction(QUrl source, QUrl target)
+std::function<QUrl()> applyAction(
+    QUrl source, QUrl target, SidecarWrite::FileVersion sourceVersion, SidecarWrite::FileVersion targetVersion)
 {
-    return [source, target] { return replaceFileKeepingBackup(source, target); };
+    return [source, target, sourceVersion, targetVersion] {
+        return replaceFileKeepingBackup(source, target, sourceVersion, targetVersion);
+    };
 }
 
 QString failureText(const std::exception &failure)
@@ -53,13 +56,13 @@ struct FileComparisonModel::Run {
             self->finishCompare(std::move(result), failure);
     }
 
-    static QCoro::Task<> apply(QPointer<FileComparisonModel> self, QUrl source, QUrl target,
+    static QCoro::Task<> apply(QPointer<FileComparisonModel> self, QUrl target, std::function<QUrl()> action,
         std::function<void(const QUrl &folder)> folderChanged)
     {
         std::optional<QUrl> backup;
         QString failure;
         try {
-            backup = co_await awaitDetached(applyAction(source, target));
+            backup = co_await awaitDetached(std::move(action));
         } catch (const std::exception &error) {
             failure = failureText(error);
         }
@@ -108,7 +111,9 @@ void FileComparisonModel::apply(bool copyFromLeft)
     setApplying(true);
     const QUrl source = copyFromLeft ? m_result->leftURL : m_result->rightURL;
     const QUrl target = copyFromLeft ? m_result->rightURL : m_result->leftURL;
-    Run::apply(QPointer(this), source, target, m_folderChanged);
+    const SidecarWrite::FileVersion sourceVersion = copyFromLeft ? m_result->leftVersion : m_result->rightVersion;
+    const SidecarWrite::FileVersion targetVersion = copyFromLeft ? m_result->rightVersion : m_result->leftVersion;
+    Run::apply(QPointer(this), target, applyAction(source, target, sourceVersion, targetVersion), m_folderChanged);
 }
 
 void FileComparisonModel::setFolderChangeHandler(std::function<void(const QUrl &folder)> handler)

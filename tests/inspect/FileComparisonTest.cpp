@@ -2,6 +2,8 @@
 #include "core/FileItem.h"
 #include "inspect/FileComparisonModel.h"
 
+#include "support/FileSizeLimit.h"
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,9 +11,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,26 +57,6 @@ QStringList entriesWith(const QString &folder, const QString &marker)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(marker);
 }
-
-// Writes of regular files fail with EFBIG past `bytes` while it lives; SIGXFSZ is ignored so the
-// write reports the error instead of ending the test.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    rlimit saved {};
-    void (*previous)(int) = nullptr;
-};
 
 bool compareFinished(FileComparisonModel &model)
 {
@@ -339,4 +320,71 @@ TEST(FileComparisonModel, AFailedApplyLeavesTheTargetAndNoStagingCopy)
         EXPECT_TRUE(entriesWith(tree.path(), QStringLiteral("staging")).isEmpty());
         EXPECT_EQ(entriesWith(tree.path(), QStringLiteral("backup")).size(), each.backupsLeft);
     }
+}
+
+// What is copied is what was compared, and over what was compared: a file another program
+// changed since is refused before anything is made beside it, and the files are compared again.
+TEST(FileComparisonModel, AnApplyAfterEitherFileChangedIsRefused)
+{
+    for (const bool sourceChanged : { false, true }) {
+        SCOPED_TRACE(sourceChanged ? "source changed" : "target changed");
+        TempTree tree;
+        const QString left = tree.writeFile("left.txt", "new\n");
+        const QString right = tree.writeFile("right.txt", "old\n");
+        FileComparisonModel model(FileItem::local(left), FileItem::local(right));
+        model.compare();
+        ASSERT_TRUE(compareFinished(model));
+        tree.writeFile(sourceChanged ? "left.txt" : "right.txt", "changed since\n");
+        model.apply(true);
+        ASSERT_TRUE(compareFinished(model));
+        EXPECT_EQ(model.errorMessage(),
+            QStringLiteral("Could not apply file changes: “%1” changed on disk since it was opened.")
+                .arg(sourceChanged ? "left.txt" : "right.txt"));
+        EXPECT_EQ(tree.read("right.txt"), sourceChanged ? "old\n" : "changed since\n");
+        EXPECT_EQ(entriesWith(tree.path(), QStringLiteral("corvalent")), QStringList());
+        EXPECT_FALSE(model.lastBackupURL());
+        // Compared again, the next apply copies the files as they are now.
+        model.apply(true);
+        ASSERT_TRUE(compareFinished(model));
+        EXPECT_FALSE(model.errorMessage()) << model.errorMessageText().toStdString();
+        EXPECT_EQ(tree.read("right.txt"), tree.read("left.txt"));
+    }
+}
+
+// Root applying over another user's file that has a second name: the file stays that user's and
+// keeps its name elsewhere; once it has one name only, it is replaced and still that user's.
+TEST(FileComparisonModel, ApplyKeepsTheTargetsOwnerAndOtherName)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString left = tree.writeFile("left.txt", "new\n");
+    const QString right = tree.writeFile("right.txt", "old\n");
+    const QString other = tree.path("elsewhere.txt");
+    ASSERT_EQ(::link(QFile::encodeName(right).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(right).constData(), 12345, 23456), 0);
+    const auto owner = [&] {
+        struct stat info { };
+        ::stat(QFile::encodeName(right).constData(), &info);
+        return std::pair(info.st_uid, info.st_gid);
+    };
+    FileComparisonModel model(FileItem::local(left), FileItem::local(right));
+    model.compare();
+    ASSERT_TRUE(compareFinished(model));
+    model.apply(true);
+    ASSERT_TRUE(compareFinished(model));
+    EXPECT_FALSE(model.errorMessage()) << model.errorMessageText().toStdString();
+    EXPECT_EQ(tree.read("elsewhere.txt"), "new\n");
+    EXPECT_EQ(owner(), std::pair(uid_t(12345), gid_t(23456)));
+    ASSERT_TRUE(model.lastBackupURL());
+    EXPECT_EQ(fileBytes(model.lastBackupURL()->toLocalFile()), QByteArray("old\n"));
+
+    ASSERT_TRUE(QFile::remove(other));
+    tree.writeFile("left.txt", "newer\n");
+    model.compare();
+    ASSERT_TRUE(compareFinished(model));
+    model.apply(true);
+    ASSERT_TRUE(compareFinished(model));
+    EXPECT_EQ(tree.read("right.txt"), "newer\n");
+    EXPECT_EQ(owner(), std::pair(uid_t(12345), gid_t(23456)));
+    EXPECT_TRUE(entriesWith(tree.path(), QStringLiteral("staging")).isEmpty());
 }
