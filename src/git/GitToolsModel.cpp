@@ -3,9 +3,6 @@
 #include "git/GitCommands.h"
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
-#include "platform/SidecarWrite.h"
-
-#include <QFile>
 
 #include <QCoroTimer>
 
@@ -271,6 +268,7 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
         self->setSelectedRemoteName({});
         self->setSelectedStashReference({});
         self->m_gitIgnoreReadFailure.reset();
+        self->m_gitIgnoreVersion.reset();
         self->setGitIgnoreText({});
         self->setIsWorking(false);
         self->loadDiff();
@@ -374,28 +372,8 @@ void GitToolsModel::fillRemoteFields()
 
 QCoro::Task<> GitToolsModel::loadGitIgnore(const GitRepositorySnapshot &snapshot)
 {
-    return finishGitIgnoreLoad(this, awaitDetached([path = gitIgnorePath(snapshot)] {
-        GitIgnoreRead read;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (file.exists())
-                read.failure = file.errorString();
-            return read;
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            read.failure = file.errorString();
-            return read;
-        }
-        // Invalid bytes come back as replacement characters, which encode differently.
-        QString text = QString::fromUtf8(bytes);
-        if (text.toUtf8() != bytes)
-            read.failure = tr("The file is not UTF-8 text.");
-        else
-            read.text = std::move(text);
-        return read;
-    }),
-        snapshot.rootURL());
+    return finishGitIgnoreLoad(
+        this, awaitDetached([path = gitIgnorePath(snapshot)] { return readGitIgnoreFile(path); }), snapshot.rootURL());
 }
 
 QCoro::Task<> GitToolsModel::finishGitIgnoreLoad(
@@ -405,6 +383,7 @@ QCoro::Task<> GitToolsModel::finishGitIgnoreLoad(
     if (!self || !self->m_snapshot || self->m_snapshot->rootURL() != root)
         co_return;
     self->m_gitIgnoreReadFailure = std::move(result.failure);
+    self->m_gitIgnoreVersion = result.version;
     self->setGitIgnoreText(result.text);
 }
 
@@ -419,25 +398,28 @@ void GitToolsModel::saveGitIgnore()
         return;
     }
     setIsSavingGitIgnore(true);
-    finishGitIgnoreSave(this, awaitDetached([path = gitIgnorePath(*m_snapshot), bytes = m_gitIgnoreText.toUtf8()] {
-        const QString purpose = QStringLiteral("gitignore");
-        if (SidecarWrite::permissionsOf(path))
-            SidecarWrite::replaceContents(path, purpose, bytes);
-        else
-            SidecarWrite::createNew(path, purpose, bytes);
-    }));
+    finishGitIgnoreSave(this,
+        awaitDetached([path = gitIgnorePath(*m_snapshot), bytes = m_gitIgnoreText.toUtf8(), read = m_gitIgnoreVersion] {
+            return writeGitIgnoreFile(path, bytes, read);
+        }),
+        m_snapshot->rootURL());
 }
 
-QCoro::Task<> GitToolsModel::finishGitIgnoreSave(QPointer<GitToolsModel> self, QCoro::Task<> write)
+QCoro::Task<> GitToolsModel::finishGitIgnoreSave(
+    QPointer<GitToolsModel> self, QCoro::Task<SidecarWrite::FileVersion> write, QUrl root)
 {
     std::optional<QString> failure;
+    std::optional<SidecarWrite::FileVersion> written;
     try {
-        co_await std::move(write);
+        written = co_await std::move(write);
     } catch (const std::exception &error) {
         failure = gitFailureText(error);
     }
     if (!self)
         co_return;
+    // A save right after this one writes over what this one wrote, not over what was read before.
+    if (written && self->m_snapshot && self->m_snapshot->rootURL() == root)
+        self->m_gitIgnoreVersion = written;
     self->setIsSavingGitIgnore(false);
     if (failure)
         self->setErrorMessage(*failure);

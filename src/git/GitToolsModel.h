@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/GitIgnoreFile.h"
 #include "git/GitRecords.h"
 #include "git/GitRepositorySnapshot.h"
 
@@ -113,7 +114,9 @@ public:
     void loadDiff();
     // The inputs from the selected remote, if any.
     void fillRemoteFields();
-    // Writes `gitIgnoreText` over the top-level .gitignore, never over one that could not be read.
+    // Writes `gitIgnoreText` over the top-level .gitignore, never over one that could not be read,
+    // nor over another version than the one read or last saved ("“.gitignore” changed on disk
+    // since it was opened.").
     void saveGitIgnore();
     // Clones into `destinationPath`, then reloads `location` (not the clone).
     void clone(const QString &source, const QString &destinationPath);
@@ -163,11 +166,6 @@ private:
     struct DiffTask {
         bool cancelled = false;
     };
-    // What reading the .gitignore gave: its text, or why it could not be read.
-    struct GitIgnoreRead {
-        QString text;
-        std::optional<QString> failure;
-    };
     // The four list reads of a reload.
     struct ListLoads {
         QCoro::Task<QList<GitBranch>> branches;
@@ -208,7 +206,8 @@ private:
     static QCoro::Task<> finishDiff(
         QPointer<GitToolsModel> self, std::shared_ptr<DiffTask> task, QCoro::Task<QString> diff, QString path);
     static QCoro::Task<> finishGitIgnoreLoad(QPointer<GitToolsModel> self, QCoro::Task<GitIgnoreRead> read, QUrl root);
-    static QCoro::Task<> finishGitIgnoreSave(QPointer<GitToolsModel> self, QCoro::Task<> write);
+    static QCoro::Task<> finishGitIgnoreSave(
+        QPointer<GitToolsModel> self, QCoro::Task<SidecarWrite::FileVersion> write, QUrl root);
 
     const QUrl m_location;
     std::optional<GitRepositorySnapshot> m_snapshot;
@@ -228,6 +227,7 @@ private:
     QString m_newRemoteURL;
     QString m_gitIgnoreText;
     std::optional<QString> m_gitIgnoreReadFailure; // of the text now shown
+    std::optional<SidecarWrite::FileVersion> m_gitIgnoreVersion; // of the file as last read or saved
     bool m_isWorking = false;
     bool m_isSavingGitIgnore = false;
     std::optional<QString> m_errorMessage;
