@@ -5,6 +5,8 @@
 #include "operations/FolderTreeScan.h"
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
+#include "platform/FileAccess.h"
+#include "platform/HiddenCopies.h"
 #include "platform/NativeNames.h"
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
@@ -18,6 +20,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -111,18 +114,59 @@ std::function<QDateTime()> localModificationAction(QString path)
     };
 }
 
-std::function<void()> stampAction(QString path, QDateTime date)
+// Gives `path` (a link itself, never what it points to) the modification time `date`.
+void stamp(const QString &path, const QDateTime &date)
 {
-    return [path, date] {
-        const timespec times[2] = { { 0, UTIME_NOW }, { time_t(date.toSecsSinceEpoch()), 0 } };
-        if (::utimensat(AT_FDCWD, NativeNames::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
-            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
-    };
+    const timespec times[2] = { { 0, UTIME_NOW }, { time_t(date.toSecsSinceEpoch()), 0 } };
+    if (::utimensat(AT_FDCWD, NativeNames::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
 }
 
-std::function<void()> replaceAction(QString sidecar, QString target)
+std::function<void()> stampAction(QString path, QDateTime date)
 {
-    return [sidecar, target] { SidecarWrite::replaceWithSidecar(sidecar, target, std::nullopt); };
+    return [path, date] { stamp(path, date); };
+}
+
+std::function<std::shared_ptr<HiddenCopies::Sidecar>()> recordAction(QString sidecar, QString target)
+{
+    return [sidecar, target] { return std::make_shared<HiddenCopies::Sidecar>(sidecar, target); };
+}
+
+std::function<void()> releaseAction(std::shared_ptr<HiddenCopies::Sidecar> record)
+{
+    return [record]() mutable { record.reset(); };
+}
+
+// Puts the complete download `sidecar` in the place of the local file `target`, keeping what the
+// pane's copies keep of a replaced file: its mode, owner and group, and its other names (a file
+// with other hard links is rewritten in place from the sidecar). A valid `modified` becomes the
+// file's time.
+std::function<void()> replaceLocalAction(QString sidecar, QString target, QDateTime modified)
+{
+    return [sidecar, target, modified] {
+        const std::optional<SidecarWrite::ReplacedFile> kept = SidecarWrite::replacedFileAt(target);
+        // The compare leaves links out: one there now was put meanwhile, and nothing is written
+        // through it, as no folder on the way is entered through one.
+        if (kept && kept->reachedThroughLink)
+            throw AppError(NativeNames::displayed(target) + QStringLiteral(": ") + systemErrorText(ELOOP));
+        if (kept && kept->hasOtherNames) {
+            const UniqueFd input(::open(NativeNames::encode(sidecar).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!input.isValid())
+                throw AppError(NativeNames::displayed(sidecar) + QStringLiteral(": ") + systemErrorText(errno));
+            SidecarWrite::rewriteInPlace(
+                target, [&input](int fd) { return FileAccess::copyRest(input.get(), fd); }, std::nullopt);
+            SidecarWrite::removeQuietly(sidecar);
+            if (modified.isValid())
+                stamp(target, modified);
+            return;
+        }
+        if (modified.isValid())
+            stamp(sidecar, modified);
+        if (kept)
+            SidecarWrite::replaceWithSidecar(sidecar, target, *kept, std::nullopt);
+        else
+            SidecarWrite::replaceWithSidecar(sidecar, target, mode_t(FileAccess::newFileMode(target)));
+    };
 }
 
 std::function<void()> removeQuietlyAction(QString path)
@@ -202,6 +246,33 @@ QCoro::Task<void> downloadInto(SFTPConnectionManager &manager, QUrl remote, QStr
         co_await awaitDetached(stampAction(path, modified));
 }
 
+// Into the new, private file `sidecar`, recorded before it is made, then over `target`
+// (replaceLocalAction); whatever a failure leaves of the sidecar is removed.
+QCoro::Task<void> downloadOver(SFTPConnectionManager &manager, QUrl remote, QString target)
+{
+    const QString sidecar = SidecarWrite::sidecarPath(target, QStringLiteral("sync"));
+    std::shared_ptr<HiddenCopies::Sidecar> record = co_await awaitDetached(recordAction(sidecar, target));
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QDateTime> reading = manager.modificationDate(remote);
+        const QDateTime modified = co_await std::move(reading);
+        QCoro::Task<SFTPRemoteItem> looking = manager.remoteItem(remote);
+        const SFTPRemoteItem item = co_await std::move(looking);
+        if (item.isSymbolicLink || item.isDirectory)
+            throw SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, remote.path());
+        QCoro::Task<void> downloading = manager.downloadRemoteItem(item, QUrl::fromLocalFile(sidecar), 0600);
+        co_await std::move(downloading);
+        co_await awaitDetached(replaceLocalAction(sidecar, target, modified));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await awaitDetached(removeQuietlyAction(sidecar));
+    co_await awaitDetached(releaseAction(std::move(record)));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<bool> downloadEntry(SFTPConnectionManager &manager, SFTPFolderSyncEntry entry, SyncTarget target,
     QString localRoot, FileConflictPolicy policy)
 {
@@ -222,19 +293,8 @@ QCoro::Task<bool> downloadEntry(SFTPConnectionManager &manager, SFTPFolderSyncEn
         QCoro::Task<void> downloading = downloadInto(manager, source, kept);
         co_await std::move(downloading);
     } else {
-        const QString sidecar = SidecarWrite::sidecarPath(destination, QStringLiteral("sync"));
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<void> downloading = downloadInto(manager, source, sidecar);
-            co_await std::move(downloading);
-            co_await awaitDetached(replaceAction(sidecar, destination));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            co_await awaitDetached(removeQuietlyAction(sidecar));
-            std::rethrow_exception(failure);
-        }
+        QCoro::Task<void> replacing = downloadOver(manager, source, destination);
+        co_await std::move(replacing);
     }
     co_return true;
 }

@@ -36,9 +36,10 @@ namespace SFTPFolderSyncRun {
 
 // Reports to `progress` from begin to finish and reads its own activity's cancel flag between
 // files; the file in progress is always finished. Each copy gets its source's modification time.
-// A local file is replaced only through a ".corvalent-sync-" sidecar beside it, written whole
-// before it takes the name; local parents are made and entered without following links, inside
-// the local folder.
+// A local file is replaced only through a ".corvalent-sync-" sidecar beside it, recorded before
+// it is made (HiddenCopies) and written whole before it takes the name; the replaced file keeps
+// its mode, owner, group and other hard links, and a link put in its place is not written
+// through. Local parents are made and entered without following links, inside the local folder.
 QCoro::Task<SFTPFolderSyncOutcome> run(
     SFTPFolderSyncRequest request, SFTPConnectionManager &manager, ProgressCenter &progress);
 

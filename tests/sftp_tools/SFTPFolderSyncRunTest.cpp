@@ -1,9 +1,14 @@
 #include "SFTPToolsTestSupport.h"
 
+#include "platform/HiddenCopies.h"
 #include "sftp_tools/SFTPFolderSyncRun.h"
+
+#include "support/LoopMount.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -272,19 +277,87 @@ TEST_F(SFTPSyncTest, AServerKilledDuringAReplaceLeavesTheOldContentsEitherWay)
     compare();
     model->setConflictChoice("replace");
 
+    const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
+
+    // The sync's own sidecar takes the download, recorded before it is made.
     model->setSelected({ "down.bin" });
     model->startSync(true);
-    ASSERT_TRUE(waitUntil([&] { return sizeOf(entryContaining(local.path(), ".download")) > 0; }, 30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return sizeOf(entryContaining(local.path(), ".down.bin.corvalent-sync-")) > 0; }, 30000));
+    EXPECT_EQ(entryNames(records).filter(".sidecar").size(), 1);
     server.killConnections();
     ASSERT_TRUE(waitUntil([&] { return finishedRuns == 1 && !model->isComparing(); }, 60000));
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Synced 0 file(s)");
+    QStringList lines = model->errorTextValue().split('\n');
+    ASSERT_EQ(lines.size(), 1) << model->errorTextValue().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("down.bin: ")) << lines[0].toStdString();
     EXPECT_EQ(readTestFile(localPath("down.bin")), "old local");
     EXPECT_EQ(entryNames(local.path()), (QStringList { "down.bin", "up.bin" }));
+    EXPECT_EQ(entryNames(records), QStringList());
 
     model->setSelected({ "up.bin" });
     model->startSync(false);
     ASSERT_TRUE(waitUntil([&] { return sizeOf(entryContaining(root, ".corvalent-upload-")) > 0; }, 30000));
     server.killConnections();
     ASSERT_TRUE(waitUntil([&] { return finishedRuns == 2 && !model->isComparing(); }, 60000));
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Synced 0 file(s)");
+    lines = model->errorTextValue().split('\n');
+    ASSERT_EQ(lines.size(), 1) << model->errorTextValue().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("up.bin: ")) << lines[0].toStdString();
     EXPECT_EQ(readTestFile(root + "/up.bin"), "old remote");
     EXPECT_EQ(entryNames(local.path()), (QStringList { "down.bin", "up.bin" }));
+}
+
+// A replaced local file stays what it was in all but its contents: its mode, owner and group,
+// and its other name.
+TEST_F(SFTPSyncTest, AReplaceDownloadKeepsTheLocalFilesModeOwnerAndOtherName)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    CORVALENT_REQUIRE_ROOT();
+    start(f);
+    writeRemote("private.txt", "from the server, private");
+    writeLocal("private.txt", "local, private");
+    writeRemote("linked.txt", "from the server, linked");
+    writeLocal("linked.txt", "local, linked");
+    const QByteArray privateFile = QFile::encodeName(localPath("private.txt"));
+    ASSERT_EQ(::chmod(privateFile.constData(), 0600), 0);
+    ASSERT_EQ(::chown(privateFile.constData(), 12345, 23456), 0);
+    QTemporaryDir elsewhere;
+    const QString otherName = elsewhere.path() + "/linked.txt";
+    ASSERT_EQ(
+        ::link(QFile::encodeName(localPath("linked.txt")).constData(), QFile::encodeName(otherName).constData()), 0);
+    compare();
+
+    EXPECT_EQ(sync(true, "replace"), "Synced 2 file(s)");
+    EXPECT_EQ(readTestFile(localPath("private.txt")), "from the server, private");
+    struct stat info { };
+    ASSERT_EQ(::stat(privateFile.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, 23456u);
+    EXPECT_EQ(readTestFile(otherName), "from the server, linked");
+    EXPECT_EQ(stateOf("private.txt"), "Same");
+    EXPECT_EQ(stateOf("linked.txt"), "Same");
+    EXPECT_EQ(entryNames(local.path()), (QStringList { "linked.txt", "private.txt" }));
+}
+
+// The compare leaves local links out; one put where a compared file was is not written through.
+TEST_F(SFTPSyncTest, AReplaceDownloadNeverWritesThroughALinkPutMeanwhile)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    start(f);
+    writeRemote("notes.txt", "from the server");
+    writeLocal("notes.txt", "local notes");
+    compare();
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + "/precious.txt";
+    writeTestFile(outside, "outside the folder");
+    ASSERT_TRUE(QFile::remove(localPath("notes.txt")));
+    ASSERT_TRUE(QFile::link(outside, localPath("notes.txt")));
+
+    EXPECT_EQ(sync(true, "replace"), "Synced 0 file(s)");
+    EXPECT_TRUE(model->errorTextValue().startsWith("notes.txt: ")) << model->errorTextValue().toStdString();
+    EXPECT_EQ(readTestFile(outside), "outside the folder");
+    EXPECT_TRUE(QFileInfo(localPath("notes.txt")).isSymLink());
+    EXPECT_EQ(entryNames(local.path()), QStringList { "notes.txt" });
 }
