@@ -3094,6 +3094,18 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Save Anyway</source>
+        <translation>Simpan Juga</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Muat Semula</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
 </context>
 <context>
     <name>HexGridModel</name>
@@ -3104,6 +3116,17 @@
     <message>
         <source>Edit this byte as two hexadecimal digits</source>
         <translation>Sunting bait ini sebagai dua digit perenambelasan</translation>
+    </message>
+</context>
+<context>
+    <name>HiddenCopies</name>
+    <message>
+        <source>The folder %1 could not be created: %2</source>
+        <translation>Folder %1 tidak dapat dicipta: %2</translation>
+    </message>
+    <message>
+        <source>The hidden copy of “%1” could not be recorded: %2</source>
+        <translation>Salinan tersembunyi “%1” tidak dapat direkodkan: %2</translation>
     </message>
 </context>
 <context>
@@ -6230,6 +6253,26 @@ Cap jari baharu:
     <message>
         <source>“%1” could not be written: %2</source>
         <translation>“%1” tidak dapat ditulis: %2</translation>
+    </message>
+    <message>
+        <source>The owner of “%1” could not be kept: %2</source>
+        <translation>Pemilik “%1” tidak dapat dikekalkan: %2</translation>
+    </message>
+    <message>
+        <source>“%1” changed on disk since it was opened.</source>
+        <translation>“%1” telah berubah pada cakera sejak dibuka.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be opened for writing: %2</source>
+        <translation>“%1” tidak dapat dibuka untuk ditulis: %2</translation>
+    </message>
+    <message>
+        <source>“%1” is not a regular file.</source>
+        <translation>“%1” bukan fail biasa.</translation>
+    </message>
+    <message>
+        <source>The old contents of “%1” could not be kept aside: %2</source>
+        <translation>Kandungan lama “%1” tidak dapat disimpan ke tepi: %2</translation>
     </message>
 </context>
 <context>
