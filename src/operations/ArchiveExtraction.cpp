@@ -1,5 +1,6 @@
 #include "operations/ArchiveExtraction.h"
 
+#include "core/ArchiveFolderName.h"
 #include "operations/ArchiveChecks.h"
 #include "operations/ArchiveTools.h"
 #include "operations/OperationErrors.h"
@@ -16,13 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The name less its last extension: "photos.tar.gz" gives "photos.tar"; a name without one stays.
-QString baseName(const QString &name)
-{
-    const QString extension = PathNames::extension(name);
-    return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
-}
 
 struct ArchiveExtraction {
     Q_DECLARE_TR_FUNCTIONS(ArchiveExtraction)
@@ -50,7 +44,7 @@ QStringList extractionArguments(const QString &archivePath, const QString &desti
 ArchiveExtractionJob makeExtractionJob(const QUrl &archive, const QUrl &folder, QSet<QString> &reserved)
 {
     const QString name = PathNames::lastComponent(archive.toLocalFile());
-    const QUrl candidate = QUrl::fromLocalFile(PathNames::child(folder.toLocalFile(), baseName(name)));
+    const QUrl candidate = QUrl::fromLocalFile(PathNames::child(folder.toLocalFile(), extractionFolderName(name)));
     const QUrl destination = uniqueDestinationURL(candidate, reserved);
     reserved.insert(destination.toLocalFile());
     return { archive, destination, QString::fromLatin1(bsdtarToolPath),

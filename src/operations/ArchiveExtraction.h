@@ -41,7 +41,7 @@ struct ArchiveExtractionJob {
 // owners and set-id bits are never restored, which bsdtar would do for root.
 QStringList extractionArguments(const QString &archivePath, const QString &destinationPath);
 
-// The job for `archive` in `folder`: the archive's name less its last extension, made free
+// The job for `archive` in `folder`: the archive's name less its suffix (extractionFolderName), made free
 // (uniqueDestinationURL) against what exists and against `reserved`, to which it is then added.
 ArchiveExtractionJob makeExtractionJob(const QUrl &archive, const QUrl &folder, QSet<QString> &reserved);
 

@@ -30,7 +30,7 @@ struct ExtractionMarkers {
 struct ExtractionNames {
     QString folderPath;
     QString archiveName; // "backup.tar.gz"
-    QString baseName; // "backup.tar": the folder the content ends in
+    QString baseName; // "backup" of "backup.tar.gz": the folder the content ends in
     QString uuid;
     bool zip = false; // the ZIP ladder (unzip, bsdtar, python3); tar otherwise
     QString temporaryName() const; // ".<base>.corvalent-extract-<UUID>"

@@ -210,7 +210,7 @@ public:
     // ZIP `archive` there; throws invalidAddress, unsupportedRemoteItem or remoteArchiveFailed.
     QCoro::Task<void> createZip(QUrl archive, QList<QUrl> items);
     // Unpacks a ZIP (by its extension, any case) or tar archive into the folder of its base name
-    // beside it ("backup.tar.gz" gives "backup.tar"), after listing it and refusing it whole when
+    // beside it ("backup.tar.gz" gives "backup"), after listing it and refusing it whole when
     // an entry would land outside (unsafeArchive; nothing is written). An existing item of that
     // name fails the extraction (remoteArchiveExtractionFailed), unless `replaceExisting`; a
     // server without a tool gives remoteArchiveToolUnavailable. The archive is never changed.

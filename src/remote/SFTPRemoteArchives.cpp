@@ -2,6 +2,7 @@
 #include "remote/SFTPConnectionManager.h"
 
 #include "core/ArchiveEntryPaths.h"
+#include "core/ArchiveFolderName.h"
 #include "core/SFTPAddress.h"
 #include "remote/RemoteArchiveScripts.h"
 #include "remote/SFTPConnectionError.h"
@@ -30,13 +31,6 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
-// The name less its last extension; a name whose only dot leads it has none.
-QString baseNameOf(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
 }
 
 } // namespace
@@ -71,7 +65,7 @@ QCoro::Task<void> SFTPConnectionManager::extractArchive(QUrl archive, bool repla
     Scripts::ExtractionNames names;
     names.folderPath = split.folder;
     names.archiveName = split.name;
-    names.baseName = baseNameOf(split.name);
+    names.baseName = extractionFolderName(split.name);
     // Without an extension the target would be the archive itself, which a replacing extraction
     // would move aside and delete.
     if (!isPlainName(names.archiveName) || !isPlainName(names.baseName) || names.baseName == names.archiveName)

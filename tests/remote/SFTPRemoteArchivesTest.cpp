@@ -90,13 +90,14 @@ TEST_F(RemoteFolderTest, HostileNamesStayPlainNamesInEveryScript)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     connect(f);
-    layOut({ "zipped" }, {});
+    // The tar archives have a folder of their own: "x.zip" and "x.tar.gz" both unpack into "x".
+    layOut({ "zipped", "tars" }, {});
     QList<QUrl> items;
     for (const QString &name : hostileNames) {
         writeTestFile(root + "/zipped/" + name, name.toUtf8());
         items << at("zipped/" + name);
         makeArchive(root + '/' + name + ".zip", QStringLiteral("zip"), { name });
-        makeArchive(root + '/' + name + ".tar.gz", QStringLiteral("tar.gz"), { name });
+        makeArchive(root + "/tars/" + name + ".tar.gz", QStringLiteral("tar.gz"), { name });
     }
     giveToUser(root, f.passwordUser);
 
@@ -113,8 +114,8 @@ TEST_F(RemoteFolderTest, HostileNamesStayPlainNamesInEveryScript)
         const QStringList unzipped = entryNames(root + '/' + name);
         ASSERT_EQ(unzipped.size(), 1) << name.toStdString();
         EXPECT_EQ(readTestFile(root + '/' + name + '/' + unzipped.first()), name.toUtf8()) << name.toStdString();
-        awaitTask(manager->extractArchive(at(name + ".tar.gz"), false));
-        EXPECT_EQ(readTestFile(root + '/' + name + ".tar/" + name), name.toUtf8()) << name.toStdString();
+        awaitTask(manager->extractArchive(at("tars/" + name + ".tar.gz"), false));
+        EXPECT_EQ(readTestFile(root + "/tars/" + name + '/' + name), name.toUtf8()) << name.toStdString();
     }
     const QStringList pwned = findUnder(f.passwordUserHome, QStringLiteral("PWNED"));
     EXPECT_TRUE(std::none_of(pwned.begin(), pwned.end(),
@@ -148,7 +149,7 @@ TEST_F(RemoteFolderTest, ExtractionReplacesOnlyWhenAskedAndKeepsTheArchive)
     awaitTask(manager->extractArchive(at("PHOTOS.ZIP"), false));
     EXPECT_EQ(readTestFile(root + "/PHOTOS/upper.jpg"), QByteArray("upper.jpg"));
     awaitTask(manager->extractArchive(at("backup.tar.gz"), false));
-    EXPECT_EQ(readTestFile(root + "/backup.tar/db.sql"), QByteArray("db.sql"));
+    EXPECT_EQ(readTestFile(root + "/backup/db.sql"), QByteArray("db.sql"));
     EXPECT_TRUE(findUnder(root, QStringLiteral(".corvalent-")).isEmpty());
 
     // A name without an extension would be its own target.

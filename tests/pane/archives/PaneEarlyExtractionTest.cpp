@@ -126,9 +126,9 @@ TEST(PaneEarlyExtraction, BeforeTheVerdictBsdtarTakesNoMoreThanItsAllowanceOfThe
         qint64 zeros;
         QString message; // empty: extracted
     } cases[] = {
-        { "bomb.tar.gz", "bomb.tar", qint64(8) << 30,
+        { "bomb.tar.gz", "bomb", qint64(8) << 30,
             QStringLiteral("bomb.tar.gz: not extracted — its contents need 8.59 GB, more than the ") },
-        { "large.tar.bz2", "large.tar", 900 * mebibyte, {} },
+        { "large.tar.bz2", "large", 900 * mebibyte, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive);
@@ -174,7 +174,7 @@ TEST(PaneEarlyExtraction, CancelBeforeTheVerdictStopsTheListingsAndBsdtar)
 {
     // Listing 1.5 GiB of bzip2 takes seconds; Cancel must not wait for it.
     AmpleDisk ample(QStringLiteral("slow.tar.bz2"), { { "zeros", Type::file, {}, 1536 * mebibyte } });
-    const QString destination = ample.folder + QStringLiteral("/slow.tar");
+    const QString destination = ample.folder + QStringLiteral("/slow");
     const QStringList before = treeManifest(ample.disk.path());
 
     const QUuid activities = newestActivity();

@@ -68,6 +68,31 @@ TEST_F(PaneExtractTest, ArchivesOfOneNameGetFoldersOfTheirOwn)
     EXPECT_FALSE(pane.errorMessage());
 }
 
+TEST_F(PaneExtractTest, AFolderIsNamedAfterTheArchiveWithoutItsWholeSuffix)
+{
+    const struct {
+        const char *archive;
+        const char *folder;
+    } cases[] = {
+        { "tool-1.2.tar.gz", "tool-1.2" }, { "LOGS.TAR.BZ2", "LOGS" }, { "b.tgz", "b" },
+        { "report.pdf.zip", "report.pdf" }, { ".tar.gz", ".tar" }, // nothing but the suffix: never an empty name
+    };
+    QStringList names;
+    for (const auto &c : cases) {
+        craftArchive(folder + QLatin1Char('/') + QLatin1String(c.archive), { { "inside.txt", Type::file, c.archive } });
+        names << QLatin1String(c.archive);
+    }
+    pane.setShowHidden(true);
+    show();
+
+    extract(names);
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 5 archive(s)"));
+    for (const auto &c : cases)
+        EXPECT_EQ(tree.read(QStringLiteral("work/") + QLatin1String(c.folder) + QStringLiteral("/inside.txt")),
+            QByteArray(c.archive))
+            << c.archive;
+}
+
 TEST_F(PaneExtractTest, UnsafeEntriesAreReportedAndNothingIsWritten)
 {
     craftArchive(folder + QStringLiteral("/x.zip"),

@@ -287,7 +287,7 @@ TEST_F(PaneServerJobsTest, OnlyRemoteArchivesAreExtractedOnTheServer)
     EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive(s)"));
     EXPECT_EQ(pane->errorMessage(), "site.zip: " + SFTPConnectionError(Kind::remoteArchiveExtractionFailed).message());
     EXPECT_EQ(entryNames(root + "/site"), QStringList { QStringLiteral("old.html") });
-    EXPECT_EQ(readTestFile(root + "/dump.tar/notes.txt"), QByteArray("notes.txt"));
+    EXPECT_EQ(readTestFile(root + "/dump/notes.txt"), QByteArray("notes.txt"));
 
     showAndSelect({}, { "site.zip" });
     pane->extractRemoteArchives(true);
