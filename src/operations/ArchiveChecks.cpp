@@ -157,35 +157,6 @@ private:
     QSet<QByteArray> m_resolving;
 };
 
-// The name bsdtar lists as `listed`: it writes a backslash as "\\", a control character as
-// "\n", "\t" and the like, and any other byte it cannot print as three octal digits.
-QString bsdtarListedName(const QString &listed)
-{
-    static const QHash<QChar, QChar> letters { { u'a', u'\a' }, { u'b', u'\b' }, { u'f', u'\f' }, { u'n', u'\n' },
-        { u'r', u'\r' }, { u't', u'\t' }, { u'v', u'\v' }, { u'\\', u'\\' } };
-    const auto isOctal = [](QChar c) { return c >= u'0' && c <= u'7'; };
-    QString name;
-    name.reserve(listed.size());
-    for (qsizetype i = 0; i < listed.size(); ++i) {
-        const QChar c = listed[i];
-        if (c != u'\\' || i + 1 >= listed.size()) {
-            name.append(c);
-            continue;
-        }
-        const QChar next = listed[i + 1];
-        if (const auto letter = letters.constFind(next); letter != letters.constEnd()) {
-            name.append(*letter);
-            ++i;
-        } else if (i + 3 < listed.size() && isOctal(next) && isOctal(listed[i + 2]) && isOctal(listed[i + 3])) {
-            name.append(QChar(char16_t(listed.mid(i + 1, 3).toUShort(nullptr, 8))));
-            i += 3;
-        } else {
-            name.append(c);
-        }
-    }
-    return name;
-}
-
 } // namespace
 
 QString unreadableListingText()
@@ -207,13 +178,7 @@ QStringList unsafeEntriesOfListing(int status, const QString &text)
 {
     if (status != 0)
         return { unreadableListingText() };
-    // Judged as the names they stand for: "\001x" is a name beginning with a control character,
-    // not one beginning with a separator.
-    QStringList unsafe;
-    for (const QString &listed : splitLines(text))
-        if (!unsafeArchiveEntryPaths({ bsdtarListedName(listed) }).isEmpty())
-            unsafe.append(listed);
-    return unsafe;
+    return unsafeTarListedEntries(splitLines(text));
 }
 
 ArchiveExamination examineArchive(const QString &archivePath, const std::function<bool()> &keepGoing)

@@ -85,7 +85,11 @@ QCoro::Task<void> SFTPConnectionManager::extractArchive(QUrl archive, bool repla
     const std::optional<QStringList> entries = Scripts::listedEntries(listed, markers);
     if (!entries)
         throw SFTPConnectionError(Kind::remoteArchiveExtractionFailed);
-    if (!unsafeArchiveEntryPaths(*entries).isEmpty())
+    // tar escapes what it cannot print, as bsdtar does for the local check: its lines are judged
+    // as the names they stand for, so "\001x" is no name beginning with a separator. The ZIP tools
+    // print names as they are (unzip shows a control character as "^A"): judged as printed.
+    const QStringList unsafe = names.zip ? unsafeArchiveEntryPaths(*entries) : unsafeTarListedEntries(*entries);
+    if (!unsafe.isEmpty())
         throw SFTPConnectionError(Kind::unsafeArchive);
 
     QCoro::Task<QString> extracting = executeCommand(folder, Scripts::extraction(names, markers, replaceExisting));

@@ -184,6 +184,25 @@ TEST_F(RemoteFolderTest, UnsafeOrCutListingsAreNeverExtracted)
     EXPECT_EQ(entryNames(root), QStringList { QStringLiteral("inner") });
 }
 
+// tar lists a control character as an escape ("\001x"): the name is judged, as the local check
+// judges it, and not the backslash of its escape.
+TEST_F(RemoteFolderTest, NamesBeginningWithAControlCharacterAreExtractedAsLocally)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({ "inner" }, {});
+    const QStringList names { QStringLiteral("\x01name"), QStringLiteral("\ttab"), QStringLiteral("\x1b[1m") };
+    makeArchive(root + "/inner/control.tar.gz", QStringLiteral("tar.gz"), names);
+    makeArchive(root + "/inner/back.tar.gz", QStringLiteral("tar.gz"), { QStringLiteral("\\etc\\x") });
+    giveToUser(root, f.passwordUser);
+
+    awaitTask(manager->extractArchive(at("inner/control.tar.gz"), false));
+    for (const QString &name : names)
+        EXPECT_EQ(readTestFile(root + "/inner/control/" + name), name.toUtf8()) << name.toStdString();
+    // A real backslash still reads as a separator.
+    EXPECT_EQ(failureText(manager->extractArchive(at("inner/back.tar.gz"), false)), message(Kind::unsafeArchive));
+}
+
 TEST_F(RemoteFolderTest, ZipCreationChecksItsItemsBeforeSendingAnything)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
