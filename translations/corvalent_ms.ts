@@ -212,6 +212,18 @@
         <source>the archive could not be read; it may be damaged or in a format that cannot be read</source>
         <translation>arkib tidak dapat dibaca; ia mungkin rosak atau dalam format yang tidak dapat dibaca</translation>
     </message>
+    <message>
+        <source>Extraction was blocked because %1 links outside the archive.</source>
+        <translation>Pengekstrakan disekat kerana %1 memaut ke luar arkib.</translation>
+    </message>
+    <message>
+        <source>Extraction was blocked because %1 is a device, pipe or socket.</source>
+        <translation>Pengekstrakan disekat kerana %1 ialah peranti, paip atau soket.</translation>
+    </message>
+    <message>
+        <source>The extracted archive could not be inspected.</source>
+        <translation>Arkib yang diekstrak tidak dapat diperiksa.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveEntryRows</name>

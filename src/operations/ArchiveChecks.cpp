@@ -260,7 +260,30 @@ std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes,
         .arg(ByteCount::format(*expandedBytes), ByteCount::format(*free));
 }
 
-void validateExtractedTree(const QUrl &root)
+namespace {
+
+QString linkOutsideText(UnpackedFor purpose, const QString &name)
+{
+    return purpose == UnpackedFor::extraction
+        ? ArchiveChecks::tr("Extraction was blocked because %1 links outside the archive.").arg(name)
+        : ArchiveChecks::tr("Archive browsing was blocked because %1 links outside the archive.").arg(name);
+}
+
+QString specialFileText(UnpackedFor purpose, const QString &name)
+{
+    return purpose == UnpackedFor::extraction
+        ? ArchiveChecks::tr("Extraction was blocked because %1 is a device, pipe or socket.").arg(name)
+        : ArchiveChecks::tr("Archive browsing was blocked because %1 is a device, pipe or socket.").arg(name);
+}
+
+ArchiveBrowseError uninspectableTree()
+{
+    return ArchiveBrowseError(ArchiveChecks::tr("The extracted archive could not be inspected."));
+}
+
+} // namespace
+
+void validateExtractedTree(const QUrl &root, UnpackedFor purpose)
 {
     // Entries are judged by their d_type; only links are read, and only an entry whose type the file
     // system does not report is stat'ed.
@@ -270,7 +293,7 @@ void validateExtractedTree(const QUrl &root)
     if (auto opened = FolderWalk::open(AT_FDCWD, NativeNames::encode(rootPath).constData(), inside, 0))
         folders.push_back(std::move(*opened));
     else
-        throw AppError(systemErrorText(errno));
+        throw uninspectableTree();
     LinkResolver links(folders.front().descriptor.get(), NativeNames::encode(rootPath));
     while (!folders.empty()) {
         FolderWalk::Folder &folder = folders.back();
@@ -295,16 +318,13 @@ void validateExtractedTree(const QUrl &root)
         if (S_ISLNK(type)) {
             const QByteArray relative = NativeNames::encode(path().mid(inside.size()));
             if (links.resolve(relative.split('/')).kind == LinkResolver::Kind::outside)
-                throw ArchiveBrowseError(
-                    ArchiveChecks::tr("Archive browsing was blocked because %1 links outside the archive.")
-                        .arg(name()));
+                throw ArchiveBrowseError(linkOutsideText(purpose, name()));
         } else if (S_ISCHR(type) || S_ISBLK(type) || S_ISFIFO(type) || S_ISSOCK(type)) {
-            throw ArchiveBrowseError(
-                ArchiveChecks::tr("Archive browsing was blocked because %1 is a device, pipe or socket.").arg(name()));
+            throw ArchiveBrowseError(specialFileText(purpose, name()));
         } else if (S_ISDIR(type)) {
             auto child = FolderWalk::open(descriptor, entry->d_name, path() + QLatin1Char('/'), folder.depth + 1);
             if (!child)
-                throw AppError(systemErrorText(errno));
+                throw uninspectableTree();
             folders.push_back(std::move(*child)); // `folder` is no longer valid
         }
     }

@@ -53,10 +53,15 @@ std::optional<qint64> freeBytesAt(const QString &folder);
 // that says so.
 std::optional<QString> spaceShortage(const std::optional<qint64> &expandedBytes, const std::optional<qint64> &free);
 
+// What a tree was unpacked for: a refusal names it ("Archive browsing was blocked because …",
+// "Extraction was blocked because …").
+enum class UnpackedFor { browsing, extraction };
+
 // Walks the unpacked tree at `root` (links not followed) and throws ArchiveBrowseError at the first
 // entry that must not stay: a symbolic link whose target, followed component by component from
 // the link's folder (through the links it meets, each resolved the same way), leads outside
 // `root`, or a chain of links longer than the system follows; or a device node, pipe or socket,
-// which no archive may plant in a user's folder. Throws AppError with the system's text when an
-// entry cannot be read. Blocks for the length of the walk.
-void validateExtractedTree(const QUrl &root);
+// which no archive may plant in a user's folder. A folder of the tree that cannot be opened throws
+// ArchiveBrowseError "The extracted archive could not be inspected."; an entry that cannot be read
+// throws AppError with the system's text. Blocks for the length of the walk.
+void validateExtractedTree(const QUrl &root, UnpackedFor purpose);

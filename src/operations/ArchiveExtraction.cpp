@@ -73,7 +73,7 @@ bool runExtractionJobWhile(
         if (status && *status != 0)
             throw ArchiveExtractionError(PathNames::lastComponent(job.executable), *status);
         if (status)
-            validateExtractedTree(job.destination);
+            validateExtractedTree(job.destination, UnpackedFor::extraction);
     } catch (const AppError &error) {
         if (const std::optional<QString> leftover = removeMadeFolder(destination))
             throw ExtractionLeftoverError(error.message() + QLatin1Char(' ') + *leftover, *leftover);

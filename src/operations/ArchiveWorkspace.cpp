@@ -55,7 +55,7 @@ QUrl prepareArchiveWorkspace(const QString &archivePath, bool readOnly)
         throw AppError(systemErrorText(errno));
     try {
         unpack(archivePath, workspace);
-        validateExtractedTree(QUrl::fromLocalFile(workspace));
+        validateExtractedTree(QUrl::fromLocalFile(workspace), UnpackedFor::browsing);
         if (readOnly)
             makeWorkspaceReadOnly(workspace);
     } catch (const AppError &error) {
@@ -102,6 +102,6 @@ void makeWorkspaceReadOnly(const QString &workspace)
 
 void saveArchiveWorkspace(const QUrl &archive, const QUrl &workspace)
 {
-    validateExtractedTree(workspace);
+    validateExtractedTree(workspace, UnpackedFor::browsing);
     rebuildZipArchive(archive, workspace);
 }

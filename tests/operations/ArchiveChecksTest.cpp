@@ -101,11 +101,11 @@ TEST(ArchiveChecksTest, TreeCheckRefusesLinksOutAndSpecialFiles)
         else
             tree.makeLink(QStringLiteral("root/deep/") + QLatin1String(c.name), c.target);
         if (c.allowed) {
-            EXPECT_NO_THROW(validateExtractedTree(QUrl::fromLocalFile(root))) << c.name;
+            EXPECT_NO_THROW(validateExtractedTree(QUrl::fromLocalFile(root), UnpackedFor::browsing)) << c.name;
             continue;
         }
         try {
-            validateExtractedTree(QUrl::fromLocalFile(root));
+            validateExtractedTree(QUrl::fromLocalFile(root), UnpackedFor::browsing);
             ADD_FAILURE() << c.name << " passed";
         } catch (const ArchiveBrowseError &error) {
             EXPECT_TRUE(error.message().startsWith(
@@ -119,7 +119,7 @@ TEST(ArchiveChecksTest, TreeCheckRefusesLinksOutAndSpecialFiles)
     const QString root = tree.makeFolder(QStringLiteral("root"));
     tree.makeLink(QStringLiteral("root/in"), root + QStringLiteral("/a/b"));
     tree.makeLink(QStringLiteral("root/top"), root);
-    EXPECT_NO_THROW(validateExtractedTree(QUrl::fromLocalFile(root)));
+    EXPECT_NO_THROW(validateExtractedTree(QUrl::fromLocalFile(root), UnpackedFor::browsing));
 }
 
 TEST(ArchiveChecksTest, ChainsOfLinksAreFollowedInsideTheExtractedFolder)
@@ -167,7 +167,7 @@ TEST(ArchiveChecksTest, ChainsOfLinksAreFollowedInsideTheExtractedFolder)
             runExtractionJob(job, folder);
             ADD_FAILURE() << "extracted";
         } catch (const ArchiveBrowseError &error) {
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Archive browsing was blocked because ")));
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Extraction was blocked because ")));
             EXPECT_TRUE(error.message().endsWith(QStringLiteral(" links outside the archive.")));
         }
         EXPECT_FALSE(QFileInfo::exists(destination)) << "the refused folder stayed";

@@ -42,11 +42,11 @@ QList<Hostile> hostileArchives()
             QStringLiteral("hard-link.tar: bsdtar failed (exit code 1)"),
             QStringLiteral("Could not open hard-link.tar: ") },
         { "device.tar", { { "dev", Type::characterDevice } },
-            QStringLiteral("device.tar: Archive browsing was blocked because dev is a device, pipe or socket."),
+            QStringLiteral("device.tar: Extraction was blocked because dev is a device, pipe or socket."),
             QStringLiteral(
                 "Could not open device.tar: Archive browsing was blocked because dev is a device, pipe or socket.") },
         { "fifo.tar", { { "pipe", Type::fifo } },
-            QStringLiteral("fifo.tar: Archive browsing was blocked because pipe is a device, pipe or socket."),
+            QStringLiteral("fifo.tar: Extraction was blocked because pipe is a device, pipe or socket."),
             QStringLiteral(
                 "Could not open fifo.tar: Archive browsing was blocked because pipe is a device, pipe or socket.") },
         { "line-feed.tar", { { "line\nfeed", Type::file, "lf" } }, {}, {} },
@@ -256,8 +256,8 @@ TEST(PaneHostileArchives, ARefusedArchiveWithAReadOnlyFolderLeavesNothingForAUse
         QUuid activities = newestActivity();
         extractSelectedArchives(pane);
         ASSERT_TRUE(waitForArchiveCommand(pane, activities));
-        EXPECT_EQ(message(pane),
-            QStringLiteral("locked.tar: Archive browsing was blocked because out links outside the archive."));
+        EXPECT_EQ(
+            message(pane), QStringLiteral("locked.tar: Extraction was blocked because out links outside the archive."));
         EXPECT_EQ(entryNames(folder), QStringList { QStringLiteral("locked.tar") });
 
         const QString workspaces = AppPaths::namedTempFolder(QLatin1String(archiveBrowserFolderName));
@@ -318,4 +318,42 @@ TEST(PaneHostileArchives, ManyTinyFilesAreCountedByTheBlocksTheyTake)
         QStringLiteral("tiny.tar.gz: not extracted — its contents need 81.9 MB, more than the ")))
         << message(pane).toStdString();
     EXPECT_EQ(entryNames(disk.path()), QStringList { QStringLiteral("tiny.tar.gz") });
+}
+
+TEST(PaneHostileArchives, AFolderTheUserCannotOpenIsReportedAndLeavesNothing)
+{
+    // Made as root, who reads a folder of mode 0 all the same; unpacked, it shuts its user out.
+    TempTree source;
+    source.writeFile(QStringLiteral("src/sealed/a.txt"), "a");
+    const QByteArray sealed = QFile::encodeName(source.path(QStringLiteral("src/sealed")));
+    ASSERT_EQ(::chmod(sealed.constData(), 0), 0);
+    const QString made = source.path(QStringLiteral("sealed.tar"));
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"), { QStringLiteral("-cf"), made, QStringLiteral("sealed") },
+                  source.path(QStringLiteral("src"))),
+        0);
+    ASSERT_EQ(::chmod(sealed.constData(), 0755), 0);
+    const QByteArray bytes = fileBytes(made);
+    runAsUnprivilegedUser([&bytes] {
+        TempTree tree;
+        const QString archive = tree.writeFile(QStringLiteral("work/sealed.tar"), bytes);
+        const QString folder = tree.path(QStringLiteral("work"));
+        PaneViewModel pane;
+        showFolder(pane, folder, 1);
+
+        pane.setSelection({ url(archive) });
+        QUuid activities = newestActivity();
+        extractSelectedArchives(pane);
+        ASSERT_TRUE(waitForArchiveCommand(pane, activities));
+        EXPECT_EQ(message(pane), QStringLiteral("sealed.tar: The extracted archive could not be inspected."));
+        EXPECT_EQ(entryNames(folder), QStringList { QStringLiteral("sealed.tar") });
+
+        const QString workspaces = AppPaths::namedTempFolder(QLatin1String(archiveBrowserFolderName));
+        pane.setErrorMessage(std::nullopt);
+        activities = newestActivity();
+        browseArchive(pane, url(archive), QStringLiteral("sealed.tar"), 0);
+        ASSERT_TRUE(waitForArchiveCommand(pane, activities));
+        EXPECT_EQ(
+            message(pane), QStringLiteral("Could not open sealed.tar: The extracted archive could not be inspected."));
+        EXPECT_EQ(entryNames(workspaces), QStringList()) << "a workspace was left behind";
+    });
 }
