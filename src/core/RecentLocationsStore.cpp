@@ -5,10 +5,12 @@
 #include "core/LocationVisits.h"
 #include "core/StoredLocation.h"
 #include "core/StoredSettingsValue.h"
+#include "platform/AppPaths.h"
 #include "platform/DetachedTask.h"
 #include "platform/LocalizedOrder.h"
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -26,6 +28,17 @@ QThreadPool &existenceChecks()
         return checks;
     }();
     return *pool;
+}
+
+// The private folders of the application (workspaces of archives no longer known, downloaded
+// copies, the base itself) are no place the user went to.
+bool isPrivateTemporaryFolder(const QUrl &location)
+{
+    if (!location.isLocalFile())
+        return false;
+    const QString base = QDir::cleanPath(AppPaths::privateTempBaseLocation());
+    const QString path = location.toLocalFile();
+    return path == base || path.startsWith(base + QLatin1Char('/'));
 }
 
 auto missingWork(QStringList texts)
@@ -113,7 +126,7 @@ QCoro::Task<> RecentLocationsStore::recordVisit(QUrl url)
     if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(url))
         url = place->archive;
     const QUrl location = StoredLocation::standardized(url);
-    if (location.isEmpty())
+    if (location.isEmpty() || isPrivateTemporaryFolder(location))
         co_return;
     const QString text = StoredLocation::toText(location);
     // The counted folders are tested with it: one that was deleted leaves the frequent places.

@@ -33,7 +33,8 @@ public:
     static RecentLocationsStore &shared();
 
     // The task finishes once the visit is recorded, or found to name no folder. The counted
-    // folders that are gone leave the frequent places then.
+    // folders that are gone leave the frequent places then. A place inside a browsed archive is
+    // recorded as the archive; the application's private temporary folders never are.
     QCoro::Task<> recordVisit(QUrl url);
     void remove(const QUrl &url);
     // Every place within `folder` (StoredLocation::isWithin) leaves both lists; saved at once.

@@ -1,5 +1,6 @@
 #include "pane/PaneViewModel.h"
 
+#include "core/BrowsedArchives.h"
 #include "core/ProgressCenter.h"
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
@@ -385,7 +386,11 @@ void PaneViewModel::goUp()
 {
     if (!canGoUp())
         return;
-    navigate(LocationBackend::parentLocation(m_currentURL));
+    // Above a browsed archive's root lies the folder that holds the archive, not the private
+    // folder of its workspace.
+    const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(m_currentURL);
+    const bool atArchiveRoot = place && place->innerPath.isEmpty();
+    navigate(LocationBackend::parentLocation(atArchiveRoot ? place->archive : m_currentURL));
 }
 
 void PaneViewModel::showThisPC()

@@ -152,6 +152,8 @@ public:
     void navigate(const QUrl &url);
     void goBack();
     void goForward();
+    // To the folder above; from a browsed archive's root, to the folder that holds the archive
+    // (on a server, the server's folder).
     void goUp();
     void showThisPC();
     // Leaves a remote location for the newest local folder of the back history (else home),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
 #include <chrono>
@@ -49,6 +50,9 @@ public:
     bool isPathCopied() const { return m_isPathCopied; }
     // The path the bar shows, before eliding.
     QString displayedPath() const;
+    // How the bar writes a location: a local path, a server's path, and inside a browsed archive
+    // the archive's own path followed by the path inside it (never its workspace's).
+    static QString pathText(const QUrl &location);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

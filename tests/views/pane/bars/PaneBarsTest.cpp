@@ -9,6 +9,8 @@
 #include "core/ProgressCenter.h"
 #include "core/SFTPConnectionActivity.h"
 #include "pane/archives/PaneArchives.h"
+#include "platform/AppPaths.h"
+#include "platform/PathNames.h"
 #include "support/ArchiveFixtures.h"
 #include "support/GVfsSFTPMount.h"
 #include "support/TextContrast.h"
@@ -164,6 +166,53 @@ TEST(PanePathBar, InsideABrowsedArchiveTheArchiveNamesThePlace)
     goToPlace(pane, fileURL(named));
     ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(named); }));
     EXPECT_FALSE(pane.errorMessage().has_value());
+}
+
+// Up from a browsed archive's root leads beside the archive, and the status bar writes the
+// archive's own path; no private folder of the application is ever a recent place.
+TEST(PanePathBar, UpFromABrowsedArchiveLeadsBesideItAndTheStatusBarNamesTheArchive)
+{
+    BarsShell shell;
+    const QString folder = shell.tree.path(QStringLiteral("top/Ünïcode folder"));
+    shell.tree.writeFile(QStringLiteral("src/docs/readme.txt"), "r");
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"),
+                  { QStringLiteral("-czf"), folder + QStringLiteral("/tool-1.2.tar.gz"), QStringLiteral("docs") },
+                  shell.tree.path(QStringLiteral("src"))),
+        0);
+    const QString archive = folder + QStringLiteral("/tool-1.2.tar.gz");
+    PaneViewModel &pane = shell.left();
+    browseArchive(pane, fileURL(archive), QStringLiteral("tool-1.2.tar.gz"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() != fileURL(folder) && pane.items().size() == 1; }, 60000));
+    const QUrl workspace = pane.currentURL();
+    PaneStatusBar *status = shell.view->statusBar();
+    EXPECT_EQ(status->displayedPath(), archive);
+    pane.navigate(fileURL(workspace.toLocalFile() + QStringLiteral("/docs")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane.items().size() == 1 && pane.items().first().name == QStringLiteral("readme.txt"); }));
+    EXPECT_EQ(status->displayedPath(), archive + QStringLiteral("/docs"));
+    pane.setSelection({ pane.items().first().url() });
+    EXPECT_EQ(status->displayedPath(), archive + QStringLiteral("/docs/readme.txt"));
+    EXPECT_EQ(toolTipAsRead(status->pathLabel()->toolTip()), archive + QStringLiteral("/docs/readme.txt"));
+
+    QToolButton *up = shell.view->navigationRow()->upButton();
+    up->click();
+    EXPECT_EQ(pane.currentURL(), workspace);
+    ASSERT_TRUE(up->isEnabled());
+    up->click();
+    EXPECT_EQ(pane.currentURL(), fileURL(folder));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 3; }));
+    EXPECT_EQ(status->displayedPath(), folder);
+
+    // A place typed into the pane that lies in the private folders is not recorded either.
+    pane.navigate(fileURL(PathNames::parent(workspace.toLocalFile())));
+    pane.navigate(fileURL(folder));
+    // Visits are recorded in the order they were made: this one ends after all of them.
+    QCoro::waitFor(shell.recents.recordVisit(fileURL(folder)));
+    EXPECT_EQ(shell.recents.locations().value(0), fileURL(folder));
+    const QString privateBase = AppPaths::privateTempBaseLocation();
+    for (const QUrl &place : shell.recents.locations() + shell.recents.frequentLocations())
+        EXPECT_FALSE(place.toLocalFile().startsWith(privateBase)) << place.toString().toStdString();
+    EXPECT_EQ(shell.recents.locations().value(1), fileURL(archive));
 }
 
 // A folder on a GVfs mount is shown under GIO's name for the mount ("alice on example.org"), never
