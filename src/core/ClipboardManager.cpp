@@ -1,5 +1,6 @@
 #include "core/ClipboardManager.h"
 
+#include "platform/ClipboardPaste.h"
 #include "platform/NativeNames.h"
 
 #include <QClipboard>
@@ -67,10 +68,30 @@ void ClipboardManager::put(const QList<QUrl> &urls, bool isCut)
     m_token = token;
 }
 
+namespace {
+
+// Qt's clear() drops only what this process owns; an X11 selection another program holds stays.
+// Owning it with nothing in it empties it whoever held it.
+void emptySystemClipboard()
+{
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+}
+
+} // namespace
+
 void ClipboardManager::clearAfterCutPaste()
 {
+    if (m_isCut && isPasteboardCurrent())
+        emptySystemClipboard();
     m_urls.clear();
     m_isCut = false;
+}
+
+void ClipboardManager::clearSystemCut(const QList<QUrl> &files)
+{
+    const ClipboardPaste held = ClipboardPaste::read(QGuiApplication::clipboard()->mimeData());
+    if (held.isCut && held.files == files)
+        emptySystemClipboard();
 }
 
 bool ClipboardManager::isPasteboardCurrent() const

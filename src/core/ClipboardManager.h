@@ -24,8 +24,13 @@ public:
     // not at all; always the token) and remembers them all. An empty list changes nothing.
     void copy(const QList<QUrl> &urls);
     void cut(const QList<QUrl> &urls);
-    // After a paste of cut items: the items are gone from their place.
+    // When a paste of the app's cut items starts moving them: they are leaving their place, so the
+    // in-app clipboard forgets them and the system clipboard is emptied while it still holds that
+    // cut, as the desktop's file managers do after a cut is pasted.
     void clearAfterCutPaste();
+    // The same for a cut another program put there: the system clipboard is emptied while it still
+    // lists `files` as cut (something copied since stays).
+    void clearSystemCut(const QList<QUrl> &files);
 
     const QList<QUrl> &urls() const { return m_urls; }
     bool isCut() const { return m_isCut; }

@@ -34,6 +34,12 @@ std::function<void()> clearCutClipboard(bool wasCut, ClipboardManager *clipboard
     };
 }
 
+// The start action of a paste of another program's cut: the files are leaving their place.
+std::function<void()> clearOthersCut(QList<QUrl> files, ClipboardManager *clipboard)
+{
+    return [files = std::move(files), clipboard] { clipboard->clearSystemCut(files); };
+}
+
 std::function<void(bool)> temporaryFolderCleanup(QUrl file)
 {
     return [file](bool) { (void)QtConcurrent::run([file] { removeTemporaryPasteFolder(file); }); };
@@ -107,7 +113,7 @@ void PaneViewModel::pasteFromPasteboard()
     const ClipboardPaste contents = ClipboardPaste::read(QGuiApplication::clipboard()->mimeData());
     switch (contents.kind) {
     case ClipboardPaste::Kind::files:
-        pasteFileURLs(contents.files, destination);
+        pasteFileURLs(contents.files, destination, contents.isCut);
         return;
     case ClipboardPaste::Kind::image:
         pasteImageData(contents.png);
@@ -121,12 +127,15 @@ void PaneViewModel::pasteFromPasteboard()
     setErrorMessage(tr("The clipboard has nothing Corvalent can paste here."));
 }
 
-void PaneViewModel::pasteFileURLs(const QList<QUrl> &urls, const QUrl &destination)
+void PaneViewModel::pasteFileURLs(const QList<QUrl> &urls, const QUrl &destination, bool isCut)
 {
+    if (isCut && refusedAtReadOnly(urls))
+        return;
+    std::function<void()> start = isCut ? clearOthersCut(urls, &ClipboardManager::shared()) : std::function<void()>();
     QPointer<PaneViewModel> pane(this);
-    checkConflicts(urls, destination, [pane, urls, destination](FileConflictPolicy policy) {
+    checkConflicts(urls, destination, [pane, urls, destination, isCut, start](FileConflictPolicy policy) {
         if (pane)
-            pane->transferItems(urls, destination, false, policy);
+            pane->transferItems(urls, destination, isCut, policy, start);
     });
 }
 

@@ -391,8 +391,10 @@ public:
     // Edit commands (PaneEditCommands.cpp), for the command bar, menus and shortcuts. Copy and cut
     // fill the in-app clipboard and put the local items on the system clipboard; paste takes the
     // in-app items while the system clipboard is still the app's own, else what another program
-    // put there: files (copied), an image (written as PNG), or an http(s) address (downloaded,
-    // then moved in). None of them waits: the transfers go through the dispatcher.
+    // put there: files (moved when that program marked them cut, else copied), an image (written
+    // as PNG), or an http(s) address (downloaded, then moved in). When a move of cut items starts,
+    // the clipboard is emptied, as the desktop's file managers do. None of them waits: the
+    // transfers go through the dispatcher.
     void copySelection();
     void cutSelection();
     void paste();
@@ -401,7 +403,7 @@ public:
     void copySelectedPaths();
     void pasteFromClipboard();
     void pasteFromPasteboard();
-    void pasteFileURLs(const QList<QUrl> &urls, const QUrl &destination);
+    void pasteFileURLs(const QList<QUrl> &urls, const QUrl &destination, bool isCut);
     void pasteImageData(const QByteArray &png);
     void pasteWebURL(const QUrl &address);
 

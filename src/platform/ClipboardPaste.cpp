@@ -96,6 +96,15 @@ bool ClipboardPaste::carriesLocalFiles(const QMimeData *data)
     return anyLocalFile(data->data(QStringLiteral("x-special/gnome-copied-files")), 1);
 }
 
+bool ClipboardPaste::marksCut(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    const QByteArray gnome = data->data(QStringLiteral("x-special/gnome-copied-files"));
+    const QByteArray verb = gnome.left(gnome.indexOf('\n')).trimmed();
+    return verb == "cut" || data->data(QStringLiteral("application/x-kde-cutselection")).trimmed() == "1";
+}
+
 ClipboardPaste ClipboardPaste::read(const QMimeData *data)
 {
     ClipboardPaste paste;
@@ -104,6 +113,7 @@ ClipboardPaste ClipboardPaste::read(const QMimeData *data)
     paste.files = localFiles(data);
     if (!paste.files.isEmpty()) {
         paste.kind = Kind::files;
+        paste.isCut = marksCut(data);
         return paste;
     }
     paste.png = imageAsPNG(*data);

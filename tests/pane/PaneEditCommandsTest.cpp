@@ -99,7 +99,7 @@ TEST(PaneEditCommands, CopyPastesTheAppsItemsUntilAnotherProgramWritesTheClipboa
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))).size(), 3);
 }
 
-TEST(PaneEditCommands, CutPastesOnceAndEmptiesTheClipboardWhenTheMoveStarts)
+TEST(PaneEditCommands, CutPastesOnceAndEmptiesBothClipboardsWhenTheMoveStarts)
 {
     TempTree tree;
     tree.writeFile(QStringLiteral("src/a.txt"), "a");
@@ -122,16 +122,25 @@ TEST(PaneEditCommands, CutPastesOnceAndEmptiesTheClipboardWhenTheMoveStarts)
     EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "a");
     EXPECT_FALSE(tree.exists(QStringLiteral("src/a.txt")));
 
-    // A second paste reads the system clipboard, which still lists the moved file: a copy that
-    // fails for the source that is gone, and changes nothing.
-    target.setErrorMessage(std::nullopt);
+    // The system clipboard was emptied too, as other file managers do: nothing lists the moved
+    // file for a second paste here or in another program.
+    const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!held || held->formats().isEmpty()) << held->formats().join(QLatin1Char(' ')).toStdString();
     target.paste();
-    ASSERT_TRUE(waitUntil([&] { return target.conflictPrompt().has_value(); })) << "a.txt now exists in dest";
-    target.resolveConflict(FileConflictPolicy::keepBoth);
-    ASSERT_TRUE(waitUntil([&] { return target.errorMessage().has_value(); }));
-    EXPECT_TRUE(message(target).startsWith(QStringLiteral("a.txt"))) << message(target).toStdString();
-    ASSERT_TRUE(waitForIdleOperations());
+    EXPECT_EQ(message(target), nothingToPaste);
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("a.txt") });
+
+    // Something copied since a cut stays when that cut is pasted.
+    const QUrl b = url(tree.writeFile(QStringLiteral("src/b.txt"), "b"));
+    source.reload();
+    ASSERT_TRUE(waitUntil([&] { return source.items().size() == 1 && source.items().first().url() == b; }));
+    source.setSelection({ b });
+    source.cutSelection();
+    target.paste();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
+    ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("dest/b.txt")); }));
+    ASSERT_TRUE(waitForIdleOperations());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied meanwhile"));
 }
 
 TEST(PaneEditCommands, RemoteItemsStayOffTheSystemClipboard)
