@@ -5070,13 +5070,6 @@ Cap jari baharu:
     </message>
 </context>
 <context>
-    <name>RecoveryManager</name>
-    <message>
-        <source>The session could not be saved to %1: %2</source>
-        <translation>Sesi tidak dapat disimpan ke %1: %2</translation>
-    </message>
-</context>
-<context>
     <name>RemoteDeleteJob</name>
     <message numerus="yes">
         <source>Deleting %n remote item(s)…</source>
@@ -6011,6 +6004,13 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>the reason is not known</source>
+        <translation>sebabnya tidak diketahui</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Appearance</source>
@@ -6506,6 +6506,13 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>StoredFileWrites</name>
+    <message>
+        <source>%1 could not be written: %2. Corvalent tries again at the next change.</source>
+        <translation>%1 tidak dapat ditulis: %2. Corvalent akan mencuba lagi pada perubahan seterusnya.</translation>
+    </message>
+</context>
+<context>
     <name>SuspiciousFileAssessment</name>
     <message>
         <source>Remote executable, installer or script</source>
@@ -6967,6 +6974,10 @@ Cap jari baharu:
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Could Not Save</source>
+        <translation>Tidak Dapat Disimpan</translation>
     </message>
 </context>
 <context>

@@ -9,8 +9,8 @@
 #include "platform/KeptAside.h"
 #include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
+#include "platform/StoredFileWrites.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -82,11 +82,14 @@ void RecoveryManager::saveSessionNow()
     m_saveTimer.stop();
     if (!m_snapshotProvider)
         return;
+    // Each save writes the whole session: one that failed is made good by the next change's.
     OrderedWrites::post([snapshot = m_snapshotProvider(), path = m_sessionPath] {
         try {
             writeSession(snapshot, path);
+            StoredFileWrites::shared().reportSuccess(path);
         } catch (const AppError &error) {
-            qWarning("The session was not saved: %s", error.what());
+            qWarning("The session was not saved to %s: %s", qPrintable(path), error.what());
+            StoredFileWrites::shared().reportFailure(path, error.message());
         }
     });
 }
@@ -96,10 +99,10 @@ void RecoveryManager::writeSession(const AppSessionSnapshot &snapshot, const QSt
     QSaveFile file(path);
     const QByteArray bytes = SessionFormat::encode(snapshot);
     // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppError(QCoreApplication::translate("RecoveryManager", "The session could not be saved to %1: %2")
-                           .arg(path, file.errorString()));
-    }
+    // Its commit does not see a buffered write that fails as it closes (a full disk): it would
+    // put an empty file in place of the session. The flush before it does.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        throw AppError(file.errorString());
 }
 
 std::optional<AppSessionSnapshot> RecoveryManager::loadSession()

@@ -49,14 +49,16 @@ public:
     void scheduleSessionSave();
     bool isSessionSavePending() const { return m_saveTimer.isActive(); }
     // Takes the snapshot now, hands its write to OrderedWrites and cancels a pending debounced
-    // save. A failed write is logged and dropped; the previous file stays whole.
+    // save. A failed write is logged and reported to StoredFileWrites (the window tells the user);
+    // the previous file stays whole, and the next save writes the whole session again.
     void saveSessionNow();
     // None when the file is missing, unreadable, malformed, of another version or without tabs.
     // Tabs that cannot be read are left out alone. A file that is damaged in any part, or of
     // another version, is renamed to "session.json.unreadable.<UTC time>" first, so the next save
     // does not overwrite the only record of those tabs.
     std::optional<AppSessionSnapshot> loadSession();
-    // Writes the snapshot atomically (a complete temporary file replaces the target); throws AppError.
+    // Writes the snapshot atomically (a complete temporary file replaces the target); throws AppError
+    // with the system's reason.
     static void writeSession(const AppSessionSnapshot &snapshot, const QString &path);
 
     // After tabs were restored: raises the notice for its duration when the previous run crashed.

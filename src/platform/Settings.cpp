@@ -1,15 +1,21 @@
 #include "platform/Settings.h"
 
+#include "platform/AppError.h"
 #include "platform/KeptAside.h"
 #include "platform/OrderedWrites.h"
+#include "platform/StoredFileWrites.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
 #include <QMutex>
 #include <QSettings>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +31,30 @@ struct Change {
     QString key;
     std::optional<QVariant> value;
 };
+
+// QSettings says only that the file could not be written. The system's reason comes from its
+// steps taken again: opening the file to change it (refused when the file may not be written), and
+// writing a file of its size beside it (refused when the folder may not be written or the disk
+// is full).
+QString writeFailureReason(const QString &path)
+{
+    QFile file(path);
+    QByteArray contents;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadWrite))
+            return file.errorString();
+        contents = file.readAll();
+    }
+    QTemporaryFile probe(path + QStringLiteral(".XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    contents.append(QByteArray(4096, '\n'));
+    if (probe.write(contents) != contents.size() || !probe.flush())
+        return probe.errorString();
+    if (::fsync(probe.handle()) != 0)
+        return systemErrorText(errno);
+    return QCoreApplication::translate("Settings", "the reason is not known");
+}
 
 bool isInGroup(const QString &key, const QString &group)
 {
@@ -109,7 +139,9 @@ private:
         m_loaded = true;
     }
 
-    // On the writes' thread: the changes of one write, then one sync of the file.
+    // On the writes' thread: the changes of one write, then one sync of the file. The changes of
+    // a sync that failed stay with QSettings (its cache of the file), which writes them with the
+    // next one.
     void write(const std::shared_ptr<QList<Change>> &batch)
     {
         QList<Change> changes;
@@ -129,8 +161,13 @@ private:
                 file.remove(change.key);
         }
         file.sync();
-        if (file.status() != QSettings::NoError)
-            qWarning("The settings could not be written to %s", qPrintable(file.fileName()));
+        if (file.status() == QSettings::NoError) {
+            StoredFileWrites::shared().reportSuccess(file.fileName());
+            return;
+        }
+        const QString reason = writeFailureReason(file.fileName());
+        qWarning("The settings could not be written to %s: %s", qPrintable(file.fileName()), qPrintable(reason));
+        StoredFileWrites::shared().reportFailure(file.fileName(), reason);
     }
 
     QMutex m_mutex;

@@ -3,6 +3,7 @@
 #include "app/CorvalentAppDelegate.h"
 #include "app/LanguageManager.h"
 #include "core/OperationRecovery.h"
+#include "platform/StoredFileWrites.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/ContentView.h"
 
@@ -13,20 +14,23 @@
 namespace {
 
 constexpr std::array order { WindowAlerts::Kind::restart, WindowAlerts::Kind::sshConnection,
-    WindowAlerts::Kind::interruptedOperation };
+    WindowAlerts::Kind::interruptedOperation, WindowAlerts::Kind::storedFileWrite };
 
 } // namespace
 
-WindowAlerts::WindowAlerts(ContentView &window, LanguageManager &language, OperationRecovery &operations)
+WindowAlerts::WindowAlerts(
+    ContentView &window, LanguageManager &language, OperationRecovery &operations, StoredFileWrites *writes)
     : QObject(&window)
     , m_window(window)
     , m_language(language)
     , m_operations(operations)
+    , m_writes(writes ? *writes : StoredFileWrites::shared())
 {
     connect(&window, &ContentView::showRelaunchPromptChanged, this, &WindowAlerts::refresh);
     connect(&window, &ContentView::sshConnectionErrorChanged, this, &WindowAlerts::refresh);
     connect(&operations, &OperationRecovery::showOperationRecoveryPromptChanged, this, &WindowAlerts::refresh);
     connect(&operations, &OperationRecovery::pendingOperationChanged, this, &WindowAlerts::refresh);
+    connect(&m_writes, &StoredFileWrites::noticeChanged, this, &WindowAlerts::refresh);
     // An alert on screen would refuse to close, and with it the quit (logout, shutdown).
     connect(&CorvalentAppDelegate::shared(), &CorvalentAppDelegate::quitRequested, this, &WindowAlerts::dismissCurrent);
 }
@@ -55,6 +59,8 @@ bool WindowAlerts::holds(Kind kind) const
         return m_window.sshConnectionError().has_value();
     case Kind::interruptedOperation:
         return m_operations.operationRecoveryPrompt().has_value();
+    case Kind::storedFileWrite:
+        return m_writes.notice().has_value();
     }
     return false;
 }
@@ -63,9 +69,11 @@ void WindowAlerts::refresh()
 {
     if (m_box) {
         if (holds(m_kind)) {
-            // A new connect failure replaces the text of the one on screen.
+            // A new failure replaces the text of the one on screen.
             if (m_kind == Kind::sshConnection)
                 AlertBox::setMessage(m_box, m_window.sshConnectionError().value_or(QString()));
+            else if (m_kind == Kind::storedFileWrite)
+                AlertBox::setMessage(m_box, m_writes.notice().value_or(QString()));
             return;
         }
         dismissCurrent();
@@ -105,6 +113,11 @@ void WindowAlerts::present(Kind kind)
             { prompt.keepButtonTitle, QMessageBox::DestructiveRole } };
         break;
     }
+    case Kind::storedFileWrite:
+        title = tr("Could Not Save");
+        message = m_writes.notice().value_or(QString());
+        buttons = { { tr("OK"), QMessageBox::RejectRole } };
+        break;
     }
     m_kind = kind;
     m_box = AlertBox::open(m_window.window(), title, message, buttons);
@@ -132,6 +145,9 @@ void WindowAlerts::answered(Kind kind, int buttonIndex)
         break;
     case Kind::sshConnection:
         m_window.setSSHConnectionError(std::nullopt);
+        break;
+    case Kind::storedFileWrite:
+        m_writes.dismissNotice();
         break;
     case Kind::interruptedOperation:
         m_operations.setShowOperationRecoveryPrompt(false);

@@ -9,10 +9,12 @@ class ContentView;
 class LanguageManager;
 class OperationRecovery;
 class QMessageBox;
+class StoredFileWrites;
 
 // The main window's own alerts, one on screen at a time: "Restart Corvalent?" after a change of the
-// interface language, "SSH Connection" for a failed connect, and "Interrupted File Operation" for an
-// operation a crash cut short. Each shows while its condition holds and the window is visible; when
+// interface language, "SSH Connection" for a failed connect, "Interrupted File Operation" for an
+// operation a crash cut short, and "Could Not Save" for a settings or session file that could not
+// be written (StoredFileWrites). Each shows while its condition holds and the window is visible; when
 // several hold, the first in that order comes first and the next follows once it is answered. Any
 // answer, and closing the alert, writes its condition back to false before the answer runs.
 // Quitting dismisses the alert on screen without an answer: its condition stays as it was (an
@@ -20,9 +22,11 @@ class QMessageBox;
 class WindowAlerts : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { restart, sshConnection, interruptedOperation };
+    enum class Kind { restart, sshConnection, interruptedOperation, storedFileWrite };
 
-    WindowAlerts(ContentView &window, LanguageManager &language, OperationRecovery &operations);
+    // `writes` is the shared one when none is given.
+    WindowAlerts(ContentView &window, LanguageManager &language, OperationRecovery &operations,
+        StoredFileWrites *writes = nullptr);
     ~WindowAlerts() override;
 
     QMessageBox *current() const;
@@ -44,6 +48,7 @@ private:
     ContentView &m_window;
     LanguageManager &m_language;
     OperationRecovery &m_operations;
+    StoredFileWrites &m_writes;
     QPointer<QMessageBox> m_box;
     Kind m_kind = Kind::restart;
 };

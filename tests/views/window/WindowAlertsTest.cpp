@@ -3,6 +3,8 @@
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
 #include "pane/PaneViewModel.h"
+#include "platform/OrderedWrites.h"
+#include "support/ArchiveFixtures.h"
 #include "views/window/ContentView.h"
 #include "views/window/RestoreNotice.h"
 #include "views/window/TabStripBar.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 
@@ -233,4 +236,105 @@ TEST_F(AlertsFixture, TheNoticeLeavesTheTabStripFree)
     EXPECT_FALSE(shown.intersects(strip))
         << "notice " << shown.top() << ".." << shown.bottom() << ", strip ends at " << strip.bottom();
     EXPECT_GE(shown.top(), strip.bottom() + 10);
+}
+
+namespace {
+
+QString notSavedText(const QString &path, const QString &reason)
+{
+    return path + QStringLiteral(" could not be written: ") + reason
+        + QStringLiteral(". Corvalent tries again at the next change.");
+}
+
+// Fills the disk of `folder` with one file, "filler", to the last byte it takes.
+void fillDisk(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    filler.close();
+}
+
+} // namespace
+
+TEST_F(AlertsFixture, ASettingsFileThatCannotBeWrittenIsToldOnceAndTheChangesWrittenLater)
+{
+    const QString configHome = QFileInfo(QFileInfo(Settings::open().fileName()).absolutePath()).absolutePath();
+    SmallDisk disk(1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, disk.path());
+    const QString file = Settings::open().fileName();
+    ASSERT_TRUE(file.startsWith(disk.path())) << file.toStdString();
+    auto window = makeWindow();
+    Settings::open().setValue(QStringLiteral("test.zero"), 0);
+    OrderedWrites::waitForAll();
+    ASSERT_TRUE(runQueuedTurns());
+    ASSERT_TRUE(alertsOnScreen(*window).isEmpty());
+    fillDisk(disk.path());
+
+    Settings::open().setValue(QStringLiteral("test.first"), 1);
+    ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).size() == 1; }));
+    QMessageBox *alert = alertsOnScreen(*window).first();
+    EXPECT_EQ(alert->text(), QStringLiteral("Could Not Save"));
+    EXPECT_EQ(alert->informativeText(), notSavedText(file, QStringLiteral("No space left on device")));
+    EXPECT_EQ(buttonTitles(alert), QStringList { QStringLiteral("OK") });
+    press(alert, QStringLiteral("OK"));
+
+    // Told once: the next failure of the same file says nothing.
+    Settings::open().setValue(QStringLiteral("test.second"), 2);
+    OrderedWrites::waitForAll();
+    ASSERT_TRUE(runQueuedTurns());
+    EXPECT_TRUE(alertsOnScreen(*window).isEmpty());
+
+    // Room again: the next change writes the failed ones with it.
+    ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
+    Settings::open().setValue(QStringLiteral("test.third"), 3);
+    OrderedWrites::waitForAll();
+    const QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("test.first")).toInt(), 1);
+    EXPECT_EQ(written.value(QStringLiteral("test.second")).toInt(), 2);
+    EXPECT_EQ(written.value(QStringLiteral("test.third")).toInt(), 3);
+
+    // After a good write, a new failure is told again.
+    ASSERT_TRUE(runQueuedTurns());
+    fillDisk(disk.path());
+    Settings::open().setValue(QStringLiteral("test.fourth"), 4);
+    ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).size() == 1; }));
+    press(alertsOnScreen(*window).first(), QStringLiteral("OK"));
+    ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
+    Settings::open().setValue(QStringLiteral("test.fifth"), 5);
+    OrderedWrites::waitForAll();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configHome);
+}
+
+TEST_F(AlertsFixture, ASessionThatDoesNotFitOnItsDiskIsToldKeepsTheLastAndIsSavedByTheNextChange)
+{
+    SmallDisk disk(1);
+    const QString folder = disk.path();
+    RecoveryManager onDisk(folder, RecoveryManager::defaultTimings(), &progress);
+    onDisk.setSessionSnapshotProvider([this] { return tabs.sessionSnapshot(); });
+    onDisk.saveSessionNow();
+    OrderedWrites::waitForAll();
+    const QByteArray saved = fileBytes(onDisk.sessionPath());
+    ASSERT_FALSE(saved.isEmpty());
+    fillDisk(folder);
+    auto window = makeWindow();
+
+    tabs.newTab();
+    onDisk.saveSessionNow();
+    ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).size() == 1; }));
+    QMessageBox *alert = alertsOnScreen(*window).first();
+    EXPECT_EQ(alert->text(), QStringLiteral("Could Not Save"));
+    EXPECT_EQ(alert->informativeText(), notSavedText(onDisk.sessionPath(), QStringLiteral("No space left on device")));
+    press(alert, QStringLiteral("OK"));
+    EXPECT_EQ(fileBytes(onDisk.sessionPath()), saved) << "the last session stays whole";
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    onDisk.saveSessionNow();
+    OrderedWrites::waitForAll();
+    const std::optional<AppSessionSnapshot> restored = onDisk.loadSession();
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->tabs.size(), 2);
+    ASSERT_TRUE(runQueuedTurns());
+    EXPECT_TRUE(alertsOnScreen(*window).isEmpty());
 }
