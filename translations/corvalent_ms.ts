@@ -3459,10 +3459,6 @@ Cap jari baharu:
         <translation>Hanya komputer yang mengumumkan perkongsian fail SMB atau AFP melalui mDNS dipaparkan di sini. Corvalent tidak mengimbas rangkaian anda.</translation>
     </message>
     <message>
-        <source>Browse mounted network drives and shared computers</source>
-        <translation>Layari pemacu rangkaian yang dilekapkan dan komputer yang dikongsi</translation>
-    </message>
-    <message>
         <source>Mounted drives and shared computers available on this local network</source>
         <translation>Pemacu yang dilekapkan dan komputer yang dikongsi yang tersedia pada rangkaian tempatan ini</translation>
     </message>
@@ -3505,6 +3501,10 @@ Cap jari baharu:
     <message>
         <source>Connect</source>
         <translation>Sambung</translation>
+    </message>
+    <message>
+        <source>Browse mounted network drives and shared computers on this LAN</source>
+        <translation>Layari pemacu rangkaian yang dilekapkan dan komputer yang dikongsi pada LAN ini</translation>
     </message>
 </context>
 <context>
@@ -4879,10 +4879,6 @@ Cap jari baharu:
         <translation>Pemapar Proses tidak tersedia</translation>
     </message>
     <message>
-        <source>Show running processes</source>
-        <translation>Tunjukkan proses yang sedang berjalan</translation>
-    </message>
-    <message>
         <source>Search process, PID or user</source>
         <translation>Cari proses, PID atau pengguna</translation>
     </message>
@@ -4917,6 +4913,10 @@ Cap jari baharu:
     <message>
         <source>View CPU and memory use for running processes on this computer</source>
         <translation>Lihat penggunaan CPU dan memori bagi proses yang sedang berjalan pada komputer ini</translation>
+    </message>
+    <message>
+        <source>View running processes and their CPU and memory use</source>
+        <translation>Lihat proses yang sedang berjalan serta penggunaan CPU dan memorinya</translation>
     </message>
 </context>
 <context>
@@ -6188,10 +6188,6 @@ Cap jari baharu:
         <translation>Aplikasi</translation>
     </message>
     <message>
-        <source>Movies</source>
-        <translation>Filem</translation>
-    </message>
-    <message>
         <source>Music</source>
         <translation>Muzik</translation>
     </message>
@@ -6238,6 +6234,10 @@ Cap jari baharu:
     <message>
         <source>Edit Connection…</source>
         <translation>Edit Sambungan…</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>Video</translation>
     </message>
 </context>
 <context>

@@ -160,7 +160,7 @@ NetworkBrowserView::~NetworkBrowserView()
 void NetworkBrowserView::registerWithWindow()
 {
     MainWindowToolbar::registerTool({ tr("Network Locations"), QStringLiteral("server.rack"),
-        tr("Browse mounted network drives and shared computers"), {},
+        tr("Browse mounted network drives and shared computers on this LAN"), {},
         [](ContentView &window) { window.sheets().setShown(WindowSheet::networkBrowser, true); } });
     WindowSheets::registerPresenter(WindowSheet::networkBrowser, [](ContentView &window, QWidget *parent) -> QDialog * {
         ContentView *target = &window;

@@ -177,9 +177,9 @@ ProcessViewerView::ProcessViewerView(QWidget *parent, const QString &procRoot)
 
 void ProcessViewerView::registerWithWindow()
 {
-    MainWindowToolbar::registerTool(
-        { tr("Process Viewer"), QStringLiteral("waveform.path.ecg"), tr("Show running processes"), {},
-            [](ContentView &window) { window.sheets().setShown(WindowSheet::processViewer, true); } });
+    MainWindowToolbar::registerTool({ tr("Process Viewer"), QStringLiteral("waveform.path.ecg"),
+        tr("View running processes and their CPU and memory use"), {},
+        [](ContentView &window) { window.sheets().setShown(WindowSheet::processViewer, true); } });
     WindowSheets::registerPresenter(WindowSheet::processViewer,
         [](ContentView &, QWidget *parent) -> QDialog * { return new ProcessViewerView(parent); });
 }

@@ -8,6 +8,8 @@
 #include "settings/KeyboardShortcutManager.h"
 #include "sftp_tools/SFTPUploadSheet.h"
 #include "support/TestSupport.h"
+#include "utilities/NetworkBrowserView.h"
+#include "utilities/ProcessViewerView.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
@@ -29,7 +31,9 @@ struct MainWindowFixture : ::testing::Test {
     {
         CommandPaletteView::registerToolbarButton();
         OperationCenterView::registerToolbarButton();
+        ProcessViewerView::registerWithWindow();
         ConnectServerSheet::registerToolbarButton();
+        NetworkBrowserView::registerWithWindow();
         SFTPUploadSheet::registerWithWindow();
         SFTPRemoteTerminalSheet::registerWithWindow();
         AppCommands::install();
@@ -43,6 +47,8 @@ struct MainWindowFixture : ::testing::Test {
     {
         delete window.data();
         MainWindowToolbar::clearTools();
+        WindowSheets::clearPresenter(WindowSheet::processViewer);
+        WindowSheets::clearPresenter(WindowSheet::networkBrowser);
         WindowSheets::clearPresenter(WindowSheet::sftpUpload);
         WindowSheets::clearPresenter(WindowSheet::remoteTerminal);
         MainWindowRegistry::shared().setRegisteredWindow(nullptr);
@@ -63,14 +69,17 @@ struct MainWindowFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(MainWindowFixture, ToolbarOpensThePaletteAndTheOperationCentre)
+TEST_F(MainWindowFixture, ToolbarNamesEachToolAndOpensThePaletteAndTheOperationCentre)
 {
-    QStringList titles;
+    QList<std::pair<QString, QString>> tools;
     for (QAction *action : window->findChild<MainWindowToolbar *>()->toolActions())
-        titles << action->text();
-    EXPECT_EQ(titles, QStringList({ "Command Palette", "Operation Center", "Connect to Server" }));
-    EXPECT_EQ(tool(QStringLiteral("Command Palette"))->toolTip(), QStringLiteral("Command Palette (Ctrl+K)"));
-    EXPECT_EQ(tool(QStringLiteral("Operation Center"))->toolTip(), QStringLiteral("Show file operations"));
+        tools.append({ action->text(), action->toolTip() });
+    EXPECT_EQ(tools,
+        (QList<std::pair<QString, QString>> { { "Command Palette", "Command Palette (Ctrl+K)" },
+            { "Operation Center", "Show file operations" },
+            { "Process Viewer", "View running processes and their CPU and memory use" },
+            { "Connect to Server", "Connect to server (SFTP / SSH / SMB / FTP / WebDAV / NFS)" },
+            { "Network Locations", "Browse mounted network drives and shared computers on this LAN" } }));
 
     tool(QStringLiteral("Operation Center"))->trigger();
     ASSERT_NE(content().operationCenter(), nullptr);

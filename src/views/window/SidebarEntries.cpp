@@ -30,7 +30,7 @@ QList<SidebarEntry> quickAccessEntries()
         { QT_TRANSLATE_NOOP("SidebarView", "Pictures"), "photo.fill", ColorPalette::teal,
             QStandardPaths::PicturesLocation },
         { QT_TRANSLATE_NOOP("SidebarView", "Applications"), "app.badge.fill", ColorPalette::purple, std::nullopt },
-        { QT_TRANSLATE_NOOP("SidebarView", "Movies"), "play.rectangle.fill", ColorPalette::amber,
+        { QT_TRANSLATE_NOOP("SidebarView", "Videos"), "play.rectangle.fill", ColorPalette::amber,
             QStandardPaths::MoviesLocation },
         { QT_TRANSLATE_NOOP("SidebarView", "Music"), "music.note", QColor::fromRgbF(0.92f, 0.28f, 0.56f),
             QStandardPaths::MusicLocation },

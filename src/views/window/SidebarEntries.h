@@ -18,8 +18,8 @@ struct SidebarEntry {
 
 namespace SidebarEntries {
 
-// Desktop, Documents, Downloads, Pictures, Applications, Movies and Music, in that order, from
-// the XDG user folders ("Movies" is the videos folder). A folder the system does not name is
+// Desktop, Documents, Downloads, Pictures, Applications, Videos and Music, in that order, from
+// the XDG user folders, each under the XDG folder's name. A folder the system does not name is
 // left out; "Applications" is ~/Applications, which AppImage tools use, and only while it exists
 // (one stat: call it off the GUI thread).
 QList<SidebarEntry> quickAccessEntries();

@@ -419,11 +419,12 @@ TEST_F(SidebarFixture, QuickAccessListsTheUserFoldersAndApplicationsOnlyWhenPres
 
     // The desktop's own names for its folders; a folder set to the home folder is turned off.
     const QString home = QDir::homePath();
-    for (const char *folder : { "/Applications", "/Schreibtisch", "/Bilder" })
+    for (const char *folder : { "/Applications", "/Schreibtisch", "/Bilder", "/Filme" })
         ASSERT_TRUE(QDir().mkpath(home + QLatin1String(folder)));
     QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"$HOME/\"\n");
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"$HOME/\"\n"
+               "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
     dirs.close();
     QList<std::pair<QString, QString>> rows;
     for (const SidebarEntry &entry : SidebarEntries::quickAccessEntries())
@@ -431,7 +432,8 @@ TEST_F(SidebarFixture, QuickAccessListsTheUserFoldersAndApplicationsOnlyWhenPres
     EXPECT_EQ(rows,
         (QList<std::pair<QString, QString>> { { "Desktop", home + "/Schreibtisch" },
             { "Documents", home + "/Documents" }, { "Downloads", home + "/Downloads" },
-            { "Pictures", home + "/Bilder" }, { "Applications", home + "/Applications" } }));
+            { "Pictures", home + "/Bilder" }, { "Applications", home + "/Applications" },
+            { "Videos", home + "/Filme" } }));
 }
 
 TEST_F(SidebarFixture, TheThemeControlShowsTheChosenThemeAndTheBackdropFollowsIt)
