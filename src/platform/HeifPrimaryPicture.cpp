@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -180,6 +181,7 @@ struct HeifItems {
     QSet<quint32> exifIds;
     QHash<quint32, HeifItemLocation> locations; // of the EXIF items
     QSize primarySize;
+    bool primaryTransformed = false;
     QSet<quint32> exifDescribingPrimary; // "cdsc" references from an EXIF item to the primary
     QByteArrayView idat;
 };
@@ -285,6 +287,8 @@ void readHeifItemProperties(QByteArrayView body, HeifItems &items)
                 if (!items.primary || id != *items.primary || property == 0 || property > quint64(properties.size()))
                     continue;
                 const HeifBox &box = properties.at(qsizetype(property - 1));
+                if (box.type == "irot" || box.type == "imir")
+                    items.primaryTransformed = true;
                 if (box.type != "ispe")
                     continue;
                 HeifFieldReader extent(box.body);
@@ -411,7 +415,49 @@ std::optional<HeifPrimaryPicture> readHeifPrimaryPicture(int fd)
         return std::nullopt;
     HeifPrimaryPicture picture;
     picture.size = items.primarySize;
+    picture.transformed = items.primaryTransformed;
     if (const std::optional<quint32> exif = heifExifItem(items); exif && items.locations.contains(*exif))
         picture.exifTiff = heifExifTiff(readHeifItemData(fd, items, items.locations.value(*exif)));
     return picture;
+}
+
+quint32 HeifPrimaryPicture::orientationAfterTransformations() const
+{
+    return transformed ? 1 : tiffOrientation(exifTiff);
+}
+
+quint32 tiffOrientation(QByteArrayView tiff)
+{
+    const QByteArrayView order = tiff.first(std::min<qsizetype>(tiff.size(), 2));
+    if (order != "II" && order != "MM")
+        return 1;
+    const bool little = order == "II";
+    // Read as big-endian fields, then swapped for the little-endian order.
+    const auto field = [little](quint64 value, int bytes) {
+        if (!little)
+            return value;
+        quint64 swapped = 0;
+        for (int index = 0; index < bytes; ++index, value >>= 8)
+            swapped = swapped << 8 | (value & 0xff);
+        return swapped;
+    };
+    HeifFieldReader reader(tiff);
+    reader.take(4); // byte order and 42
+    const quint64 directory = field(reader.number(4), 4);
+    if (!reader.ok() || directory < 8 || directory > quint64(tiff.size()))
+        return 1;
+    HeifFieldReader entries(tiff.sliced(qsizetype(directory)));
+    const quint64 count = field(entries.number(2), 2);
+    if (!entries.holds(count, 12))
+        return 1;
+    for (quint64 index = 0; index < count; ++index) {
+        const quint64 tag = field(entries.number(2), 2);
+        const quint64 type = field(entries.number(2), 2);
+        const quint64 values = field(entries.number(4), 4);
+        const quint64 value = field(entries.number(2), 2);
+        entries.number(2);
+        if (tag == 0x0112 && type == 3 && values == 1)
+            return value >= 1 && value <= 8 ? quint32(value) : 1;
+    }
+    return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/HeifDecoder.h"
 #include "platform/MediaContainer.h"
 #include "platform/PathNames.h"
 #include "platform/PngStreamScaler.h"
@@ -41,7 +42,8 @@ namespace {
     const QSet<QString> &pictureExtensions()
     {
         static const QSet<QString> extensions = [] {
-            QSet<QString> names;
+            // The HEIF decoder's, beside the formats Qt reads.
+            QSet<QString> names { QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif") };
             for (const QByteArray &format : QImageReader::supportedImageFormats())
                 names.insert(QString::fromLatin1(format).toLower());
             names.remove(QStringLiteral("svg"));
@@ -120,8 +122,30 @@ namespace {
         return failed(Outcome::undecodable, QStringLiteral("The file took too long to decode"));
     }
 
-    Result makePicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline)
+    Result makeHeifPicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
     {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        HeifDecoder::Result decoded = HeifDecoder::decode(file, { pixelSize, left, 0, tools.heifDecoder });
+        switch (decoded.status) {
+        case HeifDecoder::Status::decoded:
+            return madeFrom(std::move(decoded.image));
+        case HeifDecoder::Status::timedOut:
+            return tooSlow();
+        case HeifDecoder::Status::tooLarge:
+            return failed(Outcome::undecodable, QStringLiteral("The picture is too large to decode"));
+        case HeifDecoder::Status::undecodable:
+            return failed(Outcome::undecodable, QStringLiteral("Not a readable HEIF picture"));
+        case HeifDecoder::Status::unavailable:
+            break;
+        }
+        return failed(Outcome::interrupted, QStringLiteral("The HEIF decoder could not be started"));
+    }
+
+    Result makePicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
+    {
+        // By content, as below: Qt reads no HEIF, and phones' exports carry either name.
+        if (HeifDecoder::startsAsHeif(file.get()))
+            return makeHeifPicture(file, pixelSize, deadline, tools);
         DeadlineFile device(deadline);
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return failed(Outcome::undecodable, device.errorString());
@@ -316,7 +340,7 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
     const Clock::time_point deadline = Clock::now() + tools.pictureTimeLimit;
     switch (kindOf(path)) {
     case Kind::picture:
-        return makePicture(file, pixelSize, deadline);
+        return makePicture(file, pixelSize, deadline, tools);
     case Kind::vector:
         return makeVector(file, pixelSize, deadline);
     case Kind::pdf:

@@ -17,9 +17,9 @@ struct Thumbnail {
 
 // Makes one thumbnail from a local file, by the kind its extension names: pictures through Qt's
 // image readers (scaled while decoding where the format allows, turned upright by the orientation
-// tag), SVG through Qt SVG, the first page of a PDF through Qt PDF, videos through
-// ffmpegthumbnailer (run by absolute path with an argument list, within a time limit). Any other
-// file has no thumbnail. A picture, drawing or page is read through a file whose reads fail once its
+// tag) or, when the file begins as one, the HEIF decoder (HEIC, HEIF and AVIF), SVG through Qt SVG, the first page of a
+// PDF through Qt PDF, videos through ffmpegthumbnailer (run by absolute path with an argument list, within a time
+// limit). Any other file has no thumbnail. A picture, drawing or page is read through a file whose reads fail once its
 // time limit has passed, so the decoder stops at its next read. Blocking: run it on the thread pool.
 namespace ThumbnailMaker {
 
@@ -37,6 +37,8 @@ struct Tools {
     QString videoThumbnailer = QStringLiteral("/usr/bin/ffmpegthumbnailer");
     std::chrono::milliseconds videoTimeLimit = ThumbnailMaker::videoTimeLimit;
     std::chrono::milliseconds pictureTimeLimit = ThumbnailMaker::pictureTimeLimit;
+    // Empty: the installed HEIF decoder (HeifDecoder::installedProgram).
+    QString heifDecoder;
 };
 
 enum class Outcome {

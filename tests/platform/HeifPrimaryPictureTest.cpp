@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,10 +56,11 @@ struct HeifParts {
     QByteArray iref = fullBox("iref", 0, 0, box("cdsc", be(2, 2) + be(1, 2) + be(1, 2)));
     QByteArray idat = box("idat", be(0, 4) + exifTiff);
     QByteArray extra; // appended inside "meta"
+    QByteArray properties; // after the size in "ipco"
 
     QByteArray file() const
     {
-        const QByteArray ipco = box("ipco", fullBox("ispe", 0, 0, be(64, 4) + be(48, 4)));
+        const QByteArray ipco = box("ipco", fullBox("ispe", 0, 0, be(64, 4) + be(48, 4)) + properties);
         const QByteArray meta = fullBox("meta", 0, 0,
             fullBox("pitm", 0, 0, be(1, 2)) + iinf + iloc + box("iprp", ipco + ipma) + iref + idat + extra);
         return box("ftyp", QByteArray("heic") + be(0, 4) + "mif1heic") + meta;
@@ -183,4 +187,85 @@ TEST(HeifPrimaryPicture, ReadsAnEncodersPhoto)
     QFile file(heic);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(probe(tree, QStringLiteral("copy.heic"), file.readAll()).toStdString(), "size 120x50 exif 0");
+}
+
+namespace {
+
+// A TIFF structure whose first directory holds `entries` (tag, type, count, value), in the byte
+// order `order` ("II" or "MM").
+QByteArray tiffWith(const char *order, const QList<std::array<quint32, 4>> &entries)
+{
+    const bool little = QByteArrayView(order) == "II";
+    const auto field = [little](quint64 value, int size) {
+        QByteArray bytes = be(value, size);
+        if (little)
+            std::reverse(bytes.begin(), bytes.end());
+        return bytes;
+    };
+    QByteArray tiff = QByteArray(order, 2) + field(42, 2) + field(8, 4) + field(quint64(entries.size()), 2);
+    for (const auto &[tag, type, count, value] : entries)
+        tiff += field(tag, 2) + field(type, 2) + field(count, 4) + field(value, 2) + QByteArray(2, '\0');
+    return tiff + QByteArray(4, '\0');
+}
+
+std::optional<HeifPrimaryPicture> readFrom(TempTree &tree, const QByteArray &contents)
+{
+    const QString path = tree.writeFile(QStringLiteral("read.heic"), contents);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    std::optional<HeifPrimaryPicture> read = readHeifPrimaryPicture(fd);
+    ::close(fd);
+    return read;
+}
+
+} // namespace
+
+TEST(HeifPrimaryPicture, ReadsTheOrientationTagOfEitherByteOrderAndNothingPastItsBytes)
+{
+    const struct {
+        const char *name;
+        QByteArray tiff;
+        quint32 expected;
+    } cases[] = {
+        { "little-endian 6", tiffWith("II", { { 0x0100, 3, 1, 64 }, { 0x0112, 3, 1, 6 } }), 6 },
+        { "big-endian 8", tiffWith("MM", { { 0x0112, 3, 1, 8 } }), 8 },
+        { "no tag", exifTiff, 1 },
+        { "a code past 8", tiffWith("II", { { 0x0112, 3, 1, 9 } }), 1 },
+        { "a tag of another type", tiffWith("II", { { 0x0112, 4, 1, 6 } }), 1 },
+        { "the directory cut short", tiffWith("MM", { { 0x0100, 3, 1, 64 }, { 0x0112, 3, 1, 6 } }).chopped(10), 1 },
+        { "a directory past the end", QByteArray("II\x2a\0\xff\xff\0\0", 8), 1 },
+        { "nothing", QByteArray(), 1 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tiffOrientation(c.tiff), c.expected) << c.name;
+}
+
+// A camera's tag turns the picture only when the file has no rotation or mirror of its own.
+TEST(HeifPrimaryPicture, TheFilesOwnRotationOrMirrorOverridesTheCamerasTag)
+{
+    TempTree tree;
+    const QByteArray tagged = tiffWith("II", { { 0x0112, 3, 1, 6 } });
+    const auto parts = [&](const char *property) {
+        HeifParts p;
+        p.idat = box("idat", be(0, 4) + tagged);
+        p.iloc = fullBox("iloc", 1, 0,
+            be(0x4400, 2) + be(2, 2) + be(1, 2) + be(0, 2) + be(0, 2) + be(1, 2) + be(0, 4) + be(1, 4) + be(2, 2)
+                + be(1, 2) + be(0, 2) + be(1, 2) + be(0, 4) + be(4 + tagged.size(), 4));
+        if (property) {
+            p.properties = box(property, QByteArray(1, '\x01'));
+            p.ipma = fullBox("ipma", 0, 0, be(1, 4) + be(1, 2) + be(2, 1) + be(0x81, 1) + be(0x82, 1));
+        }
+        return p.file();
+    };
+    const struct {
+        const char *property;
+        bool transformed;
+        quint32 orientation;
+    } cases[] = { { nullptr, false, 6 }, { "irot", true, 1 }, { "imir", true, 1 }, { "clap", false, 6 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.property ? c.property : "none");
+        const std::optional<HeifPrimaryPicture> read = readFrom(tree, parts(c.property));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->transformed, c.transformed);
+        EXPECT_EQ(read->orientationAfterTransformations(), c.orientation);
+    }
 }

@@ -1,7 +1,10 @@
 #include "platform/ThumbnailService.h"
 
 #include "platform/AppPaths.h"
+#include "support/HeifFixtures.h"
 #include "support/TestSupport.h"
+
+#include "pane/gallery/GalleryFixtures.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -452,6 +455,51 @@ TEST(ThumbnailService, KeepsThumbnailsInTheSharedCacheWhileTheFileIsUnchanged)
     setModified(path, 1700000100);
     EXPECT_EQ(thumbnailOf(service, path, 256).image.pixelColor(5, 5), QColor(Qt::green));
     EXPECT_EQ(QImage(cached).text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000100"));
+}
+
+// A phone's photo goes to the shared cache upright, as a PNG any other program reads; a hostile
+// one is remembered as failed, while a missing decoder leaves nothing to remember.
+TEST(ThumbnailService, KeepsHEICThumbnailsInTheSharedCacheAndRemembersHostileOnes)
+{
+    TempTree tree;
+    const QString photo = tree.path(QStringLiteral("IMG_0004.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(photo, GalleryFixtures::fourColours(400, 200), 6));
+    const QString uri = QUrl::fromLocalFile(photo).toString(QUrl::FullyEncoded);
+    ThumbnailService service;
+    const QImage made = thumbnailOf(service, photo, 128).image;
+    EXPECT_EQ(made.size(), QSize(64, 128));
+    const QList<QColor> upright { GalleryFixtures::blue, GalleryFixtures::red, GalleryFixtures::yellow,
+        GalleryFixtures::green };
+    EXPECT_EQ(GalleryFixtures::quadrants(made), upright);
+    const QString cached = cacheRoot() + QStringLiteral("/normal/") + entryName(uri);
+    QFile entry(cached);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const QImage stored(cached);
+    EXPECT_EQ(stored.text(QStringLiteral("Thumb::URI")), uri);
+    EXPECT_EQ(GalleryFixtures::quadrants(stored), upright);
+
+    // A peer without the decoder is answered from the cache.
+    ThumbnailService::Options withoutDecoder;
+    withoutDecoder.tools.heifDecoder = tree.path(QStringLiteral("missing-decoder"));
+    ThumbnailService peer(withoutDecoder);
+    EXPECT_EQ(GalleryFixtures::quadrants(thumbnailOf(peer, photo, 128).image), upright);
+    const QString other = tree.path(QStringLiteral("IMG_0005.heic"));
+    ASSERT_TRUE(QFile::copy(photo, other));
+    EXPECT_TRUE(thumbnailOf(peer, other, 128).image.isNull());
+    EXPECT_FALSE(QDir(cacheRoot() + QStringLiteral("/fail/corvalent")).exists());
+
+    const QByteArray bytes = tree.read(QStringLiteral("IMG_0004.HEIC"));
+    for (const auto &[name, contents] : {
+             std::pair { "truncated.heic", bytes.left(bytes.size() / 2) },
+             std::pair { "iloc-bomb.heic", HeifFixtures::withLocationBomb(bytes) },
+             std::pair { "huge.heic", HeifFixtures::withDeclaredSize(bytes, { 16000, 16000 }) },
+         }) {
+        const Thumbnail none = thumbnailOf(service, tree.writeFile(QString::fromLatin1(name), contents), 128);
+        EXPECT_TRUE(none.image.isNull()) << name;
+        EXPECT_FALSE(none.error.isEmpty()) << name;
+    }
+    EXPECT_EQ(entryNames(cacheRoot() + QStringLiteral("/fail/corvalent")).size(), 3);
 }
 
 TEST(ThumbnailService, RemembersFilesThatCannotBeReadUntilTheyChange)

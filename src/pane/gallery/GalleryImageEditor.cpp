@@ -1,6 +1,6 @@
 #include "pane/gallery/GalleryImageEditor.h"
 
-#include <QTransform>
+#include "platform/ImageOrientation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,35 +8,6 @@
 namespace {
 
 constexpr qreal identityTolerance = 0.001;
-
-// Quarter turns clockwise; Qt copies the pixels exactly for multiples of 90 degrees.
-QImage turned(const QImage &image, int quarterTurns)
-{
-    const int turns = ((quarterTurns % 4) + 4) % 4;
-    return turns == 0 ? image : image.transformed(QTransform().rotate(90.0 * turns));
-}
-
-QImage upright(const QImage &image, quint32 orientation)
-{
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return turned(image, 2);
-    case 4:
-        return image.mirrored(false, true);
-    case 5: // transposed: mirrored top to bottom, then a quarter turn
-        return turned(image.mirrored(false, true), 1);
-    case 6:
-        return turned(image, 1);
-    case 7: // transversed: mirrored left to right, then a quarter turn
-        return turned(image.mirrored(true, false), 1);
-    case 8:
-        return turned(image, 3);
-    default:
-        return image;
-    }
-}
 
 } // namespace
 
@@ -64,7 +35,7 @@ QImage renderEditedImage(const QImage &image, const GalleryImageEdits &edits, bo
 {
     if (image.isNull())
         return {};
-    QImage result = turned(upright(image, orientation), edits.rotationQuarterTurns);
+    QImage result = quarterTurned(uprightImage(image, orientation), edits.rotationQuarterTurns);
     if (edits.isFlippedHorizontally || edits.isFlippedVertically)
         result = result.mirrored(edits.isFlippedHorizontally, edits.isFlippedVertically);
     if (!applyingCrop || edits.isIdentityCrop())

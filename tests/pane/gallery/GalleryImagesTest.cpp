@@ -1,6 +1,7 @@
 #include "pane/gallery/GalleryImages.h"
 
 #include "pane/gallery/GalleryImageCache.h"
+#include "support/HeifFixtures.h"
 #include "support/TestSupport.h"
 
 #include "GalleryFixtures.h"
@@ -81,14 +82,32 @@ TEST(GalleryImages, EveryRasterFormatOfTheSetThatQtReadsIsDecoded)
     EXPECT_EQ(load(svg, galleryThumbnailPixelSize, 1).size(), QSize(220, 110));
 }
 
-TEST(GalleryImages, HEICPicturesHaveNoDecoderAndGiveNothing)
+// Phones' photos: decoded by libheif, upright by the camera's tag or by the file's own rotation
+// (never both), whole when stored as a grid, and tried again after a failure like any picture.
+TEST(GalleryImages, HEICPhotosAreDecodedUprightAndWhole)
 {
     TempTree tree;
-    const QString png = tree.path(QStringLiteral("source.png"));
-    ASSERT_TRUE(fourColours(64, 64).save(png, "PNG"));
-    const QString heic = tree.path(QStringLiteral("photo.heic"));
-    ASSERT_TRUE(convert({ png, heic }));
-    EXPECT_TRUE(load(heic, galleryPreviewPixelSize, 1).isNull());
+    const QString sideways = tree.path(QStringLiteral("IMG_0001.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(sideways, fourColours(1600, 800), 6));
+    const QImage preview = load(sideways, galleryPreviewPixelSize, 1);
+    EXPECT_EQ(preview.size(), QSize(700, 1400));
+    EXPECT_EQ(quadrants(preview), QList<QColor>({ blue, red, yellow, green }));
+    const QImage thumbnail = load(sideways, galleryThumbnailPixelSize, 1);
+    EXPECT_EQ(thumbnail.size(), QSize(110, 220));
+    EXPECT_EQ(quadrants(thumbnail), QList<QColor>({ blue, red, yellow, green }));
+
+    QFile file(sideways);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString phone = tree.writeFile(QStringLiteral("phone.heic"), HeifFixtures::withRotation(file.readAll(), 3));
+    EXPECT_EQ(quadrants(load(phone, galleryThumbnailPixelSize, 1)), QList<QColor>({ blue, red, yellow, green }));
+
+    const QString grid = tree.path(QStringLiteral("strip.heif"));
+    ASSERT_TRUE(HeifFixtures::encode(grid, fourColours(240, 60)));
+    EXPECT_EQ(load(grid, galleryThumbnailPixelSize, 1).size(), QSize(220, 55));
+
+    const QString cut = tree.writeFile(QStringLiteral("cut.heic"), tree.read(QStringLiteral("strip.heif")).chopped(30));
+    EXPECT_TRUE(load(cut, galleryThumbnailPixelSize, 1).isNull());
+    EXPECT_FALSE(GalleryImageCache::shared().contains(cacheKey(cut, galleryThumbnailPixelSize, 1)));
 }
 
 TEST(GalleryImages, TheOrientationTagIsApplied)

@@ -1,0 +1,252 @@
+// The HEIF and AVIF decoder's own process (see HeifDecoder.h): libheif in a process whose memory is
+// held to a ceiling and which its parent ends at a time limit, so a hostile file costs a process at
+// worst, never the application.
+//   corvalent-heif-decoder MAX_PIXEL_SIZE BYTE_LIMIT
+// decodes the primary picture of the file open as its standard input and writes one answer
+// (HeifDecoderAnswer.h) to its standard output: the picture scaled down to fit MAX_PIXEL_SIZE
+// on both sides, or whole when it is 0 and its pixels take at most BYTE_LIMIT bytes.
+#include "platform/HeifDecoderAnswer.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The largest picture decoded: beyond the 48 and 50 megapixel photos of phones and their
+// panoramas, with room to spare. The side limit is libheif's own, and also bounds each tile.
+constexpr int heifSideLimit = 16384;
+constexpr int64_t heifPixelLimit = int64_t(128) * 1024 * 1024;
+// The memory the process may take: what libheif needs before any picture (its libraries, the
+// file's boxes, and a stack for each decoder thread, one per processor for AVIF), then so much per
+// pixel of the picture. An 8-bit photo peaks at about 8 bytes a pixel (decoder planes, the RGBA
+// picture); 10-bit and 4:4:4 pictures take more.
+constexpr rlim_t heifBaseMemory = rlim_t(48) * 1024 * 1024;
+constexpr rlim_t heifThreadMemory = rlim_t(2) * 1024 * 1024;
+constexpr rlim_t heifMemoryPerPixel = 16;
+
+struct ContextRelease {
+    void operator()(heif_context *context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+struct OptionsRelease {
+    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
+};
+
+bool writeAll(const void *data, size_t length)
+{
+    const char *bytes = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= size_t(written);
+    }
+    return true;
+}
+
+int answer(HeifDecoderAnswer::Status status)
+{
+    HeifDecoderAnswer header;
+    header.status = status;
+    return writeAll(&header, sizeof header) ? 0 : 1;
+}
+
+// Interleaved 8-bit RGBA rows.
+struct Pixels {
+    const uint8_t *data = nullptr;
+    int width = 0;
+    int height = 0;
+    size_t stride = 0;
+};
+
+// `source` scaled down to `width` × `height` by averaging the source area under each pixel, in
+// one pass over the source rows: each source pixel adds to the one or two target pixels it
+// overlaps, weighted by the overlap. With alpha, colours are averaged premultiplied, so a
+// transparent pixel's colour does not bleed into its neighbours.
+std::vector<uint8_t> areaAveraged(const Pixels &source, int width, int height, bool hasAlpha)
+{
+    const double columnsPer = double(source.width) / width;
+    const double rowsPer = double(source.height) / height;
+    // For each source column: its first target column and its share of it; the rest goes to the next.
+    std::vector<int> firstColumn(size_t(source.width));
+    std::vector<double> firstShare(size_t(source.width));
+    for (int x = 0; x < source.width; ++x) {
+        const int target = std::min(width - 1, int(x / columnsPer));
+        const double end = (target + 1) * columnsPer;
+        firstColumn[size_t(x)] = target;
+        firstShare[size_t(x)] = std::clamp(end - x, 0.0, 1.0);
+    }
+    std::vector<double> row(size_t(width) * 4);
+    std::vector<double> sums(size_t(width) * 4 * 2); // the current target row and the next
+    std::vector<uint8_t> target(size_t(width) * size_t(height) * 4);
+    const double area = columnsPer * rowsPer;
+    int current = 0;
+    const auto finish = [&](int targetRow) {
+        for (int x = 0; x < width; ++x) {
+            double *pixel = &sums[size_t(x) * 4];
+            uint8_t *out = &target[(size_t(targetRow) * width + size_t(x)) * 4];
+            const double alpha = hasAlpha ? pixel[3] / area : 255.0;
+            for (int channel = 0; channel < 3; ++channel) {
+                const double value
+                    = hasAlpha ? (alpha > 0 ? pixel[channel] / area * 255.0 / alpha : 0.0) : pixel[channel] / area;
+                out[channel] = uint8_t(std::clamp(value + 0.5, 0.0, 255.0));
+            }
+            out[3] = uint8_t(std::clamp(alpha + 0.5, 0.0, 255.0));
+        }
+        std::copy(sums.begin() + width * 4, sums.end(), sums.begin());
+        std::fill(sums.begin() + width * 4, sums.end(), 0.0);
+    };
+    for (int y = 0; y < source.height; ++y) {
+        const int targetRow = std::min(height - 1, int(y / rowsPer));
+        while (current < targetRow)
+            finish(current++);
+        std::fill(row.begin(), row.end(), 0.0);
+        const uint8_t *line = source.data + size_t(y) * source.stride;
+        for (int x = 0; x < source.width; ++x) {
+            const uint8_t *in = line + size_t(x) * 4;
+            const double alpha = hasAlpha ? in[3] / 255.0 : 1.0;
+            const double values[4] = { in[0] * alpha, in[1] * alpha, in[2] * alpha, double(in[3]) };
+            const int column = firstColumn[size_t(x)];
+            const double share = firstShare[size_t(x)];
+            for (int channel = 0; channel < 4; ++channel) {
+                row[size_t(column) * 4 + size_t(channel)] += values[channel] * share;
+                if (share < 1.0 && column + 1 < width)
+                    row[size_t(column + 1) * 4 + size_t(channel)] += values[channel] * (1.0 - share);
+            }
+        }
+        const double end = (targetRow + 1) * rowsPer;
+        const double share = std::clamp(end - y, 0.0, 1.0);
+        for (size_t index = 0; index < row.size(); ++index) {
+            sums[index] += row[index] * share;
+            if (share < 1.0 && targetRow + 1 < height)
+                sums[row.size() + index] += row[index] * (1.0 - share);
+        }
+    }
+    while (current < height)
+        finish(current++);
+    return target;
+}
+
+// The data limit counts the heap and private mappings (not the address space, which the
+// decoder's threads reserve in large arenas they never use).
+void limitMemory(rlim_t soft, rlim_t hard)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory is a private mapping of terabytes: any limit stops it at once.
+    (void)soft;
+    (void)hard;
+#else
+    const rlimit limit { soft, hard };
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0)
+        std::exit(2);
+#endif
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The parent stops it at its time limit; should the parent go first, it goes too.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc != 3)
+        return 2;
+    const long maxPixelSize = std::strtol(argv[1], nullptr, 10);
+    const long long byteLimit = std::strtoll(argv[2], nullptr, 10);
+    if (maxPixelSize < 0 || byteLimit <= 0)
+        return 2;
+    const rlimit noCore { 0, 0 };
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    // Thread stacks count against the limit: the decoders' threads get 2 MiB, not the usual 8.
+    pthread_attr_t threads;
+    pthread_attr_init(&threads);
+    pthread_attr_setstacksize(&threads, heifThreadMemory);
+    pthread_setattr_default_np(&threads);
+    const rlim_t base = heifBaseMemory + heifThreadMemory * rlim_t(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    limitMemory(base, base + heifMemoryPerPixel * rlim_t(heifPixelLimit));
+
+    heif_init(nullptr);
+    const std::unique_ptr<heif_context, ContextRelease> context(heif_context_alloc());
+    heif_context_set_maximum_image_size_limit(context.get(), heifSideLimit);
+    // The file checked by the parent is the file read: its descriptor's own name.
+    if (heif_context_read_from_file(context.get(), "/proc/self/fd/0", nullptr).code != heif_error_Ok)
+        return answer(HeifDecoderAnswer::undecodable);
+    heif_image_handle *primary = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
+        return answer(HeifDecoderAnswer::undecodable);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+    const int64_t width = heif_image_handle_get_width(primary);
+    const int64_t height = heif_image_handle_get_height(primary);
+    if (width <= 0 || height <= 0)
+        return answer(HeifDecoderAnswer::undecodable);
+    if (width * height > heifPixelLimit || (maxPixelSize == 0 && width * height * 4 > byteLimit))
+        return answer(HeifDecoderAnswer::tooLarge);
+    limitMemory(base + heifMemoryPerPixel * rlim_t(width * height), base + heifMemoryPerPixel * rlim_t(heifPixelLimit));
+
+    const std::unique_ptr<heif_decoding_options, OptionsRelease> options(heif_decoding_options_alloc());
+    options->convert_hdr_to_8bit = 1;
+    heif_image *decoded = nullptr;
+    if (heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get()).code
+        != heif_error_Ok)
+        return answer(HeifDecoderAnswer::undecodable);
+    const std::unique_ptr<heif_image, ImageRelease> image(decoded);
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int decodedWidth = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int decodedHeight = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!pixels || decodedWidth <= 0 || decodedHeight <= 0)
+        return answer(HeifDecoderAnswer::undecodable);
+    if (maxPixelSize == 0 && int64_t(decodedWidth) * decodedHeight * 4 > byteLimit)
+        return answer(HeifDecoderAnswer::tooLarge);
+    const bool hasAlpha = heif_image_handle_has_alpha_channel(primary);
+    const Pixels decodedPixels { pixels, decodedWidth, decodedHeight, size_t(stride) };
+    std::vector<uint8_t> scaledPixels;
+    Pixels picture = decodedPixels;
+    if (maxPixelSize > 0 && (decodedWidth > maxPixelSize || decodedHeight > maxPixelSize)) {
+        // The aspect kept, rounded, and at least one pixel each way.
+        const double factor = double(maxPixelSize) / std::max(decodedWidth, decodedHeight);
+        const int scaledWidth = std::max(1, int(decodedWidth * factor + 0.5));
+        const int scaledHeight = std::max(1, int(decodedHeight * factor + 0.5));
+        try {
+            scaledPixels = areaAveraged(decodedPixels, scaledWidth, scaledHeight, hasAlpha);
+        } catch (const std::bad_alloc &) {
+            return answer(HeifDecoderAnswer::tooLarge);
+        }
+        picture = { scaledPixels.data(), scaledWidth, scaledHeight, size_t(scaledWidth) * 4 };
+    }
+
+    HeifDecoderAnswer header;
+    header.status = HeifDecoderAnswer::decoded;
+    header.width = std::uint32_t(picture.width);
+    header.height = std::uint32_t(picture.height);
+    header.fullWidth = std::uint32_t(decodedWidth);
+    header.fullHeight = std::uint32_t(decodedHeight);
+    header.hasAlpha = hasAlpha ? 1 : 0;
+    if (!writeAll(&header, sizeof header))
+        return 1;
+    for (int row = 0; row < picture.height; ++row) {
+        if (!writeAll(picture.data + size_t(row) * picture.stride, size_t(picture.width) * 4))
+            return 1;
+    }
+    return 0;
+}

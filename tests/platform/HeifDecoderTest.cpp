@@ -1,0 +1,240 @@
+// The HEIF decoder against photos from libheif's own encoder, hostile files made from them, and
+// stand-in decoder programs that stall, go quiet or lie about what they send.
+#include "platform/HeifDecoder.h"
+#include "platform/FileAccess.h"
+#include "support/HeifFixtures.h"
+#include "support/TestSupport.h"
+
+#include "pane/gallery/GalleryFixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
+
+using namespace GalleryFixtures;
+using namespace std::chrono_literals;
+
+namespace {
+
+HeifDecoder::Result decodeFile(
+    const QString &path, int maxPixelSize, std::chrono::milliseconds limit = 10s, const QString &program = {})
+{
+    const UniqueFd file = FileAccess::openForReading(path);
+    return HeifDecoder::decode(file, { maxPixelSize, limit, 0, program });
+}
+
+QString encoded(
+    TempTree &tree, const QString &name, const QImage &image, quint16 orientation = 1, const QStringList &options = {})
+{
+    const QString path = tree.path(name);
+    EXPECT_TRUE(HeifFixtures::encode(path, image, orientation, options)) << name.toStdString();
+    return path;
+}
+
+QString written(TempTree &tree, const QString &name, const QByteArray &bytes)
+{
+    return tree.writeFile(name, bytes);
+}
+
+// A stand-in for the decoder: a shell script that first notes its process id in `pidFile`.
+QString fakeDecoder(TempTree &tree, const QString &name, const QString &pidFile, const QByteArray &body)
+{
+    const QString path
+        = tree.writeFile(name, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\n" + body + "\n");
+    ::chmod(QFile::encodeName(path).constData(), 0700);
+    return path;
+}
+
+bool processIsGone(const QString &pidFile)
+{
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+TEST(HeifDecoder, DecodesThePrimaryPictureUprightAndWhole)
+{
+    TempTree tree;
+    const QImage picture = fourColours(120, 80);
+    const QString plain = encoded(tree, QStringLiteral("plain.heic"), picture);
+    QFile source(plain);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray plainBytes = source.readAll();
+    const QString sideways = encoded(tree, QStringLiteral("sideways.heic"), picture, 6);
+    QFile sidewaysSource(sideways);
+    ASSERT_TRUE(sidewaysSource.open(QIODevice::ReadOnly));
+    const QByteArray sidewaysBytes = sidewaysSource.readAll();
+
+    const struct {
+        const char *name;
+        QString path;
+        QSize size;
+        QList<QColor> quadrants;
+    } cases[] = {
+        { "plain", plain, { 120, 80 }, { red, green, blue, yellow } },
+        // The camera's tag alone turns it: a quarter turn clockwise.
+        { "EXIF orientation 6", sideways, { 80, 120 }, { blue, red, yellow, green } },
+        // The file's own rotation: a quarter turn anticlockwise.
+        { "irot 1", written(tree, QStringLiteral("irot.heic"), HeifFixtures::withRotation(plainBytes, 1)), { 80, 120 },
+            { green, yellow, red, blue } },
+        // A phone's photo: the rotation and the tag say the same; it turns once, not twice.
+        { "irot 3 and EXIF orientation 6",
+            written(tree, QStringLiteral("phone.heic"), HeifFixtures::withRotation(sidewaysBytes, 3)), { 80, 120 },
+            { blue, red, yellow, green } },
+        // Under 64 pixels high heif-enc writes a grid of one taller tile: the grid's own picture
+        // is the whole one, not the tile.
+        { "grid", encoded(tree, QStringLiteral("grid.heic"), fourColours(120, 50)), { 120, 50 },
+            { red, green, blue, yellow } },
+        { "AVIF", encoded(tree, QStringLiteral("photo.avif"), picture, 1, { QStringLiteral("-A") }), { 120, 80 },
+            { red, green, blue, yellow } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeifDecoder::Result whole = decodeFile(c.path, 0);
+        ASSERT_EQ(whole.status, HeifDecoder::Status::decoded);
+        EXPECT_EQ(whole.image.size(), c.size);
+        EXPECT_EQ(whole.size, c.size);
+        EXPECT_EQ(quadrants(whole.image), c.quadrants);
+        // Scaled to fit a square of 60; the whole picture's size is still reported.
+        const HeifDecoder::Result scaled = decodeFile(c.path, 60);
+        ASSERT_EQ(scaled.status, HeifDecoder::Status::decoded);
+        EXPECT_EQ(scaled.image.size(), c.size.scaled(60, 60, Qt::KeepAspectRatio));
+        EXPECT_EQ(scaled.size, c.size);
+        EXPECT_EQ(quadrants(scaled.image), c.quadrants);
+    }
+    // A picture smaller than asked for keeps its size.
+    EXPECT_EQ(decodeFile(plain, 1400).image.size(), QSize(120, 80));
+}
+
+TEST(HeifDecoder, HostileFilesEndWithinTheLimits)
+{
+    TempTree tree;
+    const QString plain = encoded(tree, QStringLiteral("plain.heic"), fourColours(120, 80));
+    QFile source(plain);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const struct {
+        const char *name;
+        QByteArray contents;
+        HeifDecoder::Status expected;
+    } cases[] = {
+        { "truncated in its coded picture", bytes.left(bytes.size() - 40), HeifDecoder::Status::undecodable },
+        { "iloc bomb", HeifFixtures::withLocationBomb(bytes), HeifDecoder::Status::undecodable },
+        // Past libheif's own side limit.
+        { "declared 60000 x 60000", HeifFixtures::withDeclaredSize(bytes, { 60000, 60000 }),
+            HeifDecoder::Status::undecodable },
+        // Within the side limit, but more pixels than the decoder takes.
+        { "declared 16000 x 16000", HeifFixtures::withDeclaredSize(bytes, { 16000, 16000 }),
+            HeifDecoder::Status::tooLarge },
+        { "an ftyp box and nothing else", bytes.left(32), HeifDecoder::Status::undecodable },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = written(tree, QStringLiteral("hostile.heic"), c.contents);
+        QElapsedTimer timer;
+        timer.start();
+        const HeifDecoder::Result result = decodeFile(path, 256);
+        EXPECT_EQ(result.status, c.expected);
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_LT(timer.elapsed(), 10'000);
+    }
+}
+
+// A file that declares a small picture and codes a large one passes the pixel limit; the memory
+// ceiling, which follows the declared size, stops its decode.
+TEST(HeifDecoder, TheMemoryCeilingFollowsTheDeclaredSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no room for a data limit";
+#endif
+    TempTree tree;
+    QImage flat(4000, 3000, QImage::Format_RGB32);
+    flat.fill(QColor(48, 112, 160));
+    const QString large = encoded(
+        tree, QStringLiteral("large.heic"), flat, 1, { QStringLiteral("-p"), QStringLiteral("preset=ultrafast") });
+    ASSERT_EQ(decodeFile(large, 256).status, HeifDecoder::Status::decoded);
+    QFile source(large);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString lying
+        = written(tree, QStringLiteral("lying.heic"), HeifFixtures::withDeclaredSize(source.readAll(), { 16, 16 }));
+    EXPECT_EQ(decodeFile(lying, 256).status, HeifDecoder::Status::undecodable);
+}
+
+TEST(HeifDecoder, ADecoderThatStallsGoesQuietOrLiesIsEndedAndWaitedFor)
+{
+    TempTree tree;
+    const QString photo = encoded(tree, QStringLiteral("photo.heic"), fourColours(120, 80));
+    const QString pid = tree.path(QStringLiteral("pid"));
+    const struct {
+        const char *name;
+        QByteArray script;
+        HeifDecoder::Status expected;
+        bool waitsForTheLimit;
+    } cases[] = {
+        { "stalls", "exec sleep 600", HeifDecoder::Status::timedOut, true },
+        { "closes its output and stays", "exec >&-; exec sleep 600", HeifDecoder::Status::undecodable, false },
+        { "dies", "kill -SEGV $$", HeifDecoder::Status::undecodable, false },
+        // A header announcing 100,000 x 100,000 decoded pixels: refused before anything is allocated.
+        { "announces a huge picture",
+            "printf 'CHD1\\000\\000\\000\\000\\240\\206\\001\\000\\240\\206\\001\\000"
+            "\\240\\206\\001\\000\\240\\206\\001\\000\\000\\000\\000\\000'; exec sleep 600",
+            HeifDecoder::Status::undecodable, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pid);
+        const QString program = fakeDecoder(tree, QStringLiteral("decoder"), pid, c.script);
+        QElapsedTimer timer;
+        timer.start();
+        const HeifDecoder::Result result = decodeFile(photo, 0, 300ms, program);
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_EQ(result.status, c.expected);
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_LT(elapsed, 5'000);
+        if (c.waitsForTheLimit) {
+            EXPECT_GE(elapsed, 300);
+        }
+        EXPECT_TRUE(processIsGone(pid));
+    }
+    EXPECT_EQ(decodeFile(photo, 0, 10s, tree.path(QStringLiteral("missing-decoder"))).status,
+        HeifDecoder::Status::unavailable);
+}
+
+TEST(HeifDecoder, RecognisesHeifAndAvifByTheirFirstBytes)
+{
+    TempTree tree;
+    const QImage picture = fourColours(64, 64);
+    const QString jpeg = tree.path(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPEG"));
+    const struct {
+        QString path;
+        bool heif;
+    } cases[] = {
+        { encoded(tree, QStringLiteral("named.jpg"), picture), true },
+        { encoded(tree, QStringLiteral("photo.avif"), picture, 1, { QStringLiteral("-A") }), true },
+        { jpeg, false },
+        // An MP4 video's brands.
+        { tree.writeFile(QStringLiteral("clip.heic"),
+              QByteArray("\0\0\0\x18"
+                         "ftypisom\0\0\x02\0isommp41",
+                  24)),
+            false },
+        { tree.writeFile(QStringLiteral("short.heic"),
+              "\0\0\0\x18"
+              "ftypheic"),
+            false },
+    };
+    for (const auto &c : cases) {
+        const UniqueFd file = FileAccess::openForReading(c.path);
+        EXPECT_EQ(HeifDecoder::startsAsHeif(file.get()), c.heif) << c.path.toStdString();
+    }
+}
