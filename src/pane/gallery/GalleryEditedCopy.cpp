@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
+#include "platform/HeifDecoder.h"
 #include "platform/ImageAllocationLimit.h"
 #include "platform/PathNames.h"
 
@@ -56,6 +57,11 @@ QImage readFullResolution(const QString &source, quint32 &orientation)
     try {
         // Only a regular file is opened: a pipe named like a picture would hold the save for ever.
         const UniqueFd file = FileAccess::openForReading(source);
+        if (HeifDecoder::startsAsHeif(file.get())) {
+            // Decoded upright: the orientation is already in its pixels.
+            orientation = 1;
+            return HeifDecoder::decode(file, { 0, editedImageDecodeTimeLimit, 0, {} }).image;
+        }
         QFile device;
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return {};

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <QCoroTask>
 
 // Saving an edited gallery picture as a new file: the source decoded at full resolution, turned
@@ -15,6 +17,9 @@ enum class EditedImageFormat { jpeg, png };
 inline constexpr int editedImageJPEGQuality = 92;
 // The full-resolution read may take this much memory for its pixels (a 16,000 x 16,000 photo).
 inline constexpr int editedImageAllocationLimitMB = 1024;
+// How long decoding a HEIF source at full resolution may take: a phone's photo takes about a
+// second, the largest picture the decoder takes some tens of seconds.
+inline constexpr std::chrono::milliseconds editedImageDecodeTimeLimit = std::chrono::seconds(60);
 
 // The name the save dialog proposes: the source's name without its extension, then "-edited.jpg".
 QString proposedEditedImageName(const QString &sourceName);

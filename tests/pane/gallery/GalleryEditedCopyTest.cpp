@@ -1,6 +1,7 @@
 #include "pane/gallery/GalleryEditedCopy.h"
 
 #include "platform/AppError.h"
+#include "support/HeifFixtures.h"
 #include "support/TestSupport.h"
 
 #include "GalleryFixtures.h"
@@ -95,6 +96,38 @@ TEST(GalleryEditedCopy, ASidewaysJPEGIsSavedUprightWithTheEditsOnTop)
     const QList<QColor> top = quadrants(written);
     EXPECT_EQ(top, QList<QColor>({ red, blue, red, blue }));
     EXPECT_EQ(tree.read(QStringLiteral("photo.jpg")), original);
+}
+
+// A phone's photo is saved as JPEG, turned as the preview showed it: by the camera's tag, or by the
+// file's own rotation when it has one (which the tag then repeats).
+TEST(GalleryEditedCopy, AHEICPhotoIsSavedUprightAsJPEGWithTheEditsOnTop)
+{
+    TempTree tree;
+    const QString sideways = tree.path(QStringLiteral("IMG_0002.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(sideways, fourColours(400, 200), 6));
+    const QString phone = tree.writeFile(
+        QStringLiteral("IMG_0003.HEIC"), HeifFixtures::withRotation(tree.read(QStringLiteral("IMG_0002.HEIC")), 3));
+    EXPECT_EQ(proposedEditedImageName(QStringLiteral("IMG_0002.HEIC")), QStringLiteral("IMG_0002-edited.jpg"));
+    GalleryImageEdits edits;
+    edits.isFlippedHorizontally = true;
+    edits.cropRect = QRectF(0, 0, 1, 0.5);
+    for (const QString &source : { sideways, phone }) {
+        SCOPED_TRACE(source.toStdString());
+        const QByteArray original = tree.read(source);
+        const QString copy = tree.path(QStringLiteral("edited.jpg"));
+        EXPECT_EQ(save(source, copy, edits), QString());
+        EXPECT_EQ(firstBytes(copy, 3), jpegSignature);
+        const QImage written = readBack(copy);
+        EXPECT_EQ(written.size(), QSize(200, 200));
+        EXPECT_EQ(quadrants(written), QList<QColor>({ red, blue, red, blue }));
+        EXPECT_EQ(tree.read(source), original);
+    }
+    // A HEIC that cannot be decoded fails like any picture.
+    const QString cut
+        = tree.writeFile(QStringLiteral("cut.heic"), tree.read(QStringLiteral("IMG_0002.HEIC")).left(300));
+    EXPECT_EQ(
+        save(cut, tree.path(QStringLiteral("cut-edited.jpg")), edits), QStringLiteral("Could not save edited image"));
+    EXPECT_FALSE(tree.exists(QStringLiteral("cut-edited.jpg")));
 }
 
 TEST(GalleryEditedCopy, TheDestinationsExtensionChoosesTheFormat)

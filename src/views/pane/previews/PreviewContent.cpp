@@ -2,7 +2,9 @@
 
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/HeifDecoder.h"
 #include "platform/MediaContainer.h"
+#include "platform/ThumbnailMaker.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QPdfDocument>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -40,6 +43,47 @@ void readImage(QImageReader &reader, QSize area, PreviewContent &content)
     if (!scaledByReader && target.isValid() && image.size() != target)
         image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     content.image = std::move(image);
+}
+
+QString heifFailure(HeifDecoder::Status status)
+{
+    switch (status) {
+    case HeifDecoder::Status::tooLarge:
+        return QCoreApplication::translate("PreviewContent", "the picture is too large");
+    case HeifDecoder::Status::timedOut:
+        return QCoreApplication::translate("PreviewContent", "decoding it took too long");
+    case HeifDecoder::Status::unavailable:
+        return QCoreApplication::translate("PreviewContent", "the HEIF decoder could not be started");
+    default:
+        return QCoreApplication::translate("PreviewContent", "the file is damaged or not a picture");
+    }
+}
+
+// A HEIF or AVIF picture (by its first bytes), which Qt cannot read; false for any other file.
+bool readHeifImage(const QString &path, QSize area, PreviewContent &content)
+{
+    UniqueFd file;
+    try {
+        file = FileAccess::openForReading(path);
+    } catch (const AppError &) {
+        return false;
+    }
+    if (!HeifDecoder::startsAsHeif(file.get()))
+        return false;
+    const int side = area.isValid() ? std::max(area.width(), area.height()) : 0;
+    HeifDecoder::Result decoded = HeifDecoder::decode(file, { side, ThumbnailMaker::pictureTimeLimit, 0, {} });
+    if (decoded.status != HeifDecoder::Status::decoded) {
+        content.message = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1")
+                              .arg(heifFailure(decoded.status));
+        return true;
+    }
+    content.face = PreviewFace::image;
+    content.imageSize = decoded.size;
+    QImage &image = decoded.image;
+    if (area.isValid() && (image.width() > area.width() || image.height() > area.height()))
+        image = image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    content.image = std::move(image);
+    return true;
 }
 
 void readText(const QString &path, PreviewContent &content)
@@ -103,6 +147,8 @@ PreviewContent loadPreviewContent(const QString &path, QSize area)
         }
         return content;
     }
+    if (type.name().startsWith(QLatin1String("image/")) && readHeifImage(path, area, content))
+        return content;
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (type.name().startsWith(QLatin1String("image/")) && reader.canRead()) {

@@ -12,6 +12,7 @@
 #include "views/pane/gallery/GalleryMainPreview.h"
 
 #include "pane/gallery/GalleryFixtures.h"
+#include "support/HeifFixtures.h"
 #include "support/TestSupport.h"
 #include "views/pane/PaneViewFixture.h"
 
@@ -249,6 +250,31 @@ TEST(GalleryView, RiskyServerAndUndecodableFilesShowNoToolbar)
     EXPECT_TRUE(
         visibleTexts(preview).contains(QStringLiteral("Preview is available after downloading this SFTP file")));
     EXPECT_FALSE(preview.showsToolbar());
+}
+
+// Phones' photos decode like any picture and can be edited; a damaged one shows its tile.
+TEST(GalleryView, AHEICPhotoShowsUprightWithItsToolbarAndADamagedOneItsTile)
+{
+    Gallery gallery;
+    const QString photo = gallery.tree.path(QStringLiteral("IMG_0008.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(400, 200), 6));
+    gallery.tree.writeFile(
+        QStringLiteral("damaged.heic"), gallery.tree.read(QStringLiteral("IMG_0008.HEIC")).left(400));
+    gallery.show(2);
+    GalleryMainPreview &preview = gallery.preview();
+    GalleryFilmstripModel &cells = gallery.view->filmstrip()->filmstripModel();
+
+    EXPECT_TRUE(waitUntil([&] { return preview.content() == GalleryMainPreview::Content::failed; }));
+    EXPECT_FALSE(preview.showsToolbar());
+    EXPECT_TRUE(waitUntil([&] { return cells.thumbnail(0).state == GalleryFilmstripThumbnail::State::failed; }));
+
+    gallery.pane->setSelection({ QUrl::fromLocalFile(photo) });
+    ASSERT_TRUE(gallery.waitForPicture());
+    EXPECT_EQ(preview.preview().size(), QSize(200, 400));
+    EXPECT_EQ(quadrants(preview.preview()), QList<QColor>({ blue, red, yellow, green }));
+    EXPECT_TRUE(preview.showsToolbar());
+    ASSERT_TRUE(waitUntil([&] { return cells.thumbnail(1).state == GalleryFilmstripThumbnail::State::loaded; }));
+    EXPECT_EQ(quadrants(cells.thumbnail(1).image), QList<QColor>({ blue, red, yellow, green }));
 }
 
 TEST(GalleryView, APDFGetsAPictureButNoToolbar)

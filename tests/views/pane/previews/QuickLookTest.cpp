@@ -3,7 +3,10 @@
 #include "pane/opening/QuickLookController.h"
 #include "platform/DownloadMark.h"
 #include "remote/RemoteTestSupport.h"
+#include "support/HeifFixtures.h"
 #include "views/pane/previews/QuickLookWindow.h"
+
+#include "pane/gallery/GalleryFixtures.h"
 
 #include <QBuffer>
 #include <QMediaPlayer>
@@ -189,6 +192,34 @@ TEST_F(QuickLookTest, EachKindOfFileGetsItsFaceAndBadFilesAMessage)
         = preview(tree.writeFile(QStringLiteral("data.bin"), QByteArray("\x00\x01\x02\xff", 4)));
     EXPECT_EQ(other.face, PreviewFace::info);
     EXPECT_TRUE(other.message.isEmpty());
+}
+
+// A phone's photo shows upright, scaled to the window; a damaged or oversized one shows why not.
+TEST_F(QuickLookTest, AHEICPhotoShowsUprightAndAHostileOneItsReason)
+{
+    window.resize(800, 600);
+    const QString photo = tree.path(QStringLiteral("IMG_0006.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(photo, GalleryFixtures::fourColours(1600, 800), 6));
+    const PreviewContent &shown = preview(photo);
+    EXPECT_EQ(shown.face, PreviewFace::image);
+    EXPECT_EQ(shown.imageSize, QSize(800, 1600));
+    EXPECT_LE(shown.image.height(), 600);
+    EXPECT_EQ(GalleryFixtures::quadrants(shown.image),
+        QList<QColor>(
+            { GalleryFixtures::blue, GalleryFixtures::red, GalleryFixtures::yellow, GalleryFixtures::green }));
+
+    const QByteArray bytes = tree.read(QStringLiteral("IMG_0006.HEIC"));
+    const std::pair<QByteArray, const char *> hostile[] = {
+        { bytes.left(bytes.size() / 2), "The picture could not be shown: the file is damaged or not a picture" },
+        { HeifFixtures::withDeclaredSize(bytes, { 16000, 16000 }),
+            "The picture could not be shown: the picture is too large" },
+    };
+    for (const auto &[contents, message] : hostile) {
+        const PreviewContent &refused = preview(tree.writeFile(QStringLiteral("hostile.heic"), contents));
+        EXPECT_EQ(refused.face, PreviewFace::info);
+        EXPECT_EQ(refused.message, QLatin1String(message));
+        EXPECT_EQ(refused.item.name, QStringLiteral("hostile.heic"));
+    }
 }
 
 // The player finds a file's format by its contents and would fetch what a playlist names: only a
