@@ -4814,6 +4814,22 @@ Cap jari baharu:
         <source>its contents are not a known audio or video format</source>
         <translation>kandungannya bukan format audio atau video yang dikenali</translation>
     </message>
+    <message>
+        <source>the picture is too large</source>
+        <translation>gambar itu terlalu besar</translation>
+    </message>
+    <message>
+        <source>decoding it took too long</source>
+        <translation>penyahkodannya mengambil masa terlalu lama</translation>
+    </message>
+    <message>
+        <source>the HEIF decoder could not be started</source>
+        <translation>penyahkod HEIF tidak dapat dimulakan</translation>
+    </message>
+    <message>
+        <source>the file is damaged or not a picture</source>
+        <translation>fail itu rosak atau bukan gambar</translation>
+    </message>
 </context>
 <context>
     <name>PrivacyPage</name>
