@@ -80,67 +80,81 @@ struct Pixels {
     size_t stride = 0;
 };
 
-// `source` scaled down to `width` × `height` by averaging the source area under each pixel, in
-// one pass over the source rows: each source pixel adds to the one or two target pixels it
-// overlaps, weighted by the overlap. With alpha, colours are averaged premultiplied, so a
-// transparent pixel's colour does not bleed into its neighbours.
-std::vector<uint8_t> areaAveraged(const Pixels &source, int width, int height, bool hasAlpha)
+// Where each of `sourceSize` source columns (or rows) goes when `targetSize` targets average them:
+// its first target and that target's weight out of 256; the rest of its 256 goes to the next one.
+struct Spread {
+    std::vector<int> first;
+    std::vector<uint32_t> weight;
+    std::vector<uint64_t> total; // the weights each target received
+};
+
+Spread spreadOver(int sourceSize, int targetSize)
 {
-    const double columnsPer = double(source.width) / width;
-    const double rowsPer = double(source.height) / height;
-    // For each source column: its first target column and its share of it; the rest goes to the next.
-    std::vector<int> firstColumn(size_t(source.width));
-    std::vector<double> firstShare(size_t(source.width));
-    for (int x = 0; x < source.width; ++x) {
-        const int target = std::min(width - 1, int(x / columnsPer));
-        const double end = (target + 1) * columnsPer;
-        firstColumn[size_t(x)] = target;
-        firstShare[size_t(x)] = std::clamp(end - x, 0.0, 1.0);
+    Spread spread { std::vector<int>(size_t(sourceSize)), std::vector<uint32_t>(size_t(sourceSize)),
+        std::vector<uint64_t>(size_t(targetSize)) };
+    const double per = double(sourceSize) / targetSize;
+    for (int index = 0; index < sourceSize; ++index) {
+        const int target = std::min(targetSize - 1, int(index / per));
+        const double share = std::clamp((target + 1) * per - index, 0.0, 1.0);
+        const uint32_t weight = target + 1 < targetSize ? uint32_t(share * 256 + 0.5) : 256;
+        spread.first[size_t(index)] = target;
+        spread.weight[size_t(index)] = weight;
+        spread.total[size_t(target)] += weight;
+        if (weight < 256)
+            spread.total[size_t(target) + 1] += 256 - weight;
     }
-    std::vector<double> row(size_t(width) * 4);
-    std::vector<double> sums(size_t(width) * 4 * 2); // the current target row and the next
+    return spread;
+}
+
+// `source` scaled down to `width` × `height` by averaging the source area under each pixel, in
+// one pass over the source rows with integer weights: each source pixel adds to the one or two
+// target pixels it overlaps. With alpha, colours are weighted by it, so a transparent pixel's
+// colour does not bleed into its neighbours.
+template<bool withAlpha> std::vector<uint8_t> areaAveraged(const Pixels &source, int width, int height)
+{
+    const Spread columns = spreadOver(source.width, width);
+    const Spread rows = spreadOver(source.height, height);
+    std::vector<uint64_t> row(size_t(width) * 4);
+    std::vector<uint64_t> sums(size_t(width) * 4 * 2); // the current target row and the next
     std::vector<uint8_t> target(size_t(width) * size_t(height) * 4);
-    const double area = columnsPer * rowsPer;
     int current = 0;
     const auto finish = [&](int targetRow) {
         for (int x = 0; x < width; ++x) {
-            double *pixel = &sums[size_t(x) * 4];
+            const uint64_t *pixel = &sums[size_t(x) * 4];
             uint8_t *out = &target[(size_t(targetRow) * width + size_t(x)) * 4];
-            const double alpha = hasAlpha ? pixel[3] / area : 255.0;
-            for (int channel = 0; channel < 3; ++channel) {
-                const double value
-                    = hasAlpha ? (alpha > 0 ? pixel[channel] / area * 255.0 / alpha : 0.0) : pixel[channel] / area;
-                out[channel] = uint8_t(std::clamp(value + 0.5, 0.0, 255.0));
-            }
-            out[3] = uint8_t(std::clamp(alpha + 0.5, 0.0, 255.0));
+            const uint64_t area = columns.total[size_t(x)] * rows.total[size_t(targetRow)];
+            // Weighted by alpha, the colours divide by the alpha's sum; without, by the area.
+            const uint64_t divisor = withAlpha ? pixel[3] : area;
+            for (int channel = 0; channel < 3; ++channel)
+                out[channel] = uint8_t(divisor ? (pixel[channel] + divisor / 2) / divisor : 0);
+            out[3] = withAlpha ? uint8_t((pixel[3] + area / 2) / area) : 255;
         }
         std::copy(sums.begin() + width * 4, sums.end(), sums.begin());
-        std::fill(sums.begin() + width * 4, sums.end(), 0.0);
+        std::fill(sums.begin() + width * 4, sums.end(), 0);
     };
     for (int y = 0; y < source.height; ++y) {
-        const int targetRow = std::min(height - 1, int(y / rowsPer));
+        const int targetRow = rows.first[size_t(y)];
         while (current < targetRow)
             finish(current++);
-        std::fill(row.begin(), row.end(), 0.0);
-        const uint8_t *line = source.data + size_t(y) * source.stride;
-        for (int x = 0; x < source.width; ++x) {
-            const uint8_t *in = line + size_t(x) * 4;
-            const double alpha = hasAlpha ? in[3] / 255.0 : 1.0;
-            const double values[4] = { in[0] * alpha, in[1] * alpha, in[2] * alpha, double(in[3]) };
-            const int column = firstColumn[size_t(x)];
-            const double share = firstShare[size_t(x)];
-            for (int channel = 0; channel < 4; ++channel) {
-                row[size_t(column) * 4 + size_t(channel)] += values[channel] * share;
-                if (share < 1.0 && column + 1 < width)
-                    row[size_t(column + 1) * 4 + size_t(channel)] += values[channel] * (1.0 - share);
+        std::fill(row.begin(), row.end(), 0);
+        const uint8_t *in = source.data + size_t(y) * source.stride;
+        for (int x = 0; x < source.width; ++x, in += 4) {
+            const uint64_t alpha = withAlpha ? in[3] : 1;
+            const uint64_t values[4] = { in[0] * alpha, in[1] * alpha, in[2] * alpha, alpha };
+            const uint32_t weight = columns.weight[size_t(x)];
+            uint64_t *first = &row[size_t(columns.first[size_t(x)]) * 4];
+            for (int channel = 0; channel < (withAlpha ? 4 : 3); ++channel)
+                first[channel] += values[channel] * weight;
+            if (weight < 256) {
+                for (int channel = 0; channel < (withAlpha ? 4 : 3); ++channel)
+                    first[4 + channel] += values[channel] * (256 - weight);
             }
         }
-        const double end = (targetRow + 1) * rowsPer;
-        const double share = std::clamp(end - y, 0.0, 1.0);
+        const uint32_t weight = rows.weight[size_t(y)];
         for (size_t index = 0; index < row.size(); ++index) {
-            sums[index] += row[index] * share;
-            if (share < 1.0 && targetRow + 1 < height)
-                sums[row.size() + index] += row[index] * (1.0 - share);
+            sums[index] += row[index] * weight;
+            if (weight < 256)
+                sums[row.size() + index] += row[index] * (256 - weight);
         }
     }
     while (current < height)
@@ -228,7 +242,8 @@ int main(int argc, char **argv)
         const int scaledWidth = std::max(1, int(decodedWidth * factor + 0.5));
         const int scaledHeight = std::max(1, int(decodedHeight * factor + 0.5));
         try {
-            scaledPixels = areaAveraged(decodedPixels, scaledWidth, scaledHeight, hasAlpha);
+            scaledPixels = hasAlpha ? areaAveraged<true>(decodedPixels, scaledWidth, scaledHeight)
+                                    : areaAveraged<false>(decodedPixels, scaledWidth, scaledHeight);
         } catch (const std::bad_alloc &) {
             return answer(HeifDecoderAnswer::tooLarge);
         }
