@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -113,6 +114,28 @@ TEST(HeifDecoder, DecodesThePrimaryPictureUprightAndWhole)
     }
     // A picture smaller than asked for keeps its size.
     EXPECT_EQ(decodeFile(plain, 1400).image.size(), QSize(120, 80));
+}
+
+// Transparency survives, and scaling weighs colours by it: the red of the transparent half does
+// not tint the opaque blue beside it.
+TEST(HeifDecoder, KeepsAlphaAndScalesColoursByIt)
+{
+    TempTree tree;
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(QColor(255, 0, 0, 0));
+    QPainter(&picture).fillRect(100, 0, 100, 100, QColor(0, 0, 255));
+    const QString path = encoded(tree, QStringLiteral("alpha.heic"), picture);
+    // 15 columns of 13⅓ source columns each: the eighth straddles the edge.
+    const HeifDecoder::Result result = decodeFile(path, 15);
+    ASSERT_EQ(result.status, HeifDecoder::Status::decoded);
+    ASSERT_TRUE(result.image.hasAlphaChannel());
+    ASSERT_EQ(result.image.size(), QSize(15, 8));
+    EXPECT_LE(result.image.pixelColor(2, 4).alpha(), 8);
+    EXPECT_GE(result.image.pixelColor(12, 4).alpha(), 247);
+    const QColor edge = result.image.pixelColor(7, 4);
+    EXPECT_NEAR(edge.alpha(), 128, 16);
+    EXPECT_LE(edge.red(), 16);
+    EXPECT_GE(edge.blue(), 230);
 }
 
 TEST(HeifDecoder, HostileFilesEndWithinTheLimits)

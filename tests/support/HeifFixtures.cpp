@@ -134,8 +134,10 @@ namespace {
 
 bool encode(const QString &path, const QImage &image, quint16 orientation, const QStringList &options)
 {
-    const QString jpeg = path + QStringLiteral(".source.jpg");
-    if (!image.save(jpeg, "JPEG", 95))
+    // A picture with alpha goes as PNG, which keeps it.
+    const bool alpha = image.hasAlphaChannel();
+    const QString jpeg = path + (alpha ? QStringLiteral(".source.png") : QStringLiteral(".source.jpg"));
+    if (!image.save(jpeg, alpha ? "PNG" : "JPEG", 95))
         return false;
     if (orientation != 1) {
         PhotoFixtures::writeExifTags(

@@ -13,7 +13,8 @@
 namespace HeifFixtures {
 
 // Encodes `image` at `path` with heif-enc (given as a JPEG at quality 95 carrying the EXIF
-// orientation `orientation`, none when it is 1), passing `options` too; false on failure.
+// orientation `orientation`, none when it is 1; as a PNG when it has alpha), passing `options`
+// too; false on failure.
 bool encode(const QString &path, const QImage &image, quint16 orientation = 1, const QStringList &options = {});
 
 // The file with a rotation of `anticlockwiseQuarterTurns` ("irot") among its primary item's
