@@ -8,12 +8,14 @@
 #include "platform/MountTable.h"
 #include "platform/NativeNames.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <array>
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -42,6 +45,25 @@ const char *folderOf(int bucketPixels)
             return bucket.folder;
     }
     return buckets.back().folder;
+}
+
+// The keys go in plain text chunks (tEXt) right after the header: GLib, which file choosers and
+// file managers ask whether a thumbnail is current, reads no other kind, while Qt compresses a
+// text longer than 40 bytes (zTXt), as every file URI is.
+const QByteArray pngSignatureAndHeaderType("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+constexpr qsizetype pngHeaderEnd = 8 + 4 + 4 + 13 + 4;
+
+QByteArray pngTextChunk(const QByteArray &key, const QByteArray &text)
+{
+    const QByteArray typeAndData = "tEXt" + key + '\0' + text;
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(typeAndData.size() - 4), chunk.data());
+    chunk += typeAndData;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(typeAndData.constData()),
+                     uInt(typeAndData.size()))),
+        crc.data());
+    return chunk + crc;
 }
 
 // The failure marks of this program, apart from those of other thumbnailers.
@@ -201,16 +223,20 @@ void ThumbnailCache::write(const QString &file, const Source &source, const QIma
     {
         QFile out;
         if (out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            // Keys on the image, not the writer: the writer's own keys cannot hold ":".
-            QImage tagged = image;
-            tagged.setText(QStringLiteral("Thumb::URI"), fileURI(source.path));
-            tagged.setText(QStringLiteral("Thumb::MTime"), QString::number(source.modified));
-            tagged.setText(QStringLiteral("Thumb::Size"), QString::number(source.size));
-            tagged.setText(QStringLiteral("Software"), QStringLiteral("Corvalent"));
-            QImageWriter writer(&out, "png");
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
             // Fast zlib level: a thumbnail is small and made often; a few percent of bytes matter less.
             writer.setQuality(80);
-            written = writer.write(tagged) && out.flush();
+            if (writer.write(image) && png.startsWith(pngSignatureAndHeaderType)) {
+                png.insert(pngHeaderEnd,
+                    pngTextChunk("Thumb::URI", fileURI(source.path).toLatin1())
+                        + pngTextChunk("Thumb::MTime", QByteArray::number(qint64(source.modified)))
+                        + pngTextChunk("Thumb::Size", QByteArray::number(source.size))
+                        + pngTextChunk("Software", "Corvalent"));
+                written = out.write(png) == png.size() && out.flush();
+            }
         } else {
             ::close(fd);
         }
