@@ -4,12 +4,16 @@
 #include "views/pane/items/PaneIconGrid.h"
 #include "views/pane/previews/GridThumbnailLoader.h"
 
+#include "support/HeifFixtures.h"
 #include "views/pane/PaneViewFixture.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -31,13 +35,23 @@ struct GridWithPictures : TabsFixture {
     FilePaneView *view = nullptr;
 
     GridWithPictures()
+        : GridWithPictures(
+            [](TempTree &tree) {
+                tree.writeFile(QStringLiteral("target/Photos/A.jpg"), tilePicture(Qt::green));
+                tree.writeFile(QStringLiteral("target/Photos/b.png"), tilePicture(Qt::red));
+                tree.writeFile(QStringLiteral("target/Photos/.cover.png"), tilePicture(Qt::blue));
+                tree.writeFile(QStringLiteral("target/photo.png"), tilePicture(Qt::red));
+                tree.writeFile(QStringLiteral("target/notes.txt"), "notes");
+            },
+            3)
     {
-        tree.writeFile(QStringLiteral("target/Photos/A.jpg"), tilePicture(Qt::green));
-        tree.writeFile(QStringLiteral("target/Photos/b.png"), tilePicture(Qt::red));
-        tree.writeFile(QStringLiteral("target/Photos/.cover.png"), tilePicture(Qt::blue));
-        tree.writeFile(QStringLiteral("target/photo.png"), tilePicture(Qt::red));
-        tree.writeFile(QStringLiteral("target/notes.txt"), "notes");
-        EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("target")), 3));
+    }
+
+    // "target" laid out by `layOut`, holding `count` items.
+    GridWithPictures(const std::function<void(TempTree &)> &layOut, qsizetype count)
+    {
+        layOut(tree);
+        EXPECT_TRUE(showFolder(left(), tree.path(QStringLiteral("target")), count));
         view = new FilePaneView(left(), true, true, false, false, {}, &window, &tabs);
         window.resize(900, 600);
         window.show();
@@ -91,6 +105,27 @@ TEST(GridThumbnails, FilesShowTheirPicturesAndFoldersTheirCoverWhenPreviewsAreOn
 
     AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, false);
     EXPECT_TRUE(waitUntil([&] { return shell.pixelsOf(QStringLiteral("Photos"), Qt::green) == 0; }));
+}
+
+// Phones' photos: a HEIC file shows its picture, and one heads its folder as the cover.
+TEST(GridThumbnails, HEICPhotosShowTheirPictureAndCoverTheirFolder)
+{
+    const auto heic = [](TempTree &tree, const QString &name, QColor colour) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(colour);
+        tree.makeFolder(QFileInfo(name).path());
+        EXPECT_TRUE(HeifFixtures::encode(tree.path(name), picture));
+    };
+    GridWithPictures shell(
+        [&](TempTree &tree) {
+            heic(tree, QStringLiteral("target/Camera/IMG_0001.HEIC"), Qt::green);
+            heic(tree, QStringLiteral("target/IMG_0002.heic"), Qt::red);
+        },
+        2);
+    EXPECT_TRUE(waitUntil([&] { return shell.pixelsOf(QStringLiteral("IMG_0002.heic"), Qt::red) > picturePixels; }));
+    AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, true);
+    EXPECT_TRUE(waitUntil([&] { return shell.pixelsOf(QStringLiteral("Camera"), Qt::green) > 58 * 25; }));
+    AppearanceSettings::shared().setValue(AppearanceSettings::Key::FolderContentPreviewsEnabled, false);
 }
 
 TEST(GridThumbnails, AReloadShowsAChangedPicture)
