@@ -1,6 +1,6 @@
-// libFuzzer's entry for the HEIF item reader: every input is a file the reader opens, read through
-// a memory file so nothing reaches the disk. Built only with -DCORVALENT_FUZZ=ON and clang (see
-// README.md).
+// libFuzzer's entry for the HEIF item reader and its EXIF orientation reader: every input is a file
+// the reader opens, read through a memory file so nothing reaches the disk. Built only with
+// -DCORVALENT_FUZZ=ON and clang (see README.md).
 #include "platform/HeifPrimaryPicture.h"
 
 #include <cstddef>
@@ -20,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         written += size_t(got);
     }
-    if (written == size)
-        readHeifPrimaryPicture(fd);
+    if (written == size) {
+        if (const std::optional<HeifPrimaryPicture> picture = readHeifPrimaryPicture(fd))
+            picture->orientationAfterTransformations();
+    }
     ::close(fd);
+    // The input as an EXIF block too: the orientation reader gets every shape of directory.
+    tiffOrientation(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;
 }
