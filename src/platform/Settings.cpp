@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/KeptAside.h"
 #include "platform/OrderedWrites.h"
+#include "platform/SettingsFileWrite.h"
 #include "platform/StoredFileWrites.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QSettings>
-#include <QTemporaryFile>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -31,30 +29,6 @@ struct Change {
     QString key;
     std::optional<QVariant> value;
 };
-
-// QSettings says only that the file could not be written. The system's reason comes from its
-// steps taken again: opening the file to change it (refused when the file may not be written), and
-// writing a file of its size beside it (refused when the folder may not be written or the disk
-// is full).
-QString writeFailureReason(const QString &path)
-{
-    QFile file(path);
-    QByteArray contents;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadWrite))
-            return file.errorString();
-        contents = file.readAll();
-    }
-    QTemporaryFile probe(path + QStringLiteral(".XXXXXX"));
-    if (!probe.open())
-        return probe.errorString();
-    contents.append(QByteArray(4096, '\n'));
-    if (probe.write(contents) != contents.size() || !probe.flush())
-        return probe.errorString();
-    if (::fsync(probe.handle()) != 0)
-        return systemErrorText(errno);
-    return QCoreApplication::translate("Settings", "the reason is not known");
-}
 
 bool isInGroup(const QString &key, const QString &group)
 {
@@ -139,42 +113,61 @@ private:
         m_loaded = true;
     }
 
-    // On the writes' thread: the changes of one write, then one sync of the file. The changes of
-    // a sync that failed stay with QSettings (its cache of the file), which writes them with the
-    // next one.
+    // On the writes' thread: the file as it is, with every change not yet written, written whole.
+    // The changes of a write that failed are written with the next one.
     void write(const std::shared_ptr<QList<Change>> &batch)
     {
-        QList<Change> changes;
         {
             QMutexLocker lock(&m_mutex);
-            changes = *batch;
+            m_unwritten.append(*batch);
             if (m_open == batch)
                 m_open.reset();
         }
-        QSettings file = openFile();
-        for (const Change &change : std::as_const(changes)) {
-            if (change.value)
-                file.setValue(change.key, *change.value);
-            else if (change.key.isEmpty())
-                file.clear();
-            else
-                file.remove(change.key);
-        }
-        file.sync();
-        if (file.status() == QSettings::NoError) {
-            StoredFileWrites::shared().reportSuccess(file.fileName());
+        const QString path = openFile().fileName();
+        QMap<QString, QVariant> values = valuesOnDisk(path);
+        for (const Change &change : std::as_const(m_unwritten))
+            apply(values, change);
+        if (const auto version = SettingsFileWrite::replace(path, values)) {
+            m_written = Written { *version, std::move(values) };
+            m_unwritten.clear();
+            StoredFileWrites::shared().reportSuccess(path);
             return;
         }
-        const QString reason = writeFailureReason(file.fileName());
-        qWarning("The settings could not be written to %s: %s", qPrintable(file.fileName()), qPrintable(reason));
-        StoredFileWrites::shared().reportFailure(file.fileName(), reason);
+        m_written.reset();
+        const QString reason = SettingsFileWrite::failureReason(path, values);
+        qWarning("The settings could not be written to %s: %s", qPrintable(path), qPrintable(reason));
+        StoredFileWrites::shared().reportFailure(path, reason);
     }
+
+    // What the file holds: what this process wrote last while the file is still that version,
+    // else (another program wrote it since) the file as QSettings reads it.
+    QMap<QString, QVariant> valuesOnDisk(const QString &path) const
+    {
+        try {
+            if (m_written && SidecarWrite::versionAt(path) == m_written->version)
+                return m_written->values;
+        } catch (const AppError &) {
+        }
+        const QSettings file = openFile();
+        QMap<QString, QVariant> values;
+        for (const QString &key : file.allKeys())
+            values.insert(key, file.value(key));
+        return values;
+    }
+
+    struct Written {
+        SidecarWrite::FileVersion version;
+        QMap<QString, QVariant> values;
+    };
 
     QMutex m_mutex;
     bool m_loaded = false;
     QMap<QString, QVariant> m_values;
     std::shared_ptr<QList<Change>> m_open;
     quint64 m_openNumber = 0;
+    // The writes' thread's own.
+    QList<Change> m_unwritten;
+    std::optional<Written> m_written;
 };
 
 } // namespace
