@@ -4,9 +4,12 @@
 
 #include "PaneArchiveTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Type = CraftedEntry::Type;
 
@@ -33,15 +36,37 @@ protected:
     PaneViewModel pane;
 };
 
-qint64 trashedAt(const QString &path)
-{
-    const QString info
-        = Trash::folderFor(path) + QStringLiteral("/info/") + QFileInfo(path).fileName() + QStringLiteral(".trashinfo");
-    struct stat status { };
-    if (::stat(QFile::encodeName(info).constData(), &status) != 0)
-        return -1;
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
+// The names that arrive in a folder, in the order the kernel saw them arrive: two arrivals
+// within one tick of the file-system clock share a modification time, never an order.
+class ArrivalOrder {
+public:
+    explicit ArrivalOrder(const QString &folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~ArrivalOrder() { ::close(m_fd); }
+    ArrivalOrder(const ArrivalOrder &) = delete;
+    ArrivalOrder &operator=(const ArrivalOrder &) = delete;
+
+    QStringList names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t length; (length = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    names.append(QFile::decodeName(event->name));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -146,14 +171,14 @@ TEST_F(PaneExtractTest, UndoTrashesTheLastFolderFirstAndRedoKeepsWhatWasPutBack)
     extract({ QStringLiteral("one.tar"), QStringLiteral("two.tar"), QStringLiteral("three.tar") });
     EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 3 archive(s)"));
 
+    const QString trashInfo = Trash::folderFor(folder + QStringLiteral("/one")) + QStringLiteral("/info");
+    ASSERT_TRUE(QDir().mkpath(trashInfo));
+    const ArrivalOrder trashed(trashInfo);
     ASSERT_TRUE(awaitTask(UndoCenter::shared().undo()));
-    QList<qint64> times;
-    for (const FileItem &item : pane.items())
-        if (item.name.endsWith(QStringLiteral(".tar")))
-            times.append(trashedAt(folder + QLatin1Char('/') + item.name.left(item.name.size() - 4)));
-    ASSERT_EQ(times.size(), 3);
-    EXPECT_GT(times[0], times[1]);
-    EXPECT_GT(times[1], times[2]);
+    // Extracted in the pane's order (one, three, two), undone from the last.
+    EXPECT_EQ(trashed.names(),
+        QStringList(
+            { QStringLiteral("two.trashinfo"), QStringLiteral("three.trashinfo"), QStringLiteral("one.trashinfo") }));
 
     // The user puts a folder of that name back; the redo leaves it alone and says so.
     tree.writeFile(QStringLiteral("work/two/mine.txt"), "mine");
