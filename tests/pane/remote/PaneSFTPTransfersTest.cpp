@@ -1,4 +1,4 @@
-#include "core/FileOperationQueue.h"
+#include "QueuedTitles.h"
 #include "core/ProgressCenter.h"
 #include "pane/PaneViewModel.h"
 #include "platform/AppPaths.h"
@@ -25,13 +25,6 @@ std::optional<FileOperationActivity> activityTitled(const QString &title)
         if (activity.title == title)
             return activity;
     return std::nullopt;
-}
-
-bool queued(const QString &title)
-{
-    const QList<QueuedFileOperation> &operations = FileOperationQueue::shared().operations();
-    return std::any_of(
-        operations.begin(), operations.end(), [&](const QueuedFileOperation &o) { return o.title == title; });
 }
 
 } // namespace
@@ -74,10 +67,11 @@ TEST_F(PaneSFTPTest, AMoveOnOneServerIsOneRenameReportedAsItsOwnActivity)
     layOut({ "dest" }, { "a.txt", "b.txt", "c.txt" });
     const ino_t before = inodeOf(root + "/a.txt");
 
+    const QueuedTitles queued;
     const auto result = start({ at("a.txt"), at("b.txt"), at("c.txt") }, at("dest"), true);
-    EXPECT_TRUE(queued(QStringLiteral("Move 3 item(s) over SFTP")));
     ASSERT_TRUE(waitUntil([&] { return result->has_value(); }, 60000));
     EXPECT_TRUE(**result);
+    EXPECT_TRUE(queued.contains(QStringLiteral("Move 3 item(s) over SFTP")));
 
     EXPECT_EQ(entryNames(root + "/dest"), QStringList({ "a.txt", "b.txt", "c.txt" }));
     EXPECT_EQ(inodeOf(root + "/dest/a.txt"), before); // renamed on the server, not copied

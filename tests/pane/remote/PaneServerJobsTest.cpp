@@ -1,4 +1,4 @@
-#include "core/FileOperationQueue.h"
+#include "QueuedTitles.h"
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
@@ -31,13 +31,6 @@ const FileOperationActivity *newestTitled(const QString &title)
         if (activity.title == title)
             return &activity;
     return nullptr;
-}
-
-bool queued(const QString &title)
-{
-    const QList<QueuedFileOperation> &operations = FileOperationQueue::shared().operations();
-    return std::any_of(
-        operations.begin(), operations.end(), [&](const QueuedFileOperation &o) { return o.title == title; });
 }
 
 QStringList sorted(QStringList list)
@@ -135,9 +128,10 @@ TEST_F(PaneServerJobsTest, DownloadsTakeFreeNamesAndUndoTrashesOnlyThem)
     tree.writeFile("down/report.txt", "mine");
 
     showAndSelect({}, QStringList { "report.txt" } + hostileNames);
+    const QueuedTitles queued;
     pane->downloadSelection(false, local("down"));
-    EXPECT_TRUE(queued(QStringLiteral("Download 8 item(s)")));
     const FileOperationActivity done = finished(QStringLiteral("Downloading 8 item(s)…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Download 8 item(s)")));
     EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded 8 item(s)"));
     EXPECT_EQ(done.failedCount, 0);
     EXPECT_EQ(tree.read("down/report.txt"), QByteArray("mine"));
@@ -169,9 +163,10 @@ TEST_F(PaneServerJobsTest, AZipDownloadReplacesOnlyWithAWholeArchiveAndLeavesNot
     tree.writeFile("down/SFTP Download.zip", "old");
 
     showAndSelect({}, QStringList { "docs" } + hostileNames);
+    const QueuedTitles queued;
     pane->downloadSelection(true, local("down/SFTP Download.zip"));
-    EXPECT_TRUE(queued(QStringLiteral("Download 8 item(s) as ZIP")));
     const FileOperationActivity done = finished(QStringLiteral("Creating ZIP on SFTP server…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Download 8 item(s) as ZIP")));
     EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded ZIP SFTP Download.zip"));
     EXPECT_EQ(sorted(zipEntries(tree.path("down/SFTP Download.zip"))),
         sorted(QStringList { "docs/", "docs/a.txt" } + hostileNames));
@@ -221,9 +216,10 @@ TEST_F(PaneServerJobsTest, UploadsFollowTheirRuleForExistingNames)
     pane->navigate(at(""));
     ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 3; }));
 
+    const QueuedTitles queued;
     pane->uploadToSFTP(three, FileConflictPolicy::skip, false);
-    EXPECT_TRUE(queued(QStringLiteral("Upload 3 item(s) over SFTP")));
     FileOperationActivity done = finished(QStringLiteral("Uploading 3 item(s) over SFTP…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Upload 3 item(s) over SFTP")));
     EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 0 item(s)"));
     EXPECT_EQ(done.failedCount, 0);
     EXPECT_EQ(pane->errorMessage(), QStringLiteral("Skipped 3 existing item(s)."));
@@ -281,9 +277,10 @@ TEST_F(PaneServerJobsTest, OnlyRemoteArchivesAreExtractedOnTheServer)
 
     // A folder named like an archive is none.
     showAndSelect({}, { "site.zip", "notes.txt", "dump.tar.gz", "folder.zip" });
+    const QueuedTitles queued;
     pane->extractRemoteArchives(false);
-    EXPECT_TRUE(queued(QStringLiteral("Extract 2 SFTP archive(s)")));
     FileOperationActivity done = finished(QStringLiteral("Extracting 2 archive(s) on SFTP server…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Extract 2 SFTP archive(s)")));
     EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive(s)"));
     EXPECT_EQ(pane->errorMessage(), "site.zip: " + SFTPConnectionError(Kind::remoteArchiveExtractionFailed).message());
     EXPECT_EQ(entryNames(root + "/site"), QStringList { QStringLiteral("old.html") });
