@@ -59,7 +59,7 @@ std::vector<QByteArray> environmentFor(GitCommands::Caller caller, const QList<G
 
 // Runs git to its end in a session of its own: `input` written to its standard input (none: the
 // null device), standard output and error handed to `take` piece by piece as git writes them. The
-// exit code, or -1 when git died of a signal. posix_spawn and plain reads of the pipe rather than
+// exit code, or -1 when git died of a signal. ChildProcess::spawn and plain reads of the pipe rather than
 // QProcess: its start and its buffers cost about a millisecond a run, and its reads fell behind a
 // fast writer such as `status` with 20,000 paths.
 int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, const std::optional<QByteArray> &input,

@@ -1,6 +1,7 @@
 #include "operations/ArchiveTools.h"
 
 #include "platform/AppError.h"
+#include "platform/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -23,7 +24,7 @@ void startOrThrow(QProcess &process, const QString &executable, const QStringLis
     process.setArguments(arguments);
     process.setProcessEnvironment(archiveToolEnvironment());
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setsid(); });
+    ChildProcess::endWithApplication(process, [] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(-1))
         throw AppError(

@@ -2,6 +2,7 @@
 
 #include "operations/ArchiveEditorError.h"
 #include "operations/ArchiveTools.h"
+#include "platform/ChildProcess.h"
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 
@@ -41,7 +42,7 @@ void rebuildZipArchive(const QUrl &archiveURL, const QUrl &folderURL, const QStr
     zip.setStandardInputFile(QProcess::nullDevice());
     zip.setStandardOutputFile(QProcess::nullDevice());
     // Only the owner may read the new archive until it gets the old one's permissions.
-    zip.setChildProcessModifier([] { ::umask(077); });
+    ChildProcess::endWithApplication(zip, [] { ::umask(077); });
     zip.start();
     if (!zip.waitForStarted(-1)) {
         SidecarWrite::removeQuietly(sidecar);

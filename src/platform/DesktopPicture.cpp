@@ -1,5 +1,7 @@
 #include "platform/DesktopPicture.h"
 
+#include "platform/ChildProcess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -47,6 +49,7 @@ QByteArray readFile(const QString &path)
 std::optional<QString> gsettingsValue(const QString &key)
 {
     QProcess process;
+    ChildProcess::endWithApplication(process);
     process.start(gsettingsPath, { QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key });
     if (!process.waitForFinished(gsettingsTimeoutMs)) {
         process.kill();

@@ -2,6 +2,7 @@
 
 #include "core/SFTPAddress.h"
 #include "platform/AppError.h"
+#include "platform/ChildProcess.h"
 #include "remote/SFTPConnectionManager.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ QString generateLocally(const QString &password, const QStringList &paths)
     process.setProcessEnvironment(environment);
     process.setProgram(*php);
     process.setArguments({ QStringLiteral("-r"), QLatin1String(phpCode) });
+    ChildProcess::endWithApplication(process);
     process.start();
     if (!process.waitForStarted(-1))
         throw AppError(process.errorString());

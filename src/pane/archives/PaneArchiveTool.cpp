@@ -10,6 +10,7 @@
 #include "operations/ZipArchive.h"
 #include "pane/PaneViewModel.h"
 #include "platform/AppError.h"
+#include "platform/ChildProcess.h"
 #include "platform/PathNames.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ QCoro::Task<> runArchiveToolTask(QPointer<PaneViewModel> pane, ArchiveToolRun ru
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ChildProcess::endWithApplication(*process);
     process->start();
     // Reports within milliseconds whether the program could be executed.
     if (!process->waitForStarted(-1)) {
