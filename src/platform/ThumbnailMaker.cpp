@@ -2,8 +2,10 @@
 
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/ChildProcess.h"
 #include "platform/HeifDecoder.h"
 #include "platform/MediaContainer.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 #include "platform/PngStreamScaler.h"
 #include "platform/UniqueFd.h"
@@ -11,11 +13,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QProcess>
 #include <QSet>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -23,6 +23,7 @@
 #include <optional>
 #include <zlib.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ThumbnailMaker {
@@ -285,7 +286,7 @@ namespace {
         return madeFrom(std::move(image));
     }
 
-    Result makeVideoFrame(const QString &path, const UniqueFd &file, int pixelSize, const Tools &tools)
+    Result makeVideoFrame(const UniqueFd &file, int pixelSize, const Tools &tools)
     {
         if (!MediaContainer::startsAsVideo(file))
             return failed(Outcome::undecodable, QStringLiteral("Not a video container"));
@@ -296,22 +297,21 @@ namespace {
             return failed(Outcome::interrupted, error.message());
         }
         const QString output = folder + QStringLiteral("/frame.png");
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        // An absolute path, so the decoder can never read the name as a protocol ("concat:", "http:").
-        process.start(tools.videoThumbnailer,
-            { QStringLiteral("-i"), QFileInfo(path).absoluteFilePath(), QStringLiteral("-o"), output,
-                QStringLiteral("-s"), QString::number(pixelSize), QStringLiteral("-c"), QStringLiteral("png") });
+        const UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        // The checked file itself, as standard input, named by an absolute path: a file put in its
+        // place meanwhile never reaches the decoder, and the name is never read as a protocol.
+        const pid_t pid
+            = ChildProcess::spawn({ NativeNames::encode(tools.videoThumbnailer), "-i", "/proc/self/fd/0", "-o",
+                                      NativeNames::encode(output), "-s", QByteArray::number(pixelSize), "-c", "png" },
+                nullptr, { file.get(), nothing.get(), nothing.get() }, false);
+        const std::optional<int> status
+            = pid < 0 ? std::nullopt : ChildProcess::waitForExitUntil(pid, Clock::now() + tools.videoTimeLimit);
         Result result;
-        if (!process.waitForStarted()) {
-            result = failed(Outcome::interrupted, process.errorString());
-        } else if (!process.waitForFinished(int(tools.videoTimeLimit.count()))) {
-            process.kill();
-            process.waitForFinished();
+        if (pid < 0) {
+            result = failed(Outcome::interrupted, systemErrorText(-pid));
+        } else if (!status) {
             result = failed(Outcome::interrupted, QStringLiteral("The video thumbnailer took too long"));
-        } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        } else if (*status != 0) {
             result = failed(Outcome::undecodable, QStringLiteral("The video could not be read"));
         } else {
             QImage frame(output, "png");
@@ -348,7 +348,7 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
     case Kind::video:
         if (tools.videoThumbnailer.isEmpty())
             break;
-        return makeVideoFrame(path, file, pixelSize, tools);
+        return makeVideoFrame(file, pixelSize, tools);
     case Kind::none:
         break;
     }

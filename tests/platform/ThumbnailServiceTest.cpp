@@ -1,6 +1,8 @@
 #include "platform/ThumbnailService.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileAccess.h"
+#include "platform/ThumbnailMaker.h"
 #include "support/HeifFixtures.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +22,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -73,12 +76,12 @@ QByteArray pdfDocument(QSizeF pageMillimetres)
 }
 
 // A two-second MPEG-4 video made by ffmpeg; empty when ffmpeg is missing.
-QByteArray shortVideo(const QString &folder)
+QByteArray shortVideo(const QString &folder, const QString &size = QStringLiteral("320x240"))
 {
     const QString path = folder + QStringLiteral("/made.mp4");
     QProcess::execute(QStringLiteral("/usr/bin/ffmpeg"),
         { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-            QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=5"), QStringLiteral("-t"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=5").arg(size), QStringLiteral("-t"),
             QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-y"), path });
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -347,6 +350,20 @@ TEST(ThumbnailService, HandsTheVideoThumbnailerOnlyFilesThatStartAsVideos)
         QStringLiteral("clip.mp4"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/a.ts\n");
     EXPECT_FALSE(thumbnailOf(service, playlist, 128).error.isEmpty());
     EXPECT_FALSE(QFile::exists(ranMark));
+}
+
+// The file checked as a video is the file the thumbnailer reads: another put in its place after
+// the check never reaches the decoder.
+TEST(ThumbnailService, TheVideoThumbnailerReadsTheFileThatWasChecked)
+{
+    TempTree tree;
+    const QString path = tree.writeFile(QStringLiteral("clip.mp4"), shortVideo(tree.path()));
+    const UniqueFd checked = FileAccess::openForReading(path);
+    const QString other
+        = tree.writeFile(QStringLiteral("portrait.mp4"), shortVideo(tree.path(), QStringLiteral("240x320")));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    const ThumbnailMaker::Result made = ThumbnailMaker::make(path, checked, 128, {});
+    EXPECT_EQ(made.thumbnail.image.size(), QSize(128, 96)) << made.thumbnail.error.toStdString();
 }
 
 TEST(ThumbnailService, StopsAVideoThumbnailerThatRunsPastItsLimit)
