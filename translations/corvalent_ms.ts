@@ -4830,6 +4830,14 @@ Cap jari baharu:
         <source>the file is damaged or not a picture</source>
         <translation>fail itu rosak atau bukan gambar</translation>
     </message>
+    <message>
+        <source>it takes too long to draw</source>
+        <translation>ia mengambil masa terlalu lama untuk dilukis</translation>
+    </message>
+    <message>
+        <source>it is not a readable SVG drawing</source>
+        <translation>ia bukan lukisan SVG yang boleh dibaca</translation>
+    </message>
 </context>
 <context>
     <name>PrivacyPage</name>

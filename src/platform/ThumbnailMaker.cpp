@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ChildProcess.h"
+#include "platform/DrawingRenderer.h"
 #include "platform/HeifDecoder.h"
 #include "platform/MediaContainer.h"
 #include "platform/NativeNames.h"
@@ -10,18 +11,14 @@
 #include "platform/PngStreamScaler.h"
 #include "platform/UniqueFd.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QSet>
-#include <QSvgRenderer>
-#include <QXmlStreamReader>
 
 #include <optional>
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,9 +33,6 @@ namespace {
         QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("mpg"),
         QStringLiteral("mpeg"), QStringLiteral("ogv"), QStringLiteral("wmv"), QStringLiteral("flv"),
         QStringLiteral("3gp") };
-
-    // An SVG larger than this is not drawn: the whole document is parsed into memory.
-    constexpr qint64 vectorSizeLimit = 32 * 1024 * 1024;
 
     const QSet<QString> &pictureExtensions()
     {
@@ -86,20 +80,19 @@ namespace {
 
     using Clock = std::chrono::steady_clock;
 
-    // A device whose reads fail once the decode's time is up. Every decoder here reads as it goes
-    // (Qt's image readers, its SVG parser, PDFium's page loads), so it stops at its next read.
-    template<typename Device> class DeadlineDevice : public Device {
+    // A file whose reads fail once the decode's time is up. Every decoder here reads as it goes
+    // (Qt's image readers, PDFium's page loads), so it stops at its next read.
+    class DeadlineFile : public QFile {
     public:
-        explicit DeadlineDevice(Clock::time_point deadline)
+        explicit DeadlineFile(Clock::time_point deadline)
             : m_deadline(deadline)
         {
         }
 
         bool expired() const { return m_expired || Clock::now() >= m_deadline; }
 
-        // Qt's stream reader takes a failed read short of the end for data still to come, and Qt
-        // SVG's parser would wait for it for ever.
-        bool atEnd() const override { return m_expired || Device::atEnd(); }
+        // A reader may take a failed read short of the end for data still to come, and wait for it.
+        bool atEnd() const override { return m_expired || QFile::atEnd(); }
 
     protected:
         qint64 readData(char *data, qint64 maxSize) override
@@ -108,7 +101,7 @@ namespace {
                 m_expired = true;
                 return -1;
             }
-            return Device::readData(data, maxSize);
+            return QFile::readData(data, maxSize);
         }
 
     private:
@@ -116,12 +109,12 @@ namespace {
         bool m_expired = false;
     };
 
-    using DeadlineFile = DeadlineDevice<QFile>;
-
     Result tooSlow()
     {
         return failed(Outcome::undecodable, QStringLiteral("The file took too long to decode"));
     }
+
+    Result makeVector(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools);
 
     Result makeHeifPicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
     {
@@ -154,6 +147,9 @@ namespace {
         // By content: a picture saved under another format's extension is common (downloads, exports).
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
+        // Qt's SVG reader would draw in this process, where nothing stops the drawing.
+        if (reader.format().startsWith("svg"))
+            return makeVector(file, pixelSize, deadline, tools);
         const QSize stored = reader.size();
         if (device.expired())
             return tooSlow();
@@ -186,77 +182,21 @@ namespace {
         return madeFrom(std::move(image));
     }
 
-    // The text of a gzip-compressed drawing (.svgz), at most `vectorSizeLimit` bytes of it; none
-    // when it is damaged, larger or past the deadline.
-    std::optional<QByteArray> inflatedDrawing(QIODevice &device, Clock::time_point deadline)
+    Result makeVector(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
     {
-        z_stream stream {};
-        if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-            return std::nullopt;
-        QByteArray text;
-        QByteArray input(64 * 1024, Qt::Uninitialized);
-        int status = Z_OK;
-        while (status != Z_STREAM_END && Clock::now() < deadline) {
-            const qint64 got = device.read(input.data(), input.size());
-            if (got <= 0)
-                break;
-            stream.next_in = reinterpret_cast<Bytef *>(input.data());
-            stream.avail_in = uInt(got);
-            while (stream.avail_in > 0 && status == Z_OK && text.size() <= vectorSizeLimit) {
-                char output[64 * 1024];
-                stream.next_out = reinterpret_cast<Bytef *>(output);
-                stream.avail_out = sizeof output;
-                status = inflate(&stream, Z_NO_FLUSH);
-                text.append(output, qsizetype(sizeof output - stream.avail_out));
-            }
-            if (status != Z_OK && status != Z_STREAM_END)
-                break;
-            if (text.size() > vectorSizeLimit)
-                break;
+        const DrawingRenderer::Result drawn = DrawingRenderer::draw(
+            file, QSize(pixelSize, pixelSize), DrawingRenderer::Fit::fill, deadline, tools.drawingRenderer);
+        switch (drawn.outcome) {
+        case DrawingRenderer::Outcome::drawn:
+            return madeFrom(drawn.image);
+        case DrawingRenderer::Outcome::tooSlow:
+            return tooSlow();
+        case DrawingRenderer::Outcome::unavailable:
+            return failed(Outcome::interrupted, drawn.error);
+        case DrawingRenderer::Outcome::unreadable:
+            break;
         }
-        inflateEnd(&stream);
-        if (status != Z_STREAM_END || text.size() > vectorSizeLimit)
-            return std::nullopt;
-        return text;
-    }
-
-    Result makeVector(const UniqueFd &file, int pixelSize, Clock::time_point deadline)
-    {
-        DeadlineFile device(deadline);
-        if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            return failed(Outcome::undecodable, device.errorString());
-        if (device.size() > vectorSizeLimit)
-            return failed(Outcome::undecodable, QStringLiteral("The drawing is too large to preview"));
-        // The parser reads as it goes, through a device that fails past the deadline: a drawing of
-        // a few megabytes can hold hundreds of thousands of elements.
-        QSvgRenderer renderer;
-        if (device.peek(2) == QByteArrayLiteral("\x1f\x8b")) {
-            const std::optional<QByteArray> text = inflatedDrawing(device, deadline);
-            if (!text)
-                return device.expired() ? tooSlow()
-                                        : failed(Outcome::undecodable, QStringLiteral("Not a readable SVG drawing"));
-            DeadlineDevice<QBuffer> inflated(deadline);
-            inflated.setData(*text);
-            inflated.open(QIODevice::ReadOnly);
-            QXmlStreamReader parser(&inflated);
-            renderer.load(&parser);
-            if (inflated.expired())
-                return tooSlow();
-        } else {
-            QXmlStreamReader parser(&device);
-            renderer.load(&parser);
-            if (device.expired())
-                return tooSlow();
-        }
-        if (!renderer.isValid())
-            return failed(Outcome::undecodable, QStringLiteral("Not a readable SVG drawing"));
-        const QSize natural = renderer.defaultSize().isEmpty() ? QSize(pixelSize, pixelSize) : renderer.defaultSize();
-        QImage image(fitted(natural, pixelSize), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
-        return madeFrom(std::move(image));
+        return failed(Outcome::undecodable, QStringLiteral("Not a readable SVG drawing"));
     }
 
     Result makePage(const UniqueFd &file, int pixelSize, Clock::time_point deadline)
@@ -342,7 +282,7 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
     case Kind::picture:
         return makePicture(file, pixelSize, deadline, tools);
     case Kind::vector:
-        return makeVector(file, pixelSize, deadline);
+        return makeVector(file, pixelSize, deadline, tools);
     case Kind::pdf:
         return makePage(file, pixelSize, deadline);
     case Kind::video:

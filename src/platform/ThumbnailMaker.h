@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DrawingRenderer.h"
+
 #include <QImage>
 #include <QString>
 
@@ -17,10 +19,12 @@ struct Thumbnail {
 
 // Makes one thumbnail from a local file, by the kind its extension names: pictures through Qt's
 // image readers (scaled while decoding where the format allows, turned upright by the orientation
-// tag) or, when the file begins as one, the HEIF decoder (HEIC, HEIF and AVIF), SVG through Qt SVG, the first page of a
-// PDF through Qt PDF, videos through ffmpegthumbnailer (run by absolute path with an argument list, within a time
-// limit). Any other file has no thumbnail. A picture, drawing or page is read through a file whose reads fail once its
-// time limit has passed, so the decoder stops at its next read. Blocking: run it on the thread pool.
+// tag) or, when the file begins as one, the HEIF decoder in a child process (HeifDecoder: HEIC,
+// HEIF and AVIF), SVG through Qt SVG in a child process (DrawingRenderer), the first page of a PDF
+// through Qt PDF, videos through ffmpegthumbnailer (run by absolute path with an argument list).
+// Any other file has no thumbnail. A picture or page is read through a file whose reads fail once
+// its time limit has passed, so the decoder stops at its next read; a child is ended at its limit.
+// The children read the opened file itself, never its path. Blocking: run it on the thread pool.
 namespace ThumbnailMaker {
 
 using namespace std::chrono_literals;
@@ -35,6 +39,8 @@ inline constexpr std::chrono::milliseconds pictureTimeLimit = 10s;
 struct Tools {
     // Empty: videos have no thumbnail.
     QString videoThumbnailer = QStringLiteral("/usr/bin/ffmpegthumbnailer");
+    // The program that draws SVG drawings, ended at the picture time limit.
+    QString drawingRenderer = DrawingRenderer::installedProgram();
     std::chrono::milliseconds videoTimeLimit = ThumbnailMaker::videoTimeLimit;
     std::chrono::milliseconds pictureTimeLimit = ThumbnailMaker::pictureTimeLimit;
     // Empty: the installed HEIF decoder (HeifDecoder::installedProgram).

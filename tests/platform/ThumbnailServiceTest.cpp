@@ -385,9 +385,10 @@ TEST(ThumbnailService, StopsAVideoThumbnailerThatRunsPastItsLimit)
     EXPECT_FALSE(QDir(cacheRoot() + QStringLiteral("/fail/corvalent")).exists());
 }
 
-// A small file can hold billions of pixels or hundreds of thousands of elements: each decode
-// stops at its limit, and the file is remembered as having no thumbnail instead of holding a
-// worker again at the next request.
+// A small file can hold billions of pixels, hundreds of thousands of elements or strokes that
+// take minutes to draw: each decode stops at its limit (a drawing under a picture's name too), and
+// the file is remembered as having no thumbnail instead of holding a worker again at the next
+// request.
 TEST(ThumbnailService, StopsADecodeAtItsLimitAndRemembersTheFile)
 {
     TempTree tree;
@@ -399,6 +400,8 @@ TEST(ThumbnailService, StopsADecodeAtItsLimitAndRemembersTheFile)
         { "pixels.png", pngOfManyPixels(4) },
         { "elements.svg", drawing },
         { "elements.svgz", gzipped(drawing) },
+        { "strokes.svg", drawingSlowToDraw() },
+        { "strokes.png", drawingSlowToDraw() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,7 +422,7 @@ TEST(ThumbnailService, StopsADecodeAtItsLimitAndRemembersTheFile)
         EXPECT_LT(clock.elapsed(), 500);
         EXPECT_EQ(again.error, QStringLiteral("No thumbnail could be made of this file"));
     }
-    EXPECT_EQ(entryNames(cacheRoot() + QStringLiteral("/fail/corvalent")).size(), 3);
+    EXPECT_EQ(entryNames(cacheRoot() + QStringLiteral("/fail/corvalent")).size(), 5);
 }
 
 TEST(ThumbnailService, StopsAPictureDecodeAtTheRealLimit)

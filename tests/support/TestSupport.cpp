@@ -151,6 +151,23 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray drawingSlowToDraw()
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>";
+    quint32 seed = 1;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return QByteArray::number((seed >> 8) % 1000);
+    };
+    for (int path = 0; path < 20; ++path) {
+        svg += "<path fill='red' stroke='blue' stroke-width='40' d='M0 0";
+        for (int segment = 0; segment < 20000; ++segment)
+            svg += " L" + next() + ' ' + next();
+        svg += "'/>";
+    }
+    return svg + "</svg>";
+}
+
 FileItem remoteFileItem(const QString &url)
 {
     const QUrl location(url);

@@ -84,6 +84,10 @@ bool markDownloaded(const QString &path);
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
 
+// An SVG drawing parsed in milliseconds whose drawing takes a minute or more (thick strokes along
+// paths of many long segments).
+QByteArray drawingSlowToDraw();
+
 // An SFTP file of 10 bytes at `url`, as a server listing gives it.
 FileItem remoteFileItem(const QString &url);
 

@@ -1,6 +1,7 @@
 #include "views/pane/previews/PreviewContent.h"
 
 #include "platform/AppError.h"
+#include "platform/DrawingRenderer.h"
 #include "platform/FileAccess.h"
 #include "platform/HeifDecoder.h"
 #include "platform/MediaContainer.h"
@@ -14,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -86,6 +88,37 @@ bool readHeifImage(const QString &path, QSize area, PreviewContent &content)
     return true;
 }
 
+// Drawn in a child process that is ended at the thumbnails' time limit: nothing stops a drawing
+// in this one. The picture keeps its size unless it is larger than the area.
+void readDrawing(const QString &path, QSize area, PreviewContent &content)
+{
+    const auto unshown = [&](const QString &reason) {
+        content.face = PreviewFace::info;
+        content.message
+            = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1").arg(reason);
+    };
+    try {
+        const UniqueFd file = FileAccess::openForReading(path);
+        const DrawingRenderer::Result drawn = DrawingRenderer::draw(file, area.isEmpty() ? QSize(1024, 1024) : area,
+            DrawingRenderer::Fit::shrink, std::chrono::steady_clock::now() + ThumbnailMaker::pictureTimeLimit,
+            DrawingRenderer::installedProgram());
+        switch (drawn.outcome) {
+        case DrawingRenderer::Outcome::drawn:
+            content.image = drawn.image;
+            content.imageSize = drawn.naturalSize;
+            return;
+        case DrawingRenderer::Outcome::tooSlow:
+            return unshown(QCoreApplication::translate("PreviewContent", "it takes too long to draw"));
+        case DrawingRenderer::Outcome::unavailable:
+            return unshown(drawn.error);
+        case DrawingRenderer::Outcome::unreadable:
+            return unshown(QCoreApplication::translate("PreviewContent", "it is not a readable SVG drawing"));
+        }
+    } catch (const AppError &error) {
+        unshown(error.message());
+    }
+}
+
 void readText(const QString &path, PreviewContent &content)
 {
     QFile file(path);
@@ -153,7 +186,11 @@ PreviewContent loadPreviewContent(const QString &path, QSize area)
     reader.setAutoTransform(true);
     if (type.name().startsWith(QLatin1String("image/")) && reader.canRead()) {
         content.face = PreviewFace::image;
-        readImage(reader, area, content);
+        // By its contents too: Qt's reader takes a drawing under a picture's name for one.
+        if (reader.format().startsWith("svg"))
+            readDrawing(path, area, content);
+        else
+            readImage(reader, area, content);
         return content;
     }
     if (type.inherits(QStringLiteral("text/plain"))) {

@@ -9,6 +9,7 @@
 #include "pane/gallery/GalleryFixtures.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -219,6 +220,33 @@ TEST_F(QuickLookTest, AHEICPhotoShowsUprightAndAHostileOneItsReason)
         EXPECT_EQ(refused.face, PreviewFace::info);
         EXPECT_EQ(refused.message, QLatin1String(message));
         EXPECT_EQ(refused.item.name, QStringLiteral("hostile.heic"));
+    }
+}
+
+// Nothing stops a drawing once it is drawing: drawings are drawn in a child process ended at the
+// time limit, and one that takes longer shows its icon and says why, also under a picture's name.
+TEST_F(QuickLookTest, ADrawingThatTakesTooLongShowsItsIcon)
+{
+    window.resize(800, 600);
+    const PreviewContent &logo = preview(tree.writeFile(QStringLiteral("logo.svg"),
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'><rect width='200' height='100' "
+        "fill='#ff0000'/><text x='10' y='50'>Logo</text></svg>"));
+    EXPECT_EQ(logo.face, PreviewFace::image) << logo.message.toStdString();
+    EXPECT_EQ(logo.imageSize, QSize(200, 100));
+    EXPECT_EQ(logo.image.size(), QSize(200, 100));
+    EXPECT_EQ(logo.image.pixelColor(195, 95), QColor(Qt::red));
+
+    for (const char *name : { "strokes.svg", "strokes.png" }) {
+        SCOPED_TRACE(name);
+        const QString path = tree.writeFile(QLatin1String(name), drawingSlowToDraw());
+        QElapsedTimer clock;
+        clock.start();
+        const PreviewContent &slow = preview(path);
+        EXPECT_GE(clock.elapsed(), 10000);
+        EXPECT_LT(clock.elapsed(), 10000 + 8000);
+        EXPECT_EQ(slow.face, PreviewFace::info);
+        EXPECT_EQ(slow.message.toStdString(), "The picture could not be shown: it takes too long to draw");
+        EXPECT_EQ(slow.item.name, QLatin1String(name));
     }
 }
 
