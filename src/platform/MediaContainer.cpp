@@ -17,13 +17,13 @@ namespace {
 
     using Head = std::array<unsigned char, 12>;
 
-    // The file's first bytes; none when it is shorter than that.
-    std::optional<Head> headOf(const UniqueFd &file)
+    // The file's bytes from `offset` on; none when it is shorter than that.
+    std::optional<Head> headOf(const UniqueFd &file, qint64 offset = 0)
     {
         Head head {};
         ssize_t got = 0;
         do
-            got = ::pread(file.get(), head.data(), head.size(), 0);
+            got = ::pread(file.get(), head.data(), head.size(), off_t(offset));
         while (got < 0 && errno == EINTR);
         if (got != ssize_t(head.size()))
             return std::nullopt;
@@ -53,7 +53,23 @@ namespace {
         const bool mpegFrame = head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
         const bool wave = at(head, 0, "RIFF") && at(head, 8, "WAVE");
         const bool aiff = at(head, 0, "FORM") && (at(head, 8, "AIFF") || at(head, 8, "AIFC"));
-        return mpegFrame || wave || aiff || at(head, 0, "ID3") || at(head, 0, "fLaC");
+        return mpegFrame || wave || aiff || at(head, 0, "fLaC");
+    }
+
+    // Where what an ID3v2 tag is put before ends: "ID3", two version bytes, the flags, then the
+    // size of the rest in four bytes of seven bits; a footer of 10 bytes follows when flag 0x10 says
+    // so. None when the head is no such tag.
+    std::optional<qint64> endOfID3Tag(const Head &head)
+    {
+        if (!at(head, 0, "ID3") || head[3] == 0xFF || head[4] == 0xFF)
+            return std::nullopt;
+        qint64 size = 0;
+        for (size_t index = 6; index < 10; ++index) {
+            if (head[index] & 0x80)
+                return std::nullopt;
+            size = size << 7 | head[index];
+        }
+        return 10 + size + (head[5] & 0x10 ? 10 : 0);
     }
 
 } // namespace
@@ -66,7 +82,10 @@ bool startsAsVideo(const UniqueFd &file)
 
 bool startsAsAudioOrVideo(const UniqueFd &file)
 {
-    const std::optional<Head> head = headOf(file);
+    std::optional<Head> head = headOf(file);
+    // The player skips a tag and finds the format of what follows, a playlist as readily as a song.
+    if (const std::optional<qint64> tagEnd = head ? endOfID3Tag(*head) : std::nullopt)
+        head = headOf(file, *tagEnd);
     return head && (isVideoHead(*head) || isAudioHead(*head));
 }
 

@@ -14,8 +14,8 @@ namespace MediaContainer {
 // Ogg, FLV).
 bool startsAsVideo(const UniqueFd &file);
 
-// The open file starts as a video or an audio container does (the above, ID3-tagged or bare MPEG
-// audio and ADTS, WAV, AIFF, FLAC).
+// The open file starts as a video or an audio container does (the above, MPEG audio and ADTS, WAV,
+// AIFF, FLAC), after an ID3v2 tag when it starts with one: the tag is skipped by its stated size.
 bool startsAsAudioOrVideo(const UniqueFd &file);
 
 // The same for the local regular file `path`; false when it cannot be opened or read. Blocking:

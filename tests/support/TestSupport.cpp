@@ -151,6 +151,15 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray id3v2Tag(const QByteArray &body, quint8 flags)
+{
+    QByteArray tag("ID3\x04\x00", 5);
+    tag.append(char(flags));
+    for (int shift = 21; shift >= 0; shift -= 7) // seven bits a byte
+        tag.append(char((body.size() >> shift) & 0x7f));
+    return tag + body;
+}
+
 QByteArray drawingSlowToDraw()
 {
     QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>";

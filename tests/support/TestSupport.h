@@ -84,6 +84,9 @@ bool markDownloaded(const QString &path);
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
 
+// An ID3v2.4 tag as MP3 files start with: its 10-byte header (`flags` in it), then `body`.
+QByteArray id3v2Tag(const QByteArray &body, quint8 flags = 0);
+
 // An SVG drawing parsed in milliseconds whose drawing takes a minute or more (thick strokes along
 // paths of many long segments).
 QByteArray drawingSlowToDraw();

@@ -3,6 +3,7 @@
 #include "platform/DetachedTask.h"
 #include "views/pane/previews/FilePreviewThumbnail.h"
 
+#include "support/LocalHTTPServer.h"
 #include "support/PhotoFixtures.h"
 #include "support/TestSupport.h"
 
@@ -217,8 +218,9 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
 TEST(InlineFilePreview, MediaNamedFilesOfOtherContentsAreNeverPlayed)
 {
     TempTree tree;
-    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/receipt.ts\n"
-                                "#EXT-X-ENDLIST\n";
+    LocalHTTPServer server;
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+        + server.url(QStringLiteral("/receipt.ts")).toEncoded() + "\n#EXT-X-ENDLIST\n";
     const struct {
         const char *name;
         QByteArray contents;
@@ -226,6 +228,8 @@ TEST(InlineFilePreview, MediaNamedFilesOfOtherContentsAreNeverPlayed)
         { "holiday.mp4", playlist },
         { "clip.webm", playlist },
         { "song.mp3", playlist },
+        // The player skips a tag and reads what follows it.
+        { "tagged.mp3", id3v2Tag(QByteArray(100, '\0')) + playlist },
         { "manifest.mov", "<?xml version=\"1.0\"?><MPD><BaseURL>http://127.0.0.1:9/</BaseURL></MPD>" },
         { "empty.m4a", {} },
         { "short.wav", "RIFF" },
@@ -238,6 +242,7 @@ TEST(InlineFilePreview, MediaNamedFilesOfOtherContentsAreNeverPlayed)
         EXPECT_TRUE(preview.findChildren<QMediaPlayer *>().isEmpty());
         EXPECT_EQ(preview.unavailableText(), QStringLiteral("Preview unavailable."));
     }
+    EXPECT_EQ(server.requestCount(), 0);
 
     // A real clip after them plays, and says nothing of being unavailable.
     const FileItem real = FileItem::local(clip(tree, QStringLiteral("real.mp4")));

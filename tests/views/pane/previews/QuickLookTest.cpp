@@ -4,6 +4,7 @@
 #include "platform/DownloadMark.h"
 #include "remote/RemoteTestSupport.h"
 #include "support/HeifFixtures.h"
+#include "support/LocalHTTPServer.h"
 #include "views/pane/previews/QuickLookWindow.h"
 
 #include "pane/gallery/GalleryFixtures.h"
@@ -254,16 +255,29 @@ TEST_F(QuickLookTest, ADrawingThatTakesTooLongShowsItsIcon)
 // file that starts as a known container reaches it; others get the information face.
 TEST_F(QuickLookTest, OnlyAKnownContainerReachesThePlayer)
 {
-    const QByteArray playlist = "#EXTM3U\n#EXTINF:10,\nhttp://127.0.0.1:9/receipt.ts\n#EXT-X-ENDLIST\n";
-    for (const char *name : { "holiday.mp4", "song.mp3", "clip.webm" }) {
+    LocalHTTPServer server;
+    const QByteArray playlist
+        = "#EXTM3U\n#EXTINF:10,\n" + server.url(QStringLiteral("/receipt.ts")).toEncoded() + "\n#EXT-X-ENDLIST\n";
+    const struct {
+        const char *name;
+        QByteArray contents;
+    } fakes[] = {
+        { "holiday.mp4", playlist },
+        { "song.mp3", playlist },
+        { "clip.webm", playlist },
+        // The player skips a tag and reads what follows it.
+        { "tagged.mp3", id3v2Tag(QByteArray(100, '\0')) + playlist },
+    };
+    for (const auto &[name, contents] : fakes) {
         SCOPED_TRACE(name);
-        const PreviewContent &fake = preview(tree.writeFile(QLatin1String(name), playlist));
+        const PreviewContent &fake = preview(tree.writeFile(QLatin1String(name), contents));
         EXPECT_EQ(fake.face, PreviewFace::info);
         EXPECT_EQ(fake.message.toStdString(),
             "This file cannot be played: its contents are not a known audio or video format");
         for (const QMediaPlayer *player : window.findChildren<QMediaPlayer *>())
             EXPECT_TRUE(player->source().isEmpty());
     }
+    EXPECT_EQ(server.requestCount(), 0);
 
     const QString real = tree.path(QStringLiteral("real.mp4"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/ffmpeg"),
