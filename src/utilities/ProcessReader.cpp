@@ -137,16 +137,45 @@ QString stateText(const StatFields &stat, qint64 pid, bool lockedPages)
     return text;
 }
 
+// A name as it can be shown: any program names itself, and a line break or an escape sequence
+// in a name would split its row or pass for something else. Control characters read as C escapes
+// ("\n", "\t", "\x1b", "\x85").
+QString withControlsEscaped(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar character : text) {
+        if (character.category() != QChar::Other_Control) {
+            shown += character;
+            continue;
+        }
+        switch (character.unicode()) {
+        case '\n':
+            shown += QLatin1String("\\n");
+            break;
+        case '\r':
+            shown += QLatin1String("\\r");
+            break;
+        case '\t':
+            shown += QLatin1String("\\t");
+            break;
+        default:
+            shown += QStringLiteral("\\x%1").arg(character.unicode(), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return shown;
+}
+
 QString commandOf(int folder, const StatFields &stat)
 {
     QByteArray exe = readLinkAt(folder, "exe");
     if (!exe.isEmpty() && exe.startsWith('/'))
-        return QString::fromUtf8(exe);
+        return withControlsEscaped(QString::fromUtf8(exe));
     const QByteArray cmdline = readProcFile(folder, "cmdline");
     const QByteArray first = cmdline.left(cmdline.indexOf('\0'));
     if (first.startsWith('/'))
-        return QString::fromUtf8(first);
-    return QLatin1Char('[') + QString::fromUtf8(stat.name) + QLatin1Char(']');
+        return withControlsEscaped(QString::fromUtf8(first));
+    return QLatin1Char('[') + withControlsEscaped(QString::fromUtf8(stat.name)) + QLatin1Char(']');
 }
 
 } // namespace

@@ -20,7 +20,8 @@ struct SystemProcess {
     QString state;
     // Time since the start as ps prints it: [[days-]hh:]mm:ss.
     QString elapsed;
-    // The executable's path, else an absolute first argument, else the task's name in brackets.
+    // The executable's path, else an absolute first argument, else the task's name in brackets;
+    // control characters in it written as escapes ("\n", "\x1b").
     QString command;
 
     bool operator==(const SystemProcess &) const = default;

@@ -1,6 +1,7 @@
 #include "utilities/ProcessViewerModel.h"
 #include "support/TestSupport.h"
 #include "utilities/ProcessReader.h"
+#include "utilities/ProcessTableModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +174,27 @@ TEST(ProcessReader, ANameThatIsNotUtf8StillLists)
     EXPECT_EQ(process.displayName(),
         QStringLiteral("sl\uFFFD"
                        "eep"));
+}
+
+// A name is shown, never obeyed: a line break, a tab or a terminal escape in a program's path reads
+// as its escape, in the name and the command of its row alike.
+TEST(ProcessReader, ControlCharactersInANameAreShownEscaped)
+{
+    TempTree tree;
+    const QString program = tree.makeFolder(QStringLiteral("tools\nbin")) + QStringLiteral("/sl\x1b[31meep\tnow\u0085");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    ChildProcess child(QFile::encodeName(program));
+    ProcessReader reader;
+    const QString shown = tree.path() + QStringLiteral("/tools\\nbin/sl\\x1b[31meep\\tnow\\x85");
+    const SystemProcess process = readOnceStarted(reader, child.pid(), shown);
+    EXPECT_EQ(process.command, shown);
+    EXPECT_EQ(process.displayName(), QStringLiteral("sl\\x1b[31meep\\tnow\\x85"));
+
+    ProcessTableModel rows;
+    rows.setProcesses({ process });
+    EXPECT_EQ(rows.index(0, ProcessTableModel::process).data().toString(), process.displayName());
+    EXPECT_EQ(rows.index(0, ProcessTableModel::process).data(ProcessTableModel::commandRole).toString(), shown);
+    EXPECT_EQ(rows.index(0, ProcessTableModel::process).data(Qt::ToolTipRole).toString(), shown);
 }
 
 TEST(ProcessReader, KernelTasksAndShortCommandsGetTheirNameInBrackets)
