@@ -1,5 +1,6 @@
 #include "app/CorvalentApp.h"
 
+#include "BuildInfo.h"
 #include "app/AppCommands.h"
 #include "app/ColorPalette.h"
 #include "app/CorvalentAppDelegate.h"
@@ -74,7 +75,7 @@ CorvalentApp::CorvalentApp(QApplication &application)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvalent.svg")));
     // The installed desktop entry's name: window managers and compositors group the windows under
     // it and take its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("corvalent"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::applicationId));
     StartupId::followUserInput();
 }
 

@@ -5,6 +5,7 @@
 // second key press, 1 otherwise.
 //
 //   reveal_startup_id_check FOLDER
+#include "BuildInfo.h"
 #include "pane/PaneViewModel.h"
 #include "platform/StartupId.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: reveal_startup_id_check FOLDER\n");
         return 2;
     }
-    QGuiApplication::setDesktopFileName(QStringLiteral("corvalent"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::applicationId));
     StartupId::followUserInput();
 
     QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service"));
