@@ -352,6 +352,23 @@ TEST(ThumbnailService, HandsTheVideoThumbnailerOnlyFilesThatStartAsVideos)
     EXPECT_FALSE(QFile::exists(ranMark));
 }
 
+// A renderer that cannot be started (an install without it) is no verdict on the file: nothing is
+// remembered, and the next request tries again.
+TEST(ThumbnailService, AMissingDrawingRendererLeavesNoMark)
+{
+    TempTree tree;
+    const QString drawing = tree.writeFile(QStringLiteral("logo.svg"),
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10'/></svg>");
+    ThumbnailService::Options options;
+    options.tools.drawingRenderer = tree.path(QStringLiteral("missing/corvalent-drawing-renderer"));
+    ThumbnailService service(options);
+    const Thumbnail thumbnail = thumbnailOf(service, drawing, 64);
+    EXPECT_TRUE(thumbnail.image.isNull());
+    EXPECT_FALSE(thumbnail.error.isEmpty());
+    EXPECT_FALSE(QDir(cacheRoot() + QStringLiteral("/fail/corvalent")).exists());
+    EXPECT_EQ(thumbnailOf(ThumbnailService::shared(), drawing, 64).image.size(), QSize(64, 32));
+}
+
 // The file checked as a video is the file the thumbnailer reads: another put in its place after
 // the check never reaches the decoder.
 TEST(ThumbnailService, TheVideoThumbnailerReadsTheFileThatWasChecked)
