@@ -9,7 +9,7 @@
 class UniqueFd;
 
 // Draws SVG drawings (plain, or compressed with gzip) in a child process, the application's own
-// corvalent-drawing-renderer, ended when the time is up. Parsing a drawing can be stopped at its
+// corvalent-drawing-renderer (a HelperProgram), ended when the time is up. Parsing a drawing can be stopped at its
 // next read, but drawing it cannot: a few kilobytes of path data or 200,000 elements keep Qt SVG
 // busy for minutes. A child costs about 15 ms of processor time to start, paid once per drawing
 // (thumbnails are kept in the disk cache). Blocking: run it on the thread pool.
@@ -37,16 +37,8 @@ struct Result {
 enum class Fit { fill, shrink };
 
 // The drawing open as `file` (read from its start), fitted into `box` (device pixels), drawn by
-// `program` before `deadline`.
-Result draw(
-    const UniqueFd &file, QSize box, Fit fit, std::chrono::steady_clock::time_point deadline, const QString &program);
-
-// The renderer installed with the application: in the helpers' folder beside its program (see
-// `setProgramFolder`).
-QString installedProgram();
-
-// Where `installedProgram` looks instead, for programs that run outside the application's own
-// layout (the test programs in the build tree).
-void setProgramFolder(const QString &folder);
+// `program` (empty: the installed one, see HelperProgram::installed) before `deadline`.
+Result draw(const UniqueFd &file, QSize box, Fit fit, std::chrono::steady_clock::time_point deadline,
+    const QString &program = {});
 
 } // namespace DrawingRenderer

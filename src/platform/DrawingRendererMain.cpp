@@ -6,6 +6,7 @@
 // Output: four 32-bit numbers in the machine's order (the drawing's own width and height, the
 // picture's width and height), then the picture's rows, premultiplied ARGB.
 #include "platform/DrawingRenderer.h"
+#include "platform/HelperProgramAnswer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -62,20 +63,6 @@ std::optional<QByteArray> inflated(const QByteArray &compressed)
     return text;
 }
 
-bool writeAll(const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t wrote = ::write(STDOUT_FILENO, data, size);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        data += wrote;
-        size -= size_t(wrote);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,10 +99,10 @@ int main(int argc, char *argv[])
 
     const std::uint32_t header[4] = { std::uint32_t(natural.width()), std::uint32_t(natural.height()),
         std::uint32_t(size.width()), std::uint32_t(size.height()) };
-    if (!writeAll(reinterpret_cast<const char *>(header), sizeof header))
+    if (!HelperProgram::writeAnswer(header, sizeof header))
         return 1;
     for (int row = 0; row < image.height(); ++row) {
-        if (!writeAll(reinterpret_cast<const char *>(image.constScanLine(row)), size_t(image.width()) * 4))
+        if (!HelperProgram::writeAnswer(image.constScanLine(row), size_t(image.width()) * 4))
             return 1;
     }
     return 0;

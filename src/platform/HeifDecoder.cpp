@@ -1,31 +1,25 @@
 #include "platform/HeifDecoder.h"
 
-#include "platform/ChildProcess.h"
 #include "platform/HeifDecoderAnswer.h"
 #include "platform/HeifPrimaryPicture.h"
+#include "platform/HelperProgram.h"
 #include "platform/ImageOrientation.h"
 #include "platform/UniqueFd.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <optional>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace HeifDecoder {
 
 namespace {
 
-    using Clock = std::chrono::steady_clock;
+    using Clock = HelperProgram::Clock;
 
     constexpr auto heifDecoderName = "corvalent-heif-decoder";
 
@@ -38,32 +32,6 @@ namespace {
         return brands.contains(brand.toByteArray());
     }
 
-    // Fills `data` from `fd` until it is full, the writer closes it, or `deadline`; false unless full.
-    bool readUntil(int fd, char *data, qint64 length, Clock::time_point deadline, bool &timedOut)
-    {
-        while (length > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) {
-                timedOut = true;
-                return false;
-            }
-            pollfd ready { fd, POLLIN, 0 };
-            const int polled = ::poll(&ready, 1, int(std::min<qint64>(left.count() + 1, 60'000)));
-            if (polled < 0 && errno != EINTR)
-                return false;
-            if (polled <= 0)
-                continue;
-            const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(length, 1 << 20)));
-            if (got < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (got <= 0)
-                return false;
-            data += got;
-            length -= got;
-        }
-        return true;
-    }
-
     Result failed(Status status)
     {
         Result result;
@@ -71,14 +39,27 @@ namespace {
         return result;
     }
 
+    Result failedRun(const HelperProgram::Run &decoder)
+    {
+        switch (decoder.failure()) {
+        case HelperProgram::Failure::timedOut:
+            return failed(Status::timedOut);
+        case HelperProgram::Failure::unavailable:
+            return failed(Status::unavailable);
+        default:
+            return failed(Status::undecodable);
+        }
+    }
+
     // What the decoder answered, checked before anything is allocated for it: a process that a
     // hostile file took over must not make this one allocate what it likes.
-    Result readAnswer(int output, const Request &request, qint64 byteLimit, Clock::time_point deadline)
+    Result decodedBy(const UniqueFd &file, const Request &request, qint64 byteLimit, Clock::time_point deadline)
     {
-        bool timedOut = false;
+        HelperProgram::Run decoder(heifDecoderName, request.program,
+            { QByteArray::number(std::max(0, request.maxPixelSize)), QByteArray::number(byteLimit) }, file, deadline);
         HeifDecoderAnswer header;
-        if (!readUntil(output, reinterpret_cast<char *>(&header), sizeof header, deadline, timedOut))
-            return failed(timedOut ? Status::timedOut : Status::undecodable);
+        if (!decoder.read(&header, sizeof header))
+            return failedRun(decoder);
         if (header.magic != HeifDecoderAnswer::expectedMagic)
             return failed(Status::undecodable);
         if (header.status == HeifDecoderAnswer::tooLarge)
@@ -97,18 +78,11 @@ namespace {
         if (result.image.isNull())
             return failed(Status::tooLarge);
         // Rows of 4-byte pixels are never padded, in the answer or in the image.
-        if (!readUntil(
-                output, reinterpret_cast<char *>(result.image.bits()), result.image.sizeInBytes(), deadline, timedOut))
-            return failed(timedOut ? Status::timedOut : Status::undecodable);
+        if (!decoder.read(result.image.bits(), result.image.sizeInBytes()))
+            return failedRun(decoder);
         result.status = Status::decoded;
         result.size = QSize(int(header.fullWidth), int(header.fullHeight));
         return result;
-    }
-
-    QString existingProgram(const QString &folder)
-    {
-        const QFileInfo program(folder + QLatin1Char('/') + QLatin1String(heifDecoderName));
-        return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
     }
 
 } // namespace
@@ -141,9 +115,6 @@ bool startsAsHeif(int fd)
 Result decode(const UniqueFd &file, const Request &request)
 {
     const Clock::time_point deadline = Clock::now() + request.timeLimit;
-    const QString program = request.program.isEmpty() ? installedProgram() : request.program;
-    if (program.isEmpty())
-        return failed(Status::unavailable);
     qint64 byteLimit = request.byteLimit;
     if (byteLimit <= 0)
         byteLimit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -153,39 +124,13 @@ Result decode(const UniqueFd &file, const Request &request)
     const std::optional<HeifPrimaryPicture> boxes = readHeifPrimaryPicture(file.get());
     const quint32 orientation = boxes ? boxes->orientationAfterTransformations() : 1;
 
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return failed(Status::unavailable);
-    UniqueFd output(pipeEnds[0]);
-    UniqueFd input(pipeEnds[1]);
-    const UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    const pid_t pid
-        = ChildProcess::spawn({ QFile::encodeName(program), QByteArray::number(std::max(0, request.maxPixelSize)),
-                                  QByteArray::number(byteLimit) },
-            nullptr, { file.get(), input.get(), nothing.get() }, false);
-    input.reset();
-    if (pid < 0)
-        return failed(Status::unavailable);
-    Result result = readAnswer(output.get(), request, byteLimit, deadline);
-    // Whatever it answered, the process has nothing more to give: one that lingers (or was never
-    // going to answer) is ended here, and every one of them is waited for.
-    ::kill(pid, SIGKILL);
-    ChildProcess::waitForExit(pid);
+    Result result = decodedBy(file, request, byteLimit, deadline);
     if (result.status != Status::decoded)
         return result;
     result.image = uprightImage(result.image, orientation);
     if (orientation >= 5)
         result.size.transpose();
     return result;
-}
-
-QString installedProgram()
-{
-    const QString beside = existingProgram(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(CORVALENT_LIBEXEC_FROM_BINDIR));
-    if (!beside.isEmpty())
-        return beside;
-    return existingProgram(QStringLiteral(CORVALENT_BUILD_LIBEXEC_DIR));
 }
 
 } // namespace HeifDecoder

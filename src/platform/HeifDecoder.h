@@ -9,7 +9,7 @@ class UniqueFd;
 
 // HEIF and AVIF pictures (the HEIC photos of phones) decoded with libheif, which Qt cannot read.
 // libheif decodes only at full size and cannot be stopped or held to a memory budget once it
-// decodes, so it runs in a process of its own (`corvalent-heif-decoder`): the process reads the
+// decodes, so it runs in a process of its own (`corvalent-heif-decoder`, a HelperProgram): the process reads the
 // file through the descriptor it is given, holds its memory to a ceiling that grows with the
 // picture's declared size, refuses pictures past libheif's own limits, scales the picture itself
 // and hands over only the scaled pixels; the caller ends it at the time limit. Starting it costs a
@@ -34,7 +34,7 @@ struct Request {
     // The whole picture's pixels at 4 bytes each at most this; 0: Qt's image allocation limit as it
     // stands when the decode starts, which is what every other format's reader is held to.
     qint64 byteLimit = 0;
-    // Empty: `installedProgram()`.
+    // Empty: the installed one (HelperProgram::installed).
     QString program;
 };
 
@@ -50,9 +50,5 @@ bool startsAsHeif(int fd);
 
 // Decodes the primary picture of the HEIF or AVIF file open as `file`.
 Result decode(const UniqueFd &file, const Request &request);
-
-// The decoder program: in the library-executables folder beside the application's own folder
-// ("../libexec/corvalent"), else in the build tree's; empty when neither has it.
-QString installedProgram();
 
 } // namespace HeifDecoder

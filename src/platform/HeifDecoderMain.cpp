@@ -6,12 +6,11 @@
 // (HeifDecoderAnswer.h) to its standard output: the picture scaled down to fit MAX_PIXEL_SIZE
 // on both sides, or whole when it is 0 and its pixels take at most BYTE_LIMIT bytes.
 #include "platform/HeifDecoderAnswer.h"
+#include "platform/HelperProgramAnswer.h"
 
 #include <libheif/heif.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,26 +48,11 @@ struct OptionsRelease {
     void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
 };
 
-bool writeAll(const void *data, size_t length)
-{
-    const char *bytes = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= size_t(written);
-    }
-    return true;
-}
-
 int answer(HeifDecoderAnswer::Status status)
 {
     HeifDecoderAnswer header;
     header.status = status;
-    return writeAll(&header, sizeof header) ? 0 : 1;
+    return HelperProgram::writeAnswer(&header, sizeof header) ? 0 : 1;
 }
 
 // Interleaved 8-bit RGBA rows.
@@ -181,8 +164,6 @@ void limitMemory(rlim_t soft, rlim_t hard)
 
 int main(int argc, char **argv)
 {
-    // The parent stops it at its time limit; should the parent go first, it goes too.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc != 3)
         return 2;
     const long maxPixelSize = std::strtol(argv[1], nullptr, 10);
@@ -257,10 +238,10 @@ int main(int argc, char **argv)
     header.fullWidth = std::uint32_t(decodedWidth);
     header.fullHeight = std::uint32_t(decodedHeight);
     header.hasAlpha = hasAlpha ? 1 : 0;
-    if (!writeAll(&header, sizeof header))
+    if (!HelperProgram::writeAnswer(&header, sizeof header))
         return 1;
     for (int row = 0; row < picture.height; ++row) {
-        if (!writeAll(picture.data + size_t(row) * picture.stride, size_t(picture.width) * 4))
+        if (!HelperProgram::writeAnswer(picture.data + size_t(row) * picture.stride, size_t(picture.width) * 4))
             return 1;
     }
     return 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/DrawingRenderer.h"
-
 #include <QImage>
 #include <QString>
 
@@ -39,11 +37,11 @@ inline constexpr std::chrono::milliseconds pictureTimeLimit = 10s;
 struct Tools {
     // Empty: videos have no thumbnail.
     QString videoThumbnailer = QStringLiteral("/usr/bin/ffmpegthumbnailer");
-    // The program that draws SVG drawings, ended at the picture time limit.
-    QString drawingRenderer = DrawingRenderer::installedProgram();
     std::chrono::milliseconds videoTimeLimit = ThumbnailMaker::videoTimeLimit;
     std::chrono::milliseconds pictureTimeLimit = ThumbnailMaker::pictureTimeLimit;
-    // Empty: the installed HEIF decoder (HeifDecoder::installedProgram).
+    // The helper programs that draw SVG drawings and decode HEIF pictures, ended at the picture
+    // time limit. Empty: the installed ones (HelperProgram::installed).
+    QString drawingRenderer;
     QString heifDecoder;
 };
 

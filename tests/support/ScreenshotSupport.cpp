@@ -7,7 +7,6 @@
 #include "core/UndoCenter.h"
 #include "pane/ExplorerTab.h"
 #include "pane/TabsModel.h"
-#include "platform/DrawingRenderer.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
 #include "views/pane/FilePaneView.h"
@@ -138,7 +137,6 @@ RunningApp::RunningApp(int &argc, char **argv, QSize windowSize)
     , m_out(QFile::decodeName(argv[1]))
     , m_suffix(QFile::decodeName(argv[2]))
 {
-    DrawingRenderer::setProgramFolder(QStringLiteral(CORVALENT_HELPERS_BUILD_DIR));
     Settings::configureApplication();
     m_app = std::make_unique<CorvalentApp>(m_application);
     m_app->buildScenes();
@@ -157,7 +155,6 @@ PaneScene::PaneScene(int &argc, char **argv)
     , m_undo(std::make_unique<UndoCenter>())
     , m_tabs(std::make_unique<TabsModel>(*m_recovery, *m_recents, *m_undo, [](const QString &) {}))
 {
-    DrawingRenderer::setProgramFolder(QStringLiteral(CORVALENT_HELPERS_BUILD_DIR));
 }
 
 PaneScene::~PaneScene() = default;

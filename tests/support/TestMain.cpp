@@ -1,7 +1,6 @@
 // The main() of every test program. Each process gets a home of its own (HOME, the XDG folders
 // and TMPDIR in a fresh temporary folder), so tests that ctest runs in parallel never share
 // settings, trash or temporary files, and nothing touches the real user's files.
-#include "platform/DrawingRenderer.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -46,8 +45,6 @@ int main(int argc, char **argv)
     ::setenv("LANG", "C.UTF-8", 0);
     QApplication app(argc, argv);
     Settings::configureApplication();
-    // The test programs live elsewhere in the build tree than the application's program.
-    DrawingRenderer::setProgramFolder(QStringLiteral(CORVALENT_HELPERS_BUILD_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (!std::getenv("CORVALENT_KEEP_TEST_HOME")) {

@@ -25,6 +25,12 @@ bool isMedia(const QMimeType &type)
     return type.name().startsWith(QLatin1String("audio/")) || type.name().startsWith(QLatin1String("video/"));
 }
 
+void showNoPicture(PreviewContent &content, const QString &reason)
+{
+    content.face = PreviewFace::info;
+    content.message = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1").arg(reason);
+}
+
 void readImage(QImageReader &reader, QSize area, PreviewContent &content)
 {
     content.imageSize = reader.size();
@@ -36,12 +42,8 @@ void readImage(QImageReader &reader, QSize area, PreviewContent &content)
     if (scaledByReader)
         reader.setScaledSize(target);
     QImage image = reader.read();
-    if (image.isNull()) {
-        content.face = PreviewFace::info;
-        content.message = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1")
-                              .arg(reader.errorString());
-        return;
-    }
+    if (image.isNull())
+        return showNoPicture(content, reader.errorString());
     if (!scaledByReader && target.isValid() && image.size() != target)
         image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     content.image = std::move(image);
@@ -75,8 +77,7 @@ bool readHeifImage(const QString &path, QSize area, PreviewContent &content)
     const int side = area.isValid() ? std::max(area.width(), area.height()) : 0;
     HeifDecoder::Result decoded = HeifDecoder::decode(file, { side, ThumbnailMaker::pictureTimeLimit, 0, {} });
     if (decoded.status != HeifDecoder::Status::decoded) {
-        content.message = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1")
-                              .arg(heifFailure(decoded.status));
+        showNoPicture(content, heifFailure(decoded.status));
         return true;
     }
     content.face = PreviewFace::image;
@@ -92,30 +93,25 @@ bool readHeifImage(const QString &path, QSize area, PreviewContent &content)
 // in this one. The picture keeps its size unless it is larger than the area.
 void readDrawing(const QString &path, QSize area, PreviewContent &content)
 {
-    const auto unshown = [&](const QString &reason) {
-        content.face = PreviewFace::info;
-        content.message
-            = QCoreApplication::translate("PreviewContent", "The picture could not be shown: %1").arg(reason);
-    };
     try {
         const UniqueFd file = FileAccess::openForReading(path);
         const DrawingRenderer::Result drawn = DrawingRenderer::draw(file, area.isEmpty() ? QSize(1024, 1024) : area,
-            DrawingRenderer::Fit::shrink, std::chrono::steady_clock::now() + ThumbnailMaker::pictureTimeLimit,
-            DrawingRenderer::installedProgram());
+            DrawingRenderer::Fit::shrink, std::chrono::steady_clock::now() + ThumbnailMaker::pictureTimeLimit);
         switch (drawn.outcome) {
         case DrawingRenderer::Outcome::drawn:
             content.image = drawn.image;
             content.imageSize = drawn.naturalSize;
             return;
         case DrawingRenderer::Outcome::tooSlow:
-            return unshown(QCoreApplication::translate("PreviewContent", "it takes too long to draw"));
+            return showNoPicture(content, QCoreApplication::translate("PreviewContent", "it takes too long to draw"));
         case DrawingRenderer::Outcome::unavailable:
-            return unshown(drawn.error);
+            return showNoPicture(content, drawn.error);
         case DrawingRenderer::Outcome::unreadable:
-            return unshown(QCoreApplication::translate("PreviewContent", "it is not a readable SVG drawing"));
+            return showNoPicture(
+                content, QCoreApplication::translate("PreviewContent", "it is not a readable SVG drawing"));
         }
     } catch (const AppError &error) {
-        unshown(error.message());
+        showNoPicture(content, error.message());
     }
 }
 
