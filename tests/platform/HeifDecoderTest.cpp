@@ -12,11 +12,6 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
-
-#include <sys/stat.h>
-
 using namespace GalleryFixtures;
 using namespace std::chrono_literals;
 
@@ -40,24 +35,6 @@ QString encoded(
 QString written(TempTree &tree, const QString &name, const QByteArray &bytes)
 {
     return tree.writeFile(name, bytes);
-}
-
-// A stand-in for the decoder: a shell script that first notes its process id in `pidFile`.
-QString fakeDecoder(TempTree &tree, const QString &name, const QString &pidFile, const QByteArray &body)
-{
-    const QString path
-        = tree.writeFile(name, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\n" + body + "\n");
-    ::chmod(QFile::encodeName(path).constData(), 0700);
-    return path;
-}
-
-bool processIsGone(const QString &pidFile)
-{
-    QFile file(pidFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
-    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -215,7 +192,7 @@ TEST(HeifDecoder, ADecoderThatStallsGoesQuietOrLiesIsEndedAndWaitedFor)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pid);
-        const QString program = fakeDecoder(tree, QStringLiteral("decoder"), pid, c.script);
+        const QString program = standInHelper(tree, QStringLiteral("decoder"), pid, c.script);
         QElapsedTimer timer;
         timer.start();
         const HeifDecoder::Result result = decodeFile(photo, 0, 300ms, program);

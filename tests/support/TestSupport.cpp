@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+#include <csignal>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -175,6 +178,23 @@ QByteArray drawingSlowToDraw()
         svg += "'/>";
     }
     return svg + "</svg>";
+}
+
+QString standInHelper(TempTree &tree, const QString &relative, const QString &pidFile, const QByteArray &body)
+{
+    const QString path
+        = tree.writeFile(relative, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\n" + body + "\n");
+    ::chmod(QFile::encodeName(path).constData(), 0700);
+    return path;
+}
+
+bool processIsGone(const QString &pidFile)
+{
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 FileItem remoteFileItem(const QString &url)

@@ -91,6 +91,13 @@ QByteArray id3v2Tag(const QByteArray &body, quint8 flags = 0);
 // paths of many long segments).
 QByteArray drawingSlowToDraw();
 
+// A stand-in for one of the application's helper programs: a shell script at `relative` in `tree`
+// that first notes its process id in `pidFile`, then runs `body`.
+QString standInHelper(TempTree &tree, const QString &relative, const QString &pidFile, const QByteArray &body);
+
+// Whether the process whose id `pidFile` holds has ended and been waited for.
+bool processIsGone(const QString &pidFile);
+
 // An SFTP file of 10 bytes at `url`, as a server listing gives it.
 FileItem remoteFileItem(const QString &url);
 
