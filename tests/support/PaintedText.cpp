@@ -101,6 +101,8 @@ QStringList paintedTexts(const QAbstractItemView &view, const QModelIndex &index
 {
     QStyleOptionViewItem option;
     option.initFrom(view.viewport());
+    // As the view gives it: delegates take their style from it.
+    option.widget = &view;
     option.rect = QRect(QPoint(0, 0), view.visualRect(index).size());
     option.font = view.font();
     option.fontMetrics = QFontMetrics(view.font());
