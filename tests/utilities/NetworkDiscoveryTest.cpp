@@ -40,6 +40,12 @@ TEST(DiscoveredNetworkComputer, ProtocolsAndAddresses)
     EXPECT_EQ(smb.connectionAddress(), QStringLiteral("smb://Studio.local/"));
     smb.hostName = QString();
     EXPECT_EQ(smb.connectionAddress(), std::nullopt);
+    // A name the network announced is no place for a user, a port, a share or a second host.
+    for (const char *announced : { "bad host", "guest@Studio.local", "Studio.local:4445", "Studio.local/Private",
+             "Studio.local?x", "Studio.local#x", "Studio\\local" }) {
+        smb.hostName = QString::fromLatin1(announced);
+        EXPECT_EQ(smb.connectionAddress(), std::nullopt) << announced;
+    }
     DiscoveredNetworkComputer afp { {}, QStringLiteral("Studio"), QStringLiteral("_afpovertcp._tcp."),
         QStringLiteral("..Studio.local.") };
     EXPECT_EQ(afp.protocolName(), QStringLiteral("AFP"));

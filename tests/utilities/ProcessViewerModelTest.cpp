@@ -1,4 +1,5 @@
 #include "utilities/ProcessViewerModel.h"
+#include "MadeProcTree.h"
 #include "support/TestSupport.h"
 #include "utilities/ProcessReader.h"
 #include "utilities/ProcessTableModel.h"
@@ -213,6 +214,44 @@ TEST(ProcessReader, KernelTasksAndShortCommandsGetTheirNameInBrackets)
         EXPECT_FALSE(process.user.isEmpty());
         EXPECT_FALSE(process.state.isEmpty());
     }
+}
+
+TEST(ProcessReader, AgesSharesAndPriorityFlagsReadAsPsShowsThem)
+{
+    MadeProcTree proc(200000, 1024000);
+    const struct {
+        double age;
+        const char *elapsed;
+    } ages[] = { { 59, "00:59" }, { 3600, "01:00:00" }, { 86399, "23:59:59" }, { 86400, "1-00:00:00" },
+        { 2 * 86400 + 3661, "2-01:01:01" } };
+    qint64 pid = 100;
+    for (const auto &each : ages)
+        proc.add({ .pid = ++pid, .executable = QStringLiteral("/usr/bin/aged"), .ageSeconds = each.age });
+    // A quarter of its life on the processors and a hundredth of the memory.
+    const qint64 hundredthOfMemory = qint64(1024000) * 1024 / 100 / ::sysconf(_SC_PAGESIZE);
+    proc.add({ .pid = 201,
+        .executable = QStringLiteral("/usr/bin/busy"),
+        .ageSeconds = 100,
+        .cpuSeconds = 25,
+        .residentPages = hundredthOfMemory,
+        .nice = -5,
+        .threads = 3,
+        .leadsSession = true,
+        .inForeground = true });
+    proc.add({ .pid = 202, .executable = QStringLiteral("/usr/bin/polite"), .state = 'R', .nice = 10 });
+
+    const QList<SystemProcess> processes = ProcessReader(proc.path()).read();
+    ASSERT_EQ(processes.size(), 7);
+    pid = 100;
+    for (const auto &each : ages)
+        EXPECT_EQ(findProcess(processes, ++pid)->elapsed, QLatin1String(each.elapsed)) << each.age << " s";
+    const SystemProcess busy = *findProcess(processes, 201);
+    EXPECT_EQ(busy.command, QStringLiteral("/usr/bin/busy"));
+    EXPECT_EQ(busy.user, QStringLiteral("root"));
+    EXPECT_NEAR(busy.cpuPercent, 25.0, 1e-9);
+    EXPECT_NEAR(busy.memoryPercent, 1.0, 1e-9);
+    EXPECT_EQ(busy.state, QStringLiteral("S<sl+"));
+    EXPECT_EQ(findProcess(processes, 202)->state, QStringLiteral("RN"));
 }
 
 TEST(ProcessViewerModel, AnUnreadableProcFileSystemGivesTheMessageAndKeepsTheList)

@@ -1,9 +1,11 @@
 #include "utilities/ProcessViewerView.h"
+#include "MadeProcTree.h"
 #include "app/AppCommands.h"
 #include "app/CorvalentMainWindow.h"
 #include "app/MainWindowRegistry.h"
 #include "connections/ConnectServerSheet.h"
 #include "settings/KeyboardShortcutManager.h"
+#include "support/PaintedText.h"
 #include "support/TestSupport.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
@@ -109,6 +111,26 @@ TEST(ProcessViewerView, AnUnreadableProcFileSystemShowsTheUnavailablePanel)
     EXPECT_EQ(shownPage(view), QStringLiteral("Reading running processes…"));
     ASSERT_TRUE(waitUntil([&] { return !view.model().isRefreshing(); }));
     EXPECT_EQ(shownPage(view), QStringLiteral("table"));
+}
+
+TEST(ProcessViewerView, EachColumnShowsItsOwnFigure)
+{
+    MadeProcTree proc(200000, 1024000);
+    proc.add({ .pid = 4242,
+        .executable = QStringLiteral("/usr/bin/made-up"),
+        .ageSeconds = 86400,
+        .cpuSeconds = 21600,
+        .residentPages = qint64(1024000) * 1024 * 3 / 100 / ::sysconf(_SC_PAGESIZE) });
+    ProcessViewerView view(nullptr, proc.path());
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !view.model().isRefreshing(); }));
+    auto *table = view.findChild<QTreeView *>(QStringLiteral("processTable"));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    QStringList row;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        row << paintedTexts(*table, table->model()->index(0, column)).join(QLatin1Char(' '));
+    EXPECT_EQ(
+        row, QStringList({ "made-up /usr/bin/made-up", "4242", "root", "25.0%", "3.0%", "Sleeping", "1-00:00:00" }));
 }
 
 namespace {
