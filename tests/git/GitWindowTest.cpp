@@ -460,6 +460,8 @@ TEST(GitToolsView, ConflictsWithoutAnOperationAreCountedInRed)
     repository.git({ QStringLiteral("merge"), QStringLiteral("other") }, true);
     for (const char *marker : { "MERGE_HEAD", "MERGE_MSG", "MERGE_MODE" })
         QFile::remove(repository.path(QStringLiteral(".git/") + QLatin1String(marker)));
+    repository.write(QStringLiteral("new one.txt"), "1\n");
+    repository.write(QStringLiteral("new two.txt"), "2\n");
     GitWindowHarness harness(repository.root());
     ASSERT_TRUE(harness.idle());
     GitRepositoryHeader *header = harness.window->header();
@@ -467,7 +469,7 @@ TEST(GitToolsView, ConflictsWithoutAnOperationAreCountedInRed)
     EXPECT_TRUE(header->conflictsLabel()->isVisible());
     EXPECT_EQ(header->conflictsLabel()->text(), QStringLiteral("1 conflicts"));
     EXPECT_EQ(header->conflictsLabel()->color(), ColorPalette::rose);
-    EXPECT_EQ(header->changesLabel()->text(), QStringLiteral("1 changes"));
+    EXPECT_EQ(header->changesLabel()->text(), QStringLiteral("3 changes"));
 }
 
 TEST(GitToolsView, AFailureShowsTheGitAlertAndOkClearsIt)

@@ -341,7 +341,7 @@ TEST(GitWorkTreeCommands, DiscardRefusesAnUntrackedPathThatLeadsOutOfTheWorkTree
     EXPECT_EQ(fileBytes(outside), QByteArray("v"));
 }
 
-TEST(GitWorkTreeCommands, CloneTrimsItsSourceAndRefusesABlankOne)
+TEST(GitWorkTreeCommands, CloneTrimsItsSourceRefusesABlankOneAndRunsNoOptionItHolds)
 {
     GitRepositoryFixture source;
     source.write(QStringLiteral("a.txt"), "a\n");
@@ -354,6 +354,14 @@ TEST(GitWorkTreeCommands, CloneTrimsItsSourceAndRefusesABlankOne)
     awaitTask(GitCommands::clone(
         QStringLiteral("  ") + source.root() + QStringLiteral("\n"), tree.path(QStringLiteral("copy"))));
     EXPECT_EQ(tree.read(QStringLiteral("copy/a.txt")), QByteArray("a\n"));
+
+    // A source that reads as an option is only a name: git starts nothing it holds.
+    const QString optionLike
+        = QStringLiteral("--upload-pack=touch '%1'; git-upload-pack").arg(tree.path(QStringLiteral("ran")));
+    EXPECT_EQ(gitFailureOf(GitCommands::clone(optionLike, tree.path(QStringLiteral("option")))),
+        QStringLiteral("fatal: repository '%1' does not exist").arg(optionLike));
+    EXPECT_FALSE(tree.exists(QStringLiteral("ran")));
+    EXPECT_FALSE(tree.exists(QStringLiteral("option")));
 }
 
 TEST(GitWorkTreeCommands, InitializeAndAbort)
