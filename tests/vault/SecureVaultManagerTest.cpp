@@ -310,6 +310,8 @@ TEST_F(VaultTest, AMountFolderThatOthersMayWriteToOrOwnIsRefusedAndNothingIsMoun
             { "group-writable", runtime, vaults,
                 [&] { return folderWithMode(corvalent, 0700) && folderWithMode(vaults, 0770); } },
             { "open to others above it", runtime, corvalent, [&] { return folderWithMode(corvalent, 0755); } },
+            { "searchable by others only", runtime, vaults,
+                [&] { return folderWithMode(corvalent, 0700) && folderWithMode(vaults, 0701); } },
             { "a file", runtime, vaults,
                 [&] {
                     return folderWithMode(corvalent, 0700) && tree.writeFile(QStringLiteral("file")) != QString()

@@ -2,6 +2,7 @@
 #include "platform/AppPaths.h"
 #include "support/TestSupport.h"
 #include "vault/VaultError.h"
+#include "vault/VaultTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,6 +88,22 @@ TEST(VaultCommands, AMissingToolIsReportedAndLeavesNoFiles)
     } catch (const AppError &error) {
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("gocryptfs could not be started: "))) << error.what();
     }
+    EXPECT_EQ(leftOutputFiles(), QStringList());
+}
+
+TEST(VaultCommands, AVaultGocryptfsCannotInitializeLeavesNoFolder)
+{
+    CORVALENT_REQUIRE_VAULTS();
+    TempTree tree;
+    // gocryptfs takes no empty password; the vault's folder was made before it said so.
+    try {
+        VaultCommands::createVault(QStringLiteral("Refused"), tree.path(), QString());
+        ADD_FAILURE() << "made a vault without a password";
+    } catch (const VaultError &error) {
+        EXPECT_EQ(error.kind(), VaultError::Kind::commandFailed);
+        EXPECT_TRUE(error.message().contains(QStringLiteral("empty"))) << error.what();
+    }
+    EXPECT_EQ(entryNames(tree.path()), QStringList());
     EXPECT_EQ(leftOutputFiles(), QStringList());
 }
 
