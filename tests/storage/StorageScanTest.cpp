@@ -138,16 +138,40 @@ TEST(StorageScan, LinksAddNothingAndHardLinksCountOnce)
         ASSERT_EQ(::link(QFile::encodeName(original).constData(),
                       QFile::encodeName(tree.path(QLatin1String(name))).constData()),
             0);
+    // Two names of one file, the fewest links there are.
+    const QString paired = tree.writeFile(QStringLiteral("one/pair.bin"), QByteArray(300, 'p'));
+    ASSERT_EQ(::link(QFile::encodeName(paired).constData(),
+                  QFile::encodeName(tree.path(QStringLiteral("two/pair.bin"))).constData()),
+        0);
     tree.writeFile(QStringLiteral("two/own.txt"), QByteArray(7, 'o'));
 
     const StorageScanResult result = scan(tree.path());
-    EXPECT_EQ(result.fileCount, 2);
-    EXPECT_EQ(result.logicalBytes, 40007);
+    EXPECT_EQ(result.fileCount, 3);
+    EXPECT_EQ(result.logicalBytes, 40307);
     const auto [bytes, allocated] = findSums(tree.path());
     EXPECT_EQ(result.logicalBytes, bytes);
     EXPECT_EQ(result.allocatedBytes, allocated);
     EXPECT_EQ(result.folderCount, 2);
     EXPECT_FALSE(folderPaths(result).contains(tree.path(QStringLiteral("to-big"))));
+}
+
+// What the volume holds and what the user may still write there, as df says: the blocks kept for
+// root are not the user's.
+TEST(StorageScan, TheVolumeFiguresAreDfsSizeAndAvailable)
+{
+    CORVALENT_REQUIRE_ROOT();
+    LoopMount volume(QStringLiteral("scanned"), 50);
+    ASSERT_TRUE(volume.ready() && volume.mount());
+    const StorageScanResult result = scan(volume.path());
+    QByteArray output;
+    ASSERT_EQ(runTool(QStringLiteral("df"),
+                  { QStringLiteral("--output=size,avail"), QStringLiteral("-B1"), volume.path() }, {}, &output),
+        0);
+    const QStringList figures
+        = QString::fromUtf8(output).split(QLatin1Char('\n')).value(1).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(figures.size(), 2) << output.constData();
+    EXPECT_EQ(result.volumeTotalBytes, figures[0].toLongLong());
+    EXPECT_EQ(result.volumeAvailableBytes, figures[1].toLongLong());
 }
 
 TEST(StorageScan, HiddenItemsAreLeftOutOnlyWhenAskedAndDoNotCountAsUnreadable)
