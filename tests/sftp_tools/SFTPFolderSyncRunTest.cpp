@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -65,6 +66,12 @@ TEST_F(SFTPSyncTest, SkipRuleCopiesOnlyWhatIsMissingAndTheCompareAfterShowsItSam
     // The copy kept the server's time, so the compare after the run finds it the same.
     EXPECT_EQ(stateOf("sub/new.txt"), "Same");
     EXPECT_EQ(stateOf("one.txt"), "Changed");
+
+    // Up, too, a changed file stays as it is on the other side; one skipped is said so.
+    model->setSelected({ "one.txt" });
+    EXPECT_EQ(sync(false, "skip"), "Synced 0 file(s), skipped 1");
+    EXPECT_EQ(changedPaths(remoteBefore, manifestOf(root)), QStringList());
+    EXPECT_EQ(readTestFile(root + "/one.txt"), "remote one, longer");
 }
 
 TEST_F(SFTPSyncTest, ReplaceEitherWayChangesOnlyTheCopiedFilesAndLeavesNoSidecar)
@@ -93,12 +100,15 @@ TEST_F(SFTPSyncTest, ReplaceEitherWayChangesOnlyTheCopiedFilesAndLeavesNoSidecar
     EXPECT_EQ(stateOf("down.txt"), "Same");
     EXPECT_EQ(stateOf(longName), "Same");
 
-    // Upload of a/b/up.txt makes a, then a/b, on the server.
+    // Upload of a/b/up.txt makes a, then a/b, on the server, and gives the copy the file's time.
+    setTime(localPath("a/b/up.txt"), 1'600'000'000);
+    compare();
     const auto remoteMiddle = manifestOf(root);
     EXPECT_EQ(sync(false, "replace"), "Synced 1 file(s)");
     EXPECT_EQ(changedFolders, QList<QUrl>()) << "an upload changes no local folder";
     EXPECT_EQ(changedPaths(remoteMiddle, manifestOf(root)), QStringList { "a/b/up.txt" });
     EXPECT_EQ(readTestFile(root + "/a/b/up.txt"), "goes up");
+    EXPECT_EQ(QFileInfo(root + "/a/b/up.txt").lastModified().toSecsSinceEpoch(), 1'600'000'000);
     EXPECT_EQ(stateOf("a/b/up.txt"), "Same");
     EXPECT_EQ(entryNames(local.path()).filter(".corvalent-"), QStringList());
     EXPECT_EQ(entryNames(root).filter(".corvalent-"), QStringList());
