@@ -142,8 +142,11 @@ TEST_F(SheetModelTest, LoadingAndClearingTheForm)
     EXPECT_EQ(orphan->title(), QStringLiteral("Edit SSH Connection"));
 }
 
-TEST_F(SheetModelTest, RemovalAsksFirstAndClearsTheFormOnlyForTheEditedProfile)
+TEST_F(SheetModelTest, RemovalAsksFirstForgetsThePasswordAndClearsTheFormOnlyForTheEditedProfile)
 {
+    QStringList forgottenPasswords;
+    store = std::make_unique<SavedSSHConnectionsStore>(
+        [&](const QString &sessionKey) { forgottenPasswords << sessionKey; });
     const SavedSSHConnection a = store->upsert(
         std::nullopt, QStringLiteral("a"), QStringLiteral("a"), 22, QStringLiteral("u"), {}, {}, false, false);
     const SavedSSHConnection b = store->upsert(
@@ -152,9 +155,11 @@ TEST_F(SheetModelTest, RemovalAsksFirstAndClearsTheFormOnlyForTheEditedProfile)
     model->requestRemoval(a);
     model->cancelRemoval();
     EXPECT_EQ(store->profiles().size(), 2);
+    EXPECT_EQ(forgottenPasswords, QStringList());
 
     model->requestRemoval(b);
     model->confirmRemoval();
+    EXPECT_EQ(forgottenPasswords, QStringList { QStringLiteral("u@b:22") });
     EXPECT_FALSE(model->pendingDeleteProfile());
     EXPECT_EQ(model->selectedProfileID(), a.id);
     EXPECT_EQ(model->address(), a.sftpAddress());

@@ -212,10 +212,13 @@ TEST_F(StoreTest, MostRecentlyConnectedFirstThenByNameWithNumbersByValue)
             QStringLiteral("Server 10") }));
     const QUuid server10 = store->profiles()[3].id;
     const QUuid beta = store->profiles()[1].id;
-    store->markConnected(server10);
+    // Server 10 the later, so that its place is not its name's.
     store->markConnected(beta);
+    const QDateTime betaConnected = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(waitUntil([&] { return QDateTime::currentDateTimeUtc() > betaConnected; }));
+    store->markConnected(server10);
     EXPECT_EQ(names(*store),
-        (QStringList { QStringLiteral("Beta"), QStringLiteral("Server 10"), QStringLiteral("alpha"),
+        (QStringList { QStringLiteral("Server 10"), QStringLiteral("Beta"), QStringLiteral("alpha"),
             QStringLiteral("Server 2") }));
     const QByteArray before = Settings::open().value(key).toByteArray();
     store->markConnected(QUuid::createUuid());
