@@ -333,4 +333,11 @@ TEST(ProcessViewerModel, VisibleProcessesSearchAndOrder)
     EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(listed, {}, pid)),
         QStringList({ "/usr/bin/alpha", "/usr/bin/Beta", "/bin/busy", "/other/alpha" }));
     EXPECT_TRUE(ProcessViewerModel::visibleProcesses(listed, QStringLiteral("nothing"), cpu).isEmpty());
+
+    QList<SystemProcess> holding = listed;
+    holding[0].memoryPercent = 2.5;
+    holding[2].memoryPercent = 7.0;
+    EXPECT_EQ(commands(ProcessViewerModel::visibleProcesses(holding, {}, memory)),
+        QStringList({ "/bin/busy", "/usr/bin/Beta", "/usr/bin/alpha", "/other/alpha" }))
+        << "most memory first; equal memory by name";
 }
