@@ -28,18 +28,27 @@ namespace {
 
 } // namespace
 
-QString installed(const char *name)
+QString installed(const char *name, const QString &programFolder)
 {
-    const QString beside = existingHelper(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(BuildInfo::helpersFromProgram), name);
-    return beside.isEmpty() ? existingHelper(QStringLiteral(CORVALENT_HELPERS_BUILD_DIR), name) : beside;
+    const QString beside
+        = existingHelper(programFolder + QLatin1Char('/') + QLatin1String(BuildInfo::helpersFromProgram), name);
+    if (!beside.isEmpty())
+        return beside;
+    // Only a program of the build tree itself falls back on the build tree's helpers: an
+    // installed one never runs whatever a build folder (perhaps in a shared temporary folder,
+    // perhaps gone and made again by another user) holds under that name.
+    const QString buildRoot = QFileInfo(QStringLiteral(CORVALENT_BUILD_ROOT)).canonicalFilePath();
+    const QString program = QFileInfo(programFolder).canonicalFilePath();
+    if (buildRoot.isEmpty() || !program.startsWith(buildRoot + QLatin1Char('/')))
+        return {};
+    return existingHelper(QStringLiteral(CORVALENT_HELPERS_BUILD_DIR), name);
 }
 
 Run::Run(const char *name, const QString &program, std::vector<QByteArray> arguments, const UniqueFd &input,
     Clock::time_point deadline)
     : m_deadline(deadline)
 {
-    const QString path = program.isEmpty() ? installed(name) : program;
+    const QString path = program.isEmpty() ? installed(name, QCoreApplication::applicationDirPath()) : program;
     if (path.isEmpty()) {
         failWith(Failure::unavailable, ENOENT);
         return;

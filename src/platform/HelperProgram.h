@@ -21,10 +21,11 @@ namespace HelperProgram {
 
 using Clock = std::chrono::steady_clock;
 
-// The program `name`: in the helpers' folder beside the application's program
-// ("../libexec/corvalent"), else in the build tree's (for the test programs and benchmarks);
+// The program `name` for the program whose folder is `programFolder` (the application's own):
+// in the helpers' folder beside it ("../libexec/corvalent"), else, for a program of the build
+// tree alone (the app run from it, the test programs, the benchmarks), in the build tree's;
 // empty when neither has it.
-QString installed(const char *name);
+QString installed(const char *name, const QString &programFolder);
 
 enum class Failure {
     none,
@@ -35,8 +36,8 @@ enum class Failure {
 
 class Run {
 public:
-    // Starts `program` (empty: `installed(name)`) with `arguments`, the file open as `input` as its
-    // standard input and nothing as its standard error.
+    // Starts `program` (empty: `installed(name)` for this application) with `arguments`, the file open as `input` as
+    // its standard input and nothing as its standard error.
     Run(const char *name, const QString &program, std::vector<QByteArray> arguments, const UniqueFd &input,
         Clock::time_point deadline);
     ~Run();

@@ -1,10 +1,13 @@
 // The drawing renderer's answer as the application reads it, from stand-in renderers that answer,
-// stall, die or lie about what they send. The real renderer's drawings are the thumbnail tests'.
+// stall, die or lie about what they send, and where the helper programs are found. The real
+// renderer's drawings are the thumbnail tests'.
 #include "platform/DrawingRenderer.h"
 #include "platform/FileAccess.h"
+#include "platform/HelperProgram.h"
 #include "platform/UniqueFd.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -66,4 +69,22 @@ TEST(DrawingRenderer, ARendererThatStallsDiesOrLiesIsEndedAndWaitedFor)
         std::chrono::steady_clock::now() + 2s, tree.path(QStringLiteral("missing/corvalent-drawing-renderer")));
     EXPECT_EQ(missing.outcome, DrawingRenderer::Outcome::unavailable);
     EXPECT_EQ(missing.error.toStdString(), "No such file or directory");
+}
+
+// The build tree's helpers serve the build tree's own programs; a program elsewhere with none
+// beside it has none, whatever a build folder holds.
+TEST(HelperProgram, OnlyAProgramOfTheBuildTreeFallsBackOnItsHelpers)
+{
+    const QString ownFolder = QCoreApplication::applicationDirPath();
+    const QString ofTheBuild = HelperProgram::installed("corvalent-drawing-renderer", ownFolder);
+    ASSERT_FALSE(ofTheBuild.isEmpty());
+    EXPECT_TRUE(ofTheBuild.endsWith(QStringLiteral("/libexec/corvalent/corvalent-drawing-renderer")));
+
+    TempTree tree;
+    const QString installedProgram = tree.makeFolder(QStringLiteral("prefix/bin"));
+    EXPECT_EQ(HelperProgram::installed("corvalent-drawing-renderer", installedProgram), QString());
+    // Beside an installed program, its own.
+    const QString helper = tree.writeFile(QStringLiteral("prefix/libexec/corvalent/corvalent-drawing-renderer"), "");
+    ASSERT_TRUE(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(HelperProgram::installed("corvalent-drawing-renderer", installedProgram), helper);
 }
