@@ -1,5 +1,7 @@
 #include "core/BrowsedArchives.h"
 
+#include "core/SFTPAddress.h"
+
 #include <QDir>
 #include <QList>
 
@@ -39,6 +41,19 @@ std::optional<Place> placeOf(const QUrl &location)
                 path.mid(each.workspacePath.size() + 1) };
     }
     return std::nullopt;
+}
+
+QUrl shownLocation(const QUrl &location)
+{
+    const std::optional<Place> place = placeOf(location);
+    if (!place)
+        return location;
+    return place->innerPath.isEmpty() ? place->archive : SFTPAddress::childLocation(place->archive, place->innerPath);
+}
+
+QString shownPath(const QUrl &location)
+{
+    return SFTPAddress::locationPath(shownLocation(location));
 }
 
 } // namespace BrowsedArchives

@@ -20,5 +20,12 @@ struct Place {
 void add(const QUrl &workspace, const QUrl &archive);
 // The browsed archive that holds the local location, if any.
 std::optional<Place> placeOf(const QUrl &location);
+// Where the user knows `location` to be: inside a browsed archive, the archive's own location
+// followed by the path inside it (a place on no disk, for reading and copying as text only); any
+// other location as it is.
+QUrl shownLocation(const QUrl &location);
+// The path of shownLocation(): a local path, a server's path, or inside a browsed archive the
+// archive's path followed by the path inside it. What the panes show and copy as a path.
+QString shownPath(const QUrl &location);
 
 } // namespace BrowsedArchives

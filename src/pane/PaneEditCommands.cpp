@@ -1,6 +1,7 @@
 // The edit commands of a pane: copy, cut, paste (items, images, web addresses) and copy of paths.
 #include "pane/PaneEditCommands.h"
 
+#include "core/BrowsedArchives.h"
 #include "core/ClipboardManager.h"
 #include "core/ProgressCenter.h"
 #include "operations/PasteFiles.h"
@@ -82,11 +83,13 @@ void PaneViewModel::paste()
 
 void PaneViewModel::copySelectedPaths()
 {
+    // Inside a browsed archive, the archive's path and the path inside it, as the status bar shows
+    // them: the private workspace the items were unpacked into is no place the user knows.
     QStringList paths;
     for (const FileItem &item : selectedItems())
-        paths << item.url().path();
+        paths << BrowsedArchives::shownPath(item.url());
     if (paths.isEmpty())
-        paths << m_currentURL.path();
+        paths << BrowsedArchives::shownPath(m_currentURL);
     QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
 }
 

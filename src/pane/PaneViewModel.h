@@ -399,7 +399,8 @@ public:
     void cutSelection();
     void paste();
     // The selected items' paths (the folder's own path when nothing is selected) as text, one per
-    // line; a remote item gives its path on the server.
+    // line; a remote item gives its path on the server, an item inside a browsed archive the
+    // archive's path followed by the path inside it.
     void copySelectedPaths();
     void pasteFromClipboard();
     void pasteFromPasteboard();

@@ -127,11 +127,7 @@ QString PanePathBar::title(const QUrl &component)
 
 QString PanePathBar::locationText(const QUrl &location)
 {
-    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(location)) {
-        const QString archive = StoredLocation::toText(place->archive);
-        return place->innerPath.isEmpty() ? archive : archive + QLatin1Char('/') + place->innerPath;
-    }
-    return StoredLocation::toText(location);
+    return StoredLocation::toText(BrowsedArchives::shownLocation(location));
 }
 
 void PanePathBar::rebuild()

@@ -6,7 +6,6 @@
 #include "commands/Commands.h"
 #include "core/BrowsedArchives.h"
 #include "core/ProgressCenter.h"
-#include "core/SFTPAddress.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/FilePaneView.h"
 
@@ -174,17 +173,8 @@ QString PaneStatusBar::displayedPath() const
     if (m_pane.showingThisPC())
         return tr("This PC");
     if (const std::optional<FileItem> selected = m_pane.firstSelectedItem())
-        return pathText(selected->url());
-    return pathText(m_pane.currentURL());
-}
-
-QString PaneStatusBar::pathText(const QUrl &location)
-{
-    if (const std::optional<BrowsedArchives::Place> place = BrowsedArchives::placeOf(location)) {
-        const QString archive = pathText(place->archive);
-        return place->innerPath.isEmpty() ? archive : archive + QLatin1Char('/') + place->innerPath;
-    }
-    return location.isLocalFile() ? location.toLocalFile() : SFTPAddress::serverPath(location);
+        return BrowsedArchives::shownPath(selected->url());
+    return BrowsedArchives::shownPath(m_pane.currentURL());
 }
 
 void PaneStatusBar::refresh()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QUrl>
 #include <QWidget>
 
 #include <chrono>
@@ -50,9 +49,6 @@ public:
     bool isPathCopied() const { return m_isPathCopied; }
     // The path the bar shows, before eliding.
     QString displayedPath() const;
-    // How the bar writes a location: a local path, a server's path, and inside a browsed archive
-    // the archive's own path followed by the path inside it (never its workspace's).
-    static QString pathText(const QUrl &location);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

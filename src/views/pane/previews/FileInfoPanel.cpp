@@ -4,6 +4,7 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "core/BrowsedArchives.h"
 #include "core/FileTag.h"
 #include "core/FileTagStore.h"
 #include "core/SFTPAddress.h"
@@ -375,12 +376,13 @@ void FileInfoPanel::buildItemFace(const FileItem &item)
     addRow(tr("Modified"), dateText(item.dateModified));
     if (const std::optional<QString> permissions = item.remotePermissionsText())
         addRow(tr("Permissions"), *permissions);
-    const QString path = item.path();
+    // Inside a browsed archive the archive names the place, never its private workspace.
+    const QString path = BrowsedArchives::shownPath(item.url());
     addRow(tr("Where"), PathNames::parent(path));
     addRow(tr("Path"), path);
     if (item.isSymbolicLink) {
-        const QString target = item.symlinkTargetPath();
-        addRow(tr("Link Target"), target.isEmpty() ? tr("Unavailable") : target);
+        const std::optional<QUrl> target = item.symlinkTargetURL();
+        addRow(tr("Link Target"), target ? BrowsedArchives::shownPath(*target) : tr("Unavailable"));
         addRow(tr("Link State"), item.symlinkTargetExists ? tr("Available") : tr("Broken"));
     }
     if (browsable && !remote)

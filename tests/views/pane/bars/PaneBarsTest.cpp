@@ -15,7 +15,9 @@
 #include "support/GVfsSFTPMount.h"
 #include "support/TextContrast.h"
 #include "views/pane/FilePaneView.h"
+#include "views/pane/PaneDrops.h"
 #include "views/pane/bars/PaneNavigationRow.h"
+#include "views/pane/previews/FileInfoPanel.h"
 #include "views/window/SidebarModel.h"
 #include "views/window/TabStripView.h"
 
@@ -28,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -213,6 +216,52 @@ TEST(PanePathBar, UpFromABrowsedArchiveLeadsBesideItAndTheStatusBarNamesTheArchi
     for (const QUrl &place : shell.recents.locations() + shell.recents.frequentLocations())
         EXPECT_FALSE(place.toLocalFile().startsWith(privateBase)) << place.toString().toStdString();
     EXPECT_EQ(shell.recents.locations().value(1), fileURL(archive));
+}
+
+// Whatever the pane shows or copies as a path names the archive and the path inside it, for an
+// item, a link's target and the folder; a drag still carries the unpacked file, which another
+// program can open.
+TEST(PaneBars, InsideABrowsedArchiveCopiedAndShownPathsNameTheArchive)
+{
+    BarsShell shell;
+    const QString folder = shell.tree.path(QStringLiteral("top/Ünïcode folder"));
+    shell.tree.writeFile(QStringLiteral("src/docs/readme.txt"), "r");
+    shell.tree.makeLink(QStringLiteral("src/docs/latest"), QStringLiteral("readme.txt"));
+    const QString archive = folder + QStringLiteral("/tool-1.2.tar.gz");
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"), { QStringLiteral("-czf"), archive, QStringLiteral("docs") },
+                  shell.tree.path(QStringLiteral("src"))),
+        0);
+    PaneViewModel &pane = shell.left();
+    browseArchive(pane, fileURL(archive), QStringLiteral("tool-1.2.tar.gz"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() != fileURL(folder) && pane.items().size() == 1; }, 60000));
+    const QString docs = pane.currentURL().toLocalFile() + QStringLiteral("/docs");
+    pane.navigate(fileURL(docs));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(docs) && pane.items().size() == 2; }));
+    const QUrl readme = fileURL(docs + QStringLiteral("/readme.txt"));
+
+    QToolButton *copyPath = shell.view->statusBar()->copyPathButton();
+    pane.setSelection({ readme, fileURL(docs + QStringLiteral("/latest")) });
+    copyPath->click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+        archive + QStringLiteral("/docs/latest\n") + archive + QStringLiteral("/docs/readme.txt"));
+    pane.setSelection({});
+    copyPath->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), archive + QStringLiteral("/docs"));
+
+    pane.setShowInfoPanel(true);
+    const FileInfoPanel &info = *shell.view->infoPanel();
+    pane.setSelection({ readme });
+    ASSERT_TRUE(waitUntil([&] { return info.rowValue(QStringLiteral("Path")).has_value(); }));
+    EXPECT_EQ(info.rowValue(QStringLiteral("Path")), archive + QStringLiteral("/docs/readme.txt"));
+    EXPECT_EQ(info.rowValue(QStringLiteral("Where")), archive + QStringLiteral("/docs"));
+    pane.setSelection({ fileURL(docs + QStringLiteral("/latest")) });
+    ASSERT_TRUE(waitUntil([&] { return info.rowValue(QStringLiteral("Link Target")).has_value(); }));
+    EXPECT_EQ(info.rowValue(QStringLiteral("Link Target")), archive + QStringLiteral("/docs/readme.txt"));
+
+    pane.setSelection({ readme });
+    const std::unique_ptr<QMimeData> drag(PaneDrops::dragData(*pane.firstSelectedItem()));
+    ASSERT_EQ(drag->urls(), QList<QUrl> { readme });
+    EXPECT_EQ(fileBytes(readme.toLocalFile()), QByteArray("r"));
 }
 
 // A folder on a GVfs mount is shown under GIO's name for the mount ("alice on example.org"), never
