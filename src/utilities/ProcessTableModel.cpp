@@ -1,5 +1,7 @@
 #include "utilities/ProcessTableModel.h"
 
+#include "app/PlainToolTip.h"
+
 #include <QFontDatabase>
 
 void ProcessTableModel::setProcesses(QList<SystemProcess> processes)
@@ -27,7 +29,7 @@ QVariant ProcessTableModel::data(const QModelIndex &index, int role) const
     if (role == commandRole)
         return row.command;
     if (role == Qt::ToolTipRole && index.column() == process)
-        return row.command;
+        return plainToolTip(row.command);
     if (role == Qt::TextAlignmentRole && index.column() != process && index.column() != user && index.column() != state)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::FontRole

@@ -1,6 +1,7 @@
 #include "utilities/ProcessViewerModel.h"
 #include "MadeProcTree.h"
 #include "support/TestSupport.h"
+#include "support/ToolTipText.h"
 #include "utilities/ProcessReader.h"
 #include "utilities/ProcessTableModel.h"
 
@@ -195,7 +196,7 @@ TEST(ProcessReader, ControlCharactersInANameAreShownEscaped)
     rows.setProcesses({ process });
     EXPECT_EQ(rows.index(0, ProcessTableModel::process).data().toString(), process.displayName());
     EXPECT_EQ(rows.index(0, ProcessTableModel::process).data(ProcessTableModel::commandRole).toString(), shown);
-    EXPECT_EQ(rows.index(0, ProcessTableModel::process).data(Qt::ToolTipRole).toString(), shown);
+    EXPECT_EQ(toolTipAsRead(rows.index(0, ProcessTableModel::process).data(Qt::ToolTipRole).toString()), shown);
 }
 
 TEST(ProcessReader, KernelTasksAndShortCommandsGetTheirNameInBrackets)

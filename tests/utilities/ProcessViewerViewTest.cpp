@@ -7,6 +7,7 @@
 #include "settings/KeyboardShortcutManager.h"
 #include "support/PaintedText.h"
 #include "support/TestSupport.h"
+#include "support/ToolTipText.h"
 #include "views/window/CommandPaletteView.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -131,6 +133,30 @@ TEST(ProcessViewerView, EachColumnShowsItsOwnFigure)
         row << paintedTexts(*table, table->model()->index(0, column)).join(QLatin1Char(' '));
     EXPECT_EQ(
         row, QStringList({ "made-up /usr/bin/made-up", "4242", "root", "25.0%", "3.0%", "Sleeping", "1-00:00:00" }));
+}
+
+// A process's path comes from whoever named its program: a tooltip that looks like markup still
+// reads as its characters.
+TEST(ProcessViewerView, TheTooltipOfAProcessNamedWithMarkupReadsAsItsPath)
+{
+    TempTree tree;
+    const QString program = tree.makeFolder(QStringLiteral("<b>bold")) + QStringLiteral("/sleep");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/sleep"), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QProcess sleeper;
+    sleeper.start(program, { QStringLiteral("600") });
+    ASSERT_TRUE(sleeper.waitForStarted());
+
+    ProcessViewerView view;
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !view.model().isRefreshing(); }));
+    auto *table = view.findChild<QTreeView *>(QStringLiteral("processTable"));
+    const int row = rowOfPid(table, sleeper.processId());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(table->model()->index(row, 0).data().toString(), QStringLiteral("sleep"));
+    EXPECT_EQ(toolTipAsRead(table->model()->index(row, 0).data(Qt::ToolTipRole).toString()), program);
+    sleeper.kill();
+    sleeper.waitForFinished();
 }
 
 namespace {
