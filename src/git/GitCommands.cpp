@@ -149,6 +149,12 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
     return ChildProcess::waitForExit(pid);
 }
 
+[[noreturn]] void throwGitFailure(const QString &output)
+{
+    const QString message = output.trimmed();
+    throw GitCommandError(message.isEmpty() ? GitCommands::tr("Git command failed.") : message);
+}
+
 } // namespace
 
 QString GitCommands::executable()
@@ -197,10 +203,22 @@ QString GitCommands::run(const QStringList &arguments, Caller caller, const QLis
     const std::optional<QByteArray> &input)
 {
     Outcome outcome = execute(arguments, caller, overrides, input);
-    if (outcome.exitCode != 0) {
-        const QString message = outcome.output.trimmed();
-        throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
-    }
+    if (outcome.exitCode != 0)
+        throwGitFailure(outcome.output);
+    return std::move(outcome.output);
+}
+
+GitCommands::Outcome GitCommands::executeForPaths(const QStringList &arguments, Caller caller)
+{
+    const ByteOutcome bytes = executeForBytes(arguments, caller, {}, std::nullopt);
+    return { bytes.exitCode, NativeNames::decode(bytes.output) };
+}
+
+QString GitCommands::runForPaths(const QStringList &arguments, Caller caller)
+{
+    Outcome outcome = executeForPaths(arguments, caller);
+    if (outcome.exitCode != 0)
+        throwGitFailure(NativeNames::displayed(outcome.output));
     return std::move(outcome.output);
 }
 
@@ -208,10 +226,8 @@ void GitCommands::runReadingOutput(const QStringList &arguments, Caller caller,
     const QList<GitConfigOverride> &overrides, const std::function<void(QByteArrayView)> &read)
 {
     const ByteOutcome outcome = executeForBytes(arguments, caller, overrides, std::nullopt, read);
-    if (outcome.exitCode != 0) {
-        const QString message = QString::fromUtf8(outcome.output).trimmed();
-        throw GitCommandError(message.isEmpty() ? tr("Git command failed.") : message);
-    }
+    if (outcome.exitCode != 0)
+        throwGitFailure(QString::fromUtf8(outcome.output));
 }
 
 QCoro::Task<QString> GitCommands::runInBackground(const QStringList &arguments)
@@ -248,7 +264,7 @@ QList<std::optional<QString>> GitCommands::gitPaths(const QStringList &names, co
     QList<std::optional<QString>> locations(names.size());
     QString output;
     try {
-        output = withoutTrailingNewline(run(arguments, Caller::Automatic));
+        output = withoutTrailingNewline(runForPaths(arguments, Caller::Automatic));
     } catch (const AppError &) {
         return locations;
     }

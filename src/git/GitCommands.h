@@ -55,6 +55,10 @@ public:
     // a successful run is returned untrimmed.
     static QString run(const QStringList &arguments, Caller caller = Caller::User,
         const QList<GitConfigOverride> &overrides = {}, const std::optional<QByteArray> &input = std::nullopt);
+    // As execute() and run(), the output decoded as path texts (NativeNames::decode): git writes
+    // paths as the file system's bytes, and a folder's name need not be UTF-8.
+    static Outcome executeForPaths(const QStringList &arguments, Caller caller = Caller::User);
+    static QString runForPaths(const QStringList &arguments, Caller caller = Caller::User);
     // As run(), the output handed undecoded to `read` piece by piece as git writes it, so that a
     // long output is parsed while git still runs. A failure's message is the output's last 16 KiB.
     static void runReadingOutput(const QStringList &arguments, Caller caller, const QList<GitConfigOverride> &overrides,

@@ -1,10 +1,10 @@
 #include "git/GitFilterDrivers.h"
 
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 
 #include <QByteArrayView>
 #include <QDir>
-#include <QFile>
 #include <QSet>
 
 #include <cerrno>
@@ -25,7 +25,7 @@ enum class ReadResult { read, missing, failed };
 ReadResult readFile(const QString &path, QByteArray &contents)
 {
     // Non-blocking so that a FIFO in the way cannot hold the read up; only regular files count.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = ::open(NativeNames::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
     struct stat info { };
@@ -117,7 +117,7 @@ std::optional<QString> gitFileTarget(const QString &gitFile, const QString &hold
     QByteArray contents;
     if (readFile(gitFile, contents) != ReadResult::read || !contents.startsWith("gitdir: "))
         return std::nullopt;
-    const QString target = QFile::decodeName(contents.mid(8).trimmed());
+    const QString target = NativeNames::decode(contents.mid(8).trimmed());
     if (target.isEmpty())
         return std::nullopt;
     return QDir::cleanPath(QDir(holder).filePath(target));
@@ -142,7 +142,7 @@ std::optional<QStringList> configurationFiles(const QString &folder)
     for (QString dir = QDir::cleanPath(folder);; dir = PathNames::parent(dir)) {
         const QString dotGit = PathNames::child(dir, QStringLiteral(".git"));
         struct stat info { };
-        if (::stat(QFile::encodeName(dotGit).constData(), &info) == 0) {
+        if (::stat(NativeNames::encode(dotGit).constData(), &info) == 0) {
             if (S_ISDIR(info.st_mode)) {
                 gitFolders << dotGit;
             } else {
@@ -154,7 +154,7 @@ std::optional<QStringList> configurationFiles(const QString &folder)
         } else if (errno != ENOENT && errno != ENOTDIR) {
             return std::nullopt;
         }
-        if (::stat(QFile::encodeName(PathNames::child(dir, QStringLiteral("HEAD"))).constData(), &info) == 0)
+        if (::stat(NativeNames::encode(PathNames::child(dir, QStringLiteral("HEAD"))).constData(), &info) == 0)
             gitFolders << dir;
         if (dir == QLatin1String("/") || dir.isEmpty())
             break;
@@ -167,7 +167,7 @@ std::optional<QStringList> configurationFiles(const QString &folder)
         if (result == ReadResult::failed)
             return std::nullopt;
         if (result == ReadResult::read) {
-            const QString commonFolder = QFile::decodeName(common.trimmed());
+            const QString commonFolder = NativeNames::decode(common.trimmed());
             files << QDir::cleanPath(QDir(gitFolder).filePath(commonFolder)) + QStringLiteral("/config");
         }
     }

@@ -1,9 +1,15 @@
 #include "git/GitIgnoreFile.h"
 
+#include "platform/AppError.h"
+#include "platform/NativeNames.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,10 +20,17 @@ const QString gitIgnorePurpose = QStringLiteral("gitignore");
 GitIgnoreRead readGitIgnoreFile(const QString &path)
 {
     GitIgnoreRead read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.exists())
-            read.failure = file.errorString();
+    // The work tree's folder is named by its bytes, which need not be UTF-8.
+    const int descriptor = ::open(NativeNames::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno != ENOENT)
+            read.failure = systemErrorText(errno);
+        return read;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        read.failure = file.errorString();
         return read;
     }
     // Taken before the first byte: a change while reading makes the version a later save refuses.

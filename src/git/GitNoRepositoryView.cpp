@@ -4,6 +4,7 @@
 #include "app/PlainToolTip.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
+#include "platform/NativeNames.h"
 #include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ void GitNoRepositoryView::resizeEvent(QResizeEvent *event)
 // The full path, never translated; at most two lines.
 void GitNoRepositoryView::showPath()
 {
-    const QString path = m_model.location().toLocalFile();
+    const QString path = NativeNames::displayed(m_model.location().toLocalFile());
     const int width = std::max(contentsRect().width() - 60, 80);
     m_path->setText(GitViewParts::twoLines(path, m_path->fontMetrics(), width));
     m_path->setToolTip(plainToolTip(path));

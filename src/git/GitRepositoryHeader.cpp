@@ -5,6 +5,7 @@
 #include "app/Symbols.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
+#include "platform/NativeNames.h"
 #include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -82,8 +83,9 @@ void GitRepositoryHeader::showSnapshot()
     m_ahead->setVisible(snapshot->aheadCount() > 0);
     m_behind->setText(QString::number(snapshot->behindCount()));
     m_behind->setVisible(snapshot->behindCount() > 0);
-    m_path->setFullText(snapshot->rootPath());
-    m_path->setToolTip(plainToolTip(snapshot->rootPath()));
+    const QString root = NativeNames::displayed(snapshot->rootPath());
+    m_path->setFullText(root);
+    m_path->setToolTip(plainToolTip(root));
 
     const qsizetype conflicts = snapshot->conflictedChanges().size();
     if (snapshot->operation())

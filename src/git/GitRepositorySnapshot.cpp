@@ -4,12 +4,14 @@
 #include "git/GitCommands.h"
 #include "git/GitPorcelainStatus.h"
 #include "platform/DetachedTask.h"
+#include "platform/NativeNames.h"
+#include "platform/SymbolicLinks.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <future>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,7 +39,7 @@ QString joined(const QString &folder, const QString &relative)
 std::optional<QString> tryRun(const QStringList &arguments)
 {
     try {
-        return GitCommands::run(arguments, Caller::Automatic);
+        return GitCommands::runForPaths(arguments, Caller::Automatic);
     } catch (const AppError &) {
         return std::nullopt;
     }
@@ -70,8 +72,9 @@ std::optional<GitRepositoryOperation> operationAt(const QList<std::optional<QStr
     for (qsizetype i = 0; i < markerLocations.size(); ++i) {
         if (!markerLocations[i])
             continue;
-        const QFileInfo marker(*markerLocations[i]);
-        if (marker.exists() || marker.isSymLink())
+        // Present even as a dangling link; the path is git's bytes, which need not be UTF-8.
+        struct stat marker { };
+        if (::lstat(NativeNames::encode(*markerLocations[i]).constData(), &marker) == 0)
             return operations[i];
     }
     return std::nullopt;
@@ -94,7 +97,7 @@ std::optional<WorkTreePlaces> readPlaces(const QString &folder)
               << QStringLiteral("HEAD");
     GitCommands::Outcome outcome;
     try {
-        outcome = GitCommands::execute(arguments, Caller::Automatic);
+        outcome = GitCommands::executeForPaths(arguments, Caller::Automatic);
     } catch (const AppError &) {
         return std::nullopt;
     }
@@ -135,8 +138,9 @@ std::optional<WorkTreePlaces> readPlaces(const QString &folder)
 // tree makes that impossible, the folder itself.
 std::optional<GitRepositorySnapshot::PathAlias> aliasFor(const QString &folder, const QString &rootPath)
 {
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (canonicalFolder.isEmpty() || canonicalFolder == folder)
+    // Resolved as git resolves the root; the names are bytes, which need not be UTF-8.
+    const QString canonicalFolder = SymbolicLinks::resolvedPath(folder);
+    if (canonicalFolder == folder)
         return std::nullopt;
     if (canonicalFolder == rootPath)
         return GitRepositorySnapshot::PathAlias { folder, rootPath };
@@ -146,7 +150,7 @@ std::optional<GitRepositorySnapshot::PathAlias> aliasFor(const QString &folder, 
             QString spelledRoot = folder.chopped(relative.size() + 1);
             if (spelledRoot.isEmpty())
                 spelledRoot = QStringLiteral("/");
-            if (spelledRoot != rootPath && QFileInfo(spelledRoot).canonicalFilePath() == rootPath)
+            if (spelledRoot != rootPath && SymbolicLinks::resolvedPath(spelledRoot) == rootPath)
                 return GitRepositorySnapshot::PathAlias { spelledRoot, rootPath };
         }
     }

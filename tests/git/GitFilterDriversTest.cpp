@@ -2,6 +2,7 @@
 
 #include "git/GitCommands.h"
 #include "git/GitFilterDrivers.h"
+#include "platform/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,21 @@ TEST(GitFilterDrivers, ReadsTheUserFilesAndEveryRepositoryOnTheWayUp)
     TempTree tree;
     tree.writeFile(QStringLiteral("broken/.git"), "not a git file\n");
     EXPECT_FALSE(GitFilterDrivers::declaredFor(tree.makeFolder(QStringLiteral("broken/sub"))).has_value());
+}
+
+// A work tree whose folder name is not UTF-8 is read by its bytes: its own filters are known, so
+// no read of its files can start them.
+TEST(GitFilterDrivers, AWorkTreeWhoseFolderIsNotUTF8DeclaresItsOwnFilters)
+{
+    GitRepositoryFixture repository(NativeNames::decode("odd-\xff"));
+    repository.git({ QStringLiteral("config"), QStringLiteral("filter.odd.clean"), QStringLiteral("x") });
+    repository.write(QStringLiteral("sub/file.txt"), "f");
+    for (const QString &folder : { repository.root(), repository.path(QStringLiteral("sub")) }) {
+        const auto drivers = GitFilterDrivers::declaredFor(folder);
+        ASSERT_TRUE(drivers.has_value());
+        EXPECT_TRUE(drivers->contains(QStringLiteral("odd"))) << drivers->join(' ').toStdString();
+        EXPECT_TRUE(driversOf(GitCommands::contentCommandOverrides(folder)).contains(QStringLiteral("odd")));
+    }
 }
 
 TEST(GitFilterDrivers, OverridesFallBackToGitWhenTheFilesAreUnclear)

@@ -2,20 +2,23 @@
 
 #include "git/GitFileChange.h"
 #include "platform/AppError.h"
+#include "platform/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 GitRepositoryFixture::GitRepositoryFixture(const QString &folderName)
-    : m_root(m_tree.makeFolder(folderName))
+    : m_root(m_tree.path(folderName))
 {
+    EXPECT_EQ(::mkdir(NativeNames::encode(m_root).constData(), 0755), 0) << std::strerror(errno);
     git({ QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main") });
 }
 
@@ -36,7 +39,12 @@ QByteArray GitRepositoryFixture::runGit(const QStringList &arguments, bool mayFa
     environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("test@example.org"));
     environment.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.isEmpty() ? m_root : folder);
+    // Entered by its bytes: QProcess would pass a folder name that is not UTF-8 through UTF-8.
+    const QByteArray directory = NativeNames::encode(folder.isEmpty() ? m_root : folder);
+    process.setChildProcessModifier([directory] {
+        if (::chdir(directory.constData()) != 0)
+            ::_exit(127);
+    });
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral("/usr/bin/git"), arguments);
@@ -51,8 +59,9 @@ QByteArray GitRepositoryFixture::runGit(const QStringList &arguments, bool mayFa
 
 void GitRepositoryFixture::writeNamedBytes(const QByteArray &relative, const QByteArray &contents)
 {
-    const QByteArray path = QFile::encodeName(m_root) + '/' + relative;
-    for (qsizetype slash = path.indexOf('/', m_root.size() + 1); slash >= 0; slash = path.indexOf('/', slash + 1))
+    const QByteArray root = NativeNames::encode(m_root);
+    const QByteArray path = root + '/' + relative;
+    for (qsizetype slash = path.indexOf('/', root.size() + 1); slash >= 0; slash = path.indexOf('/', slash + 1))
         ::mkdir(path.left(slash).constData(), 0755);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << path.toStdString();
@@ -64,7 +73,7 @@ void GitRepositoryFixture::writeNamedBytes(const QByteArray &relative, const QBy
 QByteArray GitRepositoryFixture::readNamedBytes(const QByteArray &relative) const
 {
     QFile file;
-    const int fd = ::open((QFile::encodeName(m_root) + '/' + relative).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open((NativeNames::encode(m_root) + '/' + relative).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return "(missing)";
     return file.readAll();
@@ -79,10 +88,7 @@ QByteArray GitRepositoryFixture::rawStatus() const
 
 void GitRepositoryFixture::write(const QString &relative, const QByteArray &contents)
 {
-    QFile file(path(relative));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
+    writeNamedBytes(NativeNames::encode(relative), contents);
 }
 
 void GitRepositoryFixture::commitAll(const QString &message)

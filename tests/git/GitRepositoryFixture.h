@@ -11,7 +11,8 @@
 // user or system configuration, so the host's settings cannot change what a test sees.
 class GitRepositoryFixture {
 public:
-    // `folderName` lets a test give the work tree an awkward name (spaces at the end, ...).
+    // `folderName` lets a test give the work tree an awkward name (spaces at the end, bytes that
+    // are not UTF-8 as NativeNames escapes, ...); the fixture reaches it by its bytes.
     explicit GitRepositoryFixture(const QString &folderName = QStringLiteral("repo"));
 
     QString root() const { return m_root; }

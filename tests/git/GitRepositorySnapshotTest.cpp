@@ -2,10 +2,13 @@
 
 #include "git/GitCommandError.h"
 #include "git/GitRepositorySnapshot.h"
+#include "platform/NativeNames.h"
 
 #include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -227,6 +230,39 @@ TEST(GitRepositorySnapshot, ALineBreakInTheRootStillGivesRootBranchAndOperation)
     const auto merging = GitRepositorySnapshot::read(repository.root());
     ASSERT_TRUE(merging.has_value());
     EXPECT_EQ(merging->operation(), GitRepositoryOperation::merge);
+}
+
+// A root whose name is not UTF-8 keeps git's bytes: the snapshot names the very folder, finds the
+// operation in progress, and answers for items spelled through it or through a link to it; also
+// when a line break in the name makes the root and the markers be asked one at a time.
+TEST(GitRepositorySnapshot, ARootThatIsNotUTF8KeepsItsBytes)
+{
+    for (const char *name : { "repo-\xff", "line\n\xfe" }) {
+        SCOPED_TRACE(QByteArray(name).toPercentEncoding().toStdString());
+        GitRepositoryFixture repository(NativeNames::decode(name));
+        repository.prepareConflict();
+        repository.write(QStringLiteral("new.txt"), "n");
+        const QString link = repository.tree().path(QStringLiteral("link"));
+        ASSERT_EQ(
+            ::symlink(NativeNames::encode(repository.root()).constData(), NativeNames::encode(link).constData()), 0);
+
+        const auto clean = GitRepositorySnapshot::read(repository.root());
+        ASSERT_TRUE(clean.has_value());
+        EXPECT_EQ(clean->rootPath(), repository.root());
+        EXPECT_EQ(clean->branch(), QStringLiteral("main"));
+        EXPECT_FALSE(clean->operation().has_value());
+        EXPECT_EQ(clean->changes(), (QList<GitFileChange> { change("new.txt", '?', '?') }));
+        EXPECT_EQ(pathFor(*clean, repository.path(QStringLiteral("new.txt"))), QStringLiteral("new.txt"));
+        const auto linked = GitRepositorySnapshot::read(link);
+        ASSERT_TRUE(linked.has_value());
+        EXPECT_EQ(linked->rootPath(), repository.root());
+        EXPECT_EQ(pathFor(*linked, link + QStringLiteral("/new.txt")), QStringLiteral("new.txt"));
+
+        repository.git({ QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("other") }, true);
+        const auto merging = GitRepositorySnapshot::read(repository.root());
+        ASSERT_TRUE(merging.has_value());
+        EXPECT_EQ(merging->operation(), GitRepositoryOperation::merge);
+    }
 }
 
 // Renames as git itself records them: `git mv` of a name with a space and of a file into another

@@ -4,6 +4,7 @@
 #include "app/PlainToolTip.h"
 #include "git/GitChangesTab.h"
 #include "git/GitCloneSheet.h"
+#include "git/GitIgnoreTab.h"
 #include "git/GitNoRepositoryView.h"
 #include "git/GitRepositoryHeader.h"
 #include "git/GitToolsModel.h"
@@ -16,6 +17,7 @@
 #include "views/pane/bars/PaneCommandBar.h"
 
 #include "support/MainWindowShell.h"
+#include "support/ToolTipText.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -32,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -207,6 +211,92 @@ TEST(GitChangesTab, NamesThatAreNotUTF8ShowTheirDiffAndSelectAllStagesAndCommits
     EXPECT_EQ(repository.rawStatus(), QByteArray());
     EXPECT_EQ(tab.list()->model()->rowCount(), 0);
     EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Odd names"));
+}
+
+// The work tree's own folder is named by bytes that are not UTF-8: git's root keeps them, so the
+// operation in progress is found and aborted, the changes stage and commit, and the .gitignore is
+// read and saved; the header shows U+FFFD where the byte is.
+TEST(GitToolsView, AWorkTreeWhoseFolderIsNotUTF8ListsStagesCommitsAndEditsItsGitIgnore)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository(NativeNames::decode("repo-\xff"));
+    repository.prepareConflict();
+    repository.write(QStringLiteral(".gitignore"), "*.o\n");
+    repository.commitAll(QStringLiteral("ignore objects"));
+    repository.git({ QStringLiteral("merge"), QStringLiteral("other") }, true);
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    ASSERT_TRUE(harness.window->showsRepository());
+    GitRepositoryHeader *header = harness.window->header();
+    const QString shownRoot = repository.tree().path(QStringLiteral("repo-\uFFFD"));
+    EXPECT_EQ(header->pathLabel()->fullText(), shownRoot);
+    EXPECT_EQ(toolTipAsRead(header->pathLabel()->toolTip()), shownRoot);
+    EXPECT_TRUE(header->operationButton()->isVisible());
+    EXPECT_EQ(header->operationButton()->text(), QStringLiteral("Merge in progress"));
+    EXPECT_EQ(harness.changes().list()->model()->rowCount(), 1);
+
+    header->operationButton()->click();
+    press(visibleBox(QStringLiteral("Abort the current Git operation?")), QStringLiteral("Abort Operation"));
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_FALSE(header->operationButton()->isVisible());
+    EXPECT_EQ(repository.readNamedBytes("shared.txt"), QByteArray("main\n"));
+
+    repository.write(QStringLiteral("shared.txt"), "edited\n");
+    repository.write(QStringLiteral("added.txt"), "added\n");
+    header->refreshButton()->click();
+    ASSERT_TRUE(harness.settled());
+    GitChangesTab &tab = harness.changes();
+    ASSERT_EQ(tab.list()->model()->rowCount(), 2);
+    tab.list()->setFocus();
+    QTest::keySequence(tab.list(), QKeySequence::SelectAll);
+    tab.stageButton()->click();
+    ASSERT_TRUE(harness.settled());
+    ASSERT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.rawStatus(), QByteArray("A  added.txt\0M  shared.txt\0", 27));
+    tab.commitMessageEdit()->setFocus();
+    QTest::keyClicks(tab.commitMessageEdit(), QStringLiteral("Odd root"));
+    tab.commitButton()->click();
+    ASSERT_TRUE(harness.settled());
+    ASSERT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.rawStatus(), QByteArray());
+    ASSERT_FALSE(harness.model().commits().isEmpty());
+    EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Odd root"));
+
+    harness.window->setSelectedTab(GitToolTab::ignore);
+    QPlainTextEdit *ignore = harness.window->ignoreTab()->editor();
+    EXPECT_EQ(ignore->toPlainText(), QStringLiteral("*.o\n"));
+    ignore->setFocus();
+    ignore->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ignore, QStringLiteral("build"));
+    harness.window->ignoreTab()->saveButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.readNamedBytes(".gitignore"), QByteArray("*.o\nbuild"));
+}
+
+// Outside a repository too the path reads U+FFFD where the byte is; Initialize makes the
+// repository in that very folder.
+TEST(GitToolsView, AFolderWhoseNameIsNotUTF8ShowsItsPathAndInitializesThere)
+{
+    TempTree tree;
+    const QString folder = tree.path(NativeNames::decode("plain-\xfe"));
+    ASSERT_EQ(::mkdir(NativeNames::encode(folder).constData(), 0755), 0);
+    GitWindowHarness harness(folder);
+    ASSERT_TRUE(harness.idle());
+    GitNoRepositoryView *empty = harness.window->noRepositoryView();
+    const QString shown = tree.path(QStringLiteral("plain-\uFFFD"));
+    EXPECT_EQ(empty->pathLabel()->text(), shown);
+    EXPECT_EQ(toolTipAsRead(empty->pathLabel()->toolTip()), shown);
+
+    empty->initializeButton()->click();
+    press(visibleBox(QStringLiteral("Initialize a Git repository here?")), QStringLiteral("Initialize Repository"));
+    ASSERT_TRUE(waitUntil([&] { return harness.window->showsRepository(); }));
+    ASSERT_TRUE(harness.idle());
+    struct stat gitFolder { };
+    ASSERT_EQ(::stat(NativeNames::encode(folder + QStringLiteral("/.git")).constData(), &gitFolder), 0);
+    EXPECT_TRUE(S_ISDIR(gitFolder.st_mode));
+    EXPECT_EQ(harness.window->header()->pathLabel()->fullText(), shown);
 }
 
 TEST(GitChangesTab, DiscardAsksFirstAndCancelKeepsEverything)
