@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QColor;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
