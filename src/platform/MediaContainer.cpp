@@ -89,12 +89,13 @@ bool startsAsAudioOrVideo(const UniqueFd &file)
     return head && (isVideoHead(*head) || isAudioHead(*head));
 }
 
-bool isPlayableFile(const QString &path)
+UniqueFd openPlayableFile(const QString &path)
 {
     try {
-        return startsAsAudioOrVideo(FileAccess::openForReading(path));
+        UniqueFd file = FileAccess::openForReading(path);
+        return startsAsAudioOrVideo(file) ? std::move(file) : UniqueFd();
     } catch (const AppError &) {
-        return false;
+        return {};
     }
 }
 

@@ -18,8 +18,10 @@ bool startsAsVideo(const UniqueFd &file);
 // AIFF, FLAC), after an ID3v2 tag when it starts with one: the tag is skipped by its stated size.
 bool startsAsAudioOrVideo(const UniqueFd &file);
 
-// The same for the local regular file `path`; false when it cannot be opened or read. Blocking:
-// run it on the thread pool.
-bool isPlayableFile(const QString &path);
+// The local regular file `path` opened, when it starts as startsAsAudioOrVideo() asks; an invalid
+// descriptor when it does not, or cannot be opened or read. A player is given the descriptor's path
+// (FileAccess::pathOfOpenFile), so it plays the file that was checked, never one put at `path`
+// since. Blocking: run it on the thread pool.
+UniqueFd openPlayableFile(const QString &path);
 
 } // namespace MediaContainer

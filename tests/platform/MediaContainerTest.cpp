@@ -1,4 +1,5 @@
 #include "platform/MediaContainer.h"
+#include "platform/UniqueFd.h"
 
 #include "support/TestSupport.h"
 
@@ -33,7 +34,8 @@ TEST(MediaContainer, LooksPastAnID3TagAtWhatFollows)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MediaContainer::isPlayableFile(tree.writeFile(QLatin1String(c.name), c.contents)), c.playable);
+        EXPECT_EQ(
+            MediaContainer::openPlayableFile(tree.writeFile(QLatin1String(c.name), c.contents)).isValid(), c.playable);
     }
 
     // ffmpeg tags what it writes.
@@ -44,5 +46,5 @@ TEST(MediaContainer, LooksPastAnID3TagAtWhatFollows)
                       QStringLiteral("title=Song"), encoded }),
         0);
     ASSERT_TRUE(fileBytes(encoded).startsWith("ID3"));
-    EXPECT_TRUE(MediaContainer::isPlayableFile(encoded));
+    EXPECT_TRUE(MediaContainer::openPlayableFile(encoded).isValid());
 }

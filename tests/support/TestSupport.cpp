@@ -108,6 +108,15 @@ unsigned permissionBits(const QString &path)
     return info.st_mode & 07777;
 }
 
+bool isSameFile(const QString &first, const QString &second)
+{
+    struct stat one { };
+    struct stat other { };
+    return ::stat(QFile::encodeName(first).constData(), &one) == 0
+        && ::stat(QFile::encodeName(second).constData(), &other) == 0 && one.st_dev == other.st_dev
+        && one.st_ino == other.st_ino;
+}
+
 QStringList entryNames(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);

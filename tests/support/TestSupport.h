@@ -45,6 +45,10 @@ void layOutWorkAndOther(TempTree &tree);
 // The permission bits (07777) of `path` itself, a final link not followed; 0 when it is missing.
 unsigned permissionBits(const QString &path);
 
+// Whether both paths lead to one file (device and inode), links followed; false when either is
+// missing.
+bool isSameFile(const QString &first, const QString &second);
+
 // The names in `folder`, hidden ones included, in name order.
 QStringList entryNames(const QString &folder);
 

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,7 +188,7 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
     const FileItem second = FileItem::local(clip(tree, QStringLiteral("second.webm")));
     showChecked(preview, first);
     ASSERT_NE(preview.player(), nullptr);
-    EXPECT_EQ(preview.player()->source(), first.url());
+    EXPECT_TRUE(isSameFile(preview.player()->source().toLocalFile(), first.path()));
     EXPECT_NE(preview.player()->playbackState(), QMediaPlayer::PlayingState); // nothing starts by itself
     const QPointer<QMediaPlayer> previous = preview.player();
     previous->play();
@@ -194,7 +196,7 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
     showChecked(preview, second);
     ASSERT_NE(preview.player(), nullptr);
     EXPECT_NE(preview.player(), previous.data());
-    EXPECT_EQ(preview.player()->source(), second.url());
+    EXPECT_TRUE(isSameFile(preview.player()->source().toLocalFile(), second.path()));
     // The first file's player stops at once and goes with its face.
     EXPECT_TRUE(!previous || previous->playbackState() == QMediaPlayer::StoppedState);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -204,7 +206,7 @@ TEST(InlineFilePreview, PlayerFollowsTheItem)
     showChecked(preview, song);
     EXPECT_EQ(preview.face(), InlinePreviewFace::audio);
     ASSERT_NE(preview.player(), nullptr);
-    EXPECT_EQ(preview.player()->source(), song.url());
+    EXPECT_TRUE(isSameFile(preview.player()->source().toLocalFile(), song.path()));
     ASSERT_NE(preview.audioButton(), nullptr);
     EXPECT_EQ(preview.audioButton()->text(), QStringLiteral("Play Audio"));
 
@@ -248,8 +250,50 @@ TEST(InlineFilePreview, MediaNamedFilesOfOtherContentsAreNeverPlayed)
     const FileItem real = FileItem::local(clip(tree, QStringLiteral("real.mp4")));
     showChecked(preview, real);
     ASSERT_NE(preview.player(), nullptr);
-    EXPECT_EQ(preview.player()->source(), real.url());
+    EXPECT_TRUE(isSameFile(preview.player()->source().toLocalFile(), real.path()));
     EXPECT_EQ(preview.unavailableText(), QString());
+}
+
+// The player reads the very file whose first bytes were checked: a playlist put at the path since
+// never reaches it. A real song and a real film made by ffmpeg load, last as long as they were
+// made to and play to their end.
+TEST(InlineFilePreview, ThePlayerReadsTheFileThatWasChecked)
+{
+    TempTree tree;
+    const QString movie = tree.path(QStringLiteral("film.mp4"));
+    ASSERT_TRUE(encodeClip(movie, QStringLiteral("mjpeg")));
+    const struct {
+        QString path;
+        InlinePreviewFace face;
+        qint64 minimumMs, maximumMs;
+    } cases[] = {
+        { mediaFile(tree, QStringLiteral("song.mp3"), QStringLiteral("sine")), InlinePreviewFace::audio, 350, 600 },
+        { movie, InlinePreviewFace::video, 900, 1200 },
+    };
+    const QString playlist
+        = tree.writeFile(QStringLiteral("playlist"), "#EXTM3U\n#EXTINF:10,\nhttp://127.0.0.1:9/receipt.ts\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        InlineFilePreview preview;
+        preview.show();
+        showChecked(preview, FileItem::local(c.path));
+        EXPECT_EQ(preview.face(), c.face);
+        ASSERT_NE(preview.player(), nullptr);
+        const QString checked = c.path + QStringLiteral(".checked");
+        ASSERT_EQ(::link(QFile::encodeName(c.path).constData(), QFile::encodeName(checked).constData()), 0);
+        ASSERT_TRUE(QFile::copy(playlist, c.path + QStringLiteral(".new")));
+        ASSERT_EQ(::rename(QFile::encodeName(c.path + QStringLiteral(".new")).constData(),
+                      QFile::encodeName(c.path).constData()),
+            0);
+
+        EXPECT_TRUE(isSameFile(preview.player()->source().toLocalFile(), checked));
+        ASSERT_TRUE(waitUntil([&] { return preview.player()->mediaStatus() == QMediaPlayer::LoadedMedia; }));
+        EXPECT_GE(preview.player()->duration(), c.minimumMs);
+        EXPECT_LE(preview.player()->duration(), c.maximumMs);
+        preview.player()->play();
+        EXPECT_TRUE(waitUntil([&] { return preview.player()->mediaStatus() == QMediaPlayer::EndOfMedia; }));
+        EXPECT_GE(preview.player()->position(), c.minimumMs);
+    }
 }
 
 // An answer for an earlier item never builds a player for the current one.

@@ -8,6 +8,8 @@
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
 #include "platform/MediaContainer.h"
+#include "platform/UniqueFd.h"
+#include "views/pane/previews/CheckedMediaSource.h"
 #include "views/pane/previews/FilePreviewThumbnail.h"
 #include "views/window/TextStyle.h"
 
@@ -216,6 +218,7 @@ void InlineFilePreview::buildFace()
     m_unavailable = nullptr;
     m_thumbnail = nullptr;
     m_text.reset();
+    m_mediaFile.reset();
     ++m_faceToken;
 
     m_face = faceFor(m_item);
@@ -296,7 +299,7 @@ void InlineFilePreview::makePlayer(QWidget *face)
             if (player == m_player)
                 showUnplayable(reason);
         });
-    m_player->setSource(m_item.url());
+    setCheckedMediaSource(*m_player, m_mediaFile);
 }
 
 // The player's face goes, as a new item's would; a card says the file cannot be played.
@@ -416,10 +419,13 @@ QCoro::Task<> answerFor(QPointer<InlineFilePreview> preview, quint64 token, std:
         deliver(*preview, token, std::move(answer));
 }
 
-// Built outside the coroutine (see DetachedTask.h on GCC 12).
-std::function<bool()> playableCheck(const QString &path)
+// Built outside the coroutine (see DetachedTask.h on GCC 12). The file stays open for the player.
+std::function<std::shared_ptr<const UniqueFd>()> playableCheck(const QString &path)
 {
-    return [path] { return MediaContainer::isPlayableFile(path); };
+    return [path]() -> std::shared_ptr<const UniqueFd> {
+        UniqueFd file = MediaContainer::openPlayableFile(path);
+        return file.isValid() ? std::make_shared<const UniqueFd>(std::move(file)) : nullptr;
+    };
 }
 
 } // namespace
@@ -432,15 +438,18 @@ void InlineFilePreview::loadText()
 
 void InlineFilePreview::checkMedia()
 {
-    answerFor<bool>(this, m_faceToken, playableCheck(m_item.path()),
-        [](InlineFilePreview &preview, quint64 token, bool playable) { preview.showMedia(token, playable); });
+    answerFor<std::shared_ptr<const UniqueFd>>(this, m_faceToken, playableCheck(m_item.path()),
+        [](InlineFilePreview &preview, quint64 token, std::shared_ptr<const UniqueFd> file) {
+            preview.showMedia(token, std::move(file));
+        });
 }
 
-void InlineFilePreview::showMedia(quint64 token, bool playable)
+void InlineFilePreview::showMedia(quint64 token, std::shared_ptr<const UniqueFd> file)
 {
     if (token != m_faceToken)
         return; // an earlier item's answer
-    if (!playable)
+    m_mediaFile = std::move(file);
+    if (!m_mediaFile)
         replaceContent(buildUnavailable());
     else if (m_face == InlinePreviewFace::video)
         replaceContent(buildVideo());

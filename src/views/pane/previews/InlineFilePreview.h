@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class FilePreviewThumbnail;
@@ -11,6 +12,7 @@ class QAbstractButton;
 class QLabel;
 class QMediaPlayer;
 class QPlainTextEdit;
+class UniqueFd;
 
 // What the inline preview shows for an item, by its lower-case extension alone (never by its
 // contents), first match winning: the risk card for a flagged item; for local items the video
@@ -21,9 +23,10 @@ enum class InlinePreviewFace { riskCard, video, audio, text, thumbnail };
 // The small preview at the top of the info panel's single-item face.
 //
 // The face is rebuilt whenever the item's URL changes. A video or audio face first reads the file's
-// first bytes off the GUI thread and makes its player for that URL only when they are a known
-// audio or video container (the player finds the format by the contents, and a playlist under a
-// media name would have it fetch web addresses); any other file shows "Preview unavailable.".
+// first bytes off the GUI thread and makes its player only when they are a known audio or video
+// container (the player finds the format by the contents, and a playlist under a media name would
+// have it fetch web addresses), for the file it checked, still open (CheckedMediaSource.h); any
+// other file shows "Preview unavailable.".
 // The player never plays the previous file. The text face reads the head of
 // the file off the GUI thread; a read started for an earlier item is dropped when it arrives (a
 // request token), and until the new text is in the view shows "Loading preview…", never the
@@ -92,7 +95,7 @@ private:
     void loadText();
     void showText(quint64 token, const QString &text);
     void checkMedia();
-    void showMedia(quint64 token, bool playable);
+    void showMedia(quint64 token, std::shared_ptr<const UniqueFd> file);
     void replaceContent(QWidget *content);
 
     FileItem m_item;
@@ -107,4 +110,5 @@ private:
     FilePreviewThumbnail *m_thumbnail = nullptr;
     std::optional<QString> m_text;
     quint64 m_faceToken = 0; // drops what a read started for an earlier item delivers
+    std::shared_ptr<const UniqueFd> m_mediaFile; // the checked file of the video or audio face
 };

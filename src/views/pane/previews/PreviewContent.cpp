@@ -6,6 +6,7 @@
 #include "platform/HeifDecoder.h"
 #include "platform/MediaContainer.h"
 #include "platform/ThumbnailMaker.h"
+#include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,8 +168,9 @@ PreviewContent loadPreviewContent(const QString &path, QSize area)
     if (isMedia(type)) {
         // Named by its extension, played by its contents: a playlist under a video's name would
         // have the player fetch its addresses.
-        if (MediaContainer::isPlayableFile(path)) {
+        if (UniqueFd file = MediaContainer::openPlayableFile(path); file.isValid()) {
             content.face = PreviewFace::media;
+            content.mediaFile = std::make_shared<const UniqueFd>(std::move(file));
         } else {
             content.message = QCoreApplication::translate("PreviewContent", "This file cannot be played: %1")
                                   .arg(QCoreApplication::translate(

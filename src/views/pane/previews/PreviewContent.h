@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPdfDocument;
+class UniqueFd;
 
 // The faces of the preview window, by what a file holds.
 enum class PreviewFace {
@@ -30,6 +31,8 @@ struct PreviewContent {
     // The PDF, loaded with the rest and handed to the GUI thread; let go through deleteLater.
     std::shared_ptr<QPdfDocument> pdf;
     QString message; // why the file shows less than it holds; empty when nothing is missing
+    // The media face's file as checked, open, for the player to read (see CheckedMediaSource.h).
+    std::shared_ptr<const UniqueFd> mediaFile;
 };
 
 // Text beyond this is left out: a preview is a glance, and a large log would only cost memory.

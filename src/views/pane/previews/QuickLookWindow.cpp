@@ -2,6 +2,7 @@
 
 #include "platform/ByteCount.h"
 #include "platform/DetachedTask.h"
+#include "views/pane/previews/CheckedMediaSource.h"
 #include "views/pane/previews/WindowsFileIcon.h"
 
 #include <QAbstractScrollArea>
@@ -257,7 +258,7 @@ void QuickLookWindow::showMedia()
         });
     }
     m_mediaStatus->setText(m_content.item.name);
-    m_player->setSource(QUrl::fromLocalFile(m_content.item.location()));
+    setCheckedMediaSource(*m_player, m_content.mediaFile);
     m_faces->setCurrentWidget(m_mediaFace);
 }
 

@@ -10,6 +10,7 @@
 #include "pane/gallery/GalleryFixtures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QPainter>
@@ -19,7 +20,9 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +97,17 @@ QByteArray wavOfSilence()
     le32(dataBytes);
     wav.append(QByteArray(dataBytes, '\0'));
     return wav;
+}
+
+// Whether a descriptor of this process is open on the file at `path`.
+bool isOpenHere(const QString &path)
+{
+    const QString descriptors = QStringLiteral("/proc/self/fd");
+    for (const QString &name : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (isSameFile(descriptors + QLatin1Char('/') + name, path))
+            return true;
+    }
+    return false;
 }
 
 class QuickLookTest : public ::testing::Test {
@@ -288,7 +302,43 @@ TEST_F(QuickLookTest, OnlyAKnownContainerReachesThePlayer)
     EXPECT_EQ(preview(real).face, PreviewFace::media);
     const QList<QMediaPlayer *> players = window.findChildren<QMediaPlayer *>();
     ASSERT_EQ(players.size(), 1);
-    EXPECT_EQ(players.constFirst()->source(), QUrl::fromLocalFile(real));
+    EXPECT_TRUE(isSameFile(players.constFirst()->source().toLocalFile(), real));
+}
+
+// The player reads the very file whose first bytes were checked: a playlist put at the path since
+// never reaches it, and the film made by ffmpeg loads, lasts as long as it was made to and plays
+// to its end.
+TEST_F(QuickLookTest, ThePlayerReadsTheFileThatWasChecked)
+{
+    const QString film = tree.path(QStringLiteral("film.mp4"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/ffmpeg"),
+                  { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=10"), QStringLiteral("-t"),
+                      QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"), film }),
+        0);
+    window.show();
+    EXPECT_EQ(preview(film).face, PreviewFace::media);
+    const QList<QMediaPlayer *> players = window.findChildren<QMediaPlayer *>();
+    ASSERT_EQ(players.size(), 1);
+    QMediaPlayer &player = *players.constFirst();
+    const QString checked = tree.path(QStringLiteral("film.checked"));
+    ASSERT_EQ(::link(QFile::encodeName(film).constData(), QFile::encodeName(checked).constData()), 0);
+    const QString playlist
+        = tree.writeFile(QStringLiteral("playlist"), "#EXTM3U\n#EXTINF:10,\nhttp://127.0.0.1:9/receipt.ts\n");
+    ASSERT_EQ(::rename(QFile::encodeName(playlist).constData(), QFile::encodeName(film).constData()), 0);
+
+    EXPECT_TRUE(isSameFile(player.source().toLocalFile(), checked));
+    ASSERT_TRUE(waitUntil([&] { return player.mediaStatus() == QMediaPlayer::LoadedMedia; }));
+    EXPECT_GE(player.duration(), 900);
+    EXPECT_LE(player.duration(), 1200);
+    player.play();
+    EXPECT_TRUE(waitUntil([&] { return player.mediaStatus() == QMediaPlayer::EndOfMedia; }));
+    EXPECT_GE(player.position(), 900);
+
+    // Once the window shows another file, nothing holds the film open any more.
+    EXPECT_TRUE(isOpenHere(checked));
+    preview(tree.writeFile(QStringLiteral("notes.txt"), "notes"));
+    EXPECT_TRUE(waitUntil([&] { return !isOpenHere(checked); }));
 }
 
 TEST_F(QuickLookTest, APaneRefusesRiskyItemsAndTogglesLocalOnes)
