@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
+#include "app/PlainToolTip.h"
 #include "app/ThemeManager.h"
 #include "inspect/FileCompareHexView.h"
 #include "inspect/FileCompareSummary.h"
@@ -125,7 +126,7 @@ QWidget *FileCompareView::makeFileHeader(bool left, QWidget *parent)
 {
     const FileItem &item = left ? m_model.leftItem() : m_model.rightItem();
     auto *header = new QWidget(parent);
-    header->setToolTip(item.isLocal() ? item.path() : item.url().toDisplayString());
+    header->setToolTip(plainToolTip(item.isLocal() ? item.path() : item.url().toDisplayString()));
     auto *lines = new QVBoxLayout(header);
     lines->setContentsMargins(16, 0, 16, 0);
     lines->setSpacing(3);

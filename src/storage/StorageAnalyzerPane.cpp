@@ -1,6 +1,7 @@
 #include "storage/StorageAnalyzerPane.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "platform/PathNames.h"
 #include "storage/StorageAnalyzerModel.h"
@@ -151,7 +152,7 @@ StorageItemRow::StorageItemRow(const StorageScanItem &item, const QUrl &root, qi
     size->setFixedWidth(86);
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(size);
-    setToolTip(path);
+    setToolTip(plainToolTip(path));
     // Never squeezed below its two lines: a long overview scrolls instead.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -1,6 +1,7 @@
 #include "utilities/NetworkBrowserView.h"
 
 #include "app/ColorPalette.h"
+#include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -96,7 +97,7 @@ QLabel *monoLine(const QString &text, QWidget *parent)
     label->setFont(mono);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setText(QFontMetrics(mono).elidedText(text, Qt::ElideMiddle, 420));
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     return label;
 }
 

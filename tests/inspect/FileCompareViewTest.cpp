@@ -8,6 +8,7 @@
 
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
+#include "support/ToolTipText.h"
 
 #include "InspectTestSupport.h"
 
@@ -580,4 +581,19 @@ TEST(FileCompareView, ARemoteFileComparesWithALocalOneAndIsNeverWritten)
     QDirIterator copies(QDir::tempPath(), { rightName }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     EXPECT_FALSE(copies.hasNext()) << copies.next().toStdString();
     awaitTask(manager.disconnect(request.sessionKey()));
+}
+
+// A file's header names it as written, even when its path looks like markup.
+TEST(FileCompareView, AHeaderNamesItsFileAsWrittenEvenWhenItLooksLikeMarkup)
+{
+    TempTree tree;
+    const QString left = tree.writeFile(QStringLiteral("<b>one</b>/notes.txt"), "a\n");
+    const QString right = tree.writeFile(QStringLiteral("two/notes.txt"), "b\n");
+    CompareSheet open(left, right);
+    ASSERT_TRUE(open.compared());
+    QWidget *header = open.sheet->findChild<QLabel *>(QStringLiteral("leftName"));
+    while (header && header->toolTip().isEmpty())
+        header = header->parentWidget();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(toolTipAsRead(header->toolTip()), left);
 }

@@ -19,6 +19,7 @@
 #include "support/MainWindowShell.h"
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
+#include "support/ToolTipText.h"
 #include "support/UnprivilegedUser.h"
 
 #include <QApplication>
@@ -183,6 +184,11 @@ TEST(StorageItemRow, RelativePathsAndTheActionsOfARow)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     folder.copyPath();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/data/sub"));
+
+    // A name from the disk reads as written, never as markup.
+    const QString marked = QStringLiteral("/data/<b>bold</b> <img src=\"x.png\">");
+    const StorageItemRow named({ fileURL(marked), 10, 4096, true }, fileURL(QStringLiteral("/data")), 4096, actions);
+    EXPECT_EQ(toolTipAsRead(named.toolTip()), marked);
 }
 
 TEST(ArchiveInspectorPane, EmptyStateThenAnUnsafeEntryMarkedAndTheFilterCount)
