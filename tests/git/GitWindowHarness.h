@@ -5,16 +5,14 @@
 #include "git/GitChangesTab.h"
 #include "git/GitToolsModel.h"
 #include "git/GitToolsView.h"
+#include "support/PaintedText.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QListView>
 #include <QMessageBox>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QPointer>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -69,58 +67,13 @@ struct GitWindowHarness {
 // the user reads on that row.
 inline QStringList drawnTexts(QListView *list, const QString &key)
 {
-    // Records the text items it is given and draws nothing else.
-    class TextRecorder : public QPaintEngine {
-    public:
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override { }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
-        void drawPath(const QPainterPath &) override { }
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-        Type type() const override { return User; }
-        QStringList texts;
-    };
-    class RecordingDevice : public QPaintDevice {
-    public:
-        QPaintEngine *paintEngine() const override { return &recorder; }
-        int metric(PaintDeviceMetric metric) const override
-        {
-            switch (metric) {
-            case PdmDepth:
-                return 32;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return int(devicePixelRatioFScale());
-            default:
-                return 4000;
-            }
-        }
-        mutable TextRecorder recorder;
-    };
-
     const QModelIndexList found
         = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, key, 1, Qt::MatchExactly);
     if (found.size() != 1) {
         ADD_FAILURE() << "no row " << key.toStdString();
         return {};
     }
-    QStyleOptionViewItem option;
-    option.initFrom(list->viewport());
-    option.widget = list;
-    option.rect = list->visualRect(found.first());
-    RecordingDevice device;
-    QPainter painter(&device);
-    list->itemDelegate()->paint(&painter, option, found.first());
-    painter.end();
-    return device.recorder.texts;
+    return paintedTexts(*list, found.first());
 }
 
 inline QMessageBox *visibleBox(const QString &title)

@@ -2,9 +2,11 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionViewItem>
 #include <QWidget>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-// Keeps the text of every run drawn and draws nothing else.
+// Keeps every run of text and every picture drawn, with its colour and place, and draws nothing.
 class TextRecordingEngine : public QPaintEngine {
 public:
     TextRecordingEngine()
@@ -22,9 +24,19 @@ public:
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override { }
-    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { }
+    void drawTextItem(const QPointF &point, const QTextItem &item) override
+    {
+        const QRectF box(point.x(), point.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        content.runs.append({ item.text(), state->pen().color(), item.font(), state->transform().mapRect(box) });
+    }
+    void drawPixmap(const QRectF &area, const QPixmap &pixmap, const QRectF &source) override
+    {
+        drawImage(area, pixmap.toImage(), source, Qt::AutoColor);
+    }
+    void drawImage(const QRectF &area, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
+    {
+        content.pictures.append({ image.copy(source.toAlignedRect()), state->transform().mapRect(area) });
+    }
     void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { }
     void drawPath(const QPainterPath &) override { }
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
@@ -39,7 +51,7 @@ public:
     void drawPoints(const QPoint *, int) override { }
     Type type() const override { return QPaintEngine::User; }
 
-    QStringList texts;
+    PaintedContent content;
 };
 
 // A screen-like surface of `size` at 96 dots per inch.
@@ -50,7 +62,14 @@ public:
     {
     }
     QPaintEngine *paintEngine() const override { return &m_engine; }
-    QStringList texts() const { return m_engine.texts; }
+    const PaintedContent &content() const { return m_engine.content; }
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const PaintedRun &run : m_engine.content.runs)
+            texts << run.text;
+        return texts;
+    }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -111,4 +130,12 @@ QStringList paintedTexts(const QAbstractItemView &view, const QModelIndex &index
     view.itemDelegateForIndex(index)->paint(&painter, option, index);
     painter.end();
     return device.texts();
+}
+
+PaintedContent paintedContent(QWidget &widget)
+{
+    QWidget &window = *widget.window();
+    TextRecordingDevice device(window.size().expandedTo({ 1, 1 }));
+    widget.render(&device, widget.mapTo(&window, QPoint(0, 0)), QRegion(), QWidget::RenderFlags());
+    return device.content();
 }

@@ -2,6 +2,7 @@
 
 #include "app/CorvalentApp.h"
 #include "app/CorvalentMainWindow.h"
+#include "app/ThemeManager.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
@@ -9,8 +10,10 @@
 #include "pane/TabsModel.h"
 #include "platform/Settings.h"
 #include "remote/SFTPConnectionManager.h"
+#include "support/ContrastAudit.h"
 #include "views/pane/FilePaneView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +69,19 @@ void grab(const QWidget &widget, const QRect &area, const QString &path)
     const QPixmap shot = widget.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (shot.isNull() || !shot.save(path))
         fail(QStringLiteral("cannot save ") + path);
+    reportContrast(QFileInfo(path).fileName());
+}
+
+void reportContrast(const QString &picture)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        for (const ContrastShortfall &shortfall : contrastShortfalls(*window)) {
+            std::fprintf(stderr, "contrast %s, %s: %s\n", qPrintable(picture), window->metaObject()->className(),
+                describe(shortfall).c_str());
+        }
+    }
 }
 
 QRect globalRect(const QWidget &widget)
@@ -155,6 +171,9 @@ PaneScene::PaneScene(int &argc, char **argv)
     , m_undo(std::make_unique<UndoCenter>())
     , m_tabs(std::make_unique<TabsModel>(*m_recovery, *m_recents, *m_undo, [](const QString &) {}))
 {
+    // In the theme the settings name, as the app would show it.
+    Settings::configureApplication();
+    ThemeManager::shared().applyAppearance();
 }
 
 PaneScene::~PaneScene() = default;

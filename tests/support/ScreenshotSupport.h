@@ -33,7 +33,10 @@ namespace ScreenshotSupport {
 void waitFor(const std::function<bool()> &condition, const QString &what, int timeoutMs = 20000);
 // Lets the window system show what changed; nothing signals a finished frame from outside.
 void settle(int ms = 600);
-// Saves the window with its frame as a PNG.
+// Writes to the standard error the texts and symbols of the shown windows that do not read on what
+// is behind them (see ContrastAudit.h), each line starting "contrast" and the picture's name.
+void reportContrast(const QString &picture);
+// Saves the window with its frame as a PNG, then reports its contrast.
 void grab(const QWidget &window, const QString &path);
 // Saves the screen inside `area` (global coordinates), so that menus over the window are in it.
 void grab(const QWidget &widget, const QRect &area, const QString &path);
