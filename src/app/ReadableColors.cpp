@@ -1,0 +1,116 @@
+#include "app/ReadableColors.h"
+
+#include "app/AuroraBackground.h"
+
+#include <QPalette>
+
+#include <cmath>
+
+namespace ReadableColors {
+namespace {
+
+    double luminance(double red, double green, double blue)
+    {
+        const auto linear
+            = [](double value) { return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+    }
+
+    double luminance(const QColor &color)
+    {
+        return luminance(color.redF(), color.greenF(), color.blueF());
+    }
+
+    QColor withAlpha(QColor color, double alpha)
+    {
+        color.setAlphaF(float(alpha));
+        return QColor::fromRgba(color.rgba());
+    }
+
+    // In 8 bits a channel, as it is drawn, so that what was measured is what is shown.
+    QColor withLightness(const QColor &hue, double lightness)
+    {
+        const QColor hsl = hue.toHsl();
+        return QColor::fromRgba(
+            QColor::fromHslF(std::max(0.0f, hsl.hslHueF()), hsl.hslSaturationF(), float(lightness), hue.alphaF())
+                .rgba());
+    }
+
+    // The least step (0..1) at which `reads` holds, given that it fails at 0, holds at 1 and, once
+    // it holds, holds for every larger step.
+    template<typename Reads> double leastStep(Reads reads)
+    {
+        double fails = 0, holds = 1;
+        for (int round = 0; round < 24; ++round) {
+            const double middle = (fails + holds) / 2;
+            if (reads(middle))
+                holds = middle;
+            else
+                fails = middle;
+        }
+        return holds;
+    }
+
+    // The brightest spot of the window's own background, which text in the dark theme may lie over.
+    QColor glowOfBackground(bool dark)
+    {
+        const AuroraBackground::Layers layers = AuroraBackground::layers(dark);
+        const QColor glow = layers.tealGlow.color;
+        const double share = glow.alphaF();
+        return QColor::fromRgbF(float(glow.redF() * share + layers.base.redF() * (1 - share)),
+            float(glow.greenF() * share + layers.base.greenF() * (1 - share)),
+            float(glow.blueF() * share + layers.base.blueF() * (1 - share)));
+    }
+
+} // namespace
+
+double contrast(const QColor &front, const QColor &back)
+{
+    const double alpha = front.alphaF();
+    const auto over = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
+    const double top = luminance(
+        over(front.redF(), back.redF()), over(front.greenF(), back.greenF()), over(front.blueF(), back.blueF()));
+    const double bottom = luminance(back);
+    return (std::max(top, bottom) + 0.05) / (std::min(top, bottom) + 0.05);
+}
+
+QColor on(const QColor &hue, const QColor &background, double minimum)
+{
+    if (contrast(hue, background) >= minimum)
+        return hue;
+    const QColor opaqueBackground = withAlpha(background, 1.0);
+    const bool darken = contrast(Qt::black, opaqueBackground) >= contrast(Qt::white, opaqueBackground);
+    const double start = hue.toHsl().lightnessF();
+    const double end = darken ? 0.0 : 1.0;
+    const auto at = [&](double step) { return withLightness(hue, start + (end - start) * step); };
+    if (contrast(at(1), background) >= minimum)
+        return at(leastStep([&](double step) { return contrast(at(step), background) >= minimum; }));
+    // Even black or white at this opacity does not read: make it more opaque.
+    const QColor extreme = withAlpha(at(1), 1.0);
+    const double alpha = hue.alphaF();
+    const auto opaque = [&](double step) { return withAlpha(extreme, alpha + (1 - alpha) * step); };
+    return opaque(leastStep([&](double step) { return contrast(opaque(step), background) >= minimum; }));
+}
+
+QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
+{
+    const bool dark = AuroraBackground::paletteIsDark(palette);
+    QColor worst = palette.color(QPalette::Window);
+    for (const QColor &surface : { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase),
+             palette.color(QPalette::Button), glowOfBackground(dark) }) {
+        // Light text reads worst on the lightest surface of a dark scheme, dark text on the darkest
+        // of a light one.
+        if (dark == (luminance(surface) > luminance(worst)))
+            worst = surface;
+    }
+    return on(hue, worst, minimum);
+}
+
+QColor titleOn(const QColor &fill)
+{
+    if (contrast(Qt::white, fill) >= textContrast)
+        return Qt::white;
+    return on(withAlpha(fill, 1.0), fill, textContrast);
+}
+
+} // namespace ReadableColors

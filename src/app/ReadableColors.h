@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+
+// Text and symbols in the palette's accent colours, made to read on what they are drawn on: the
+// same hue, darker on a light background and lighter on a dark one, moved just far enough to reach
+// the contrast asked for (WCAG 2: 4.5:1 for text, 3:1 for large titles and symbols). Colours that
+// are not read (bars, fills, washes) keep their own.
+namespace ReadableColors {
+
+inline constexpr double textContrast = 4.5;
+// Large titles and symbols.
+inline constexpr double symbolContrast = 3.0;
+
+// The WCAG 2 contrast ratio (1 to 21) of `front`, laid over `back` when translucent, on `back`.
+double contrast(const QColor &front, const QColor &back);
+
+// `hue` as drawn on `background`: itself when it reads at `minimum` already, else its lightness
+// moved towards black or white until it does, keeping its opacity where that can still read (a
+// dimmed row's text) and raising it where not.
+QColor on(const QColor &hue, const QColor &background, double minimum = textContrast);
+
+// `hue` on each surface that `palette` lays text on (window, base, alternate base, button) and on
+// the window background's glow, whichever of them reads worst.
+QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum = textContrast);
+
+// The title of a button filled with `fill`: white where white reads, else the fill's own hue
+// darkened until it does.
+QColor titleOn(const QColor &fill);
+
+} // namespace ReadableColors

@@ -1,0 +1,51 @@
+#include "app/ThemedTints.h"
+
+#include "app/PaletteFollower.h"
+#include "app/Symbols.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace ThemedTints {
+
+void text(QWidget &widget, const QColor &hue, double minimum)
+{
+    followPalette(widget, "text", [&widget, hue, minimum] {
+        QPalette palette = widget.palette();
+        const QColor readable = ReadableColors::onSurfaces(hue, palette, minimum);
+        bool changed = false;
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
+                if (palette.color(group, role) != readable) {
+                    palette.setColor(group, role, readable);
+                    changed = true;
+                }
+            }
+        }
+        if (changed)
+            widget.setPalette(palette);
+    });
+}
+
+QColor resolve(const SymbolColor &color, const QPalette &palette)
+{
+    if (const auto *role = std::get_if<QPalette::ColorRole>(&color))
+        return palette.color(*role);
+    return ReadableColors::onSurfaces(std::get<QColor>(color), palette, ReadableColors::symbolContrast);
+}
+
+void symbol(QLabel &label, const QString &name, int size, const SymbolColor &color)
+{
+    followPalette(label, "symbol", [&label, name, size, color] {
+        label.setPixmap(Symbols::pixmap(name, size, resolve(color, label.palette()), label.devicePixelRatioF()));
+    });
+}
+
+void symbol(QAbstractButton &button, const QString &name, const SymbolColor &color)
+{
+    followPalette(button, "symbol", [&button, name, color] {
+        button.setIcon(Symbols::icon(name, resolve(color, button.palette()), std::max(button.iconSize().width(), 1)));
+    });
+}
+
+} // namespace ThemedTints

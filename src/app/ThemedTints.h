@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/ReadableColors.h"
+
+#include <QColor>
+#include <QPalette>
+
+#include <variant>
+
+class QAbstractButton;
+class QLabel;
+class QString;
+class QWidget;
+
+// Colours given to a widget once that follow the theme from then on: each is worked out again from
+// the widget's palette whenever it changes (followPalette), so nothing keeps the colours of the
+// theme it was made in.
+namespace ThemedTints {
+
+// Gives the text of `widget` (window text, text and button text, the disabled ones left to the
+// style) the accent `hue` made readable on the palette's surfaces (ReadableColors::onSurfaces).
+void text(QWidget &widget, const QColor &hue, double minimum = ReadableColors::textContrast);
+
+// What a symbol is tinted with: a role of the widget's palette, or an accent hue made readable on
+// the palette's surfaces at the symbols' 3:1.
+using SymbolColor = std::variant<QPalette::ColorRole, QColor>;
+QColor resolve(const SymbolColor &color, const QPalette &palette);
+
+// Shows the symbol `name` as the pixmap of `label`, `size` pixels square.
+void symbol(QLabel &label, const QString &name, int size, const SymbolColor &color);
+// Shows the symbol `name` as the icon of `button`, at its icon size.
+void symbol(QAbstractButton &button, const QString &name, const SymbolColor &color);
+
+} // namespace ThemedTints
