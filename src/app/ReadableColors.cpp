@@ -51,18 +51,19 @@ namespace {
         return holds;
     }
 
-    // The brightest spot of the window's own background, which text in the dark theme may lie over.
-    QColor glowOfBackground(bool dark)
-    {
-        const AuroraBackground::Layers layers = AuroraBackground::layers(dark);
-        const QColor glow = layers.tealGlow.color;
-        const double share = glow.alphaF();
-        return QColor::fromRgbF(float(glow.redF() * share + layers.base.redF() * (1 - share)),
-            float(glow.greenF() * share + layers.base.greenF() * (1 - share)),
-            float(glow.blueF() * share + layers.base.blueF() * (1 - share)));
-    }
+    // What is drawn lands a level or two away from what is computed (8-bit channels, washes blended
+    // over a backdrop that varies a little), so a colour that must move aims a little past the mark.
+    constexpr double readingMargin = 0.1;
 
 } // namespace
+
+QColor laidOver(const QColor &front, const QColor &back)
+{
+    const double share = front.alphaF();
+    return QColor::fromRgbF(float(front.redF() * share + back.redF() * (1 - share)),
+        float(front.greenF() * share + back.greenF() * (1 - share)),
+        float(front.blueF() * share + back.blueF() * (1 - share)));
+}
 
 double contrast(const QColor &front, const QColor &back)
 {
@@ -78,6 +79,7 @@ QColor on(const QColor &hue, const QColor &background, double minimum)
 {
     if (contrast(hue, background) >= minimum)
         return hue;
+    minimum += readingMargin;
     const QColor opaqueBackground = withAlpha(background, 1.0);
     const bool darken = contrast(Qt::black, opaqueBackground) >= contrast(Qt::white, opaqueBackground);
     const double start = hue.toHsl().lightnessF();
@@ -95,9 +97,11 @@ QColor on(const QColor &hue, const QColor &background, double minimum)
 QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
 {
     const bool dark = AuroraBackground::paletteIsDark(palette);
+    // The brightest spot of the window's own background, which text in a dark theme may lie over.
+    const AuroraBackground::RadialLayer glow = AuroraBackground::layers(dark).tealGlow;
     QColor worst = palette.color(QPalette::Window);
     for (const QColor &surface : { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase),
-             palette.color(QPalette::Button), glowOfBackground(dark) }) {
+             palette.color(QPalette::Button), laidOver(glow.color, AuroraBackground::layers(dark).base) }) {
         // Light text reads worst on the lightest surface of a dark scheme, dark text on the darkest
         // of a light one.
         if (dark == (luminance(surface) > luminance(worst)))

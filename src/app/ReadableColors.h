@@ -17,6 +17,9 @@ inline constexpr double symbolContrast = 3.0;
 // The WCAG 2 contrast ratio (1 to 21) of `front`, laid over `back` when translucent, on `back`.
 double contrast(const QColor &front, const QColor &back);
 
+// `front` laid over the opaque `back`: the colour a wash or a translucent fill shows.
+QColor laidOver(const QColor &front, const QColor &back);
+
 // `hue` as drawn on `background`: itself when it reads at `minimum` already, else its lightness
 // moved towards black or white until it does, keeping its opacity where that can still read (a
 // dimmed row's text) and raising it where not.

@@ -1,7 +1,7 @@
 #include "inspect/ChecksumToolView.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/FileItem.h"
 #include "inspect/ChecksumToolModel.h"
 #include "inspect/InspectSheetParts.h"
@@ -40,10 +40,8 @@ QWidget *digestRow(ChecksumAlgorithm algorithm, const QString &hex, QWidget *par
     line->setSpacing(12);
     QLabel *name = SheetParts::label(title(algorithm), TextStyle::caption, QFont::DemiBold, false, row);
     name->setFixedWidth(62);
-    QPalette palette = name->palette();
     const bool forSecurity = algorithm == ChecksumAlgorithm::sha256 || algorithm == ChecksumAlgorithm::sha512;
-    palette.setColor(QPalette::WindowText, forSecurity ? ColorPalette::green : ColorPalette::amber);
-    name->setPalette(palette);
+    ThemedTints::text(*name, forSecurity ? ColorPalette::green : ColorPalette::amber);
     line->addWidget(name, 0, Qt::AlignTop);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(TextStyles::font(TextStyle::caption).pointSizeF());
@@ -56,7 +54,7 @@ QWidget *digestRow(ChecksumAlgorithm algorithm, const QString &hex, QWidget *par
     line->addSpacing(8);
     auto *copy = new QToolButton(row);
     copy->setAutoRaise(true);
-    copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), row->palette().color(QPalette::ButtonText)));
+    ThemedTints::symbol(*copy, QStringLiteral("doc.on.doc"), QPalette::ButtonText);
     const QString help = ChecksumToolView::tr("Copy %1").arg(title(algorithm));
     copy->setToolTip(help);
     copy->setAccessibleName(help);

@@ -1,6 +1,7 @@
 #include "inspect/FileCompareColumn.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "views/window/TextStyle.h"
 
 #include <QFontDatabase>
@@ -60,7 +61,8 @@ FileCompareColumn::FileCompareColumn(QWidget *parent)
     setWordWrapMode(QTextOption::NoWrap);
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar to scroll sideways only for lines too long to fit.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(TextStyles::font(TextStyle::body).pointSizeF());
@@ -127,26 +129,42 @@ void FileCompareColumn::centreOnLine(qsizetype index)
 void FileCompareColumn::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
-    const QRect area = contentsRect();
-    m_numbers->setGeometry(area.left(), area.top(), viewportMargins().left(), area.height());
+    placeNumbers();
+}
+
+bool FileCompareColumn::viewportEvent(QEvent *event)
+{
+    // The viewport shrinks when the sideways bar appears: the numbers stop where the lines do.
+    if (event->type() == QEvent::Resize)
+        placeNumbers();
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void FileCompareColumn::placeNumbers()
+{
+    m_numbers->setGeometry(contentsRect().left(), viewport()->y(), viewportMargins().left(), viewport()->height());
 }
 
 void FileCompareColumn::paintNumbers(QPaintEvent *event)
 {
     QPainter painter(m_numbers);
-    painter.fillRect(event->rect(), viewport()->palette().color(QPalette::Base));
+    const QColor base = viewport()->palette().color(QPalette::Base);
+    painter.fillRect(event->rect(), base);
     QColor tertiary = palette().color(QPalette::Text);
     tertiary.setAlphaF(0.45f);
-    painter.setPen(tertiary);
     QTextBlock block = firstVisibleBlock();
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     const int lineHeight = fontMetrics().height();
     while (block.isValid() && top <= event->rect().bottom()) {
         const qsizetype index = block.blockNumber();
         if (block.isVisible() && index < m_lines.size()) {
-            if (const QColor color = statusColor(m_lines.at(index).status); color.isValid())
+            QColor behind = base;
+            if (const QColor color = statusColor(m_lines.at(index).status); color.isValid()) {
                 painter.fillRect(QRectF(0, top, m_numbers->width(), blockBoundingRect(block).height()), color);
+                behind = ReadableColors::laidOver(color, base);
+            }
             if (const std::optional<qsizetype> &number = m_lines.at(index).number) {
+                painter.setPen(ReadableColors::on(tertiary, behind));
                 painter.drawText(QRectF(columnPadding, top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                     QString::number(*number));
             }

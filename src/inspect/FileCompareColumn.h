@@ -27,9 +27,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     class NumberMargin;
+    void placeNumbers();
     void paintNumbers(QPaintEvent *event);
 
     QList<Line> m_lines;

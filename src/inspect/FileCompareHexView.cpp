@@ -1,6 +1,7 @@
 #include "inspect/FileCompareHexView.h"
 
 #include "app/ColorPalette.h"
+#include "app/ThemedTints.h"
 #include "inspect/FileCompareText.h"
 #include "inspect/InspectSheetParts.h"
 #include "views/window/SheetParts.h"
@@ -124,7 +125,7 @@ void FileCompareHexView::setResult(const FileComparisonResult &result)
     const bool identical = result.leftSHA256 == result.rightSHA256;
     const QColor tone = identical ? ColorPalette::green : ColorPalette::amber;
     m_title->setText(identical ? tr("Files are identical") : tr("Hex diff \u00b7 16 bytes per row"));
-    InspectSheetParts::setTextColor(*m_title, tone);
+    ThemedTints::text(*m_title, tone);
     InspectSheetParts::setSymbol(*m_icon, QStringLiteral("tablecells"), tone, *m_title);
     m_rows->setRows(result.hexRows.value_or(QList<FileHexComparisonRow>()));
 }

@@ -2,8 +2,8 @@
 
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "inspect/InspectSheetParts.h"
 #include "platform/ByteCount.h"
 #include "platform/DetachedTask.h"
@@ -160,9 +160,8 @@ void FileCompareSummary::setResult(const FileComparisonResult &result)
 {
     const bool identical = result.leftSHA256 == result.rightSHA256;
     const QColor tone = identical ? ColorPalette::green : ColorPalette::amber;
-    m_icon->setPixmap(
-        Symbols::pixmap(identical ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("doc.badge.ellipsis"), 42,
-            tone, devicePixelRatioF()));
+    ThemedTints::symbol(
+        *m_icon, identical ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("doc.badge.ellipsis"), 42, tone);
     m_title->setText(identical ? tr("Files are identical") : tr("Binary or large files"));
     m_message->setText(identical
             ? tr("The SHA-256 checksums match.")

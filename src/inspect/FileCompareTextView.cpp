@@ -1,7 +1,7 @@
 #include "inspect/FileCompareTextView.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "inspect/FileCompareColumn.h"
 #include "inspect/FileComparisonModel.h"
 #include "inspect/InspectSheetParts.h"
@@ -22,7 +22,7 @@ QPushButton *compareTextButton(const QString &title, const QString &symbol, QWid
     auto *button = new QPushButton(title, parent);
     button->setAutoDefault(false);
     if (!symbol.isEmpty())
-        button->setIcon(Symbols::icon(symbol, parent->palette().color(QPalette::ButtonText)));
+        ThemedTints::symbol(*button, symbol, QPalette::ButtonText);
     return button;
 }
 
@@ -203,7 +203,7 @@ void FileCompareTextView::rebuild()
     const QColor tone = identical ? ColorPalette::green : ColorPalette::amber;
     m_status->setText(
         identical ? tr("Files are identical") : tr("%n changed line(s)", nullptr, int(result->changedRowCount())));
-    InspectSheetParts::setTextColor(*m_status, tone);
+    ThemedTints::text(*m_status, tone);
     InspectSheetParts::setSymbol(*m_statusIcon,
         identical ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"), tone,
         *m_status);

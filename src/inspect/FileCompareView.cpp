@@ -4,6 +4,7 @@
 #include "app/Materials.h"
 #include "app/PlainToolTip.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "inspect/FileCompareHexView.h"
 #include "inspect/FileCompareSummary.h"
 #include "inspect/FileCompareTextView.h"
@@ -132,7 +133,7 @@ QWidget *FileCompareView::makeFileHeader(bool left, QWidget *parent)
     lines->setSpacing(3);
     lines->addStretch(1);
     QLabel *side = SheetParts::label(left ? tr("Left") : tr("Right"), TextStyle::caption, QFont::Bold, false, header);
-    InspectSheetParts::setTextColor(*side, ColorPalette::indigo);
+    ThemedTints::text(*side, ColorPalette::indigo);
     lines->addWidget(side);
     QLabel *name = elidingLine(item.name, TextStyle::headline, QFont::DemiBold, false, header);
     name->setObjectName(left ? QStringLiteral("leftName") : QStringLiteral("rightName"));
@@ -171,7 +172,7 @@ QWidget *FileCompareView::makeResultPage(QWidget *parent)
     bannerRow->addWidget(shield);
     m_bannerText = SheetParts::label(QString(), TextStyle::caption, QFont::Normal, false, m_banner);
     m_bannerText->setObjectName(QStringLiteral("backupName"));
-    InspectSheetParts::setTextColor(*m_bannerText, ColorPalette::green);
+    ThemedTints::text(*m_bannerText, ColorPalette::green);
     InspectSheetParts::setSymbol(*shield, QStringLiteral("checkmark.shield.fill"), ColorPalette::green, *m_bannerText);
     bannerRow->addWidget(m_bannerText, 1);
     m_banner->hide();

@@ -1,10 +1,11 @@
 #include "inspect/HexEditorView.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "inspect/HexGrid.h"
 #include "inspect/InspectSheetParts.h"
 #include "views/common/ModalSheet.h"
+#include "views/common/WashPanel.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/SheetParts.h"
 
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,22 +25,19 @@ namespace {
 QLabel *colouredLabel(const QString &text, TextStyle style, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
     QLabel *label = SheetParts::label(text, style, weight, false, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ThemedTints::text(*label, color);
     return label;
 }
 
-// A symbol and a text side by side in one colour, the text taking the room left.
-QWidget *symbolLabel(const QString &symbol, QLabel *text, QWidget *parent)
+// A symbol and a text side by side in one accent, the text taking the room left.
+QWidget *symbolLabel(const QString &symbol, QLabel *text, const QColor &hue, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto *icon = new QLabel(box);
-    icon->setPixmap(Symbols::pixmap(symbol, QFontMetrics(text->font()).height(),
-        text->palette().color(QPalette::WindowText), box->devicePixelRatioF()));
+    ThemedTints::symbol(*icon, symbol, QFontMetrics(text->font()).height(), hue);
     text->setParent(box);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -122,7 +119,8 @@ QWidget *HexEditorView::makeToolbar(QWidget *parent)
 
     if (m_model.isReadOnly()) {
         QWidget *badge = symbolLabel(QStringLiteral("lock.fill"),
-            colouredLabel(tr("View only"), TextStyle::caption, QFont::DemiBold, ColorPalette::amber, bar), bar);
+            colouredLabel(tr("View only"), TextStyle::caption, QFont::DemiBold, ColorPalette::amber, bar),
+            ColorPalette::amber, bar);
         badge->setObjectName(QStringLiteral("viewOnlyBadge"));
         row->addWidget(badge);
     }
@@ -142,9 +140,7 @@ QWidget *HexEditorView::makeToolbar(QWidget *parent)
     connect(copyKey, &QAction::triggered, m_copy, &QPushButton::click);
     addAction(copyKey);
 
-    m_paste = new QToolButton(bar);
-    m_paste->setText(tr("Paste"));
-    m_paste->setPopupMode(QToolButton::InstantPopup);
+    m_paste = plainButton(tr("Paste"), bar);
     auto *pasteMenu = new QMenu(m_paste);
     QAction *pasteHex = pasteMenu->addAction(tr("Paste Hex (Overwrite)"), &m_model, &HexEditorModel::pasteHex);
     pasteHex->setShortcut(QKeySequence::Paste);
@@ -153,6 +149,10 @@ QWidget *HexEditorView::makeToolbar(QWidget *parent)
     // The key works with the menu closed; the menu's enabled state guards it as the button's does.
     addAction(pasteHex);
     m_paste->setMenu(pasteMenu);
+    // As wide as the buttons beside it; the menu arrow takes room beyond its title.
+    m_paste->setMinimumWidth(std::max(m_paste->sizeHint().width(), m_copy->sizeHint().width()));
+    for (QPushButton *button : { m_undo, m_redo, m_copy })
+        button->setMinimumWidth(m_paste->minimumWidth());
     row->addWidget(m_paste);
 
     m_selectionCount = SheetParts::label(QString(), TextStyle::caption, QFont::Normal, true, bar);
@@ -231,18 +231,15 @@ QWidget *HexEditorView::makeEditor(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (const std::optional<QString> &reason = m_model.readOnlyReason()) {
-        auto *banner = new QWidget(editor);
+        auto *banner = new WashPanel(ColorPalette::amber, 0.1, 0, editor);
         banner->setObjectName(QStringLiteral("readOnlyBanner"));
-        banner->setAttribute(Qt::WA_StyledBackground);
-        QColor wash = ColorPalette::amber;
-        wash.setAlphaF(0.1f);
-        banner->setStyleSheet(QStringLiteral("#readOnlyBanner { background: %1; }").arg(wash.name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(banner);
         row->setContentsMargins(16, 8, 16, 8);
         QLabel *text = colouredLabel(*reason, TextStyle::caption, QFont::Normal, ColorPalette::amber, banner);
         text->setObjectName(QStringLiteral("readOnlyReason"));
         text->setWordWrap(true);
-        row->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), text, banner), 1);
+        row->addWidget(
+            symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), text, ColorPalette::amber, banner), 1);
         column->addWidget(banner);
     }
     m_grid = new HexGrid(m_model, editor);

@@ -13,7 +13,6 @@ class QLineEdit;
 
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 
 // The hex editor sheet over one local file: a toolbar (undo, redo, copy, paste, save), a search
 // and go-to bar, and the grid of bytes. Everything it knows lives in its HexEditorModel, made
@@ -53,7 +52,7 @@ private:
     QPushButton *m_undo = nullptr;
     QPushButton *m_redo = nullptr;
     QPushButton *m_copy = nullptr;
-    QToolButton *m_paste = nullptr;
+    QPushButton *m_paste = nullptr;
     QLabel *m_selectionCount = nullptr;
     QPushButton *m_save = nullptr;
     QButtonGroup *m_modes = nullptr;

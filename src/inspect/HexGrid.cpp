@@ -1,6 +1,7 @@
 #include "inspect/HexGrid.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "inspect/HexEditorData.h"
 #include "inspect/HexEditorModel.h"
 #include "inspect/HexGridModel.h"
@@ -91,7 +92,7 @@ public:
         }
         painter->setFont(monospaced(TextStyle::caption));
         if (index.column() == HexGridModel::offsetColumn) {
-            painter->setPen(ColorPalette::cyan);
+            painter->setPen(ReadableColors::on(ColorPalette::cyan, option.palette.color(QPalette::Base)));
             painter->drawText(option.rect.adjusted(gridPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
             painter->restore();
             return;
@@ -118,7 +119,10 @@ public:
         // The cell being typed into shows its line edit's text alone.
         if (!(m_open && m_openIndex == index)) {
             const bool editable = m_editor.canEdit();
-            painter->setPen(option.palette.color(editable ? QPalette::Text : QPalette::PlaceholderText));
+            const QColor base = option.palette.color(QPalette::Base);
+            painter->setPen(
+                ReadableColors::on(option.palette.color(editable ? QPalette::Text : QPalette::PlaceholderText),
+                    fill.isValid() ? ReadableColors::laidOver(fill, base) : base));
             painter->drawText(cell, Qt::AlignCenter, text);
         }
         painter->restore();

@@ -4,8 +4,8 @@
 #include "app/BackgroundManager.h"
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/SheetParts.h"
 
@@ -51,12 +51,9 @@ QWidget *toolTitle(const QString &symbol, const QString &title, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     QLabel *text = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, box);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, ColorPalette::indigo);
-    text->setPalette(palette);
+    ThemedTints::text(*text, ColorPalette::indigo);
     auto *icon = new QLabel(box);
-    icon->setPixmap(
-        Symbols::pixmap(symbol, QFontMetrics(text->font()).height(), ColorPalette::indigo, box->devicePixelRatioF()));
+    ThemedTints::symbol(*icon, symbol, QFontMetrics(text->font()).height(), ColorPalette::indigo);
     row->addWidget(icon);
     row->addWidget(text);
     return box;
@@ -71,16 +68,9 @@ QFrame *verticalDivider(QWidget *parent)
     return line;
 }
 
-void setTextColor(QLabel &label, const QColor &color)
-{
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
-}
-
 void setSymbol(QLabel &icon, const QString &symbol, const QColor &color, const QLabel &text)
 {
-    icon.setPixmap(Symbols::pixmap(symbol, QFontMetrics(text.font()).height(), color, icon.devicePixelRatioF()));
+    ThemedTints::symbol(icon, symbol, QFontMetrics(text.font()).height(), color);
 }
 
 QWidget *progressPanel(QLabel *text, QWidget *parent)
@@ -107,8 +97,7 @@ QWidget *unavailablePanel(const QString &symbol, const QString &title, const QSt
     column->setSpacing(8);
     column->addStretch(1);
     auto *icon = new QLabel(panel);
-    icon->setPixmap(
-        Symbols::pixmap(symbol, 40, panel->palette().color(QPalette::PlaceholderText), panel->devicePixelRatioF()));
+    ThemedTints::symbol(*icon, symbol, 40, QPalette::PlaceholderText);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, panel);

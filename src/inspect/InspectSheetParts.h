@@ -30,10 +30,8 @@ QWidget *toolTitle(const QString &symbol, const QString &title, QWidget *parent)
 // A plain one-pixel vertical line.
 QFrame *verticalDivider(QWidget *parent);
 
-// Gives `label` the text colour `color`.
-void setTextColor(QLabel &label, const QColor &color);
-
-// Shows `symbol` in `icon`, tinted `color`, as high as a line of `text`.
+// Shows `symbol` in `icon`, tinted `color` as it reads in the theme in force, as high as a line of
+// `text`.
 void setSymbol(QLabel &icon, const QString &symbol, const QColor &color, const QLabel &text);
 
 // A busy indicator over `text`, centred in the space available.

@@ -62,7 +62,7 @@ TEST(ReadableColors, EveryAccentReachesTheContrastAskedForInItsOwnHue)
                 if (contrastRatio(hue, background) >= minimum)
                     EXPECT_EQ(readable, hue) << where;
                 else
-                    EXPECT_LT(contrastRatio(readable, background), minimum + 0.15) << where;
+                    EXPECT_LT(contrastRatio(readable, background), minimum + 0.25) << where;
                 EXPECT_NEAR(readable.hslHueF(), hue.hslHueF(), 0.02) << where;
             }
         }

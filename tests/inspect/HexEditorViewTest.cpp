@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -256,15 +257,26 @@ TEST(HexEditorView, AFlaggedFileIsViewOnlyYetSelectsAndCopies)
     EXPECT_TRUE(buttonTitled(*open.sheet, QStringLiteral("Copy"))->isEnabled());
     buttonTitled(*open.sheet, QStringLiteral("Copy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2F"));
-    QToolButton *paste = nullptr;
-    for (QToolButton *each : open.sheet->findChildren<QToolButton *>()) {
-        if (each->text() == QStringLiteral("Paste"))
-            paste = each;
-    }
+    QPushButton *paste = buttonTitled(*open.sheet, QStringLiteral("Paste"));
     ASSERT_TRUE(paste);
     EXPECT_FALSE(paste->isEnabled());
     EXPECT_FALSE(buttonTitled(*open.sheet, QStringLiteral("Undo"))->isEnabled());
     EXPECT_FALSE(buttonTitled(*open.sheet, QStringLiteral("Save"))->isEnabled());
+}
+
+// "Paste" opens its menu like the other buttons of the bar open their action: as wide as they are,
+// with room for its title and its whole menu arrow.
+TEST(HexEditorView, ThePasteButtonIsAsWideAsItsNeighboursWithItsArrowWhole)
+{
+    TempTree tree;
+    OpenSheet open(tree, QStringLiteral("data.bin"), QByteArray(64, 'x'));
+    QPushButton *paste = buttonTitled(*open.sheet, QStringLiteral("Paste"));
+    ASSERT_TRUE(paste);
+    ASSERT_TRUE(paste->menu());
+    EXPECT_EQ(paste->menu()->actions().size(), 2);
+    EXPECT_GE(paste->width(), paste->sizeHint().width());
+    for (const char *neighbour : { "Undo", "Redo", "Copy" })
+        EXPECT_EQ(paste->width(), buttonTitled(*open.sheet, QLatin1String(neighbour))->width()) << neighbour;
 }
 
 TEST(HexEditorView, EveryMessageOfTheModelShowsInTheAlert)

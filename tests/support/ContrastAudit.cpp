@@ -105,7 +105,9 @@ std::optional<QColor> symbolColour(const QImage &picture)
         [&](QRgb pixel) { return distance(pixel, colour.rgb()) <= symbolColourSpread; });
     if (double(near) < symbolShare * double(opaque.size()))
         return std::nullopt;
-    colour.setAlpha(alpha);
+    // A small symbol's strongest pixel is still softened by anti-aliasing; one drawn translucent on
+    // purpose (a dimmed row's) is faint all over.
+    colour.setAlpha(alpha >= 190 ? 255 : alpha);
     return colour;
 }
 
@@ -159,7 +161,7 @@ QList<ContrastShortfall> contrastShortfalls(QWidget &window)
             const double required = isLarge(run.font) ? largeContrast : textContrast;
             const double ratio = contrastRatio(run.colour, background);
             if (ratio < required)
-                shortfalls.append({ run.text, nameOf(*widget), run.colour, background, ratio, required, area });
+                shortfalls.append({ {}, run.text, nameOf(*widget), run.colour, background, ratio, required, area });
         }
         for (const PaintedPicture &picture : content.pictures) {
             const QRect area = picture.area.toAlignedRect();
@@ -171,7 +173,7 @@ QList<ContrastShortfall> contrastShortfalls(QWidget &window)
             const QColor background = commonest(pixelsAround(shot, area));
             const double ratio = contrastRatio(*colour, background);
             if (ratio < largeContrast) {
-                shortfalls.append({ QStringLiteral("symbol %1×%2").arg(area.width()).arg(area.height()),
+                shortfalls.append({ {}, QStringLiteral("symbol %1×%2").arg(area.width()).arg(area.height()),
                     nameOf(*widget), *colour, background, ratio, largeContrast, area });
             }
         }
@@ -181,8 +183,9 @@ QList<ContrastShortfall> contrastShortfalls(QWidget &window)
 
 std::string describe(const ContrastShortfall &each)
 {
-    return QStringLiteral("%1 \"%2\": %3 on %4, %5:1 (needs %6) at %7,%8 %9×%10")
-        .arg(each.widget, each.what, each.colour.name(QColor::HexArgb), each.background.name())
+    return QStringLiteral("%1%2 \"%3\": %4 on %5, %6:1 (needs %7) at %8,%9 %10×%11")
+        .arg(each.theme.isEmpty() ? QString() : each.theme + QStringLiteral(": "), each.widget, each.what,
+            each.colour.name(QColor::HexArgb), each.background.name())
         .arg(each.ratio, 0, 'f', 2)
         .arg(each.required, 0, 'f', 1)
         .arg(each.area.x())

@@ -14,6 +14,8 @@ class QWidget;
 // needs 4.5:1; large text (24 px, or 18.66 px bold) and symbols 3:1. Disabled controls are left
 // out: they are meant to recede.
 struct ContrastShortfall {
+    // "light" or "dark", where a test names it.
+    QString theme;
     // The text, or "symbol" and its size.
     QString what;
     // The class and object name of the widget that paints it.

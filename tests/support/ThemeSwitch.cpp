@@ -1,0 +1,44 @@
+#include "support/ThemeSwitch.h"
+
+#include "app/ThemeManager.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+void switchTheme(AppTheme theme)
+{
+    ThemeManager::shared().setTheme(theme);
+    // The palette reaches the widgets through posted events; a window background then fades.
+    QApplication::sendPostedEvents();
+    const bool settled = waitUntil([] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (const QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>()) {
+                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+                    return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(settled) << "a fade to the new theme did not end";
+}
+
+QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window)
+{
+    const AppTheme first = ThemeManager::shared().isDark() ? AppTheme::Dark : AppTheme::Light;
+    const AppTheme other = first == AppTheme::Dark ? AppTheme::Light : AppTheme::Dark;
+    const std::pair<AppTheme, const char *> steps[]
+        = { { first, "" }, { other, " after a switch" }, { first, " after a switch back" } };
+    QList<ContrastShortfall> all;
+    for (const auto &[theme, when] : steps) {
+        if (ThemeManager::shared().theme() != theme)
+            switchTheme(theme);
+        for (ContrastShortfall shortfall : contrastShortfalls(window)) {
+            shortfall.theme = AppThemes::rawValue(theme) + QLatin1String(when);
+            all.append(shortfall);
+        }
+    }
+    return all;
+}
