@@ -100,8 +100,10 @@ QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
     // The brightest spot of the window's own background, which text in a dark theme may lie over.
     const AuroraBackground::RadialLayer glow = AuroraBackground::layers(dark).tealGlow;
     QColor worst = palette.color(QPalette::Window);
+    // The style draws a button's face lighter than its colour at the top of its gradient.
+    const QColor buttonFace = palette.color(QPalette::Button).lighter(150);
     for (const QColor &surface : { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase),
-             palette.color(QPalette::Button), laidOver(glow.color, AuroraBackground::layers(dark).base) }) {
+             palette.color(QPalette::Button), buttonFace, laidOver(glow.color, AuroraBackground::layers(dark).base) }) {
         // Light text reads worst on the lightest surface of a dark scheme, dark text on the darkest
         // of a light one.
         if (dark == (luminance(surface) > luminance(worst)))

@@ -1,10 +1,13 @@
 #include "storage/ArchiveEntryRows.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "storage/StorageViewParts.h"
+#include "views/window/TextStyle.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 void ArchiveEntryRows::setEntries(QList<ArchiveEntry> entries)
 {
@@ -38,15 +41,23 @@ QVariant ArchiveEntryRows::data(const QModelIndex &index, int role) const
         if (index.column() == Column::warning)
             return entry.hasUnsafePath ? tr("Unsafe path") : QString();
         return entry.isDirectory ? QStringLiteral("—") : StorageViewParts::bytes(entry.uncompressedBytes);
+    // Worked out from the palette in force whenever the view asks, so a theme switch repaints them.
     case Qt::DecorationRole:
-        if (index.column() == Column::name)
-            return Symbols::icon(entry.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc"), tint);
-        if (index.column() == Column::warning && entry.hasUnsafePath)
-            return Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), ColorPalette::rose);
+        if (index.column() == Column::name) {
+            return Symbols::icon(entry.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc"),
+                ReadableColors::onSurfaces(tint, QGuiApplication::palette(), ReadableColors::symbolContrast));
+        }
+        if (index.column() == Column::warning && entry.hasUnsafePath) {
+            return Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"),
+                ReadableColors::onSurfaces(
+                    ColorPalette::rose, QGuiApplication::palette(), ReadableColors::symbolContrast));
+        }
         return {};
     case Qt::ForegroundRole:
         if (index.column() == Column::warning)
-            return ColorPalette::rose;
+            return ReadableColors::onSurfaces(ColorPalette::rose, QGuiApplication::palette());
+        if (index.column() == Column::size)
+            return QGuiApplication::palette().color(QPalette::PlaceholderText);
         return {};
     case Qt::BackgroundRole:
         if (entry.hasUnsafePath) {
@@ -58,6 +69,8 @@ QVariant ArchiveEntryRows::data(const QModelIndex &index, int role) const
     case Qt::FontRole:
         if (index.column() == Column::name)
             return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (index.column() == Column::size)
+            return TextStyles::font(TextStyle::caption);
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == Column::size)

@@ -1,7 +1,7 @@
 #include "storage/ArchiveInspectorPane.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "platform/PathNames.h"
 #include "storage/ArchiveEntryRows.h"
 #include "storage/ArchiveInspectorModel.h"
@@ -151,17 +151,15 @@ QWidget *ArchiveInspectorPane::buildResult()
                                      "highlighted entries before extracting."),
         TextStyle::caption, QFont::Normal, false, result);
     m_warning->setWordWrap(true);
-    QPalette red = m_warning->palette();
-    red.setColor(QPalette::WindowText, ColorPalette::rose);
-    m_warning->setPalette(red);
+    ThemedTints::text(*m_warning, ColorPalette::rose);
     m_warning->setContentsMargins(16, 0, 16, 10);
     layout->addWidget(m_warning);
 
     auto *filterBar = new RoundedPanel(9, result);
     auto *filter = new QHBoxLayout(filterBar);
     filter->setContentsMargins(10, 10, 10, 10);
-    filter->addWidget(StorageViewParts::symbol(
-        QStringLiteral("magnifyingglass"), 14, palette().color(QPalette::PlaceholderText), filterBar));
+    filter->addWidget(
+        StorageViewParts::symbol(QStringLiteral("magnifyingglass"), 14, QPalette::PlaceholderText, filterBar));
     m_filter = new QLineEdit(filterBar);
     m_filter->setFrame(false);
     m_filter->setPlaceholderText(tr("Filter archive entries"));
@@ -169,8 +167,7 @@ QWidget *ArchiveInspectorPane::buildResult()
     filter->addWidget(m_filter, 1);
     m_clearFilter = new QToolButton(filterBar);
     m_clearFilter->setAutoRaise(true);
-    m_clearFilter->setIcon(
-        Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    ThemedTints::symbol(*m_clearFilter, QStringLiteral("xmark.circle.fill"), QPalette::PlaceholderText);
     m_clearFilter->setToolTip(tr("Clear"));
     connect(m_clearFilter, &QToolButton::clicked, this, [this] { m_model.setQuery(QString()); });
     filter->addWidget(m_clearFilter);
@@ -195,7 +192,8 @@ QWidget *ArchiveInspectorPane::buildResult()
     m_list->header()->setSectionResizeMode(ArchiveEntryRows::warning, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(ArchiveEntryRows::size, QHeaderView::Fixed);
     m_list->header()->resizeSection(ArchiveEntryRows::size, 90);
-    layout->addWidget(m_list, 1);
+    // Inset as the filter above it, so the sizes do not touch the window's edge.
+    layout->addWidget(StorageViewParts::insetSideways(m_list, 16), 1);
     return result;
 }
 
@@ -224,8 +222,8 @@ void ArchiveInspectorPane::showState()
 {
     const bool inspecting = m_model.isInspecting();
     m_check->setText(inspecting ? tr("Cancel") : tr("Check Archive"));
-    m_check->setIcon(Symbols::icon(inspecting ? QStringLiteral("stop.fill") : QStringLiteral("checkmark.shield"),
-        palette().color(QPalette::ButtonText)));
+    ThemedTints::symbol(
+        *m_check, inspecting ? QStringLiteral("stop.fill") : QStringLiteral("checkmark.shield"), QPalette::ButtonText);
     m_check->setEnabled(!m_model.archiveURL().isEmpty());
     if (m_model.inspection())
         m_states->setCurrentWidget(m_result);
@@ -250,7 +248,8 @@ void ArchiveInspectorPane::showInspection()
     m_cards[0]->setValue(StorageViewParts::count(inspection->entries.size()));
     m_cards[1]->setValue(StorageViewParts::bytes(inspection->totalUncompressedBytes));
     m_cards[2]->setValue(StorageViewParts::count(inspection->unsafeEntryCount));
-    m_cards[2]->setSymbolColor(inspection->unsafeEntryCount != 0 ? ColorPalette::rose : ColorPalette::green);
+    m_cards[2]->setSymbol(QStringLiteral("exclamationmark.shield.fill"),
+        inspection->unsafeEntryCount != 0 ? ColorPalette::rose : ColorPalette::green);
     m_warning->setVisible(inspection->unsafeEntryCount >= 1);
     showFilter();
 }

@@ -1,8 +1,11 @@
 #include "storage/DuplicateFinderPane.h"
 
 #include "app/ColorPalette.h"
+#include "app/PaletteFollower.h"
 #include "app/PlainToolTip.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "storage/DuplicateFinderModel.h"
 #include "storage/StorageViewParts.h"
 #include "views/window/SheetParts.h"
@@ -21,6 +24,10 @@ namespace {
 constexpr int duplicateFileColumn = 0;
 constexpr int duplicateRevealColumn = 1;
 constexpr int duplicateUrlRole = Qt::UserRole + 1;
+// Space above each group but the first, so the groups read apart.
+constexpr int duplicateGroupGap = 14;
+// The list's inset: the summary's, above it.
+constexpr int duplicateListInset = 16;
 
 // The folder's path on one line, cut in the middle when it does not fit, and selectable.
 class DuplicateFolderLabel : public QLabel {
@@ -76,9 +83,7 @@ DuplicateFinderPane::DuplicateFinderPane(
     summaryRow->addWidget(m_groupSummary);
     summaryRow->addStretch(1);
     m_reclaimable = SheetParts::label(QString(), TextStyle::caption, QFont::Normal, false, summary);
-    QPalette orange = m_reclaimable->palette();
-    orange.setColor(QPalette::WindowText, ColorPalette::amber);
-    m_reclaimable->setPalette(orange);
+    ThemedTints::text(*m_reclaimable, ColorPalette::amber);
     summaryRow->addWidget(m_reclaimable);
     layout->addWidget(summary);
     layout->addWidget(SheetParts::divider(this));
@@ -96,15 +101,15 @@ DuplicateFinderPane::DuplicateFinderPane(
     m_results->setAutoFillBackground(false);
     m_results->viewport()->setAutoFillBackground(false);
     m_results->setTextElideMode(Qt::ElideMiddle);
-    m_results->setUniformRowHeights(true);
     m_results->header()->setStretchLastSection(false);
     m_results->header()->setSectionResizeMode(duplicateFileColumn, QHeaderView::Stretch);
     m_results->header()->setSectionResizeMode(duplicateRevealColumn, QHeaderView::ResizeToContents);
     m_results->setCursor(Qt::PointingHandCursor);
     connect(m_results, &QTreeWidget::itemClicked, this, &DuplicateFinderPane::activate);
     connect(m_results, &QTreeWidget::itemActivated, this, &DuplicateFinderPane::activate);
+    followPalette(*m_results, "rows", [this] { tintRows(); });
     m_states->addWidget(m_empty);
-    m_states->addWidget(m_results);
+    m_states->addWidget(StorageViewParts::insetSideways(m_results, duplicateListInset));
     layout->addWidget(m_states, 1);
 
     connect(&m_model, &DuplicateFinderModel::folderURLChanged, this, &DuplicateFinderPane::showFolder);
@@ -134,8 +139,8 @@ QWidget *DuplicateFinderPane::buildToolbar()
         });
     });
     row->addWidget(m_choose);
-    m_scan = new QPushButton(
-        Symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::ButtonText)), {}, toolbar);
+    m_scan = new QPushButton(toolbar);
+    ThemedTints::symbol(*m_scan, QStringLiteral("magnifyingglass"), QPalette::ButtonText);
     m_scan->setDefault(true);
     connect(m_scan, &QPushButton::clicked, &m_model, &DuplicateFinderModel::startScan);
     row->addWidget(m_scan);
@@ -158,7 +163,8 @@ void DuplicateFinderPane::showState()
 {
     m_scan->setText(m_model.isScanning() ? tr("Scanning…") : tr("Find Duplicates"));
     m_scan->setEnabled(!m_model.isScanning());
-    m_states->setCurrentWidget(m_model.groups().isEmpty() && !m_model.isScanning() ? m_empty : m_results);
+    m_states->setCurrentWidget(
+        m_model.groups().isEmpty() && !m_model.isScanning() ? m_empty : m_results->parentWidget());
 }
 
 void DuplicateFinderPane::showGroups()
@@ -167,22 +173,23 @@ void DuplicateFinderPane::showGroups()
         tr("%1 duplicate groups · %2 files").arg(m_model.groups().size()).arg(m_model.duplicateFileCount()));
     m_reclaimable->setText(tr("%1 reclaimable").arg(StorageViewParts::bytes(m_model.reclaimableBytes())));
     m_results->clear();
-    const QColor ink = palette().color(QPalette::Text);
     QFont headline = TextStyles::font(TextStyle::headline, QFont::DemiBold);
     QFont caption = TextStyles::font(TextStyle::caption);
+    const int headlineHeight = QFontMetrics(headline).height() + 8;
     QList<QTreeWidgetItem *> sections;
     for (const DuplicateGroup &group : m_model.groups()) {
         auto *section = new QTreeWidgetItem(
             { tr("%1 identical files · %2 each").arg(group.files.size()).arg(StorageViewParts::bytes(group.size)) });
         section->setFlags(Qt::ItemIsEnabled);
         section->setFont(duplicateFileColumn, headline);
+        if (!sections.isEmpty()) {
+            section->setSizeHint(duplicateFileColumn, QSize(0, headlineHeight + duplicateGroupGap));
+            section->setTextAlignment(duplicateFileColumn, Qt::AlignLeft | Qt::AlignBottom);
+        }
         for (const QUrl &file : group.files) {
             auto *row = new QTreeWidgetItem(section, { file.toLocalFile(), tr("Reveal") });
             row->setData(duplicateFileColumn, duplicateUrlRole, file);
-            row->setIcon(duplicateFileColumn, Symbols::icon(QStringLiteral("doc"), ColorPalette::blue));
-            row->setForeground(duplicateFileColumn, ink);
             row->setFont(duplicateRevealColumn, caption);
-            row->setForeground(duplicateRevealColumn, ColorPalette::indigo);
             row->setToolTip(duplicateFileColumn, plainToolTip(file.toLocalFile()));
         }
         sections << section;
@@ -191,7 +198,25 @@ void DuplicateFinderPane::showGroups()
     for (QTreeWidgetItem *section : sections)
         section->setFirstColumnSpanned(true);
     m_results->expandAll();
+    tintRows();
     showState();
+}
+
+void DuplicateFinderPane::tintRows()
+{
+    const QPalette palette = m_results->palette();
+    const QIcon document = Symbols::icon(
+        QStringLiteral("doc"), ReadableColors::onSurfaces(ColorPalette::blue, palette, ReadableColors::symbolContrast));
+    const QColor reveal = ReadableColors::onSurfaces(ColorPalette::indigo, palette);
+    for (int group = 0; group < m_results->topLevelItemCount(); ++group) {
+        QTreeWidgetItem *section = m_results->topLevelItem(group);
+        for (int file = 0; file < section->childCount(); ++file) {
+            QTreeWidgetItem *row = section->child(file);
+            row->setIcon(duplicateFileColumn, document);
+            row->setForeground(duplicateFileColumn, palette.color(QPalette::Text));
+            row->setForeground(duplicateRevealColumn, reveal);
+        }
+    }
 }
 
 void DuplicateFinderPane::activate(QTreeWidgetItem *item)

@@ -37,6 +37,8 @@ private:
     void showFolder();
     void showState();
     void showGroups();
+    // Gives the rows their symbol and colours in the theme in force.
+    void tintRows();
     void activate(QTreeWidgetItem *item);
 
     DuplicateFinderModel &m_model;

@@ -2,8 +2,8 @@
 
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "core/SFTPAddress.h"
 #include "storage/FolderCompareModel.h"
 #include "storage/FolderCompareRows.h"
@@ -35,9 +35,7 @@ QString shownPath(const QUrl &folder)
 QLabel *countLabel(const QColor &tint, QWidget *parent)
 {
     QLabel *value = SheetParts::label(QStringLiteral("0"), TextStyle::headline, QFont::DemiBold, false, parent);
-    QPalette colors = value->palette();
-    colors.setColor(QPalette::WindowText, tint);
-    value->setPalette(colors);
+    ThemedTints::text(*value, tint);
     return value;
 }
 
@@ -117,7 +115,8 @@ FolderComparePane::FolderComparePane(FolderCompareModel &model, QWidget *parent)
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_states->addWidget(m_empty);
-    m_states->addWidget(m_list);
+    // With the rows' own padding, the dots and the status titles line up with the counts above.
+    m_states->addWidget(StorageViewParts::insetSideways(m_list, 10));
     layout->addWidget(m_states, 1);
 
     connect(&m_model, &FolderCompareModel::leftURLChanged, this, &FolderComparePane::showFolders);
@@ -143,9 +142,8 @@ QWidget *FolderComparePane::buildHeader()
     m_rightCard = new FolderCard(tr("Right folder"), header);
     connect(m_rightCard, &FolderCard::clicked, this, [this] { choose(false); });
     row->addWidget(m_rightCard, 1);
-    m_compare = new QPushButton(
-        Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), palette().color(QPalette::ButtonText)), {},
-        header);
+    m_compare = new QPushButton(header);
+    ThemedTints::symbol(*m_compare, QStringLiteral("arrow.triangle.2.circlepath"), QPalette::ButtonText);
     m_compare->setDefault(true);
     connect(m_compare, &QPushButton::clicked, &m_model, &FolderCompareModel::startComparison);
     row->addWidget(m_compare);
@@ -225,5 +223,5 @@ void FolderComparePane::showState()
     m_showIdentical->setChecked(m_model.showsIdentical());
     m_copyRight->setEnabled(!m_model.isSyncing() && m_model.count(CompareStatus::onlyLeft) > 0);
     m_copyLeft->setEnabled(!m_model.isSyncing() && m_model.count(CompareStatus::onlyRight) > 0);
-    m_states->setCurrentWidget(m_model.items().isEmpty() && !m_model.isComparing() ? m_empty : m_list);
+    m_states->setCurrentWidget(m_model.items().isEmpty() && !m_model.isComparing() ? m_empty : m_list->parentWidget());
 }

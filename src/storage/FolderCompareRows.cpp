@@ -1,6 +1,7 @@
 #include "storage/FolderCompareRows.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "storage/FolderCompareModel.h"
 #include "views/window/TextStyle.h"
 
@@ -84,7 +85,7 @@ void FolderCompareRowDelegate::paint(
     const int titleWidth = QFontMetrics(caption).horizontalAdvance(title);
     const QRect titleArea(area.right() - titleWidth, area.top(), titleWidth, area.height());
     painter->setFont(caption);
-    painter->setPen(tint);
+    painter->setPen(ReadableColors::onSurfaces(tint, option.palette));
     painter->drawText(titleArea, Qt::AlignRight | Qt::AlignVCenter, title);
 
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);

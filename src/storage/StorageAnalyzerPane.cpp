@@ -2,7 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "platform/PathNames.h"
 #include "storage/StorageAnalyzerModel.h"
 #include "storage/StorageViewParts.h"
@@ -64,9 +64,7 @@ QVBoxLayout *addGroup(QGridLayout &grid, int row, int column, const QString &tit
     auto *heading = new QHBoxLayout;
     heading->addWidget(StorageViewParts::symbol(symbol, rowSymbolSize, ColorPalette::indigo, group));
     QLabel *text = SheetParts::label(title, TextStyle::headline, QFont::DemiBold, false, group);
-    QPalette colors = text->palette();
-    colors.setColor(QPalette::WindowText, ColorPalette::indigo);
-    text->setPalette(colors);
+    ThemedTints::text(*text, ColorPalette::indigo);
     heading->addWidget(text, 1);
     layout->addLayout(heading);
     auto *content = new QVBoxLayout;
@@ -103,6 +101,14 @@ QWidget *categoryRow(const StorageCategory &category, qint64 total, QWidget *par
     files->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(files);
     return row;
+}
+
+QLabel *emptyNote(const QString &text)
+{
+    QLabel *note = SheetParts::label(text, TextStyle::caption, QFont::Normal, true, nullptr);
+    note->setObjectName(QStringLiteral("emptyNote"));
+    note->setWordWrap(true);
+    return note;
 }
 
 QListWidget *itemList(QWidget *parent)
@@ -442,8 +448,8 @@ void StorageAnalyzerPane::showState()
 {
     const bool scanning = m_model.isScanning();
     m_scanButton->setText(scanning ? tr("Cancel") : tr("Scan"));
-    m_scanButton->setIcon(Symbols::icon(scanning ? QStringLiteral("stop.fill") : QStringLiteral("arrow.clockwise"),
-        palette().color(QPalette::ButtonText)));
+    ThemedTints::symbol(*m_scanButton, scanning ? QStringLiteral("stop.fill") : QStringLiteral("arrow.clockwise"),
+        QPalette::ButtonText);
     if (!m_model.result())
         m_states->setCurrentWidget(scanning ? m_progress : m_empty);
     else
@@ -463,7 +469,11 @@ void StorageAnalyzerPane::showResult()
     m_cards[2]->setValue(StorageViewParts::count(result->fileCount));
     m_cards[3]->setValue(StorageViewParts::count(result->folderCount));
     m_cards[4]->setValue(StorageViewParts::count(result->skippedCount));
-    m_cards[4]->setSymbolColor(result->skippedCount != 0 ? ColorPalette::amber : ColorPalette::green);
+    // Nothing unreadable is no warning.
+    if (result->skippedCount != 0)
+        m_cards[4]->setSymbol(QStringLiteral("exclamationmark.triangle.fill"), ColorPalette::amber);
+    else
+        m_cards[4]->setSymbol(QStringLiteral("checkmark.circle.fill"), ColorPalette::green);
 
     const bool hasVolume = result->volumeTotalBytes && result->volumeAvailableBytes && *result->volumeTotalBytes >= 1;
     m_volumeSection->setVisible(hasVolume);
@@ -483,6 +493,11 @@ void StorageAnalyzerPane::showResult()
         m_overviewFolders->addWidget(new StorageItemRow(item, result->rootURL, total, m_actions));
     for (const StorageScanItem &item : result->largestFiles.mid(0, overviewRows))
         m_overviewFiles->addWidget(new StorageItemRow(item, result->rootURL, total, m_actions));
+    // An empty card says why rather than look unfinished; the scanned folder itself is never listed.
+    if (result->largestFolders.isEmpty())
+        m_overviewFolders->addWidget(emptyNote(tr("No folders inside the scanned folder.")));
+    if (result->largestFiles.isEmpty())
+        m_overviewFiles->addWidget(emptyNote(tr("No files inside the scanned folder.")));
     for (const StorageCategory &category : result->categories.mid(0, overviewCategories))
         m_overviewCategories->addWidget(categoryRow(category, total, nullptr));
     for (const auto &[list, items] :

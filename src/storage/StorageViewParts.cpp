@@ -5,8 +5,8 @@
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "platform/ByteCount.h"
 #include "views/common/ModalSheet.h"
 #include "views/window/CorvalentBackground.h"
@@ -31,7 +31,7 @@ constexpr int emptySymbolSize = 44;
 
 namespace StorageViewParts {
 
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     setSymbol(*label, name, size, color);
@@ -40,9 +40,18 @@ QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *pare
     return label;
 }
 
-void setSymbol(QLabel &label, const QString &name, int size, const QColor &color)
+void setSymbol(QLabel &label, const QString &name, int size, const ThemedTints::SymbolColor &color)
 {
-    label.setPixmap(Symbols::pixmap(name, size, color, label.devicePixelRatioF()));
+    ThemedTints::symbol(label, name, size, color);
+}
+
+QWidget *insetSideways(QWidget *content, int inset)
+{
+    auto *layer = new QWidget(content->parentWidget());
+    auto *layout = new QVBoxLayout(layer);
+    layout->setContentsMargins(inset, 0, inset, 0);
+    layout->addWidget(content);
+    return layer;
 }
 
 QString bytes(qint64 count)
@@ -87,9 +96,7 @@ ToolWindowFrame toolWindowFrame(QDialog &window, const QString &title, const QSt
     row->setSpacing(14);
     row->addWidget(symbol(symbolName, 22, ColorPalette::indigo, header));
     QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, header);
-    QPalette violet = heading->palette();
-    violet.setColor(QPalette::WindowText, ColorPalette::indigo);
-    heading->setPalette(violet);
+    ThemedTints::text(*heading, ColorPalette::indigo);
     row->addWidget(heading);
     frame.picker = new QButtonGroup(header);
     auto *picker = new QWidget(header);
@@ -97,11 +104,10 @@ ToolWindowFrame toolWindowFrame(QDialog &window, const QString &title, const QSt
     auto *pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
-    const QColor ink = header->palette().color(QPalette::ButtonText);
     for (const auto &[segmentTitle, segmentSymbol] : segments) {
         // No mnemonics: "Compare & Sync" is a title, not a key.
-        auto *segment = new QPushButton(Symbols::icon(segmentSymbol, ink),
-            QString(segmentTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), picker);
+        auto *segment = new QPushButton(QString(segmentTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), picker);
+        ThemedTints::symbol(*segment, segmentSymbol, QPalette::ButtonText);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         frame.picker->addButton(segment, int(frame.segments.size()));
@@ -222,10 +228,11 @@ QString StorageMetricCard::value() const
     return m_value->text();
 }
 
-void StorageMetricCard::setSymbolColor(const QColor &color)
+void StorageMetricCard::setSymbol(const QString &name, const QColor &color)
 {
-    if (m_color == color)
+    if (m_symbolName == name && m_color == color)
         return;
+    m_symbolName = name;
     m_color = color;
     StorageViewParts::setSymbol(*m_symbol, m_symbolName, cardSymbolSize, color);
 }
@@ -237,8 +244,7 @@ StorageEmptyState::StorageEmptyState(
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->addStretch(1);
-    QLabel *picture
-        = StorageViewParts::symbol(symbol, emptySymbolSize, palette().color(QPalette::PlaceholderText), this);
+    QLabel *picture = StorageViewParts::symbol(symbol, emptySymbolSize, QPalette::PlaceholderText, this);
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     QLabel *heading = SheetParts::label(title, TextStyle::title3, QFont::DemiBold, false, this);
     heading->setAlignment(Qt::AlignCenter);

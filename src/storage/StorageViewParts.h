@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ThemedTints.h"
 #include "views/window/TextStyle.h"
 
 #include <QColor>
@@ -21,9 +22,12 @@ class QVBoxLayout;
 // centred progress state.
 namespace StorageViewParts {
 
-// A symbol drawn `size` pixels square in `color`.
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
-void setSymbol(QLabel &label, const QString &name, int size, const QColor &color);
+// A symbol drawn `size` pixels square in `color`, drawn again on a theme switch.
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent);
+void setSymbol(QLabel &label, const QString &name, int size, const ThemedTints::SymbolColor &color);
+// `content` in a layer of its own, inset `inset` pixels left and right: a list lined up with the
+// cards above it rather than touching the window's edges.
+QWidget *insetSideways(QWidget *content, int inset);
 // The byte count as the file manager writes it, a negative count as 0.
 QString bytes(qint64 count);
 // A count with the locale's digit grouping.
@@ -105,7 +109,8 @@ public:
     StorageMetricCard(const QString &title, const QString &symbol, const QColor &color, QWidget *parent = nullptr);
     void setValue(const QString &value);
     QString value() const;
-    void setSymbolColor(const QColor &color);
+    void setSymbol(const QString &name, const QColor &color);
+    const QString &symbolName() const { return m_symbolName; }
     QColor symbolColor() const { return m_color; }
 
 private:

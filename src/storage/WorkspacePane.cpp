@@ -1,7 +1,7 @@
 #include "storage/WorkspacePane.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "storage/StorageViewParts.h"
 #include "storage/WorkspaceStore.h"
 #include "views/window/SheetParts.h"
@@ -139,7 +139,8 @@ void WorkspacePane::showWorkspaces()
         open->setAutoDefault(false);
         connect(open, &QPushButton::clicked, this, [this, workspace] { m_store.open(workspace); });
         line->addWidget(open);
-        auto *remove = new QPushButton(Symbols::icon(QStringLiteral("trash"), ColorPalette::rose), {}, row);
+        auto *remove = new QPushButton(row);
+        ThemedTints::symbol(*remove, QStringLiteral("trash"), ColorPalette::rose);
         remove->setObjectName(QStringLiteral("delete"));
         remove->setAccessibleName(tr("Delete"));
         remove->setToolTip(tr("Delete"));

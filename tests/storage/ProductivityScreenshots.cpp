@@ -4,15 +4,20 @@
 // It starts the application shell as main() does, shows two folders of its own in the panes of a
 // dual-pane tab and opens the tools through the command table: the compare tool with a path of
 // each status, the duplicate finder with two groups, and two saved workspaces
-// (productivity-compare-, productivity-duplicates-, productivity-workspaces-<suffix>.png).
+// (productivity-compare-, productivity-duplicates-, productivity-workspaces-<suffix>.png); then the
+// storage utilities on a folder of its own, its overview and an archive with an unsafe member
+// (storage-analyzer-, storage-archive-<suffix>.png).
 #include "app/CorvalentMainWindow.h"
 #include "commands/Commands.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
+#include "storage/ArchiveInspectorModel.h"
 #include "storage/DuplicateFinderModel.h"
 #include "storage/FolderCompareModel.h"
 #include "storage/ProductivityToolsWindow.h"
+#include "storage/StorageAnalyzerModel.h"
+#include "storage/StorageUtilitiesWindow.h"
 #include "storage/WorkspacePane.h"
 #include "storage/WorkspaceStore.h"
 #include "support/ScreenshotSupport.h"
@@ -20,6 +25,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 
 #include <fcntl.h>
@@ -36,6 +43,22 @@ QString stampedFile(const QString &path, const QByteArray &contents, qint64 seco
     if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
         fail(QStringLiteral("cannot date ") + path);
     return path;
+}
+
+// A ZIP of the entries given (a name ending in "/" is a folder), written by Python's zipfile, which
+// stores a name that climbs out as it is given.
+void writeZip(const QString &path, const QList<std::pair<const char *, QByteArray>> &entries)
+{
+    QStringList arguments { QStringLiteral("-c"),
+        QStringLiteral("import sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[1], 'w') as archive:\n"
+                       "    for name, data in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+                       "        archive.writestr(name, data)\n"),
+        path };
+    for (const auto &[name, data] : entries)
+        arguments << QString::fromUtf8(name) << QString::fromUtf8(data);
+    if (QProcess::execute(QStringLiteral("python3"), arguments) != 0)
+        fail(QStringLiteral("cannot write ") + path);
 }
 
 } // namespace
@@ -110,5 +133,32 @@ int main(int argc, char **argv)
     settle();
     grab(*tools, out + QStringLiteral("/productivity-workspaces-") + suffix + QStringLiteral(".png"));
     tools->reject();
+
+    // A scanned folder with a few folders and files, and an archive whose member climbs out.
+    const QString scanned = folder.filePath(QStringLiteral("Scanned"));
+    for (const auto &[name, size] :
+        { std::pair { "Videos/holiday.mp4", 3'200'000 }, std::pair { "Videos/concert.mp4", 1'800'000 },
+            std::pair { "Documents/thesis.pdf", 640'000 }, std::pair { "Documents/notes.txt", 12'000 },
+            std::pair { "Music/album.flac", 950'000 }, std::pair { "readme.md", 2'000 } })
+        writeFile(scanned + QLatin1Char('/') + QLatin1String(name), QByteArray(size, 's'));
+    const QString archive = folder.filePath(QStringLiteral("release.zip"));
+    writeZip(archive,
+        { { "release/", {} }, { "release/readme.txt", "read me" }, { "release/app.bin", QByteArray(4000, 'a') },
+            { "../escape.sh", "#!/bin/sh" } });
+    StorageUtilitiesWindow *storage = StorageUtilitiesWindow::present(
+        window, QUrl::fromLocalFile(scanned), QUrl::fromLocalFile(archive), tabs.activePane());
+    storage->resize(1100, 760);
+    storage->setMode(StorageUtilitiesWindow::Mode::storage);
+    waitFor([&] { return storage->storageModel().result() && !storage->storageModel().isScanning(); },
+        QStringLiteral("the storage scan"));
+    settle();
+    grab(*storage, out + QStringLiteral("/storage-analyzer-") + suffix + QStringLiteral(".png"));
+    storage->setMode(StorageUtilitiesWindow::Mode::archive);
+    storage->archiveModel().inspect();
+    waitFor([&] { return !storage->archiveModel().isInspecting() && storage->archiveModel().inspection(); },
+        QStringLiteral("the archive inspection"));
+    settle();
+    grab(*storage, out + QStringLiteral("/storage-archive-") + suffix + QStringLiteral(".png"));
+    storage->reject();
     return 0;
 }

@@ -20,9 +20,11 @@
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
 
+#include "storage/StorageTestSupport.h"
 #include "support/MainWindowShell.h"
 #include "support/PaintedText.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 #include "support/UnprivilegedUser.h"
 #include "views/pane/PaneViewFixture.h"
 
@@ -45,12 +47,6 @@
 namespace {
 
 // Sets the modification time of `path` to `seconds` since 1970.
-void stampTime(const QString &path, qint64 seconds)
-{
-    const timespec times[2] = { { time_t(seconds), 0 }, { time_t(seconds), 0 } };
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
-
 QStringList countTexts(const FolderComparePane &pane)
 {
     QStringList counts;
@@ -86,25 +82,6 @@ QList<QMessageBox *> shownAlerts()
     return boxes;
 }
 
-// Left and right folders with one path of each status: "a-same" alike on both sides, "b-changed"
-// of another size, "c-left" and "d-right" on one side each.
-struct CompareTrees {
-    TempTree tree;
-    QString left = tree.makeFolder(QStringLiteral("left"));
-    QString right = tree.makeFolder(QStringLiteral("right"));
-
-    CompareTrees()
-    {
-        const qint64 noon = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
-        for (const char *side : { "left/", "right/" })
-            stampTime(tree.writeFile(QLatin1String(side) + QStringLiteral("a-same.txt"), "same"), noon);
-        stampTime(tree.writeFile(QStringLiteral("left/b-changed.txt"), "short"), noon);
-        stampTime(tree.writeFile(QStringLiteral("right/b-changed.txt"), "much longer"), noon);
-        tree.writeFile(QStringLiteral("left/c-left.txt"), "left");
-        tree.writeFile(QStringLiteral("right/d-right.txt"), "right");
-    }
-};
-
 } // namespace
 
 TEST(FolderComparePane, FreshThenCountsRowsAndTheIdenticalToggle)
@@ -130,7 +107,9 @@ TEST(FolderComparePane, FreshThenCountsRowsAndTheIdenticalToggle)
     EXPECT_EQ(pane.compareButton()->text(), QStringLiteral("Compare"));
     EXPECT_TRUE(pane.compareButton()->isEnabled());
     EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
-    EXPECT_EQ(pane.count(3)->palette().color(QPalette::WindowText), ColorPalette::green);
+    const QColor same = pane.count(3)->palette().color(QPalette::WindowText);
+    EXPECT_NEAR(same.hslHueF(), ColorPalette::green.hslHueF(), 0.02);
+    EXPECT_GE(contrastRatio(same, pane.palette().color(QPalette::Window)), 4.5);
     EXPECT_EQ(rowTexts(pane),
         (QStringList { "Different · b-changed.txt", "Only on left · c-left.txt", "Only on right · d-right.txt" }));
     pane.identicalToggle()->click();
@@ -139,6 +118,9 @@ TEST(FolderComparePane, FreshThenCountsRowsAndTheIdenticalToggle)
     EXPECT_EQ(pane.rows()->index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("a-same.txt — Identical"));
     EXPECT_EQ(CompareStatuses::color(CompareStatus::identical), ColorPalette::green);
     EXPECT_EQ(pane.list()->model()->rowCount(), 4);
+    // The status titles end where the buttons above them do, not at the window's edge.
+    for (const PaintedRun &run : paintedContent(*pane.list()->viewport()).runs)
+        EXPECT_LE(run.area.right(), pane.width() - 16) << run.text.toStdString();
     EXPECT_EQ(countTexts(pane), (QStringList { "1", "1", "1", "1" }));
 
     // Copying to the right takes the left-only file; the list then comes from a new comparison.
@@ -211,7 +193,9 @@ TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
     EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("2 duplicate groups · 5 files"));
     EXPECT_EQ(pane.reclaimable()->text(), QStringLiteral("5 kB reclaimable"));
-    EXPECT_EQ(pane.reclaimable()->palette().color(QPalette::WindowText), ColorPalette::amber);
+    const QColor reclaimable = pane.reclaimable()->palette().color(QPalette::WindowText);
+    EXPECT_NEAR(reclaimable.hslHueF(), ColorPalette::amber.hslHueF(), 0.02);
+    EXPECT_GE(contrastRatio(reclaimable, pane.palette().color(QPalette::Window)), 4.5);
     EXPECT_EQ(sectionTitles(*pane.results()),
         (QStringList { "2 identical files · 3 kB each", "3 identical files · 1 kB each" }));
     QTreeWidgetItem *first = pane.results()->topLevelItem(0);
@@ -226,6 +210,18 @@ TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
     const QRect row = pane.results()->visualItemRect(first->child(1));
     QTest::mouseClick(pane.results()->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(revealed, QList<QUrl> { fileURL(tree.path(QStringLiteral("big/a.dat"))) });
+
+    // The groups stand apart, and the paths and their "Reveal" links keep the summary's inset.
+    const QRect second = pane.results()->visualItemRect(pane.results()->topLevelItem(1));
+    EXPECT_GE(second.height(), header.height() + 10);
+    const PaintedContent drawn = paintedContent(*pane.results()->viewport());
+    int reveals = 0;
+    for (const PaintedRun &run : drawn.runs) {
+        EXPECT_GE(run.area.left(), 16) << run.text.toStdString();
+        EXPECT_LE(run.area.right(), pane.width() - 16) << run.text.toStdString();
+        reveals += run.text == QStringLiteral("Reveal");
+    }
+    EXPECT_EQ(reveals, 5);
 
     // A chosen folder is scanned at once; finding nothing shows the empty state again.
     const QString plain = tree.makeFolder(QStringLiteral("plain"));

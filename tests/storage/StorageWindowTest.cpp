@@ -17,6 +17,7 @@
 #include "storage/StorageTestSupport.h"
 #include "support/ArchiveFixtures.h"
 #include "support/MainWindowShell.h"
+#include "support/PaintedText.h"
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
 #include "support/ToolTipText.h"
@@ -94,8 +95,10 @@ TEST(StorageAnalyzerPane, ProgressThenEmptyAfterACancelThenResultsKeptUnderAResc
     EXPECT_EQ(pane.content(), StorageAnalyzerPane::Content::results);
     EXPECT_EQ(pane.card(2)->value(), QStringLiteral("2"));
     EXPECT_EQ(pane.card(3)->value(), QStringLiteral("2"));
+    // Nothing unreadable: a green check, not a warning.
     EXPECT_EQ(pane.card(4)->value(), QStringLiteral("0"));
     EXPECT_EQ(pane.card(4)->symbolColor(), ColorPalette::green);
+    EXPECT_EQ(pane.card(4)->symbolName(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_TRUE(pane.volumeSection()->isVisibleTo(&pane));
     EXPECT_TRUE(pane.volumeText()->text().contains(QStringLiteral(" used · ")));
     QStringList relative;
@@ -146,8 +149,39 @@ TEST(StorageAnalyzerPane, UnreadableTurnsOrangeAndAVolumeWithoutTotalShowsNoUsag
         ASSERT_TRUE(waitUntil([&] { return !locked.isScanning(); }));
         EXPECT_EQ(lockedPane.card(4)->value(), QStringLiteral("1"));
         EXPECT_EQ(lockedPane.card(4)->symbolColor(), ColorPalette::amber);
+        EXPECT_EQ(lockedPane.card(4)->symbolName(), QStringLiteral("exclamationmark.triangle.fill"));
         ::chmod(QFile::encodeName(tree.path(QStringLiteral("locked"))).constData(), 0755);
     });
+}
+
+// A folder of files alone has no folders to list: the overview's card says so instead of standing
+// empty.
+TEST(StorageAnalyzerPane, AnEmptyLargestFoldersCardSaysWhy)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("notes.txt"), "notes");
+    StorageAnalyzerModel model(fileURL(tree.path()));
+    StorageAnalyzerPane pane(model, {});
+    pane.resize(1000, 700);
+    pane.show();
+    model.startScan();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning() && model.result(); }));
+    const auto shownNotes = [&] {
+        QStringList notes;
+        for (const QLabel *note : pane.findChildren<QLabel *>(QStringLiteral("emptyNote"))) {
+            if (note->isVisible())
+                notes << note->text();
+        }
+        return notes;
+    };
+    // A widget put into a shown layout is shown from the event loop.
+    EXPECT_TRUE(waitUntil([&] { return !shownNotes().isEmpty(); }));
+    EXPECT_EQ(shownNotes(), QStringList { QStringLiteral("No folders inside the scanned folder.") });
+
+    tree.writeFile(QStringLiteral("docs/report.txt"), "report");
+    model.startScan();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    EXPECT_TRUE(pane.findChildren<QLabel *>(QStringLiteral("emptyNote")).isEmpty());
 }
 
 TEST(StorageItemRow, RelativePathsAndTheActionsOfARow)
@@ -228,6 +262,16 @@ TEST(ArchiveInspectorPane, EmptyStateThenAnUnsafeEntryMarkedAndTheFilterCount)
     EXPECT_EQ(rows.data(unsafe, Qt::BackgroundRole).value<QColor>().rgb(), ColorPalette::rose.rgb());
     EXPECT_FALSE(rows.data(rows.index(0, ArchiveEntryRows::warning), Qt::BackgroundRole).isValid());
     EXPECT_EQ(rows.data(rows.index(2, ArchiveEntryRows::size), Qt::DisplayRole).toString(), QStringLiteral("—"));
+    // The sizes in the secondary colour, clear of the window's edge as the filter above them.
+    int sizes = 0;
+    for (const PaintedRun &run : paintedContent(*pane.list()->viewport()).runs) {
+        if (run.text == QStringLiteral("—") || run.text.endsWith(QStringLiteral("bytes"))) {
+            ++sizes;
+            EXPECT_EQ(run.colour, pane.palette().color(QPalette::PlaceholderText)) << run.text.toStdString();
+            EXPECT_LE(run.area.right(), pane.width() - 16) << run.text.toStdString();
+        }
+    }
+    EXPECT_EQ(sizes, 4);
 
     EXPECT_EQ(pane.shownCount()->text(), QStringLiteral("4 shown"));
     EXPECT_FALSE(pane.clearFilterButton()->isVisibleTo(&pane));
