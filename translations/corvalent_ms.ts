@@ -5342,6 +5342,50 @@ Cap jari baharu:
         <source>Apply Permissions</source>
         <translation>Guna Kebenaran</translation>
     </message>
+    <message>
+        <source>Owner</source>
+        <translation>Pemilik</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Kumpulan</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Lain-lain</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>Folder/Script</source>
+        <translation>Folder/Skrip</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Peribadi</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Tidak tersedia</translation>
+    </message>
+    <message>
+        <source>Setuid</source>
+        <translation>Setuid</translation>
+    </message>
+    <message>
+        <source>Setgid</source>
+        <translation>Setgid</translation>
+    </message>
+    <message>
+        <source>Sticky</source>
+        <translation>Sticky</translation>
+    </message>
+    <message>
+        <source>Enter 3–4 octal digits</source>
+        <translation>Masukkan 3–4 digit oktal</translation>
+    </message>
 </context>
 <context>
     <name>SFTPRemoteTerminalSheet</name>
@@ -6482,6 +6526,14 @@ Cap jari baharu:
     <message>
         <source>%1 used · %2 available</source>
         <translation>%1 digunakan · %2 tersedia</translation>
+    </message>
+    <message>
+        <source>No folders inside the scanned folder.</source>
+        <translation>Tiada folder di dalam folder yang diimbas.</translation>
+    </message>
+    <message>
+        <source>No files inside the scanned folder.</source>
+        <translation>Tiada fail di dalam folder yang diimbas.</translation>
     </message>
 </context>
 <context>

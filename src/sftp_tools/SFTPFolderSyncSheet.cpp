@@ -1,12 +1,16 @@
 #include "sftp_tools/SFTPFolderSyncSheet.h"
 
 #include "app/ColorPalette.h"
+#include "app/PaletteFollower.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "sftp_tools/SFTPFolderSyncModel.h"
 #include "sftp_tools/SheetParts.h"
 #include "views/common/ModalSheet.h"
+#include "views/common/ProminentButton.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
@@ -28,6 +32,8 @@ namespace {
 
 constexpr int syncPathWidth = 250;
 constexpr qreal dimmedRowOpacity = 0.55;
+constexpr int syncStateRole = Qt::UserRole + 1;
+constexpr int syncDimmedRole = Qt::UserRole + 2;
 
 // A run may outlive the sheet, and the panes or the window may go before it ends.
 SFTPFolderSyncModel::FinishedHandler reloadingPanesAfterRuns(PaneViewModel *pane, TabsModel &tabs)
@@ -137,8 +143,7 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     auto *folderRow = new QHBoxLayout(folders);
     folderRow->setContentsMargins(0, 0, 0, 0);
     folderRow->setSpacing(9);
-    folderRow->addWidget(
-        SheetParts::symbol(QStringLiteral("server.rack"), 12, palette().windowText().color(), folders));
+    folderRow->addWidget(SheetParts::symbol(QStringLiteral("server.rack"), 12, QPalette::WindowText, folders));
     QLabel *remotePath = SheetParts::caption(QString(), folders);
     remotePath->setForegroundRole(QPalette::WindowText);
     SheetParts::showElidedPath(remotePath, m_model->remoteFolder().path(QUrl::FullyDecoded), syncPathWidth);
@@ -166,9 +171,8 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     m_error->setObjectName(QStringLiteral("syncError"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::PlaceholderText, ColorPalette::rose);
-    m_error->setPalette(red);
+    m_error->setForegroundRole(QPalette::WindowText);
+    ThemedTints::text(*m_error, ColorPalette::rose);
     errorLayout->addWidget(m_error, 1);
     layout->addWidget(m_errorRow);
 
@@ -187,9 +191,9 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     auto *empty = new QWidget(m_area);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
-    emptyLayout->addWidget(SheetParts::symbol(QStringLiteral("folder.badge.questionmark"), 40,
-                               palette().color(QPalette::PlaceholderText), empty),
-        0, Qt::AlignHCenter);
+    emptyLayout->addWidget(
+        SheetParts::symbol(QStringLiteral("folder.badge.questionmark"), 40, QPalette::PlaceholderText, empty), 0,
+        Qt::AlignHCenter);
     auto *emptyTitle = new QLabel(tr("Choose a local folder"), empty);
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     QFont emptyFont = emptyTitle->font();
@@ -226,24 +230,27 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SFTPFolderSyncSheet::takeSelection);
+    followPalette(*m_list, "rows", [this] { tintRows(); });
     m_area->addWidget(m_list);
     layout->addWidget(m_area, 1);
 
     auto *actions = new QHBoxLayout;
     QWidget *picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("conflictPicker"));
-    picker->setFixedWidth(285);
     picker->setToolTip(tr("This rule applies to every selected changed file."));
-    // The chosen segment stands out as a segmented control's does.
-    picker->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: white; border: none; "
-                                         "border-radius: 4px; padding: 3px 8px; }")
-                              .arg(ColorPalette::indigo.name()));
-    auto *pickerLayout = new QHBoxLayout(picker);
+    auto *pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(8);
+    // The title on one line beside the segments, which keep their width.
+    QLabel *pickerTitle = SheetParts::caption(tr("Existing changed files"), picker, 0.78);
+    pickerTitle->setObjectName(QStringLiteral("conflictPickerTitle"));
+    pickerRow->addWidget(pickerTitle);
+    auto *segmentsBox = new QWidget(picker);
+    segmentsBox->setFixedWidth(285);
+    pickerRow->addWidget(segmentsBox);
+    auto *pickerLayout = new QHBoxLayout(segmentsBox);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(0);
-    QLabel *pickerTitle = SheetParts::caption(tr("Existing changed files"), picker, 0.78);
-    pickerTitle->setWordWrap(true);
-    pickerLayout->addWidget(pickerTitle);
     m_conflictChoice = new QButtonGroup(this);
     const std::pair<const char *, const char *> segments[] = {
         { QT_TR_NOOP("Replace"), "replace" },
@@ -251,7 +258,7 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
         { QT_TR_NOOP("Skip"), "skip" },
     };
     for (const auto &[title, tag] : segments) {
-        auto *segment = new QPushButton(tr(title), picker);
+        auto *segment = new QPushButton(tr(title), segmentsBox);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setProperty("tag", QString::fromLatin1(tag));
@@ -268,16 +275,8 @@ SFTPFolderSyncSheet::SFTPFolderSyncSheet(
     m_download->setAutoDefault(false);
     connect(m_download, &QPushButton::clicked, this, [this] { m_model->startSync(true); });
     actions->addWidget(m_download);
-    m_upload = new QPushButton(tr("Upload to SFTP"), this);
+    m_upload = new ProminentButton(tr("Upload to SFTP"), ColorPalette::indigo, this);
     m_upload->setObjectName(QStringLiteral("uploadButton"));
-    m_upload->setAutoDefault(false);
-    // Tinted while it can act; a disabled button keeps the style's dimmed colours.
-    QPalette violet = m_upload->palette();
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        violet.setColor(group, QPalette::Button, ColorPalette::indigo);
-        violet.setColor(group, QPalette::ButtonText, Qt::white);
-    }
-    m_upload->setPalette(violet);
     connect(m_upload, &QPushButton::clicked, this, [this] { m_model->startSync(false); });
     actions->addWidget(m_upload);
     layout->addLayout(actions);
@@ -330,7 +329,7 @@ void SFTPFolderSyncSheet::showLocalFolder()
 {
     const QUrl &folder = m_model->localFolder();
     if (folder.isEmpty()) {
-        m_localPath->setText(QStringLiteral("Choose a local folder"));
+        m_localPath->setText(tr("Choose a local folder"));
         m_localPath->setToolTip({});
         m_localPath->setForegroundRole(QPalette::PlaceholderText);
     } else {
@@ -344,27 +343,43 @@ void SFTPFolderSyncSheet::showEntries()
     m_showingSelection = true;
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
-    const QPalette colors = palette();
-    const QColor text = colors.color(QPalette::Text);
-    const QColor selectedText = colors.color(QPalette::HighlightedText);
     QFont stateFont = m_list->font();
     stateFont.setWeight(QFont::DemiBold);
     stateFont.setPointSizeF(stateFont.pointSizeF() * 0.85);
     for (const SFTPFolderSyncEntry &entry : m_model->entries()) {
-        const qreal opacity = entry.isSelectableByDefault() ? 1.0 : dimmedRowOpacity;
-        const QColor tint = syncRowTint(stateColor(entry.state, colors), opacity);
         auto *row = new QTreeWidgetItem({ entry.relativePath(), SFTPFolderSyncStates::rawValue(entry.state) });
-        row->setIcon(0, stateIcon(stateSymbolName(entry.state), tint, syncRowTint(selectedText, opacity)));
-        row->setForeground(0, syncRowTint(text, opacity));
-        row->setForeground(1, tint);
         row->setFont(1, stateFont);
         row->setData(0, Qt::UserRole, entry.relativePath());
+        row->setData(0, syncStateRole, int(entry.state));
+        row->setData(0, syncDimmedRole, !entry.isSelectableByDefault());
         rows << row;
     }
     m_list->addTopLevelItems(rows);
+    tintRows();
     m_showingSelection = false;
     showSelection();
     showState();
+}
+
+void SFTPFolderSyncSheet::tintRows()
+{
+    // A dimmed row stays as faint as it can while its texts still read on the list and its
+    // symbols at 3:1; on a selected row they take the selection's text colour.
+    const QPalette colors = m_list->palette();
+    const QColor base = colors.color(QPalette::Base);
+    const QColor selection = colors.color(QPalette::Highlight);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_list->topLevelItem(i);
+        const auto state = SFTPFolderSyncState(row->data(0, syncStateRole).toInt());
+        const qreal opacity = row->data(0, syncDimmedRole).toBool() ? dimmedRowOpacity : 1.0;
+        const QColor tint = syncRowTint(stateColor(state, colors), opacity);
+        const QColor selectedTint = syncRowTint(colors.color(QPalette::HighlightedText), opacity);
+        row->setIcon(0,
+            stateIcon(stateSymbolName(state), ReadableColors::on(tint, base, ReadableColors::symbolContrast),
+                ReadableColors::on(selectedTint, selection, ReadableColors::symbolContrast)));
+        row->setForeground(0, ReadableColors::on(syncRowTint(colors.color(QPalette::Text), opacity), base));
+        row->setForeground(1, ReadableColors::on(tint, base));
+    }
 }
 
 void SFTPFolderSyncSheet::showSelection()

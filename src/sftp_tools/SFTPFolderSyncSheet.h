@@ -46,6 +46,8 @@ public:
 private:
     void showLocalFolder();
     void showEntries();
+    // Gives the rows their symbols and colours in the theme in force.
+    void tintRows();
     void showSelection();
     void takeSelection();
     void showState();

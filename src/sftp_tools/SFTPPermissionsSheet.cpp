@@ -1,6 +1,8 @@
 #include "sftp_tools/SFTPPermissionsSheet.h"
 
 #include "app/ColorPalette.h"
+#include "app/PaletteFollower.h"
+#include "app/ThemedTints.h"
 #include "sftp_tools/SFTPPermissionsModel.h"
 #include "sftp_tools/SheetParts.h"
 #include "views/common/ModalSheet.h"
@@ -24,21 +26,24 @@ namespace {
 constexpr int permissionsIconSize = 16;
 
 struct PermissionRow {
-    const char *title; // shown as it is in every language
+    const char *title;
     quint32 read, write, execute;
 };
 
 constexpr PermissionRow permissionRows[] = {
-    { "Owner", 0400, 0200, 0100 },
-    { "Group", 040, 020, 010 },
-    { "Others", 04, 02, 01 },
+    { QT_TRANSLATE_NOOP("SFTPPermissionsSheet", "Owner"), 0400, 0200, 0100 },
+    { QT_TRANSLATE_NOOP("SFTPPermissionsSheet", "Group"), 040, 020, 010 },
+    { QT_TRANSLATE_NOOP("SFTPPermissionsSheet", "Others"), 04, 02, 01 },
 };
 
 constexpr std::pair<const char *, const char *> permissionPresets[] = {
-    { "0644", "File" },
-    { "0755", "Folder/Script" },
-    { "0600", "Private" },
+    { "0644", QT_TRANSLATE_NOOP("SFTPPermissionsSheet", "File") },
+    { "0755", QT_TRANSLATE_NOOP("SFTPPermissionsSheet", "Folder/Script") },
+    { "0600", QT_TRANSLATE_NOOP("SFTPPermissionsSheet", "Private") },
 };
+
+// Tall enough for its rows and no taller, up to `permissionListMost`.
+constexpr int permissionListMost = 120;
 
 QIcon itemIcon(const FileItem &item, qreal ratio)
 {
@@ -71,7 +76,7 @@ SFTPPermissionsSheet::SFTPPermissionsSheet(std::shared_ptr<SFTPPermissionsModel>
     layout->setSpacing(16);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(SheetParts::symbol(QStringLiteral("lock.shield.fill"), 20, palette().windowText().color(), this));
+    header->addWidget(SheetParts::symbol(QStringLiteral("lock.shield.fill"), 20, QPalette::WindowText, this));
     auto *title = new QLabel(tr("Remote Permissions"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
@@ -92,18 +97,21 @@ SFTPPermissionsSheet::SFTPPermissionsSheet(std::shared_ptr<SFTPPermissionsModel>
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFocusPolicy(Qt::NoFocus);
-    list->setMaximumHeight(120);
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     for (const FileItem &item : m_model->items()) {
-        auto *row
-            = new QTreeWidgetItem({ item.name, item.remotePermissionsText().value_or(QStringLiteral("Unavailable")) });
+        auto *row = new QTreeWidgetItem({ item.name, item.remotePermissionsText().value_or(tr("Unavailable")) });
         row->setIcon(0, itemIcon(item, devicePixelRatioF()));
         row->setFont(1, permissionsMonoFont(0.85));
-        row->setForeground(1, palette().color(QPalette::PlaceholderText));
         list->addTopLevelItem(row);
     }
+    followPalette(*list, "rows", [list] {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setForeground(1, list->palette().color(QPalette::PlaceholderText));
+    });
+    const int rowsHeight = list->topLevelItemCount() * std::max(list->sizeHintForRow(0), 1);
+    list->setFixedHeight(std::min(rowsHeight + 2 * list->frameWidth(), permissionListMost));
     layout->addWidget(list);
 
     auto *editor = new QHBoxLayout;
@@ -132,12 +140,13 @@ SFTPPermissionsSheet::SFTPPermissionsSheet(std::shared_ptr<SFTPPermissionsModel>
     };
     int rowIndex = 1;
     for (const PermissionRow &row : permissionRows) {
-        auto *rowTitle = new QLabel(QLatin1String(row.title), m_grid);
-        rowTitle->setFixedWidth(54);
+        const QString title = tr(row.title);
+        auto *rowTitle = new QLabel(title, m_grid);
+        rowTitle->setMinimumWidth(54);
         grid->addWidget(rowTitle, rowIndex, 0);
-        addBox(row.read, rowIndex, 1, QLatin1String(row.title) + QLatin1Char(' ') + tr(columns[0]));
-        addBox(row.write, rowIndex, 2, QLatin1String(row.title) + QLatin1Char(' ') + tr(columns[1]));
-        addBox(row.execute, rowIndex, 3, QLatin1String(row.title) + QLatin1Char(' ') + tr(columns[2]));
+        addBox(row.read, rowIndex, 1, title + QLatin1Char(' ') + tr(columns[0]));
+        addBox(row.write, rowIndex, 2, title + QLatin1Char(' ') + tr(columns[1]));
+        addBox(row.execute, rowIndex, 3, title + QLatin1Char(' ') + tr(columns[2]));
         ++rowIndex;
     }
     auto *divider = new QFrame(m_grid);
@@ -146,10 +155,14 @@ SFTPPermissionsSheet::SFTPPermissionsSheet(std::shared_ptr<SFTPPermissionsModel>
     grid->addWidget(divider, rowIndex++, 0, 1, 4);
     grid->addWidget(new QLabel(tr("Special"), m_grid), rowIndex, 0);
     const std::pair<quint32, const char *> specials[]
-        = { { 04000, "Setuid" }, { 02000, "Setgid" }, { 01000, "Sticky" } };
+        = { { 04000, QT_TR_NOOP("Setuid") }, { 02000, QT_TR_NOOP("Setgid") }, { 01000, QT_TR_NOOP("Sticky") } };
     int column = 1;
-    for (const auto &[mask, name] : specials)
-        addBox(mask, rowIndex, column++, QLatin1String(name))->setToolTip(QLatin1String(name));
+    for (const auto &[mask, name] : specials) {
+        // Named beside their boxes: unlike the columns above them, these bits have no heading.
+        QCheckBox *box = addBox(mask, rowIndex, column++, tr(name));
+        box->setText(tr(name));
+        box->setToolTip(tr(name));
+    }
     editor->addWidget(m_grid, 0, Qt::AlignTop);
 
     auto *right = new QVBoxLayout;
@@ -184,7 +197,7 @@ SFTPPermissionsSheet::SFTPPermissionsSheet(std::shared_ptr<SFTPPermissionsModel>
     right->addWidget(presetsTitle);
     auto *presets = new QHBoxLayout;
     for (const auto &[code, label] : permissionPresets) {
-        auto *preset = new QPushButton(QLatin1String(code) + QLatin1Char('\n') + QLatin1String(label), this);
+        auto *preset = new QPushButton(QLatin1String(code) + QLatin1Char('\n') + tr(label), this);
         preset->setAutoDefault(false);
         preset->setObjectName(QStringLiteral("preset") + QLatin1String(code));
         connect(preset, &QPushButton::clicked, this,
@@ -209,9 +222,8 @@ SFTPPermissionsSheet::SFTPPermissionsSheet(std::shared_ptr<SFTPPermissionsModel>
     m_error->setObjectName(QStringLiteral("permissionsError"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::PlaceholderText, ColorPalette::rose);
-    m_error->setPalette(red);
+    m_error->setForegroundRole(QPalette::WindowText);
+    ThemedTints::text(*m_error, ColorPalette::rose);
     layout->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
@@ -262,7 +274,7 @@ void SFTPPermissionsSheet::refresh()
     for (const auto &[mask, box] : std::as_const(m_bits))
         box->setChecked(m_model->isBitSet(mask));
     m_grid->setEnabled(mode && !applying);
-    m_preview->setText(mode ? posixPermissionString(*mode) : QStringLiteral("Enter 3–4 octal digits"));
+    m_preview->setText(mode ? posixPermissionString(*mode) : tr("Enter 3–4 octal digits"));
     m_preview->setForegroundRole(mode ? QPalette::WindowText : QPalette::PlaceholderText);
     for (QPushButton *preset : std::as_const(m_presets))
         preset->setEnabled(!applying);

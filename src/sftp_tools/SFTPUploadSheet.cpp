@@ -5,6 +5,7 @@
 #include "pane/TabsModel.h"
 #include "sftp_tools/SheetParts.h"
 #include "views/common/ModalSheet.h"
+#include "views/common/ProminentButton.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
@@ -104,8 +105,7 @@ SFTPUploadSheet::SFTPUploadSheet(
     QWidget *destination = SheetParts::box(this, 0.06, 10, 10);
     auto *destinationRow = new QHBoxLayout(destination);
     destinationRow->setContentsMargins(0, 0, 0, 0);
-    destinationRow->addWidget(
-        SheetParts::symbol(QStringLiteral("server.rack"), 12, palette().windowText().color(), destination));
+    destinationRow->addWidget(SheetParts::symbol(QStringLiteral("server.rack"), 12, QPalette::WindowText, destination));
     QLabel *path = SheetParts::caption(QString(), destination);
     path->setForegroundRole(QPalette::WindowText);
     SheetParts::showElidedPath(path, remoteFolder.path(QUrl::FullyDecoded), 520);
@@ -163,13 +163,9 @@ SFTPUploadSheet::SFTPUploadSheet(
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_upload = new QPushButton(this);
+    m_upload = new ProminentButton(QString(), ColorPalette::teal, this);
     m_upload->setObjectName(QStringLiteral("uploadButton"));
     m_upload->setDefault(true);
-    QPalette tint = m_upload->palette();
-    tint.setColor(QPalette::Button, ColorPalette::teal);
-    tint.setColor(QPalette::ButtonText, Qt::white);
-    m_upload->setPalette(tint);
     connect(m_upload, &QPushButton::clicked, this, &SFTPUploadSheet::upload);
     buttons->addWidget(m_upload);
     layout->addLayout(buttons);

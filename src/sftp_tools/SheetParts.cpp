@@ -1,7 +1,8 @@
 #include "sftp_tools/SheetParts.h"
 
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
+#include "views/common/WashPanel.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,7 +15,7 @@ namespace SheetParts {
 QHBoxLayout *header(QDialog *sheet, const QString &symbolName, const QString &title)
 {
     auto *row = new QHBoxLayout;
-    row->addWidget(symbol(symbolName, 20, sheet->palette().windowText().color(), sheet));
+    row->addWidget(symbol(symbolName, 20, QPalette::WindowText, sheet));
     auto *label = new QLabel(title, sheet);
     QFont font = label->font();
     font.setBold(true);
@@ -26,7 +27,8 @@ QHBoxLayout *header(QDialog *sheet, const QString &symbolName, const QString &ti
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoRaise(true);
     close->setAccessibleName(QCoreApplication::translate("SheetParts", "Close"));
-    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), sheet->palette().placeholderText().color(), 18));
+    close->setIconSize(QSize(18, 18));
+    ThemedTints::symbol(*close, QStringLiteral("xmark.circle.fill"), QPalette::PlaceholderText);
     QObject::connect(close, &QToolButton::clicked, sheet, &QDialog::reject);
     row->addWidget(close);
     return row;
@@ -34,14 +36,8 @@ QHBoxLayout *header(QDialog *sheet, const QString &symbolName, const QString &ti
 
 QWidget *box(QWidget *parent, qreal opacity, int radius, int inset)
 {
-    auto *frame = new QWidget(parent);
+    auto *frame = new WashPanel(QPalette::WindowText, opacity, radius, parent);
     frame->setObjectName(QStringLiteral("sheetBox"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    QColor fill = parent->palette().windowText().color();
-    fill.setAlphaF(float(opacity));
-    frame->setStyleSheet(QStringLiteral("#sheetBox { background: %1; border-radius: %2px; }")
-                             .arg(fill.name(QColor::HexArgb))
-                             .arg(radius));
     frame->setContentsMargins(inset, inset, inset, inset);
     return frame;
 }
@@ -64,10 +60,10 @@ void showElidedPath(QLabel *label, const QString &path, int width)
     label->setToolTip(plainToolTip(path));
 }
 
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(name, size, color, parent->devicePixelRatioF()));
+    ThemedTints::symbol(*label, name, size, color);
     return label;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ThemedTints.h"
+
 #include <QString>
 
 class QColor;
@@ -14,13 +16,14 @@ namespace SheetParts {
 
 // Symbol, title in a bold title-3 font, a stretch, and a plain close button that rejects `sheet`.
 QHBoxLayout *header(QDialog *sheet, const QString &symbol, const QString &title);
-// A panel of the window text colour at `opacity`, rounded by `radius`, inset by `inset`.
+// A panel of the window text colour at `opacity` (in the theme in force), rounded by `radius`,
+// inset by `inset`.
 QWidget *box(QWidget *parent, qreal opacity, int radius, int inset);
 // Plain text in a smaller font (`scale` of the body) and the secondary colour.
 QLabel *caption(const QString &text, QWidget *parent, qreal scale = 0.85);
 // `path` on one line, cut in the middle to `width` pixels, whole in its tooltip.
 void showElidedPath(QLabel *label, const QString &path, int width);
-// A symbol of `size` pixels in `color` as a label.
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
+// A symbol of `size` pixels in `color` as a label, drawn again on a theme switch.
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent);
 
 } // namespace SheetParts

@@ -9,7 +9,10 @@
 #include "sftp_tools/SFTPFolderSyncSheet.h"
 #include "sftp_tools/SFTPPermissionsModel.h"
 #include "sftp_tools/SFTPPermissionsSheet.h"
+#include "sftp_tools/SFTPUploadSheet.h"
 #include "support/MainWindowShell.h"
+#include "support/PaintedText.h"
+#include "support/ThemeSwitch.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
 #include "views/pane/bars/CommandButton.h"
@@ -20,14 +23,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <optional>
@@ -394,4 +401,123 @@ TEST_F(SFTPToolsWindowTest, MixedModesStartEmptyAndAPresetEnablesTheGrid)
         preset->click();
         EXPECT_EQ(sheet.model().parsedMode(), mode) << text.toStdString();
     }
+}
+
+// The sync sheet with a path in every state, the upload sheet with two sources and the permissions
+// sheet: every text reads on what is behind it and every symbol at 3:1 in the theme a sheet opens
+// in and after a live switch to the other one and back; the prominent Upload title included.
+TEST_F(SFTPToolsWindowTest, TheSheetsReadInBothThemes)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    showServerFolder(f, { "same.txt", "changed.txt", "there.txt", "clash" }, 4);
+    layOut({ "sub" }, { "sub/inside.txt" });
+    QTemporaryDir local;
+    const auto writeLocal = [&](const QString &relative, const QByteArray &contents) {
+        QDir().mkpath(QFileInfo(local.filePath(relative)).path());
+        QFile file(local.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    };
+    writeLocal("same.txt", "same.txt");
+    writeLocal("changed.txt", "changed here, longer");
+    writeLocal("here.txt", "here");
+    writeLocal("sub/inside.txt", "sub/inside.txt");
+    writeLocal("clash/a folder here.txt", "x");
+    const QList<FileItem> items {
+        FileItem::remote(QUrl("sftp://u@example.org/srv/a.txt"), "a.txt", false, false, 1, {}, 0644),
+        FileItem::remote(QUrl("sftp://u@example.org/srv/run.sh"), "run.sh", false, false, 1, {}, 0755),
+    };
+    for (AppTheme theme : { AppTheme::Light, AppTheme::Dark }) {
+        switchTheme(theme);
+        const std::string opened = "opened in " + AppThemes::rawValue(theme).toStdString();
+        auto *sync = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window,
+            [&](QWidget *, std::function<void(const QUrl &)> answer) { answer(QUrl::fromLocalFile(local.path())); });
+        sync->setAttribute(Qt::WA_DeleteOnClose);
+        sync->open();
+        sync->findChild<QPushButton *>("chooseFolderButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return !sync->model().isComparing(); }, 30000));
+        auto *list = sync->findChild<QTreeWidget *>("syncEntries");
+        QStringList states;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            states << list->topLevelItem(i)->text(1);
+        states.sort();
+        EXPECT_EQ(states.join(", ").toStdString(),
+            "Changed, Folder, Local only, Local only, SFTP only, Same, Same, Type conflict");
+        list->topLevelItem(0)->setSelected(true);
+        QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(*sync);
+        EXPECT_TRUE(shortfalls.isEmpty()) << opened << ", sync" << describe(shortfalls);
+        sync->reject();
+
+        auto *upload = new SFTPUploadSheet(at(""), {}, &shell->window);
+        upload->setAttribute(Qt::WA_DeleteOnClose);
+        upload->setSources(
+            { QUrl::fromLocalFile(local.filePath("same.txt")), QUrl::fromLocalFile(local.filePath("sub")) });
+        upload->open();
+        shortfalls = shortfallsAcrossThemeSwitch(*upload);
+        EXPECT_TRUE(shortfalls.isEmpty()) << opened << ", upload" << describe(shortfalls);
+        upload->reject();
+
+        auto *permissions = new SFTPPermissionsSheet(SFTPPermissionsModel::create(items, {}), &shell->window);
+        permissions->setAttribute(Qt::WA_DeleteOnClose);
+        permissions->open();
+        permissions->findChild<QPushButton *>("preset0755")->click();
+        shortfalls = shortfallsAcrossThemeSwitch(*permissions);
+        EXPECT_TRUE(shortfalls.isEmpty()) << opened << ", permissions" << describe(shortfalls);
+        permissions->reject();
+    }
+}
+
+// The rule's title stays on one line beside its segments.
+TEST_F(SFTPToolsWindowTest, TheConflictRulesTitleFitsOnOneLine)
+{
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(QUrl("sftp://u@example.org/srv"), {}),
+        &shell->window, [](QWidget *, std::function<void(const QUrl &)>) {});
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    auto *title = sheet->findChild<QLabel *>("conflictPickerTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Existing changed files");
+    // One run of text, whole: a wrapped title is drawn as two.
+    EXPECT_EQ(paintedTexts(*title), QStringList { "Existing changed files" });
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    sheet->reject();
+}
+
+// Two items take the room of two rows, ten are cut at 120 pixels to scroll; the special bits are
+// named beside their boxes; the row titles are in the interface's language.
+TEST_F(SFTPToolsWindowTest, ThePermissionsSheetsListFitsItsItemsAndEveryBoxIsNamed)
+{
+    const auto item = [](const QString &name) {
+        return FileItem::remote(QUrl("sftp://u@example.org/srv/" + name), name, false, false, 1, {}, 0644);
+    };
+    SFTPPermissionsSheet two(SFTPPermissionsModel::create({ item("a.txt"), item("b.txt") }, {}));
+    two.show();
+    auto *list = two.findChild<QTreeWidget *>("permissionItems");
+    ASSERT_TRUE(list);
+    const int row = list->visualItemRect(list->topLevelItem(0)).height();
+    EXPECT_GE(list->viewport()->height(), 2 * row);
+    EXPECT_LT(list->height(), 3 * row + 2 * list->frameWidth());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    QList<FileItem> many;
+    for (int i = 0; i < 10; ++i)
+        many << item(QStringLiteral("file-%1.txt").arg(i));
+    SFTPPermissionsSheet ten(SFTPPermissionsModel::create(many, {}));
+    ten.show();
+    EXPECT_EQ(ten.findChild<QTreeWidget *>("permissionItems")->height(), 120);
+
+    QStringList named;
+    for (quint32 bit : { 04000u, 02000u, 01000u })
+        named << paintedTexts(*two.bitBox(bit));
+    EXPECT_EQ(named, (QStringList { "Setuid", "Setgid", "Sticky" }));
+
+    QTranslator malay;
+    ASSERT_TRUE(malay.load(QStringLiteral(":/i18n/corvalent_ms.qm")));
+    QCoreApplication::installTranslator(&malay);
+    SFTPPermissionsSheet inMalay(SFTPPermissionsModel::create({ item("a.txt") }, {}));
+    QCoreApplication::removeTranslator(&malay);
+    QStringList titles;
+    for (QLabel *label : inMalay.findChild<QWidget *>("permissionGrid")->findChildren<QLabel *>())
+        titles << label->text();
+    for (const char *title : { "Pemilik", "Kumpulan", "Lain-lain" })
+        EXPECT_TRUE(titles.contains(QLatin1String(title))) << title << ": " << titles.join(", ").toStdString();
 }
