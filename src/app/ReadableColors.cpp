@@ -102,8 +102,13 @@ QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
     QColor worst = palette.color(QPalette::Window);
     // The style draws a button's face lighter than its colour at the top of its gradient.
     const QColor buttonFace = palette.color(QPalette::Button).lighter(150);
-    for (const QColor &surface : { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase),
-             palette.color(QPalette::Button), buttonFace, laidOver(glow.color, AuroraBackground::layers(dark).base) }) {
+    // Cards and boxes lie on a faint wash of the text colour, up to 8 %, over the window.
+    QColor wash = palette.color(QPalette::WindowText);
+    wash.setAlphaF(0.08f);
+    const QColor card = laidOver(wash, palette.color(QPalette::Window));
+    for (const QColor &surface :
+        { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase), palette.color(QPalette::Button),
+            buttonFace, card, laidOver(glow.color, AuroraBackground::layers(dark).base) }) {
         // Light text reads worst on the lightest surface of a dark scheme, dark text on the darkest
         // of a light one.
         if (dark == (luminance(surface) > luminance(worst)))

@@ -87,8 +87,9 @@ QPalette ThemeManager::lightPalette()
         QPalette standard = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
         delete fusion;
         // Fusion's half-transparent secondary text, white on its selection blue and its magenta
-        // visited links fall short of 4.5:1 on its backgrounds.
-        standard.setColor(QPalette::PlaceholderText, QColor(105, 105, 110));
+        // visited links fall short of 4.5:1 on its backgrounds; secondary text also lies on the
+        // faint cards and fields a little darker than the window (#E1E1E1).
+        standard.setColor(QPalette::PlaceholderText, QColor(96, 96, 101));
         standard.setColor(QPalette::Highlight, QColor(36, 112, 176));
         standard.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
         return standard;

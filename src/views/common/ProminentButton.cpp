@@ -22,7 +22,8 @@ ProminentButton::ProminentButton(const QString &title, QWidget *parent)
 ProminentButton::ProminentButton(const QString &title, const QColor &tint, QWidget *parent)
     : ProminentButton(title, parent)
 {
-    m_tint = tint;
+    if (tint.isValid())
+        m_tint = tint;
 }
 
 QColor ProminentButton::fill() const
@@ -40,7 +41,7 @@ void ProminentButton::setSymbol(const QString &name)
 {
     m_symbol = name;
     // Sized for the symbol; drawn in the title's colour, which is known only when painting.
-    setIcon(Symbols::icon(name, palette().color(QPalette::ButtonText), iconSize().width()));
+    setIcon(name.isEmpty() ? QIcon() : Symbols::icon(name, palette().color(QPalette::ButtonText), iconSize().width()));
 }
 
 void ProminentButton::paintEvent(QPaintEvent *)

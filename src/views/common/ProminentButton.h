@@ -13,13 +13,14 @@ class ProminentButton : public QPushButton {
     Q_OBJECT
 public:
     explicit ProminentButton(const QString &title, QWidget *parent = nullptr);
+    // An invalid `tint` is the highlight of the palette in force.
     ProminentButton(const QString &title, const QColor &tint, QWidget *parent = nullptr);
 
     // The fill while enabled.
     QColor fill() const;
     // The title's colour while enabled.
     QColor titleColor() const;
-    // A symbol before the title, in the title's colour.
+    // A symbol before the title, in the title's colour; none for an empty name.
     void setSymbol(const QString &name);
 
 protected:
