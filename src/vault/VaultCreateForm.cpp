@@ -1,8 +1,8 @@
 #include "vault/VaultCreateForm.h"
 
-#include "app/Symbols.h"
 #include "vault/SecureVaultManager.h"
 #include "views/common/ModalSheet.h"
+#include "views/common/ProminentButton.h"
 #include "views/window/SheetParts.h"
 
 #include <QCheckBox>
@@ -24,8 +24,7 @@ VaultCreateForm::VaultCreateForm(SecureVaultManager &manager, QWidget *parent)
     , m_password(new QLineEdit(this))
     , m_confirmation(new QLineEdit(this))
     , m_keyring(new QCheckBox(tr("Save the password in the system keyring"), this))
-    , m_create(
-          VaultViewParts::prominentButton(tr("Create Encrypted Vault"), palette().color(QPalette::Highlight), this))
+    , m_create(VaultViewParts::prominentButton(tr("Create Encrypted Vault"), {}, this))
     , m_busy(new QProgressBar(m_create))
 {
     auto *column = new QVBoxLayout(this);
@@ -66,7 +65,7 @@ VaultCreateForm::VaultCreateForm(SecureVaultManager &manager, QWidget *parent)
 
     auto *footer = new QHBoxLayout;
     footer->addWidget(VaultViewParts::symbol(QStringLiteral("info.circle"), QFontMetrics(font()).height(),
-                          palette().color(QPalette::PlaceholderText), this),
+                          QPalette::PlaceholderText, this),
         0, Qt::AlignTop);
     QLabel *info = SheetParts::label(tr("The vault is a folder of encrypted files: it has no fixed size and only uses "
                                         "disk space for the files you put inside."),
@@ -74,7 +73,7 @@ VaultCreateForm::VaultCreateForm(SecureVaultManager &manager, QWidget *parent)
     info->setWordWrap(true);
     footer->addWidget(info, 1);
     footer->addSpacing(8);
-    m_create->setIcon(Symbols::icon(QStringLiteral("lock.fill"), Qt::white));
+    m_create->setSymbol(QStringLiteral("lock.fill"));
     m_create->setMinimumWidth(m_create->sizeHint().width());
     auto *busyRow = new QHBoxLayout(m_create);
     busyRow->setContentsMargins(12, 0, 12, 0);
@@ -92,6 +91,11 @@ VaultCreateForm::VaultCreateForm(SecureVaultManager &manager, QWidget *parent)
     connect(&m_manager, &SecureVaultManager::isWorkingChanged, this, &VaultCreateForm::refreshCreateButton);
     setDirectory(QDir::homePath());
     refreshCreateButton();
+}
+
+QPushButton *VaultCreateForm::createButton() const
+{
+    return m_create;
 }
 
 void VaultCreateForm::setDirectory(const QString &folder)
@@ -128,7 +132,7 @@ void VaultCreateForm::refreshCreateButton()
     const bool working = m_manager.isWorking();
     m_busy->setVisible(working);
     m_create->setText(working ? QString() : tr("Create Encrypted Vault"));
-    m_create->setIcon(working ? QIcon() : Symbols::icon(QStringLiteral("lock.fill"), Qt::white));
+    m_create->setSymbol(working ? QString() : QStringLiteral("lock.fill"));
     m_create->setEnabled(!working && passwordsAllowCreation(m_password->text(), m_confirmation->text()));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class ProminentButton;
 class QCheckBox;
 class QFileDialog;
 class QLineEdit;
@@ -37,7 +38,7 @@ public:
     QLineEdit *passwordField() const { return m_password; }
     QLineEdit *confirmationField() const { return m_confirmation; }
     QCheckBox *keyringToggle() const { return m_keyring; }
-    QPushButton *createButton() const { return m_create; }
+    QPushButton *createButton() const;
     QFileDialog *locationDialog() const { return m_dialog; }
 
 private:
@@ -52,7 +53,7 @@ private:
     QLineEdit *m_password;
     QLineEdit *m_confirmation;
     QCheckBox *m_keyring;
-    QPushButton *m_create;
+    ProminentButton *m_create;
     QProgressBar *m_busy;
     QPointer<QFileDialog> m_dialog;
 };

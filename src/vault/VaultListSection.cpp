@@ -20,8 +20,8 @@ QWidget *vaultEmptyState(QWidget *parent)
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 18, 0, 18);
     column->setSpacing(8);
-    const QColor secondary = panel->palette().color(QPalette::PlaceholderText);
-    column->addWidget(VaultViewParts::symbol(QStringLiteral("lock"), 36, secondary, panel), 0, Qt::AlignHCenter);
+    column->addWidget(
+        VaultViewParts::symbol(QStringLiteral("lock"), 36, QPalette::PlaceholderText, panel), 0, Qt::AlignHCenter);
     QLabel *title = SheetParts::label(
         VaultListSection::tr("No encrypted vaults"), TextStyle::title3, QFont::DemiBold, false, panel);
     title->setAlignment(Qt::AlignCenter);

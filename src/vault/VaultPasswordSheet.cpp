@@ -1,6 +1,7 @@
 #include "vault/VaultPasswordSheet.h"
 
 #include "vault/VaultViewParts.h"
+#include "views/common/ProminentButton.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ VaultPasswordSheet::VaultPasswordSheet(
     m_cancel = VaultViewParts::plainButton(tr("Cancel"), this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
-    m_unlock = VaultViewParts::prominentButton(tr("Unlock"), palette().color(QPalette::Highlight), this);
+    m_unlock = VaultViewParts::prominentButton(tr("Unlock"), {}, this);
     m_unlock->setEnabled(false);
     // Drawn as the default, it is the default: Return in the field presses it (not while disabled).
     m_unlock->setDefault(true);

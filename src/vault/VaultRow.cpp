@@ -1,7 +1,8 @@
 #include "vault/VaultRow.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
+#include "views/common/ProminentButton.h"
 #include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ VaultRow::VaultRow(const VaultRecord &record, const std::optional<QString> &moun
     m_status->setObjectName(QStringLiteral("vaultStatus"));
     m_status->setFont(TextStyles::font(TextStyle::caption));
     if (unlocked) {
-        VaultViewParts::setTextColor(*m_status, ColorPalette::green);
+        ThemedTints::text(*m_status, ColorPalette::green);
         m_status->setFullText(tr("Unlocked at %1").arg(*mountPoint));
     } else {
         m_status->setForegroundRole(QPalette::PlaceholderText);
@@ -57,7 +58,8 @@ VaultRow::VaultRow(const VaultRecord &record, const std::optional<QString> &moun
     row->addLayout(text, 1);
     row->addSpacing(8);
 
-    const QColor accent = palette().color(QPalette::Highlight);
+    // The accent is the palette's own: an invalid tint makes the button take the highlight in force.
+    const QColor accent;
     switch (m_state) {
     case State::lockedWithKeyring:
         connect(addButton(tr("Unlock from Keyring"), true, accent), &QPushButton::clicked, this,
@@ -78,7 +80,8 @@ VaultRow::VaultRow(const VaultRecord &record, const std::optional<QString> &moun
     m_menuButton = new QToolButton(this);
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), palette().color(QPalette::ButtonText), 18));
+    m_menuButton->setIconSize(QSize(18, 18));
+    ThemedTints::symbol(*m_menuButton, QStringLiteral("ellipsis.circle"), QPalette::ButtonText);
     m_menuButton->setToolTip(tr("More"));
     m_menuButton->setAccessibleName(tr("More"));
     m_menu = new QMenu(m_menuButton);
@@ -96,8 +99,8 @@ QString VaultRow::statusText() const
 
 QPushButton *VaultRow::addButton(const QString &title, bool prominent, const QColor &tint)
 {
-    QPushButton *button
-        = prominent ? VaultViewParts::prominentButton(title, tint, this) : VaultViewParts::plainButton(title, this);
+    QPushButton *button = prominent ? static_cast<QPushButton *>(VaultViewParts::prominentButton(title, tint, this))
+                                    : VaultViewParts::plainButton(title, this);
     m_buttons.append(button);
     return button;
 }

@@ -2,8 +2,9 @@
 
 #include "app/Materials.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
+#include "views/common/ProminentButton.h"
 #include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -13,24 +14,17 @@
 
 namespace VaultViewParts {
 
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     setSymbol(*label, name, size, color);
     return label;
 }
 
-void setSymbol(QLabel &label, const QString &name, int size, const QColor &color)
+void setSymbol(QLabel &label, const QString &name, int size, const ThemedTints::SymbolColor &color)
 {
-    label.setPixmap(Symbols::pixmap(name, size, color, label.devicePixelRatioF()));
+    ThemedTints::symbol(label, name, size, color);
     label.setFixedSize(size, size);
-}
-
-void setTextColor(QLabel &label, const QColor &color)
-{
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
 }
 
 QWidget *titledSymbol(const QString &name, const QString &text, TextStyle style, QFont::Weight weight,
@@ -45,8 +39,9 @@ QWidget *titledSymbol(const QString &name, const QString &text, TextStyle style,
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (color.isValid())
-        setTextColor(*title, color);
-    const QColor tint = color.isValid() ? color : box->palette().color(QPalette::WindowText);
+        ThemedTints::text(*title, color);
+    const ThemedTints::SymbolColor tint
+        = color.isValid() ? ThemedTints::SymbolColor(color) : ThemedTints::SymbolColor(QPalette::WindowText);
     row->addWidget(symbol(name, QFontMetrics(title->font()).height(), tint, box), 0, Qt::AlignTop);
     row->addWidget(title, 1);
     return box;
@@ -60,21 +55,10 @@ QPushButton *plainButton(const QString &title, QWidget *parent)
     return button;
 }
 
-QPushButton *prominentButton(const QString &title, const QColor &tint, QWidget *parent)
+ProminentButton *prominentButton(const QString &title, const QColor &tint, QWidget *parent)
 {
-    QPushButton *button = plainButton(title, parent);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, tint);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    // Disabled, the tint fades towards the window so the state reads at a glance.
-    const QColor window = palette.color(QPalette::Window);
-    const auto blend = [](const QColor &a, const QColor &b, double share) {
-        return QColor::fromRgbF(a.redF() * share + b.redF() * (1 - share),
-            a.greenF() * share + b.greenF() * (1 - share), a.blueF() * share + b.blueF() * (1 - share));
-    };
-    palette.setColor(QPalette::Disabled, QPalette::Button, blend(tint, window, 0.35));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, blend(Qt::white, window, 0.8));
-    button->setPalette(palette);
+    auto *button = new ProminentButton(title, tint, parent);
+    button->setDefault(false);
     return button;
 }
 

@@ -1,27 +1,29 @@
 #pragma once
 
+#include "app/ThemedTints.h"
 #include "views/window/TextStyle.h"
 
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
 
+class ProminentButton;
 class QPushButton;
 
 // The pieces the vault window, its rows and its password sheet share.
 namespace VaultViewParts {
 
-// A symbol `size` pixels square in `color`.
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
-void setSymbol(QLabel &label, const QString &name, int size, const QColor &color);
-// A symbol and a plain-text label side by side, in the label's style and colour (the palette's
-// text colour when `color` is invalid). The text label is named "titledText".
+// A symbol `size` pixels square in `color`, drawn again on a theme switch.
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent);
+void setSymbol(QLabel &label, const QString &name, int size, const ThemedTints::SymbolColor &color);
+// A symbol and a plain-text label side by side, in the label's style and the accent `color` as it
+// reads in the theme in force (the palette's text colour when `color` is invalid). The text label
+// is named "titledText".
 QWidget *titledSymbol(const QString &name, const QString &text, TextStyle style, QFont::Weight weight,
     const QColor &color, QWidget *parent);
-void setTextColor(QLabel &label, const QColor &color);
-// A push button filled with `tint` and white text; not the default button unless its sheet makes
-// it one, so Return in a field of the window presses nothing.
-QPushButton *prominentButton(const QString &title, const QColor &tint, QWidget *parent);
+// A prominent button filled with `tint` (ProminentButton); not the default button unless its sheet
+// makes it one, so Return in a field of the window presses nothing.
+ProminentButton *prominentButton(const QString &title, const QColor &tint, QWidget *parent);
 QPushButton *plainButton(const QString &title, QWidget *parent);
 
 } // namespace VaultViewParts
