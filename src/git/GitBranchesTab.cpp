@@ -1,6 +1,7 @@
 #include "git/GitBranchesTab.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "git/GitListSelection.h"
 #include "git/GitRecordRowDelegate.h"
@@ -39,10 +40,12 @@ protected:
     {
         QRect area = option.rect.adjusted(branchRowInset, 0, -branchRowInset, 0);
         const int side = option.fontMetrics.height();
-        const QPixmap symbol = branch.isCurrent ? Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), side,
-                                   ColorPalette::green, painter->device()->devicePixelRatioF())
-                                                : Symbols::pixmap(QStringLiteral("arrow.triangle.branch"), side,
-                                                    colors.secondary, painter->device()->devicePixelRatioF());
+        const QPixmap symbol = branch.isCurrent
+            ? Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), side,
+                ReadableColors::on(ColorPalette::green, colors.background, ReadableColors::symbolContrast),
+                painter->device()->devicePixelRatioF())
+            : Symbols::pixmap(QStringLiteral("arrow.triangle.branch"), side, colors.secondary,
+                painter->device()->devicePixelRatioF());
         painter->drawPixmap(area.left(), area.center().y() - side / 2, symbol);
         area.setLeft(area.left() + side + branchRowSpacing);
 

@@ -1,6 +1,7 @@
 #include "git/GitChangesTab.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "git/GitListSelection.h"
 #include "git/GitRecordRowDelegate.h"
 #include "git/GitStatusBadge.h"
@@ -66,7 +67,7 @@ protected:
         const GitStatusBadge badge { change, false };
         const QRect content = option.rect.adjusted(changeRowSpacing, 0, -changeRowSpacing, 0);
         const QRect badgeRect = badgeArea(badge, content, option.font);
-        badge.paint(painter, badgeRect, option.font);
+        badge.paint(painter, badgeRect, option.font, colors.background);
 
         int right = content.right();
         painter->save();
@@ -75,7 +76,7 @@ protected:
             const QString text = GitChangesTab::tr("Staged");
             const int width = QFontMetrics(staged).horizontalAdvance(text);
             painter->setFont(staged);
-            painter->setPen(ColorPalette::green);
+            painter->setPen(ReadableColors::on(ColorPalette::green, colors.background));
             painter->drawText(
                 QRect(right - width, content.top(), width, content.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
             right -= width + changeRowSpacing;

@@ -1,6 +1,7 @@
 #include "git/GitHistoryTab.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "git/GitListSelection.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
@@ -57,7 +58,7 @@ public:
             painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter, shown);
             second.setLeft(second.left() + QFontMetrics(font).horizontalAdvance(shown) + commitFieldSpacing);
         };
-        field(commit.shortHash, hashFont, ColorPalette::cyan);
+        field(commit.shortHash, hashFont, ReadableColors::on(ColorPalette::cyan, option.palette.color(QPalette::Base)));
         field(commit.author, caption, secondary);
         if (commit.date)
             field(GitViewParts::commitDateText(*commit.date, QLocale()), caption, secondary);
@@ -89,7 +90,7 @@ GitHistoryTab::GitHistoryTab(GitToolsModel &model, QWidget *parent)
 
     auto *empty = new QVBoxLayout(m_empty);
     empty->addWidget(GitViewParts::symbol(QStringLiteral("clock.arrow.circlepath"), historyEmptySymbolSize,
-                         GitViewParts::secondaryColor(*this), m_empty),
+                         QPalette::PlaceholderText, m_empty),
         0, Qt::AlignHCenter);
     empty->addWidget(SheetParts::label(tr("No commits yet"), TextStyle::title3, QFont::DemiBold, false, m_empty), 0,
         Qt::AlignHCenter);

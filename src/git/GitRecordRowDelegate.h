@@ -21,7 +21,8 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         // On the selection's fill the secondary text takes the text's colour to stay readable.
-        const Colors colors { text, selected ? text : option.palette.color(QPalette::PlaceholderText) };
+        const Colors colors { text, selected ? text : option.palette.color(QPalette::PlaceholderText),
+            option.palette.color(selected ? QPalette::Highlight : QPalette::Base) };
         paintRecord(painter, option, record(index), colors);
     }
 
@@ -29,6 +30,8 @@ protected:
     struct Colors {
         QColor text;
         QColor secondary;
+        // What the row's texts lie on: an accent drawn over it is made to read there.
+        QColor background;
     };
 
     static Record record(const QModelIndex &index)

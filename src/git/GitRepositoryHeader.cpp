@@ -2,7 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "git/GitToolsModel.h"
 #include "git/GitViewParts.h"
 #include "platform/NativeNames.h"
@@ -49,7 +49,7 @@ GitRepositoryHeader::GitRepositoryHeader(
     m_row->addLayout(summary, 1);
 
     m_operation = GitViewParts::button({}, this);
-    GitViewParts::tintTitle(m_operation, ColorPalette::rose);
+    ThemedTints::text(*m_operation, ColorPalette::rose);
     connect(m_operation, &QPushButton::clicked, this, [confirmAbortOperation] { confirmAbortOperation(); });
     m_row->addWidget(m_operation);
     m_conflicts = new GitSymbolLabel(
@@ -58,8 +58,8 @@ GitRepositoryHeader::GitRepositoryHeader(
     m_changes = SheetParts::label({}, TextStyle::caption, QFont::Normal, true, this);
     m_row->addWidget(m_changes);
 
-    m_refresh = new QPushButton(
-        Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)), tr("Refresh"), this);
+    m_refresh = new QPushButton(tr("Refresh"), this);
+    ThemedTints::symbol(*m_refresh, QStringLiteral("arrow.clockwise"), QPalette::ButtonText);
     m_refresh->setAutoDefault(false);
     connect(m_refresh, &QPushButton::clicked, &m_model, &GitToolsModel::refresh);
     m_row->addWidget(m_refresh);

@@ -1,6 +1,7 @@
 #include "git/GitStashTab.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "git/GitListSelection.h"
 #include "git/GitRecordRowDelegate.h"
 #include "git/GitToolsModel.h"
@@ -50,7 +51,7 @@ protected:
         const int referenceHeight = QFontMetrics(reference).height();
         painter->save();
         painter->setFont(reference);
-        painter->setPen(ColorPalette::cyan);
+        painter->setPen(ReadableColors::on(ColorPalette::cyan, colors.background));
         painter->drawText(QRect(area.left(), area.top(), area.width(), referenceHeight),
             Qt::AlignLeft | Qt::AlignVCenter, stash.reference);
         painter->setFont(caption);

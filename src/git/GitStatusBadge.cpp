@@ -1,6 +1,7 @@
 #include "git/GitStatusBadge.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 
 #include <QColor>
 #include <QFont>
@@ -127,7 +128,7 @@ QSize GitStatusBadge::sizeHint(const QFont &base) const
     return QSize(side + symbolTextGap + metrics.horizontalAdvance(toolTip()), std::max(side, metrics.height()));
 }
 
-void GitStatusBadge::paint(QPainter *painter, const QRect &rect, const QFont &base) const
+void GitStatusBadge::paint(QPainter *painter, const QRect &rect, const QFont &base, const QColor &background) const
 {
     const QFont badgeFont = font(base);
     const QSize size = sizeHint(base);
@@ -138,10 +139,10 @@ void GitStatusBadge::paint(QPainter *painter, const QRect &rect, const QFont &ba
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     paintSymbol(painter, QRectF(badge.left(), badge.top() + (badge.height() - side) / 2.0, side, side),
-        change.symbolName(), colour);
+        change.symbolName(), ReadableColors::on(colour, background, ReadableColors::symbolContrast));
     if (!compact) {
         painter->setFont(badgeFont);
-        painter->setPen(colour);
+        painter->setPen(ReadableColors::on(colour, background));
         const QRect text(
             badge.left() + side + symbolTextGap, badge.top(), badge.width() - side - symbolTextGap, badge.height());
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toolTip());

@@ -1,6 +1,6 @@
 #include "git/GitToolsView.h"
 
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "git/GitBranchesTab.h"
 #include "git/GitChangesTab.h"
 #include "git/GitCloneSheet.h"
@@ -127,8 +127,8 @@ GitToolsView::GitToolsView(const QUrl &location, std::function<void()> onReposit
     m_content = new QStackedWidget(this);
     outer->addWidget(m_content);
 
-    m_close = new QPushButton(
-        Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::ButtonText)), tr("Close"), this);
+    m_close = new QPushButton(tr("Close"), this);
+    ThemedTints::symbol(*m_close, QStringLiteral("xmark"), QPalette::ButtonText);
     m_close->setAutoDefault(false);
     m_close->setAccessibleName(tr("Close Git"));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -249,9 +249,8 @@ QWidget *GitToolsView::buildPicker(QWidget *parent)
     row->setSpacing(0);
     auto *group = new QButtonGroup(picker);
     for (const GitToolTabEntry &entry : gitToolTabs) {
-        auto *segment
-            = new QPushButton(Symbols::icon(QLatin1String(entry.symbol), palette().color(QPalette::ButtonText)),
-                QLatin1String(entry.title), picker);
+        auto *segment = new QPushButton(QLatin1String(entry.title), picker);
+        ThemedTints::symbol(*segment, QLatin1String(entry.symbol), QPalette::ButtonText);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         group->addButton(segment, int(entry.tab));

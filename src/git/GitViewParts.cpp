@@ -1,7 +1,8 @@
 #include "git/GitViewParts.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
+#include "views/common/ProminentButton.h"
 #include "views/window/SheetParts.h"
 
 #include <QAbstractButton>
@@ -32,43 +33,22 @@ QPushButton *button(const QString &title, QWidget *parent)
 
 QPushButton *prominentButton(const QString &title, QWidget *parent)
 {
-    QPushButton *prominent = button(title, parent);
-    // The disabled look stays the style's own, so that a disabled button does not look pressable.
-    QPalette filled = prominent->palette();
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        filled.setColor(group, QPalette::Button, filled.color(group, QPalette::Highlight));
-        filled.setColor(group, QPalette::ButtonText, filled.color(group, QPalette::HighlightedText));
-    }
-    prominent->setPalette(filled);
-    return prominent;
-}
-
-void tintTitle(QAbstractButton *button, const QColor &color)
-{
-    QPalette tinted = button->palette();
-    tinted.setColor(QPalette::Active, QPalette::ButtonText, color);
-    tinted.setColor(QPalette::Inactive, QPalette::ButtonText, color);
-    button->setPalette(tinted);
+    return new ProminentButton(title, parent);
 }
 
 QPushButton *destructiveButton(const QString &title, QWidget *parent)
 {
     QPushButton *destructive = button(title, parent);
-    tintTitle(destructive, ColorPalette::rose);
+    ThemedTints::text(*destructive, ColorPalette::rose);
     return destructive;
 }
 
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(name, size, color, parent ? parent->devicePixelRatioF() : 1.0));
+    ThemedTints::symbol(*label, name, size, color);
     label->setFixedSize(size, size);
     return label;
-}
-
-QColor secondaryColor(const QWidget &widget)
-{
-    return widget.palette().color(QPalette::PlaceholderText);
 }
 
 QFont monospacedFont(TextStyle style)
@@ -189,9 +169,7 @@ GitSymbolLabel::GitSymbolLabel(const QString &symbol, const QColor &color, TextS
     row->addWidget(GitViewParts::symbol(symbol, side, color, this));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(font);
-    QPalette tinted = m_text->palette();
-    tinted.setColor(QPalette::WindowText, color);
-    m_text->setPalette(tinted);
+    ThemedTints::text(*m_text, color);
     row->addWidget(m_text);
 }
 

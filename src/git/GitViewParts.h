@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ThemedTints.h"
 #include "git/GitToolsModel.h"
 #include "views/window/TextStyle.h"
 
@@ -23,14 +24,12 @@ class QPushButton;
 namespace GitViewParts {
 
 QPushButton *button(const QString &title, QWidget *parent);
-// Filled with the accent colour.
+// Filled with the accent colour (ProminentButton).
 QPushButton *prominentButton(const QString &title, QWidget *parent);
-// Its title drawn in `color` (the destructive buttons' rose).
-void tintTitle(QAbstractButton *button, const QColor &color);
 // A button whose action destroys something: its title in rose.
 QPushButton *destructiveButton(const QString &title, QWidget *parent);
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
-QColor secondaryColor(const QWidget &widget);
+// A symbol drawn again on a theme switch.
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent);
 QFont monospacedFont(TextStyle style);
 // A small indeterminate progress bar.
 QProgressBar *busyIndicator(QWidget *parent);

@@ -1,5 +1,7 @@
 #include "git/GitStatusBadge.h"
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
+#include "support/TextContrast.h"
 
 #include <QApplication>
 #include <QColor>
@@ -24,7 +26,7 @@ bool near(const QColor &a, const QColor &b)
         && std::abs(a.blue() - b.blue()) < 12;
 }
 
-// Paints the badge on white and counts the pixels of each palette colour it may use.
+// Paints the badge on `background` and counts the pixels of each colour it may use.
 struct Rendering {
     QImage image;
     int count(const QColor &colour) const
@@ -38,20 +40,22 @@ struct Rendering {
     }
 };
 
-Rendering render(const GitStatusBadge &badge)
+Rendering render(const GitStatusBadge &badge, const QColor &background)
 {
     QFont font = QApplication::font();
     font.setPointSize(14);
     QImage image(200, 40, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    image.fill(background);
     QPainter painter(&image);
-    badge.paint(&painter, QRect(0, 0, 200, 40), font);
+    badge.paint(&painter, QRect(0, 0, 200, 40), font, background);
     painter.end();
     return { image };
 }
 
 } // namespace
 
+// The status colour, as it reads on the row: symbols at 3:1 and the label at 4.5:1, on a light row,
+// a dark one and a selected one.
 TEST(GitStatusBadge, PaintsTheSymbolInTheStatusColourAndTheLabelOnlyInFullForm)
 {
     const struct {
@@ -67,30 +71,35 @@ TEST(GitStatusBadge, PaintsTheSymbolInTheStatusColourAndTheLabelOnlyInFullForm)
     const QColor palette[] = { ColorPalette::green, ColorPalette::rose, ColorPalette::cyan, ColorPalette::amber };
     QFont font = QApplication::font();
     font.setPointSize(14);
-    for (const auto &test : cases) {
-        const GitStatusBadge compact { test.change, true };
-        const GitStatusBadge full { test.change, false };
-        EXPECT_EQ(compact.toolTip(), test.label);
-        EXPECT_EQ(full.toolTip(), test.label);
-        EXPECT_GT(full.sizeHint(font).width(), compact.sizeHint(font).width() * 2) << test.label.toStdString();
-        EXPECT_LT(full.font(font).pointSizeF(), compact.font(font).pointSizeF());
+    for (const QColor &background : { QColor(Qt::white), QColor(28, 28, 31), QColor(36, 112, 176) })
+        for (const auto &test : cases) {
+            const QColor symbol = ReadableColors::on(test.colour, background, 3.0);
+            const QColor label = ReadableColors::on(test.colour, background);
+            EXPECT_GE(contrastRatio(symbol, background), 3.0) << test.label.toStdString();
+            EXPECT_GE(contrastRatio(label, background), 4.5) << test.label.toStdString();
+            const GitStatusBadge compact { test.change, true };
+            const GitStatusBadge full { test.change, false };
+            EXPECT_EQ(compact.toolTip(), test.label);
+            EXPECT_EQ(full.toolTip(), test.label);
+            EXPECT_GT(full.sizeHint(font).width(), compact.sizeHint(font).width() * 2) << test.label.toStdString();
+            EXPECT_LT(full.font(font).pointSizeF(), compact.font(font).pointSizeF());
 
-        const Rendering small = render(compact);
-        const Rendering wide = render(full);
-        EXPECT_GT(small.count(test.colour), 10) << test.label.toStdString();
-        // The label adds pixels of the same colour to the right of the symbol.
-        int rightOfSymbol = 0;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = compact.sizeHint(font).width() + 4; x < 200; ++x)
-                rightOfSymbol += near(wide.image.pixelColor(x, y), test.colour) ? 1 : 0;
-        }
-        EXPECT_GT(rightOfSymbol, 0) << test.label.toStdString();
-        for (const QColor &other : palette) {
-            if (other != test.colour) {
-                EXPECT_EQ(small.count(other), 0) << test.label.toStdString();
+            const Rendering small = render(compact, background);
+            const Rendering wide = render(full, background);
+            EXPECT_GT(small.count(symbol), 10) << test.label.toStdString();
+            // The label adds pixels of the same colour to the right of the symbol.
+            int rightOfSymbol = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = compact.sizeHint(font).width() + 4; x < 200; ++x)
+                    rightOfSymbol += near(wide.image.pixelColor(x, y), label) ? 1 : 0;
+            }
+            EXPECT_GT(rightOfSymbol, 0) << test.label.toStdString();
+            for (const QColor &other : palette) {
+                if (other != test.colour) {
+                    EXPECT_EQ(small.count(ReadableColors::on(other, background, 3.0)), 0) << test.label.toStdString();
+                }
             }
         }
-    }
 }
 
 TEST(GitStatusBadge, TooltipNamesTheStateOnlyOverTheBadge)

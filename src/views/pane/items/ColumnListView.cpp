@@ -1,6 +1,7 @@
 #include "views/pane/items/ColumnListView.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "git/GitStatusBadge.h"
 #include "pane/ColumnsBrowserModel.h"
@@ -70,6 +71,7 @@ public:
         const QRectF row = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5 - rowGap);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
+        QColor behind = option.palette.color(QPalette::Base);
         if (m_browser.isHighlighted(m_level, item)) {
             QColor fill = ColorPalette::indigo;
             fill.setAlphaF(float(highlightOpacity));
@@ -78,6 +80,7 @@ public:
             painter->setBrush(fill);
             painter->setPen(QPen(stroke, 1));
             painter->drawRoundedRect(row, rowCornerRadius, rowCornerRadius);
+            behind = ReadableColors::laidOver(fill, behind);
         }
         const QRect content
             = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding - rowGap);
@@ -107,7 +110,7 @@ public:
         if (change) {
             const int badgeLeft = nameLeft + qMin(metrics.horizontalAdvance(shown), room) + rowPartSpacing;
             GitStatusBadge { *change, true }.paint(
-                painter, QRect(badgeLeft, content.top(), badgeSize.width(), content.height()), option.font);
+                painter, QRect(badgeLeft, content.top(), badgeSize.width(), content.height()), option.font, behind);
         }
         painter->restore();
     }

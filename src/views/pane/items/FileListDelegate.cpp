@@ -106,7 +106,8 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         QRect(area.left(), area.top(), layout.room, area.height()), Qt::AlignVCenter | Qt::AlignLeft, layout.shownName);
     int x = area.left() + layout.nameWidth;
     if (layout.change) {
-        GitStatusBadge { *layout.change, true }.paint(painter, layout.badge, option.font);
+        GitStatusBadge { *layout.change, true }.paint(
+            painter, layout.badge, option.font, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
         x = layout.badge.left() + layout.badge.width();
     }
     if (layout.tag) {

@@ -2,6 +2,7 @@
 
 #include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "git/GitStatusBadge.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/items/FileListModel.h"
@@ -190,6 +191,7 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         = layOutTile(option.rect, item, model.pane(), m_captionFont, caption->lineCount(), m_lineSpacing);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    QColor behind = option.palette.color(QPalette::Base);
     if (m_grid.isShownSelected(item)) {
         const QRectF shape = QRectF(layout.tile).adjusted(0.75, 0.75, -0.75, -0.75);
         QColor fill = ColorPalette::indigo;
@@ -199,6 +201,7 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setPen(QPen(outline, outlineWidth));
         painter->setBrush(fill);
         painter->drawRoundedRect(shape, cornerRadius, cornerRadius);
+        behind = ReadableColors::laidOver(fill, behind);
     }
     const GridFileThumbnail thumbnail { item, qreal(PaneIconGrid::thumbnailSize), m_grid.showsFolderContentPreviews(),
         model.pane().contentsRevision() };
@@ -216,7 +219,7 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                 band.top() + (band.height() - m_textHeight) / 2 - line.y()));
     }
     if (layout.change)
-        GitStatusBadge { *layout.change, false }.paint(painter, layout.badge, m_captionFont);
+        GitStatusBadge { *layout.change, false }.paint(painter, layout.badge, m_captionFont, behind);
     painter->restore();
 }
 
