@@ -28,17 +28,31 @@ private:
     std::function<void()> m_apply;
 };
 
+QString followerName(const char *key)
+{
+    return QStringLiteral("paletteFollower:") + QLatin1String(key);
+}
+
+PaletteFollower *followerOf(QWidget &widget, const char *key)
+{
+    return dynamic_cast<PaletteFollower *>(widget.findChild<QObject *>(followerName(key), Qt::FindDirectChildrenOnly));
+}
+
 } // namespace
 
 void followPalette(QWidget &widget, const char *key, std::function<void()> apply)
 {
-    const QString name = QStringLiteral("paletteFollower:") + QLatin1String(key);
-    auto *follower = dynamic_cast<PaletteFollower *>(widget.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    PaletteFollower *follower = followerOf(widget, key);
     if (follower) {
         follower->setApply(std::move(apply));
     } else {
         follower = new PaletteFollower(widget, std::move(apply));
-        follower->setObjectName(name);
+        follower->setObjectName(followerName(key));
     }
     follower->run();
+}
+
+void stopFollowingPalette(QWidget &widget, const char *key)
+{
+    delete followerOf(widget, key);
 }

@@ -9,3 +9,6 @@ class QWidget;
 // keep after a switch. One `apply` per `key` and widget: a second call with the same key replaces
 // the first. Ends with the widget.
 void followPalette(QWidget &widget, const char *key, std::function<void()> apply);
+
+// Ends what followPalette started for `key` on `widget`, if anything.
+void stopFollowingPalette(QWidget &widget, const char *key);

@@ -94,7 +94,7 @@ QColor on(const QColor &hue, const QColor &background, double minimum)
     return opaque(leastStep([&](double step) { return contrast(opaque(step), background) >= minimum; }));
 }
 
-QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
+QColor worstSurface(const QPalette &palette)
 {
     const bool dark = AuroraBackground::paletteIsDark(palette);
     // The brightest spot of the window's own background, which text in a dark theme may lie over.
@@ -114,7 +114,12 @@ QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
         if (dark == (luminance(surface) > luminance(worst)))
             worst = surface;
     }
-    return on(hue, worst, minimum);
+    return worst;
+}
+
+QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
+{
+    return on(hue, worstSurface(palette), minimum);
 }
 
 QColor titleOn(const QColor &fill)

@@ -25,8 +25,11 @@ QColor laidOver(const QColor &front, const QColor &back);
 // dimmed row's text) and raising it where not.
 QColor on(const QColor &hue, const QColor &background, double minimum = textContrast);
 
-// `hue` on each surface that `palette` lays text on (window, base, alternate base, a button's
-// face, a card's faint wash) and on the window background's glow, whichever of them reads worst.
+// Of the surfaces `palette` lays text on (window, base, alternate base, a button's face, a card's
+// faint wash) and the window background's glow, the one on which text of its scheme reads worst.
+QColor worstSurface(const QPalette &palette);
+
+// `hue` on each of those surfaces (on the worst of them).
 QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum = textContrast);
 
 // The title of a button filled with `fill`: white where white reads, else the fill's own hue

@@ -6,25 +6,52 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include <functional>
+
 namespace ThemedTints {
+
+namespace {
+
+    void tintText(QWidget &widget, const std::function<QColor(const QPalette &)> &readableOn)
+    {
+        followPalette(widget, "text", [&widget, readableOn] {
+            QPalette palette = widget.palette();
+            const QColor readable = readableOn(palette);
+            bool changed = false;
+            for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+                for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
+                    if (palette.color(group, role) != readable) {
+                        palette.setColor(group, role, readable);
+                        changed = true;
+                    }
+                }
+            }
+            if (changed)
+                widget.setPalette(palette);
+        });
+    }
+
+} // namespace
 
 void text(QWidget &widget, const QColor &hue, double minimum)
 {
-    followPalette(widget, "text", [&widget, hue, minimum] {
-        QPalette palette = widget.palette();
-        const QColor readable = ReadableColors::onSurfaces(hue, palette, minimum);
-        bool changed = false;
-        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-            for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
-                if (palette.color(group, role) != readable) {
-                    palette.setColor(group, role, readable);
-                    changed = true;
-                }
-            }
-        }
-        if (changed)
-            widget.setPalette(palette);
+    tintText(
+        widget, [hue, minimum](const QPalette &palette) { return ReadableColors::onSurfaces(hue, palette, minimum); });
+}
+
+void textOnWash(QWidget &widget, const SymbolColor &hue, const QColor &wash)
+{
+    tintText(widget, [hue, wash](const QPalette &palette) {
+        const auto *role = std::get_if<QPalette::ColorRole>(&hue);
+        return ReadableColors::on(role ? palette.color(*role) : std::get<QColor>(hue),
+            ReadableColors::laidOver(wash, ReadableColors::worstSurface(palette)));
     });
+}
+
+void plainText(QWidget &widget)
+{
+    stopFollowingPalette(widget, "text");
+    widget.setPalette(QPalette());
 }
 
 QColor resolve(const SymbolColor &color, const QPalette &palette)

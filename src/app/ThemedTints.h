@@ -20,10 +20,16 @@ namespace ThemedTints {
 // Gives the text of `widget` (window text, text and button text, the disabled ones left to the
 // style) the accent `hue` made readable on the palette's surfaces (ReadableColors::onSurfaces).
 void text(QWidget &widget, const QColor &hue, double minimum = ReadableColors::textContrast);
+// Gives `widget` back the text colours it inherits.
+void plainText(QWidget &widget);
 
-// What a symbol is tinted with: a role of the widget's palette, or an accent hue made readable on
-// the palette's surfaces at the symbols' 3:1.
+// What a symbol or a text is tinted with: a role of the widget's palette, or an accent hue made
+// readable on the palette's surfaces (at the symbols' 3:1 for a symbol).
 using SymbolColor = std::variant<QPalette::ColorRole, QColor>;
+
+// The text of `widget` in `hue` on a wash of its own (a badge, a selected row): `wash` laid over the
+// palette's surfaces.
+void textOnWash(QWidget &widget, const SymbolColor &hue, const QColor &wash);
 QColor resolve(const SymbolColor &color, const QPalette &palette);
 
 // Shows the symbol `name` as the pixmap of `label`, `size` pixels square.

@@ -2,10 +2,11 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "connections/SavedSSHConnectionsStore.h"
 #include "connections/SavedServersList.h"
 #include "remote/CorvalentHostKeyValidator.h"
+#include "views/common/WashPanel.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
@@ -46,7 +47,7 @@ QWidget *symbolCaption(const QString &symbol, const QString &text, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto *icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(symbol, 12, row->palette().placeholderText().color(), row->devicePixelRatioF()));
+    ThemedTints::symbol(*icon, symbol, 12, QPalette::PlaceholderText);
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
     QLabel *label = captionLabel(text, row);
@@ -164,9 +165,7 @@ QWidget *ConnectServerSheet::makeForm()
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ColorPalette::rose);
-    m_error->setPalette(errorPalette);
+    ThemedTints::text(*m_error, ColorPalette::rose);
     layout->addWidget(m_error);
     layout->addStretch();
 
@@ -220,14 +219,13 @@ QWidget *ConnectServerSheet::makeSFTPSection()
     m_keySection->setObjectName(QStringLiteral("keySection"));
     auto *keyLayout = new QVBoxLayout(m_keySection);
     keyLayout->setContentsMargins(0, 0, 0, 0);
-    auto *keyRow = new QFrame(m_keySection);
+    auto *keyRow = new WashPanel(QColor(127, 127, 127), 30 / 255.0, 8, m_keySection);
     keyRow->setObjectName(QStringLiteral("keyRow"));
-    keyRow->setStyleSheet(QStringLiteral("#keyRow { background: rgba(127, 127, 127, 30); border-radius: 8px; }"));
     auto *keyRowLayout = new QHBoxLayout(keyRow);
     keyRowLayout->setContentsMargins(9, 9, 9, 9);
     keyRowLayout->setSpacing(8);
     auto *keyIcon = new QLabel(keyRow);
-    keyIcon->setPixmap(Symbols::pixmap(QStringLiteral("key.fill"), 14, ColorPalette::amber, devicePixelRatioF()));
+    ThemedTints::symbol(*keyIcon, QStringLiteral("key.fill"), 14, ColorPalette::amber);
     keyRowLayout->addWidget(keyIcon);
     m_keyPath = new QLabel(keyRow);
     m_keyPath->setObjectName(QStringLiteral("keyPath"));

@@ -1,7 +1,9 @@
 #include "connections/SFTPRemoteTerminalSheet.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/PaletteFollower.h"
+#include "app/ReadableColors.h"
+#include "app/ThemedTints.h"
 #include "connections/SFTPTerminalViewModel.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -66,7 +68,7 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     header->setContentsMargins(12, 12, 12, 12);
     header->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("terminal.fill"), 18, ColorPalette::green, devicePixelRatioF()));
+    ThemedTints::symbol(*icon, QStringLiteral("terminal.fill"), 18, ColorPalette::green);
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
@@ -117,9 +119,7 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     QFont promptFont = monospaced(0);
     promptFont.setBold(true);
     prompt->setFont(promptFont);
-    QPalette promptColours = prompt->palette();
-    promptColours.setColor(QPalette::WindowText, ColorPalette::green);
-    prompt->setPalette(promptColours);
+    ThemedTints::text(*prompt, ColorPalette::green);
     bar->addWidget(prompt);
     m_command = new QLineEdit(this);
     m_command->setObjectName(QStringLiteral("terminalCommand"));
@@ -134,7 +134,7 @@ SFTPRemoteTerminalSheet::SFTPRemoteTerminalSheet(
     m_historyButton = new QToolButton(this);
     m_historyButton->setAutoRaise(true);
     m_historyButton->setToolTip(tr("Command history"));
-    m_historyButton->setIcon(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), palette().buttonText().color()));
+    ThemedTints::symbol(*m_historyButton, QStringLiteral("clock.arrow.circlepath"), QPalette::ButtonText);
     m_historyButton->setPopupMode(QToolButton::InstantPopup);
     m_historyButton->setMenu(new QMenu(m_historyButton));
     bar->addWidget(m_historyButton);
@@ -271,13 +271,18 @@ void SFTPRemoteTerminalSheet::showWholeTranscript()
 void SFTPRemoteTerminalSheet::refreshState()
 {
     const bool connected = m_terminal->isConnected();
-    m_stateDot->setPixmap(dot(connected ? ColorPalette::green : ColorPalette::rose, devicePixelRatioF()));
+    // The state's dot reads beside its word as a symbol does.
+    followPalette(*m_stateDot, "dot", [this, connected] {
+        m_stateDot->setPixmap(dot(ReadableColors::onSurfaces(connected ? ColorPalette::green : ColorPalette::rose,
+                                      m_stateDot->palette(), ReadableColors::symbolContrast),
+            devicePixelRatioF()));
+    });
     m_stateText->setText(connected ? tr("Connected") : tr("Disconnected"));
     m_interrupt->setEnabled(connected);
     m_run->setEnabled(connected && !m_terminal->input().isEmpty());
-    m_omitToggle->setIcon(Symbols::icon(
+    ThemedTints::symbol(*m_omitToggle,
         m_terminal->omitsInputFromHistory() ? QStringLiteral("clock.badge.xmark") : QStringLiteral("clock"),
-        palette().buttonText().color()));
+        QPalette::ButtonText);
 }
 
 void SFTPRemoteTerminalSheet::refreshHistoryMenu()

@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "connections/ConnectServerSheetModel.h"
 #include "connections/SavedSSHConnectionsStore.h"
 
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,16 +29,37 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 }
 
 // A row's menu on right click; the row itself is a plain frame.
+QColor selectionWash()
+{
+    QColor wash = ColorPalette::indigo;
+    wash.setAlpha(36);
+    return wash;
+}
+
+// A saved server's row; the selected one on a violet wash. Painted rather than styled by a style
+// sheet, which would keep the row's texts in the colours of the theme it was made in.
 class ProfileRow : public QFrame {
 public:
     using QFrame::QFrame;
     QMenu *menu = nullptr;
+    bool selected = false;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         if (menu)
             menu->popup(event->globalPos());
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (selected) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(selectionWash());
+            painter.drawRoundedRect(QRectF(rect()), 9, 9);
+        }
+        QFrame::paintEvent(event);
     }
 };
 
@@ -55,8 +78,7 @@ SavedServersList::SavedServersList(ConnectServerSheetModel *model, QWidget *pare
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 0, 12, 0);
     auto *icon = new QLabel(this);
-    icon->setPixmap(Symbols::pixmap(
-        QStringLiteral("network.badge.shield.half.filled"), 16, palette().text().color(), devicePixelRatioF()));
+    ThemedTints::symbol(*icon, QStringLiteral("network.badge.shield.half.filled"), 16, QPalette::Text);
     header->addWidget(icon);
     auto *title = new QLabel(tr("Saved SSH"), this);
     QFont headline = title->font();
@@ -68,7 +90,7 @@ SavedServersList::SavedServersList(ConnectServerSheetModel *model, QWidget *pare
     plus->setObjectName(QStringLiteral("newConnectionButton"));
     plus->setAutoRaise(true);
     if (Symbols::exists(QStringLiteral("plus")))
-        plus->setIcon(Symbols::icon(QStringLiteral("plus"), palette().text().color()));
+        ThemedTints::symbol(*plus, QStringLiteral("plus"), QPalette::Text);
     else
         plus->setText(QStringLiteral("+"));
     plus->setToolTip(tr("New connection"));
@@ -84,8 +106,7 @@ SavedServersList::SavedServersList(ConnectServerSheetModel *model, QWidget *pare
     emptyLayout->addStretch();
     auto *emptyIcon = new QLabel(empty);
     emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyIcon->setPixmap(Symbols::pixmap(
-        QStringLiteral("externaldrive.badge.plus"), 32, palette().placeholderText().color(), devicePixelRatioF()));
+    ThemedTints::symbol(*emptyIcon, QStringLiteral("externaldrive.badge.plus"), 32, QPalette::PlaceholderText);
     emptyLayout->addWidget(emptyIcon);
     auto *emptyTitle = new QLabel(tr("No Saved Servers"), empty);
     emptyTitle->setFont(headline);
@@ -147,9 +168,7 @@ QWidget *SavedServersList::makeRow(int index)
     row->setObjectName(QStringLiteral("savedServerRow"));
     row->setProperty("profileID", profile.id);
     row->setProperty("selected", selected);
-    if (selected)
-        row->setStyleSheet(
-            QStringLiteral("#savedServerRow { background: rgba(88, 73, 244, 36); border-radius: 9px; }"));
+    row->selected = selected;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
@@ -165,8 +184,8 @@ QWidget *SavedServersList::makeRow(int index)
     const QString symbolName = profile.connectsAutomatically ? QStringLiteral("bolt.horizontal.circle.fill")
                                                              : QStringLiteral("network.badge.shield.half.filled");
     symbol->setProperty("symbol", symbolName);
-    symbol->setPixmap(Symbols::pixmap(
-        symbolName, 16, profile.connectsAutomatically ? ColorPalette::amber : ColorPalette::teal, devicePixelRatioF()));
+    ThemedTints::symbol(
+        *symbol, symbolName, 16, profile.connectsAutomatically ? ColorPalette::amber : ColorPalette::teal);
     openLayout->addWidget(symbol);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -182,6 +201,11 @@ QWidget *SavedServersList::makeRow(int index)
     mono.setPointSizeF(qMax(7.0, address->font().pointSizeF() - 2));
     address->setFont(mono);
     address->setForegroundRole(QPalette::PlaceholderText);
+    if (selected) {
+        // Secondary text on the selection's wash, darker (or lighter) than on the list.
+        address->setForegroundRole(QPalette::WindowText);
+        ThemedTints::textOnWash(*address, QPalette::PlaceholderText, selectionWash());
+    }
     texts->addWidget(address);
     openLayout->addLayout(texts);
     openLayout->addStretch();
@@ -194,7 +218,7 @@ QWidget *SavedServersList::makeRow(int index)
     reconnect->setAutoRaise(true);
     const QString reconnectSymbol = busy && selected ? QStringLiteral("hourglass") : QStringLiteral("play.circle.fill");
     reconnect->setProperty("symbol", reconnectSymbol);
-    reconnect->setIcon(Symbols::icon(reconnectSymbol, ColorPalette::green));
+    ThemedTints::symbol(*reconnect, reconnectSymbol, ColorPalette::green);
     reconnect->setToolTip(tr("Reconnect"));
     reconnect->setEnabled(!busy);
     layout->addWidget(reconnect);

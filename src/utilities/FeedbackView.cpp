@@ -1,9 +1,10 @@
 #include "utilities/FeedbackView.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "utilities/FeedbackSubmissionModel.h"
 #include "utilities/UtilitySheetParts.h"
+#include "views/common/WashPanel.h"
 #include "views/window/SheetParts.h"
 
 #include <QButtonGroup>
@@ -22,24 +23,11 @@
 namespace {
 
 // A box tinted with `color` at `opacity`, its contents in `layout`.
-QWidget *tintedBox(const QColor &color, float opacity, QLayout *layout, QWidget *parent)
+WashPanel *tintedBox(const QColor &color, qreal opacity, QLayout *layout, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    QColor wash = color;
-    wash.setAlphaF(opacity);
-    palette.setColor(QPalette::Window, wash);
-    box->setPalette(palette);
+    auto *box = new WashPanel(color, opacity, 0, parent);
     box->setLayout(layout);
     return box;
-}
-
-void tint(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
@@ -93,14 +81,14 @@ QWidget *FeedbackView::makeForm()
     auto *hintRow = new QHBoxLayout;
     hintRow->setContentsMargins(14, 14, 14, 14);
     auto *bulb = new QLabel(form);
-    bulb->setPixmap(Symbols::pixmap(QStringLiteral("sparkles"), 16, ColorPalette::amber, devicePixelRatioF()));
+    ThemedTints::symbol(*bulb, QStringLiteral("sparkles"), 16, ColorPalette::amber);
     hintRow->addWidget(bulb, 0, Qt::AlignTop);
     QLabel *hint
         = SheetParts::label(tr("Describe what happened, what you expected, and the steps we can use to reproduce it."),
             TextStyle::callout, QFont::Normal, true, form);
     hint->setWordWrap(true);
     hintRow->addWidget(hint, 1);
-    column->addWidget(tintedBox(ColorPalette::amber, 0.10f, hintRow, form));
+    column->addWidget(tintedBox(ColorPalette::amber, 0.10, hintRow, form));
 
     auto *kindColumn = new QVBoxLayout;
     kindColumn->setSpacing(8);
@@ -114,7 +102,7 @@ QWidget *FeedbackView::makeForm()
         auto *segment = new QToolButton(form);
         segment->setObjectName(QStringLiteral("kind%1").arg(i));
         segment->setText(kinds[i].first);
-        segment->setIcon(Symbols::icon(kinds[i].second, palette().color(QPalette::ButtonText)));
+        ThemedTints::symbol(*segment, kinds[i].second, QPalette::ButtonText);
         segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         segment->setCheckable(true);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -180,7 +168,7 @@ QWidget *FeedbackView::makeForm()
     systemColumn->addWidget(
         SheetParts::label(tr("No files, folder paths, passwords or licence keys are collected by this form."),
             TextStyle::caption, QFont::Normal, true, form));
-    column->addWidget(tintedBox(ColorPalette::teal, 0.08f, systemColumn, form));
+    column->addWidget(tintedBox(ColorPalette::teal, 0.08, systemColumn, form));
 
     auto *statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(13, 13, 13, 13);
@@ -192,7 +180,7 @@ QWidget *FeedbackView::makeForm()
     m_statusText->setWordWrap(true);
     m_statusText->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
     statusRow->addWidget(m_statusText, 1);
-    m_status = tintedBox(ColorPalette::green, 0.10f, statusRow, form);
+    m_status = tintedBox(ColorPalette::green, 0.10, statusRow, form);
     column->addWidget(m_status);
     column->addStretch(1);
     return form;
@@ -240,9 +228,9 @@ void FeedbackView::refresh()
     const int typed = FeedbackSubmissionModel::characterCount(model.message());
     m_counter->setText(tr("%1 / 6000").arg(typed));
     if (typed > FeedbackSubmissionModel::maximumCharacters)
-        tint(m_counter, ColorPalette::rose);
+        ThemedTints::text(*m_counter, ColorPalette::rose);
     else
-        m_counter->setPalette(QPalette());
+        ThemedTints::plainText(*m_counter);
     m_counter->setForegroundRole(
         typed > FeedbackSubmissionModel::maximumCharacters ? QPalette::WindowText : QPalette::PlaceholderText);
     m_includeSystemInfo->setChecked(model.includeSystemInfo());
@@ -255,27 +243,24 @@ void FeedbackView::refresh()
     if (!hadStatus && !m_status->isHidden())
         QTimer::singleShot(0, this, [this] { m_scroll->ensureWidgetVisible(m_status); });
     const QColor statusColor = state == State::sent ? ColorPalette::green : ColorPalette::rose;
-    QPalette statusPalette = m_status->palette();
-    QColor wash = statusColor;
-    wash.setAlphaF(0.10f);
-    statusPalette.setColor(QPalette::Window, wash);
-    m_status->setPalette(statusPalette);
-    m_statusSymbol->setPixmap(Symbols::pixmap(state == State::sent ? QStringLiteral("checkmark.circle.fill")
-                                                                   : QStringLiteral("exclamationmark.triangle.fill"),
-        16, statusColor, devicePixelRatioF()));
+    m_status->setColor(statusColor);
+    ThemedTints::symbol(*m_statusSymbol,
+        state == State::sent ? QStringLiteral("checkmark.circle.fill")
+                             : QStringLiteral("exclamationmark.triangle.fill"),
+        16, statusColor);
     m_statusText->setText(
         state == State::sent ? tr("Feedback sent. Thank you for helping improve Corvalent.") : model.failureMessage());
-    tint(m_statusText, statusColor);
+    ThemedTints::text(*m_statusText, statusColor);
 
     const bool editing = state == State::editing || state == State::sending;
     m_footerSymbol->setVisible(!editing);
     m_footerText->setVisible(!editing);
     if (!editing) {
-        m_footerSymbol->setPixmap(Symbols::pixmap(
+        ThemedTints::symbol(*m_footerSymbol,
             state == State::sent ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), 16,
-            statusColor, devicePixelRatioF()));
+            statusColor);
         m_footerText->setText(state == State::sent ? tr("Feedback sent successfully") : tr("Feedback was not sent"));
-        tint(m_footerText, statusColor);
+        ThemedTints::text(*m_footerText, statusColor);
     }
     m_cancel->setVisible(state != State::sent);
     m_cancel->setEnabled(state != State::sending);

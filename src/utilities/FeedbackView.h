@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class WashPanel;
 
 // The feedback form: kind, message, optional e-mail address and the system-information switch,
 // with the submission's state in a status panel and the footer's buttons. It edits its model and
@@ -41,7 +42,7 @@ private:
     QCheckBox *m_includeSystemInfo = nullptr;
     QLabel *m_summary = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_status = nullptr;
+    WashPanel *m_status = nullptr;
     QLabel *m_statusSymbol = nullptr;
     QLabel *m_statusText = nullptr;
     QLabel *m_footerSymbol = nullptr;

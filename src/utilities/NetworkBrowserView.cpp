@@ -2,11 +2,12 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "utilities/NetworkDiscoveryModel.h"
 #include "utilities/UtilitySheetParts.h"
+#include "views/common/WashPanel.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
 #include "views/window/SheetParts.h"
@@ -23,22 +24,15 @@
 
 namespace {
 
-QWidget *roundedBox(QWidget *parent, float opacity)
+QWidget *roundedBox(QWidget *parent, qreal opacity)
 {
-    auto *box = new QWidget(parent);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    QColor wash = palette.color(QPalette::WindowText);
-    wash.setAlphaF(opacity);
-    palette.setColor(QPalette::Window, wash);
-    box->setPalette(palette);
-    return box;
+    return new WashPanel(QPalette::WindowText, opacity, 0, parent);
 }
 
 QLabel *symbol(const QString &name, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(name, 18, color, parent->devicePixelRatioF()));
+    ThemedTints::symbol(*label, name, 18, color);
     label->setFixedWidth(28);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -51,12 +45,10 @@ QWidget *sectionTitle(const QString &symbolName, const QString &text, QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(symbolName, 16, ColorPalette::teal, row->devicePixelRatioF()));
+    ThemedTints::symbol(*icon, symbolName, 16, ColorPalette::teal);
     layout->addWidget(icon);
     QLabel *title = SheetParts::label(text, TextStyle::headline, QFont::DemiBold, false, row);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, ColorPalette::teal);
-    title->setPalette(palette);
+    ThemedTints::text(*title, ColorPalette::teal);
     layout->addWidget(title);
     if (after)
         layout->addWidget(after);
@@ -66,7 +58,7 @@ QWidget *sectionTitle(const QString &symbolName, const QString &text, QWidget *p
 
 QWidget *emptyBox(const QString &title, const QString &text, const QString &name, QWidget *parent)
 {
-    QWidget *box = roundedBox(parent, 0.04f);
+    QWidget *box = roundedBox(parent, 0.04);
     box->setObjectName(name);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(13, 13, 13, 13);
@@ -112,7 +104,7 @@ struct ListRow {
 ListRow listRow(const QString &symbolName, const QColor &color, const QString &name, const QString &detail,
     const char *kind, QWidget *parent)
 {
-    QWidget *row = roundedBox(parent, 0.035f);
+    QWidget *row = roundedBox(parent, 0.035);
     row->setObjectName(QLatin1String(kind) + QStringLiteral("Row"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(11, 11, 11, 11);
@@ -205,8 +197,8 @@ QWidget *NetworkBrowserView::makeHeader()
         TextStyle::caption, QFont::Normal, true, header));
     row->addLayout(titles);
     row->addStretch(1);
-    auto *refreshButton = new QPushButton(
-        Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)), tr("Refresh"), header);
+    auto *refreshButton = new QPushButton(tr("Refresh"), header);
+    ThemedTints::symbol(*refreshButton, QStringLiteral("arrow.clockwise"), QPalette::ButtonText);
     refreshButton->setObjectName(QStringLiteral("refresh"));
     refreshButton->setAutoDefault(false);
     connect(refreshButton, &QPushButton::clicked, this, [this] {
@@ -322,15 +314,15 @@ void NetworkBrowserView::showComputers()
         QLabel *badge
             = SheetParts::label(computer.protocolName(), TextStyle::caption, QFont::DemiBold, false, entry.box);
         badge->setObjectName(QStringLiteral("badge"));
-        badge->setContentsMargins(7, 4, 7, 4);
-        QPalette badgePalette = badge->palette();
-        badgePalette.setColor(QPalette::WindowText, ColorPalette::teal);
         QColor wash = ColorPalette::teal;
         wash.setAlphaF(0.12f);
-        badgePalette.setColor(QPalette::Window, wash);
-        badge->setPalette(badgePalette);
-        badge->setAutoFillBackground(true);
-        entry.layout->addWidget(badge);
+        auto *badgeBox = new WashPanel(wash, 1.0, 4, entry.box);
+        auto *badgeLayout = new QHBoxLayout(badgeBox);
+        badgeLayout->setContentsMargins(7, 4, 7, 4);
+        badge->setParent(badgeBox);
+        badgeLayout->addWidget(badge);
+        ThemedTints::textOnWash(*badge, ColorPalette::teal, wash);
+        entry.layout->addWidget(badgeBox);
         auto *connectButton = new QPushButton(tr("Connect"), entry.box);
         connectButton->setObjectName(QStringLiteral("connect"));
         connectButton->setAutoDefault(false);

@@ -1,12 +1,14 @@
 #include "utilities/PHPPasswordHashView.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "utilities/PHPPasswordHashModel.h"
 #include "utilities/UtilitySheetParts.h"
 #include "views/common/ModalSheet.h"
+#include "views/common/ProminentButton.h"
+#include "views/common/WashPanel.h"
 #include "views/window/ContentView.h"
 #include "views/window/SheetParts.h"
 #include "views/window/WindowSheets.h"
@@ -36,9 +38,9 @@ QLabel *symbolLabel(QWidget *parent)
     return label;
 }
 
-void setSymbol(QLabel *label, const QString &symbol, const QColor &color)
+void setSymbol(QLabel *label, const QString &symbol, const ThemedTints::SymbolColor &color)
 {
-    label->setPixmap(Symbols::pixmap(symbol, 16, color, label->devicePixelRatioF()));
+    ThemedTints::symbol(*label, symbol, 16, color);
 }
 
 QLabel *codeLabel(QWidget *parent, QFont font)
@@ -165,9 +167,8 @@ QWidget *PHPPasswordHashView::makeBody()
     passwordColumn->addLayout(hintRow);
     column->addWidget(passwords);
 
-    m_noticeBox = new QWidget(body);
+    m_noticeBox = new WashPanel(ColorPalette::indigo, 0.1, 10, body);
     m_noticeBox->setObjectName(QStringLiteral("notice"));
-    m_noticeBox->setAutoFillBackground(true);
     auto *noticeRow = new QHBoxLayout(m_noticeBox);
     noticeRow->setContentsMargins(12, 12, 12, 12);
     noticeRow->setSpacing(10);
@@ -180,15 +181,15 @@ QWidget *PHPPasswordHashView::makeBody()
     column->addWidget(m_noticeBox);
 
     auto *actions = new QHBoxLayout;
-    m_generate = new QPushButton(body);
+    m_generate = new ProminentButton(QString(), QColor(), body);
     m_generate->setObjectName(QStringLiteral("generate"));
-    m_generate->setIcon(Symbols::icon(QStringLiteral("key.fill"), Qt::white));
+    m_generate->setSymbol(QStringLiteral("key.fill"));
     m_generate->setDefault(true);
     connect(m_generate, &QPushButton::clicked, m_model, &PHPPasswordHashModel::generate);
     actions->addWidget(m_generate);
     m_copyCommand = new QPushButton(body);
     m_copyCommand->setObjectName(QStringLiteral("copyCommand"));
-    m_copyCommand->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText)));
+    ThemedTints::symbol(*m_copyCommand, QStringLiteral("doc.on.doc"), QPalette::ButtonText);
     m_copyCommand->setAutoDefault(false);
     connect(m_copyCommand, &QPushButton::clicked, this, [this] {
         const bool withPassword = !m_model->password().isEmpty();
@@ -199,9 +200,7 @@ QWidget *PHPPasswordHashView::makeBody()
     m_copied = new QLabel(body);
     m_copied->setObjectName(QStringLiteral("copied"));
     m_copied->setFont(TextStyles::font(TextStyle::caption));
-    QPalette green = m_copied->palette();
-    green.setColor(QPalette::WindowText, ColorPalette::green);
-    m_copied->setPalette(green);
+    ThemedTints::text(*m_copied, ColorPalette::green);
     actions->addWidget(m_copied);
     actions->addStretch(1);
     column->addLayout(actions);
@@ -226,8 +225,8 @@ QWidget *PHPPasswordHashView::makeBody()
     m_hash = codeLabel(m_hashBox, QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_hash->setObjectName(QStringLiteral("hash"));
     hashColumn->addWidget(m_hash);
-    auto *copyHash = new QPushButton(
-        Symbols::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText)), tr("Copy Hash"), m_hashBox);
+    auto *copyHash = new QPushButton(tr("Copy Hash"), m_hashBox);
+    ThemedTints::symbol(*copyHash, QStringLiteral("doc.on.doc"), QPalette::ButtonText);
     copyHash->setObjectName(QStringLiteral("copyHash"));
     copyHash->setAutoDefault(false);
     connect(copyHash, &QPushButton::clicked, this,
@@ -270,21 +269,20 @@ void PHPPasswordHashView::refresh()
     m_password->setEchoMode(echo);
     m_confirmation->setEchoMode(echo);
     for (QToolButton *eye : m_eyes) {
-        eye->setIcon(Symbols::icon(model.showsPassword() ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
-            palette().color(QPalette::PlaceholderText)));
+        ThemedTints::symbol(*eye, model.showsPassword() ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
+            QPalette::PlaceholderText);
         eye->setToolTip(model.showsPassword() ? tr("Hide passwords") : tr("Show passwords"));
         eye->setAccessibleName(eye->toolTip());
     }
 
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
     if (model.password().isEmpty()) {
-        setSymbol(m_hintSymbol, QStringLiteral("lock.fill"), secondary);
+        setSymbol(m_hintSymbol, QStringLiteral("lock.fill"), QPalette::PlaceholderText);
         m_hint->setText(tr("The password stays in memory only while this sheet is open."));
     } else if (model.passwordsMatch()) {
         setSymbol(m_hintSymbol, QStringLiteral("checkmark.circle.fill"), ColorPalette::green);
         m_hint->setText(tr("Passwords match."));
     } else {
-        setSymbol(m_hintSymbol, QStringLiteral("lock.fill"), secondary);
+        setSymbol(m_hintSymbol, QStringLiteral("lock.fill"), QPalette::PlaceholderText);
         m_hint->setText(tr("Enter the same password twice."));
     }
 
@@ -295,11 +293,7 @@ void PHPPasswordHashView::refresh()
             : canAsk     ? QStringLiteral("display")
                          : QStringLiteral("exclamationmark.triangle.fill"),
         tint);
-    QPalette noticePalette = m_noticeBox->palette();
-    QColor wash = tint;
-    wash.setAlphaF(0.1f);
-    noticePalette.setColor(QPalette::Window, wash);
-    m_noticeBox->setPalette(noticePalette);
+    m_noticeBox->setColor(tint);
     m_notice->setText(model.availabilityMessage());
 
     m_generate->setText(model.isGenerating() ? tr("Generating…") : tr("Generate PHP Hash"));

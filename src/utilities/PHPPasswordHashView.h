@@ -4,11 +4,13 @@
 #include <QUrl>
 
 class PHPPasswordHashModel;
+class ProminentButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class WashPanel;
 
 // The PHP password-hash sheet over a pane's location: the password twice, where the hash will be
 // made, the php command or template to copy, and the generated hash to copy. Stores nothing; the
@@ -44,8 +46,8 @@ private:
     QLabel *m_hint = nullptr;
     QLabel *m_noticeSymbol = nullptr;
     QLabel *m_notice = nullptr;
-    QWidget *m_noticeBox = nullptr;
-    QPushButton *m_generate = nullptr;
+    WashPanel *m_noticeBox = nullptr;
+    ProminentButton *m_generate = nullptr;
     QPushButton *m_copyCommand = nullptr;
     QLabel *m_copied = nullptr;
     QLabel *m_command = nullptr;

@@ -1,7 +1,7 @@
 #include "utilities/ProcessViewerView.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "utilities/ProcessTableModel.h"
 #include "utilities/UtilitySheetParts.h"
 #include "views/window/ContentView.h"
@@ -142,8 +142,7 @@ ProcessViewerView::ProcessViewerView(QWidget *parent, const QString &procRoot)
     auto *unavailableColumn = new QVBoxLayout(unavailable);
     unavailableColumn->addStretch(1);
     auto *icon = new QLabel(unavailable);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"), 40,
-        palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    ThemedTints::symbol(*icon, QStringLiteral("exclamationmark.triangle"), 40, QPalette::PlaceholderText);
     unavailableColumn->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel *heading
         = SheetParts::label(tr("Process Viewer unavailable"), TextStyle::title3, QFont::DemiBold, false, unavailable);
@@ -218,8 +217,8 @@ QWidget *ProcessViewerView::makeHeader()
     m_autoRefresh->setObjectName(QStringLiteral("autoRefresh"));
     m_autoRefresh->setChecked(true);
     row->addWidget(m_autoRefresh);
-    m_refresh = new QPushButton(
-        Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)), tr("Refresh"), header);
+    m_refresh = new QPushButton(tr("Refresh"), header);
+    ThemedTints::symbol(*m_refresh, QStringLiteral("arrow.clockwise"), QPalette::ButtonText);
     m_refresh->setObjectName(QStringLiteral("refresh"));
     m_refresh->setAutoDefault(false);
     connect(m_refresh, &QPushButton::clicked, &m_model, &ProcessViewerModel::refresh);

@@ -1,6 +1,9 @@
 #include "utilities/UtilitySheetParts.h"
 
+#include "app/PaletteFollower.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "views/window/SheetParts.h"
 
 #include <QCoreApplication>
@@ -33,11 +36,14 @@ QScrollArea *stackSections(QWidget *sheet, QWidget *header, const std::function<
 
 QLabel *iconTile(const QString &symbol, const QColor &color, int side, int radius, QWidget *parent)
 {
-    const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
-    QPixmap tile(QSize(side, side) * ratio);
-    tile.setDevicePixelRatio(ratio);
-    tile.fill(Qt::transparent);
-    {
+    auto *label = new QLabel(parent);
+    label->setFixedSize(side, side);
+    // The tile keeps its colour; the symbol on it reads in the theme in force.
+    followPalette(*label, "tile", [label, symbol, color, side, radius] {
+        const qreal ratio = label->devicePixelRatioF();
+        QPixmap tile(QSize(side, side) * ratio);
+        tile.setDevicePixelRatio(ratio);
+        tile.fill(Qt::transparent);
         QPainter painter(&tile);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor fill = color;
@@ -46,12 +52,13 @@ QLabel *iconTile(const QString &symbol, const QColor &color, int side, int radiu
         path.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
         painter.fillPath(path, fill);
         const int symbolSide = side * 3 / 5;
-        const QPixmap glyph = Symbols::pixmap(symbol, symbolSide, color, ratio);
-        painter.drawPixmap(QPointF((side - symbolSide) / 2.0, (side - symbolSide) / 2.0), glyph);
-    }
-    auto *label = new QLabel(parent);
-    label->setPixmap(tile);
-    label->setFixedSize(side, side);
+        const QColor ink = ReadableColors::on(color,
+            ReadableColors::laidOver(fill, label->palette().color(QPalette::Window)), ReadableColors::symbolContrast);
+        painter.drawPixmap(QPointF((side - symbolSide) / 2.0, (side - symbolSide) / 2.0),
+            Symbols::pixmap(symbol, symbolSide, ink, ratio));
+        painter.end();
+        label->setPixmap(tile);
+    });
     return label;
 }
 
@@ -60,9 +67,8 @@ QToolButton *closeButton(QWidget *parent)
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("closeButton"));
     button->setAutoRaise(true);
-    button->setIcon(
-        Symbols::icon(QStringLiteral("xmark.circle.fill"), parent->palette().color(QPalette::PlaceholderText), 20));
     button->setIconSize(QSize(20, 20));
+    ThemedTints::symbol(*button, QStringLiteral("xmark.circle.fill"), QPalette::PlaceholderText);
     button->setToolTip(QCoreApplication::translate("UtilitySheetParts", "Close"));
     button->setAccessibleName(button->toolTip());
     return button;

@@ -3,6 +3,8 @@
 #include "connections/ConnectServerSheet.h"
 #include "pane/PaneViewModel.h"
 
+#include "support/ThemeSwitch.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -235,4 +237,27 @@ TEST_F(SheetModelTest, APresentedSheetHandsOnTheMountAndReportsItsClosingOnce)
     ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
     EXPECT_EQ(closed, 2);
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The form with a selected profile, the key section and an error, in the theme the sheet opens in
+// and after a live switch to the other one and back: every text reads on what is behind it and every
+// symbol at 3:1.
+TEST_F(SheetModelTest, TheSheetReadsInBothThemes)
+{
+    const SavedSSHConnection automatic = store->upsert(
+        std::nullopt, QStringLiteral("Auto"), QStringLiteral("a"), 2222, QStringLiteral("u"), {}, {}, true, true);
+    store->upsert(
+        std::nullopt, QStringLiteral("Plain"), QStringLiteral("b"), 22, QStringLiteral("u"), {}, {}, false, false);
+    for (AppTheme theme : { AppTheme::Light, AppTheme::Dark }) {
+        switchTheme(theme);
+        ConnectServerSheet sheet(std::nullopt, {}, nullptr, store.get(), &manager);
+        sheet.show();
+        child<QPushButton>(*rows(sheet)[1], "loadProfileButton")->click();
+        QTest::mouseClick(child<QToolButton>(sheet, "keyMode"), Qt::LeftButton);
+        typeInto(sheet, "address", QStringLiteral("sftp://"));
+        child<QPushButton>(sheet, "connectButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.model().errorText().isEmpty(); }));
+        const QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(sheet);
+        EXPECT_TRUE(shortfalls.isEmpty()) << AppThemes::rawValue(theme).toStdString() << describe(shortfalls);
+    }
 }

@@ -2,6 +2,7 @@
 #include "connections/SFTPTerminalViewModel.h"
 #include "platform/NativeNames.h"
 #include "remote/RemoteTestSupport.h"
+#include "support/ThemeSwitch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -348,4 +349,18 @@ TEST(TerminalSheetTest, OutputIsAddedToTheTranscriptWithoutRedrawingWhatIsThere)
     EXPECT_EQ(transcript->toPlainText(), QStringLiteral("Starting shell…"));
     terminal.appendOutput(QStringLiteral("again"));
     EXPECT_EQ(transcript->toPlainText(), QStringLiteral("again"));
+}
+
+// Disconnected, with a line in its transcript: its texts read on what is behind them and its symbols
+// (the state's dot included) at 3:1, in either theme and across a live switch.
+TEST(TerminalSheetTest, TheSheetReadsInBothThemes)
+{
+    for (AppTheme theme : { AppTheme::Light, AppTheme::Dark }) {
+        switchTheme(theme);
+        SFTPRemoteTerminalSheet sheet(QUrl(QStringLiteral("sftp://ann@127.0.0.1:1/srv")));
+        sheet.resize(820, 560);
+        sheet.show();
+        const QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(sheet);
+        EXPECT_TRUE(shortfalls.isEmpty()) << AppThemes::rawValue(theme).toStdString() << describe(shortfalls);
+    }
 }

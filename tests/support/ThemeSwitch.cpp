@@ -11,18 +11,31 @@
 void switchTheme(AppTheme theme)
 {
     ThemeManager::shared().setTheme(theme);
-    // The palette reaches the widgets through posted events; a window background then fades.
+    // The palette reaches the widgets through posted events; a window background then fades. Busy
+    // indicators run on and are not waited for.
     QApplication::sendPostedEvents();
     const bool settled = waitUntil([] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             for (const QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>()) {
-                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() == 1
+                    && animation->totalDuration() >= 0 && animation->totalDuration() <= 2000)
                     return false;
             }
         }
         return true;
     });
-    EXPECT_TRUE(settled) << "a fade to the new theme did not end";
+    QString running;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (const QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                running += QStringLiteral(" %1 of %2 (%3 ms, %4 loops)")
+                               .arg(QLatin1String(animation->metaObject()->className()),
+                                   QLatin1String(animation->parent()->metaObject()->className()))
+                               .arg(animation->totalDuration())
+                               .arg(animation->loopCount());
+        }
+    }
+    EXPECT_TRUE(settled) << "a fade to the new theme did not end:" << running.toStdString();
 }
 
 QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window)

@@ -4,6 +4,7 @@
 #include "support/LoopMount.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSwitch.h"
 #include "utilities/NetworkBrowserView.h"
 #include "utilities/NetworkDiscoveryModel.h"
 
@@ -85,6 +86,9 @@ TEST(NetworkBrowserView, AnnouncedComputersResolveConnectAndGoWithTheirPublisher
     for (QWidget *each : rows(view, "computerRow"))
         badges << text(each, "badge");
     EXPECT_EQ(badges, QStringList({ "SMB", "AFP" })) << "equal names keep the order they were found in";
+    // The rows, their badges and the section titles read in both themes.
+    const QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(view);
+    EXPECT_TRUE(shortfalls.isEmpty()) << describe(shortfalls);
 
     smb->kill();
     afp->kill();

@@ -18,6 +18,12 @@ QColor WashPanel::wash() const
     return color;
 }
 
+void WashPanel::setColor(const Color &color)
+{
+    m_color = color;
+    update();
+}
+
 void WashPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

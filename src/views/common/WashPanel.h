@@ -17,6 +17,7 @@ public:
 
     // The colour laid, at its opacity.
     QColor wash() const;
+    void setColor(const Color &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
