@@ -3697,10 +3697,6 @@ Cap jari baharu:
         <translation>padam</translation>
     </message>
     <message>
-        <source>A %1 operation involving %2 item(s) did not finish. Corvalent can roll it back to the previous safe state.</source>
-        <translation>Operasi %1 yang melibatkan %2 item tidak selesai. Corvalent boleh mengembalikannya ke keadaan selamat sebelumnya.</translation>
-    </message>
-    <message>
         <source>Interrupted File Operation</source>
         <translation>Operasi Fail Terganggu</translation>
     </message>
@@ -3727,6 +3723,12 @@ Cap jari baharu:
     <message>
         <source>Recovery completed with warnings</source>
         <translation>Pemulihan selesai dengan amaran</translation>
+    </message>
+    <message numerus="yes">
+        <source>A %1 operation involving %n item(s) did not finish. Corvalent can roll it back to the previous safe state.</source>
+        <translation>
+            <numerusform>Operasi %1 yang melibatkan %n item tidak selesai. Corvalent boleh mengembalikannya ke keadaan selamat sebelumnya.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5109,6 +5111,27 @@ Cap jari baharu:
     </message>
 </context>
 <context>
+    <name>RemoteExtractionJob</name>
+    <message numerus="yes">
+        <source>Extracted %n archive(s)</source>
+        <translation>
+            <numerusform>%n arkib diekstrak</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Extract %n SFTP archive(s)</source>
+        <translation>
+            <numerusform>Ekstrak %n arkib SFTP</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Extracting %n archive(s) on SFTP server…</source>
+        <translation>
+            <numerusform>Mengekstrak %n arkib pada pelayan SFTP…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>RestoreNotice</name>
     <message>
         <source>An interrupted file operation needs attention</source>
@@ -5178,29 +5201,90 @@ Cap jari baharu:
     </message>
 </context>
 <context>
-    <name>SFTPFolderSyncModel</name>
+    <name>SFTPDownloadJob</name>
     <message>
-        <source>Sync %1 file(s) to this computer</source>
-        <translation>Segerakkan %1 fail ke komputer ini</translation>
+        <source>Download</source>
+        <translation>Muat Turun</translation>
+    </message>
+    <message numerus="yes">
+        <source>Downloaded %n item(s)</source>
+        <translation>
+            <numerusform>%n item dimuat turun</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Download %n item(s) as ZIP</source>
+        <translation>
+            <numerusform>Muat turun %n item sebagai ZIP</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Download %n item(s)</source>
+        <translation>
+            <numerusform>Muat turun %n item</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Downloading %n item(s)…</source>
+        <translation>
+            <numerusform>Memuat turun %n item…</numerusform>
+        </translation>
     </message>
     <message>
-        <source>Sync %1 file(s) to SFTP</source>
-        <translation>Segerakkan %1 fail ke SFTP</translation>
+        <source>Creating ZIP on SFTP server…</source>
+        <translation>Mencipta ZIP pada pelayan SFTP…</translation>
+    </message>
+    <message>
+        <source>Downloading ZIP…</source>
+        <translation>Memuat turun ZIP…</translation>
+    </message>
+    <message>
+        <source>ZIP download failed</source>
+        <translation>Muat turun ZIP gagal</translation>
+    </message>
+    <message>
+        <source>Download ZIP</source>
+        <translation>Muat Turun ZIP</translation>
+    </message>
+    <message>
+        <source>Downloaded ZIP %1</source>
+        <translation>ZIP %1 dimuat turun</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPFolderSyncModel</name>
+    <message numerus="yes">
+        <source>Sync %n file(s) to this computer</source>
+        <translation>
+            <numerusform>Segerakkan %n fail ke komputer ini</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Sync %n file(s) to SFTP</source>
+        <translation>
+            <numerusform>Segerakkan %n fail ke SFTP</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>SFTPFolderSyncRun</name>
-    <message>
-        <source>Synced %1 file(s)</source>
-        <translation>%1 fail disegerakkan</translation>
+    <message numerus="yes">
+        <source>Synced %n file(s)</source>
+        <translation>
+            <numerusform>%n fail disegerakkan</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Synced %1 file(s), skipped %2</source>
-        <translation>%1 fail disegerakkan, %2 dilangkau</translation>
+    <message numerus="yes">
+        <source>Synced %n file(s), skipped %1</source>
+        <translation>
+            <numerusform>%n fail disegerakkan, %1 dilangkau</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Syncing %1 file(s)…</source>
-        <translation>Menyegerakkan %1 fail…</translation>
+    <message numerus="yes">
+        <source>Syncing %n file(s)…</source>
+        <translation>
+            <numerusform>Menyegerakkan %n fail…</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5282,6 +5366,20 @@ Cap jari baharu:
     <message>
         <source>Wait for the current file operation to finish.</source>
         <translation>Tunggu operasi fail semasa selesai.</translation>
+    </message>
+    <message>
+        <source>Applying remote permissions recursively…</source>
+        <translation>Menggunakan kebenaran jauh secara rekursif…</translation>
+    </message>
+    <message>
+        <source>Applying remote permissions…</source>
+        <translation>Menggunakan kebenaran jauh…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Updated permissions on %n item(s)</source>
+        <translation>
+            <numerusform>Kebenaran dikemas kini pada %n item</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5517,6 +5615,33 @@ Cap jari baharu:
     <message>
         <source>%1 changed while it was being uploaded.</source>
         <translation>%1 berubah semasa sedang dimuat naik.</translation>
+    </message>
+</context>
+<context>
+    <name>SFTPUploadJob</name>
+    <message numerus="yes">
+        <source>Upload %n item(s) over SFTP</source>
+        <translation>
+            <numerusform>Muat naik %n item melalui SFTP</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Uploading %n item(s) over SFTP…</source>
+        <translation>
+            <numerusform>Memuat naik %n item melalui SFTP…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Uploaded and extracted %n item(s)</source>
+        <translation>
+            <numerusform>%n item dimuat naik dan diekstrak</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Uploaded %n item(s)</source>
+        <translation>
+            <numerusform>%n item dimuat naik</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -11,7 +11,10 @@ namespace {
 
 const QString languageKey = QStringLiteral("appLanguage");
 const QString preferredLanguagesKey = QStringLiteral("AppleLanguages");
-const QString malayTable = QStringLiteral(":/i18n/corvalent_ms.qm");
+QString tableOf(const QString &language)
+{
+    return QStringLiteral(":/i18n/corvalent_%1.qm").arg(language);
+}
 
 QString supportedLanguageOf(const QString &tag)
 {
@@ -128,10 +131,13 @@ QString LanguageManager::interfaceLanguageFor(const QStringList &preferred, cons
 
 void LanguageManager::installInterfaceTranslator(QCoreApplication &application)
 {
-    if (startupInterfaceLanguage() != QLatin1String("ms"))
-        return;
+    installTranslator(application, startupInterfaceLanguage());
+}
+
+void LanguageManager::installTranslator(QCoreApplication &application, const QString &language)
+{
     auto *translator = new QTranslator(&application);
-    if (translator->load(malayTable))
+    if (translator->load(tableOf(language)))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;

@@ -55,9 +55,12 @@ public:
     // English ("ms-MY" counts as Malay); English when none is.
     static QString interfaceLanguageFor(const QStringList &preferred, const QStringList &desktopLanguages);
 
-    // Loads the embedded Malay table when the start-up language is Malay. Call once at start, after
-    // the shared manager exists and before any window is built.
+    // Loads the embedded table of the start-up language (Malay, or English's plural forms). Call
+    // once at start, after the shared manager exists and before any window is built.
     static void installInterfaceTranslator(QCoreApplication &application);
+    // Loads the embedded table of `language` ("en" or "ms"): English has only the singular and
+    // plural forms of the counted texts ("1 changed line", "3 changed lines").
+    static void installTranslator(QCoreApplication &application, const QString &language);
 
 Q_SIGNALS:
     void languageChanged(AppLanguage language);

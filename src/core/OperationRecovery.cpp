@@ -461,10 +461,10 @@ QString OperationRecovery::operationRecoveryMessage() const
         kind = tr("delete");
         break;
     }
-    return tr("A %1 operation involving %2 item(s) did not finish. Corvalent can roll it back to the previous safe "
-              "state.")
-        .arg(kind)
-        .arg(m_pendingOperation->items.size());
+    return tr("A %1 operation involving %n item(s) did not finish. Corvalent can roll it back to the previous safe "
+              "state.",
+        nullptr, int(m_pendingOperation->items.size()))
+        .arg(kind);
 }
 
 std::optional<OperationRecoveryPrompt> OperationRecovery::operationRecoveryPrompt() const

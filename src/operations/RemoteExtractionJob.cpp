@@ -23,14 +23,14 @@ std::function<QCoro::Task<void>(int)> extractStep(
 
 QString extractedMessage(int count)
 {
-    return extractionText("Extracted %n archive(s)", count);
+    return extractionText(QT_TRANSLATE_N_NOOP("RemoteExtractionJob", "Extracted %n archive(s)"), count);
 }
 
 } // namespace
 
 QString remoteExtractionQueueTitle(int count)
 {
-    return extractionText("Extract %n SFTP archive(s)", count);
+    return extractionText(QT_TRANSLATE_N_NOOP("RemoteExtractionJob", "Extract %n SFTP archive(s)"), count);
 }
 
 QList<FileItem> remoteArchivesAmong(const QList<FileItem> &items)
@@ -51,9 +51,10 @@ QCoro::Task<QStringList> runRemoteExtraction(
     QStringList names;
     for (const FileItem &archive : std::as_const(archives))
         names << archive.name;
-    QCoro::Task<RemoteItemTally> running
-        = runRemoteItems(progress, extractionText("Extracting %n archive(s) on SFTP server…", int(archives.size())),
-            names, extractStep(archives, replaceExisting, connections), extractedMessage);
+    QCoro::Task<RemoteItemTally> running = runRemoteItems(progress,
+        extractionText(QT_TRANSLATE_N_NOOP("RemoteExtractionJob", "Extracting %n archive(s) on SFTP server…"),
+            int(archives.size())),
+        names, extractStep(archives, replaceExisting, connections), extractedMessage);
     const RemoteItemTally tally = co_await std::move(running);
     co_return tally.errorLines;
 }

@@ -56,7 +56,7 @@ std::function<quint64()> downloadUndo(UndoCenter &undo, std::shared_ptr<QList<QU
             return 0;
         const QList<QUrl> arrived = *downloaded;
         return undo.registerOperation(
-            downloadText("Download"),
+            downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "Download")),
             [arrived] {
                 for (const QUrl &url : arrived)
                     trashItem(url);
@@ -67,7 +67,7 @@ std::function<quint64()> downloadUndo(UndoCenter &undo, std::shared_ptr<QList<QU
 
 QString downloadedMessage(int count)
 {
-    return downloadText("Downloaded %n item(s)", count);
+    return downloadText(QT_TRANSLATE_N_NOOP("SFTPDownloadJob", "Downloaded %n item(s)"), count);
 }
 
 std::function<void()> removeQuietly(QString path)
@@ -93,7 +93,8 @@ QCoro::Task<void> removeRemoteQuietly(SFTPConnectionManager &connections, QUrl a
 
 QString sftpDownloadQueueTitle(int count, bool asZip)
 {
-    return asZip ? downloadText("Download %n item(s) as ZIP", count) : downloadText("Download %n item(s)", count);
+    return asZip ? downloadText(QT_TRANSLATE_N_NOOP("SFTPDownloadJob", "Download %n item(s) as ZIP"), count)
+                 : downloadText(QT_TRANSLATE_N_NOOP("SFTPDownloadJob", "Download %n item(s)"), count);
 }
 
 QCoro::Task<QStringList> runSFTPDownloadToFolder(
@@ -103,9 +104,9 @@ QCoro::Task<QStringList> runSFTPDownloadToFolder(
     for (const FileItem &item : std::as_const(items))
         names << item.name;
     auto downloaded = std::make_shared<QList<QUrl>>();
-    QCoro::Task<RemoteItemTally> running
-        = runRemoteItems(progress, downloadText("Downloading %n item(s)…", int(items.size())), names,
-            downloadStep(items, folder, connections, downloaded), downloadedMessage, downloadUndo(undo, downloaded));
+    QCoro::Task<RemoteItemTally> running = runRemoteItems(progress,
+        downloadText(QT_TRANSLATE_N_NOOP("SFTPDownloadJob", "Downloading %n item(s)…"), int(items.size())), names,
+        downloadStep(items, folder, connections, downloaded), downloadedMessage, downloadUndo(undo, downloaded));
     const RemoteItemTally tally = co_await std::move(running);
     co_return tally.errorLines;
 }
@@ -128,14 +129,15 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
     for (const FileItem &item : std::as_const(items))
         urls << item.url();
 
-    const ProgressHandle handle = progress.begin(downloadText("Creating ZIP on SFTP server…"), 2, std::nullopt);
+    const ProgressHandle handle = progress.begin(
+        downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "Creating ZIP on SFTP server…")), 2, std::nullopt);
     std::exception_ptr failure;
     try {
         QCoro::Task<void> packing = connections.createZip(archive, urls);
         co_await std::move(packing);
         if (handle.isCancelled())
             throw CancelledError();
-        progress.update(handle, 1, 2, downloadText("Downloading ZIP…"), 0, 0);
+        progress.update(handle, 1, 2, downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "Downloading ZIP…")), 0, 0);
         QCoro::Task<void> fetching = connections.downloadItem(archive, QUrl::fromLocalFile(partial));
         co_await std::move(fetching);
         co_await awaitDetached(replaceStep(partial, target));
@@ -146,12 +148,13 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
     co_await std::move(removing);
     if (failure) {
         co_await awaitDetached(removeQuietly(partial));
-        progress.finish(handle, downloadText("ZIP download failed"), 0, 1);
+        progress.finish(handle, downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "ZIP download failed")), 0, 1);
         co_return QStringList { errorDescription(failure) };
     }
     progress.update(handle, 2, 2, zipName, count, 0);
     const quint64 step = undo.registerOperation(
-        downloadText("Download ZIP"), [zipFile] { trashItem(zipFile); }, [] {});
-    progress.finish(handle, downloadText("Downloaded ZIP %1").arg(zipName), count, 0, step);
+        downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "Download ZIP")), [zipFile] { trashItem(zipFile); }, [] {});
+    progress.finish(
+        handle, downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "Downloaded ZIP %1")).arg(zipName), count, 0, step);
     co_return QStringList {};
 }

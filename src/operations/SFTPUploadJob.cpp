@@ -67,7 +67,7 @@ std::function<QList<qint64>()> measureStep(QList<QUrl> sources)
 
 QString sftpUploadQueueTitle(int count)
 {
-    return text("Upload %n item(s) over SFTP", count);
+    return text(QT_TRANSLATE_N_NOOP("SFTPUploadJob", "Upload %n item(s) over SFTP"), count);
 }
 
 qint64 uploadSourceSize(const QUrl &source)
@@ -87,8 +87,9 @@ QCoro::Task<SFTPUploadOutcome> runSFTPUpload(SFTPUploadRequest request, SFTPConn
     qint64 totalBytes = 0;
     for (const qint64 size : sizes)
         totalBytes += size;
-    const ProgressHandle handle = progress.begin(text("Uploading %n item(s) over SFTP…", count), count,
-        totalBytes > 0 ? std::optional<qint64>(totalBytes) : std::nullopt);
+    const ProgressHandle handle
+        = progress.begin(text(QT_TRANSLATE_N_NOOP("SFTPUploadJob", "Uploading %n item(s) over SFTP…"), count), count,
+            totalBytes > 0 ? std::optional<qint64>(totalBytes) : std::nullopt);
     qint64 bytesDone = 0;
     for (int i = 0; i < count; ++i) {
         if (handle.isCancelled())
@@ -124,8 +125,9 @@ QCoro::Task<SFTPUploadOutcome> runSFTPUpload(SFTPUploadRequest request, SFTPConn
     }
     if (!outcome.failedSources.isEmpty() && retry)
         progress.registerRetry(handle, retry(outcome.failedSources));
-    const QString message = request.extract ? text("Uploaded and extracted %n item(s)", outcome.uploaded)
-                                            : text("Uploaded %n item(s)", outcome.uploaded);
+    const QString message = request.extract
+        ? text(QT_TRANSLATE_N_NOOP("SFTPUploadJob", "Uploaded and extracted %n item(s)"), outcome.uploaded)
+        : text(QT_TRANSLATE_N_NOOP("SFTPUploadJob", "Uploaded %n item(s)"), outcome.uploaded);
     progress.finish(handle, message, outcome.uploaded, int(outcome.errorLines.size()));
     co_return outcome;
 }

@@ -183,7 +183,8 @@ bool SFTPFolderSyncModel::canSync(bool download) const
 
 QString SFTPFolderSyncModel::syncTitle(int count, bool download)
 {
-    return download ? tr("Sync %1 file(s) to this computer").arg(count) : tr("Sync %1 file(s) to SFTP").arg(count);
+    return download ? tr("Sync %n file(s) to this computer", nullptr, count)
+                    : tr("Sync %n file(s) to SFTP", nullptr, count);
 }
 
 void SFTPFolderSyncModel::startSync(bool download)

@@ -25,9 +25,9 @@
 
 namespace {
 
-QString syncRunText(const char *text)
+QString syncRunText(const char *text, int count)
 {
-    return QCoreApplication::translate("SFTPFolderSyncRun", text);
+    return QCoreApplication::translate("SFTPFolderSyncRun", text, nullptr, count);
 }
 
 bool localPathExists(const QString &path)
@@ -306,9 +306,8 @@ namespace SFTPFolderSyncRun {
 QString resultText(const SFTPFolderSyncOutcome &outcome)
 {
     if (outcome.skipped == 0)
-        return syncRunText(QT_TRANSLATE_NOOP("SFTPFolderSyncRun", "Synced %1 file(s)")).arg(outcome.synced);
-    return syncRunText(QT_TRANSLATE_NOOP("SFTPFolderSyncRun", "Synced %1 file(s), skipped %2"))
-        .arg(outcome.synced)
+        return syncRunText(QT_TRANSLATE_N_NOOP("SFTPFolderSyncRun", "Synced %n file(s)"), outcome.synced);
+    return syncRunText(QT_TRANSLATE_N_NOOP("SFTPFolderSyncRun", "Synced %n file(s), skipped %1"), outcome.synced)
         .arg(outcome.skipped);
 }
 
@@ -352,7 +351,7 @@ QCoro::Task<SFTPFolderSyncOutcome> run(
     SFTPFolderSyncOutcome outcome;
     const int total = int(request.entries.size());
     const ProgressHandle handle = progress.begin(
-        syncRunText(QT_TRANSLATE_NOOP("SFTPFolderSyncRun", "Syncing %1 file(s)…")).arg(total), total, std::nullopt);
+        syncRunText(QT_TRANSLATE_N_NOOP("SFTPFolderSyncRun", "Syncing %n file(s)…"), total), total, std::nullopt);
     QString localRoot = request.localFolder.toLocalFile();
     if (!localRoot.endsWith(QLatin1Char('/')))
         localRoot += QLatin1Char('/');

@@ -12,18 +12,17 @@ struct SFTPPermissionsTasks {
         std::shared_ptr<SFTPPermissionsModel> model, QList<QUrl> urls, quint32 mode, bool recursive)
     {
         ProgressCenter &progress = *model->m_services.progress;
-        // Shown as they are in every language.
         const ProgressHandle handle
-            = progress.begin(recursive ? QStringLiteral("Applying remote permissions recursively…")
-                                       : QStringLiteral("Applying remote permissions…"),
+            = progress.begin(recursive ? SFTPPermissionsModel::tr("Applying remote permissions recursively…")
+                                       : SFTPPermissionsModel::tr("Applying remote permissions…"),
                 0, std::nullopt);
         QCoro::Task<SFTPConnectionManager::PermissionChange> changing
             = model->m_services.manager->setPermissions(urls, mode, recursive);
         const SFTPConnectionManager::PermissionChange result = co_await std::move(changing);
         const int changed = result.first;
         const QStringList &errors = result.second;
-        progress.finish(
-            handle, QStringLiteral("Updated permissions on %1 item(s)").arg(changed), changed, int(errors.size()));
+        progress.finish(handle, SFTPPermissionsModel::tr("Updated permissions on %n item(s)", nullptr, changed),
+            changed, int(errors.size()));
         model->setApplying(false);
         if (model->m_onApplied)
             model->m_onApplied();

@@ -242,7 +242,7 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
     queue.setPaused(true);
     download->click();
     ASSERT_EQ(queue.operations().size(), 1);
-    EXPECT_EQ(queue.operations().first().title, "Sync 3 file(s) to this computer");
+    EXPECT_EQ(queue.operations().first().title, "Sync 3 files to this computer");
     EXPECT_FALSE(download->isEnabled());
     queue.cancel(queue.operations().first().id);
     EXPECT_TRUE(download->isEnabled());

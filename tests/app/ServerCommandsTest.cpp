@@ -112,7 +112,7 @@ TEST_F(ServerCommandsTest, TheServerMenuReachesUploadTheTerminalAndDownloads)
     EXPECT_EQ(
         upload->findChild<QPushButton *>(QStringLiteral("uploadButton"))->text(), QStringLiteral("Upload 2 Items"));
     upload->findChild<QPushButton *>(QStringLiteral("uploadButton"))->click();
-    ASSERT_TRUE(finished(QStringLiteral("Uploading 2 item(s) over SFTP…")));
+    ASSERT_TRUE(finished(QStringLiteral("Uploading 2 items over SFTP…")));
     EXPECT_EQ(readTestFile(root + "/notes 2.txt"), QByteArray("new"));
     EXPECT_EQ(readTestFile(root + "/more/inner.txt"), QByteArray("inner"));
 
@@ -148,7 +148,7 @@ TEST_F(ServerCommandsTest, TheServerMenuReachesUploadTheTerminalAndDownloads)
     dialog->selectFile(downloads.path());
     Q_EMIT dialog->fileSelected(downloads.path());
     dialog->close();
-    ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item(s)…")));
+    ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item…")));
     EXPECT_EQ(downloads.read("notes.txt"), QByteArray("notes.txt"));
 }
 
@@ -180,7 +180,7 @@ TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
     sheet.chooseSources();
     answer(five);
     EXPECT_EQ(button->text(), QStringLiteral("Upload 5 Items"));
-    EXPECT_TRUE(labels().contains(QStringLiteral("5 item(s) selected")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("5 items selected")));
     EXPECT_TRUE(labels().contains(QStringLiteral("a, b, c")));
     sheet.chooseSources();
     answer({ five.first() });
@@ -308,7 +308,7 @@ TEST_F(ServerCommandsTest, ThePanesMenuRunsTheServerCommandsOnItsTargets)
     PaneMenus::fillItemMenu(menu, *view, { at("site.zip") });
     ASSERT_TRUE(enabled("Extract to New Folder"));
     menuEntry(menu, QStringLiteral("Extract to New Folder"))->trigger();
-    ASSERT_TRUE(finished(QStringLiteral("Extracting 1 archive(s) on SFTP server…")));
+    ASSERT_TRUE(finished(QStringLiteral("Extracting 1 archive on SFTP server…")));
     EXPECT_EQ(readTestFile(root + "/site/other.txt"), QByteArray("other.txt"));
     EXPECT_EQ(pane().selection(), QSet<QUrl> { at("site.zip") });
 
@@ -324,7 +324,7 @@ TEST_F(ServerCommandsTest, ThePanesMenuRunsTheServerCommandsOnItsTargets)
     TempTree downloads;
     Q_EMIT dialog->fileSelected(downloads.path());
     dialog->close();
-    ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item(s)…")));
+    ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item…")));
     EXPECT_EQ(downloads.read("other.txt"), QByteArray("other.txt"));
     EXPECT_FALSE(downloads.exists("notes.txt"));
 

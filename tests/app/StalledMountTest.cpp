@@ -279,7 +279,7 @@ TEST_F(StalledMountTest, AnUploadFromTheStalledMountLeavesTheWindowAnswering)
     release();
     ASSERT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }, 60000));
     const FileOperationActivity &done = ProgressCenter::shared().activities().first();
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item(s)"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item"));
     EXPECT_EQ(done.failedCount, 1);
     EXPECT_EQ(done.totalBytes, 9);
     EXPECT_EQ(done.completedBytes, 9);

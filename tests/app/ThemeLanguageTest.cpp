@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMetaEnum>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,4 +233,35 @@ TEST(LanguageManager, AProcessStartedInMalayShowsMalayMenus)
         (QStringList { QStringLiteral("Corvalent"), QStringLiteral("Fail"), QStringLiteral("Sunting"),
             QStringLiteral("Operasi Fail"), QStringLiteral("Pergi"), QStringLiteral("Pelayan") }));
     EXPECT_EQ(bar->actions().constFirst()->menu()->actions().constFirst()->text(), QStringLiteral("Perihal Corvalent"));
+}
+
+// A counted text takes Qt's plural forms: English has a singular and a plural, Malay one form. The
+// tables are the app's own, embedded, as a start in either language loads them.
+TEST(LanguageManager, CountedTextsTakeTheirPluralFormsInEnglishAndMalay)
+{
+    const struct {
+        const char *context;
+        const char *source;
+        int count;
+        const char *english;
+        const char *malay;
+    } cases[] = {
+        { "FileCompareTextView", "%n changed line(s)", 1, "1 changed line", "1 baris berubah" },
+        { "FileCompareTextView", "%n changed line(s)", 3, "3 changed lines", "3 baris berubah" },
+        { "SFTPFolderSyncRun", "Synced %n file(s)", 0, "Synced 0 files", "0 fail disegerakkan" },
+        { "SFTPFolderSyncRun", "Synced %n file(s)", 1, "Synced 1 file", "1 fail disegerakkan" },
+        { "SFTPDownloadJob", "Download %n item(s)", 2, "Download 2 items", "Muat turun 2 item" },
+        { "RemoteExtractionJob", "Extracted %n archive(s)", 1, "Extracted 1 archive", "1 arkib diekstrak" },
+    };
+    for (const auto &[language, pick] : { std::pair { "en", 0 }, std::pair { "ms", 1 } }) {
+        QTranslator table;
+        ASSERT_TRUE(table.load(QStringLiteral(":/i18n/corvalent_%1.qm").arg(QLatin1String(language))));
+        QCoreApplication::installTranslator(&table);
+        for (const auto &c : cases) {
+            EXPECT_EQ(QCoreApplication::translate(c.context, c.source, nullptr, c.count).toStdString(),
+                pick == 0 ? c.english : c.malay)
+                << language << ": " << c.source << " " << c.count;
+        }
+        QCoreApplication::removeTranslator(&table);
+    }
 }

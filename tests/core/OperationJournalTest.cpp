@@ -185,7 +185,7 @@ TEST_F(OperationJournalTest, UnfinishedItemsKeepTheJournalAndRaiseThePromptAndNo
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->title, QStringLiteral("Interrupted File Operation"));
     EXPECT_EQ(prompt->message,
-        QStringLiteral("A copy operation involving 3 item(s) did not finish. Corvalent can roll "
+        QStringLiteral("A copy operation involving 3 items did not finish. Corvalent can roll "
                        "it back to the previous safe state."));
     EXPECT_EQ(prompt->restoreButtonTitle, QStringLiteral("Restore Previous State"));
     EXPECT_EQ(prompt->keepButtonTitle, QStringLiteral("Keep Current Files"));
@@ -324,7 +324,7 @@ TEST_F(OperationJournalTest, ARejectedLineFileFallsBackToTheOlderDocumentAndIsKe
     EXPECT_EQ(recovery.pendingOperation()->kind, RecoverableOperationKind::trash);
     EXPECT_EQ(recovery.pendingOperation()->items[0].trashPath, QStringLiteral("/t/a"));
     EXPECT_EQ(recovery.operationRecoveryMessage(),
-        QStringLiteral("A delete operation involving 1 item(s) did not "
+        QStringLiteral("A delete operation involving 1 item did not "
                        "finish. Corvalent can roll it back to the previous "
                        "safe state."));
     EXPECT_FALSE(QFile::exists(recovery.journalPath()));

@@ -179,7 +179,7 @@ TEST(FileCompareView, OpensComparingThenShowsBothFilesAndTheirTextRows)
     EXPECT_TRUE(open.showsButton(QStringLiteral("Right → Left")));
 
     ASSERT_TRUE(open.shows("textComparison"));
-    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("3 changed line(s)"));
+    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("3 changed lines"));
     EXPECT_EQ(open.text("alignment"), QStringLiteral("Text comparison · smart line alignment"));
     EXPECT_FALSE(open.shows("pagingBar"));
     // The rows: identical, changed, two right only, identical, and the empty last lines.
@@ -223,7 +223,7 @@ TEST(FileCompareView, ALineFeedTwinShowsNoChangedLinesUnderTheAmberCount)
     CompareSheet open(tree.writeFile(QStringLiteral("crlf.txt"), "one\r\ntwo\r\n"),
         tree.writeFile(QStringLiteral("lf.txt"), "one\ntwo\n"));
     ASSERT_TRUE(open.compared());
-    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("0 changed line(s)"));
+    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("0 changed lines"));
     EXPECT_EQ(open.lines(true), QStringList({ "one", "two", " " }));
     EXPECT_FALSE(buttonTitled(*open.sheet, QStringLiteral("Next Change"))->isEnabled());
     QApplication::clipboard()->clear();
@@ -304,7 +304,7 @@ TEST(FileCompareView, PagesSearchAndChangeNavigation)
     EXPECT_FALSE(next->isEnabled());
 
     // The count covers every row, whatever the search; Copy Right every right line of the result.
-    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("2 changed line(s)"));
+    EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("2 changed lines"));
     buttonTitled(*open.sheet, QStringLiteral("Copy Right"))->click();
     EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), right);
 }
@@ -555,7 +555,7 @@ TEST(FileCompareView, ARemoteFileComparesWithALocalOneAndIsNeverWritten)
         ASSERT_TRUE(open.compared());
         EXPECT_FALSE(open.sheet->model().errorMessage().has_value());
         ASSERT_TRUE(open.shows("textComparison"));
-        EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("1 changed line(s)"));
+        EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("1 changed line"));
         EXPECT_EQ(open.lines(true), QStringList({ "a", "b", " " }));
         EXPECT_EQ(open.text("leftName"), QStringLiteral("served.txt"));
         EXPECT_EQ(open.text("leftDetail"), QStringLiteral("4 bytes · ") + remotePath);

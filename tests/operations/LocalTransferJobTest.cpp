@@ -75,7 +75,7 @@ TEST(LocalTransferJob, CopiesThenUndoesAndRedoesThroughTheTrash)
         { url(a), url(tree.path(QStringLiteral("src/Folder"))), url(a) }, tree.path(QStringLiteral("dest")), false);
     EXPECT_TRUE(outcome.success);
     EXPECT_TRUE(job.started);
-    EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 item(s) to dest"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 items to dest"));
     EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "alpha");
     EXPECT_EQ(tree.read(QStringLiteral("dest/Folder/inner.txt")), "inner");
     EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "alpha");
@@ -145,7 +145,7 @@ TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
         TransferRun job;
         const auto outcome = job.run(sources, five.path(QStringLiteral("dest")), false, FileConflictPolicy::skip);
         EXPECT_TRUE(outcome.success);
-        EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 item(s) to dest — skipped 3"));
+        EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 items to dest — skipped 3"));
         EXPECT_EQ(five.read(QStringLiteral("dest/f1")), "kept");
         EXPECT_EQ(five.read(QStringLiteral("dest/f5")), "source");
         QMap<QString, QString> expected
@@ -168,7 +168,7 @@ TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
 
     const auto outcome = job.run({ url(tree.path(QStringLiteral("src/Album"))), url(b) }, shm.path(), true);
     EXPECT_TRUE(outcome.success);
-    EXPECT_EQ(outcome.message, QStringLiteral("Moved 2 item(s) to ") + QFileInfo(shm.path()).fileName());
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 2 items to ") + QFileInfo(shm.path()).fileName());
     EXPECT_EQ(shm.read(QStringLiteral("Album/deep/two.jpg")), "2");
     EXPECT_FALSE(tree.exists(QStringLiteral("src/Album")));
     EXPECT_EQ(job.services.undo.undoStack().first().name, QStringLiteral("Move"));
@@ -207,7 +207,7 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
 
     const auto outcome
         = job.run({ url(x), url(otherX), url(gone), url(y), url(z) }, tree.path(QStringLiteral("dest")), true);
-    EXPECT_EQ(outcome.message, QStringLiteral("Moved 4 item(s) to dest"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 4 items to dest"));
     EXPECT_EQ(outcome.failedSources, QList<QUrl> { url(gone) });
     ASSERT_EQ(outcome.errorLines.size(), 1);
     EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("gone.txt: ")))
@@ -307,7 +307,7 @@ TEST(LocalTransferJob, CancelFinishesTheCurrentItemAndSkipsTheRest)
     // Runs of two: the cancel given on seeing item04 reaches the job before its third run copies.
     const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), false, FileConflictPolicy::keepBoth, 2);
     EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.message, QStringLiteral("Copied 4 item(s) to dest"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 4 items to dest"));
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))).size(), 4);
     EXPECT_TRUE(tree.exists(QStringLiteral("dest/item04")));
     EXPECT_FALSE(job.services.journal.hasPendingOperation()); // skipped items need no review
@@ -345,7 +345,7 @@ TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
     EXPECT_FALSE(outcome.errorLines.first().contains(QStringLiteral("recovery")));
     EXPECT_FALSE(tree.exists(QStringLiteral("dest/Folder")));
     EXPECT_TRUE(tree.exists(QStringLiteral("dest/other")));
-    EXPECT_EQ(outcome.message, QStringLiteral("Copied 1 item(s) to dest"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 1 item to dest"));
     EXPECT_EQ(job.services.lastActivity().failedCount, 1);
     EXPECT_TRUE(job.services.lastActivity().canRetry);
     EXPECT_FALSE(job.services.journal.hasPendingOperation()); // the reversal was clean
@@ -384,7 +384,7 @@ TEST(LocalTransferJob, PaneQueuesTheCopyAndReportsThroughItsCompletion)
     EXPECT_TRUE(*result);
     EXPECT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
     EXPECT_TRUE(waitUntil([] { return FileOperationQueue::shared().operations().isEmpty(); }));
-    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Copied 1 item(s) to dest"));
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), QStringLiteral("Copied 1 item to dest"));
 }
 
 TEST(LocalTransferJob, ALinkMovedBesideItsTargetIsAnItemOfItsOwn)
@@ -398,13 +398,13 @@ TEST(LocalTransferJob, ALinkMovedBesideItsTargetIsAnItemOfItsOwn)
         TransferRun job;
         const auto outcome = job.run({ url(link) }, dest, true, FileConflictPolicy::skip);
         EXPECT_TRUE(outcome.success);
-        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 item(s) to dest — skipped 1"));
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to dest — skipped 1"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
     TransferRun job;
     const auto outcome = job.run({ url(link) }, dest, true, FileConflictPolicy::keepBoth);
     EXPECT_TRUE(outcome.success);
-    EXPECT_EQ(outcome.message, QStringLiteral("Moved 1 item(s) to dest"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 1 item to dest"));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(tree.path(QStringLiteral("dest/notes 2.txt"))).symLinkTarget(), target);
     EXPECT_EQ(tree.read(QStringLiteral("dest/notes.txt")), "target");
@@ -422,7 +422,7 @@ TEST(LocalTransferJob, AnItemAlreadyInTheDestinationIsPassedOver)
         const auto outcome = job.run({ url(a) }, folder, true, FileConflictPolicy::keepBoth);
         EXPECT_TRUE(outcome.success);
         EXPECT_TRUE(outcome.errorLines.isEmpty());
-        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 item(s) to ") + QFileInfo(folder).fileName());
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to ") + QFileInfo(folder).fileName());
         EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("a.txt") });
         EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
         EXPECT_FALSE(job.services.journal.hasPendingOperation());

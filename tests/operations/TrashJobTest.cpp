@@ -51,7 +51,7 @@ TEST(TrashJob, MovesItemsToTheTrashWithUndoAndRedo)
     const auto outcome = job.run(items + QList<FileItem> { items.first() }); // given twice: trashed once
     EXPECT_TRUE(outcome.errorLines.isEmpty());
     EXPECT_EQ(outcome.message, QStringLiteral("Moved 3 items to Trash"));
-    EXPECT_EQ(job.services.lastActivity().title, QStringLiteral("Moving 3 item(s) to Trash…"));
+    EXPECT_EQ(job.services.lastActivity().title, QStringLiteral("Moving 3 items to Trash…"));
     EXPECT_TRUE(entryNames(tree.path()).isEmpty());
     EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("Folder"))).size(), 1);
     EXPECT_FALSE(job.services.journal.hasPendingOperation());

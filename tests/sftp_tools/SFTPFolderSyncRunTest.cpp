@@ -53,7 +53,7 @@ TEST_F(SFTPSyncTest, SkipRuleCopiesOnlyWhatIsMissingAndTheCompareAfterShowsItSam
     const auto localBefore = manifestOf(local.path());
     const auto remoteBefore = manifestOf(root);
 
-    EXPECT_EQ(sync(true, "skip"), "Synced 1 file(s), skipped 2");
+    EXPECT_EQ(sync(true, "skip"), "Synced 1 file, skipped 2");
     EXPECT_EQ(finishedRuns, 1);
     // Where the panes showing them list again: the folder of each file and the one made for it.
     EXPECT_EQ(
@@ -92,7 +92,7 @@ TEST_F(SFTPSyncTest, ReplaceEitherWayChangesOnlyTheCopiedFilesAndLeavesNoSidecar
     const auto localBefore = manifestOf(local.path());
     const auto remoteBefore = manifestOf(root);
 
-    EXPECT_EQ(sync(true, "replace"), "Synced 2 file(s)");
+    EXPECT_EQ(sync(true, "replace"), "Synced 2 files");
     EXPECT_EQ(changedPaths(localBefore, manifestOf(local.path())), (QStringList { "down.txt", longName }));
     EXPECT_EQ(readTestFile(localPath(longName)), "remote long");
     EXPECT_EQ(readTestFile(localPath("down.txt")), "remote down, longer");
@@ -104,7 +104,7 @@ TEST_F(SFTPSyncTest, ReplaceEitherWayChangesOnlyTheCopiedFilesAndLeavesNoSidecar
     setTime(localPath("a/b/up.txt"), 1'600'000'000);
     compare();
     const auto remoteMiddle = manifestOf(root);
-    EXPECT_EQ(sync(false, "replace"), "Synced 1 file(s)");
+    EXPECT_EQ(sync(false, "replace"), "Synced 1 file");
     EXPECT_EQ(changedFolders, QList<QUrl>()) << "an upload changes no local folder";
     EXPECT_EQ(changedPaths(remoteMiddle, manifestOf(root)), QStringList { "a/b/up.txt" });
     EXPECT_EQ(readTestFile(root + "/a/b/up.txt"), "goes up");
@@ -123,13 +123,13 @@ TEST_F(SFTPSyncTest, KeepBothWritesTheNextFreeNumberOnEitherSide)
     writeLocal("report 2.pdf", "an older copy");
     compare();
     model->setSelected({ "report.pdf" });
-    EXPECT_EQ(sync(true, "keepBoth"), "Synced 1 file(s)");
+    EXPECT_EQ(sync(true, "keepBoth"), "Synced 1 file");
     EXPECT_EQ(readTestFile(localPath("report.pdf")), "local report");
     EXPECT_EQ(readTestFile(localPath("report 2.pdf")), "an older copy");
     EXPECT_EQ(readTestFile(localPath("report 3.pdf")), "remote report, longer");
 
     model->setSelected({ "report.pdf" });
-    EXPECT_EQ(sync(false, "keepBoth"), "Synced 1 file(s)");
+    EXPECT_EQ(sync(false, "keepBoth"), "Synced 1 file");
     EXPECT_EQ(readTestFile(root + "/report.pdf"), "remote report, longer");
     EXPECT_EQ(readTestFile(root + "/report 2.pdf"), "local report");
 }
@@ -150,12 +150,12 @@ TEST_F(SFTPSyncTest, EachSideKeepsItsOwnSpellingOfAName)
     EXPECT_EQ(stateOf(here + "/both.txt"), "Changed");
     EXPECT_EQ(stateOf(server + "/only-there.txt"), "SFTP only");
 
-    EXPECT_EQ(sync(true, "replace"), "Synced 2 file(s)");
+    EXPECT_EQ(sync(true, "replace"), "Synced 2 files");
     EXPECT_EQ(entryNames(local.path()), QStringList { here });
     EXPECT_EQ(readTestFile(localPath(here + "/both.txt")), "remote both, longer");
     EXPECT_EQ(readTestFile(localPath(here + "/only-there.txt")), "there");
 
-    EXPECT_EQ(sync(false, "replace"), "Synced 1 file(s)");
+    EXPECT_EQ(sync(false, "replace"), "Synced 1 file");
     EXPECT_EQ(entryNames(root), QStringList { server });
     EXPECT_EQ(readTestFile(root + "/" + server + "/only-here.txt"), "here");
     EXPECT_EQ(stateOf(here + "/only-here.txt"), "Same");
@@ -174,7 +174,7 @@ TEST_F(SFTPSyncTest, FailuresBecomeLinesAndTheRunGoesOn)
     compare();
     ASSERT_EQ(model->syncCandidates(false).size(), 5);
 
-    EXPECT_EQ(sync(false, "replace"), "Synced 3 file(s)");
+    EXPECT_EQ(sync(false, "replace"), "Synced 3 files");
     const QStringList lines = model->errorTextValue().split('\n');
     ASSERT_EQ(lines.size(), 2) << model->errorTextValue().toStdString();
     EXPECT_TRUE(lines[0].startsWith("locked/d.txt: ")) << lines[0].toStdString();
@@ -187,7 +187,7 @@ TEST_F(SFTPSyncTest, FailuresBecomeLinesAndTheRunGoesOn)
     writeLocal("f.txt", "f");
     compare();
     model->setSelected({ "f.txt" });
-    EXPECT_EQ(sync(false, "replace"), "Synced 1 file(s)");
+    EXPECT_EQ(sync(false, "replace"), "Synced 1 file");
     EXPECT_FALSE(model->errorText());
 }
 
@@ -199,7 +199,7 @@ TEST_F(SFTPSyncTest, ALocalLinkWhereTheServerHasAFolderFailsItsEntries)
     writeRemote("shared/inside.txt", "inside");
     ASSERT_TRUE(QFile::link(elsewhere.path(), localPath("shared")));
     compare();
-    EXPECT_EQ(sync(true, "replace"), "Synced 0 file(s)");
+    EXPECT_EQ(sync(true, "replace"), "Synced 0 files");
     EXPECT_TRUE(model->errorTextValue().startsWith("shared/inside.txt: ")) << model->errorTextValue().toStdString();
     EXPECT_EQ(entryNames(elsewhere.path()), QStringList());
 }
@@ -221,7 +221,7 @@ TEST_F(SFTPSyncTest, CancelFinishesTheFileInProgress)
             progress.requestCancellation();
         }
     });
-    EXPECT_EQ(sync(false, "replace"), "Synced 3 file(s)");
+    EXPECT_EQ(sync(false, "replace"), "Synced 3 files");
     QObject::disconnect(watch);
     EXPECT_EQ(entryNames(root).size(), 3);
     EXPECT_EQ(stateOf("file2.txt"), "Same");
@@ -234,7 +234,7 @@ TEST_F(SFTPSyncTest, CancelFinishesTheFileInProgress)
             progress.requestCancellation();
         }
     });
-    EXPECT_EQ(sync(false, "replace"), "Synced 0 file(s)");
+    EXPECT_EQ(sync(false, "replace"), "Synced 0 files");
     QObject::disconnect(early);
     EXPECT_EQ(entryNames(root).size(), 3);
 }
@@ -252,7 +252,7 @@ TEST_F(SFTPSyncTest, AQueuedRunRemovedBeforeItStartsEndsTheSyncingState)
     EXPECT_TRUE(model->isSyncing());
     EXPECT_FALSE(model->canSync(true));
     ASSERT_EQ(queue.operations().size(), 1);
-    EXPECT_EQ(queue.operations().first().title, "Sync 3 file(s) to this computer");
+    EXPECT_EQ(queue.operations().first().title, "Sync 3 files to this computer");
     queue.cancel(queue.operations().first().id);
     EXPECT_FALSE(model->isSyncing());
     EXPECT_TRUE(model->canSync(true));
@@ -297,7 +297,7 @@ TEST_F(SFTPSyncTest, AServerKilledDuringAReplaceLeavesTheOldContentsEitherWay)
     EXPECT_EQ(entryNames(records).filter(".sidecar").size(), 1);
     server.killConnections();
     ASSERT_TRUE(waitUntil([&] { return finishedRuns == 1 && !model->isComparing(); }, 60000));
-    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Synced 0 file(s)");
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Synced 0 files");
     QStringList lines = model->errorTextValue().split('\n');
     ASSERT_EQ(lines.size(), 1) << model->errorTextValue().toStdString();
     EXPECT_TRUE(lines[0].startsWith("down.bin: ")) << lines[0].toStdString();
@@ -310,7 +310,7 @@ TEST_F(SFTPSyncTest, AServerKilledDuringAReplaceLeavesTheOldContentsEitherWay)
     ASSERT_TRUE(waitUntil([&] { return sizeOf(entryContaining(root, ".corvalent-upload-")) > 0; }, 30000));
     server.killConnections();
     ASSERT_TRUE(waitUntil([&] { return finishedRuns == 2 && !model->isComparing(); }, 60000));
-    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Synced 0 file(s)");
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Synced 0 files");
     lines = model->errorTextValue().split('\n');
     ASSERT_EQ(lines.size(), 1) << model->errorTextValue().toStdString();
     EXPECT_TRUE(lines[0].startsWith("up.bin: ")) << lines[0].toStdString();
@@ -338,7 +338,7 @@ TEST_F(SFTPSyncTest, AReplaceDownloadKeepsTheLocalFilesModeOwnerAndOtherName)
         ::link(QFile::encodeName(localPath("linked.txt")).constData(), QFile::encodeName(otherName).constData()), 0);
     compare();
 
-    EXPECT_EQ(sync(true, "replace"), "Synced 2 file(s)");
+    EXPECT_EQ(sync(true, "replace"), "Synced 2 files");
     EXPECT_EQ(readTestFile(localPath("private.txt")), "from the server, private");
     struct stat info { };
     ASSERT_EQ(::stat(privateFile.constData(), &info), 0);
@@ -365,7 +365,7 @@ TEST_F(SFTPSyncTest, AReplaceDownloadNeverWritesThroughALinkPutMeanwhile)
     ASSERT_TRUE(QFile::remove(localPath("notes.txt")));
     ASSERT_TRUE(QFile::link(outside, localPath("notes.txt")));
 
-    EXPECT_EQ(sync(true, "replace"), "Synced 0 file(s)");
+    EXPECT_EQ(sync(true, "replace"), "Synced 0 files");
     EXPECT_TRUE(model->errorTextValue().startsWith("notes.txt: ")) << model->errorTextValue().toStdString();
     EXPECT_EQ(readTestFile(outside), "outside the folder");
     EXPECT_TRUE(QFileInfo(localPath("notes.txt")).isSymLink());

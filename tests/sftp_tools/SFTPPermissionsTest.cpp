@@ -110,7 +110,7 @@ TEST_F(SFTPPermissionsApplyTest, ARecursiveModeWithoutOwnerSearchReachesEveryIte
     const auto model = SFTPPermissionsModel::create({ itemAt("box") }, [&] { ++applied; }, { manager.get(), nullptr });
     QObject::connect(model.get(), &SFTPPermissionsModel::finishedCleanly, model.get(), [&] { closed = true; });
     applyMode(model, "0644", true);
-    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Updated permissions on 4 item(s)");
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Updated permissions on 4 items");
     EXPECT_EQ(ProgressCenter::shared().activities().first().title, "Applying remote permissions recursively…");
     for (const char *path : { "box", "box/one", "box/two", "box/three" })
         EXPECT_EQ(permissionBits(root + "/" + path), 0644u) << path;
@@ -130,7 +130,7 @@ TEST_F(SFTPPermissionsApplyTest, ALinkIsSkippedAndTheSheetStaysWithItsLine)
         { itemAt("link"), itemAt("plain.txt") }, [&] { ++applied; }, { manager.get(), nullptr });
     QObject::connect(model.get(), &SFTPPermissionsModel::finishedCleanly, model.get(), [&] { closed = true; });
     applyMode(model, "0600", false);
-    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Updated permissions on 1 item(s)");
+    EXPECT_EQ(ProgressCenter::shared().completionMessageText(), "Updated permissions on 1 item");
     EXPECT_EQ(ProgressCenter::shared().activities().first().title, "Applying remote permissions…");
     EXPECT_EQ(ProgressCenter::shared().activities().first().failedCount, 1);
     EXPECT_EQ(model->errorTextValue(), root + "/link: symbolic links are skipped");
@@ -163,7 +163,8 @@ TEST_F(SFTPPermissionsApplyTest, NamesThatAnAddressWouldEncodeGetTheirMode)
         applyMode(model, c.mode, c.recursive);
         EXPECT_EQ(model->errorTextValue(), QString()) << c.item.toStdString();
         EXPECT_EQ(ProgressCenter::shared().completionMessageText(),
-            QStringLiteral("Updated permissions on %1 item(s)").arg(c.changed.size()));
+            c.changed.size() == 1 ? QStringLiteral("Updated permissions on 1 item")
+                                  : QStringLiteral("Updated permissions on %1 items").arg(c.changed.size()));
         for (const QString &path : c.changed)
             EXPECT_EQ(permissionBits(root + "/" + path), SFTPPermissionsModel::parseMode(c.mode).value())
                 << path.toStdString() << " " << c.mode.toStdString();

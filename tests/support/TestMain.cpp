@@ -1,6 +1,7 @@
 // The main() of every test program. Each process gets a home of its own (HOME, the XDG folders
 // and TMPDIR in a fresh temporary folder), so tests that ctest runs in parallel never share
 // settings, trash or temporary files, and nothing touches the real user's files.
+#include "app/LanguageManager.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ int main(int argc, char **argv)
     ::setenv("LANG", "C.UTF-8", 0);
     QApplication app(argc, argv);
     Settings::configureApplication();
+    // In English as the app starts in it: counted texts take their singular and plural forms.
+    LanguageManager::installTranslator(app, QStringLiteral("en"));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (!std::getenv("CORVALENT_KEEP_TEST_HOME")) {

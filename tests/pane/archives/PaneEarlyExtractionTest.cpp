@@ -156,7 +156,7 @@ TEST(PaneEarlyExtraction, BeforeTheVerdictBsdtarTakesNoMoreThanItsAllowanceOfThe
                 break;
             }
             EXPECT_FALSE(ample.pane.errorMessage()) << message(ample.pane).toStdString();
-            EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive(s)"));
+            EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive"));
             EXPECT_EQ(QFileInfo(destination + QStringLiteral("/zeros")).size(), c.zeros);
             EXPECT_EQ(QFileInfo(destination + QStringLiteral("/a.txt")).size(), 1);
             EXPECT_GE(appearances, 1);

@@ -85,7 +85,7 @@ TEST_F(PaneExtractTest, ArchivesOfOneNameGetFoldersOfTheirOwn)
     show();
 
     extract({ QStringLiteral("a.zip"), QStringLiteral("a.7z"), QStringLiteral("notes.txt") });
-    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 2 archive(s)"));
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 2 archives"));
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("work/a"))), QStringList());
     // In listing order: a.7z, then a.zip.
     EXPECT_EQ(tree.read(QStringLiteral("work/a 2/seven.txt")), "7z");
@@ -151,7 +151,7 @@ TEST_F(PaneExtractTest, AFailedArchiveLeavesNoFolderAndUndoCoversTheOthers)
     show();
 
     extract({ QStringLiteral("broken.tar"), QStringLiteral("good.tar") });
-    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive(s)"));
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive"));
     EXPECT_EQ(ProgressCenter::shared().activities().first().failedCount, 1);
     EXPECT_EQ(message(pane), QStringLiteral("broken.tar: bsdtar failed (exit code 1)"));
     EXPECT_FALSE(tree.exists(QStringLiteral("work/broken")));
@@ -169,7 +169,7 @@ TEST_F(PaneExtractTest, UndoTrashesTheLastFolderFirstAndRedoKeepsWhatWasPutBack)
             { { QByteArray(name) + ".txt", Type::file, name } });
     show();
     extract({ QStringLiteral("one.tar"), QStringLiteral("two.tar"), QStringLiteral("three.tar") });
-    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 3 archive(s)"));
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 3 archives"));
 
     const QString trashInfo = Trash::folderFor(folder + QStringLiteral("/one")) + QStringLiteral("/info");
     ASSERT_TRUE(QDir().mkpath(trashInfo));

@@ -121,7 +121,7 @@ TEST(PaneHostileArchives, ExtractionKeepsEverythingOutsideItsFolder)
             continue;
         }
         EXPECT_FALSE(scene.pane.errorMessage());
-        EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive(s)"));
+        EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 1 archive"));
         const CraftedEntry &entry = hostile.entries.first();
         const QByteArray folder = QFile::encodeName(scene.folder) + '/' + QByteArray(hostile.archive).chopped(4);
         EXPECT_TRUE(fileHolds(folder + '/' + entry.name, entry.data));

@@ -22,7 +22,7 @@ TEST(PaneQuarantine, OnlyFlaggedLocalItemsMoveAndTheCountIsReported)
 
     ASSERT_TRUE(waitUntil([&] { return operationsIdle() && pane.items().size() == 2; }));
     EXPECT_EQ(ProgressCenter::shared().activities().first().completionMessage,
-        QStringLiteral("Moved 1 item(s) to Corvalent Quarantine"));
+        QStringLiteral("Moved 1 item to Corvalent Quarantine"));
     EXPECT_EQ(QFileInfo(quarantineFolderPath() + QStringLiteral("/setup.pkg")).size(), 9);
     EXPECT_FALSE(QFileInfo::exists(flagged));
     EXPECT_TRUE(QFileInfo::exists(document));

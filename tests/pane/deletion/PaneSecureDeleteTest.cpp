@@ -74,7 +74,7 @@ TEST(PaneSecureDelete, TheCompletionCountsOnlyTheItemsErased)
     pane.secureDeleteSelection({ url(plain), url(linked), url(folder) });
 
     ASSERT_TRUE(waitUntil([&] { return operationsIdle() && pane.errorMessage().has_value(); }));
-    EXPECT_EQ(completionOfTheLast(), QStringLiteral("Securely deleted 2 item(s)"));
+    EXPECT_EQ(completionOfTheLast(), QStringLiteral("Securely deleted 2 items"));
     EXPECT_EQ(
         message(pane), QStringLiteral("b.txt: b.txt has other hard links. Secure Delete cannot safely overwrite it."));
     EXPECT_EQ(ProgressCenter::shared().activities().first().succeededCount, 2);
@@ -111,7 +111,7 @@ TEST(PaneSecureDelete, CancelStopsBeforeTheNextItem)
     ASSERT_TRUE(waitUntil([&] { return operationsIdle() && pane.items().size() == 2; }));
     QObject::disconnect(cancelAfterTheFirst);
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(completionOfTheLast(), QStringLiteral("Securely deleted 1 item(s)"));
+    EXPECT_EQ(completionOfTheLast(), QStringLiteral("Securely deleted 1 item"));
     EXPECT_FALSE(QFileInfo::exists(files[0]));
     EXPECT_EQ(contentsOf(files[1]), "two");
     EXPECT_EQ(contentsOf(files[2]), "three");

@@ -60,7 +60,7 @@ TEST(PromptTexts, DeleteListsSixTargetsThenCountsTheRest)
     EXPECT_EQ(six.message(), localExplanation + bulletLines(6));
 
     const DeleteConfirmation seven { QUuid::createUuid(), itemsNamed(7), DeleteLocation::local };
-    EXPECT_EQ(seven.message(), localExplanation + bulletLines(6) + QStringLiteral("\n\u2022 1 more item(s)"));
+    EXPECT_EQ(seven.message(), localExplanation + bulletLines(6) + QStringLiteral("\n\u2022 1 more item"));
 
     const DeleteConfirmation remote { QUuid::createUuid(), itemsNamed(2), DeleteLocation::sftp };
     EXPECT_EQ(remote.title(), QStringLiteral("Permanently delete SFTP items?"));
@@ -89,7 +89,7 @@ TEST(PromptTexts, UninstallNamesOneAppOrCountsThem)
     }
     const AppUninstallConfirmation eight { QUuid::createUuid(), itemsNamed(8, QStringLiteral("app")) };
     EXPECT_TRUE(eight.message().endsWith(
-        QStringLiteral("\n\n") + bulletLines(6, QStringLiteral("app")) + QStringLiteral("\n\u2022 2 more app(s)")));
+        QStringLiteral("\n\n") + bulletLines(6, QStringLiteral("app")) + QStringLiteral("\n\u2022 2 more apps")));
 }
 
 TEST(PromptTexts, SafetySummaryWithAndWithoutDestination)
@@ -111,8 +111,8 @@ TEST(PromptTexts, SafetySummaryWithAndWithoutDestination)
 TEST(PromptTexts, TrashProgressAndCompletion)
 {
     const std::tuple<qint64, bool, QString, QString> cases[] = {
-        { 1, false, QStringLiteral("Moving 1 item(s) to Trash\u2026"), QStringLiteral("Moved 1 item to Trash") },
-        { 3, false, QStringLiteral("Moving 3 item(s) to Trash\u2026"), QStringLiteral("Moved 3 items to Trash") },
+        { 1, false, QStringLiteral("Moving 1 item to Trash\u2026"), QStringLiteral("Moved 1 item to Trash") },
+        { 3, false, QStringLiteral("Moving 3 items to Trash\u2026"), QStringLiteral("Moved 3 items to Trash") },
         { 1, true, QStringLiteral("Uninstalling 1 app\u2026"), QStringLiteral("Uninstalled 1 app (moved to Trash)") },
         { 2, true, QStringLiteral("Uninstalling 2 apps\u2026"), QStringLiteral("Uninstalled 2 apps (moved to Trash)") },
     };

@@ -71,15 +71,15 @@ TEST_F(PaneSFTPTest, AMoveOnOneServerIsOneRenameReportedAsItsOwnActivity)
     const auto result = start({ at("a.txt"), at("b.txt"), at("c.txt") }, at("dest"), true);
     ASSERT_TRUE(waitUntil([&] { return result->has_value(); }, 60000));
     EXPECT_TRUE(**result);
-    EXPECT_TRUE(queued.contains(QStringLiteral("Move 3 item(s) over SFTP")));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Move 3 items over SFTP")));
 
     EXPECT_EQ(entryNames(root + "/dest"), QStringList({ "a.txt", "b.txt", "c.txt" }));
     EXPECT_EQ(inodeOf(root + "/dest/a.txt"), before); // renamed on the server, not copied
     EXPECT_FALSE(QFileInfo::exists(AppPaths::privateTempBaseLocation() + "/Corvalent-SFTP"));
-    const auto activity = activityTitled(QStringLiteral("Moving 3 item(s) over SFTP…"));
+    const auto activity = activityTitled(QStringLiteral("Moving 3 items over SFTP…"));
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->state, FileOperationActivityState::completed);
-    EXPECT_EQ(activity->completionMessage, QStringLiteral("Moved 3 item(s)"));
+    EXPECT_EQ(activity->completionMessage, QStringLiteral("Moved 3 items"));
     EXPECT_FALSE(activity->canUndo);
 }
 
@@ -103,9 +103,9 @@ TEST_F(PaneSFTPTest, ItemsOnTheirOwnServerFolderAreMovedNowhereButCopiedUnderAFr
     EXPECT_EQ(transfer({ at("notes.txt") }, at(""), false), true);
     EXPECT_EQ(readTestFile(root + "/notes 2.txt"), QByteArray("notes.txt"));
     EXPECT_EQ(readTestFile(root + "/notes 3.txt"), QByteArray("notes.txt"));
-    const auto copied = activityTitled(QStringLiteral("Copying 1 item(s) over SFTP…"));
+    const auto copied = activityTitled(QStringLiteral("Copying 1 item over SFTP…"));
     ASSERT_TRUE(copied);
-    EXPECT_EQ(copied->completionMessage, QStringLiteral("Copied 1 item(s)"));
+    EXPECT_EQ(copied->completionMessage, QStringLiteral("Copied 1 item"));
 }
 
 TEST_F(PaneSFTPTest, UploadsTrashMovedSourcesAndDownloadsTakeFreeNames)
@@ -135,7 +135,7 @@ TEST_F(PaneSFTPTest, UploadsTrashMovedSourcesAndDownloadsTakeFreeNames)
         "report.txt: "
             + SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, tree.path("down/report.txt"))
                   .message());
-    const auto mixed = activityTitled(QStringLiteral("Copying 2 item(s) over SFTP…"));
+    const auto mixed = activityTitled(QStringLiteral("Copying 2 items over SFTP…"));
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->state, FileOperationActivityState::failed);
     EXPECT_EQ(mixed->succeededCount, 1);
@@ -206,9 +206,9 @@ TEST_F(PaneSFTPTest, AConfirmedDeleteOnAServerRemovesItemsForGood)
     ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }, 30000));
     EXPECT_EQ(entryNames(root), QStringList { "c.txt" });
     EXPECT_EQ(Trash::entriesFor(root + "/a.txt").size(), 0);
-    const auto deleted = activityTitled(QStringLiteral("Deleting 3 remote item(s)…"));
+    const auto deleted = activityTitled(QStringLiteral("Deleting 3 remote items…"));
     ASSERT_TRUE(deleted);
-    EXPECT_EQ(deleted->completionMessage, QStringLiteral("Deleted 3 remote item(s)"));
+    EXPECT_EQ(deleted->completionMessage, QStringLiteral("Deleted 3 remote items"));
     EXPECT_EQ(deleted->state, FileOperationActivityState::completed);
     EXPECT_FALSE(deleted->canUndo);
 
@@ -222,6 +222,6 @@ TEST_F(PaneSFTPTest, AConfirmedDeleteOnAServerRemovesItemsForGood)
     EXPECT_EQ(pane->errorMessage(),
         "gone.txt: "
             + SFTPConnectionError(SFTPConnectionError::Kind::unsupportedRemoteItem, root + "/gone.txt").message());
-    EXPECT_EQ(activityTitled(QStringLiteral("Deleting 2 remote item(s)…"))->completionMessage,
-        QStringLiteral("Deleted 1 remote item(s)"));
+    EXPECT_EQ(activityTitled(QStringLiteral("Deleting 2 remote items…"))->completionMessage,
+        QStringLiteral("Deleted 1 remote item"));
 }

@@ -130,9 +130,9 @@ TEST_F(PaneServerJobsTest, DownloadsTakeFreeNamesAndUndoTrashesOnlyThem)
     showAndSelect({}, QStringList { "report.txt" } + hostileNames);
     const QueuedTitles queued;
     pane->downloadSelection(false, local("down"));
-    const FileOperationActivity done = finished(QStringLiteral("Downloading 8 item(s)…"));
-    EXPECT_TRUE(queued.contains(QStringLiteral("Download 8 item(s)")));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded 8 item(s)"));
+    const FileOperationActivity done = finished(QStringLiteral("Downloading 8 items…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Download 8 items")));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded 8 items"));
     EXPECT_EQ(done.failedCount, 0);
     EXPECT_EQ(tree.read("down/report.txt"), QByteArray("mine"));
     EXPECT_EQ(tree.read("down/report 2.txt"), QByteArray("report.txt"));
@@ -166,7 +166,7 @@ TEST_F(PaneServerJobsTest, AZipDownloadReplacesOnlyWithAWholeArchiveAndLeavesNot
     const QueuedTitles queued;
     pane->downloadSelection(true, local("down/SFTP Download.zip"));
     const FileOperationActivity done = finished(QStringLiteral("Creating ZIP on SFTP server…"));
-    EXPECT_TRUE(queued.contains(QStringLiteral("Download 8 item(s) as ZIP")));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Download 8 items as ZIP")));
     EXPECT_EQ(done.completionMessage, QStringLiteral("Downloaded ZIP SFTP Download.zip"));
     EXPECT_EQ(sorted(zipEntries(tree.path("down/SFTP Download.zip"))),
         sorted(QStringList { "docs/", "docs/a.txt" } + hostileNames));
@@ -218,45 +218,45 @@ TEST_F(PaneServerJobsTest, UploadsFollowTheirRuleForExistingNames)
 
     const QueuedTitles queued;
     pane->uploadToSFTP(three, FileConflictPolicy::skip, false);
-    FileOperationActivity done = finished(QStringLiteral("Uploading 3 item(s) over SFTP…"));
-    EXPECT_TRUE(queued.contains(QStringLiteral("Upload 3 item(s) over SFTP")));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 0 item(s)"));
+    FileOperationActivity done = finished(QStringLiteral("Uploading 3 items over SFTP…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Upload 3 items over SFTP")));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 0 items"));
     EXPECT_EQ(done.failedCount, 0);
-    EXPECT_EQ(pane->errorMessage(), QStringLiteral("Skipped 3 existing item(s)."));
+    EXPECT_EQ(pane->errorMessage(), QStringLiteral("Skipped 3 existing items."));
     EXPECT_EQ(readTestFile(root + "/notes.txt"), QByteArray("notes.txt"));
     EXPECT_EQ(done.totalBytes, 9 + 5 + 5); // skipped items count in the total, not in the bytes done
     EXPECT_EQ(done.completedBytes, 0);
 
     pane->uploadToSFTP({ local("up/notes.txt") }, FileConflictPolicy::keepBoth, false);
-    done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item(s)"));
+    done = finished(QStringLiteral("Uploading 1 item over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 1 item"));
     EXPECT_EQ(readTestFile(root + "/notes 2.txt"), QByteArray("new notes"));
     EXPECT_EQ(done.completedBytes, 9);
     EXPECT_EQ(readTestFile(root + "/notes.txt"), QByteArray("notes.txt"));
 
     pane->uploadToSFTP({ local("up/a.txt") }, FileConflictPolicy::replace, false);
-    finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
+    finished(QStringLiteral("Uploading 1 item over SFTP…"));
     EXPECT_EQ(readTestFile(root + "/a.txt"), QByteArray("new a"));
 
     pane->uploadToSFTP({ local("up/site.zip") }, FileConflictPolicy::keepBoth, true);
-    done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded and extracted 1 item(s)"));
+    done = finished(QStringLiteral("Uploading 1 item over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded and extracted 1 item"));
     EXPECT_EQ(readTestFile(root + "/site/index.html"), QByteArray("index.html"));
 
     QList<QUrl> hostile;
     for (const QString &name : hostileNames)
         hostile << local("hostile/" + name);
     pane->uploadToSFTP(hostile, FileConflictPolicy::keepBoth, false);
-    done = finished(QStringLiteral("Uploading 7 item(s) over SFTP…"));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 7 item(s)"));
+    done = finished(QStringLiteral("Uploading 7 items over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded 7 items"));
     for (const QString &name : hostileNames)
         EXPECT_EQ(readTestFile(root + '/' + name), name.toUtf8()) << name.toStdString();
     EXPECT_FALSE(anyNamedUnder(f.passwordUserHome, QStringLiteral("PWNED")));
 
     // Extraction of a plain file fails: the item counts as failed and is offered for Retry.
     pane->uploadToSFTP({ local("up/b.txt") }, FileConflictPolicy::keepBoth, true);
-    done = finished(QStringLiteral("Uploading 1 item(s) over SFTP…"));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded and extracted 0 item(s)"));
+    done = finished(QStringLiteral("Uploading 1 item over SFTP…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Uploaded and extracted 0 items"));
     EXPECT_EQ(done.failedCount, 1);
     EXPECT_TRUE(pane->errorMessage().value_or(QString()).startsWith(QStringLiteral("b.txt: ")));
     EXPECT_TRUE(done.canRetry);
@@ -279,17 +279,17 @@ TEST_F(PaneServerJobsTest, OnlyRemoteArchivesAreExtractedOnTheServer)
     showAndSelect({}, { "site.zip", "notes.txt", "dump.tar.gz", "folder.zip" });
     const QueuedTitles queued;
     pane->extractRemoteArchives(false);
-    FileOperationActivity done = finished(QStringLiteral("Extracting 2 archive(s) on SFTP server…"));
-    EXPECT_TRUE(queued.contains(QStringLiteral("Extract 2 SFTP archive(s)")));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive(s)"));
+    FileOperationActivity done = finished(QStringLiteral("Extracting 2 archives on SFTP server…"));
+    EXPECT_TRUE(queued.contains(QStringLiteral("Extract 2 SFTP archives")));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive"));
     EXPECT_EQ(pane->errorMessage(), "site.zip: " + SFTPConnectionError(Kind::remoteArchiveExtractionFailed).message());
     EXPECT_EQ(entryNames(root + "/site"), QStringList { QStringLiteral("old.html") });
     EXPECT_EQ(readTestFile(root + "/dump/notes.txt"), QByteArray("notes.txt"));
 
     showAndSelect({}, { "site.zip" });
     pane->extractRemoteArchives(true);
-    done = finished(QStringLiteral("Extracting 1 archive(s) on SFTP server…"));
-    EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive(s)"));
+    done = finished(QStringLiteral("Extracting 1 archive on SFTP server…"));
+    EXPECT_EQ(done.completionMessage, QStringLiteral("Extracted 1 archive"));
     EXPECT_EQ(entryNames(root + "/site"), QStringList { QStringLiteral("index.html") });
 
     // Nothing qualifies on a local folder.

@@ -183,7 +183,7 @@ TEST_F(InterruptedCopy, RestorePreviousStateRemovesThePartialCopy)
     ASSERT_NE(alert, nullptr) << "no alert at start";
     EXPECT_EQ(alert->text(), QStringLiteral("Interrupted File Operation"));
     EXPECT_EQ(alert->informativeText(),
-        QStringLiteral("A copy operation involving 1 item(s) did not finish. Corvalent can roll it back to the "
+        QStringLiteral("A copy operation involving 1 item did not finish. Corvalent can roll it back to the "
                        "previous safe state."));
     EXPECT_FALSE(window->restoreNotice()->isVisible()) << "the notice gives way to the alert";
 

@@ -64,8 +64,8 @@ TEST_F(CenterSFTPTest, CancelOnOneOfTwoRunningDownloadsEndsOnlyThatOne)
     pane.transferItems({ at(QStringLiteral("large.bin")) }, local(target.path(QStringLiteral("b"))), false,
         FileConflictPolicy::replace, {}, [&](bool success) { largeDone = success; });
 
-    const QString manyTitle = QStringLiteral("Copying %1 item(s) over SFTP…").arg(manyCount);
-    const QString largeTitle = QStringLiteral("Copying 1 item(s) over SFTP…");
+    const QString manyTitle = QStringLiteral("Copying %1 items over SFTP…").arg(manyCount);
+    const QString largeTitle = QStringLiteral("Copying 1 item over SFTP…");
     OperationActivityRow *row = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {

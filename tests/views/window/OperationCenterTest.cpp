@@ -63,7 +63,7 @@ TEST_F(CenterFixture, EmptyStateCardAloneAndRowsNewestFirst)
     EXPECT_EQ(center.queueCard(), nullptr);
 
     queue.setPaused(true);
-    enqueue(QStringLiteral("Copy 2 item(s)"));
+    enqueue(QStringLiteral("Copy 2 items"));
     center.refresh();
     EXPECT_FALSE(center.showsEmptyState()) << "a waiting operation alone shows the card";
     ASSERT_NE(center.queueCard(), nullptr);

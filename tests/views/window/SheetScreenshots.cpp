@@ -72,14 +72,13 @@ int main(int argc, char **argv)
     ProgressCenter &progress = ProgressCenter::shared();
     FileOperationCompletion holding;
     FileOperationQueue::shared().enqueue(
-        QStringLiteral("Copy 12 item(s) over SFTP"), true, [&](FileOperationCompletion done) {
+        QStringLiteral("Copy 12 items over SFTP"), true, [&](FileOperationCompletion done) {
             holding = done;
-            const ProgressHandle handle
-                = progress.begin(QStringLiteral("Copying 12 item(s) over SFTP…"), 12, 48'000'000);
+            const ProgressHandle handle = progress.begin(QStringLiteral("Copying 12 items over SFTP…"), 12, 48'000'000);
             progress.update(handle, 5, 12, QStringLiteral("holiday-05.jpg"), 5, 0, 21'500'000);
         });
     FileOperationQueue::shared().enqueue(
-        QStringLiteral("Copy 3 item(s) to Backup"), false, [](FileOperationCompletion) {});
+        QStringLiteral("Copy 3 items to Backup"), false, [](FileOperationCompletion) {});
 
     content.openOperationCenter();
     waitFor([&] { return content.operationCenter() && content.operationCenter()->isVisible(); },
@@ -91,7 +90,7 @@ int main(int argc, char **argv)
 
     // The toast of a finished operation.
     progress.finish(progress.begin(QStringLiteral("Copying 2 items"), 2, std::nullopt),
-        QStringLiteral("Copied 2 item(s) to Backup"), 2, 0);
+        QStringLiteral("Copied 2 items to Backup"), 2, 0);
     settle();
     grab(*window, out + QStringLiteral("/toast-") + suffix + QStringLiteral(".png"));
 

@@ -178,7 +178,7 @@ TEST_F(StatusFixture, TheTextsOfARunningOperationSitSideBySide)
     // The item's name once took no room in the layout and was drawn under the byte count.
     auto window = makeWindow();
     window->show();
-    const ProgressHandle handle = progress.begin(QStringLiteral("Copying 12 item(s) over SFTP…"), 12, 48'000'000);
+    const ProgressHandle handle = progress.begin(QStringLiteral("Copying 12 items over SFTP…"), 12, 48'000'000);
     progress.update(handle, 5, 12, QStringLiteral("holiday-05.jpg"), 5, 0, 21'500'000);
     OperationStatusBar &bar = *window->statusBar();
     for (const int width : { 1200, 760 }) {

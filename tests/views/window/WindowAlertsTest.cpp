@@ -149,7 +149,7 @@ TEST_F(AlertsFixture, TheInterruptedOperationIsOfferedWhenTheWindowShowsAndRevie
     QMessageBox *alert = window->alerts().current();
     EXPECT_EQ(alert->text(), QStringLiteral("Interrupted File Operation"));
     EXPECT_EQ(alert->informativeText(),
-        QStringLiteral("A delete operation involving 1 item(s) did not finish. Corvalent can roll it back to the "
+        QStringLiteral("A delete operation involving 1 item did not finish. Corvalent can roll it back to the "
                        "previous safe state."));
     EXPECT_EQ(buttonTitles(alert),
         (QStringList { QStringLiteral("Restore Previous State"), QStringLiteral("Keep Current Files") }));
