@@ -111,7 +111,7 @@ TEST_F(PaneExtractTest, AFolderIsNamedAfterTheArchiveWithoutItsWholeSuffix)
     show();
 
     extract(names);
-    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 5 archive(s)"));
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 5 archives"));
     for (const auto &c : cases)
         EXPECT_EQ(tree.read(QStringLiteral("work/") + QLatin1String(c.folder) + QStringLiteral("/inside.txt")),
             QByteArray(c.archive))
