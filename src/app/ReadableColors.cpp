@@ -102,9 +102,9 @@ QColor worstSurface(const QPalette &palette)
     QColor worst = palette.color(QPalette::Window);
     // The style draws a button's face lighter than its colour at the top of its gradient.
     const QColor buttonFace = palette.color(QPalette::Button).lighter(150);
-    // Cards and boxes lie on a faint wash of the text colour, up to 8 %, over the window.
+    // Cards and boxes lie on a faint wash of the text colour, up to 12 %, over the window.
     QColor wash = palette.color(QPalette::WindowText);
-    wash.setAlphaF(0.08f);
+    wash.setAlphaF(0.12f);
     const QColor card = laidOver(wash, palette.color(QPalette::Window));
     for (const QColor &surface :
         { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase), palette.color(QPalette::Button),

@@ -88,8 +88,8 @@ QPalette ThemeManager::lightPalette()
         delete fusion;
         // Fusion's half-transparent secondary text, white on its selection blue and its magenta
         // visited links fall short of 4.5:1 on its backgrounds; secondary text also lies on the
-        // faint cards and fields a little darker than the window (#E1E1E1).
-        standard.setColor(QPalette::PlaceholderText, QColor(96, 96, 101));
+        // faint cards and fields darker than the window (#D6D6D6 at the most).
+        standard.setColor(QPalette::PlaceholderText, QColor(90, 90, 95));
         standard.setColor(QPalette::Highlight, QColor(36, 112, 176));
         standard.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
         return standard;
@@ -103,9 +103,9 @@ QPalette ThemeManager::darkPalette()
     const QColor window(36, 36, 40);
     const QColor base(28, 28, 31);
     const QColor text(236, 236, 240);
-    // Secondary text keeps 4.5:1 on every background here, the buttons' included; disabled text
-    // is meant to recede.
-    const QColor secondaryText(160, 160, 166);
+    // Secondary text keeps 4.5:1 on every background here, the buttons' included, and on the
+    // window background's glow; disabled text is meant to recede.
+    const QColor secondaryText(168, 168, 174);
     const QColor disabledText(128, 128, 134);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
