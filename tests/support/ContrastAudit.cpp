@@ -140,7 +140,7 @@ QString nameOf(const QWidget &widget)
 
 } // namespace
 
-QList<ContrastShortfall> contrastShortfalls(QWidget &window)
+QList<ContrastShortfall> contrastShortfalls(QWidget &window, const ShowsFiles &showsFiles)
 {
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QList<QWidget *> widgets { &window };
@@ -163,6 +163,8 @@ QList<ContrastShortfall> contrastShortfalls(QWidget &window)
             if (ratio < required)
                 shortfalls.append({ {}, run.text, nameOf(*widget), run.colour, background, ratio, required, area });
         }
+        if (showsFiles && showsFiles(*widget))
+            continue;
         for (const PaintedPicture &picture : content.pictures) {
             const QRect area = picture.area.toAlignedRect();
             if (!mostlyShown(area, shown))

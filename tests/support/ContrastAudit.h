@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -28,8 +29,12 @@ struct ContrastShortfall {
     QRect area;
 };
 
+// Whether the pictures a widget paints show files (their icons and thumbnails, in the file's own
+// colours) rather than the interface's symbols: those are left out, their texts are not.
+using ShowsFiles = std::function<bool(const QWidget &)>;
+
 // The texts and symbols of `window` (a window or sheet, shown) below what they need.
-QList<ContrastShortfall> contrastShortfalls(QWidget &window);
+QList<ContrastShortfall> contrastShortfalls(QWidget &window, const ShowsFiles &showsFiles = {});
 
 // One line that names the shortfall and where it is.
 std::string describe(const ContrastShortfall &shortfall);

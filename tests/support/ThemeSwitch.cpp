@@ -38,7 +38,7 @@ void switchTheme(AppTheme theme)
     EXPECT_TRUE(settled) << "a fade to the new theme did not end:" << running.toStdString();
 }
 
-QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window)
+QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window, const ShowsFiles &showsFiles)
 {
     const AppTheme first = ThemeManager::shared().isDark() ? AppTheme::Dark : AppTheme::Light;
     const AppTheme other = first == AppTheme::Dark ? AppTheme::Light : AppTheme::Dark;
@@ -48,7 +48,7 @@ QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window)
     for (const auto &[theme, when] : steps) {
         if (ThemeManager::shared().theme() != theme)
             switchTheme(theme);
-        for (ContrastShortfall shortfall : contrastShortfalls(window)) {
+        for (ContrastShortfall shortfall : contrastShortfalls(window, showsFiles)) {
             shortfall.theme = AppThemes::rawValue(theme) + QLatin1String(when);
             all.append(shortfall);
         }

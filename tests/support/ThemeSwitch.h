@@ -11,4 +11,4 @@ void switchTheme(AppTheme theme);
 
 // The shortfalls of `window` in the theme in force, then after a live switch to the other one of
 // light and dark, then after a switch back: each names the theme it was seen in.
-QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window);
+QList<ContrastShortfall> shortfallsAcrossThemeSwitch(QWidget &window, const ShowsFiles &showsFiles = {});

@@ -1,8 +1,8 @@
 #include "views/settings/AppearancePage.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "views/settings/SettingsParts.h"
 #include "views/window/SheetParts.h"
 
@@ -248,8 +248,9 @@ void AppearancePage::refresh()
     for (SidebarVisibilityMode mode : SidebarVisibilityModes::allCases) {
         const bool selected = sidebar == SidebarVisibilityModes::rawValue(mode);
         m_sidebarCards[int(mode)]->setSelected(selected);
-        m_sidebarSymbols[int(mode)]->setPixmap(Symbols::pixmap(sidebarSymbol(mode), 23,
-            selected ? ColorPalette::blue : palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+        ThemedTints::symbol(*m_sidebarSymbols[int(mode)], sidebarSymbol(mode), 23,
+            selected ? ThemedTints::SymbolColor(ColorPalette::blue)
+                     : ThemedTints::SymbolColor(QPalette::PlaceholderText));
     }
 
     for (auto it = m_toggles.cbegin(); it != m_toggles.cend(); ++it) {

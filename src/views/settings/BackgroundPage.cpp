@@ -5,8 +5,11 @@
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
 #include "app/PlainToolTip.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "platform/DetachedTask.h"
+#include "views/common/ProminentButton.h"
 #include "views/settings/PictureThumbnails.h"
 #include "views/settings/SettingsParts.h"
 #include "views/window/SheetParts.h"
@@ -109,7 +112,9 @@ void BackgroundThumbnail::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::white);
         painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
         painter.drawPixmap(badge.topLeft(),
-            Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16, ColorPalette::teal, devicePixelRatioF()));
+            Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16,
+                ReadableColors::on(ColorPalette::teal, Qt::white, ReadableColors::symbolContrast),
+                devicePixelRatioF()));
     }
 }
 
@@ -239,23 +244,23 @@ void BackgroundPreview::paintEvent(QPaintEvent *)
         painter.fillPath(roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), previewRadius),
             AuroraBackground::layers(state.dark).base);
 
-    // The caption in white with a soft dark shadow.
+    // The caption in white over a dark picture, darkened over a light one (the light aurora is
+    // nearly white), as the middle of the picture reads.
     const bool aurora = m_background.mode() == CorvalentBackgroundMode::Aurora;
     const QString symbolName = aurora ? QStringLiteral("sparkles") : QStringLiteral("photo.fill");
-    const QPixmap symbol = Symbols::pixmap(symbolName, 28, Qt::white, devicePixelRatioF());
-    const QPixmap shadow = Symbols::pixmap(symbolName, 28, QColor::fromRgbF(0, 0, 0, 0.8f), devicePixelRatioF());
     const QFont font = TextStyles::font(TextStyle::headline);
     const int textHeight = QFontMetrics(font).height();
     const int top = (height() - (28 + 8 + textHeight)) / 2;
-    const QPoint symbolAt((width() - 28) / 2, top);
-    painter.drawPixmap(symbolAt + QPoint(0, 1), shadow);
-    painter.drawPixmap(symbolAt, symbol);
+    const QColor behind = m_drawn.isNull()
+        ? AuroraBackground::layers(state.dark).base
+        : m_drawn.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    const QColor ink = ReadableColors::on(Qt::white, behind);
+    painter.drawPixmap(QPoint((width() - 28) / 2, top),
+        Symbols::pixmap(symbolName, 28, ReadableColors::on(Qt::white, behind, ReadableColors::symbolContrast),
+            devicePixelRatioF()));
     painter.setFont(font);
-    const QRect textRect(0, top + 28 + 8, width(), textHeight);
-    painter.setPen(QColor::fromRgbF(0, 0, 0, 0.8f));
-    painter.drawText(textRect.translated(0, 1), Qt::AlignCenter, caption());
-    painter.setPen(Qt::white);
-    painter.drawText(textRect, Qt::AlignCenter, caption());
+    painter.setPen(ink);
+    painter.drawText(QRect(0, top + 28 + 8, width(), textHeight), Qt::AlignCenter, caption());
 }
 
 BackgroundPage::BackgroundPage(BackgroundManager &background, QWidget *parent)
@@ -350,8 +355,7 @@ QWidget *BackgroundPage::makeTransparencyCard()
 {
     auto *card = new SettingsCard(this);
     auto *header = new QHBoxLayout;
-    header->addWidget(
-        SettingsParts::symbol(QStringLiteral("square.3.layers.3d"), 16, palette().color(QPalette::WindowText), card));
+    header->addWidget(SettingsParts::symbol(QStringLiteral("square.3.layers.3d"), 16, QPalette::WindowText, card));
     header->addWidget(
         SheetParts::label(tr("App surface transparency"), TextStyle::callout, QFont::DemiBold, false, card));
     header->addStretch(1);
@@ -378,22 +382,16 @@ QWidget *BackgroundPage::makeButtons()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_chooseImage
-        = new QPushButton(Symbols::icon(QStringLiteral("photo.badge.plus"), Qt::white), tr("Choose Image…"), row);
-    m_chooseImage->setAutoDefault(false);
-    QPalette prominent = m_chooseImage->palette();
-    prominent.setColor(QPalette::Button, ColorPalette::blue);
-    prominent.setColor(QPalette::ButtonText, Qt::white);
-    m_chooseImage->setPalette(prominent);
+    auto *chooseImage = new ProminentButton(tr("Choose Image…"), ColorPalette::blue, row);
+    chooseImage->setSymbol(QStringLiteral("photo.badge.plus"));
+    m_chooseImage = chooseImage;
     connect(m_chooseImage, &QPushButton::clicked, this, [this] { m_background.chooseImage(window()); });
-    m_chooseFolder
-        = new QPushButton(Symbols::icon(QStringLiteral("folder.badge.plus"), palette().color(QPalette::ButtonText)),
-            tr("Choose Folder…"), row);
+    m_chooseFolder = new QPushButton(tr("Choose Folder…"), row);
+    ThemedTints::symbol(*m_chooseFolder, QStringLiteral("folder.badge.plus"), QPalette::ButtonText);
     m_chooseFolder->setAutoDefault(false);
     connect(m_chooseFolder, &QPushButton::clicked, this, [this] { m_background.chooseFolder(window()); });
-    m_openFolder
-        = new QPushButton(Symbols::icon(QStringLiteral("arrow.up.forward.app"), palette().color(QPalette::ButtonText)),
-            tr("Open Folder"), row);
+    m_openFolder = new QPushButton(tr("Open Folder"), row);
+    ThemedTints::symbol(*m_openFolder, QStringLiteral("arrow.up.forward.app"), QPalette::ButtonText);
     m_openFolder->setAutoDefault(false);
     connect(m_openFolder, &QPushButton::clicked, this, [this] { m_background.openFolder(); });
     layout->addWidget(m_chooseImage);
@@ -409,16 +407,14 @@ QWidget *BackgroundPage::makeFolderCard()
     auto *header = new QHBoxLayout;
     header->addWidget(SettingsParts::symbol(QStringLiteral("folder.fill"), 15, ColorPalette::gold, m_folderCard));
     m_folderName = SheetParts::label({}, TextStyle::callout, QFont::DemiBold, false, m_folderCard);
-    QPalette amber = m_folderName->palette();
-    amber.setColor(QPalette::WindowText, ColorPalette::gold);
-    m_folderName->setPalette(amber);
+    ThemedTints::text(*m_folderName, ColorPalette::gold);
     header->addWidget(m_folderName);
     header->addStretch(1);
     m_imageCount = SheetParts::label({}, TextStyle::caption, QFont::Normal, true, m_folderCard);
     header->addWidget(m_imageCount);
     m_refresh = new QToolButton(m_folderCard);
     m_refresh->setAutoRaise(true);
-    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::WindowText)));
+    ThemedTints::symbol(*m_refresh, QStringLiteral("arrow.clockwise"), QPalette::WindowText);
     m_refresh->setToolTip(tr("Refresh folder"));
     m_refresh->setAccessibleName(tr("Refresh folder"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_background.refreshFolderImages(); });
@@ -452,8 +448,8 @@ QWidget *BackgroundPage::makeReadabilityCard()
 {
     m_readability = new SettingsCard(this);
     auto *header = new QHBoxLayout;
-    header->addWidget(SettingsParts::symbol(
-        QStringLiteral("circle.lefthalf.filled"), 16, palette().color(QPalette::WindowText), m_readability));
+    header->addWidget(
+        SettingsParts::symbol(QStringLiteral("circle.lefthalf.filled"), 16, QPalette::WindowText, m_readability));
     header->addWidget(
         SheetParts::label(tr("Readability overlay"), TextStyle::callout, QFont::DemiBold, false, m_readability));
     header->addStretch(1);

@@ -19,8 +19,7 @@ PrivacyPage::PrivacyPage(QWidget *parent)
     auto *card = new SettingsCard(this);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(SettingsParts::symbol(
-                       QStringLiteral("checkmark.shield.fill"), 14, palette().color(QPalette::PlaceholderText), card),
+    row->addWidget(SettingsParts::symbol(QStringLiteral("checkmark.shield.fill"), 14, QPalette::PlaceholderText, card),
         0, Qt::AlignTop);
     row->addWidget(SettingsParts::note(tr("Background images stay on this computer. Corvalent stores only the path "
                                           "of the selected file or folder so it can restore your choice."),

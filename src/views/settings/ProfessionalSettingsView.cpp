@@ -8,6 +8,7 @@
 #include "app/Materials.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "settings/AutoUpdateManager.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "views/settings/AppearancePage.h"
@@ -219,9 +220,8 @@ QWidget *ProfessionalSettingsView::makeDetail()
     header->addLayout(texts, 1);
     m_close = new QToolButton(column);
     m_close->setAutoRaise(true);
-    m_close->setIcon(
-        Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText), 19));
     m_close->setIconSize(QSize(19, 19));
+    ThemedTints::symbol(*m_close, QStringLiteral("xmark.circle.fill"), QPalette::PlaceholderText);
     m_close->setToolTip(tr("Close Settings"));
     m_close->setAccessibleName(tr("Close Settings"));
     connect(m_close, &QToolButton::clicked, this, &QDialog::accept);

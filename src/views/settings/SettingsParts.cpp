@@ -1,7 +1,8 @@
 #include "views/settings/SettingsParts.h"
 
 #include "app/Materials.h"
-#include "app/Symbols.h"
+#include "app/ReadableColors.h"
+#include "app/ThemedTints.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -29,10 +30,10 @@ QString percentText(double fraction)
     return QString::number(int(percent)) + QLatin1Char('%');
 }
 
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(name, size, color, parent ? parent->devicePixelRatioF() : 1.0));
+    ThemedTints::symbol(*label, name, size, color);
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -44,7 +45,7 @@ QWidget *sectionHeader(const QString &text, const QString &symbolName, QWidget *
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);
-    layout->addWidget(symbol(symbolName, 16, row->palette().color(QPalette::WindowText), row));
+    layout->addWidget(symbol(symbolName, 16, QPalette::WindowText, row));
     auto *label = new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setFont(TextStyles::font(TextStyle::headline));
@@ -116,11 +117,12 @@ void ChoiceCard::setSelected(bool selected)
 
 void ChoiceCard::refreshMark()
 {
-    const QColor unselected = palette().color(QPalette::PlaceholderText);
-    QColor faded = unselected;
+    // An empty ring for the cards not chosen, faint but still seen, in the theme in force.
+    QColor faded = palette().color(QPalette::PlaceholderText);
     faded.setAlphaF(0.45f);
-    m_mark->setPixmap(Symbols::pixmap(m_selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-        16, m_selected ? m_markColor : faded, devicePixelRatioF()));
+    ThemedTints::symbol(*m_mark, m_selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 16,
+        m_selected ? m_markColor
+                   : ReadableColors::on(faded, palette().color(QPalette::Window), ReadableColors::symbolContrast));
     m_mark->setAccessibleName(m_selected ? tr("Selected") : QString());
 }
 

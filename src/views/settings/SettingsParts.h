@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ThemedTints.h"
 #include "views/window/TextStyle.h"
 
 #include <QAbstractButton>
@@ -19,7 +20,7 @@ bool isDark(const QWidget *widget);
 // The whole number of per cent a fraction stands for, truncated, and "%"; a value without a whole
 // number (not finite, or far out of range) reads as "—%" rather than stopping the page.
 QString percentText(double fraction);
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
+QLabel *symbol(const QString &name, int size, const ThemedTints::SymbolColor &color, QWidget *parent);
 // A label and symbol in the headline font, the title above a page's section.
 QWidget *sectionHeader(const QString &text, const QString &symbolName, QWidget *parent);
 // A wrapping plain-text label in the caption font and the secondary colour.

@@ -1,6 +1,7 @@
 #include "views/settings/ShortcutsPage.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "settings/KeyboardShortcutManager.h"
 #include "views/settings/SettingsParts.h"
@@ -21,7 +22,7 @@ class SymbolTile : public QWidget {
 public:
     SymbolTile(const QString &symbol, const QColor &color, QWidget *parent)
         : QWidget(parent)
-        , m_symbol(Symbols::pixmap(symbol, 16, color, parent->devicePixelRatioF()))
+        , m_symbol(symbol)
         , m_color(color)
     {
         setFixedSize(28, 28);
@@ -37,11 +38,14 @@ protected:
         QColor fill = m_color;
         fill.setAlphaF(0.11f);
         painter.fillPath(shape, fill);
-        painter.drawPixmap(6, 6, m_symbol);
+        // The symbol reads on the tile, over the card, in the theme in force.
+        const QColor ink = ReadableColors::on(m_color,
+            ReadableColors::laidOver(fill, ReadableColors::worstSurface(palette())), ReadableColors::symbolContrast);
+        painter.drawPixmap(6, 6, Symbols::pixmap(m_symbol, 16, ink, devicePixelRatioF()));
     }
 
 private:
-    QPixmap m_symbol;
+    QString m_symbol;
     QColor m_color;
 };
 

@@ -1,7 +1,9 @@
 #include "views/window/CommandPaletteView.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "views/window/ContentView.h"
 #include "views/window/MainWindowToolbar.h"
 #include "views/window/SheetParts.h"
@@ -92,10 +94,11 @@ protected:
         }
         constexpr int symbolWidth = 24;
         constexpr int symbolSize = 16;
-        if (m_pixmap.isNull())
-            m_pixmap = Symbols::pixmap(m_symbol, symbolSize, ColorPalette::indigo, devicePixelRatioF());
         const int left = 8;
-        painter.drawPixmap(left + (symbolWidth - symbolSize) / 2, (height() - symbolSize) / 2, m_pixmap);
+        painter.drawPixmap(left + (symbolWidth - symbolSize) / 2, (height() - symbolSize) / 2,
+            Symbols::pixmap(m_symbol, symbolSize,
+                ReadableColors::onSurfaces(ColorPalette::indigo, palette(), ReadableColors::symbolContrast),
+                devicePixelRatioF()));
         const int textLeft = left + symbolWidth + 12;
         const QRect textArea = rect().adjusted(textLeft, 6, -8, -6);
         const QFontMetrics titleMetrics(m_titleFont);
@@ -127,7 +130,6 @@ private:
     QString m_symbol;
     QFont m_titleFont;
     QFont m_subtitleFont;
-    QPixmap m_pixmap;
 };
 
 } // namespace
@@ -227,8 +229,7 @@ CommandPaletteView::CommandPaletteView(
     const QFont title3 = TextStyles::font(TextStyle::title3, QFont::DemiBold);
     const int symbolSize = QFontMetrics(title3).height();
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(
-        Symbols::pixmap(QStringLiteral("command"), symbolSize, ColorPalette::indigo, devicePixelRatioF()));
+    ThemedTints::symbol(*symbol, QStringLiteral("command"), symbolSize, ColorPalette::indigo);
     header->addWidget(symbol);
     m_search->setObjectName(QStringLiteral("commandPaletteSearch"));
     m_search->setPlaceholderText(tr("Type a command…"));
@@ -236,9 +237,8 @@ CommandPaletteView::CommandPaletteView(
     m_search->setFont(TextStyles::font(TextStyle::title3));
     header->addWidget(m_search, 1);
     m_close->setAutoRaise(true);
-    m_close->setIcon(
-        Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText), symbolSize));
     m_close->setIconSize(QSize(symbolSize, symbolSize));
+    ThemedTints::symbol(*m_close, QStringLiteral("xmark.circle.fill"), QPalette::PlaceholderText);
     m_close->setToolTip(tr("Close"));
     m_close->setAccessibleName(tr("Close"));
     m_close->setFocusPolicy(Qt::NoFocus);
@@ -271,8 +271,7 @@ CommandPaletteView::CommandPaletteView(
     auto *empty = new QVBoxLayout(m_emptyState);
     empty->addStretch(1);
     auto *emptySymbol = new QLabel(m_emptyState);
-    emptySymbol->setPixmap(Symbols::pixmap(
-        QStringLiteral("magnifyingglass"), 36, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    ThemedTints::symbol(*emptySymbol, QStringLiteral("magnifyingglass"), 36, QPalette::PlaceholderText);
     emptySymbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(emptySymbol);
     auto *emptyTitle

@@ -1,6 +1,8 @@
 #include "views/window/OperationActivityRow.h"
 
 #include "app/ColorPalette.h"
+#include "app/PaletteFollower.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "core/ProgressCenter.h"
 #include "views/panels/FlowLayout.h"
@@ -66,7 +68,6 @@ public:
         const bool resized = text.size() != m_text.size();
         m_text = text;
         m_color = color;
-        m_pixmap = {};
         if (resized)
             updateGeometry();
         update();
@@ -90,10 +91,12 @@ protected:
         painter.setBrush(fill);
         const qreal radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        if (m_pixmap.isNull())
-            m_pixmap = Symbols::pixmap(m_symbol, chipSymbolSize, color, devicePixelRatioF());
-        painter.drawPixmap(7, (height() - chipSymbolSize) / 2, m_pixmap);
-        painter.setPen(color);
+        // Its symbol and text read on the chip's own wash over the card, in the theme in force.
+        const QColor behind = ReadableColors::laidOver(fill, ReadableColors::worstSurface(palette()));
+        painter.drawPixmap(7, (height() - chipSymbolSize) / 2,
+            Symbols::pixmap(m_symbol, chipSymbolSize, ReadableColors::on(color, behind, ReadableColors::symbolContrast),
+                devicePixelRatioF()));
+        painter.setPen(ReadableColors::on(color, behind));
         painter.drawText(rect().adjusted(7 + chipSymbolSize + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 
@@ -101,7 +104,6 @@ private:
     QString m_symbol;
     QString m_text;
     QColor m_color;
-    QPixmap m_pixmap;
 };
 
 OperationActivityRow::OperationActivityRow(ProgressCenter &progress, QWidget *parent)
@@ -139,11 +141,18 @@ OperationActivityRow::OperationActivityRow(ProgressCenter &progress, QWidget *pa
     QFont timeFont = m_time->font();
     timeFont.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     m_time->setFont(timeFont);
-    QPalette timePalette = m_time->palette();
-    QColor tertiary = secondaryColor(*this);
-    tertiary.setAlphaF(0.7f);
-    timePalette.setColor(QPalette::WindowText, tertiary);
-    m_time->setPalette(timePalette);
+    // A tertiary text, fainter than the secondary one as far as it still reads on the card.
+    followPalette(*m_time, "text", [this] {
+        QColor tertiary = secondaryColor(*this);
+        tertiary.setAlphaF(0.7f);
+        QPalette timePalette = m_time->palette();
+        const QColor readable = ReadableColors::onSurfaces(tertiary, timePalette);
+        if (timePalette.color(QPalette::Active, QPalette::WindowText) == readable)
+            return;
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+            timePalette.setColor(group, QPalette::WindowText, readable);
+        m_time->setPalette(timePalette);
+    });
     header->addWidget(m_time, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
@@ -307,7 +316,9 @@ void OperationActivityRow::refreshSymbol()
     painter.setBrush(circle);
     painter.drawEllipse(QRectF(0, 0, badgeSize, badgeSize));
     const int offset = (badgeSize - symbolSize) / 2;
-    painter.drawPixmap(offset, offset, Symbols::pixmap(m_symbolName, symbolSize, m_statusColor, ratio));
+    const QColor ink = ReadableColors::on(m_statusColor,
+        ReadableColors::laidOver(circle, ReadableColors::worstSurface(palette())), ReadableColors::symbolContrast);
+    painter.drawPixmap(offset, offset, Symbols::pixmap(m_symbolName, symbolSize, ink, ratio));
     painter.end();
     m_symbol->setPixmap(badge);
 }
@@ -390,8 +401,10 @@ void OperationActivityRow::paintEvent(QPaintEvent *)
 void OperationActivityRow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_hasActivity)
+    if (event->type() == QEvent::PaletteChange && m_hasActivity) {
+        refreshSymbol();
         update();
+    }
 }
 
 #include "moc_OperationActivityRow.cpp"

@@ -1,7 +1,10 @@
 #include "views/window/OperationCenterView.h"
 
 #include "app/ColorPalette.h"
+#include "app/PaletteFollower.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "views/window/ContentView.h"
@@ -21,7 +24,7 @@
 namespace {
 
 // The header's symbol on a rounded square of the accent at opacity 0.12.
-QPixmap headerIcon(const QFont &font, qreal ratio)
+QPixmap headerIcon(const QFont &font, qreal ratio, const QPalette &palette)
 {
     constexpr int frame = 30;
     const int symbol = QFontMetrics(font).height();
@@ -36,8 +39,11 @@ QPixmap headerIcon(const QFont &font, qreal ratio)
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(0, 0, frame, frame), 9, 9);
     const int offset = (frame - symbol) / 2;
-    painter.drawPixmap(offset, offset,
-        Symbols::pixmap(QStringLiteral("list.bullet.rectangle.portrait.fill"), symbol, ColorPalette::indigo, ratio));
+    // The symbol reads on its tile in the theme in force.
+    const QColor ink = ReadableColors::on(ColorPalette::indigo,
+        ReadableColors::laidOver(fill, ReadableColors::worstSurface(palette)), ReadableColors::symbolContrast);
+    painter.drawPixmap(
+        offset, offset, Symbols::pixmap(QStringLiteral("list.bullet.rectangle.portrait.fill"), symbol, ink, ratio));
     return pixmap;
 }
 
@@ -48,8 +54,7 @@ QWidget *emptyState(QWidget *parent)
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch(1);
     auto *symbol = new QLabel(panel);
-    symbol->setPixmap(Symbols::pixmap(
-        QStringLiteral("tray"), 40, panel->palette().color(QPalette::PlaceholderText), panel->devicePixelRatioF()));
+    ThemedTints::symbol(*symbol, QStringLiteral("tray"), 40, QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
     auto *title = SheetParts::label(
@@ -85,7 +90,9 @@ OperationCenterView::OperationCenterView(ProgressCenter &progress, FileOperation
     header->setContentsMargins(18, 18, 18, 18);
     header->setSpacing(12);
     auto *icon = new QLabel(this);
-    icon->setPixmap(headerIcon(TextStyles::font(TextStyle::title2), devicePixelRatioF()));
+    followPalette(*icon, "tile", [icon] {
+        icon->setPixmap(headerIcon(TextStyles::font(TextStyle::title2), icon->devicePixelRatioF(), icon->palette()));
+    });
     header->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -97,9 +104,8 @@ OperationCenterView::OperationCenterView(ProgressCenter &progress, FileOperation
     header->addStretch(1);
     m_close = new QToolButton(this);
     m_close->setAutoRaise(true);
-    m_close->setIcon(
-        Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText), 20));
     m_close->setIconSize(QSize(20, 20));
+    ThemedTints::symbol(*m_close, QStringLiteral("xmark.circle.fill"), QPalette::PlaceholderText);
     m_close->setToolTip(tr("Close"));
     m_close->setAccessibleName(tr("Close"));
     header->addWidget(m_close, 0, Qt::AlignTop);

@@ -1,7 +1,7 @@
 #include "views/window/OperationCompletionToast.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "views/window/SheetParts.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -40,9 +40,9 @@ void OperationCompletionToast::setMessage(const QString &message, int failedCoun
     m_warning = warning;
     m_hasMessage = true;
     const int size = QFontMetrics(TextStyles::font(TextStyle::title3)).height();
-    m_symbol->setPixmap(Symbols::pixmap(
+    ThemedTints::symbol(*m_symbol,
         warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), size,
-        accentColor(), devicePixelRatioF()));
+        accentColor());
     update();
 }
 

@@ -1,7 +1,7 @@
 #include "views/window/OperationQueueCard.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/FileOperationQueue.h"
 #include "views/window/TextStyle.h"
 
@@ -15,11 +15,17 @@ namespace {
 
 constexpr int rowSymbolSize = 13;
 
-void setTextColor(QWidget *widget, const QColor &color)
+// The card's violet wash, which its texts and symbols are made to read on.
+QColor cardWash()
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
+    QColor fill = ColorPalette::indigo;
+    fill.setAlphaF(0.07f);
+    return fill;
+}
+
+void setTextColor(QWidget *widget, const ThemedTints::SymbolColor &color)
+{
+    ThemedTints::textOnWash(*widget, color, cardWash());
 }
 
 } // namespace
@@ -38,8 +44,7 @@ OperationQueueCard::OperationQueueCard(FileOperationQueue &queue, QWidget *paren
     auto *header = new QHBoxLayout;
     auto *symbol = new QLabel(this);
     const QFont headline = TextStyles::font(TextStyle::headline);
-    symbol->setPixmap(Symbols::pixmap(
-        QStringLiteral("list.number"), QFontMetrics(headline).height(), ColorPalette::indigo, devicePixelRatioF()));
+    ThemedTints::symbol(*symbol, QStringLiteral("list.number"), QFontMetrics(headline).height(), ColorPalette::indigo);
     auto *title = new QLabel(tr("Operation Queue"), this);
     title->setFont(headline);
     setTextColor(title, ColorPalette::indigo);
@@ -81,11 +86,11 @@ OperationQueueCard::Row OperationQueueCard::makeRow(const QUuid &id)
     layout->addWidget(row.symbol);
     layout->addWidget(row.title, 1);
     layout->addWidget(row.runningText);
-    const QColor iconColor = palette().color(QPalette::WindowText);
     const auto button = [&](const char *symbol, const QString &help, auto action) {
         auto *b = new QToolButton(row.widget);
         b->setAutoRaise(true);
-        b->setIcon(Symbols::icon(QLatin1String(symbol), iconColor, 12));
+        b->setIconSize(QSize(12, 12));
+        ThemedTints::symbol(*b, QLatin1String(symbol), QPalette::WindowText);
         b->setToolTip(help);
         b->setAccessibleName(help);
         // The id, never a copy of the entry: the queue judges the entry as it is now.
@@ -106,10 +111,10 @@ void OperationQueueCard::showRow(Row &row, const QString &title, bool running)
     if (row.running != running || row.symbol->pixmap().isNull()) {
         row.running = running;
         const int size = rowSymbolSize;
-        row.symbol->setPixmap(running ? Symbols::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), size,
-                                  ColorPalette::indigo, devicePixelRatioF())
-                                      : Symbols::pixmap(QStringLiteral("clock"), size,
-                                          palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+        if (running)
+            ThemedTints::symbol(*row.symbol, QStringLiteral("arrow.triangle.2.circlepath"), size, ColorPalette::indigo);
+        else
+            ThemedTints::symbol(*row.symbol, QStringLiteral("clock"), size, QPalette::PlaceholderText);
     }
     row.runningText->setVisible(running);
     for (QToolButton *button : { row.up, row.down, row.remove })
@@ -127,8 +132,9 @@ void OperationQueueCard::refresh()
                               .arg(m_queue.runningCount())
                               .arg(FileOperationQueue::maximumConcurrentOperations)
                               .arg(m_queue.queuedCount()));
-        setTextColor(m_status, palette().color(QPalette::PlaceholderText));
+        setTextColor(m_status, QPalette::PlaceholderText);
     }
+    m_statusIsWarning = paused;
     m_pause->setText(paused ? tr("Resume") : tr("Pause"));
 
     // Rows keyed by id: an entry keeps its widgets while it stays in the queue.
@@ -169,7 +175,7 @@ QString OperationQueueCard::statusText() const
 
 bool OperationQueueCard::statusIsWarning() const
 {
-    return m_status->palette().color(QPalette::WindowText) == ColorPalette::amber;
+    return m_statusIsWarning;
 }
 
 QString OperationQueueCard::rowTitle(int row) const
@@ -199,9 +205,8 @@ QToolButton *OperationQueueCard::removeButton(int row) const
 
 void OperationQueueCard::paintEvent(QPaintEvent *)
 {
-    QColor fill = ColorPalette::indigo;
+    const QColor fill = cardWash();
     QColor border = ColorPalette::indigo;
-    fill.setAlphaF(0.07f);
     border.setAlphaF(0.25f);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -52,6 +52,7 @@ private:
 
     FileOperationQueue &m_queue;
     QLabel *m_status;
+    bool m_statusIsWarning = false;
     QPushButton *m_pause;
     QVBoxLayout *m_rowsLayout;
     QList<Row> m_rows;

@@ -1,7 +1,7 @@
 #include "views/window/OperationStatusBar.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/ProgressCenter.h"
 
 #include <QFontDatabase>
@@ -70,7 +70,7 @@ OperationStatusBar::OperationStatusBar(ProgressCenter &progress, QWidget *parent
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(indicatorWidth / 3, 8);
     m_symbol->setFixedSize(16, 16);
-    m_failed->setStyleSheet(QStringLiteral("color: %1;").arg(systemOrange.name()));
+    ThemedTints::text(*m_failed, systemOrange);
     // A long name shrinks its label down to this width before it widens the window; the layout
     // takes an explicit minimum below the size hint only with a policy that may shrink.
     m_detail->setMinimumWidth(40);
@@ -79,6 +79,7 @@ OperationStatusBar::OperationStatusBar(ProgressCenter &progress, QWidget *parent
     undoFont.setWeight(QFont::DemiBold);
     m_undo->setFont(undoFont);
     m_undo->setText(tr("Undo"));
+    m_dismiss->setIconSize(QSize(10, 10));
     m_dismiss->setToolTip(tr("Dismiss"));
     m_dismiss->setAccessibleName(tr("Dismiss"));
 
@@ -146,11 +147,11 @@ void OperationStatusBar::refresh()
     m_symbol->setVisible(!running);
     // The symbols belong to a finished operation only: no SVG is rendered for each progress step.
     if (!running) {
-        m_symbol->setPixmap(failed != 0 ? Symbols::pixmap(
-                                QStringLiteral("exclamationmark.triangle.fill"), 16, systemOrange, devicePixelRatioF())
-                                        : Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16,
-                                            ColorPalette::green, devicePixelRatioF()));
-        m_dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));
+        if (failed != 0)
+            ThemedTints::symbol(*m_symbol, QStringLiteral("exclamationmark.triangle.fill"), 16, systemOrange);
+        else
+            ThemedTints::symbol(*m_symbol, QStringLiteral("checkmark.circle.fill"), 16, ColorPalette::green);
+        ThemedTints::symbol(*m_dismiss, QStringLiteral("xmark"), QPalette::WindowText);
     }
 
     m_title->setText(m_progress.label().value_or(m_progress.completionMessage().value_or(QString())));

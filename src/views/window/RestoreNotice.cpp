@@ -2,8 +2,8 @@
 
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
-#include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "core/RecoveryManager.h"
 
 #include <QHBoxLayout>
@@ -73,10 +73,9 @@ void RestoreNotice::buttonClicked()
 
 void RestoreNotice::refresh()
 {
-    const qreal ratio = devicePixelRatioF();
     if (showsPendingOperation()) {
-        m_symbol->setPixmap(Symbols::pixmap(
-            QStringLiteral("exclamationmark.arrow.triangle.2.circlepath"), 18, ColorPalette::amber, ratio));
+        ThemedTints::symbol(
+            *m_symbol, QStringLiteral("exclamationmark.arrow.triangle.2.circlepath"), 18, ColorPalette::amber);
         m_text->setText(tr("An interrupted file operation needs attention"));
         m_button->setText(tr("Review"));
         m_button->setIcon(QIcon());
@@ -84,11 +83,11 @@ void RestoreNotice::refresh()
         m_button->setDefault(true);
         m_button->setToolTip(QString());
     } else {
-        m_symbol->setPixmap(
-            Symbols::pixmap(QStringLiteral("arrow.clockwise.circle.fill"), 18, ColorPalette::green, ratio));
+        ThemedTints::symbol(*m_symbol, QStringLiteral("arrow.clockwise.circle.fill"), 18, ColorPalette::green);
         m_text->setText(tr("Previous Corvalent session restored"));
         m_button->setText(QString());
-        m_button->setIcon(Symbols::icon(QStringLiteral("xmark"), palette().color(QPalette::WindowText), 10));
+        m_button->setIconSize(QSize(10, 10));
+        ThemedTints::symbol(*m_button, QStringLiteral("xmark"), QPalette::WindowText);
         m_button->setFlat(true);
         m_button->setDefault(false);
         m_button->setToolTip(tr("Dismiss"));

@@ -3,6 +3,7 @@
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
 #include "app/PlainToolTip.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 
@@ -116,8 +117,10 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
 
+        // Accents as they read on the sidebar in the theme in force: symbols at 3:1.
         const auto symbol = [&](const QString &name, const QRect &frame, int size, const QColor &color) {
-            const QPixmap pixmap = Symbols::pixmap(name, size, color, ratio);
+            const QPixmap pixmap = Symbols::pixmap(
+                name, size, ReadableColors::onSurfaces(color, m_view.palette(), ReadableColors::symbolContrast), ratio);
             painter->drawPixmap(
                 QRect(frame.center().x() - size / 2 + 1, frame.center().y() - size / 2 + 1, size, size), pixmap);
         };
@@ -237,7 +240,8 @@ public:
                 : online                     ? SidebarModel::tr("Online")
                                              : line.profile->displayAddress();
             painter->setFont(caption2Font());
-            painter->setPen(signingIn ? ColorPalette::amber : secondaryText);
+            painter->setPen(
+                signingIn ? ReadableColors::onSurfaces(ColorPalette::amber, m_view.palette()) : secondaryText);
             painter->drawText(QRect(textLeft, textTop + nameMetrics.height() + 1, textWidth, statusMetrics.height()),
                 Qt::AlignLeft, statusMetrics.elidedText(status, Qt::ElideRight, textWidth));
             if (signingIn) {

@@ -2,6 +2,7 @@
 
 #include "app/AppearanceSettings.h"
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "core/BrowsedArchives.h"
 #include "pane/ExplorerTab.h"
@@ -124,8 +125,20 @@ void TabStripView::refreshTab(int index)
     setTabText(index, text);
     setTabToolTip(index, text);
     const QColor accent = accentColor(tab.id(), m_settings.tabAccentColorsEnabled(), ColorPalette::gold);
-    setTabIcon(index, Symbols::icon(QStringLiteral("folder.fill"), accent, 14));
+    setTabIcon(index,
+        Symbols::icon(QStringLiteral("folder.fill"),
+            ReadableColors::onSurfaces(accent, palette(), ReadableColors::symbolContrast), 14));
     setTabData(index, accent);
+}
+
+void TabStripView::changeEvent(QEvent *event)
+{
+    QTabBar::changeEvent(event);
+    // The tabs' symbols are drawn in the colours of the theme in force.
+    if (event->type() == QEvent::PaletteChange) {
+        for (int index = 0; index < count(); ++index)
+            refreshTab(index);
+    }
 }
 
 void TabStripView::showSelection()

@@ -23,6 +23,9 @@ public:
     // tab accent colours are off.
     static QColor accentColor(const QUuid &id, bool accentsEnabled, const QColor &fallback);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
     void refreshTab(int index);

@@ -1,5 +1,6 @@
 #include "views/pane/bars/CommandButtonLabel.h"
 
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 
 #include <QFontMetrics>
@@ -29,7 +30,9 @@ void CommandButtonLabel::paint(QPainter *painter, const QRect &rect, const QWidg
     const int top = rect.top() + (rect.height() - contentHeight) / 2;
     const QRect symbolRect(
         rect.left() + (rect.width() - symbolSize) / 2, top + (symbolBand - symbolSize) / 2, symbolSize, symbolSize);
-    painter->drawPixmap(symbolRect, Symbols::pixmap(systemImage, symbolSize, color, widget->devicePixelRatioF()));
+    // The command's colour as it reads on the bar in the theme in force.
+    const QColor ink = ReadableColors::onSurfaces(color, widget->palette(), ReadableColors::symbolContrast);
+    painter->drawPixmap(symbolRect, Symbols::pixmap(systemImage, symbolSize, ink, widget->devicePixelRatioF()));
     painter->setFont(font);
     painter->setPen(widget->palette().color(QPalette::WindowText));
     const QRect titleRect(rect.left(), top + symbolBand + spacing, rect.width(), metrics.height());

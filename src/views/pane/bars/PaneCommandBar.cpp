@@ -2,7 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "commands/Commands.h"
 #include "git/GitRepositorySnapshot.h"
 #include "pane/ExplorerTab.h"
@@ -175,8 +175,8 @@ void PaneCommandBar::addDetailsToggle()
 void PaneCommandBar::showDetailsState()
 {
     const bool shown = m_view.vm().showInfoPanel();
-    m_details->setIcon(Symbols::icon(shown ? QStringLiteral("xmark.circle.fill") : QStringLiteral("info.circle"),
-        shown ? ColorPalette::rose : ColorPalette::cyan, detailsSymbolSize));
+    ThemedTints::symbol(*m_details, shown ? QStringLiteral("xmark.circle.fill") : QStringLiteral("info.circle"),
+        shown ? ColorPalette::rose : ColorPalette::cyan);
     const QString label = shown ? tr("Hide Details") : tr("Show Details");
     m_details->setText(label);
     m_details->setAccessibleName(label);

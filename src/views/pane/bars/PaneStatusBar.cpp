@@ -2,7 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "commands/Commands.h"
 #include "core/BrowsedArchives.h"
 #include "core/ProgressCenter.h"
@@ -54,11 +54,6 @@ QToolButton *makeStatusButton(QWidget *parent)
     return button;
 }
 
-QColor secondary(const QWidget &widget)
-{
-    return widget.palette().color(QPalette::PlaceholderText);
-}
-
 } // namespace
 
 PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidget *parent)
@@ -103,8 +98,8 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     transferLayout->setContentsMargins(0, 0, 0, 0);
     transferLayout->setSpacing(transferSpacing);
     auto *symbol = new QLabel(m_transfer);
-    symbol->setPixmap(Symbols::pixmap(
-        QStringLiteral("arrow.up.arrow.down.circle.fill"), statusSymbolSize, ColorPalette::teal, devicePixelRatioF()));
+    ThemedTints::symbol(
+        *symbol, QStringLiteral("arrow.up.arrow.down.circle.fill"), statusSymbolSize, ColorPalette::teal);
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedSize(barWidth, 6);
@@ -190,18 +185,19 @@ void PaneStatusBar::refresh()
     m_scope->setVisible(onFolder && m_pane.hasActiveSearch());
     const bool subfolders = m_pane.searchScope() == SearchScope::subfolders;
     m_scopeSymbolName = subfolders ? QStringLiteral("folder.badge.gearshape") : QStringLiteral("folder");
-    m_scopeSymbol->setPixmap(
-        Symbols::pixmap(m_scopeSymbolName, statusSymbolSize, secondary(*this), devicePixelRatioF()));
+    ThemedTints::symbol(*m_scopeSymbol, m_scopeSymbolName, statusSymbolSize, QPalette::PlaceholderText);
     m_scopeText->setText(subfolders ? tr("Including subfolders") : tr("This folder"));
     const qsizetype selected = m_pane.selectionCount();
     m_selection->setVisible(onFolder && selected > 0);
     m_selection->setText(tr("|  %1 selected").arg(selected));
-    const auto tint
-        = [this](ViewMode mode) { return m_pane.viewMode() == mode ? ColorPalette::indigo : secondary(*this); };
-    m_list->setIcon(Symbols::icon(QStringLiteral("list.bullet"), tint(ViewMode::list), statusSymbolSize));
-    m_icons->setIcon(Symbols::icon(QStringLiteral("square.grid.2x2"), tint(ViewMode::icons), statusSymbolSize));
-    m_gallery->setIcon(
-        Symbols::icon(QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery), statusSymbolSize));
+    // Drawn again in the colours of each theme the user switches to.
+    const auto tint = [this](ViewMode mode) {
+        return m_pane.viewMode() == mode ? ThemedTints::SymbolColor(ColorPalette::indigo)
+                                         : ThemedTints::SymbolColor(QPalette::PlaceholderText);
+    };
+    ThemedTints::symbol(*m_list, QStringLiteral("list.bullet"), tint(ViewMode::list));
+    ThemedTints::symbol(*m_icons, QStringLiteral("square.grid.2x2"), tint(ViewMode::icons));
+    ThemedTints::symbol(*m_gallery, QStringLiteral("photo.on.rectangle.angled"), tint(ViewMode::gallery));
     m_copyPath->setEnabled(onFolder);
     showPath();
     refreshTransfer();
@@ -253,12 +249,15 @@ void PaneStatusBar::copyPath()
 void PaneStatusBar::setPathCopied(bool copied)
 {
     m_isPathCopied = copied;
-    const QColor tint = copied ? ColorPalette::green : secondary(*this);
-    m_copyPath->setIcon(Symbols::icon(
-        copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard"), tint, statusSymbolSize));
+    if (copied) {
+        ThemedTints::symbol(*m_copyPath, QStringLiteral("checkmark"), ColorPalette::green);
+        ThemedTints::text(*m_copyPath, ColorPalette::green);
+    } else {
+        ThemedTints::symbol(*m_copyPath, QStringLiteral("doc.on.clipboard"), QPalette::PlaceholderText);
+        ThemedTints::plainText(*m_copyPath);
+    }
     m_copyPath->setText(copied ? tr("Copied") : QString());
     m_copyPath->setToolButtonStyle(copied ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    m_copyPath->setStyleSheet(copied ? QStringLiteral("color: %1;").arg(tint.name()) : QString());
     m_copyPath->setToolTip(copied ? tr("Path copied") : tr("Copy path"));
     m_copyPath->setAccessibleName(m_copyPath->toolTip());
 }

@@ -4,6 +4,7 @@
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "core/BrowsedArchives.h"
 #include "core/FileTag.h"
 #include "core/FileTagStore.h"
@@ -314,8 +315,7 @@ void FileInfoPanel::addDivider()
 void FileInfoPanel::buildEmptyFace()
 {
     auto *symbol = new QLabel(m_face->parentWidget());
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("sidebar.right"), largeSymbolSize,
-        palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    ThemedTints::symbol(*symbol, QStringLiteral("sidebar.right"), largeSymbolSize, QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
     m_face->addWidget(symbol);
     addLabel(tr("Select a file to preview it"), TextStyles::font(TextStyle::caption), true, Qt::AlignCenter);
@@ -324,16 +324,15 @@ void FileInfoPanel::buildEmptyFace()
 void FileInfoPanel::buildSelectionFace()
 {
     auto *symbol = new QLabel(m_face->parentWidget());
-    symbol->setPixmap(Symbols::pixmap(
-        QStringLiteral("square.stack.3d.up.fill"), largeSymbolSize, ColorPalette::indigo, devicePixelRatioF()));
+    ThemedTints::symbol(*symbol, QStringLiteral("square.stack.3d.up.fill"), largeSymbolSize, ColorPalette::indigo);
     symbol->setAlignment(Qt::AlignCenter);
     m_face->addWidget(symbol);
     addLabel(tr("%n items selected", nullptr, int(m_items.size())), TextStyles::font(TextStyle::headline), false,
         Qt::AlignCenter);
     addLabel(tr("Use Quick Look to preview the selected files, or choose one item to see detailed information."),
         TextStyles::font(TextStyle::caption), true, Qt::AlignCenter);
-    auto *button = new QPushButton(Symbols::icon(QStringLiteral("eye"), palette().color(QPalette::ButtonText)),
-        tr("Quick Look Selection"), m_face->parentWidget());
+    auto *button = new QPushButton(tr("Quick Look Selection"), m_face->parentWidget());
+    ThemedTints::symbol(*button, QStringLiteral("eye"), QPalette::ButtonText);
     connect(button, &QPushButton::clicked, this, [this] { m_onQuickLook(); });
     m_face->addWidget(button);
     m_quickLook = button;
@@ -355,8 +354,8 @@ void FileInfoPanel::buildItemFace(const FileItem &item)
     QLabel *name = addLabel(item.name, TextStyles::font(TextStyle::headline), false, Qt::AlignCenter);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto *quickLook = new QPushButton(Symbols::icon(QStringLiteral("eye"), palette().color(QPalette::ButtonText)),
-        tr("Quick Look"), m_face->parentWidget());
+    auto *quickLook = new QPushButton(tr("Quick Look"), m_face->parentWidget());
+    ThemedTints::symbol(*quickLook, QStringLiteral("eye"), QPalette::ButtonText);
     quickLook->setEnabled(!assessment && !(browsable && remote));
     quickLook->setToolTip(
         assessment ? tr("Preview is disabled for potentially risky files") : tr("Preview with Quick Look (Space)"));
@@ -443,13 +442,10 @@ void FileInfoPanel::addPhotoSection()
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(5);
     auto *symbol = new QLabel(header);
-    symbol->setPixmap(
-        Symbols::pixmap(QStringLiteral("camera.aperture"), 13, ColorPalette::indigo, devicePixelRatioF()));
+    ThemedTints::symbol(*symbol, QStringLiteral("camera.aperture"), 13, ColorPalette::indigo);
     auto *title = new QLabel(tr("Photo Metadata"), header);
     title->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
-    QPalette tinted = title->palette();
-    tinted.setColor(QPalette::WindowText, ColorPalette::indigo);
-    title->setPalette(tinted);
+    ThemedTints::text(*title, ColorPalette::indigo);
     headerLayout->addWidget(symbol);
     headerLayout->addWidget(title);
     headerLayout->addStretch(1);
@@ -485,18 +481,16 @@ void FileInfoPanel::addSecuritySection(const FileItem &item)
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     auto *symbol = new QLabel(section);
-    symbol->setPixmap(
-        Symbols::pixmap(level == SuspiciousFileRiskLevel::caution ? QStringLiteral("exclamationmark.circle.fill")
-                                                                  : QStringLiteral("exclamationmark.triangle.fill"),
-            14, color, devicePixelRatioF()));
+    ThemedTints::symbol(*symbol,
+        level == SuspiciousFileRiskLevel::caution ? QStringLiteral("exclamationmark.circle.fill")
+                                                  : QStringLiteral("exclamationmark.triangle.fill"),
+        14, color);
     auto *title = new QLabel(tr("Security"), section);
     title->setFont(TextStyles::font(TextStyle::caption2));
     title->setForegroundRole(QPalette::PlaceholderText);
     auto *levelTitle = new QLabel(assessment.levelTitle(), section);
     levelTitle->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
-    QPalette tinted = levelTitle->palette();
-    tinted.setColor(QPalette::WindowText, color);
-    levelTitle->setPalette(tinted);
+    ThemedTints::text(*levelTitle, color);
     header->addWidget(symbol);
     header->addWidget(title);
     header->addWidget(levelTitle);
@@ -565,7 +559,7 @@ void FileInfoPanel::addFolderSection(const FileItem &item)
         button->setEnabled(false);
     } else {
         button->setText(tr("Calculate Folder Size"));
-        button->setIcon(Symbols::icon(QStringLiteral("sum"), palette().color(QPalette::ButtonText)));
+        ThemedTints::symbol(*button, QStringLiteral("sum"), QPalette::ButtonText);
     }
     connect(button, &QPushButton::clicked, this, [this, item] { calculateFolderSize(item); });
     m_face->addWidget(button);

@@ -72,7 +72,11 @@ PaneSearchBar::PaneSearchBar(PaneViewModel &pane, RecentSearchesStore &recentSea
     m_field->setFrame(false);
     m_field->setClearButtonEnabled(false);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // Clear over the bar's own field. A palette, not a style sheet: a style sheet kept the placeholder
+    // in the colours of the theme the field was made in.
+    QPalette clear = m_field->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(clear);
     m_field->installEventFilter(this);
     layout->addWidget(m_field, 1);
     connect(m_field, &QLineEdit::textEdited, &m_pane, &PaneViewModel::setSearchText);

@@ -29,6 +29,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -351,12 +352,31 @@ TEST(PaneStatusBar, TextsReadOnTheBarAfterASwitchToTheDarkTheme)
         theme.setTheme(each);
         PaneStatusBar &bar = *shell.view->statusBar();
         shell.left().setSelection({ shell.file("a.txt") });
+        // The new palette reaches the widgets through posted events.
+        QApplication::sendPostedEvents();
         const QImage drawn = bar.grab().toImage();
         // The bar's left margin holds no text.
         const QColor behind = drawn.pixelColor(2, drawn.height() / 2);
         for (const QLabel *label : { bar.countLabel(), bar.selectionLabel(), bar.pathLabel() }) {
             EXPECT_GE(contrastRatio(label->palette().color(label->foregroundRole()), behind), 4.5)
                 << AppThemes::rawValue(each).toStdString() << ": " << label->text().toStdString();
+        }
+        // The buttons' symbols are drawn again in the new theme: the light one's near-black
+        // stood near 2:1 on the dark bar until a restart.
+        for (const QToolButton *button : bar.findChildren<QToolButton *>()) {
+            if (!button->isVisibleTo(&bar) || button->icon().isNull())
+                continue;
+            const QImage symbol = button->icon().pixmap(button->iconSize()).toImage();
+            QColor strongest;
+            for (int y = 0; y < symbol.height(); ++y) {
+                for (int x = 0; x < symbol.width(); ++x) {
+                    if (!strongest.isValid() || symbol.pixelColor(x, y).alpha() > strongest.alpha())
+                        strongest = symbol.pixelColor(x, y);
+                }
+            }
+            strongest.setAlpha(255);
+            EXPECT_GE(contrastRatio(strongest, behind), 3.0)
+                << AppThemes::rawValue(each).toStdString() << ": " << button->toolTip().toStdString();
         }
     }
     QApplication::setPalette(startPalette);
