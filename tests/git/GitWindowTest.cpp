@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/PlainToolTip.h"
+#include "app/ReadableColors.h"
 #include "git/GitChangesTab.h"
 #include "git/GitCloneSheet.h"
 #include "git/GitIgnoreTab.h"
@@ -114,8 +115,9 @@ TEST(GitChangesTab, TheButtonsFollowTheSelectedChangesAndAStagedRowSaysSo)
         return QRect(int(row.center().x() * ratio), int(row.top() * ratio), int(row.width() / 2 * ratio) - 1,
             int(row.height() * ratio) - 1);
     };
-    EXPECT_GT(pixelsNear(shot, rightHalf(QStringLiteral("staged.txt")), ColorPalette::green), 4);
-    EXPECT_EQ(pixelsNear(shot, rightHalf(QStringLiteral("kept.txt")), ColorPalette::green), 0);
+    const QColor staged = ReadableColors::on(ColorPalette::green, list->palette().color(QPalette::Base));
+    EXPECT_GT(pixelsNear(shot, rightHalf(QStringLiteral("staged.txt")), staged), 4);
+    EXPECT_EQ(pixelsNear(shot, rightHalf(QStringLiteral("kept.txt")), staged), 0);
     EXPECT_EQ(drawnTexts(list, QStringLiteral("staged.txt")),
         (QStringList { QStringLiteral("Modified"), QStringLiteral("Staged"), QStringLiteral("staged.txt") }));
     EXPECT_EQ(drawnTexts(list, QStringLiteral("kept.txt")),
