@@ -69,7 +69,7 @@ TEST_F(SFTPSyncTest, SkipRuleCopiesOnlyWhatIsMissingAndTheCompareAfterShowsItSam
 
     // Up, too, a changed file stays as it is on the other side; one skipped is said so.
     model->setSelected({ "one.txt" });
-    EXPECT_EQ(sync(false, "skip"), "Synced 0 file(s), skipped 1");
+    EXPECT_EQ(sync(false, "skip"), "Synced 0 files, skipped 1");
     EXPECT_EQ(changedPaths(remoteBefore, manifestOf(root)), QStringList());
     EXPECT_EQ(readTestFile(root + "/one.txt"), "remote one, longer");
 }
