@@ -4425,6 +4425,10 @@ Cap jari baharu:
         <translation>Memindahkan…</translation>
     </message>
     <message>
+        <source>Loading… %1 items so far</source>
+        <translation>Memuatkan… %1 item setakat ini</translation>
+    </message>
+    <message>
         <source>List view</source>
         <translation>Paparan senarai</translation>
     </message>

@@ -98,6 +98,13 @@ struct FileItem {
     QString location() const;
     // Whether location() is `location`, without joining it.
     bool isAt(QStringView location) const;
+    // Whether both are copies of one record, their texts held in the same storage: then they name
+    // one location (records built apart may do so too). Reads no text, only where each is held.
+    bool isCopyOf(const FileItem &other) const
+    {
+        return !name.isNull() && name.constData() == other.name.constData() && name.size() == other.name.size()
+            && m_location.constData() == other.m_location.constData() && m_location.size() == other.m_location.size();
+    }
     bool isLocal() const { return m_location.startsWith(QLatin1Char('/')); }
     // The path of the location (for a remote item, the server path of its URL). Either names the
     // file exactly: encoded with NativeNames::encode it gives the bytes of every call.

@@ -53,9 +53,9 @@ QString ArchiveWorkspaceBackend::refusal()
 }
 
 QCoro::Task<LocationListing> ArchiveWorkspaceBackend::list(
-    QUrl folder, bool includeHidden, std::function<bool()> shouldStop)
+    QUrl folder, bool includeHidden, std::function<bool()> shouldStop, std::shared_ptr<ListingProgress> progress)
 {
-    return m_local.list(std::move(folder), includeHidden, std::move(shouldStop));
+    return m_local.list(std::move(folder), includeHidden, std::move(shouldStop), std::move(progress));
 }
 
 QCoro::Task<std::optional<FileItem>> ArchiveWorkspaceBackend::lookUp(QUrl location)

@@ -23,7 +23,8 @@ public:
     static QString refusal();
 
     LocationCapabilities capabilities() const override { return staticCapabilities; }
-    QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop) override;
+    QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop,
+        std::shared_ptr<ListingProgress> progress) override;
     QCoro::Task<std::optional<FileItem>> lookUp(QUrl location) override;
     QCoro::Task<bool> exists(QUrl location) override;
     QCoro::Task<QUrl> freeChildLocation(QUrl folder, QString name) override;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -86,6 +87,82 @@ private:
         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom };
 };
 
+// The listed names of an open folder, packed in one buffer, read as far as asked: a few getdents
+// calls for thousands of names.
+class NameReader {
+public:
+    NameReader(DIR *directory, bool includeHidden)
+        : m_directory(directory)
+        , m_includeHidden(includeHidden)
+    {
+    }
+
+    // Reads until `count` names are held or the folder ends; false, with errno set, when a read fails.
+    bool readUpTo(qsizetype count)
+    {
+        while (!m_ended && qsizetype(m_starts.size()) < count) {
+            errno = 0;
+            const dirent *entry = ::readdir(m_directory);
+            if (!entry) {
+                if (errno != 0)
+                    return false;
+                m_ended = true;
+                break;
+            }
+            if (isListed(entry->d_name, m_includeHidden)) {
+                m_starts.push_back(m_bytes.size());
+                m_bytes.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
+            }
+        }
+        return true;
+    }
+
+    bool ended() const { return m_ended; }
+    qsizetype count() const { return qsizetype(m_starts.size()); }
+    const char *name(qsizetype index) const { return m_bytes.constData() + m_starts[size_t(index)]; }
+
+private:
+    DIR *m_directory;
+    bool m_includeHidden;
+    bool m_ended = false;
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_starts;
+};
+
+// Builds ranges of a listing's entries in chunks, several chunks at once: each entry costs a few
+// syscalls, and the kernel serves them in parallel.
+struct EntryBuilding {
+    const SymbolicLinks::KnownFolder &known;
+    const QString &prefix;
+    const std::function<bool()> &shouldStop;
+    ListingProgress *progress;
+
+    // The entries `begin` to `end` of `names` into `items` at the same indexes; false once
+    // `shouldStop` said so.
+    bool build(FileItem *items, const NameReader &names, qsizetype begin, qsizetype end) const
+    {
+        std::vector<qsizetype> chunkStarts;
+        for (qsizetype start = begin; start < end; start += chunkSize)
+            chunkStarts.push_back(start);
+        std::atomic<bool> stopped = false;
+        forEachInParallel(chunkStarts, [&](qsizetype start) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            if (shouldStop && shouldStop()) {
+                stopped = true;
+                return;
+            }
+            EntryBuilder builder(known, prefix);
+            const qsizetype chunkEnd = std::min(start + chunkSize, end);
+            for (qsizetype i = start; i < chunkEnd; ++i)
+                items[i] = builder.build(names.name(i));
+            if (progress)
+                progress->entriesRead.fetch_add(chunkEnd - start, std::memory_order_relaxed);
+        });
+        return !stopped;
+    }
+};
+
 QString entryPrefix(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -94,7 +171,7 @@ QString entryPrefix(const QString &folder)
 } // namespace
 
 LocalFolderListing LocalFolderListing::read(
-    const QString &folder, bool includeHidden, const std::function<bool()> &shouldStop)
+    const QString &folder, bool includeHidden, const std::function<bool()> &shouldStop, ListingProgress *progress)
 {
     LocalFolderListing listing;
     const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(NativeNames::encode(folder).constData()));
@@ -102,52 +179,41 @@ LocalFolderListing LocalFolderListing::read(
         listing.errorText = failureText(folder, errno);
         return listing;
     }
-
-    // The names first (a few getdents calls), packed in one buffer, then the entries' own calls in
-    // parallel.
-    QByteArray nameBytes;
-    std::vector<qsizetype> nameStarts;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(directory.get());
-        if (!entry) {
-            if (errno != 0) {
-                listing.errorText = failureText(folder, errno);
-                return listing;
-            }
-            break;
-        }
-        if (isListed(entry->d_name, includeHidden)) {
-            nameStarts.push_back(nameBytes.size());
-            nameBytes.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
-        }
-    }
-
     const int descriptor = ::dirfd(directory.get());
     const SymbolicLinks::KnownFolder known { folder, SymbolicLinks::resolvedPath(folder), descriptor };
     const QString prefix = entryPrefix(folder);
-    const qsizetype count = qsizetype(nameStarts.size());
+    EntryBuilding building { known, prefix, shouldStop, progress };
+    NameReader names(directory.get(), includeHidden);
+
+    // A large folder's first entries are built and handed over before the rest of its names are
+    // read: reading a million names alone takes a good part of a second.
+    QList<FileItem> first;
+    const bool offersFirst = progress && progress->firstEntries && progress->firstCount > 0;
+    if (offersFirst) {
+        if (!names.readUpTo(progress->firstCount + 1)) {
+            listing.errorText = failureText(folder, errno);
+            return listing;
+        }
+        if (!names.ended()) {
+            first.resize(progress->firstCount);
+            if (!building.build(first.data(), names, 0, first.size()))
+                return listing;
+            progress->firstEntries(first);
+        }
+    }
+    if (!names.readUpTo(std::numeric_limits<qsizetype>::max())) {
+        listing.errorText = failureText(folder, errno);
+        return listing;
+    }
+    const qsizetype count = names.count();
     // Exactly `count`: resize alone would round the capacity up to a power of two.
     listing.items.reserve(count);
+    for (FileItem &item : first)
+        listing.items.append(std::move(item));
+    first = {};
+    const qsizetype built = listing.items.size();
     listing.items.resize(count);
-    std::vector<qsizetype> chunkStarts;
-    for (qsizetype start = 0; start < count; start += chunkSize)
-        chunkStarts.push_back(start);
-    std::atomic<bool> stopped = false;
-    const auto buildChunk = [&](qsizetype start) {
-        if (stopped.load(std::memory_order_relaxed))
-            return;
-        if (shouldStop && shouldStop()) {
-            stopped = true;
-            return;
-        }
-        EntryBuilder builder(known, prefix);
-        const qsizetype end = std::min(start + chunkSize, count);
-        for (qsizetype i = start; i < end; ++i)
-            listing.items[i] = builder.build(nameBytes.constData() + nameStarts[size_t(i)]);
-    };
-    forEachInParallel(chunkStarts, buildChunk);
-    if (stopped)
+    if (!building.build(listing.items.data(), names, built, count))
         listing.items.clear();
     return listing;
 }

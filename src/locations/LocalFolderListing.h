@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileItem.h"
+#include "locations/ListingProgress.h"
 
 #include <QList>
 #include <QString>
@@ -28,9 +29,11 @@ struct LocalFolderListing {
     // (see platform/NativeNames.h), so every item names its file. Run it off the GUI thread.
     // `shouldStop` is asked before each
     // few hundred entries, possibly from several threads at once; once it answers true the read
-    // ends early with no items.
-    static LocalFolderListing read(
-        const QString &folder, bool includeHidden, const std::function<bool()> &shouldStop = {});
+    // ends early with no items. `progress`, when given, counts the entries built and receives the
+    // first entries of a folder that holds more than it asks for, built before the rest of the
+    // names are read (see ListingProgress.h).
+    static LocalFolderListing read(const QString &folder, bool includeHidden,
+        const std::function<bool()> &shouldStop = {}, ListingProgress *progress = nullptr);
 
     // The first `limit` entries that the file system enumerates, built as `read` builds them,
     // and whether there are more: the folder is read in small pieces and no further than the

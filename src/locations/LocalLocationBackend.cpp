@@ -35,10 +35,11 @@ template<typename Action> auto onLocalCallPool(Action action)
 }
 
 // Built outside the coroutine (see DetachedTask.h on GCC 12).
-std::function<LocationListing()> readStep(QString path, bool includeHidden, std::function<bool()> shouldStop)
+std::function<LocationListing()> readStep(
+    QString path, bool includeHidden, std::function<bool()> shouldStop, std::shared_ptr<ListingProgress> progress)
 {
-    return [path = std::move(path), includeHidden, shouldStop = std::move(shouldStop)] {
-        LocalFolderListing read = LocalFolderListing::read(path, includeHidden, shouldStop);
+    return [path = std::move(path), includeHidden, shouldStop = std::move(shouldStop), progress = std::move(progress)] {
+        LocalFolderListing read = LocalFolderListing::read(path, includeHidden, shouldStop, progress.get());
         return LocationListing { std::move(read.items), std::move(read.errorText) };
     };
 }
@@ -66,24 +67,35 @@ LocalLocationBackend::LocalLocationBackend(std::chrono::milliseconds listingLimi
 {
 }
 
-// The read and a timer race: whichever ends first answers. A read that loses goes on in its thread
-// until the mount answers, then stops early; its result is dropped.
+// The read and a timer race: the read answers when it ends, the timer once the read has built no
+// entry for the whole limit (a folder of a million entries on a busy machine takes longer than
+// that to read, a stalled mount builds nothing). A read that loses goes on in its thread until
+// the mount answers, then stops early; its result is dropped.
 QCoro::Task<LocationListing> LocalLocationBackend::list(
-    QUrl folder, bool includeHidden, std::function<bool()> shouldStop)
+    QUrl folder, bool includeHidden, std::function<bool()> shouldStop, std::shared_ptr<ListingProgress> progress)
 {
     const QString path = folder.toLocalFile();
     const std::chrono::milliseconds limit = m_listingLimit;
     const auto late = std::make_shared<std::atomic<bool>>(false);
+    if (!progress)
+        progress = std::make_shared<ListingProgress>();
     QFutureWatcher<LocationListing> watcher;
     QTimer ending;
     ending.setSingleShot(true);
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &ending, [&ending] { ending.start(0); });
-    watcher.setFuture(QtConcurrent::run(&localCallPool(), readStep(path, includeHidden, stopOrLate(shouldStop, late))));
-    ending.start(limit);
-    // Awaiting the timer, not its timeout signal: that signal's private tag arrives as a null reference.
-    co_await ending;
-    if (watcher.isFinished())
-        co_return watcher.result();
+    watcher.setFuture(
+        QtConcurrent::run(&localCallPool(), readStep(path, includeHidden, stopOrLate(shouldStop, late), progress)));
+    for (qsizetype built = 0;;) {
+        ending.start(limit);
+        // Awaiting the timer, not its timeout signal: that signal's private tag arrives as a null reference.
+        co_await ending;
+        if (watcher.isFinished())
+            co_return watcher.result();
+        const qsizetype now = progress->entriesRead.load(std::memory_order_relaxed);
+        if (now == built)
+            break;
+        built = now;
+    }
     late->store(true);
     co_return LocationListing { {}, notAnswering(path, limit) };
 }

@@ -8,7 +8,7 @@
 
 // Local folders: the folder listing, the no-replace move and the Trash layer, each call run on a
 // thread pool of its own so that a stalled mount never holds the GUI thread or the other pools.
-// A listing that takes longer than `listingLimit` ends with a text saying the folder does not
+// A listing that builds no entry for `listingLimit` ends with a text saying the folder does not
 // answer. Changes are undoable, items can go to the Trash, and transfers keep a journal.
 class LocalLocationBackend final : public LocationBackend {
 public:
@@ -17,7 +17,8 @@ public:
     explicit LocalLocationBackend(std::chrono::milliseconds listingLimit = LocationTimeLimits::localListing);
 
     LocationCapabilities capabilities() const override { return staticCapabilities; }
-    QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop) override;
+    QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop,
+        std::shared_ptr<ListingProgress> progress) override;
     // Reads no more of the folder than the entries it keeps and one more.
     QCoro::Task<LocationListingHead> listHead(QUrl folder, bool includeHidden, qsizetype limit) override;
     QCoro::Task<std::optional<FileItem>> lookUp(QUrl location) override;

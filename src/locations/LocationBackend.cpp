@@ -37,7 +37,7 @@ bool LocationBackend::anyReadOnly(const QList<QUrl> &locations)
 
 QCoro::Task<LocationListingHead> LocationBackend::listHead(QUrl folder, bool includeHidden, qsizetype limit)
 {
-    LocationListing listing = co_await list(std::move(folder), includeHidden, {});
+    LocationListing listing = co_await list(std::move(folder), includeHidden, {}, {});
     LocationListingHead head { std::move(listing.items), false, std::move(listing.errorText) };
     head.hasMore = head.items.size() > limit;
     if (head.hasMore)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileItem.h"
+#include "locations/ListingProgress.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,7 +68,10 @@ public:
     // One level of `folder`, hidden entries (names beginning with ".") only when `includeHidden`.
     // A folder that cannot be read gives its reason in the listing, never a throw. `shouldStop`
     // may be asked from any thread; once it answers true the listing may end early with no items.
-    virtual QCoro::Task<LocationListing> list(QUrl folder, bool includeHidden, std::function<bool()> shouldStop) = 0;
+    // `progress` (may be null) hears of the listing while it runs, as far as the place can tell.
+    virtual QCoro::Task<LocationListing> list(
+        QUrl folder, bool includeHidden, std::function<bool()> shouldStop, std::shared_ptr<ListingProgress> progress)
+        = 0;
     // At most `limit` entries of `folder`, as `list` would give them first. By default the whole
     // folder is listed and cut; a place that can stop reading after `limit` + 1 entries does.
     virtual QCoro::Task<LocationListingHead> listHead(QUrl folder, bool includeHidden, qsizetype limit);

@@ -7,7 +7,7 @@ namespace LocationTimeLimits {
 
 using namespace std::chrono_literals;
 
-// A local folder whose listing has not come back after this long is reported as not answering: a
+// A local folder whose listing has built no entry for this long is reported as not answering: a
 // network mount whose server stopped (sshfs, NFS, a FUSE file system) blocks every call under it.
 // As long as an SFTP listing may take.
 inline constexpr std::chrono::milliseconds localListing = 30s;

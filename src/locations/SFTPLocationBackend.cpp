@@ -21,7 +21,8 @@ SFTPLocationBackend::SFTPLocationBackend(SFTPConnectionManager &connections)
 }
 
 // The server lists in one piece: there is nothing to stop early.
-QCoro::Task<LocationListing> SFTPLocationBackend::list(QUrl folder, bool includeHidden, std::function<bool()>)
+QCoro::Task<LocationListing> SFTPLocationBackend::list(
+    QUrl folder, bool includeHidden, std::function<bool()>, std::shared_ptr<ListingProgress>)
 {
     LocationListing listing;
     try {

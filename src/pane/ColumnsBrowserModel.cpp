@@ -137,7 +137,7 @@ QCoro::Task<> ColumnsBrowserModel::list(
     QPointer<ColumnsBrowserModel> self, QUrl folder, QString key, bool showHidden, SFTPConnectionManager *connections)
 {
     const std::shared_ptr<LocationBackend> backend = LocationBackend::forLocation(folder, *connections);
-    LocationListing listing = co_await backend->list(folder, showHidden, {});
+    LocationListing listing = co_await backend->list(folder, showHidden, {}, {});
     // A remote column keeps the server's order.
     if (!listing.errorText && !backend->capabilities().remote)
         listing.items = co_await awaitDetached(folderFirstSort(std::move(listing.items)));

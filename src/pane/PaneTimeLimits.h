@@ -30,6 +30,12 @@ inline constexpr int remoteEditUnreadablePolls = 10;
 // A search starts its work this long after the last change of its fields: typing a word restarts
 // the pause at each key instead of walking the tree once per key.
 inline constexpr std::chrono::milliseconds searchPause = 300ms;
+// A listing still running this long after it started shows the entries read so far (see
+// PaneViewModel): a folder read sooner shows whole at once, without a first glimpse of some of
+// its rows a moment before the rest.
+inline constexpr std::chrono::milliseconds entriesSoFarDelay = 50ms;
+// While those are shown, the count of entries read is looked at this often.
+inline constexpr std::chrono::milliseconds entriesSoFarCountInterval = 250ms;
 // A folder hover preview lists its folder this long after the pointer came to rest on the row: a
 // pointer sweeping across rows starts no listing per row it crosses.
 inline constexpr std::chrono::milliseconds folderHoverDelay = 280ms;

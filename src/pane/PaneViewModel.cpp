@@ -5,21 +5,29 @@
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
 #include "locations/ArchiveWorkspaceBackend.h"
+#include "locations/ListingProgress.h"
 #include "locations/LocationBackend.h"
 #include "pane/PaneCommandSequence.h"
+#include "pane/PaneTimeLimits.h"
 #include "pane/archives/PaneArchives.h"
 #include "pane/remote/EditWatch.h"
 #include "platform/DetachedTask.h"
 #include "platform/PathNames.h"
 #include "remote/SFTPConnectionManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
 namespace {
+
+// How many entries a large folder shows before it is read whole: more rows than any window shows
+// at once, built in two chunks of the reading's work.
+constexpr qsizetype entriesSoFarCount = 1024;
 
 // The locations of session texts as written; whether local folders still exist is tested later,
 // off the GUI thread.
@@ -129,6 +137,7 @@ struct PaneViewModel::LoadRequest {
     bool showHidden = false;
     SortOrder sortOrder;
     QSet<QUrl> urlsToSelect;
+    std::shared_ptr<ListingProgress> progress;
 };
 
 PaneViewModel::PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot, QObject *parent,
@@ -136,6 +145,7 @@ PaneViewModel::PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot,
     : QObject(parent)
     , m_connections(connections ? connections : &SFTPConnectionManager::shared())
     , m_commands(std::make_shared<PaneCommandSequence>())
+    , m_entriesSoFarDelay(PaneTimeLimits::entriesSoFarDelay)
     , m_gitStatus(new PaneGitStatus(
           [this] {
               return PaneGitStatus::Location { m_currentURL, isRemoteLocation(), m_showingThisPC };
@@ -603,7 +613,76 @@ void PaneViewModel::reload(const QSet<QUrl> &urlsToSelect)
     m_gitStatus->clearSnapshot();
     const qint64 token = ++m_loadToken;
     m_currentLoad->store(token);
-    loadFolder(this, m_backend, LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, urlsToSelect });
+    m_loadStarted.start();
+    auto progress = std::make_shared<ListingProgress>();
+    if (mayShowEntriesSoFar(m_currentURL)) {
+        progress->firstCount = entriesSoFarCount;
+        // Sorted on the reading thread, shown on this one.
+        progress->firstEntries
+            = [pane = QPointer<PaneViewModel>(this), token, order = m_sortOrder](QList<FileItem> items) {
+                  ItemOrder::sort(items, order);
+                  QMetaObject::invokeMethod(
+                      QCoreApplication::instance(),
+                      [pane, token, order, items = std::move(items)]() mutable {
+                          if (pane)
+                              pane->showEntriesSoFar(std::move(items), token, order);
+                      },
+                      Qt::QueuedConnection);
+              };
+    }
+    m_listingProgress = progress;
+    loadFolder(this, m_backend,
+        LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, urlsToSelect, std::move(progress) });
+}
+
+bool PaneViewModel::mayShowEntriesSoFar(const QUrl &folder) const
+{
+    return !m_tagFilter && !hasActiveSearch() && (m_items.isEmpty() || folder != m_listedFolder);
+}
+
+void PaneViewModel::showEntriesSoFar(QList<FileItem> &&sorted, qint64 token, const SortOrder &order)
+{
+    if (token != m_loadToken || token == m_shownLoadToken || order != m_sortOrder || !mayShowEntriesSoFar(m_currentURL))
+        return;
+    if (const qint64 wait = m_entriesSoFarDelay.count() - m_loadStarted.elapsed(); wait > 0) {
+        QTimer::singleShot(wait, this, [this, token, order, sorted = std::move(sorted)]() mutable {
+            showEntriesSoFar(std::move(sorted), token, order);
+        });
+        return;
+    }
+    m_listedFolder = m_currentURL;
+    m_allItems = std::move(sorted);
+    setShowsEntriesSoFar(true);
+    publishWholeListing();
+}
+
+void PaneViewModel::setShowsEntriesSoFar(bool shows)
+{
+    if (shows == m_showsEntriesSoFar)
+        return;
+    m_showsEntriesSoFar = shows;
+    if (!m_entriesSoFarCount) {
+        m_entriesSoFarCount = new QTimer(this);
+        m_entriesSoFarCount->setInterval(PaneTimeLimits::entriesSoFarCountInterval);
+        connect(m_entriesSoFarCount, &QTimer::timeout, this, &PaneViewModel::countEntriesSoFar);
+    }
+    m_entriesReadSoFar = 0;
+    if (shows) {
+        m_entriesReadSoFar = qMax(m_allItems.size(), m_listingProgress->entriesRead.load(std::memory_order_relaxed));
+        m_entriesSoFarCount->start();
+    } else {
+        m_entriesSoFarCount->stop();
+    }
+    Q_EMIT entriesSoFarChanged();
+}
+
+void PaneViewModel::countEntriesSoFar()
+{
+    const qsizetype read = qMax(m_allItems.size(), m_listingProgress->entriesRead.load(std::memory_order_relaxed));
+    if (read == m_entriesReadSoFar)
+        return;
+    m_entriesReadSoFar = read;
+    Q_EMIT entriesSoFarChanged();
 }
 
 void PaneViewModel::showMovedItems(const QList<QUrl> &departed, const QList<FileItem> &arrived)
@@ -627,7 +706,7 @@ void PaneViewModel::showMovedItems(const QList<QUrl> &departed, const QList<File
     const qint64 token = ++m_loadToken;
     m_currentLoad->store(token);
     mergeMovedItems(
-        this, LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, {} }, departed, arrived, prefix);
+        this, LoadRequest { token, m_currentURL, m_showHidden, m_sortOrder, {}, {} }, departed, arrived, prefix);
 }
 
 QCoro::Task<> PaneViewModel::mergeMovedItems(QPointer<PaneViewModel> pane, LoadRequest request, QList<QUrl> departed,
@@ -649,8 +728,8 @@ QCoro::Task<> PaneViewModel::loadFolder(
     {
         // Gone before the sort: the reading's frames would still share the list, and the sort
         // in place would copy it.
-        QCoro::Task<LocationListing> reading
-            = backend->list(request.folder, request.showHidden, supersededTest(pane->m_currentLoad, request.token));
+        QCoro::Task<LocationListing> reading = backend->list(
+            request.folder, request.showHidden, supersededTest(pane->m_currentLoad, request.token), request.progress);
         listing = co_await std::move(reading);
     }
     if (!pane || pane->m_loadToken != request.token)
@@ -671,6 +750,8 @@ void PaneViewModel::applyListing(
     const bool unfiltered = !m_tagFilter && !hasActiveSearch();
     m_allItems = std::move(sorted);
     m_shownLoadToken = request.token;
+    m_listedFolder = request.folder;
+    setShowsEntriesSoFar(false);
     m_listingFailed = errorText.has_value();
     setListingError(errorText);
     ++m_contentsRevision;

@@ -28,6 +28,7 @@
 #include <QUuid>
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -40,7 +41,9 @@ class GitRepositorySnapshot;
 class LocationBackend;
 class PaneCommandSequence;
 class PaneGitStatus;
+class QTimer;
 class SFTPConnectionManager;
+struct ListingProgress;
 
 // The state of one pane: the folder it shows, its listing in display order, the selection, the
 // view options and the back and forward history. Views hold no file state: they read these
@@ -55,6 +58,15 @@ class SFTPConnectionManager;
 // a command's report), increments `contentsRevision` and
 // publishes the items; `items` is reassigned (and `itemsChanged` sent) only when the list really
 // differs, so relisting an unchanged folder disturbs no view.
+//
+// A large folder shows before it is read whole: when a listing of another folder than the one
+// shown (or of any folder while nothing is shown) is still running PaneTimeLimits::entriesSoFarDelay
+// after it started, and neither a tag filter nor a search is shown, the first entries the file
+// system gave (a screenful and more) become `allItems` and `items`, sorted, and
+// `showsEntriesSoFar` holds until a listing is applied; meanwhile `entriesReadSoFar` counts what
+// the reading has built. The applied listing then replaces them as any listing does (the
+// selection kept where it is listed, the request's URLs selected, `contentsRevision` incremented,
+// the git badges read). A relisting of the folder shown keeps its rows until it is applied.
 //
 // Git badges: each applied local listing ends with `refreshGitStatus`, which reads the snapshot of
 // the work tree around the folder a moment later (see PaneGitStatus); every reload clears it first.
@@ -84,6 +96,7 @@ class PaneViewModel final : public QObject {
     Q_PROPERTY(bool searchContentRegex READ searchContentRegex WRITE setSearchContentRegex NOTIFY searchFieldsChanged)
     Q_PROPERTY(bool hasActiveSearch READ hasActiveSearch NOTIFY searchFieldsChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(bool showsEntriesSoFar READ showsEntriesSoFar NOTIFY entriesSoFarChanged)
 
 public:
     // When a pane lists its first folder: at once, or once it is first shown (`listIfDeferred`),
@@ -143,6 +156,14 @@ public:
     const QList<QUrl> &backStack() const { return m_backStack; }
     const QList<QUrl> &forwardStack() const { return m_forwardStack; }
     qint64 loadToken() const { return m_loadToken; }
+    // Whether `items` are the entries read so far of a listing still running (see above).
+    bool showsEntriesSoFar() const { return m_showsEntriesSoFar; }
+    // While `showsEntriesSoFar`: how many entries the running listing has read, at least those
+    // shown; looked at every PaneTimeLimits::entriesSoFarCountInterval.
+    qsizetype entriesReadSoFar() const { return m_entriesReadSoFar; }
+    // How long a listing runs before it shows the entries read so far: PaneTimeLimits's, unless a
+    // test shortens it.
+    void setEntriesSoFarDelay(std::chrono::milliseconds delay) { m_entriesSoFarDelay = delay; }
 
     PaneSessionSnapshot sessionSnapshot() const;
 
@@ -512,6 +533,8 @@ Q_SIGNALS:
     void searchFieldsChanged();
     void tagFilterChanged();
     void isSearchingChanged();
+    // `showsEntriesSoFar` or `entriesReadSoFar` changed.
+    void entriesSoFarChanged();
     void searchFocusRequested();
     // A file operation this pane ran changed these local folders (besides the pane's own, which it
     // lists again itself): the other panes showing one of them list it again.
@@ -564,6 +587,12 @@ private:
     struct LoadRequest;
     static QCoro::Task<> loadFolder(
         QPointer<PaneViewModel> pane, std::shared_ptr<LocationBackend> backend, LoadRequest request);
+    // Whether a listing started now may show its first entries before it ends.
+    bool mayShowEntriesSoFar(const QUrl &folder) const;
+    // `sorted`: the first entries of the listing `token`, in `order`.
+    void showEntriesSoFar(QList<FileItem> &&sorted, qint64 token, const SortOrder &order);
+    void setShowsEntriesSoFar(bool shows);
+    void countEntriesSoFar();
     static QCoro::Task<> mergeMovedItems(QPointer<PaneViewModel> pane, LoadRequest request, QList<QUrl> departed,
         QList<FileItem> arrived, QString folderPrefix);
     // `sorted`: the listing in the request's order.
@@ -644,6 +673,13 @@ private:
     QList<QUrl> m_forwardStack;
     qint64 m_loadToken = 0;
     qint64 m_shownLoadToken = 0; // the load whose listing is shown; behind m_loadToken while one runs
+    QUrl m_listedFolder; // the folder whose entries `m_allItems` holds, or some of them
+    QElapsedTimer m_loadStarted;
+    std::chrono::milliseconds m_entriesSoFarDelay;
+    std::shared_ptr<ListingProgress> m_listingProgress; // of the newest listing of a local folder
+    bool m_showsEntriesSoFar = false;
+    qsizetype m_entriesReadSoFar = 0;
+    QTimer *m_entriesSoFarCount = nullptr;
     std::optional<SuspiciousFileOpenPrompt> m_suspiciousFileOpenPrompt;
     std::optional<LastOpen> m_lastOpen;
     std::optional<DeleteConfirmation> m_deleteConfirmation;

@@ -192,3 +192,43 @@ TEST(LocalFolderListing, StopsWhenAsked)
     const LocalFolderListing complete = LocalFolderListing::read(tree.path(), false, [] { return false; });
     EXPECT_EQ(complete.items.size(), 2000);
 }
+
+// A folder that holds more than the first entries asked for hands them over, built, before the
+// rest; one that holds no more lists whole without them.
+TEST(LocalFolderListing, FirstEntriesComeBeforeTheRestAndStayFirst)
+{
+    TempTree tree;
+    for (int i = 0; i < 1300; ++i)
+        tree.writeFile(QStringLiteral("f%1.txt").arg(i), QByteArray(i % 7, 'x'));
+    tree.writeFile(QStringLiteral(".hidden"));
+    const struct {
+        qsizetype firstCount;
+        bool handedOver;
+    } cases[] = { { 100, true }, { 1299, true }, { 1300, false }, { 5000, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstCount);
+        ListingProgress progress;
+        progress.firstCount = c.firstCount;
+        QList<QList<FileItem>> handed;
+        qsizetype builtWhenHanded = -1;
+        progress.firstEntries = [&](QList<FileItem> items) {
+            handed << items;
+            builtWhenHanded = progress.entriesRead;
+        };
+        const LocalFolderListing listing = LocalFolderListing::read(tree.path(), false, {}, &progress);
+        EXPECT_FALSE(listing.errorText);
+        ASSERT_EQ(listing.items.size(), 1300);
+        EXPECT_EQ(progress.entriesRead, 1300);
+        if (!c.handedOver) {
+            EXPECT_TRUE(handed.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(handed.size(), 1);
+        ASSERT_EQ(handed.first().size(), c.firstCount);
+        // Handed over before the rest was built, and the listing begins with the same records.
+        EXPECT_EQ(builtWhenHanded, c.firstCount);
+        EXPECT_EQ(listing.items.mid(0, c.firstCount), handed.first());
+        for (const FileItem &item : handed.first())
+            EXPECT_EQ(item, FileItem::local(tree.path(item.name))) << item.name.toStdString();
+    }
+}

@@ -6,7 +6,10 @@
 #include "platform/Trash.h"
 #include "remote/RemoteTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QTimer>
 
 namespace {
 
@@ -36,12 +39,12 @@ void exerciseBackend(
 {
     const auto at = [&](const QString &name) { return LocationBackend::childLocation(folder, name); };
 
-    const LocationListing visible = awaitTask(backend.list(folder, false, {}));
+    const LocationListing visible = awaitTask(backend.list(folder, false, {}, {}));
     EXPECT_FALSE(visible.errorText.has_value());
     EXPECT_EQ(sortedNames(visible),
         (QStringList { QStringLiteral("Folder"), QStringLiteral("a.txt"), QStringLiteral("dangling") }));
-    EXPECT_EQ(sortedNames(awaitTask(backend.list(folder, true, {}))).size(), 4) << "hidden entries when asked";
-    const LocationListing missing = awaitTask(backend.list(at(QStringLiteral("missing")), false, {}));
+    EXPECT_EQ(sortedNames(awaitTask(backend.list(folder, true, {}, {}))).size(), 4) << "hidden entries when asked";
+    const LocationListing missing = awaitTask(backend.list(at(QStringLiteral("missing")), false, {}, {}));
     EXPECT_TRUE(missing.errorText.has_value() && !missing.errorText->isEmpty()) << "a failure is reported, not thrown";
     EXPECT_TRUE(missing.items.isEmpty());
 
@@ -135,6 +138,42 @@ TEST(LocationBackend, LocalFoldersAnswerEveryCallAndTrash)
     EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("a.txt"))).size(), 1);
 }
 
+// The limit is on silence, not on length: a listing that keeps building entries goes on past it,
+// one that builds nothing for the whole limit (a stalled mount) ends with the reason.
+TEST(LocationBackend, LocalListingGivesUpOnlyAfterALimitWithoutEntries)
+{
+    TempTree tree;
+    // Ten chunks of entries; each waits at its start for a permit the test hands out.
+    for (int i = 0; i < 5000; ++i)
+        tree.writeFile(QStringLiteral("f%1").arg(i));
+    const QUrl folder = QUrl::fromLocalFile(tree.path());
+    constexpr std::chrono::milliseconds limit { 400 };
+    LocalLocationBackend backend(limit);
+    const auto permits = std::make_shared<QSemaphore>();
+    const auto gated = [permits] {
+        permits->acquire();
+        return false;
+    };
+
+    QTimer handOut;
+    QObject::connect(&handOut, &QTimer::timeout, [permits] { permits->release(); });
+    handOut.start(limit / 4);
+    QElapsedTimer clock;
+    clock.start();
+    const LocationListing slow = awaitTask(backend.list(folder, false, gated, {}));
+    handOut.stop();
+    EXPECT_FALSE(slow.errorText) << slow.errorText.value_or(QString()).toStdString();
+    EXPECT_EQ(slow.items.size(), 5000);
+    EXPECT_GT(clock.elapsed(), limit.count()) << "the listing lasted longer than the limit";
+    while (permits->tryAcquire()) { }
+
+    const LocationListing stalled = awaitTask(backend.list(folder, false, gated, {}));
+    EXPECT_TRUE(stalled.items.isEmpty());
+    EXPECT_TRUE(stalled.errorText.value_or(QString()).contains(QStringLiteral("did not answer")));
+    // The stalled reads see they are late once let go, and end.
+    permits->release(100);
+}
+
 // A drop of thousands of names is looked up in chunks: every taken name is found, dangling links
 // and folders included, in the order asked, and none that is free.
 TEST(LocationBackend, LocalTakenNamesAcrossManyChunksKeepTheirOrder)
@@ -185,7 +224,7 @@ TEST(LocationBackend, ArchiveWorkspacesAreReadButNeverChanged)
                                                     + QFileInfo(workspaces).fileName() + QStringLiteral("/x")))
                     .readOnly);
 
-    EXPECT_EQ(sortedNames(awaitTask(backend->list(folder, false, {}))),
+    EXPECT_EQ(sortedNames(awaitTask(backend->list(folder, false, {}, {}))),
         (QStringList { QStringLiteral("Folder"), QStringLiteral("a.txt") }));
     EXPECT_EQ(awaitTask(backend->lookUp(at(QStringLiteral("a.txt"))))->size, 1);
     EXPECT_TRUE(awaitTask(backend->exists(at(QStringLiteral("Folder")))));

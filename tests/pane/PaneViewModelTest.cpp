@@ -398,6 +398,71 @@ TEST(PaneViewModel, OnlyTheNewestOfQuickReloadsIsApplied)
     EXPECT_EQ(itemsChanged.count(), 1);
 }
 
+// A large folder shows the entries read first, sorted, while the rest is read; the whole listing
+// then replaces them as any listing does, keeping what was selected meanwhile. A relisting of the
+// folder shown, or a listing under a tag filter, shows nothing before it is applied.
+TEST(PaneViewModel, LargeFolderShowsItsFirstEntriesWhileTheRestIsRead)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("small/a.txt"));
+    for (int i = 0; i < 3000; ++i)
+        tree.writeFile(QStringLiteral("large/item %1.txt").arg(i));
+    tree.makeFolder(QStringLiteral("large/Folder"));
+    auto pane = paneAt(tree.path(QStringLiteral("small")));
+    pane->setEntriesSoFarDelay(std::chrono::milliseconds(0));
+    struct Shown {
+        qsizetype rows = 0;
+        bool soFar = false;
+        qint64 revision = 0;
+        bool consistent = false;
+    };
+    QList<Shown> shown;
+    QUrl selectedMeanwhile;
+    QObject::connect(pane.get(), &PaneViewModel::itemsChanged, [&] {
+        shown << Shown { pane->items().size(), pane->showsEntriesSoFar(), pane->contentsRevision(),
+            bool(isConsistent(*pane)) };
+        if (pane->showsEntriesSoFar() && selectedMeanwhile.isEmpty()) {
+            selectedMeanwhile = pane->items().at(5).url();
+            pane->setSelection({ selectedMeanwhile });
+        }
+    });
+    QSignalSpy soFarChanges(pane.get(), &PaneViewModel::entriesSoFarChanged);
+
+    pane->navigate(folderURL(tree, QStringLiteral("large")));
+    ASSERT_TRUE(waitForListing(*pane, 2));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].rows, 1024);
+    EXPECT_TRUE(shown[0].soFar);
+    EXPECT_EQ(shown[0].revision, 1) << "entries read so far are no applied listing";
+    EXPECT_TRUE(shown[0].consistent);
+    EXPECT_EQ(shown[1].rows, 3001);
+    EXPECT_FALSE(shown[1].soFar);
+    EXPECT_EQ(shown[1].revision, 2);
+    EXPECT_TRUE(shown[1].consistent);
+    EXPECT_EQ(pane->items().first().name, QStringLiteral("Folder"));
+    EXPECT_EQ(pane->selection(), QSet<QUrl>({ selectedMeanwhile }));
+    EXPECT_FALSE(pane->showsEntriesSoFar());
+    EXPECT_EQ(pane->entriesReadSoFar(), 0);
+
+    const qsizetype soFarChangesThen = soFarChanges.count();
+    tree.writeFile(QStringLiteral("large/item new.txt"));
+    pane->reload();
+    ASSERT_TRUE(waitForListing(*pane, 3));
+    EXPECT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.last().rows, 3002);
+    EXPECT_EQ(soFarChanges.count(), soFarChangesThen);
+
+    // Back to the large folder with a tag filter on (a step of the history keeps the filters).
+    pane->navigate(folderURL(tree, QStringLiteral("small")));
+    ASSERT_TRUE(waitForListing(*pane, 4));
+    pane->setTagFilter(FileTag::work);
+    pane->goBack();
+    ASSERT_TRUE(waitForListing(*pane, 5));
+    EXPECT_EQ(pane->currentURL(), folderURL(tree, QStringLiteral("large")));
+    EXPECT_EQ(soFarChanges.count(), soFarChangesThen);
+    EXPECT_TRUE(pane->items().isEmpty());
+}
+
 TEST(PaneViewModel, ReturnToLocalFilesDropsRemoteHistory)
 {
     TempTree tree;

@@ -151,7 +151,7 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
     });
     for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
              &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged,
-             &PaneViewModel::showingThisPCChanged })
+             &PaneViewModel::showingThisPCChanged, &PaneViewModel::entriesSoFarChanged })
         connect(&m_pane, signal, this, &PaneStatusBar::refresh);
     connect(&m_progress, &ProgressCenter::changed, this, &PaneStatusBar::refreshTransfer);
     setPathCopied(false);
@@ -180,6 +180,8 @@ void PaneStatusBar::refresh()
     m_count->setVisible(onFolder);
     if (m_pane.hasActiveSearch())
         m_count->setText(count == 1 ? tr("1 result") : tr("%1 results").arg(count));
+    else if (m_pane.showsEntriesSoFar())
+        m_count->setText(tr("Loading… %1 items so far").arg(m_pane.entriesReadSoFar()));
     else
         m_count->setText(count == 1 ? tr("1 item") : tr("%1 items").arg(count));
     m_scope->setVisible(onFolder && m_pane.hasActiveSearch());

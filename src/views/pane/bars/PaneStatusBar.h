@@ -12,7 +12,8 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 
-// The strip at the bottom of a pane, left to right: how many items it lists, while a search runs
+// The strip at the bottom of a pane, left to right: how many items it lists (while a large folder
+// shows the entries read so far, "Loading…" and how many have been read), while a search runs
 // its scope ("Including subfolders" or "This folder"), how many are selected (hidden at none), on
 // an SFTP folder while an operation runs the transfer indicator
 // (a bar and the percentage, or a spinner and "Transferring…" while the total is unknown, and

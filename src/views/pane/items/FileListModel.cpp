@@ -149,6 +149,15 @@ void FileListModel::syncFromPane()
         Q_EMIT updateFinished();
         return;
     }
+    // The rows kept in their order among many new ones (the rest of a folder shown before it was
+    // read whole): inserting range by range would move every row after each range.
+    if (next.size() > m_items.size()) {
+        if (const std::optional<QList<int>> newRows = rowsAmongMany(next)) {
+            applyReorder(next, *newRows);
+            Q_EMIT updateFinished();
+            return;
+        }
+    }
     // Keyed by the records of `next`, which outlive the hash.
     QHash<FileItem::LocationKey, int> nextRows;
     nextRows.reserve(next.size());
@@ -228,6 +237,30 @@ void FileListModel::applyInPlaceChanges(const QList<FileItem> &next, const QHash
         announceRowsChanged(row, last);
         row = last + 1;
     }
+}
+
+// By the records' storage, not their texts: a folder shown before it was read whole holds copies
+// of the records its whole listing brings, and comparing a million names would take longer than
+// laying out the rows.
+std::optional<QList<int>> FileListModel::rowsAmongMany(const QList<FileItem> &next) const
+{
+    // Ranges inserted one by one cost little up to this many.
+    constexpr int fewRanges = 8;
+    QList<int> newRows;
+    newRows.reserve(m_items.size());
+    int ranges = 0;
+    bool inRange = false;
+    for (int row = 0; row < next.size(); ++row) {
+        const bool kept = newRows.size() < m_items.size() && next.at(row).isCopyOf(m_items.at(newRows.size()));
+        if (kept)
+            newRows.append(row);
+        else if (!inRange)
+            ++ranges;
+        inRange = !kept;
+    }
+    if (newRows.size() != m_items.size() || ranges <= fewRanges)
+        return std::nullopt;
+    return newRows;
 }
 
 QList<int> FileListModel::newRowsOf(const QHash<FileItem::LocationKey, int> &nextRows) const

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+
 class PaneViewModel;
 
 // The rows of a pane's list: its view model's `items`, in the order the pane publishes them, in
@@ -17,6 +19,9 @@ class PaneViewModel;
 //   contiguous ranges, then `dataChanged` for records that changed in place;
 // - the same entries in a new order (a re-sort): one layout change that carries the selection
 //   and the current row with their items;
+// - the records kept (copies of them) in their order among many new ones (a folder shown before it
+//   was read whole, then whole): one layout change likewise, as inserting so many ranges would move
+//   the rows after each of them;
 // - a new folder, or a re-sort together with new entries: one reset.
 // Finding which is which costs one hash table over the locations, O(n), except for a re-sort,
 // whose rows the pane gives (`PaneViewModel::previousRows`). Sorting from the header (`sort`) only
@@ -55,6 +60,10 @@ private:
     // `newRows` maps each row now to its row in `next`.
     void applyReorder(const QList<FileItem> &next, const QList<int> &newRows);
     QList<int> newRowsOf(const QHash<FileItem::LocationKey, int> &nextRows) const;
+    // For each row, its row in `next`, when every row has a copy there (FileItem::isCopyOf), in
+    // the same order, among more than a few ranges of new ones; none otherwise. One pass over
+    // `next` that reads no text.
+    std::optional<QList<int>> rowsAmongMany(const QList<FileItem> &next) const;
     void reset(const QList<FileItem> &next);
     void announceRowsChanged(int first, int last, const QList<int> &roles = {});
 

@@ -205,8 +205,8 @@ void PaneIconGrid::paintEvent(QPaintEvent *event)
 {
     m_thumbnails->withdrawRunsOutside(visibleLocations());
     PaneItemsView::paintEvent(event);
-    // The volume monitor's helper processes wait until the listing is on screen.
-    if (pane().contentsRevision() > 0)
+    // The volume monitor's helper processes wait until the listing, or its first tiles, are on screen.
+    if (pane().contentsRevision() > 0 || m_model.rowCount() > 0)
         MountedVolumes::startMonitorLater();
 }
 

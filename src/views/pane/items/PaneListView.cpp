@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -40,14 +41,8 @@ int columnOf(SortField field)
     return FileListModel::nameColumn;
 }
 
-// For bench/run, which times the app from its start to the first rows a user sees: with
-// CORVALENT_EXIT_AT_FIRST_ROWS set, the first paint of a list with rows prints
-// "first-rows <CLOCK_REALTIME ns> <rows> <resident bytes>" and ends the process at once, saving nothing.
-void exitIfFirstRowsAwaited(int rows)
+void printPaintedRows(const char *label, int rows)
 {
-    static const bool awaited = qEnvironmentVariableIsSet("CORVALENT_EXIT_AT_FIRST_ROWS");
-    if (!awaited || rows == 0)
-        return;
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     long long residentPages = 0;
@@ -56,10 +51,29 @@ void exitIfFirstRowsAwaited(int rows)
             residentPages = 0;
         std::fclose(statm);
     }
-    std::printf("first-rows %lld %d %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows,
+    std::printf("%s %lld %d %lld\n", label, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows,
         residentPages * ::sysconf(_SC_PAGESIZE));
     std::fflush(stdout);
-    std::_Exit(0);
+}
+
+// For bench/run, which times the app from its start to the rows a user sees: with
+// CORVALENT_EXIT_AT_FIRST_ROWS set, the first paint of a list with rows prints
+// "first-rows <CLOCK_REALTIME ns> <rows> <resident bytes>" and ends the process at once, saving
+// nothing. Set to "whole", it goes on until the first paint of a whole listing (not the entries
+// read so far), which prints the same figures after "whole-listing" and ends it.
+void exitIfRowsAwaited(int rows, bool whole)
+{
+    static const QByteArray awaited = qgetenv("CORVALENT_EXIT_AT_FIRST_ROWS");
+    static bool firstPrinted = false;
+    if (awaited.isEmpty() || rows == 0)
+        return;
+    if (!std::exchange(firstPrinted, true))
+        printPaintedRows("first-rows", rows);
+    if (awaited != "whole" || whole) {
+        if (awaited == "whole")
+            printPaintedRows("whole-listing", rows);
+        std::_Exit(0);
+    }
 }
 
 } // namespace
@@ -333,9 +347,9 @@ void PaneListView::endHover()
 void PaneListView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
-    exitIfFirstRowsAwaited(m_model->rowCount());
-    // The volume monitor's helper processes wait until the listing is on screen.
-    if (m_pane.contentsRevision() > 0)
+    exitIfRowsAwaited(m_model->rowCount(), !m_pane.showsEntriesSoFar());
+    // The volume monitor's helper processes wait until the listing, or its first rows, are on screen.
+    if (m_pane.contentsRevision() > 0 || m_model->rowCount() > 0)
         MountedVolumes::startMonitorLater();
 }
 

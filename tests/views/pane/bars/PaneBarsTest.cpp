@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -337,6 +338,30 @@ TEST(PaneStatusBar, CountsSelectionAndPath)
     QFile::remove(shell.file("b.txt").toLocalFile());
     shell.left().reload();
     ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 item"); }));
+}
+
+// While a large folder shows the entries read so far, the count says it is still loading and how
+// many it has read; the whole listing then gives its count.
+TEST(PaneStatusBar, CountSaysLoadingWhileALargeFolderIsRead)
+{
+    BarsShell shell;
+    PaneStatusBar &bar = *shell.view->statusBar();
+    for (int i = 0; i < 2500; ++i)
+        shell.tree.writeFile(QStringLiteral("large/item %1.txt").arg(i));
+    shell.left().setEntriesSoFarDelay(std::chrono::milliseconds(0));
+    QStringList countsWhileLoading;
+    QObject::connect(&shell.left(), &PaneViewModel::itemsChanged, [&] {
+        if (shell.left().showsEntriesSoFar())
+            countsWhileLoading << bar.countLabel()->text();
+    });
+    shell.left().navigate(fileURL(shell.tree.path(QStringLiteral("large"))));
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("2500 items"); }));
+    ASSERT_EQ(countsWhileLoading.size(), 1);
+    const QRegularExpressionMatch loading
+        = QRegularExpression(QStringLiteral("^Loading… (\\d+) items so far$")).match(countsWhileLoading.first());
+    ASSERT_TRUE(loading.hasMatch()) << countsWhileLoading.first().toStdString();
+    EXPECT_GE(loading.captured(1).toInt(), 1024);
+    EXPECT_LE(loading.captured(1).toInt(), 2500);
 }
 
 // A bar made in the light theme and then shown in the dark one: its texts take the dark theme's

@@ -180,3 +180,37 @@ TEST(FileListModel, AnotherFolderReplacesTheRowsAtOnce)
     EXPECT_EQ(seen.resets.size(), 1);
     EXPECT_EQ(seen.inserts.size() + seen.removals.size(), 0);
 }
+
+// A large folder's first entries, then its whole listing: the rows shown first are carried to
+// their places among the rest in one layout change, an index held on one of them (a view's
+// current row) moving with it, instead of thousands of insertions.
+TEST(FileListModel, TheWholeListingAfterTheFirstEntriesMovesTheirRowsInOneChange)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("small/a.txt"));
+    for (int i = 0; i < 2500; ++i)
+        tree.writeFile(QStringLiteral("large/item %1.txt").arg(i));
+    PaneViewModel pane;
+    ASSERT_TRUE(showFolder(pane, tree.path(QStringLiteral("small")), 1));
+    pane.setEntriesSoFarDelay(std::chrono::milliseconds(0));
+    FileListModel model(pane);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Announcements seen(model);
+    QPersistentModelIndex held;
+    QString heldName;
+    QObject::connect(&pane, &PaneViewModel::itemsChanged, [&] {
+        if (!pane.showsEntriesSoFar())
+            return;
+        EXPECT_EQ(model.rowCount(), 1024);
+        held = model.index(700, FileListModel::sizeColumn);
+        heldName = model.item(700).name;
+    });
+    ASSERT_TRUE(showFolder(pane, tree.path(QStringLiteral("large")), 2500));
+    EXPECT_EQ(rowNames(model), itemNames(pane.items()));
+    EXPECT_EQ(seen.resets.size(), 1) << "the first entries replace the small folder's row";
+    EXPECT_EQ(seen.layouts.size(), 1);
+    EXPECT_EQ(seen.inserts.size() + seen.removals.size() + seen.changes.size(), 0);
+    ASSERT_TRUE(held.isValid());
+    EXPECT_EQ(held.column(), FileListModel::sizeColumn);
+    EXPECT_EQ(model.item(held.row()).name, heldName);
+}
