@@ -10,12 +10,12 @@
 #include "app/MainWindowRegistry.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/VolumeMonitorStart.h"
 #include "connections/ConnectServerSheet.h"
 #include "connections/SFTPRemoteTerminalSheet.h"
 #include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
 #include "pane/TabsModel.h"
-#include "platform/MountedVolumes.h"
 #include "platform/StartupId.h"
 #include "settings/AutoUpdateManager.h"
 #include "sftp_tools/SFTPFolderSyncSheet.h"
@@ -40,8 +40,8 @@
 
 namespace {
 
-// The list and the icon grid start the volume monitor once their first rows are shown; a window
-// opening on another view has its volumes after this.
+// A window opening on another view than the list or the icon grid has its volumes this long after
+// its pane shows its first rows.
 constexpr std::chrono::seconds volumeMonitorFallback { 2 };
 
 } // namespace
@@ -85,7 +85,7 @@ void CorvalentApp::buildScenes()
     // The tabs restore the last session and from now on give the recovery manager its snapshot.
     TabsModel::shared();
     openMainWindow();
-    QTimer::singleShot(volumeMonitorFallback, this, &MountedVolumes::startMonitor);
+    startVolumeMonitorAfterFirstListing(TabsModel::shared().activePane(), volumeMonitorFallback, this);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         // With a tray the application outlives its windows; the tray's items open a new one.
         QApplication::setQuitOnLastWindowClosed(false);
