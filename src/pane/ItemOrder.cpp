@@ -1,6 +1,7 @@
 #include "pane/ItemOrder.h"
 
 #include "platform/LocalizedOrder.h"
+#include "platform/ParallelWork.h"
 
 #include <QHash>
 
@@ -101,7 +102,7 @@ std::vector<qsizetype> sortedIndexes(const QList<FileItem> &items, const SortOrd
     const PreparedItems prepared(items, order);
     std::vector<qsizetype> indexes(size_t(items.size()));
     std::iota(indexes.begin(), indexes.end(), 0);
-    std::sort(indexes.begin(), indexes.end(), [&](qsizetype a, qsizetype b) { return prepared.less(a, b); });
+    sortInParallel(indexes, [&](qsizetype a, qsizetype b) { return prepared.less(a, b); });
     return indexes;
 }
 

@@ -31,8 +31,9 @@ struct Reordered {
 };
 
 // Sorts a copy of `items`. Collation keys are computed once per name (and once per distinct kind
-// text), so the cost is O(n log n) memory comparisons plus n collations, the collations of long
-// lists spread over the parallel-work pool. Safe on any thread, pool threads included.
+// text), so the cost is O(n log n) memory comparisons plus n collations, the collations and the
+// comparisons of long lists spread over the parallel-work pool. Safe on any thread, pool threads
+// included.
 QList<FileItem> sorted(const QList<FileItem> &items, const SortOrder &order);
 // Sorts `items` itself into the order `sorted` gives, moving the records: no second list is made.
 // A shared list is copied first, so pass one held nowhere else.

@@ -9,3 +9,8 @@ QThreadPool &parallelWorkPool()
     static QThreadPool *pool = new QThreadPool;
     return *pool;
 }
+
+int parallelWorkPoolThreads()
+{
+    return parallelWorkPool().maxThreadCount();
+}

@@ -3,8 +3,10 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -89,4 +91,37 @@ TEST_F(ItemOrderTest, PrecedesAgreesWithTheSortAndNeverCallsTwoItemsEqual)
     }
     std::reverse(items.begin(), items.end());
     EXPECT_EQ(ItemOrder::sorted(items, order), sorted);
+}
+
+// A long list is sorted in runs on several threads and merged: the order is the same total order
+// as item by item, whatever order the list came in, and every item is there once.
+TEST(ItemOrder, LongListsSortedInParallelKeepTheTotalOrder)
+{
+    QList<FileItem> items;
+    const QDateTime when(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < 40000; ++i) {
+        // Names that collate alike ("Note", "note"), numbers that sort by value, sizes that tie.
+        const QString name = QStringLiteral("%1 %2.txt")
+                                 .arg(i % 3 == 0 ? QStringLiteral("Note") : QStringLiteral("note"))
+                                 .arg((i * 7919) % 40000);
+        items << FileItem::remote(QUrl(QStringLiteral("sftp://h/f/%1").arg(i)), name, i % 10 == 0, false, i % 50,
+            when.addSecs(i % 97), std::nullopt);
+    }
+    for (const SortOrder &order :
+        { SortOrder { { SortField::name, true } }, SortOrder { { SortField::size, false } } }) {
+        const QList<FileItem> sorted = ItemOrder::sorted(items, order);
+        ASSERT_EQ(sorted.size(), items.size());
+        for (qsizetype i = 0; i + 1 < sorted.size(); ++i)
+            ASSERT_TRUE(ItemOrder::precedes(sorted[i], sorted[i + 1], order)) << i;
+        QSet<QString> locations;
+        for (const FileItem &item : sorted)
+            locations.insert(item.location());
+        EXPECT_EQ(locations.size(), items.size());
+        QList<FileItem> reversed = items;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(ItemOrder::sorted(reversed, order), sorted);
+        QList<FileItem> inPlace = reversed;
+        ItemOrder::sort(inPlace, order);
+        EXPECT_EQ(inPlace, sorted);
+    }
 }
