@@ -212,13 +212,13 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     ProgressCenter &progress = services.progress;
     const bool isMove = request.isMove;
 
-    // The items are measured, and the names of a move's first run looked up, while the journal
-    // begins: reading them changes nothing.
+    // The items are measured, and the names of the first run looked up, while the journal begins:
+    // reading them changes nothing.
     QCoro::Task<SourceSizes> measuring = awaitDetached(measureStep(request.sources, request.destination.toLocalFile()));
+    const int firstRunLimit = isMove ? localTransferBatchSize : qMax(1, request.copyRunSize);
     std::optional<QCoro::Task<FreeRun>> firstRunLookup;
-    if (isMove)
-        firstRunLookup.emplace(awaitDetached(
-            freeTargetsStep(request.sources.mid(0, localTransferBatchSize), request.destination.toLocalFile())));
+    firstRunLookup.emplace(
+        awaitDetached(freeTargetsStep(request.sources.mid(0, firstRunLimit), request.destination.toLocalFile())));
     // The journal merges sources given twice; the job walks the merged list so no item runs twice.
     std::optional<FileOperationJournal> begun = co_await journal.beginOperation(
         isMove ? RecoverableOperationKind::move : RecoverableOperationKind::copy, request.sources);
@@ -284,7 +284,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
             // twice, or the run ends before the look-up does.
             const QList<QUrl> runSources = sources.mid(i, runLength(i, localTransferBatchSize));
             std::optional<QCoro::Task<FreeRun>> looking;
-            if (i == 0 && !merged && runSources.size() == qMin(count, localTransferBatchSize))
+            if (i == 0 && !merged && runSources.size() == qMin(count, firstRunLimit))
                 looking = std::exchange(firstRunLookup, std::nullopt);
             RenamedRun run = co_await renameFreeRun(journal, operation, runSources, request.destination.toLocalFile(),
                 std::move(looking), i + runSources.size() == count);
@@ -326,8 +326,12 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                     NativeNames::displayed(PathNames::lastComponent(current.toLocalFile())), before + done,
                     int(outcome.errorLines.size()), bytesBefore + bytes);
             };
-            const CopiedRun run
-                = co_await copyFreeRun(journal, operation, std::move(runRequest), &progress, std::move(following));
+            // The early look-up stands for the first run as for a move's.
+            std::optional<QCoro::Task<FreeRun>> looking;
+            if (i == 0 && !merged && length == qMin(count, firstRunLimit))
+                looking = std::exchange(firstRunLookup, std::nullopt);
+            const CopiedRun run = co_await copyFreeRun(
+                journal, operation, std::move(runRequest), std::move(looking), &progress, std::move(following));
             if (run.taken > 0) {
                 onlyRenamed = false;
                 settleAtFinish = run.settleAtFinish;

@@ -256,12 +256,14 @@ QCoro::Task<RenamedRun> renameFreeRun(OperationRecovery &journal, QUuid operatio
     co_return run;
 }
 
-QCoro::Task<CopiedRun> copyFreeRun(
-    OperationRecovery &journal, QUuid operation, CopyRunRequest request, QObject *receiver, CopyRunProgress progress)
+QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, CopyRunRequest request,
+    std::optional<QCoro::Task<FreeRun>> looking, QObject *receiver, CopyRunProgress progress)
 {
     CopiedRun run;
     const QList<QUrl> candidates = request.sources.mid(0, qMax(1, request.maxItems));
-    const FreeRun free = co_await awaitDetached(freeTargetsStep(candidates, request.destination));
+    if (!looking)
+        looking.emplace(awaitDetached(freeTargetsStep(candidates, request.destination)));
+    const FreeRun free = co_await std::move(*looking);
     qint64 runBytes = 0;
     int taken = 0;
     while (taken < free.announced.size() && (taken == 0 || runBytes + request.sizes.at(taken) <= copyRunBytes))

@@ -85,8 +85,9 @@ using CopyRunProgress = std::function<void(int done, qint64 bytes)>;
 // taken name, at `maxItems` items or once it holds `copyRunBytes`. An item that fails leaves its
 // target untouched and takes its sidecar away. The cancel flag is read before each copy is
 // reported as under way, so the item a user saw named when cancelling is finished; the rest of
-// the run is marked skipped.
-QCoro::Task<CopiedRun> copyFreeRun(
-    OperationRecovery &journal, QUuid operation, CopyRunRequest request, QObject *receiver, CopyRunProgress progress);
+// the run is marked skipped. `looking` is the look-up of the candidates' names when it started
+// earlier.
+QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, CopyRunRequest request,
+    std::optional<QCoro::Task<FreeRun>> looking, QObject *receiver, CopyRunProgress progress);
 
 constexpr qint64 copyRunBytes = qint64(256) << 20;
