@@ -30,6 +30,7 @@ public:
     }
 
     PaneViewModel &pane() { return *m_pane; }
+    CorvalentMainWindow &window() { return *m_window; }
 
     // The view that lists the active pane's files (not a command bar of its own); nullptr while
     // there is none.
@@ -42,8 +43,9 @@ public:
         return nullptr;
     }
 
-    // Takes the active pane to `folder` and waits until its list shows every entry; that list, or
-    // nullptr when it did not within the wait's time-out.
+    // Takes the active pane to `folder` and waits until its list shows every entry (the whole
+    // listing, not the entries read so far); that list, or nullptr when it did not within the
+    // wait's time-out.
     PaneListView *open(const QString &folder)
     {
         const QUrl url = QUrl::fromLocalFile(folder);
@@ -52,7 +54,7 @@ public:
         const bool shown = spinUntil([&] {
             FilePaneView *view = paneView();
             list = view ? view->listView() : nullptr;
-            return list && m_pane->currentURL() == url && list->model()->rowCount() > 0
+            return list && m_pane->currentURL() == url && !m_pane->showsEntriesSoFar() && list->model()->rowCount() > 0
                 && list->model()->rowCount() == m_pane->items().size();
         });
         return shown ? list : nullptr;

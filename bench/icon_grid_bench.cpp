@@ -1,7 +1,7 @@
 // The icon grid on a large folder: the time from `navigate` (the pane already in icon mode) to the
-// grid painting its first tiles, and the longest time the GUI thread was held while the grid is
-// scrolled from top to bottom, a page at a time, each page painted, then back to the top in one
-// jump. Prints "<seconds> <stall-ms> <tiles>": the fastest round's time, the longest stall of any
+// grid painting its first tiles (the entries read so far), and, once the whole listing shows, the
+// longest time the GUI thread was held while the grid is scrolled from top to bottom, a page at a
+// time, each page painted, then back to the top in one jump. Prints "<seconds> <stall-ms> <tiles>": the fastest round's time, the longest stall of any
 // round and the tiles listed; bench/run compares the time with `ls -l`.
 //
 //   icon_grid_bench FOLDER ROUNDS
@@ -65,7 +65,8 @@ int measure(const QStringList &arguments)
         const qint64 elapsed = timer.nsecsElapsed();
         if (!best || elapsed < *best)
             best = elapsed;
-        if (!spinUntil([&] { return pane.items().size() == grid->listModel().rowCount(); }))
+        if (!spinUntil(
+                [&] { return !pane.showsEntriesSoFar() && pane.items().size() == grid->listModel().rowCount(); }))
             return 1;
         tiles = grid->listModel().rowCount();
 

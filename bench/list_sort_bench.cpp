@@ -1,13 +1,14 @@
 // Work on a large list in the real main window: a click on a column header until the list has
 // repainted in the new order, and End on the list until it has painted the last row current. For
 // each step, the longest time the GUI thread went without serving a 1 ms timer (the stall a user
-// feels) and the processor time of the GUI thread alone (the work done there, which depends less on
-// the load of the machine than the wall clock does). The sorts run with one row selected and
+// feels), the processor time of the GUI thread alone (the work done there, which depends less on
+// the load of the machine than the wall clock does) and the time from the click or key to that
+// paint (what the user waits for). The sorts run with one row selected and
 // current, then with every row selected, then with a block of half the rows selected; each must
 // keep the selection and the current item. End runs first in the folder just opened, then after
 // the sorts from the first row with half the rows selected. Prints "<rows>", then per step
-// " sort:<stall ms>/<GUI processor ms>" or " end:<stall ms>/<GUI processor ms>". The window keeps
-// its settings: run it in a home of its own.
+// " sort:<stall ms>/<GUI processor ms>/<wall ms>" or " end:<stall ms>/<GUI processor ms>/<wall ms>".
+// The window keeps its settings: run it in a home of its own.
 //
 //   list_sort_bench FOLDER ROUNDS
 #include "BenchMain.h"
@@ -20,6 +21,7 @@
 #include "views/pane/items/PaneListView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTest>
@@ -111,12 +113,18 @@ private:
         // Lets the meter's timer start before the clock does.
         spinUntil([] { return true; });
         const double processorBefore = guiThreadProcessorMs();
+        QElapsedTimer wall;
+        wall.start();
         stalls.begin();
         const bool done = step();
         stalls.end();
+        const qint64 waited = wall.elapsed();
         const double processor = guiThreadProcessorMs() - processorBefore;
-        results
-            += QStringLiteral(" %1:%2/%3").arg(QLatin1String(label)).arg(stalls.longestMs()).arg(processor, 0, 'f', 0);
+        results += QStringLiteral(" %1:%2/%3/%4")
+                       .arg(QLatin1String(label))
+                       .arg(stalls.longestMs())
+                       .arg(processor, 0, 'f', 0)
+                       .arg(waited);
         return done;
     }
 

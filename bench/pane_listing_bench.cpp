@@ -1,12 +1,17 @@
-// Time from `navigate` to the list view painting its first rows of a large folder, and the
-// memory of the process afterwards. Prints "<seconds> <rss-bytes> <rss-growth-bytes> <rows>": the
-// fastest round's time and the memory after it, and what the first round added to the process (a
-// later round may reuse what an earlier one freed); bench/run compares the time with `ls -l`.
+// Time from `navigate` to the list view painting its first rows of a large folder (the entries
+// read so far, once the listing runs long enough to show them), and to its painting the whole
+// listing, with the longest time the GUI thread was held meanwhile; the memory of the process
+// afterwards. Prints "<first seconds> <rows then> <whole seconds> <stall ms> <rss-bytes>
+// <rss-growth-bytes> <rows>": the fastest round's times (each its own fastest), the longest stall
+// of any round and the memory after the whole listing, with what the first round added to the
+// process (a later round may reuse what an earlier one freed); bench/run compares the times with
+// `ls -l`.
 //
 //   pane_listing_bench FOLDER ROUNDS
 #include "BenchMain.h"
 #include "EventLoopWait.h"
 #include "PaintCounter.h"
+#include "StallMeter.h"
 #include "core/FileTagStore.h"
 #include "pane/PaneViewModel.h"
 #include "views/pane/items/FileListModel.h"
@@ -42,10 +47,13 @@ int measure(const QStringList &arguments)
     const int rounds = roundCount(arguments[1]);
     QTemporaryDir empty;
     FileTagStore tags;
-    std::optional<qint64> best;
+    std::optional<qint64> bestFirst;
+    std::optional<qint64> bestWhole;
+    qint64 firstRows = 0;
     qint64 rows = 0;
     qint64 rss = 0;
     qint64 growth = 0;
+    StallMeter stalls;
     for (int round = 0; round < rounds; ++round) {
         PaneSessionSnapshot start;
         start.path = empty.path();
@@ -57,21 +65,40 @@ int measure(const QStringList &arguments)
             return 1;
         const qint64 before = residentBytes();
         FirstRowsPaint paint(view);
+        PaintCounter paints(*view.viewport());
+        const qint64 revision = pane->contentsRevision();
         QElapsedTimer timer;
         timer.start();
+        stalls.begin();
         pane->navigate(QUrl::fromLocalFile(folder));
         if (!spinUntil([&] { return paint.painted; }))
             return 1;
-        const qint64 elapsed = timer.nsecsElapsed();
+        const qint64 first = timer.nsecsElapsed();
+        const qint64 shownRows = view.model()->rowCount();
+        // The whole listing is shown at the first paint after it was applied.
+        int paintsAtWhole = -1;
+        if (!spinUntil([&] {
+                if (paintsAtWhole < 0 && pane->contentsRevision() > revision && !pane->showsEntriesSoFar())
+                    paintsAtWhole = paints.paints;
+                return paintsAtWhole >= 0 && paints.paints > paintsAtWhole;
+            }))
+            return 1;
+        const qint64 whole = timer.nsecsElapsed();
+        stalls.end();
         if (round == 0)
             growth = residentBytes() - before;
-        if (!best || elapsed < *best) {
-            best = elapsed;
+        if (!bestFirst || first < *bestFirst) {
+            bestFirst = first;
+            firstRows = shownRows;
+        }
+        if (!bestWhole || whole < *bestWhole) {
+            bestWhole = whole;
             rows = view.model()->rowCount();
             rss = residentBytes();
         }
     }
-    std::printf("%.3f %lld %lld %lld\n", double(*best) / 1e9, static_cast<long long>(rss),
+    std::printf("%.3f %lld %.3f %lld %lld %lld %lld\n", double(*bestFirst) / 1e9, static_cast<long long>(firstRows),
+        double(*bestWhole) / 1e9, static_cast<long long>(stalls.longestMs()), static_cast<long long>(rss),
         static_cast<long long>(growth), static_cast<long long>(rows));
     return 0;
 }

@@ -98,7 +98,7 @@ int measure(const QStringList &arguments)
     view.show();
     PaintCounter counter(*view.viewport());
     const qsizetype rows = [&] {
-        spinUntil([&] { return view.model()->rowCount() > 0 && counter.paints > 0; });
+        spinUntil([&] { return !pane.showsEntriesSoFar() && view.model()->rowCount() > 0 && counter.paints > 0; });
         return view.model()->rowCount();
     }();
     std::printf("%lld", static_cast<long long>(rows));
