@@ -6,6 +6,7 @@
 #include "platform/FileAccess.h"
 #include "platform/HiddenCopies.h"
 #include "platform/NativeNames.h"
+#include "platform/ParallelWork.h"
 #include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -93,6 +95,14 @@ void makeSyncedBackup(const QString &targetPath, const QString &backupPath, mode
     }
 }
 
+// What one side of a comparison reads: its digest, its size and, when it is a text of at most
+// comparisonTextMaximumSize, its lines.
+struct ComparedSide {
+    QString sha256;
+    qint64 byteCount = 0;
+    std::optional<QStringList> lines;
+};
+
 } // namespace
 
 qsizetype FileComparisonResult::changedRowCount() const
@@ -142,37 +152,59 @@ QStringList comparisonLines(const QString &text)
     return lines;
 }
 
+namespace {
+
+ComparedSide readSide(const QUrl &url)
+{
+    ComparedSide side { sha256HexDigest(url), fileByteCount(url), std::nullopt };
+    if (side.byteCount <= comparisonTextMaximumSize) {
+        if (const std::optional<QString> text = loadComparableText(url))
+            side.lines = comparisonLines(*text);
+    }
+    return side;
+}
+
+} // namespace
+
+// Rows are made in chunks of this many, several chunks at once: each costs a comparison and two
+// shared copies of its lines, and hundreds of thousands of them add up.
+constexpr qsizetype alignmentChunk = 8192;
+
 QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QStringList &right)
 {
-    QList<FileComparisonRow> rows;
     const qsizetype count = qMax(left.size(), right.size());
-    rows.reserve(count);
-    for (qsizetype k = 0; k < count; ++k) {
-        FileComparisonRow row;
-        row.id = k;
-        if (k < left.size()) {
-            row.leftLineNumber = k + 1;
-            row.leftLine = left[k];
+    QList<FileComparisonRow> rows(count);
+    FileComparisonRow *rowData = rows.data();
+    forEachChunkInParallel(count, alignmentChunk, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            FileComparisonRow &row = rowData[k];
+            row.id = k;
+            if (k < left.size()) {
+                row.leftLineNumber = k + 1;
+                row.leftLine = left[k];
+            }
+            if (k < right.size()) {
+                row.rightLineNumber = k + 1;
+                row.rightLine = right[k];
+            }
+            // Equal code units are equal under any normalisation; only lines that differ are normalised.
+            row.status = statusOfPair(row.leftLine.has_value(), row.rightLine.has_value(),
+                row.leftLine && row.rightLine
+                    && (*row.leftLine == *row.rightLine
+                        || row.leftLine->normalized(QString::NormalizationForm_C)
+                            == row.rightLine->normalized(QString::NormalizationForm_C)));
         }
-        if (k < right.size()) {
-            row.rightLineNumber = k + 1;
-            row.rightLine = right[k];
-        }
-        // Equal code units are equal under any normalisation; only lines that differ are normalised.
-        row.status = statusOfPair(row.leftLine.has_value(), row.rightLine.has_value(),
-            row.leftLine && row.rightLine
-                && (*row.leftLine == *row.rightLine
-                    || row.leftLine->normalized(QString::NormalizationForm_C)
-                        == row.rightLine->normalized(QString::NormalizationForm_C)));
-        rows.append(std::move(row));
-    }
+    });
     return rows;
 }
 
 FileLineDiff diffLines(const QString &leftText, const QString &rightText)
 {
-    const QStringList left = comparisonLines(leftText);
-    const QStringList right = comparisonLines(rightText);
+    return diffLines(comparisonLines(leftText), comparisonLines(rightText));
+}
+
+FileLineDiff diffLines(const QStringList &left, const QStringList &right)
+{
     const qint64 a = left.size();
     const qint64 b = right.size();
     if (a * b > comparisonFullDiffMaximumPairs)
@@ -267,19 +299,34 @@ FileComparisonResult compareFiles(const QUrl &left, const QUrl &right)
     result.rightURL = right;
     result.leftVersion = versionOfCompared(left);
     result.rightVersion = versionOfCompared(right);
-    result.leftSHA256 = sha256HexDigest(left);
-    result.rightSHA256 = sha256HexDigest(right);
-    result.leftByteCount = fileByteCount(left);
-    result.rightByteCount = fileByteCount(right);
-    if (result.leftByteCount <= comparisonTextMaximumSize && result.rightByteCount <= comparisonTextMaximumSize) {
-        if (const std::optional<QString> leftText = loadComparableText(left)) {
-            if (const std::optional<QString> rightText = loadComparableText(right)) {
-                FileLineDiff diff = diffLines(*leftText, *rightText);
-                result.rows = std::move(diff.rows);
-                result.usedSimplifiedAlignment = diff.usedSimplifiedAlignment;
-                return result;
-            }
-        }
+    // The two files are read side by side, each into its digest, its size and, for a text small
+    // enough, its lines. The left one's failure is the one reported, as when they were read in turn.
+    std::future<ComparedSide> rightReading = std::async(std::launch::async, [&right] { return readSide(right); });
+    std::optional<ComparedSide> leftSide;
+    std::exception_ptr leftFailure;
+    try {
+        leftSide = readSide(left);
+    } catch (...) {
+        leftFailure = std::current_exception();
+    }
+    std::optional<ComparedSide> rightSide;
+    try {
+        rightSide = rightReading.get();
+    } catch (...) {
+        if (!leftFailure)
+            throw;
+    }
+    if (leftFailure)
+        std::rethrow_exception(leftFailure);
+    result.leftSHA256 = leftSide->sha256;
+    result.rightSHA256 = rightSide->sha256;
+    result.leftByteCount = leftSide->byteCount;
+    result.rightByteCount = rightSide->byteCount;
+    if (leftSide->lines && rightSide->lines) {
+        FileLineDiff diff = diffLines(*leftSide->lines, *rightSide->lines);
+        result.rows = std::move(diff.rows);
+        result.usedSimplifiedAlignment = diff.usedSimplifiedAlignment;
+        return result;
     }
     result.hexRows = makeHexComparisonRows(left, right, result.leftByteCount, result.rightByteCount);
     return result;

@@ -87,6 +87,8 @@ QStringList comparisonLines(const QString &text);
 // equivalence; within a changed block, insertions win ties), or of alignLinesByPosition above
 // comparisonFullDiffMaximumPairs.
 FileLineDiff diffLines(const QString &left, const QString &right);
+// The same for texts already split into their lines.
+FileLineDiff diffLines(const QStringList &left, const QStringList &right);
 
 // Row k pairs left line k with right line k.
 QList<FileComparisonRow> alignLinesByPosition(const QStringList &left, const QStringList &right);
