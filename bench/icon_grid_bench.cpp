@@ -1,8 +1,9 @@
 // The icon grid on a large folder: the time from `navigate` (the pane already in icon mode) to the
 // grid painting its first tiles (the entries read so far), and, once the whole listing shows, the
 // longest time the GUI thread was held while the grid is scrolled from top to bottom, a page at a
-// time, each page painted, then back to the top in one jump. Prints "<seconds> <stall-ms> <tiles>": the fastest round's time, the longest stall of any
-// round and the tiles listed; bench/run compares the time with `ls -l`.
+// time, each page painted, then back to the top in one jump. Prints "<seconds> <stall-ms>
+// <tiles>": the fastest round's time, the longest stall of any round and the tiles listed;
+// bench/run compares the time with `ls -l`.
 //
 //   icon_grid_bench FOLDER ROUNDS
 #include "BenchMain.h"
