@@ -1,7 +1,11 @@
 #include "platform/DesktopColorScheme.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
+
+#include <optional>
 
 namespace {
 
@@ -19,6 +23,26 @@ QVariant unwrap(QVariant value)
     return value;
 }
 
+// A running portal is asked; one that is not running is not started for the question.
+QDBusMessage colorSchemeRead()
+{
+    QDBusMessage read
+        = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    read << appearanceGroup << colorSchemeKey;
+    read.setAutoStartService(false);
+    return read;
+}
+
+// The preference a reply carries; none when it carries no colour scheme.
+std::optional<DesktopColorScheme::Preference> preferenceIn(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const uint value = unwrap(reply.arguments().constFirst()).toUInt(&ok);
+    return ok ? std::optional(DesktopColorScheme::fromPortalValue(value)) : std::nullopt;
+}
+
 } // namespace
 
 DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject *parent)
@@ -28,16 +52,19 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject *parent)
         return;
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
         SLOT(portalSettingChanged(QDBusMessage)));
-    QDBusMessage read
-        = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceGroup << colorSchemeKey;
-    const QDBusMessage reply = bus.call(read, QDBus::Block, portalReplyTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        bool ok = false;
-        const uint value = unwrap(reply.arguments().constFirst()).toUInt(&ok);
-        if (ok)
-            m_preference = fromPortalValue(value);
-    }
+    // A portal that comes later is asked then, without waiting for its answer.
+    auto *arrivals = new QDBusServiceWatcher(portalService, bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(arrivals, &QDBusServiceWatcher::serviceRegistered, this, [this, bus]() mutable {
+        auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(colorSchemeRead()), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+            if (const std::optional<Preference> preference = preferenceIn(finished->reply()))
+                setPreference(*preference);
+            finished->deleteLater();
+        });
+    });
+    if (const std::optional<Preference> preference
+        = preferenceIn(bus.call(colorSchemeRead(), QDBus::Block, portalReplyTimeoutMs)))
+        m_preference = *preference;
 }
 
 DesktopColorScheme &DesktopColorScheme::shared()

@@ -7,7 +7,9 @@ class QDBusMessage;
 
 // The desktop's preferred colour scheme, read from the XDG desktop portal's "color-scheme" setting
 // over D-Bus and followed while the process runs. Without a portal (no session bus, no service, an
-// older portal) the preference is `None` and callers fall back on the palette's lightness.
+// older portal) the preference is `None` and callers fall back on the palette's lightness. A
+// portal that does not run is not started for the question (the portal starts its backends, GVfs
+// and the accessibility bus with it, 140 MiB): it is asked once it appears on the bus.
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 public:

@@ -3,8 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -41,10 +44,12 @@ void announce(QDBusConnection &bus, FakePortal *portal, uint value)
 
 class PrivateBus {
 public:
-    PrivateBus()
+    // A session bus; with `configFile`, the bus that file describes instead.
+    explicit PrivateBus(const QString &configFile = {})
     {
         m_daemon.start(QStringLiteral("/usr/bin/dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+            { configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile,
+                QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
         if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -103,6 +108,55 @@ TEST(DesktopColorScheme, ReadsAndFollowsThePortalPreference)
     QMetaObject::invokeMethod(portal, &QObject::deleteLater);
     portalThread.quit();
     portalThread.wait();
+}
+
+// A portal the bus could start but that does not run is not started for the question: on a
+// desktop without one it would bring up its backends, GVfs and the accessibility bus. The
+// preference is unknown at once, and read once a portal appears.
+TEST(DesktopColorScheme, AnActivatablePortalIsNotStartedButReadWhenItAppears)
+{
+    QTemporaryDir folder;
+    const QString started = folder.filePath(QStringLiteral("portal-started"));
+    QDir().mkpath(folder.filePath(QStringLiteral("services")));
+    QFile service(folder.filePath(QStringLiteral("services/org.freedesktop.portal.Desktop.service")));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/usr/bin/touch "
+        + QFile::encodeName(started) + "\n");
+    service.close();
+    QFile config(folder.filePath(QStringLiteral("bus.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("<busconfig><type>session</type><listen>unix:tmpdir=" + QFile::encodeName(folder.path())
+        + "</listen><servicedir>" + QFile::encodeName(folder.filePath(QStringLiteral("services")))
+        + "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    config.close();
+    PrivateBus bus(config.fileName());
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
+
+    {
+        DesktopColorScheme scheme(clientBus);
+        EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::None);
+        EXPECT_FALSE(QFile::exists(started)) << "the portal was started";
+
+        QThread portalThread;
+        portalThread.start();
+        auto *portal = new FakePortal;
+        portal->moveToThread(&portalThread);
+        QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal"));
+        ASSERT_TRUE(portalBus.registerObject(
+            QStringLiteral("/org/freedesktop/portal/desktop"), portal, QDBusConnection::ExportAllSlots));
+        QSignalSpy changed(&scheme, &DesktopColorScheme::preferenceChanged);
+        ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::Dark);
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+        QMetaObject::invokeMethod(portal, &QObject::deleteLater);
+        portalThread.quit();
+        portalThread.wait();
+    }
+    EXPECT_FALSE(QFile::exists(started));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
 TEST(DesktopColorScheme, PortalValuesMapToPreferences)
