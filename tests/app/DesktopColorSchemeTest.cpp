@@ -1,11 +1,11 @@
 #include "platform/DesktopColorScheme.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,34 +42,11 @@ void announce(QDBusConnection &bus, FakePortal *portal, uint value)
     bus.send(signal);
 }
 
-class PrivateBus {
-public:
-    // A session bus; with `configFile`, the bus that file describes instead.
-    explicit PrivateBus(const QString &configFile = {})
-    {
-        m_daemon.start(QStringLiteral("/usr/bin/dbus-daemon"),
-            { configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile,
-                QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
-
 } // namespace
 
 TEST(DesktopColorScheme, ReadsAndFollowsThePortalPreference)
 {
-    PrivateBus bus;
+    PrivateSessionBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
 
     // The portal answers from its own thread, as a separate process would.
@@ -130,7 +107,7 @@ TEST(DesktopColorScheme, AnActivatablePortalIsNotStartedButReadWhenItAppears)
         + "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     config.close();
-    PrivateBus bus(config.fileName());
+    PrivateSessionBus bus(config.fileName());
     ASSERT_FALSE(bus.address().isEmpty());
     QDBusConnection clientBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
 

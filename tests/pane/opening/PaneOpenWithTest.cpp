@@ -4,6 +4,7 @@
 #include "platform/ShellQuote.h"
 #include "platform/TerminalLauncher.h"
 
+#include "support/PrivateSessionBus.h"
 #include "support/TestApplications.h"
 #include "support/TestSupport.h"
 
@@ -235,33 +236,12 @@ public Q_SLOTS:
     }
 };
 
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-
-    QString address;
-
-private:
-    QProcess m_daemon;
-};
-
 TEST_F(PaneOpenWithTest, ShowInFileManagerAsksTheServiceThenTheFolderApplicationThenAPane)
 {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty());
-    FileManagerReveal::setBus(QDBusConnection::connectToBus(bus.address, QStringLiteral("product")));
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("file-manager"));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    FileManagerReveal::setBus(QDBusConnection::connectToBus(bus.address(), QStringLiteral("product")));
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("file-manager"));
     FileManagerService service;
     ASSERT_TRUE(serviceBus.registerObject(
         QStringLiteral("/org/freedesktop/FileManager1"), &service, QDBusConnection::ExportAllSlots));
