@@ -403,7 +403,7 @@ TEST(SecureErase, ABindMountInsideRefusesTheItemBeforeAByteIsWritten)
                         { QStringLiteral("--bind"), root + QLatin1Char('/') + c.source, mountPoint })
             == 0);
         const QString failure = eraseFailure(root + QStringLiteral("/chosen"));
-        ASSERT_TRUE(runTool(QStringLiteral("/bin/umount"), { mountPoint }) == 0);
+        ASSERT_TRUE(unmountWhenFree(mountPoint));
 
         EXPECT_EQ(failure, c.expected) << c.mountPoint.toStdString();
         QFile outside(root + QStringLiteral("/outside/data.txt"));

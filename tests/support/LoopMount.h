@@ -10,6 +10,8 @@
 // A small ext4 image mounted through a loop device at a folder under the test's home, where GIO
 // shows mounts to the user (it hides a tmpfs); unmounted again when the object goes. Made
 // filled to `fillPercent` and left unmounted, so that a test sees it arrive.
+// Loop devices are the machine's: every test process attaches and detaches them holding one lock,
+// so that parallel tests (and parallel runs) never pick the same free device.
 class LoopMount {
 public:
     LoopMount(const QString &name, int fillPercent);
@@ -22,6 +24,7 @@ public:
     // The image file: tools such as tune2fs and debugfs change it while it is unmounted.
     QString image() const { return m_image; }
     bool mount();
+    // Waits out a moment of being busy (see unmountWhenFree).
     bool unmount();
     // While mounted: the loop device says it is a rotational disk, as a hard disk would (a loop
     // device otherwise takes after the disk holding the image).
@@ -34,6 +37,10 @@ private:
     bool m_mounted = false;
     bool m_ready = false;
 };
+
+// Unmounts `mountPoint`. A mount a test has just used may be busy for a moment, while the pool's
+// threads close what they opened there: tries again until it goes, for up to 30 seconds.
+bool unmountWhenFree(const QString &mountPoint);
 
 // Loop mounts need root, which the suite has under scripts/test-servers.
 #define CORVALENT_REQUIRE_ROOT()                                                                                       \
