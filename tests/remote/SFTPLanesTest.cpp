@@ -5,6 +5,14 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -48,6 +56,66 @@ TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)
     EXPECT_FALSE(stopped.take(0));
 }
 
+// Stops `processes` the moment a file whose name holds `part` is first written in `folder`, from a
+// thread of its own: however long the test's own thread waits for its turn on a loaded machine, the
+// connection they serve has then moved next to nothing. Not at its creation: a server stopped
+// then might not yet have answered the request that made it.
+class StopOnFirstWrite {
+public:
+    StopOnFirstWrite(const QString &folder, const QByteArray &part, const QList<qint64> &processes)
+        : m_inotify(::inotify_init1(IN_CLOEXEC))
+        , m_quit(::eventfd(0, EFD_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), IN_MODIFY), 0);
+        EXPECT_FALSE(processes.isEmpty());
+        m_thread = std::thread([this, part, processes] { watch(part, processes); });
+    }
+    ~StopOnFirstWrite()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_quit, &one, sizeof one);
+        m_thread.join();
+        ::close(m_inotify);
+        ::close(m_quit);
+    }
+    StopOnFirstWrite(const StopOnFirstWrite &) = delete;
+    StopOnFirstWrite &operator=(const StopOnFirstWrite &) = delete;
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    void watch(const QByteArray &part, const QList<qint64> &processes)
+    {
+        alignas(inotify_event) char buffer[4096];
+        pollfd watched[2] = { { m_inotify, POLLIN, 0 }, { m_quit, POLLIN, 0 } };
+        for (;;) {
+            if (::poll(watched, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (watched[1].revents & POLLIN)
+                return;
+            const ssize_t length = ::read(m_inotify, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && QByteArray(event->name).contains(part)) {
+                    for (qint64 pid : processes)
+                        ::kill(pid_t(pid), SIGSTOP);
+                    m_stopped = true;
+                    return;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    int m_inotify;
+    int m_quit;
+    std::atomic<bool> m_stopped = false;
+    std::thread m_thread;
+};
+
 // A private server, whose log tells how many connections signed in, and a lane policy that
 // sends files from 1 MiB on over `extraLanes` more connections. With one, the connection the
 // server accepted last is the lane's while it starts.
@@ -73,12 +141,24 @@ protected:
 
     int signIns() const { return int(server->log().count(QStringLiteral("Accepted password"))); }
 
-    // Runs `transfer`, holding the session's own server process from the moment `sidecar` shows
-    // that its lane began until `lanes` extra lanes have started: they then certainly have part of
-    // the file left to move, however fast the session's lane is. `atLaneStart` runs as each lane
-    // starts, before the session goes on. Returns the transfer's failure text, empty on success.
-    QString transferWithSessionHeld(QCoro::Task<void> transfer, const std::function<QString()> &sidecar, int lanes,
-        const std::function<void()> &atLaneStart = {})
+    // A transfer's sidecar: the file it writes before the result takes its name.
+    struct Sidecar {
+        QString folder;
+        QByteArray part; // of its name
+    };
+    Sidecar uploadSidecar() const { return { root, ".corvalent-upload-" }; }
+    Sidecar downloadSidecar() const { return { tree.path(), ".download" }; }
+    static QString sidecarPath(const Sidecar &sidecar)
+    {
+        return entryContaining(sidecar.folder, QString::fromLatin1(sidecar.part));
+    }
+
+    // Runs `transfer`, holding the session's own server process from the moment its sidecar is
+    // first written until `lanes` extra lanes have started: they then certainly have part of the file left
+    // to move, however fast the session's lane is. `atLaneStart` runs as each lane starts, before
+    // the session goes on. Returns the transfer's failure text, empty on success.
+    QString transferWithSessionHeld(const std::function<QCoro::Task<void>()> &transfer, const Sidecar &sidecar,
+        int lanes, const std::function<void()> &atLaneStart = {})
     {
         bool held = false;
         onLaneStart = [&] {
@@ -89,11 +169,14 @@ protected:
                 held = false;
             }
         };
-        const BackgroundTransfer running(std::move(transfer));
-        EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
-        if (lanesStarted < lanes) {
+        const StopOnFirstWrite stop(sidecar.folder, sidecar.part, server->oldestConnectionProcesses());
+        const BackgroundTransfer running(transfer());
+        EXPECT_TRUE(waitUntil([&] { return running.finished || stop.stopped(); }, 30000));
+        if (stop.stopped()) {
             server->pauseOldestConnection();
-            held = true;
+            held = lanesStarted < lanes;
+            if (!held)
+                server->resumeOldestConnection();
         }
         EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));
         onLaneStart = nullptr;
@@ -103,13 +186,13 @@ protected:
     }
 
     // Runs `transfer` over the session and one lane. The session's server process is held from the
-    // moment `sidecar` shows that it began, the lane's from the moment the lane starts: the lane then
-    // takes its part of the file, asks its stopped server for the file and waits. Its server is
-    // killed, and the session goes on. Returns the transfer's failure text, empty on success.
-    // On a loaded machine the session can move the whole file before it is held, and the lane then
-    // has nothing left to lose: such a run says nothing, so `result` is removed and it runs again.
-    QString transferWithLaneKilledInItsPart(const std::function<QCoro::Task<void>()> &transfer,
-        const std::function<QString()> &sidecar, const QString &result)
+    // moment its sidecar is first written, the lane's from the moment the lane starts: the lane then takes its
+    // part of the file, asks its stopped server for the file and waits. Its server is killed, and the
+    // session goes on. Returns the transfer's failure text, empty on success.
+    // A lane that had not yet taken its part when it was killed is left out, and the transfer ends
+    // well: such a run says nothing, so `result` is removed and it runs again.
+    QString transferWithLaneKilledInItsPart(
+        const std::function<QCoro::Task<void>()> &transfer, const Sidecar &sidecar, const QString &result)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             bool laneHeld = false;
@@ -117,8 +200,9 @@ protected:
                 server->pauseNewestConnection();
                 laneHeld = true;
             };
+            const StopOnFirstWrite stop(sidecar.folder, sidecar.part, server->oldestConnectionProcesses());
             const BackgroundTransfer running(transfer());
-            EXPECT_TRUE(waitUntil([&] { return running.finished || !sidecar().isEmpty(); }, 30000));
+            EXPECT_TRUE(waitUntil([&] { return running.finished || stop.stopped(); }, 30000));
             server->pauseOldestConnection();
             EXPECT_TRUE(waitUntil([&] { return running.finished || laneHeld; }, 30000));
             // Time for the lane to take its part; taking it needs no server.
@@ -133,12 +217,9 @@ protected:
                 return running.failure;
             QFile::remove(result);
         }
-        ADD_FAILURE() << "the session moved the whole file before it was held, in every run";
+        ADD_FAILURE() << "the lane was killed before it took its part, in every run";
         return {};
     }
-
-    static QString uploadSidecar(const QString &folder) { return entryContaining(folder, ".corvalent-upload-"); }
-    static QString downloadSidecar(const QString &folder) { return entryContaining(folder, ".download"); }
 
     QUrl local(const QString &relative) const { return QUrl::fromLocalFile(tree.path(relative)); }
 
@@ -157,16 +238,15 @@ TEST_F(RemoteLanesTest, LargeFilesGoUpAndDownIntactOverSeveralConnections)
     ASSERT_EQ(signIns(), 1);
 
     EXPECT_EQ(transferWithSessionHeld(
-                  manager->uploadItem(local("big.bin"), at("big.bin")), [&] { return uploadSidecar(root); }, 2),
+                  [&] { return manager->uploadItem(local("big.bin"), at("big.bin")); }, uploadSidecar(), 2),
         QString());
     EXPECT_EQ(digestOf(root + "/big.bin"), digest);
     EXPECT_EQ(lanesStarted, 2);
     EXPECT_EQ(signIns(), 3);
 
     lanesStarted = 0;
-    EXPECT_EQ(
-        transferWithSessionHeld(
-            manager->downloadItem(at("big.bin"), local("back.bin")), [&] { return downloadSidecar(tree.path()); }, 2),
+    EXPECT_EQ(transferWithSessionHeld(
+                  [&] { return manager->downloadItem(at("big.bin"), local("back.bin")); }, downloadSidecar(), 2),
         QString());
     EXPECT_EQ(digestOf(tree.path("back.bin")), digest);
     EXPECT_EQ(lanesStarted, 2);
@@ -196,14 +276,13 @@ TEST_F(RemoteLanesTest, AKilledLaneFailsTheTransferAndLeavesNoSidecars)
 
     const QString down
         = transferWithLaneKilledInItsPart([&] { return manager->downloadItem(at("big.bin"), local("down.bin")); },
-            [&] { return downloadSidecar(tree.path()); }, tree.path("down.bin"));
+            downloadSidecar(), tree.path("down.bin"));
     EXPECT_TRUE(down.contains(root + "/big.bin")) << down.toStdString();
     EXPECT_EQ(entryNames(tree.path()), QStringList());
 
     writeLargeFile(tree.path("up.bin"), qint64(128) << 20);
-    const QString up
-        = transferWithLaneKilledInItsPart([&] { return manager->uploadItem(local("up.bin"), at("up.bin")); },
-            [&] { return uploadSidecar(root); }, root + "/up.bin");
+    const QString up = transferWithLaneKilledInItsPart(
+        [&] { return manager->uploadItem(local("up.bin"), at("up.bin")); }, uploadSidecar(), root + "/up.bin");
     EXPECT_TRUE(up.contains(QStringLiteral(".up.bin.corvalent-upload-"))) << up.toStdString();
     // The session is still there to remove the part that was written.
     EXPECT_EQ(entryNames(root), QStringList({ "big.bin" }));
@@ -222,9 +301,8 @@ TEST_F(RemoteLanesTest, AStalledLaneEndsTheTransferWithTheTimeOut)
     writeLargeFile(root + "/big.bin", qint64(128) << 20);
     giveToUser(root, f.passwordUser);
     // The lane's server process stops as the lane begins its part; the session's goes on.
-    EXPECT_EQ(transferWithSessionHeld(
-                  manager->downloadItem(at("big.bin"), local("down.bin")), [&] { return downloadSidecar(tree.path()); },
-                  1, [this] { server->pauseNewestConnection(); }),
+    EXPECT_EQ(transferWithSessionHeld([&] { return manager->downloadItem(at("big.bin"), local("down.bin")); },
+                  downloadSidecar(), 1, [this] { server->pauseNewestConnection(); }),
         timedOutText);
     // Only the lane stalled: the session itself is still there.
     EXPECT_TRUE(activity.onlineIdentifiers().contains(request.sessionKey()));
@@ -263,12 +341,11 @@ TEST_F(RemoteLanesTest, AFileTruncatedDuringTheDownloadEndsWhereItWasCut)
     // The session's server is held as the lane starts: nothing from well past what it wrote has
     // been answered, and the cut falls inside a read, not at its start.
     const auto truncate = [&] {
-        cut = sizeOf(downloadSidecar(tree.path())) + (qint64(16) << 20) + 100'000;
+        cut = sizeOf(sidecarPath(downloadSidecar())) + (qint64(16) << 20) + 100'000;
         ASSERT_EQ(::truncate(QFile::encodeName(root + "/log.bin").constData(), off_t(cut)), 0);
     };
-    EXPECT_EQ(transferWithSessionHeld(
-                  manager->downloadItem(at("log.bin"), local("log.bin")), [&] { return downloadSidecar(tree.path()); },
-                  1, truncate),
+    EXPECT_EQ(transferWithSessionHeld([&] { return manager->downloadItem(at("log.bin"), local("log.bin")); },
+                  downloadSidecar(), 1, truncate),
         QString());
     ASSERT_GT(cut, 0);
     ASSERT_LT(cut, qint64(128) << 20) << "the session had read most of the file before it was held";

@@ -73,6 +73,9 @@ public:
     void pauseNewestConnection();
     void resumeOldestConnection();
     void killNewestConnection();
+    // The processes of the connection accepted first, for a test that signals them from a thread
+    // of its own.
+    QList<qint64> oldestConnectionProcesses() const { return oneConnectionProcesses(false); }
     // The processes serving connections now (zombies included until sshd reaps them).
     int connectionCount() const { return int(connectionProcesses().size()); }
 
