@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,17 +56,20 @@ TEST(DetachedTask, BlockedActionsLeaveQtsOwnPoolToItsPainting)
     std::vector<QCoro::Task<>> actions;
     for (int i = 0; i < blocked; ++i)
         actions.push_back(awaitDetached([&gate] { gate.acquire(); }));
-    // Opens the gate after a while from a thread of its own, since a blocked GUI thread would
-    // never run a timer.
+    // The gate opens once the picture is scaled, or, should the scaling wait for the blocked
+    // actions, after a minute from a thread of its own, since a blocked GUI thread would never
+    // run a timer.
+    QSemaphore scaling;
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        released = true;
+        if (!scaling.tryAcquire(1, 60'000))
+            released = true;
         gate.release(blocked);
     });
 
     QImage picture(4000, 3000, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
     const QImage scaled = picture.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaling.release();
     EXPECT_FALSE(released.load()) << "the scaling waited for the blocked actions";
     EXPECT_EQ(scaled.size(), QSize(1600, 1200));
 
