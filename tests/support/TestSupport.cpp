@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -77,6 +78,14 @@ bool markDownloaded(const QString &path)
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void waitPastTimerStartedBefore(std::chrono::milliseconds interval)
+{
+    QEventLoop loop;
+    QTimer::singleShot(
+        interval + interval / 20 + std::chrono::milliseconds(1), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QByteArray testFixturesJson()

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QEventLoop>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -110,6 +111,11 @@ bool listedAgain(PaneViewModel &pane, qint64 &revision);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// Runs the event loop until a timer of `interval` that the code under test started before this
+// call has certainly fired: Qt's default (coarse) timers may fire up to 5% late, and timers fire
+// in the order they are due, so a precise one due that much later comes after it.
+void waitPastTimerStartedBefore(std::chrono::milliseconds interval);
 
 // Runs a coroutine to completion on the event loop and returns its value, or rethrows its
 // exception (QCoro::waitFor would never return when the coroutine throws).

@@ -1,5 +1,6 @@
 #include "pane/PaneTimeLimits.h"
 #include "pane/PaneViewModel.h"
+#include "platform/DetachedTask.h"
 #include "remote/RemoteTestSupport.h"
 
 namespace {
@@ -54,8 +55,11 @@ TEST_F(RemoteTest, ARemoteSearchCoversTheListingOnly)
     pane.reload();
     ASSERT_TRUE(listedAgain(pane, revision));
     EXPECT_FALSE(pane.isSearching());
-    // Nothing to wait for when nothing happens: wait out the pause.
-    QTest::qWait(int(PaneTimeLimits::searchPause.count()) * 3);
+    // The search's pause ends, and whatever work it might still start ends too: it must not go on
+    // with the failed listing.
+    waitPastTimerStartedBefore(PaneTimeLimits::searchPause);
+    ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(pane.items().isEmpty());
     EXPECT_TRUE(pane.errorMessage());
 }

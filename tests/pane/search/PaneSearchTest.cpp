@@ -42,13 +42,6 @@ QStringList shown(const PaneViewModel &pane)
     return itemNames(pane.items());
 }
 
-// Waits out a whole search pause and more. Only for showing that nothing is published: there is
-// no event to wait for when nothing happens.
-void waitPastThePause()
-{
-    QTest::qWait(int(PaneTimeLimits::searchPause.count()) * 3);
-}
-
 void layOutSizes(TempTree &tree)
 {
     const QList<std::pair<const char *, qint64>> files {
@@ -180,10 +173,10 @@ TEST(PaneSearch, AStaleOrCancelledSearchPublishesNothing)
     pane->cancelSearch();
     EXPECT_FALSE(pane->isSearching());
     EXPECT_EQ(pane->searchText(), QStringLiteral("apple")) << "cancel keeps the query";
-    waitPastThePause();
-    EXPECT_EQ(itemsSpy.count(), 0);
 
     // A new listing during the pause restarts the search on it; the first one's work is dropped.
+    // The cancelled search's pause ends before this one's: had it gone on, it would have
+    // published first, and the one publication counted below would be two.
     pane->setSearchScope(SearchScope::currentFolder);
     tree.writeFile(QStringLiteral("apple pie"), "x");
     const qint64 revision = pane->contentsRevision();
@@ -367,7 +360,7 @@ TEST_F(PaneSearchOnMountTest, CancelAndANewerSearchStopTheRunningWalk)
         pane->setSearchText(round == 0 ? QStringLiteral("needle") : QStringLiteral("need"));
         // Past the pause the walk has started, and it waits on the stopped server (with whatever
         // else the pane asked of the mount).
-        QTest::qWait(int(PaneTimeLimits::searchPause.count()) + 200);
+        waitPastTimerStartedBefore(PaneTimeLimits::searchPause);
         ASSERT_GE(pool.activeThreadCount(), 1) << "the walk is running";
         stops[round]();
         mount.resume();

@@ -66,10 +66,10 @@ int main(int argc, char **argv)
     list.setWindowTitle(QStringLiteral("Pane"));
     list.setGeometry(300, 40, 500, 400);
     list.show();
-    if (!QTest::qWaitFor([&] { return source.isVisible() && list.isVisible() && pane.contentsRevision() > 0; }, 10000))
+    // The windows must be on the screen (exposed) before the pointer reaches them.
+    if (!QTest::qWaitForWindowExposed(&source, 30000) || !QTest::qWaitForWindowExposed(&list, 30000)
+        || !QTest::qWaitFor([&] { return pane.contentsRevision() > 0; }, 30000))
         return 1;
-    // The windows must be on the screen before the pointer reaches them; nothing tells from here.
-    QTest::qWait(500);
 
     const QPoint from = source.geometry().center();
     const QPoint to = list.geometry().center();

@@ -183,7 +183,8 @@ TEST_F(StatusFixture, TheTextsOfARunningOperationSitSideBySide)
     OperationStatusBar &bar = *window->statusBar();
     for (const int width : { 1200, 760 }) {
         window->resize(width, 700);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([&] { return window->width() == width; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QList<QLabel *> shown;
         for (QLabel *label : bar.findChildren<QLabel *>())
             if (label->isVisibleTo(&bar) && !label->text().isEmpty())

@@ -342,8 +342,12 @@ TEST(GalleryView, TheFilmstripSpinnerTurnsWhileThumbnailsLoadAndStopsWhenTheyEnd
     ASSERT_TRUE(waitUntil([&] { return !strip.isSpinning(); }, 30000));
     EXPECT_EQ(cells.thumbnail(0).state, GalleryFilmstripThumbnail::State::failed);
     EXPECT_EQ(cells.thumbnail(1).state, GalleryFilmstripThumbnail::State::loaded);
+    // Every answer is in, so nothing is left that could start the rings again; only the stopped
+    // timer turns them.
     const int stopped = strip.spinnerAngle();
-    QTest::qWait(3 * GalleryFilmstrip::spinnerFrameMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cells.isLoading());
+    EXPECT_FALSE(strip.isSpinning());
     EXPECT_EQ(strip.spinnerAngle(), stopped);
 }
 
