@@ -1,6 +1,7 @@
 #include "pane/FolderHoverPreviewStore.h"
 
 #include "locations/LocalFolderListing.h"
+#include "pane/PaneTimeLimits.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -113,7 +114,7 @@ TEST(FolderHoverPreviewStore, MovingOnWithinTheDelayListsOnlyTheLastFolder)
     store.beginHover(itemAt(tree, QStringLiteral("B")), false); // cached: ready at once
     EXPECT_FALSE(store.isLoading());
     EXPECT_EQ(store.contents()->items.size(), 3);
-    EXPECT_FALSE(QSignalSpy(&store, &FolderHoverPreviewStore::listingStarted).wait(600));
+    waitPastTimerStartedBefore(PaneTimeLimits::folderHoverDelay);
     EXPECT_EQ(started.size(), 1);
 }
 

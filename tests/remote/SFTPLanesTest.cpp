@@ -205,8 +205,10 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return running.finished || stop.stopped(); }, 30000));
             server->pauseOldestConnection();
             EXPECT_TRUE(waitUntil([&] { return running.finished || laneHeld; }, 30000));
-            // Time for the lane to take its part; taking it needs no server.
-            waitUntil([] { return false; }, 1000);
+            // The lane takes its part without its server, then asks the stopped server for the file.
+            if (laneHeld) {
+                EXPECT_TRUE(waitUntil([&] { return server->unreadBytesOfNewestConnection() > 0; }));
+            }
             const bool saidNothing = running.finished && running.failure.isEmpty();
             if (!saidNothing || laneHeld) // after such a run, the lane that came too late
                 server->killNewestConnection();

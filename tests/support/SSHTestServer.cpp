@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTcpServer>
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::optional<SFTPFixtures> sftpFixtures()
 {
@@ -159,7 +161,7 @@ bool PrivateSSHServer::launch()
     m_sshd.setStandardOutputFile(m_dir.filePath(QStringLiteral("sshd.log")));
     m_sshd.start(
         QStringLiteral("/usr/sbin/sshd"), { QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config });
-    if (!m_sshd.waitForStarted(5000))
+    if (!m_sshd.waitForStarted(30000))
         return false;
     return waitUntil([this] {
         return log().contains(QLatin1String("Server listening")) || m_sshd.state() != QProcess::Running;
@@ -251,6 +253,34 @@ QList<qint64> PrivateSSHServer::oneConnectionProcesses(bool newest) const
     if (found < 0)
         return {};
     return descendantsOf(found) << found;
+}
+
+qint64 PrivateSSHServer::unreadBytesOfNewestConnection() const
+{
+    QSet<QByteArray> sockets;
+    for (qint64 pid : oneConnectionProcesses(true)) {
+        const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd/";
+        for (const QString &fd : QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::System)) {
+            char target[64] = {};
+            const ssize_t length = ::readlink((folder + fd.toLatin1()).constData(), target, sizeof target - 1);
+            const QByteArray link(target, length > 0 ? length : 0);
+            if (link.startsWith("socket:["))
+                sockets.insert(link.mid(8).chopped(1));
+        }
+    }
+    // Lines of "sl local remote st tx_queue:rx_queue tr:when retrnsmt uid timeout inode ...".
+    qint64 unread = 0;
+    for (const char *table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n').mid(1)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9 && sockets.contains(fields.at(9)))
+                unread += fields.at(4).split(':').value(1).toLongLong(nullptr, 16);
+        }
+    }
+    return unread;
 }
 
 void PrivateSSHServer::pauseOldestConnection()

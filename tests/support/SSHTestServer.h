@@ -76,6 +76,9 @@ public:
     // The processes of the connection accepted first, for a test that signals them from a thread
     // of its own.
     QList<qint64> oldestConnectionProcesses() const { return oneConnectionProcesses(false); }
+    // The bytes the client sent on the connection accepted last that its server has not read:
+    // with the server paused, more than none shows that the client asked for something since.
+    qint64 unreadBytesOfNewestConnection() const;
     // The processes serving connections now (zombies included until sshd reaps them).
     int connectionCount() const { return int(connectionProcesses().size()); }
 

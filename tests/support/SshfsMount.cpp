@@ -57,7 +57,7 @@ bool SshfsMount::pinHostKey(const QString &knownHosts)
     scan.start(QStringLiteral("/usr/bin/ssh-keyscan"),
         { QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-p"), QString::number(m_server->port()),
             QStringLiteral("127.0.0.1") });
-    if (!scan.waitForFinished(10000))
+    if (!scan.waitForFinished(30000))
         return false;
     QFile known(knownHosts);
     if (!known.open(QIODevice::WriteOnly))
@@ -66,7 +66,7 @@ bool SshfsMount::pinHostKey(const QString &knownHosts)
     known.close();
     QProcess print;
     print.start(QStringLiteral("/usr/bin/ssh-keygen"), { QStringLiteral("-lf"), knownHosts });
-    return print.waitForFinished(10000)
+    return print.waitForFinished(30000)
         && QString::fromLatin1(print.readAllStandardOutput().split(' ').value(1)) == m_server->hostKeyFingerprint();
 }
 
@@ -86,7 +86,7 @@ bool SshfsMount::mount(const QString &remoteFolder)
             + QStringLiteral(",PreferredAuthentications=password,PubkeyAuthentication=no") });
     m_sshfs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_sshfs.start();
-    if (!m_sshfs.waitForStarted(10000))
+    if (!m_sshfs.waitForStarted(30000))
         return false;
     m_sshfs.write(m_fixtures.password.toUtf8() + '\n');
     m_sshfs.closeWriteChannel();
@@ -101,7 +101,7 @@ bool SshfsMount::mount(const QString &remoteFolder)
             release();
         }
     });
-    return waitUntil([&] { return isMountPoint(mountPoint); }, 20000);
+    return waitUntil([&] { return isMountPoint(mountPoint); }, 60000);
 }
 
 void SshfsMount::release()
@@ -115,4 +115,15 @@ void SshfsMount::release()
     if (const qint64 pid = m_sshfs.processId())
         ::kill(pid_t(pid), SIGKILL);
     m_server->resumeConnections();
+}
+
+bool SshfsMount::aThreadOfOursWaitsOnFuse()
+{
+    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile waiting(QStringLiteral("/proc/self/task/%1/wchan").arg(thread));
+        if (waiting.open(QIODevice::ReadOnly) && waiting.readAll() == "request_wait_answer")
+            return true;
+    }
+    return false;
 }

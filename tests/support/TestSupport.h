@@ -110,7 +110,9 @@ FileItem remoteFileItem(const QString &url);
 bool listedAgain(PaneViewModel &pane, qint64 &revision);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns whether it held.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+// The limit only ends a wait for what never comes: it leaves room for a loaded machine (with
+// sanitizers, at a load of 70 a pane's first listing has taken over ten seconds).
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000);
 
 // Runs the event loop until a timer of `interval` that the code under test started before this
 // call has certainly fired: Qt's default (coarse) timers may fire up to 5% late, and timers fire
