@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -18,46 +16,7 @@ bool runMountTool(const QString &program, const QStringList &arguments)
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Held while a loop device is attached (mount finds a free one, then takes it) or let go (umount
-// detaches it): machine-wide, since loop devices are.
-class LoopDeviceTurn {
-public:
-    LoopDeviceTurn()
-        : m_fd(::open("/run/lock/corvalent-loop-devices.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~LoopDeviceTurn()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LoopDeviceTurn(const LoopDeviceTurn &) = delete;
-    LoopDeviceTurn &operator=(const LoopDeviceTurn &) = delete;
-
-private:
-    int m_fd;
-};
-
 } // namespace
-
-bool unmountWhenFree(const QString &mountPoint)
-{
-    bool unmounted = false;
-    waitUntil(
-        [&] {
-            const LoopDeviceTurn turn;
-            QProcess umount;
-            umount.start(QStringLiteral("/bin/umount"), { mountPoint });
-            if (!umount.waitForFinished(30000))
-                return true;
-            unmounted = umount.exitStatus() == QProcess::NormalExit && umount.exitCode() == 0;
-            return unmounted || !umount.readAllStandardError().contains("busy");
-        },
-        30000);
-    return unmounted;
-}
 
 LoopMount::LoopMount(const QString &name, int fillPercent)
     : m_image(m_images.filePath(name + QStringLiteral(".img")))
@@ -89,13 +48,7 @@ LoopMount::~LoopMount()
 
 bool LoopMount::mount()
 {
-    // Another program on the machine may still take the free device mount found: then it finds
-    // another.
-    for (int attempt = 0; attempt < 5 && !m_mounted; ++attempt) {
-        const LoopDeviceTurn turn;
-        m_mounted = runMountTool(
-            QStringLiteral("/bin/mount"), { QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_path });
-    }
+    m_mounted = mountTakingTurns({ QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_path });
     return m_mounted;
 }
 

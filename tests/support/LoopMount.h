@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 
 #include <QString>
@@ -9,9 +10,8 @@
 
 // A small ext4 image mounted through a loop device at a folder under the test's home, where GIO
 // shows mounts to the user (it hides a tmpfs); unmounted again when the object goes. Made
-// filled to `fillPercent` and left unmounted, so that a test sees it arrive.
-// Loop devices are the machine's: every test process attaches and detaches them holding one lock,
-// so that parallel tests (and parallel runs) never pick the same free device.
+// filled to `fillPercent` and left unmounted, so that a test sees it arrive. Mounted and unmounted
+// in the machine's turns for loop devices (see ScopedMount.h).
 class LoopMount {
 public:
     LoopMount(const QString &name, int fillPercent);
@@ -37,10 +37,6 @@ private:
     bool m_mounted = false;
     bool m_ready = false;
 };
-
-// Unmounts `mountPoint`. A mount a test has just used may be busy for a moment, while the pool's
-// threads close what they opened there: tries again until it goes, for up to 30 seconds.
-bool unmountWhenFree(const QString &mountPoint);
 
 // Loop mounts need root, which the suite has under scripts/test-servers.
 #define CORVALENT_REQUIRE_ROOT()                                                                                       \

@@ -17,10 +17,21 @@ public:
     ScopedMount &operator=(const ScopedMount &) = delete;
 
     bool mounted() const { return m_mounted; }
-    // False while it is busy; it stays mounted then.
+    // Waits out a moment of being busy (see unmountWhenFree); false when it stays busy, and it
+    // stays mounted then.
     bool unmount();
 
 private:
     QString m_mountPoint;
     bool m_mounted = false;
 };
+
+// Runs `mount ARGUMENTS`. Loop devices are the machine's: every test process mounts and unmounts
+// holding one lock, so that parallel tests (and parallel runs) never pick the same free device,
+// and a device another program still takes from under it is looked for again.
+bool mountTakingTurns(const QStringList &arguments);
+
+// Unmounts `mountPoint` (detaching its loop device, if any, in the same turns). A mount a test has
+// just used may be busy for a moment, while the pool's threads close what they opened there: tries
+// again while it is, for up to 30 seconds.
+bool unmountWhenFree(const QString &mountPoint);
