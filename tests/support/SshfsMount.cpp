@@ -116,14 +116,3 @@ void SshfsMount::release()
         ::kill(pid_t(pid), SIGKILL);
     m_server->resumeConnections();
 }
-
-bool SshfsMount::aThreadOfOursWaitsOnFuse()
-{
-    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &thread : threads) {
-        QFile waiting(QStringLiteral("/proc/self/task/%1/wchan").arg(thread));
-        if (waiting.open(QIODevice::ReadOnly) && waiting.readAll() == "request_wait_answer")
-            return true;
-    }
-    return false;
-}

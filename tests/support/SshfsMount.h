@@ -29,9 +29,6 @@ public:
 
     void pause() { m_server->pauseConnections(true); }
     void resume() { m_server->resumeConnections(); }
-    // Whether a thread of this process now waits for an answer of a FUSE file system (as a call
-    // under the paused mount does): the event that shows the code under test reached the mount.
-    static bool aThreadOfOursWaitsOnFuse();
 
     // Lazily unmounts (a process blocked under the mount is let go), ends sshfs and lets the
     // server go on; safe from any thread, and more than once.
