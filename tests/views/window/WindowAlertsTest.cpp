@@ -15,7 +15,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -179,13 +184,22 @@ TEST_F(AlertsFixture, RestoringOffersNothingWhenTheWindowIsActivatedAgain)
     loadInterruptedOperation(tree.writeFile(QStringLiteral("kept.txt"), "kept").toUtf8(), {});
     auto window = makeWindow();
     ASSERT_NE(window->alerts().current(), nullptr);
-    press(window->alerts().current(), QStringLiteral("Restore Previous State"));
-    ASSERT_TRUE(recovery.operations().isRecoveringOperation());
-    for (QEvent::Type type : { QEvent::WindowDeactivate, QEvent::WindowActivate }) {
-        QEvent event(type);
-        QCoreApplication::sendEvent(window.get(), &event);
+    {
+        // The rollback of one small file can end before Restore returns; it waits here for a
+        // thread of the pool it runs on, so that it is still under way when the window is activated.
+        const auto gate = std::make_shared<QSemaphore>();
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([gate] { gate->tryAcquire(1, 60000); });
+        const auto release = qScopeGuard([&] { gate->release(threads); });
+        press(window->alerts().current(), QStringLiteral("Restore Previous State"));
+        ASSERT_TRUE(recovery.operations().isRecoveringOperation());
+        for (QEvent::Type type : { QEvent::WindowDeactivate, QEvent::WindowActivate }) {
+            QEvent event(type);
+            QCoreApplication::sendEvent(window.get(), &event);
+        }
+        EXPECT_EQ(window->alerts().current(), nullptr) << "offered again while it is being restored";
     }
-    EXPECT_EQ(window->alerts().current(), nullptr) << "offered again while it is being restored";
 
     ASSERT_TRUE(waitUntil([&] { return !recovery.operations().hasPendingOperation(); }));
     EXPECT_FALSE(recovery.operations().isRecoveringOperation());
