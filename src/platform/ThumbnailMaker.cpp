@@ -4,7 +4,9 @@
 #include "platform/AppPaths.h"
 #include "platform/ChildProcess.h"
 #include "platform/DrawingRenderer.h"
+#include "platform/FileAccess.h"
 #include "platform/HeifDecoder.h"
+#include "platform/HeifPrimaryPicture.h"
 #include "platform/MediaContainer.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
@@ -18,6 +20,7 @@
 #include <QPdfDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <fcntl.h>
@@ -73,9 +76,16 @@ namespace {
         return { Thumbnail::failure(std::move(why)), outcome };
     }
 
-    QSize fitted(QSize size, int pixelSize)
+    QSize square(int pixelSize)
     {
-        return size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        return QSize(pixelSize, pixelSize);
+    }
+
+    // The size `fit` gives a picture of `size`: smaller, or its own.
+    QSize fitted(QSize size, const PictureFit &fit)
+    {
+        const QSize target = size.scaled(fit.box, fit.mode).expandedTo(QSize(1, 1));
+        return target.width() < size.width() || target.height() < size.height() ? target : size;
     }
 
     using Clock = std::chrono::steady_clock;
@@ -114,15 +124,38 @@ namespace {
         return failed(Outcome::undecodable, QStringLiteral("The file took too long to decode"));
     }
 
-    Result makeVector(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools);
+    Result makeVector(const UniqueFd &file, QSize box, Clock::time_point deadline, const Tools &tools);
 
-    Result makeHeifPicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
+    // The HEIF decoder scales to a longer side. Which way round the file turns its picture is known
+    // only once it is decoded, so a cover's side holds for the picture either way; the little
+    // it gives too much is taken off afterwards.
+    int heifPixelSize(const UniqueFd &file, const PictureFit &fit)
+    {
+        int side = std::max(fit.box.width(), fit.box.height());
+        if (fit.mode == Qt::KeepAspectRatio)
+            return side;
+        const std::optional<HeifPrimaryPicture> stored = readHeifPrimaryPicture(file.get());
+        if (!stored || stored->size.isEmpty())
+            return side;
+        for (const QSize size : { stored->size, stored->size.transposed() }) {
+            const QSize covering = size.scaled(fit.box, Qt::KeepAspectRatioByExpanding);
+            side = std::max({ side, covering.width(), covering.height() });
+        }
+        return side;
+    }
+
+    Result makeHeifPicture(const UniqueFd &file, const PictureFit &fit, Clock::time_point deadline, const Tools &tools)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        HeifDecoder::Result decoded = HeifDecoder::decode(file, { pixelSize, left, 0, tools.heifDecoder });
+        HeifDecoder::Result decoded
+            = HeifDecoder::decode(file, { heifPixelSize(file, fit), left, 0, tools.heifDecoder });
         switch (decoded.status) {
-        case HeifDecoder::Status::decoded:
+        case HeifDecoder::Status::decoded: {
+            const QSize target = fitted(decoded.image.size(), fit);
+            if (target != decoded.image.size())
+                return madeFrom(decoded.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             return madeFrom(std::move(decoded.image));
+        }
         case HeifDecoder::Status::timedOut:
             return tooSlow();
         case HeifDecoder::Status::tooLarge:
@@ -135,11 +168,11 @@ namespace {
         return failed(Outcome::interrupted, QStringLiteral("The HEIF decoder could not be started"));
     }
 
-    Result makePicture(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
+    Result makePicture(const UniqueFd &file, const PictureFit &fit, Clock::time_point deadline, const Tools &tools)
     {
         // By content, as below: Qt reads no HEIF, and phones' exports carry either name.
         if (HeifDecoder::startsAsHeif(file.get()))
-            return makeHeifPicture(file, pixelSize, deadline, tools);
+            return makeHeifPicture(file, fit, deadline, tools);
         DeadlineFile device(deadline);
         if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return failed(Outcome::undecodable, device.errorString());
@@ -149,7 +182,7 @@ namespace {
         reader.setAutoTransform(true);
         // Qt's SVG reader would draw in this process, where nothing stops the drawing.
         if (reader.format().startsWith("svg"))
-            return makeVector(file, pixelSize, deadline, tools);
+            return makeVector(file, fit.box, deadline, tools);
         const QSize stored = reader.size();
         if (device.expired())
             return tooSlow();
@@ -158,8 +191,7 @@ namespace {
         // The reader scales in the file's orientation and turns the picture upright afterwards.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize shown = turned ? stored.transposed() : stored;
-        if (shown.width() > pixelSize || shown.height() > pixelSize) {
-            const QSize target = fitted(shown, pixelSize);
+        if (const QSize target = fitted(shown, fit); target != shown) {
             // Qt's PNG reader decodes the whole picture before scaling it: a large one (16 bits a
             // channel above all) would pass its allocation limit or hold a worker's memory.
             if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone) {
@@ -182,10 +214,10 @@ namespace {
         return madeFrom(std::move(image));
     }
 
-    Result makeVector(const UniqueFd &file, int pixelSize, Clock::time_point deadline, const Tools &tools)
+    Result makeVector(const UniqueFd &file, QSize box, Clock::time_point deadline, const Tools &tools)
     {
-        const DrawingRenderer::Result drawn = DrawingRenderer::draw(
-            file, QSize(pixelSize, pixelSize), DrawingRenderer::Fit::fill, deadline, tools.drawingRenderer);
+        const DrawingRenderer::Result drawn
+            = DrawingRenderer::draw(file, box, DrawingRenderer::Fit::fill, deadline, tools.drawingRenderer);
         switch (drawn.outcome) {
         case DrawingRenderer::Outcome::drawn:
             return madeFrom(drawn.image);
@@ -280,9 +312,9 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
     const Clock::time_point deadline = Clock::now() + tools.pictureTimeLimit;
     switch (kindOf(path)) {
     case Kind::picture:
-        return makePicture(file, pixelSize, deadline, tools);
+        return makePicture(file, { square(pixelSize) }, deadline, tools);
     case Kind::vector:
-        return makeVector(file, pixelSize, deadline, tools);
+        return makeVector(file, square(pixelSize), deadline, tools);
     case Kind::pdf:
         return makePage(file, pixelSize, deadline);
     case Kind::video:
@@ -293,6 +325,23 @@ Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tool
         break;
     }
     return failed(Outcome::unsupported, QStringLiteral("This kind of file has no thumbnail"));
+}
+
+Result makePicture(const UniqueFd &file, const PictureFit &fit, const Tools &tools)
+{
+    if (fit.box.isEmpty())
+        return failed(Outcome::unsupported, QStringLiteral("A picture needs a size"));
+    return makePicture(file, fit, Clock::now() + tools.pictureTimeLimit, tools);
+}
+
+QImage pictureOf(const QString &path, const PictureFit &fit)
+{
+    try {
+        const UniqueFd file = FileAccess::openForReading(path);
+        return makePicture(file, fit, {}).thumbnail.image;
+    } catch (const AppError &) {
+        return {};
+    }
 }
 
 } // namespace ThumbnailMaker

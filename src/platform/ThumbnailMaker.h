@@ -61,6 +61,24 @@ struct Result {
 // Whether `path` names a kind of file that has thumbnails (by its extension alone).
 bool hasThumbnailKind(const QString &path);
 
+// The room a picture is decoded for, in device pixels: it is fitted inside `box`
+// (Qt::KeepAspectRatio) or made just large enough to cover it (Qt::KeepAspectRatioByExpanding).
+// A picture already within that size keeps its own.
+struct PictureFit {
+    QSize box;
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
+};
+
+// The picture in the regular file open as `file`, by its contents whatever its name: a HEIF or
+// AVIF picture through the HEIF decoder, any other through Qt's readers (a drawing through the
+// drawing renderer, fitted), upright, sized for `fit`, within `tools.pictureTimeLimit`. What the
+// thumbnails, the gallery, printing and the window background read a picture through.
+Result makePicture(const UniqueFd &file, const PictureFit &fit, const Tools &tools);
+
+// `makePicture` of the file at `path`, opened only when it is a regular file (a pipe named like a
+// picture would hold the worker for ever), with the default tools; null when there is none.
+QImage pictureOf(const QString &path, const PictureFit &fit);
+
 // The thumbnail of the regular file `path`, already open as `file`, whose longer side is at most
 // `pixelSize` (pictures smaller than that keep their size; vector pictures and pages are drawn at it).
 Result make(const QString &path, const UniqueFd &file, int pixelSize, const Tools &tools);

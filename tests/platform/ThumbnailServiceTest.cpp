@@ -494,6 +494,57 @@ TEST(ThumbnailService, KeepsThumbnailsInTheSharedCacheWhileTheFileIsUnchanged)
     EXPECT_EQ(QImage(cached).text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000100"));
 }
 
+// A picture for a box of any shape, fitted inside it or covering it, comes out the same size and
+// upright whatever its format; HEIF's decoder, which scales to a longer side before the picture is
+// turned, hands over no more than the box needs. A picture within the box keeps its size.
+TEST(ThumbnailMaker, PicturesFitOrCoverABoxTheSameInEveryFormat)
+{
+    using GalleryFixtures::fourColours;
+    TempTree tree;
+    const QString flatHeic = tree.path(QStringLiteral("flat.heic"));
+    const QString turnedHeic = tree.path(QStringLiteral("turned.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(flatHeic, fourColours(1600, 800)));
+    ASSERT_TRUE(HeifFixtures::encode(turnedHeic, fourColours(1600, 800), 6));
+    const QString rotatedHeic = tree.writeFile(
+        QStringLiteral("rotated.heif"), HeifFixtures::withRotation(tree.read(QStringLiteral("turned.HEIC")), 3));
+    const QString flatJpeg = tree.writeFile(QStringLiteral("flat.jpg"), encoded(fourColours(1600, 800), "jpg"));
+    const QString turnedJpeg
+        = tree.writeFile(QStringLiteral("turned.jpg"), GalleryFixtures::jpegWithOrientation(fourColours(1600, 800), 6));
+    const QString small = tree.path(QStringLiteral("small.heic"));
+    ASSERT_TRUE(HeifFixtures::encode(small, fourColours(40, 20)));
+
+    const QList<QColor> flat { GalleryFixtures::red, GalleryFixtures::green, GalleryFixtures::blue,
+        GalleryFixtures::yellow };
+    const QList<QColor> upright { GalleryFixtures::blue, GalleryFixtures::red, GalleryFixtures::yellow,
+        GalleryFixtures::green };
+    const QSize wideBox(300, 200);
+    const struct {
+        QString path;
+        Qt::AspectRatioMode mode;
+        QSize expected;
+        QList<QColor> colours;
+    } cases[] = {
+        { flatHeic, Qt::KeepAspectRatio, { 300, 150 }, flat },
+        { flatHeic, Qt::KeepAspectRatioByExpanding, { 400, 200 }, flat },
+        { flatJpeg, Qt::KeepAspectRatioByExpanding, { 400, 200 }, flat },
+        { turnedHeic, Qt::KeepAspectRatio, { 100, 200 }, upright },
+        { turnedHeic, Qt::KeepAspectRatioByExpanding, { 300, 600 }, upright },
+        { rotatedHeic, Qt::KeepAspectRatioByExpanding, { 300, 600 }, upright },
+        { turnedJpeg, Qt::KeepAspectRatioByExpanding, { 300, 600 }, upright },
+        { small, Qt::KeepAspectRatioByExpanding, { 40, 20 }, flat },
+    };
+    for (const auto &c : cases) {
+        const QImage picture = ThumbnailMaker::pictureOf(c.path, { wideBox, c.mode });
+        EXPECT_EQ(picture.size(), c.expected) << c.path.toStdString() << " " << c.mode;
+        EXPECT_EQ(GalleryFixtures::quadrants(picture), c.colours) << c.path.toStdString() << " " << c.mode;
+    }
+
+    const QByteArray bytes = tree.read(QStringLiteral("flat.heic"));
+    const QString cut = tree.writeFile(QStringLiteral("cut.heic"), bytes.left(bytes.size() / 2));
+    EXPECT_TRUE(ThumbnailMaker::pictureOf(cut, { wideBox, Qt::KeepAspectRatioByExpanding }).isNull());
+    EXPECT_TRUE(ThumbnailMaker::pictureOf(tree.path(QStringLiteral("missing.heic")), { wideBox }).isNull());
+}
+
 // A phone's photo goes to the shared cache upright, as a PNG any other program reads; a hostile
 // one is remembered as failed, while a missing decoder leaves nothing to remember.
 TEST(ThumbnailService, KeepsHEICThumbnailsInTheSharedCacheAndRemembersHostileOnes)

@@ -2,9 +2,7 @@
 
 #include "core/SFTPAddress.h"
 #include "pane/gallery/GalleryImageCache.h"
-#include "platform/AppError.h"
 #include "platform/DetachedTask.h"
-#include "platform/FileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/ThumbnailMaker.h"
 #include "platform/ThumbnailService.h"
@@ -54,13 +52,7 @@ bool isEditableGalleryImage(const QUrl &url)
 
 QImage loadImageSourceThumbnail(const QString &path, int maxPixelSize)
 {
-    try {
-        // Only a regular file is opened: a pipe named like a picture would hold a worker for ever.
-        const UniqueFd file = FileAccess::openForReading(path);
-        return ThumbnailMaker::make(path, file, maxPixelSize, {}).thumbnail.image;
-    } catch (const AppError &) {
-        return {};
-    }
+    return ThumbnailMaker::pictureOf(path, { QSize(maxPixelSize, maxPixelSize) });
 }
 
 QImage loadQuickLookThumbnail(const QString &path, int maxPixelSize)
