@@ -2,12 +2,12 @@
 
 #include "platform/AppError.h"
 #include "platform/FileAccess.h"
+#include "platform/ThumbnailMaker.h"
 #include "views/common/ModalSheet.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextDocument>
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,20 +114,23 @@ std::variant<PrintJob, QString> prepare(const FileItem &item)
             return job;
         }
     }
-    QImageReader reader(FileAccess::pathOfOpenFile(*file));
-    reader.setAutoTransform(true);
-    if (QImage image = reader.read(); !image.isNull()) {
-        job.image = std::move(image);
+    ThumbnailMaker::Tools tools;
+    tools.pictureTimeLimit = pictureTimeLimit;
+    ThumbnailMaker::Result picture
+        = ThumbnailMaker::makePicture(*file, { QSize(picturePixelSize, picturePixelSize) }, tools);
+    if (picture.outcome == ThumbnailMaker::Outcome::made) {
+        job.image = std::move(picture.thumbnail.image);
         return job;
     }
     if (!textExtensions().contains(extension)) {
         return FilePrintingText::tr(
             "Printing is available for PDF, image and text files. Open this file in its default app to print it.");
     }
+    // The picture's readers moved the descriptor's offset: the text starts at the file's start.
+    ::lseek(file->get(), 0, SEEK_SET);
     QByteArray bytes;
     try {
-        // The image reader opened the file anew, so this descriptor still stands at its start. One
-        // byte past the limit tells a file of exactly the limit from a longer one.
+        // One byte past the limit tells a file of exactly the limit from a longer one.
         bytes = readUpTo(*file, maximumTextBytes + 1, path);
     } catch (const AppError &error) {
         return failure(error.message());

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,14 @@ namespace FilePrinting {
 // A text file larger than this is not printed here (25 MiB).
 constexpr qint64 maximumTextBytes = 26'214'400;
 
+// A picture is printed from at most this many pixels along its longer side: a page's at 600 dpi
+// up to A4 and Letter (7,016), and a 48-megapixel phone photo (8,064) whole. Larger pictures are
+// scaled while they are decoded, so they print rather than pass the decoders' memory limits.
+constexpr int picturePixelSize = 8192;
+// How long decoding a picture for printing may take: a phone's photo takes a second or a few, the
+// largest picture the HEIF decoder takes some tens of seconds.
+constexpr std::chrono::milliseconds pictureTimeLimit = std::chrono::seconds(60);
+
 // What `prepare` read, ready to draw. A PDF stays open and its pages are rendered one at a time
 // while printing, so a long document never sits in memory as pictures.
 struct PrintJob {
@@ -34,10 +43,11 @@ struct PrintJob {
 // text file by its extension, compared in lower case.
 bool isPrintable(const FileItem &item);
 
-// Reads `item` for printing: a PDF Qt PDF can open, else an image Qt can load, else a text file
-// by its extension (checked against the limit, then decoded as strict UTF-8). Only a regular file
-// is opened: a pipe named like a text file would hold the worker for ever. Blocks on the disk:
-// run it on the thread pool. Returns the job, or the message for the pane.
+// Reads `item` for printing: a PDF Qt PDF can open, else a picture by its contents, upright (HEIF
+// too: ThumbnailMaker::makePicture), else a text file by its extension (checked against the limit,
+// then decoded as strict UTF-8). Only a regular file is opened: a pipe named like a text file
+// would hold the worker for ever. Blocks on the disk: run it on the thread pool. Returns the job,
+// or the message for the pane.
 std::variant<PrintJob, QString> prepare(const FileItem &item);
 
 // Draws the job on `printer`, one page per PDF page (each rendered at 150 dpi just before it is

@@ -1,6 +1,8 @@
 #include "views/pane/FilePaneView.h"
 
 #include "PaneViewFixture.h"
+#include "pane/gallery/GalleryFixtures.h"
+#include "support/HeifFixtures.h"
 #include "support/TestApplications.h"
 
 #include <QDir>
@@ -67,6 +69,28 @@ int pagesOf(const QString &pdf)
 {
     QPdfDocument document;
     return document.load(pdf) == QPdfDocument::Error::None ? document.pageCount() : -1;
+}
+
+// The first page of `pdf` drawn `width` pixels wide, cut to what is drawn on the paper.
+QImage printedPicture(const QString &pdf, int width)
+{
+    QPdfDocument document;
+    if (document.load(pdf) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return {};
+    const QSizeF page = document.pagePointSize(0);
+    const QImage rendered = document.render(0, QSize(width, qRound(width * page.height() / page.width())));
+    // What the page leaves transparent is paper.
+    QImage image(rendered.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, rendered);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 230)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    return image.copy(drawn);
 }
 
 // A recording program registered as the desktop's mail program ("mailto" handler).
@@ -214,4 +238,52 @@ TEST(Print, APipeNamedLikeATextFileIsRefusedAtOnce)
     const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0)
         ::close(writer);
+}
+
+// Phones' photos print upright whether the camera's tag or the file's own rotation turns them,
+// from every pixel they have; a damaged one is no printable picture.
+TEST(Print, HEICPhotosPrintUprightFromAllTheirPixels)
+{
+    using namespace GalleryFixtures;
+    ShareShell shell;
+    ASSERT_TRUE(
+        HeifFixtures::encode(shell.tree.path(QStringLiteral("work/IMG_0001.HEIC")), fourColours(2000, 1000), 6));
+    const QByteArray photo = shell.tree.read(QStringLiteral("work/IMG_0001.HEIC"));
+    shell.tree.writeFile(QStringLiteral("work/phone.heif"), HeifFixtures::withRotation(photo, 3));
+    shell.tree.writeFile(QStringLiteral("work/cut.heic"), photo.left(photo.size() / 2));
+    ASSERT_TRUE(shell.relist(6));
+
+    for (const QString &name : { QStringLiteral("IMG_0001.HEIC"), QStringLiteral("phone.heif") }) {
+        const std::optional<QString> printed = shell.print(name);
+        ASSERT_TRUE(printed) << name.toStdString() << ": "
+                             << shell.left().errorMessage().value_or(QString()).toStdString();
+        EXPECT_EQ(pagesOf(*printed), 1);
+        const QImage picture = printedPicture(*printed, 600);
+        EXPECT_EQ(quadrants(picture), QList<QColor>({ blue, red, yellow, green })) << name.toStdString();
+        EXPECT_NEAR(double(picture.height()) / picture.width(), 2.0, 0.05) << name.toStdString();
+        // Larger than any preview the other features decode: the print has the photo's own pixels.
+        QFile file(*printed);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        EXPECT_TRUE(pdf.contains("/Width 1000") && pdf.contains("/Height 2000")) << name.toStdString();
+    }
+
+    EXPECT_FALSE(shell.print(QStringLiteral("cut.heic")));
+    EXPECT_EQ(shell.left().errorMessage(),
+        QStringLiteral(
+            "Printing is available for PDF, image and text files. Open this file in its default app to print it."));
+}
+
+// A note that begins as a picture's header would is tried as a picture first, then printed as
+// the text it is, from its first byte.
+TEST(Print, TextThatLooksLikeAPictureHeaderPrintsWhole)
+{
+    ShareShell shell;
+    shell.tree.writeFile(QStringLiteral("work/icon-notes.txt"), "/* XPM */ draft of the icon\n");
+    ASSERT_TRUE(shell.relist(4));
+    const std::optional<QString> printed = shell.print(QStringLiteral("icon-notes.txt"));
+    ASSERT_TRUE(printed) << shell.left().errorMessage().value_or(QString()).toStdString();
+    QPdfDocument document;
+    ASSERT_EQ(document.load(*printed), QPdfDocument::Error::None);
+    EXPECT_EQ(document.getAllText(0).text().simplified(), QStringLiteral("/* XPM */ draft of the icon"));
 }
