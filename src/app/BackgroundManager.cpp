@@ -4,12 +4,14 @@
 #include "platform/DetachedTask.h"
 #include "platform/LocalizedOrder.h"
 #include "platform/Settings.h"
+#include "platform/ThumbnailMaker.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -48,22 +50,29 @@ std::optional<double> storedNumber(const QString &key)
     return number;
 }
 
+// The picture is drawn to fill a window, which grows at most to its screen: it is decoded just
+// large enough to cover the largest screen, never whole (a phone's photo holds 12 to 48 megapixels).
+QSize backgroundPictureSize()
+{
+    QSize largest;
+    for (const QScreen *screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->size() * screen->devicePixelRatio());
+    // No screen yet (a display not connected): a 4K one's.
+    return largest.isEmpty() ? QSize(3840, 2160) : largest;
+}
+
 } // namespace
 
 // Built outside the coroutine (see DetachedTask.h on GCC 12).
 struct BackgroundImageLoad {
-    static std::function<QImage()> work(const QString &path)
+    static std::function<QImage()> work(const QString &path, QSize size)
     {
-        return [path] {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            return reader.read();
-        };
+        return [path, size] { return ThumbnailMaker::pictureOf(path, { size, Qt::KeepAspectRatioByExpanding }); };
     }
 
-    static QCoro::Task<> run(QPointer<BackgroundManager> manager, quint64 token, QString path)
+    static QCoro::Task<> run(QPointer<BackgroundManager> manager, quint64 token, QString path, QSize size)
     {
-        auto read = work(path);
+        auto read = work(path, size);
         QImage image = co_await awaitDetached(std::move(read));
         if (manager)
             manager->applyLoadedImage(token, image);
@@ -223,7 +232,7 @@ void BackgroundManager::startImageLoad()
         return;
     }
     // Until the new picture is decoded the previous one stays on screen.
-    BackgroundImageLoad::run(this, token, m_selectedImageURL->toLocalFile());
+    BackgroundImageLoad::run(this, token, m_selectedImageURL->toLocalFile(), backgroundPictureSize());
 }
 
 void BackgroundManager::applyLoadedImage(quint64 token, const QImage &image)

@@ -42,7 +42,8 @@ public:
     void setSidebarTransparency(double transparency);
 
     const std::optional<QUrl> &selectedImageURL() const { return m_selectedImageURL; }
-    // The decoded picture of `selectedImageURL`; null while loading, unreadable or none chosen.
+    // The decoded picture of `selectedImageURL`, upright, HEIF too, scaled down to just cover the
+    // largest screen; null while loading, unreadable or none chosen.
     const QImage &selectedImage() const { return m_selectedImage; }
     const std::optional<QUrl> &folderURL() const { return m_folderURL; }
     const QList<QUrl> &folderImages() const { return m_folderImages; }

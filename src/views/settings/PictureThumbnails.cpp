@@ -2,8 +2,8 @@
 
 #include "platform/BackgroundThreads.h"
 #include "platform/DetachedTask.h"
+#include "platform/ThumbnailMaker.h"
 
-#include <QImageReader>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -70,18 +70,7 @@ QImage PictureThumbnails::decode(const QString &path, QSize size)
 {
     if (size.isEmpty())
         return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize stored = reader.size();
-    if (!stored.isValid())
-        return {};
-    // The reader scales before it turns the picture upright: size it in the file's orientation.
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize box = turned ? size.transposed() : size;
-    const QSize cover = stored.scaled(box, Qt::KeepAspectRatioByExpanding);
-    if (cover.width() < stored.width() && reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(cover);
-    QImage image = reader.read();
+    QImage image = ThumbnailMaker::pictureOf(path, { size, Qt::KeepAspectRatioByExpanding });
     if (image.isNull())
         return {};
     const QSize shown = image.size().scaled(size, Qt::KeepAspectRatioByExpanding);

@@ -8,10 +8,11 @@
 
 #include <optional>
 
-// Small pictures of image files, decoded on the thread pool straight to the size they are shown at
-// (JPEG decodes at a fraction of its size, so a 24-megapixel photo costs a few milliseconds), and
-// kept while this object lives. A file that cannot be decoded gives a null image. Each request is
-// decoded once; results for an object that has gone are dropped. GUI thread only.
+// Small pictures of image files (HEIF too), decoded on the thread pool straight to the size they
+// are shown at (JPEG decodes at a fraction of its size, so a 24-megapixel photo costs a few
+// milliseconds), and kept while this object lives. A file that cannot be decoded gives a null
+// image. Each request is decoded once; results for an object that has gone are dropped. GUI
+// thread only.
 class PictureThumbnails : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ public:
     std::optional<QImage> thumbnail(const QString &path, QSize size);
 
     // The decoding itself, on any thread: the picture scaled to cover `size`, centred and cut to
-    // it, turned upright by its orientation tag; null when the file cannot be decoded.
+    // it, upright; null when the file cannot be decoded.
     static QImage decode(const QString &path, QSize size);
 
 Q_SIGNALS:

@@ -1,6 +1,8 @@
 #include "SettingsFixture.h"
 
+#include "pane/gallery/GalleryFixtures.h"
 #include "platform/Settings.h"
+#include "support/HeifFixtures.h"
 #include "support/ToolTipText.h"
 #include "views/settings/BackgroundPage.h"
 #include "views/settings/PictureThumbnails.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -214,4 +217,30 @@ TEST_F(BackgroundPageFixture, ThumbnailsAreDecodedAtTheirCellSize)
     EXPECT_EQ(PictureThumbnails::decode(tree.path(QStringLiteral("tall.png")), cell).size(), cell);
     EXPECT_TRUE(PictureThumbnails::decode(tree.path(QStringLiteral("pictures/c.jpg")), cell).isNull());
     EXPECT_TRUE(PictureThumbnails::decode(tree.path(QStringLiteral("missing.jpg")), cell).isNull());
+}
+
+// Phones' photos in the folder get their thumbnails upright, cut to the cell as any picture is; a
+// damaged one keeps the placeholder.
+TEST_F(BackgroundPageFixture, HEICPhotosInTheFolderGetUprightThumbnails)
+{
+    using namespace GalleryFixtures;
+    const QString photo = tree.path(QStringLiteral("phone/IMG_0001.HEIC"));
+    ASSERT_TRUE(QDir().mkpath(tree.path(QStringLiteral("phone"))));
+    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(1600, 800), 6));
+    const QByteArray bytes = tree.read(QStringLiteral("phone/IMG_0001.HEIC"));
+    tree.writeFile(QStringLiteral("phone/cut.heif"), bytes.left(bytes.size() / 2));
+    BackgroundPage page(background);
+    page.show();
+
+    ASSERT_TRUE(useFolder(page, QStringLiteral("phone"), 2));
+    QMap<QString, bool> hasPicture;
+    for (BackgroundThumbnail *thumbnail : page.thumbnails())
+        hasPicture.insert(toolTipAsRead(thumbnail->toolTip()), thumbnail->hasPicture());
+    EXPECT_EQ(hasPicture, (QMap<QString, bool> { { "IMG_0001.HEIC", true }, { "cut.heif", false } }));
+
+    // 800 × 1600 upright, its middle cut to the wide cell: the top colours above, the bottom ones below.
+    const QSize cell(88, 58);
+    const QImage thumbnail = PictureThumbnails::decode(photo, cell);
+    EXPECT_EQ(thumbnail.size(), cell);
+    EXPECT_EQ(quadrants(thumbnail), QList<QColor>({ blue, red, yellow, green }));
 }

@@ -1,11 +1,15 @@
 #include "WindowFixture.h"
 
 #include "app/BackgroundManager.h"
+#include "pane/gallery/GalleryFixtures.h"
 #include "platform/DesktopPicture.h"
+#include "support/HeifFixtures.h"
 #include "views/window/CorvalentBackground.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -141,6 +145,37 @@ TEST_F(BackgroundFixture, AVanishedImageFallsBackToTheAuroraAndStoresIt)
     ASSERT_TRUE(waitUntil([&] { return manager.mode() == CorvalentBackgroundMode::Aurora; }));
     EXPECT_FALSE(manager.selectedImageURL());
     EXPECT_EQ(Settings::open().value(QStringLiteral("backgroundMode")).toString(), QStringLiteral("aurora"));
+}
+
+// A phone's photo becomes the background upright, decoded just large enough to cover the screen
+// rather than whole, and fills the window; a damaged one leaves no picture and the aurora shows.
+TEST_F(BackgroundFixture, AHEICPhotoIsDecodedUprightAtTheScreensSizeAndDrawn)
+{
+    using namespace GalleryFixtures;
+    const QString photo = pictures.path(QStringLiteral("IMG_0001.HEIC"));
+    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(4000, 2000), 6));
+    const QByteArray bytes = pictures.read(QStringLiteral("IMG_0001.HEIC"));
+    const QString cut = pictures.writeFile(QStringLiteral("cut.heic"), bytes.left(bytes.size() / 2));
+    BackgroundManager manager;
+    manager.setDimming(0);
+    CorvalentBackground view(manager, theme, settings, false);
+    view.resize(150, 300);
+
+    manager.useImage(photo);
+    ASSERT_TRUE(waitUntil([&] { return !manager.selectedImage().isNull(); }));
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(800, 800)) << "the offscreen platform's screen";
+    // 2000 x 4000 upright: as wide as the screen, and taller than it.
+    EXPECT_EQ(manager.selectedImage().size(), QSize(800, 1600));
+    EXPECT_EQ(quadrants(manager.selectedImage()), QList<QColor>({ blue, red, yellow, green }));
+    EXPECT_EQ(view.picture(), CorvalentBackground::Picture::AuroraWithImage);
+    EXPECT_EQ(quadrants(view.grab().toImage()), QList<QColor>({ blue, red, yellow, green }));
+
+    QSignalSpy loaded(&manager, &BackgroundManager::selectedImageChanged);
+    manager.useImage(cut);
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_TRUE(manager.selectedImage().isNull());
+    EXPECT_EQ(manager.selectedImageURL(), QUrl::fromLocalFile(cut));
+    EXPECT_EQ(view.picture(), CorvalentBackground::Picture::Aurora);
 }
 
 TEST(CorvalentBackgroundPicture, Rules)
