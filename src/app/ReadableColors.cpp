@@ -2,8 +2,6 @@
 
 #include "app/AuroraBackground.h"
 
-#include <QPalette>
-
 #include <cmath>
 
 namespace ReadableColors {
@@ -115,6 +113,11 @@ QColor worstSurface(const QPalette &palette)
             worst = surface;
     }
     return worst;
+}
+
+QColor rowBase(const QPalette &palette, QPalette::ColorGroup group, QPalette::ColorRole role)
+{
+    return laidOver(palette.color(group, role), withAlpha(palette.color(group, QPalette::Window), 1.0));
 }
 
 QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)

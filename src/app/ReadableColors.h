@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QColor>
-
-class QPalette;
+#include <QPalette>
 
 // Text and symbols in the palette's accent colours, made to read on what they are drawn on: the
 // same hue, darker on a light background and lighter on a dark one, moved just far enough to reach
@@ -28,6 +27,11 @@ QColor on(const QColor &hue, const QColor &background, double minimum = textCont
 // Of the surfaces `palette` lays text on (window, base, alternate base, a button's face, a card's
 // faint wash) and the window background's glow, the one on which text of its scheme reads worst.
 QColor worstSurface(const QPalette &palette);
+
+// What the rows of an item view lie on: the base colour of `role` (Base or AlternateBase), laid over
+// the window's where it is translucent (a list that lets its pane's surface show through).
+QColor rowBase(
+    const QPalette &palette, QPalette::ColorGroup group = QPalette::Active, QPalette::ColorRole role = QPalette::Base);
 
 // `hue` on each of those surfaces (on the worst of them).
 QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum = textContrast);

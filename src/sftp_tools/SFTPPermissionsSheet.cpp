@@ -52,7 +52,7 @@ QIcon itemIcon(const FileItem &item, qreal ratio)
     tile.fill(Qt::transparent);
     QPainter painter(&tile);
     WindowsFileIcon { item, permissionsIconSize }.paint(
-        &painter, QRectF(0, 0, permissionsIconSize, permissionsIconSize), nullptr);
+        &painter, QRectF(0, 0, permissionsIconSize, permissionsIconSize), ColorPalette::windowBackground());
     return QIcon(tile);
 }
 

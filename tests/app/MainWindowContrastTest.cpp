@@ -1,7 +1,8 @@
 // The main window and the sheets it shows over itself read in both themes: every text on what is
 // drawn behind it, every symbol of the interface at 3:1, in the theme the window opens in and after
-// a live switch to the other one and back. The icons and thumbnails of files keep their own
-// colours and are left out.
+// a live switch to the other one and back. The file-kind symbols of the pane's rows read on their
+// row, selected or not; thumbnails and previews of files keep the files' own colours and are left
+// out.
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "pane/ExplorerTab.h"
@@ -22,12 +23,12 @@
 
 namespace {
 
-// The pane's lists, the columns, the details column's preview and the gallery show files.
+// The details column's preview and the gallery show files.
 bool showsFiles(const QWidget &widget)
 {
     for (const QWidget *each = &widget; each; each = each->parentWidget()) {
-        for (const char *kind : { "PaneItemsView", "PaneListView", "InlineFilePreview", "FilePreviewThumbnail",
-                 "GalleryFilmstrip", "GalleryMainPreview" }) {
+        for (const char *kind :
+            { "InlineFilePreview", "FilePreviewThumbnail", "GalleryFilmstrip", "GalleryMainPreview" }) {
             if (each->inherits(kind))
                 return true;
         }
@@ -103,3 +104,4 @@ TEST(MainWindowContrast, TheWindowItsSheetsAndSettingsReadInBothThemes)
         settings->accept();
     }
 }
+

@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "core/SFTPAddress.h"
@@ -97,7 +98,8 @@ void GalleryFilmstripThumbnail::paint(QPainter *painter, const QRectF &rect, boo
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath shape;
     shape.addRoundedRect(rect, thumbnailRadius, thumbnailRadius);
-    painter->fillPath(shape, Materials::primary(dark, 0.07));
+    const QColor cell = Materials::primary(dark, 0.07);
+    painter->fillPath(shape, cell);
     const auto centred
         = [&](qreal side) { return QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side); };
     if (state == State::loaded && !image.isNull()) {
@@ -112,7 +114,8 @@ void GalleryFilmstripThumbnail::paint(QPainter *painter, const QRectF &rect, boo
             Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), warningSize, filmstripWarningColor,
                 painter->device()->devicePixelRatioF()));
     } else if (SFTPAddress::isSFTPURL(item.url()) || state == State::failed) {
-        WindowsFileIcon { item, qreal(tileSize) }.paint(painter, centred(tileSize), nullptr);
+        WindowsFileIcon { item, qreal(tileSize) }.paint(
+            painter, centred(tileSize), ReadableColors::laidOver(cell, ColorPalette::windowBackground()));
     } else {
         painter->setPen(QPen(Materials::primary(dark, 0.35), 2, Qt::SolidLine, Qt::RoundCap));
         painter->drawArc(centred(spinnerSize), (90 - spinnerAngle) * 16, 270 * 16);

@@ -1,5 +1,6 @@
 #include "views/pane/gallery/GalleryMainPreview.h"
 
+#include "app/ColorPalette.h"
 #include "app/Materials.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
@@ -72,7 +73,7 @@ QPixmap tilePixmap(const FileItem &item, int size, qreal devicePixelRatio)
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    WindowsFileIcon { item, qreal(size) }.paint(&painter, QRectF(0, 0, size, size), nullptr);
+    WindowsFileIcon { item, qreal(size) }.paint(&painter, QRectF(0, 0, size, size), ColorPalette::windowBackground());
     return pixmap;
 }
 

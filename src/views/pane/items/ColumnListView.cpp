@@ -71,7 +71,7 @@ public:
         const QRectF row = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5 - rowGap);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        QColor behind = option.palette.color(QPalette::Base);
+        QColor behind = ReadableColors::rowBase(option.palette);
         if (m_browser.isHighlighted(m_level, item)) {
             QColor fill = ColorPalette::indigo;
             fill.setAlphaF(float(highlightOpacity));
@@ -84,8 +84,8 @@ public:
         }
         const QRect content
             = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding - rowGap);
-        WindowsFileIcon { item, iconSize }.paint(painter,
-            QRectF(content.left(), content.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), option.widget);
+        WindowsFileIcon { item, iconSize }.paint(
+            painter, QRectF(content.left(), content.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), behind);
         int right = content.right();
         if (item.isBrowsableFolder()) {
             const QColor secondary = option.palette.color(QPalette::PlaceholderText);

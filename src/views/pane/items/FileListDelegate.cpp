@@ -1,6 +1,7 @@
 #include "views/pane/items/FileListDelegate.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "core/FileTagStore.h"
 #include "git/GitStatusBadge.h"
 #include "pane/PaneViewModel.h"
@@ -57,6 +58,18 @@ NameCellLayout layOutNameCell(
     return layout;
 }
 
+// What the style fills the row with: the selection, or the base colour of its band.
+QColor rowColor(const QStyleOptionViewItem &option)
+{
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : option.state & QStyle::State_Active                                  ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    if (option.state & QStyle::State_Selected)
+        return option.palette.color(group, QPalette::Highlight);
+    return ReadableColors::rowBase(option.palette, group,
+        option.features & QStyleOptionViewItem::Alternate ? QPalette::AlternateBase : QPalette::Base);
+}
+
 } // namespace
 
 FileListDelegate::FileListDelegate(FileListModel &model, FileTagStore &tags, QObject *parent)
@@ -94,20 +107,19 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     const NameCellLayout layout = layOutNameCell(option, item, m_model.pane(), m_tags);
     const QRect &area = layout.area;
+    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     WindowsFileIcon { item, iconSize }.paint(painter,
         QRectF(option.rect.left() + listRowPadding, area.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize),
-        widget);
+        rowColor(option));
 
-    const bool selected = option.state & QStyle::State_Selected;
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(
         QRect(area.left(), area.top(), layout.room, area.height()), Qt::AlignVCenter | Qt::AlignLeft, layout.shownName);
     int x = area.left() + layout.nameWidth;
     if (layout.change) {
-        GitStatusBadge { *layout.change, true }.paint(
-            painter, layout.badge, option.font, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        GitStatusBadge { *layout.change, true }.paint(painter, layout.badge, option.font, rowColor(option));
         x = layout.badge.left() + layout.badge.width();
     }
     if (layout.tag) {

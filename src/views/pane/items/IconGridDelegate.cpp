@@ -191,7 +191,7 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         = layOutTile(option.rect, item, model.pane(), m_captionFont, caption->lineCount(), m_lineSpacing);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor behind = option.palette.color(QPalette::Base);
+    QColor behind = ReadableColors::rowBase(option.palette);
     if (m_grid.isShownSelected(item)) {
         const QRectF shape = QRectF(layout.tile).adjusted(0.75, 0.75, -0.75, -0.75);
         QColor fill = ColorPalette::indigo;
@@ -205,8 +205,8 @@ void IconGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     const GridFileThumbnail thumbnail { item, qreal(PaneIconGrid::thumbnailSize), m_grid.showsFolderContentPreviews(),
         model.pane().contentsRevision() };
-    thumbnail.paint(painter, layout.icon,
-        m_grid.thumbnails().imagesFor(thumbnail, m_grid.viewport()->devicePixelRatioF()), option.widget);
+    thumbnail.paint(
+        painter, layout.icon, m_grid.thumbnails().imagesFor(thumbnail, m_grid.viewport()->devicePixelRatioF()), behind);
     painter->setFont(m_captionFont);
     painter->setPen(option.palette.color(QPalette::Text));
     // Each line centred in its own line-spacing-high band, as a centred single line is drawn.

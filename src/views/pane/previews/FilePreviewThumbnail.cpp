@@ -1,5 +1,6 @@
 #include "views/pane/previews/FilePreviewThumbnail.h"
 
+#include "app/ReadableColors.h"
 #include "views/pane/previews/WindowsFileIcon.h"
 
 #include <QPainter>
@@ -94,7 +95,8 @@ void FilePreviewThumbnail::paintEvent(QPaintEvent *)
     const auto tileAt
         = [&frame](qreal side) { return QRectF(frame.center() - QPointF(side / 2, side / 2), QSizeF(side, side)); };
     if (m_item->isBrowsableFolder()) {
-        WindowsFileIcon { *m_item, folderTileSize }.paint(&painter, tileAt(folderTileSize), this);
+        WindowsFileIcon { *m_item, folderTileSize }.paint(
+            &painter, tileAt(folderTileSize), palette().color(QPalette::Window));
         return;
     }
     if (!m_thumbnail.isNull()) {
@@ -107,7 +109,8 @@ void FilePreviewThumbnail::paintEvent(QPaintEvent *)
     QColor fill = palette().color(QPalette::WindowText);
     fill.setAlphaF(float(placeholderOpacity));
     painter.fillPath(roundedRect(frame, placeholderCornerRadius), fill);
-    WindowsFileIcon { *m_item, placeholderTileSize }.paint(&painter, tileAt(placeholderTileSize), this);
+    WindowsFileIcon { *m_item, placeholderTileSize }.paint(
+        &painter, tileAt(placeholderTileSize), ReadableColors::laidOver(fill, palette().color(QPalette::Window)));
 }
 
 #include "moc_FilePreviewThumbnail.cpp"

@@ -42,7 +42,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        WindowsFileIcon { m_item, entryIconSize }.paint(&painter, QRectF(rect()), this);
+        WindowsFileIcon { m_item, entryIconSize }.paint(&painter, QRectF(rect()), palette().color(QPalette::Window));
     }
 
 private:

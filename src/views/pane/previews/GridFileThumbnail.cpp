@@ -21,7 +21,7 @@ QString GridFileThumbnail::taskKey() const
 }
 
 void GridFileThumbnail::paint(
-    QPainter *painter, const QRectF &square, const GridTileImages &images, const QWidget *widget) const
+    QPainter *painter, const QRectF &square, const GridTileImages &images, const QColor &background) const
 {
     const QRectF frame(square.center() - QPointF(size / 2, size / 2), QSizeF(size, size));
     const bool folder = item.isBrowsableFolder();
@@ -30,7 +30,7 @@ void GridFileThumbnail::paint(
         return;
     }
     if (folder || SFTPAddress::isSFTPURL(item.url()) || images.thumbnail.isNull()) {
-        WindowsFileIcon { item, size }.paint(painter, frame, widget);
+        WindowsFileIcon { item, size }.paint(painter, frame, background);
         return;
     }
     painter->save();

@@ -30,5 +30,5 @@ struct GridFileThumbnail {
     // the pane's contents revision, joined by "|". A new key starts a new run.
     QString taskKey() const;
     // Paints the tile centred in `square` (of side `size`).
-    void paint(QPainter *painter, const QRectF &square, const GridTileImages &images, const QWidget *widget) const;
+    void paint(QPainter *painter, const QRectF &square, const GridTileImages &images, const QColor &background) const;
 };

@@ -225,7 +225,8 @@ void QuickLookWindow::showInfo()
     icon.setDevicePixelRatio(devicePixelRatio());
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
-    WindowsFileIcon { m_content.item, infoIconSize }.paint(&painter, QRectF(0, 0, infoIconSize, infoIconSize), this);
+    WindowsFileIcon { m_content.item, infoIconSize }.paint(
+        &painter, QRectF(0, 0, infoIconSize, infoIconSize), palette().color(QPalette::Window));
     painter.end();
     m_infoIcon->setPixmap(icon);
     m_infoName->setText(m_content.item.name);

@@ -1,6 +1,7 @@
 #include "views/pane/previews/WindowsFileIcon.h"
 
 #include "app/ColorPalette.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "core/SuspiciousFileAssessment.h"
 #include "pane/PaneViewModel.h"
@@ -11,7 +12,6 @@
 #include <QLinearGradient>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QWidget>
 
 #include <cmath>
 
@@ -63,12 +63,21 @@ QPixmap cachedSymbol(const QString &name, int pixels, const QColor &color)
     return pixmap;
 }
 
-// The folder glyph: the folder symbol filled top to bottom with the light-gold to gold gradient,
-// over a faint bronze shadow half a point down.
-QPixmap folderGlyph(int pixels)
+QColor readableSymbol(const QColor &hue, const QColor &background)
 {
-    static QHash<int, QPixmap> cache;
-    if (auto found = cache.constFind(pixels); found != cache.constEnd())
+    return ReadableColors::on(hue, background, ReadableColors::symbolContrast);
+}
+
+// The folder glyph: the folder symbol filled top to bottom with the light-gold to gold gradient
+// (each made to read on `background`), over a faint bronze shadow half a point down.
+QPixmap folderGlyph(int pixels, const QColor &background)
+{
+    static QHash<QString, QPixmap> cache;
+    const QColor top = readableSymbol(ColorPalette::lightGold, background);
+    const QColor bottom = readableSymbol(ColorPalette::gold, background);
+    const QString key = QString::number(pixels) + QLatin1Char('|') + QString::number(top.rgba()) + QLatin1Char('|')
+        + QString::number(bottom.rgba());
+    if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -82,26 +91,28 @@ QPixmap folderGlyph(int pixels)
         QPainter tint(&glyph);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         QLinearGradient gradient(0, 0, 0, pixels);
-        gradient.setColorAt(0, ColorPalette::lightGold);
-        gradient.setColorAt(1, ColorPalette::gold);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, bottom);
         tint.fillRect(glyph.rect(), gradient);
     }
     painter.drawImage(0, 0, glyph);
     painter.end();
     const QPixmap result = QPixmap::fromImage(image);
-    cache.insert(pixels, result);
+    cache.insert(key, result);
     return result;
 }
 
 void paintBadge(QPainter *painter, const QRectF &frame, qreal size, const QString &symbol, const QColor &color)
 {
+    const QColor disc = ColorPalette::windowBackground();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(ColorPalette::windowBackground());
+    painter->setBrush(disc);
     painter->drawEllipse(frame);
     const qreal padding = std::max(0.055 * size, 1.0);
     const QRectF inner = frame.adjusted(padding, padding, -padding, -padding);
     const qreal dpr = painter->device()->devicePixelRatioF();
-    painter->drawPixmap(inner, cachedSymbol(symbol, qMax(1, qRound(inner.width() * dpr)), color), QRectF());
+    painter->drawPixmap(
+        inner, cachedSymbol(symbol, qMax(1, qRound(inner.width() * dpr)), readableSymbol(color, disc)), QRectF());
 }
 
 std::optional<SuspiciousFileRiskLevel> riskLevel(const FileItem &item)
@@ -208,7 +219,7 @@ QString WindowsFileIcon::riskBadgeSymbol() const
     return level ? riskSymbol(*level) : QString();
 }
 
-void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QWidget *) const
+void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QColor &background) const
 {
     const QRectF tile(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
     const qreal dpr = painter->device()->devicePixelRatioF();
@@ -221,16 +232,17 @@ void WindowsFileIcon::paint(QPainter *painter, const QRectF &rect, const QWidget
     if (!applicationIcon.isNull()) {
         applicationIcon.paint(painter, tile.toAlignedRect());
     } else if (item.isBrowsableFolder()) {
-        painter->drawPixmap(tile, folderGlyph(pixels), QRectF());
+        painter->drawPixmap(tile, folderGlyph(pixels, background), QRectF());
     } else {
         const FileTileStyle style = fileTileStyle(item.pathExtension().toLower());
-        painter->drawPixmap(tile, cachedSymbol(style.symbol, pixels, style.color), QRectF());
+        const QColor color = readableSymbol(style.color, background);
+        painter->drawPixmap(tile, cachedSymbol(style.symbol, pixels, color), QRectF());
         if (!style.label.isEmpty()) {
             QFont font = painter->font();
             font.setBold(true);
             font.setPixelSize(qMax(1, qRound((style.label.size() == 1 ? 0.42 : 0.26) * size)));
             painter->setFont(font);
-            painter->setPen(Qt::white);
+            painter->setPen(ReadableColors::titleOn(color));
             painter->drawText(tile.translated(0, 0.1 * size), Qt::AlignCenter, style.label);
         }
     }

@@ -8,7 +8,6 @@
 
 class QPainter;
 class QRectF;
-class QWidget;
 
 // What the extension table gives a file: a symbol, its colour and an optional label drawn over it.
 struct FileTileStyle {
@@ -33,7 +32,8 @@ bool hasWorkspaceIcon(const QString &path);
 // extension (also for an application without a theme icon); a link badge (arrow, or a red
 // triangle for a broken link) and a risk badge by the item's risk level. Painting reads only the
 // item; the tinted symbols are cached per symbol, colour and pixel size, so a list of many rows
-// renders each symbol once.
+// renders each symbol once. The symbols keep their kind's hue but are drawn to read at 3:1 on what
+// lies behind the tile (a row, selected or not; a badge on its own disc).
 struct WindowsFileIcon {
     FileItem item;
     qreal size = 16;
@@ -48,6 +48,6 @@ struct WindowsFileIcon {
     QString linkBadgeSymbol() const;
     QString riskBadgeSymbol() const;
 
-    // Paints the tile centred in `rect` (a square of side `size`).
-    void paint(QPainter *painter, const QRectF &rect, const QWidget *widget) const;
+    // Paints the tile centred in `rect` (a square of side `size`) over `background`.
+    void paint(QPainter *painter, const QRectF &rect, const QColor &background) const;
 };

@@ -39,7 +39,7 @@ QImage painted(const GridFileThumbnail &tile, const GridTileImages &images)
     QImage canvas(int(tile.size), int(tile.size), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    tile.paint(&painter, QRectF(0, 0, tile.size, tile.size), images, nullptr);
+    tile.paint(&painter, QRectF(0, 0, tile.size, tile.size), images, Qt::white);
     painter.end();
     return canvas;
 }
@@ -49,7 +49,7 @@ QImage paintedIcon(const FileItem &item, qreal size)
     QImage canvas(qRound(size), qRound(size), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    WindowsFileIcon { item, size }.paint(&painter, QRectF(0, 0, size, size), nullptr);
+    WindowsFileIcon { item, size }.paint(&painter, QRectF(0, 0, size, size), Qt::white);
     painter.end();
     return canvas;
 }

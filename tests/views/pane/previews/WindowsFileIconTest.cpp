@@ -70,7 +70,7 @@ TEST(WindowsFileIcon, LinksAndRiskyItemsCarryBadges)
     {
         QPainter painter(&image);
         WindowsFileIcon { FileItem::local(tree.path(QStringLiteral("folder"))), 16 }.paint(
-            &painter, QRectF(8, 8, 16, 16), nullptr);
+            &painter, QRectF(8, 8, 16, 16), Qt::white);
     }
     EXPECT_GT(qAlpha(image.pixel(16, 18)), 0);
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);
