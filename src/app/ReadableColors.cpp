@@ -53,6 +53,14 @@ namespace {
     // over a backdrop that varies a little), so a colour that must move aims a little past the mark.
     constexpr double readingMargin = 0.1;
 
+    // Cards and boxes lie on a faint wash of the text colour, up to this share, over what is behind.
+    constexpr double cardWashOpacity = 0.12;
+
+    QColor cardOver(const QColor &text, const QColor &behind)
+    {
+        return laidOver(withAlpha(text, cardWashOpacity), behind);
+    }
+
 } // namespace
 
 QColor laidOver(const QColor &front, const QColor &back)
@@ -100,10 +108,7 @@ QColor worstSurface(const QPalette &palette)
     QColor worst = palette.color(QPalette::Window);
     // The style draws a button's face lighter than its colour at the top of its gradient.
     const QColor buttonFace = palette.color(QPalette::Button).lighter(150);
-    // Cards and boxes lie on a faint wash of the text colour, up to 12 %, over the window.
-    QColor wash = palette.color(QPalette::WindowText);
-    wash.setAlphaF(0.12f);
-    const QColor card = laidOver(wash, palette.color(QPalette::Window));
+    const QColor card = cardOver(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
     for (const QColor &surface :
         { palette.color(QPalette::Base), palette.color(QPalette::AlternateBase), palette.color(QPalette::Button),
             buttonFace, card, laidOver(glow.color, AuroraBackground::layers(dark).base) }) {
@@ -123,6 +128,24 @@ QColor rowBase(const QPalette &palette, QPalette::ColorGroup group, QPalette::Co
 QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum)
 {
     return on(hue, worstSurface(palette), minimum);
+}
+
+QColor opaqueEnough(const QColor &material, const QColor &behind, const QColor &surface)
+{
+    const bool darkText = contrast(Qt::black, surface) >= contrast(Qt::white, surface);
+    const QColor text = darkText ? Qt::black : Qt::white;
+    // A little past the surface's own contrast, as `on` aims: the sheet's parts add faint washes.
+    const double wanted = contrast(text, surface) * (1 + readingMargin / textContrast);
+    const double alpha = material.alphaF();
+    const auto at = [&](double step) { return withAlpha(material, alpha + (1 - alpha) * step); };
+    // The cards on the sheet too.
+    const auto reads
+        = [&](double step) { return contrast(text, cardOver(text, laidOver(at(step), behind))) >= wanted; };
+    if (reads(0))
+        return material;
+    if (!reads(1))
+        return at(1);
+    return at(leastStep(reads));
 }
 
 QColor titleOn(const QColor &fill)

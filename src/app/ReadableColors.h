@@ -36,6 +36,12 @@ QColor rowBase(
 // `hue` on each of those surfaces (on the worst of them).
 QColor onSurfaces(const QColor &hue, const QPalette &palette, double minimum = textContrast);
 
+// `material`, a translucent surface laid over `behind`, made just opaque enough that what it shows
+// is no harder to read on than `surface` (as light as it under dark text, as dark under light text),
+// nor the faint wash a card lays on it: a frosted sheet over a picture, on which what reads on the
+// palette's surfaces reads too.
+QColor opaqueEnough(const QColor &material, const QColor &behind, const QColor &surface);
+
 // The title of a button filled with `fill`: white where white reads, else the fill's own hue
 // darkened until it does.
 QColor titleOn(const QColor &fill);

@@ -68,6 +68,15 @@ void symbol(QLabel &label, const QString &name, int size, const SymbolColor &col
     });
 }
 
+void symbolOnWash(QLabel &label, const QString &name, int size, const QColor &hue, const QColor &wash)
+{
+    followPalette(label, "symbol", [&label, name, size, hue, wash] {
+        const QColor behind = ReadableColors::laidOver(wash, ReadableColors::worstSurface(label.palette()));
+        label.setPixmap(Symbols::pixmap(
+            name, size, ReadableColors::on(hue, behind, ReadableColors::symbolContrast), label.devicePixelRatioF()));
+    });
+}
+
 void symbol(QAbstractButton &button, const QString &name, const SymbolColor &color)
 {
     followPalette(button, "symbol", [&button, name, color] {

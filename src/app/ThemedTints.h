@@ -34,6 +34,9 @@ QColor resolve(const SymbolColor &color, const QPalette &palette);
 
 // Shows the symbol `name` as the pixmap of `label`, `size` pixels square.
 void symbol(QLabel &label, const QString &name, int size, const SymbolColor &color);
+// The same in the accent `hue` on a wash of its own (a selected row's tint): `wash` laid over the
+// palette's surfaces.
+void symbolOnWash(QLabel &label, const QString &name, int size, const QColor &hue, const QColor &wash);
 // Shows the symbol `name` as the icon of `button`, at its icon size.
 void symbol(QAbstractButton &button, const QString &name, const SymbolColor &color);
 

@@ -3,6 +3,7 @@
 // a live switch to the other one and back. The file-kind symbols of the pane's rows read on their
 // row, selected or not; thumbnails and previews of files keep the files' own colours and are left
 // out.
+#include "app/BackgroundManager.h"
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "pane/ExplorerTab.h"
@@ -17,7 +18,9 @@
 #include "support/MainWindowShell.h"
 #include "support/ThemeSwitch.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -105,3 +108,44 @@ TEST(MainWindowContrast, TheWindowItsSheetsAndSettingsReadInBothThemes)
     }
 }
 
+// The settings sheet lets the window's chosen picture show through its frosted material: a picture
+// of middling tones, dimmed as by default, must not pull its texts and symbols below what they need.
+TEST(MainWindowContrast, SettingsReadOverABackgroundPicture)
+{
+    ProfessionalSettingsView::registerWithWindow();
+    for (AppTheme theme : { AppTheme::Light, AppTheme::Dark }) {
+        switchTheme(theme);
+        MainWindowShell shell;
+        shell.window.resize(1200, 780);
+        QImage picture(640, 400, QImage::Format_RGB32);
+        {
+            QPainter painter(&picture);
+            QLinearGradient gradient(0, 0, 640, 400);
+            gradient.setColorAt(0, QColor(29, 78, 137));
+            gradient.setColorAt(1, QColor(242, 165, 65));
+            painter.fillRect(picture.rect(), gradient);
+        }
+        const QString path = shell.tree.path(QStringLiteral("landscape.png"));
+        ASSERT_TRUE(picture.save(path));
+        ContentView &content = *shell.window.content();
+        BackgroundManager &background = content.backgroundManager();
+        background.useImage(path);
+        ASSERT_TRUE(waitUntil([&] { return !background.selectedImage().isNull(); }));
+        ASSERT_EQ(background.mode(), CorvalentBackgroundMode::CustomImage);
+
+        content.openSettings();
+        ProfessionalSettingsView *settings = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            settings = qobject_cast<ProfessionalSettingsView *>(content.sheets().presented());
+            return settings && settings->isVisible();
+        }));
+        for (SettingsPage page : { SettingsPage::appearance, SettingsPage::privacy }) {
+            settings->setPage(page);
+            const QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(*settings);
+            EXPECT_TRUE(shortfalls.isEmpty()) << opened(theme, "settings over a picture ")
+                                              << SettingsPages::rawValue(page).toStdString() << describe(shortfalls);
+        }
+        settings->accept();
+        background.setMode(CorvalentBackgroundMode::Aurora);
+    }
+}

@@ -6,6 +6,7 @@
 #include "app/ColorPalette.h"
 #include "app/LanguageManager.h"
 #include "app/Materials.h"
+#include "app/ReadableColors.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
 #include "app/ThemedTints.h"
@@ -67,8 +68,11 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(11, 0, 11, 0);
         layout->setSpacing(10);
-        auto *icon = SettingsParts::symbol(SettingsPages::systemImage(page), 18, SettingsPages::color(page), this);
-        icon->setFixedWidth(22);
+        auto *icon = new QLabel(this);
+        // Read on the tint the row takes while selected.
+        ThemedTints::symbolOnWash(*icon, SettingsPages::systemImage(page), 18, SettingsPages::color(page), tint(page));
+        icon->setFixedSize(22, 18);
+        icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
         m_title = new QLabel(SettingsPages::title(page), this);
         m_title->setTextFormat(Qt::PlainText);
@@ -87,17 +91,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-        QColor fill = SettingsPages::color(m_page);
-        QColor outline = fill;
-        fill.setAlphaF(0.13f);
+        QColor outline = SettingsPages::color(m_page);
         outline.setAlphaF(0.32f);
         if (isChecked())
-            painter.fillPath(shape, fill);
+            painter.fillPath(shape, tint(m_page));
         painter.setPen(QPen(hasFocus() ? palette().color(QPalette::Highlight) : outline, 1));
         painter.drawPath(shape);
     }
 
 private:
+    static QColor tint(SettingsPage page)
+    {
+        QColor fill = SettingsPages::color(page);
+        fill.setAlphaF(0.13f);
+        return fill;
+    }
+
     void refreshFont()
     {
         m_title->setFont(TextStyles::font(TextStyle::callout, isChecked() ? QFont::DemiBold : QFont::Normal));
@@ -135,7 +144,16 @@ ProfessionalSettingsView::ProfessionalSettingsView(const SettingsServices &servi
     setFixedSize(windowSize);
     auto *background = new CorvalentBackground(services.background, services.theme, services.settings, false, this);
     background->setGeometry(QRect(QPoint(), windowSize));
-    auto *front = new FilledSurface([](bool dark) { return Materials::ultraThin(dark, 1.0); }, this);
+    // A frosted sheet: over a chosen picture it turns just opaque enough for what reads on the
+    // palette's surfaces to read on it.
+    auto *front = new FilledSurface(
+        [this, background](bool dark) {
+            const QColor material = Materials::ultraThin(dark, 1.0);
+            const std::optional<QColor> picture = background->hardestPictureColor();
+            return picture ? ReadableColors::opaqueEnough(material, *picture, ReadableColors::worstSurface(palette()))
+                           : material;
+        },
+        this);
     front->setGeometry(QRect(QPoint(), windowSize));
     auto *row = new QHBoxLayout(front);
     row->setContentsMargins(0, 0, 0, 0);

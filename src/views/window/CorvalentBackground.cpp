@@ -4,6 +4,7 @@
 #include "app/BackgroundManager.h"
 #include "app/ColorPalette.h"
 #include "app/Materials.h"
+#include "app/ReadableColors.h"
 #include "app/ThemeManager.h"
 
 #include "platform/DesktopPicture.h"
@@ -79,6 +80,33 @@ CorvalentBackground::Picture CorvalentBackground::picture() const
 bool CorvalentBackground::wantsClearWindow() const
 {
     return picture() == Picture::Clear;
+}
+
+std::optional<QColor> CorvalentBackground::hardestPictureColor() const
+{
+    if (picture() != Picture::AuroraWithImage)
+        return std::nullopt;
+    const QImage &image = m_background.selectedImage();
+    const double dimming = m_background.dimming();
+    const bool dark = m_theme.isDark();
+    if (m_hardest && std::get<0>(*m_hardest) == image.cacheKey() && std::get<1>(*m_hardest) == dimming
+        && std::get<2>(*m_hardest) == dark)
+        return std::get<3>(*m_hardest);
+    // A few pixels each of a small copy are plenty: text spans many of the picture's pixels.
+    const QImage small
+        = image.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QColor dim = Materials::overImage(dark, dimming);
+    const QColor text = dark ? Qt::white : Qt::black;
+    QColor hardest;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QColor shown = ReadableColors::laidOver(dim, small.pixelColor(x, y));
+            if (!hardest.isValid() || ReadableColors::contrast(text, shown) < ReadableColors::contrast(text, hardest))
+                hardest = shown;
+        }
+    }
+    m_hardest = std::make_tuple(image.cacheKey(), dimming, dark, hardest);
+    return hardest;
 }
 
 void CorvalentBackground::setDesktopPicture(const QImage &image)

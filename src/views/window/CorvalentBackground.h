@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <optional>
+#include <tuple>
+
 class AppearanceSettings;
 class BackgroundManager;
 class ThemeManager;
@@ -29,6 +32,9 @@ public:
     // Whether the window must be translucent for this picture to show what lies behind it.
     bool wantsClearWindow() const;
     void setDesktopPicture(const QImage &image);
+    // Of the colours the chosen picture shows once dimmed, the one text reads worst on: the darkest
+    // in a light scheme, the lightest in a dark one. None while no chosen picture is drawn.
+    std::optional<QColor> hardestPictureColor() const;
     const QImage &desktopPicture() const { return m_desktopPicture; }
 
 Q_SIGNALS:
@@ -47,6 +53,8 @@ private:
     AppearanceSettings &m_settings;
     bool m_clearPossible;
     QImage m_desktopPicture;
+    // What hardestPictureColor found last, and for which picture, dimming and scheme.
+    mutable std::optional<std::tuple<qint64, double, bool, QColor>> m_hardest;
     bool m_wantedClear = false;
     bool m_neededDesktopPicture = false;
 };
