@@ -2,6 +2,7 @@
 
 #include "app/ColorPalette.h"
 #include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/FavoritesStore.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
@@ -69,7 +70,7 @@ PaneNavigationRow::PaneNavigationRow(PaneViewModel &pane, FavoritesStore &favori
 
     m_disconnect = makeButton(
         tr("Disconnect and return to local files"), tr("Disconnect from SFTP / SSH and return to local files"));
-    m_disconnect->setIcon(Symbols::icon(QStringLiteral("network.slash"), ColorPalette::rose, navigationSymbolSize));
+    ThemedTints::symbol(*m_disconnect, QStringLiteral("network.slash"), ColorPalette::rose);
     m_favorite = makeButton(tr("Add this folder to Favorites"), tr("Add this folder to Favorites"));
     layout->addWidget(m_disconnect);
     layout->addWidget(m_favorite);

@@ -1,7 +1,7 @@
 #include "views/pane/bars/PanePathBar.h"
 
 #include "app/PlainToolTip.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/BrowsedArchives.h"
 #include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
@@ -38,7 +38,8 @@ PanePathBar::PanePathBar(PaneViewModel &pane, QWidget *parent)
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(itemSpacing);
-    m_thisPC->setIcon(Symbols::icon(QStringLiteral("display"), palette().color(QPalette::WindowText), crumbSymbolSize));
+    m_thisPC->setIconSize(QSize(crumbSymbolSize, crumbSymbolSize));
+    ThemedTints::symbol(*m_thisPC, QStringLiteral("display"), QPalette::WindowText);
     m_thisPC->setToolTip(tr("This PC"));
     m_thisPC->setAccessibleName(tr("This PC"));
     connect(m_thisPC, &QToolButton::clicked, &pane, &PaneViewModel::showThisPC);
@@ -141,13 +142,11 @@ void PanePathBar::rebuild()
     m_thisPC->setToolButtonStyle(onThisPC ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     if (onThisPC)
         return;
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
     const QUrl current = m_pane.currentURL();
     const QList<QUrl> chain = components(current);
     for (const QUrl &folder : chain) {
         auto *chevron = new QLabel(this);
-        chevron->setPixmap(
-            Symbols::pixmap(QStringLiteral("chevron.right"), chevronSize, secondary, devicePixelRatioF()));
+        ThemedTints::symbol(*chevron, QStringLiteral("chevron.right"), chevronSize, QPalette::PlaceholderText);
         m_row->insertWidget(m_row->count() - 1, chevron);
         m_chevrons << chevron;
         QToolButton *button = makeButton(this);
