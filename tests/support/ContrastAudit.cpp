@@ -80,6 +80,44 @@ QList<QRgb> pixelsAround(const QImage &shot, const QRect &area)
     return pixels;
 }
 
+// `picture` at the size it is drawn in `area`, its pixels one to one with the shot's.
+QImage drawnMask(const QImage &picture, const QRect &area)
+{
+    return picture.convertToFormat(QImage::Format_ARGB32)
+        .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool opaqueAt(const QImage &mask, int x, int y)
+{
+    return mask.rect().contains(x, y) && qAlpha(mask.pixel(x, y)) >= 160;
+}
+
+// What a symbol is read against: the pixels it leaves clear next to its shape, inside its box or
+// just past it. A mark drawn on a backing of its own (a badge's disc, a white ring around a check
+// over a picture) is seen against that backing, which need not reach past the mark's square box: a
+// ring of pixels around the box would land beyond a round backing, on what the backing is there to
+// keep the mark apart from.
+QList<QRgb> pixelsBordering(const QImage &shot, const QRect &area, const QImage &mask)
+{
+    constexpr int reach = 2;
+    QList<QRgb> pixels;
+    for (int y = -reach; y < mask.height() + reach; ++y) {
+        for (int x = -reach; x < mask.width() + reach; ++x) {
+            const QPoint at = area.topLeft() + QPoint(x, y);
+            if (!shot.rect().contains(at) || (mask.rect().contains(x, y) && qAlpha(mask.pixel(x, y)) >= 40))
+                continue;
+            bool borders = false;
+            for (int dy = -reach; dy <= reach && !borders; ++dy) {
+                for (int dx = -reach; dx <= reach && !borders; ++dx)
+                    borders = opaqueAt(mask, x + dx, y + dy);
+            }
+            if (borders)
+                pixels.append(shot.pixel(at));
+        }
+    }
+    return pixels;
+}
+
 // The colour of a one-colour picture (a tinted symbol), with its strongest opacity.
 std::optional<QColor> symbolColour(const QImage &picture)
 {
@@ -172,7 +210,9 @@ QList<ContrastShortfall> contrastShortfalls(QWidget &window, const ShowsFiles &s
             const std::optional<QColor> colour = symbolColour(picture.image);
             if (!colour)
                 continue;
-            const QColor background = commonest(pixelsAround(shot, area));
+            const QImage mask = drawnMask(picture.image, area);
+            const QList<QRgb> bordering = pixelsBordering(shot, area, mask);
+            const QColor background = commonest(bordering.isEmpty() ? pixelsAround(shot, area) : bordering);
             const double ratio = contrastRatio(*colour, background);
             if (ratio < largeContrast) {
                 shortfalls.append({ {}, QStringLiteral("symbol %1×%2").arg(area.width()).arg(area.height()),

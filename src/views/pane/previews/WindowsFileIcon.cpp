@@ -107,8 +107,10 @@ void paintBadge(QPainter *painter, const QRectF &frame, qreal size, const QStrin
     const QColor disc = ColorPalette::windowBackground();
     painter->setPen(Qt::NoPen);
     painter->setBrush(disc);
-    painter->drawEllipse(frame);
+    // Past the badge's frame, so that the disc rings the mark wide enough to keep it apart from
+    // the tile beneath, on which its hue need not read.
     const qreal padding = std::max(0.055 * size, 1.0);
+    painter->drawEllipse(frame.adjusted(-padding, -padding, padding, padding));
     const QRectF inner = frame.adjusted(padding, padding, -padding, -padding);
     const qreal dpr = painter->device()->devicePixelRatioF();
     painter->drawPixmap(
