@@ -107,10 +107,11 @@ void BackgroundThumbnail::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? QPen(ColorPalette::teal, 2.5) : QPen(Materials::primary(dark, 0.12), 1));
     painter.drawPath(shape);
     if (m_selected) {
-        const QRectF badge(width() - 4 - 16, 4, 16, 16);
+        const QRectF badge(width() - 6 - 16, 6, 16, 16);
+        // A white disc wider than the mark: what it is read against, whatever the picture shows.
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
-        painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
+        painter.drawEllipse(badge.adjusted(-2, -2, 2, 2));
         painter.drawPixmap(badge.topLeft(),
             Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 16,
                 ReadableColors::on(ColorPalette::teal, Qt::white, ReadableColors::symbolContrast),

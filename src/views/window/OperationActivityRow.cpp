@@ -44,6 +44,14 @@ QColor secondaryColor(const QWidget &widget)
     return widget.palette().color(QPalette::PlaceholderText);
 }
 
+// The card's wash: violet while its operation runs, else a faint one of the text colour.
+QColor cardWash(const QPalette &palette, bool running)
+{
+    QColor wash = running ? ColorPalette::indigo : palette.color(QPalette::WindowText);
+    wash.setAlphaF(running ? 0.07f : 0.035f);
+    return wash;
+}
+
 } // namespace
 
 // A label with a symbol on a capsule of its colour at opacity 0.1.
@@ -60,14 +68,15 @@ public:
     QString symbol() const { return m_symbol; }
     QString text() const { return m_text; }
 
-    // `color` invalid: the secondary label colour.
-    void set(const QString &text, const QColor &color = {})
+    // `color` invalid: the secondary label colour. `onRunningCard`: lies on a running card's wash.
+    void set(const QString &text, const QColor &color, bool onRunningCard)
     {
-        if (text == m_text && color == m_color)
+        if (text == m_text && color == m_color && onRunningCard == m_onRunningCard)
             return;
         const bool resized = text.size() != m_text.size();
         m_text = text;
         m_color = color;
+        m_onRunningCard = onRunningCard;
         if (resized)
             updateGeometry();
         update();
@@ -92,7 +101,8 @@ protected:
         const qreal radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         // Its symbol and text read on the chip's own wash over the card, in the theme in force.
-        const QColor behind = ReadableColors::laidOver(fill, ReadableColors::worstSurface(palette()));
+        const QColor behind = ReadableColors::laidOver(fill,
+            ReadableColors::laidOver(cardWash(palette(), m_onRunningCard), ReadableColors::worstSurface(palette())));
         painter.drawPixmap(7, (height() - chipSymbolSize) / 2,
             Symbols::pixmap(m_symbol, chipSymbolSize, ReadableColors::on(color, behind, ReadableColors::symbolContrast),
                 devicePixelRatioF()));
@@ -104,6 +114,7 @@ private:
     QString m_symbol;
     QString m_text;
     QColor m_color;
+    bool m_onRunningCard = false;
 };
 
 OperationActivityRow::OperationActivityRow(ProgressCenter &progress, QWidget *parent)
@@ -278,7 +289,7 @@ void OperationActivityRow::refreshChips()
     };
     for (int i = 0; i < m_chips.size(); ++i) {
         const QColor color = i == 2 ? ColorPalette::rose : i == 6 ? ColorPalette::amber : QColor();
-        m_chips[i]->set(texts[i].value_or(QString()), color);
+        m_chips[i]->set(texts[i].value_or(QString()), color, running);
         m_chips[i]->setVisible(texts[i].has_value());
     }
 }
@@ -386,10 +397,8 @@ bool OperationActivityRow::showsSpinner() const
 void OperationActivityRow::paintEvent(QPaintEvent *)
 {
     const bool running = m_activity.state == FileOperationActivityState::running;
-    const QColor primary = palette().color(QPalette::WindowText);
-    QColor fill = running ? ColorPalette::indigo : primary;
-    QColor border = fill;
-    fill.setAlphaF(running ? 0.07f : 0.035f);
+    const QColor fill = cardWash(palette(), running);
+    QColor border = running ? ColorPalette::indigo : palette().color(QPalette::WindowText);
     border.setAlphaF(running ? 0.38f : 0.1f);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

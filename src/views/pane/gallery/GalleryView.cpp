@@ -4,6 +4,7 @@
 #include "app/PlainToolTip.h"
 #include "app/Symbols.h"
 #include "app/ThemeManager.h"
+#include "app/ThemedTints.h"
 #include "commands/ItemViewKeys.h"
 #include "pane/PaneSelection.h"
 #include "pane/PaneViewModel.h"
@@ -172,7 +173,7 @@ void GalleryView::refresh()
     m_previous->setEnabled(canStepGallery(m_pane, -1));
     m_next->setEnabled(canStepGallery(m_pane, +1));
     m_symbolName = gallerySymbolName(*current);
-    m_symbol->setPixmap(Symbols::pixmap(m_symbolName, infoSymbolSize, ColorPalette::indigo, devicePixelRatioF()));
+    ThemedTints::symbol(*m_symbol, m_symbolName, infoSymbolSize, ColorPalette::indigo);
     m_name = current->name;
     showName();
     m_position->setText(tr("%1 of %2").arg(galleryPosition(items, current->url())).arg(items.size()));

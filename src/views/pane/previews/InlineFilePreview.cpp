@@ -1,7 +1,7 @@
 #include "views/pane/previews/InlineFilePreview.h"
 
 #include "app/ColorPalette.h"
-#include "app/Symbols.h"
+#include "app/ThemedTints.h"
 #include "core/SFTPAddress.h"
 #include "core/SuspiciousFileAssessment.h"
 #include "platform/AppError.h"
@@ -61,10 +61,10 @@ const QSet<QString> &inlineTextExtensions()
     return extensions;
 }
 
-QLabel *symbolLabel(const QString &symbol, const QColor &color, QWidget *parent)
+QLabel *symbolLabel(const QString &symbol, const ThemedTints::SymbolColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(symbol, largeSymbolSize, color, parent->devicePixelRatioF()));
+    ThemedTints::symbol(*label, symbol, largeSymbolSize, color);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -280,7 +280,7 @@ QWidget *InlineFilePreview::buildUnavailable()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *card = centredCard(this, 8, layout);
-    layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), card->palette().color(QPalette::PlaceholderText), card));
+    layout->addWidget(symbolLabel(QStringLiteral("eye.slash"), QPalette::PlaceholderText, card));
     m_unavailable = plainLabel(tr("Preview unavailable."), TextStyles::font(TextStyle::caption), card);
     m_unavailable->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_unavailable);
