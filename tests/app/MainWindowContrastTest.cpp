@@ -108,6 +108,30 @@ TEST(MainWindowContrast, TheWindowItsSheetsAndSettingsReadInBothThemes)
     }
 }
 
+// A server pane's red disconnect button, and the risk marks on the tiles of risky files, a selected
+// row's and another's: each mark is read against the disc it is drawn on.
+TEST(MainWindowContrast, AServerPaneAndRiskyFilesRead)
+{
+    for (AppTheme theme : { AppTheme::Light, AppTheme::Dark }) {
+        switchTheme(theme);
+        MainWindowShell shell;
+        shell.window.resize(1200, 780);
+        shell.tree.writeFile(QStringLiteral("Inbox/invoice.pdf.sh"), "#!/bin/sh\n");
+        shell.tree.writeFile(QStringLiteral("Inbox/receipt.jpg.sh"), "#!/bin/sh\n");
+        shell.tree.writeFile(QStringLiteral("Inbox/notes.txt"), "notes");
+        ExplorerTab &tab = shell.tab();
+        tab.setDualPane(true);
+        tab.leftPane()->navigate(QUrl::fromLocalFile(shell.tree.path(QStringLiteral("Inbox"))));
+        // A closed loopback port: a server folder without a server.
+        tab.rightPane()->navigate(QUrl(QStringLiteral("sftp://tester@127.0.0.1:1/srv")));
+        ASSERT_TRUE(waitUntil([&] { return tab.leftPane()->items().size() == 3; }));
+        ASSERT_TRUE(tab.rightPane()->isRemoteLocation());
+        tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("Inbox/invoice.pdf.sh"))) });
+        const QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(shell.window, showsFiles);
+        EXPECT_TRUE(shortfalls.isEmpty()) << opened(theme, "server pane and risky files") << describe(shortfalls);
+    }
+}
+
 // The settings sheet lets the window's chosen picture show through its frosted material: a picture
 // of middling tones, dimmed as by default, must not pull its texts and symbols below what they need.
 TEST(MainWindowContrast, SettingsReadOverABackgroundPicture)
