@@ -52,8 +52,9 @@ QLabel *iconTile(const QString &symbol, const QColor &color, int side, int radiu
         path.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
         painter.fillPath(path, fill);
         const int symbolSide = side * 3 / 5;
-        const QColor ink = ReadableColors::on(color,
-            ReadableColors::laidOver(fill, label->palette().color(QPalette::Window)), ReadableColors::symbolContrast);
+        const QColor ink
+            = ReadableColors::on(color, ReadableColors::laidOver(fill, ReadableColors::worstSurface(label->palette())),
+                ReadableColors::symbolContrast);
         painter.drawPixmap(QPointF((side - symbolSide) / 2.0, (side - symbolSide) / 2.0),
             Symbols::pixmap(symbol, symbolSide, ink, ratio));
         painter.end();
