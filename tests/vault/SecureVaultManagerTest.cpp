@@ -405,7 +405,7 @@ TEST_F(VaultTest, LockTakesEveryPaneOutAndForgetsEveryPlaceInside)
         ASSERT_TRUE(left.canGoForward());
 
         ASSERT_TRUE(runToOutcome(manager, [&] { manager.lock(record); }));
-        EXPECT_EQ(manager.successMessage(), QStringLiteral("Plans is locked."));
+        ASSERT_EQ(manager.successMessage(), QStringLiteral("Plans is locked.")) << manager.errorMessage().toStdString();
         // At once, as the lock is reported.
         const QUrl holder = QUrl::fromLocalFile(folder);
         EXPECT_EQ(left.currentURL(), holder);
