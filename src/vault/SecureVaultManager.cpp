@@ -12,7 +12,10 @@
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
 #include "vault/VaultCommands.h"
+#include "vault/VaultError.h"
+#include "vault/VaultTimeLimits.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -304,27 +308,49 @@ void SecureVaultManager::lock(const VaultRecord &record)
         return;
     setWorking(true);
     setError({});
+    // Out first: a pane inside reads the vault on and on (each listing, then its git badges; a
+    // search), which would keep the unmount busy. What it started ends on its own once it is out.
+    forgetPlacesInside(record, *mountPoint);
     lockTask(this, record, *mountPoint);
+}
+
+void SecureVaultManager::forgetPlacesInside(const VaultRecord &record, const QString &mountPoint)
+{
+    // The names inside the vault are the secret: no pane shows them and no store keeps them.
+    LocationVisits::shared().forget(
+        QUrl::fromLocalFile(mountPoint), QUrl::fromLocalFile(PathNames::parent(record.imagePath)));
 }
 
 QCoro::Task<> SecureVaultManager::lockTask(QPointer<SecureVaultManager> self, VaultRecord record, QString mountPoint)
 {
-    try {
-        co_await awaitDetached(detachment(mountPoint));
-    } catch (const AppError &error) {
-        if (self) {
-            self->setError(error.message());
-            self->setWorking(false);
+    const auto giveUp = std::chrono::steady_clock::now() + VaultTimeLimits::busyUnmount;
+    std::optional<QString> failure;
+    for (;;) {
+        bool busy = false;
+        try {
+            co_await awaitDetached(detachment(mountPoint));
+            failure.reset();
+        } catch (const VaultError &error) {
+            failure = error.message();
+            busy = error.kind() == VaultError::Kind::mountBusy;
+        } catch (const AppError &error) {
+            failure = error.message();
         }
-        co_return;
+        if (!busy || std::chrono::steady_clock::now() >= giveUp)
+            break;
+        co_await QCoro::sleepFor(VaultTimeLimits::busyUnmountPause);
     }
     if (!self)
         co_return;
+    if (failure) {
+        self->setError(*failure);
+        self->setWorking(false);
+        co_return;
+    }
     self->m_mountedPaths.remove(record.id);
     Q_EMIT self->mountsChanged();
-    // The names inside the vault are the secret: no pane shows them and no store keeps them.
-    LocationVisits::shared().forget(
-        QUrl::fromLocalFile(mountPoint), QUrl::fromLocalFile(PathNames::parent(record.imagePath)));
+    // Again: a pane may have gone back in while the unmount waited.
+    self->forgetPlacesInside(record, mountPoint);
     self->setSuccess(tr("%1 is locked.").arg(record.name));
     self->setWorking(false);
 }

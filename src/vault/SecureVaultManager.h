@@ -22,8 +22,9 @@ class MountTable;
 // by hand). The tools run on the thread pool; the state changes here, on the GUI thread, and
 // outcomes are published as `errorMessage` and `successMessage`. Passwords live only in the task
 // that uses them and, when the user asks for it, in the system keyring (service `keyringService`,
-// account the record's id). A locked vault's folder is forgotten by the panes and the stores of
-// visited places (LocationVisits::forget).
+// account the record's id). A Lock first takes every pane out of the vault and has the stores of
+// visited places forget it (LocationVisits::forget), then unmounts, trying again for a while when
+// the mount is busy; a failed Lock leaves the vault unlocked.
 class SecureVaultManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
@@ -81,6 +82,7 @@ private:
     void setError(const QString &text);
     void setSuccess(const QString &text);
     void openFolder(const QString &folder);
+    void forgetPlacesInside(const VaultRecord &record, const QString &mountPoint);
     // The mount point recorded at the last look, while the table still lists it.
     std::optional<QString> knownMountPoint(const VaultRecord &record, const MountTable &table) const;
 

@@ -329,8 +329,22 @@ void checkPassword(const QString &vaultFolder, const QString &password)
 
 void detachVault(const QString &mountPoint)
 {
-    run(QString::fromLatin1(fusermountPath), { QStringLiteral("-u"), QStringLiteral("--"), mountPoint }, std::nullopt);
-    ::rmdir(NativeNames::encode(mountPoint).constData());
+    const QByteArray native = NativeNames::encode(mountPoint);
+    try {
+        run(QString::fromLatin1(fusermountPath), { QStringLiteral("-u"), QStringLiteral("--"), mountPoint },
+            std::nullopt);
+    } catch (const VaultError &error) {
+        // The user's own mount is refused only while something works in it; the tool's text says so.
+        const QByteArray point = NativeNames::encode(QDir::cleanPath(mountPoint));
+        const MountTable table = MountTable::read();
+        const bool stays = std::ranges::any_of(table.entries(), [&point](const MountEntry &entry) {
+            return entry.fileSystemType == QLatin1String(mountType) && entry.mountPoint == point;
+        });
+        if (error.kind() == VaultError::Kind::commandFailed && stays)
+            throw VaultError(VaultError::Kind::mountBusy, error.message());
+        throw;
+    }
+    ::rmdir(native.constData());
 }
 
 QString mountParent()

@@ -53,8 +53,8 @@ void checkPassword(const QString &vaultFolder, const QString &password);
 
 inline constexpr qint64 maximumConfigurationSize = 8192;
 
-// Unmounts (never forced; a busy mount stays and throws fusermount3's text), then removes the
-// empty mount point.
+// Unmounts (never forced), then removes the empty mount point. A mount that stays, busy, throws
+// mountBusy with fusermount3's text.
 void detachVault(const QString &mountPoint);
 
 // Where mount points go: $XDG_RUNTIME_DIR/Corvalent/Vaults, else "Vaults" in the private temporary

@@ -5,7 +5,7 @@
 // A failure of the secure vault, by kind; its text is the one shown to the user.
 class VaultError : public AppError {
 public:
-    enum class Kind { invalidInput, commandFailed, keychain, invalidMountPoint };
+    enum class Kind { invalidInput, commandFailed, keychain, invalidMountPoint, mountBusy };
 
     VaultError(Kind kind, QString message)
         : AppError(std::move(message))

@@ -13,4 +13,11 @@ using namespace std::chrono_literals;
 // for ever. Deriving the key and mounting take a second or two on a busy machine.
 inline constexpr std::chrono::milliseconds toolRun = 30s;
 
+// A Lock whose unmount is refused as busy tries again for this long, a pause between tries: the
+// app's own reads in the vault (a listing, the git badges, a thumbnail) end within it once the
+// panes have left. A program the user keeps working in the vault outlasts it, and the vault
+// stays unlocked.
+inline constexpr std::chrono::milliseconds busyUnmount = 5s;
+inline constexpr std::chrono::milliseconds busyUnmountPause = 100ms;
+
 } // namespace VaultTimeLimits

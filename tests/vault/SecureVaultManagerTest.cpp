@@ -6,6 +6,7 @@
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "platform/AppPaths.h"
+#include "platform/DetachedTask.h"
 #include "platform/OrderedWrites.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
@@ -17,6 +18,7 @@
 #include "vault/VaultTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -27,7 +29,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -431,6 +435,69 @@ TEST_F(VaultTest, LockTakesEveryPaneOutAndForgetsEveryPlaceInside)
     });
 }
 
+// The app's own reads inside a vault (a pane's listing, its git badges, a thumbnail) do not make a
+// Lock fail: the panes leave first, and an unmount refused as busy is tried again meanwhile.
+TEST_F(VaultTest, LockWaitsOutTheAppsOwnReadsInsideTheVault)
+{
+    CORVALENT_REQUIRE_VAULTS();
+    runAsVaultUserInOwnProcess([] {
+        TempTree tree;
+        RecoveryManager recovery(tree.makeFolder(QStringLiteral("app")));
+        RecentLocationsStore recents;
+        UndoCenter undo;
+        TabsModel tabs(recovery, recents, undo, [](const QString &) {});
+        PaneViewModel &pane = *tabs.selectedTab()->rightPane();
+        const QString password = QStringLiteral("password123");
+        SecureVaultManager manager([&pane](const QString &folder) { pane.navigate(QUrl::fromLocalFile(folder)); });
+        const VaultRecord record = create(manager, tree.path(), QStringLiteral("Plans"), password);
+
+        enum class Release { whenThePaneLeaves, afterTheFirstRefusal };
+        const struct {
+            const char *what;
+            Release release;
+        } reads[] = {
+            { "a read of the pane's, ended as the pane leaves", Release::whenThePaneLeaves },
+            { "a read that ends once the first unmount was refused", Release::afterTheFirstRefusal },
+        };
+        for (const auto &read : reads) {
+            ASSERT_TRUE(runToOutcome(manager, [&] { manager.unlock(record, password); })) << read.what;
+            const QString mountPoint = manager.mountedPath(record).value_or(QString());
+            ASSERT_EQ(pane.currentURL(), QUrl::fromLocalFile(mountPoint)) << read.what;
+            // The read holds the vault's folder open, as a listing does.
+            int held = ::open(QFile::encodeName(mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(held, 0) << read.what;
+            const auto release = [&held] {
+                if (held >= 0)
+                    ::close(held);
+                held = -1;
+            };
+            QMetaObject::Connection leaving;
+            if (read.release == Release::whenThePaneLeaves) {
+                leaving = QObject::connect(&pane, &PaneViewModel::currentURLChanged, [&] {
+                    if (!pane.currentURL().toLocalFile().startsWith(mountPoint))
+                        release();
+                });
+            }
+            const bool ended = runToOutcome(manager, [&] {
+                manager.lock(record);
+                if (read.release == Release::afterTheFirstRefusal) {
+                    // The first unmount runs on the pool at once and meets the folder open.
+                    detachedWorkPool().waitForDone();
+                    release();
+                }
+            });
+            QObject::disconnect(leaving);
+            release();
+            ASSERT_TRUE(ended) << read.what;
+            EXPECT_EQ(manager.errorMessage(), QString()) << read.what;
+            EXPECT_EQ(manager.successMessage(), QStringLiteral("Plans is locked.")) << read.what;
+            EXPECT_FALSE(vaultMountPoints().contains(mountPoint)) << read.what;
+            EXPECT_FALSE(QFileInfo::exists(mountPoint)) << read.what;
+            EXPECT_EQ(pane.currentURL(), QUrl::fromLocalFile(tree.path())) << read.what;
+        }
+    });
+}
+
 TEST_F(VaultTest, NamesAndPasswordsAreCheckedBeforeAnythingIsMade)
 {
     TempTree tree;
@@ -567,7 +634,12 @@ TEST_F(VaultTest, ABusyVaultStaysMountedAndOneUnmountedByHandShowsLocked)
                 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(inside.processId())).symLinkTarget()
                 == QLatin1String("/usr/bin/sleep");
         }));
+        QElapsedTimer locking;
+        locking.start();
         ASSERT_TRUE(runToOutcome(manager, [&] { manager.lock(record); }));
+        // Refused only once the busy vault was tried for the whole while, not much longer.
+        EXPECT_GE(locking.elapsed(), 5000);
+        EXPECT_LT(locking.elapsed(), 5000 + 20000);
         EXPECT_TRUE(manager.errorMessage().contains(QStringLiteral("Device or resource busy")))
             << manager.errorMessage().toStdString();
         EXPECT_EQ(manager.successMessage(), QString());
