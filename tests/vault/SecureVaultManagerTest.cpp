@@ -489,8 +489,9 @@ TEST_F(VaultTest, LockWaitsOutTheAppsOwnReadsInsideTheVault)
             QObject::disconnect(leaving);
             release();
             ASSERT_TRUE(ended) << read.what;
+            EXPECT_EQ(manager.successMessage(), QStringLiteral("Plans is locked."))
+                << read.what << ": " << manager.errorMessage().toStdString();
             EXPECT_EQ(manager.errorMessage(), QString()) << read.what;
-            EXPECT_EQ(manager.successMessage(), QStringLiteral("Plans is locked.")) << read.what;
             EXPECT_FALSE(vaultMountPoints().contains(mountPoint)) << read.what;
             EXPECT_FALSE(QFileInfo::exists(mountPoint)) << read.what;
             EXPECT_EQ(pane.currentURL(), QUrl::fromLocalFile(tree.path())) << read.what;
