@@ -63,6 +63,13 @@ auto attachment(QString folder, QString name, QString password)
     };
 }
 
+// The names inside the vault are the secret: no pane shows them and no store keeps them.
+void forgetPlacesInside(const VaultRecord &record, const QString &mountPoint)
+{
+    LocationVisits::shared().forget(
+        QUrl::fromLocalFile(mountPoint), QUrl::fromLocalFile(PathNames::parent(record.imagePath)));
+}
+
 auto detachment(QString mountPoint)
 {
     return [mountPoint = std::move(mountPoint)] { VaultCommands::detachVault(mountPoint); };
@@ -314,13 +321,6 @@ void SecureVaultManager::lock(const VaultRecord &record)
     lockTask(this, record, *mountPoint);
 }
 
-void SecureVaultManager::forgetPlacesInside(const VaultRecord &record, const QString &mountPoint)
-{
-    // The names inside the vault are the secret: no pane shows them and no store keeps them.
-    LocationVisits::shared().forget(
-        QUrl::fromLocalFile(mountPoint), QUrl::fromLocalFile(PathNames::parent(record.imagePath)));
-}
-
 QCoro::Task<> SecureVaultManager::lockTask(QPointer<SecureVaultManager> self, VaultRecord record, QString mountPoint)
 {
     const auto giveUp = std::chrono::steady_clock::now() + VaultTimeLimits::busyUnmount;
@@ -350,7 +350,7 @@ QCoro::Task<> SecureVaultManager::lockTask(QPointer<SecureVaultManager> self, Va
     self->m_mountedPaths.remove(record.id);
     Q_EMIT self->mountsChanged();
     // Again: a pane may have gone back in while the unmount waited.
-    self->forgetPlacesInside(record, mountPoint);
+    forgetPlacesInside(record, mountPoint);
     self->setSuccess(tr("%1 is locked.").arg(record.name));
     self->setWorking(false);
 }

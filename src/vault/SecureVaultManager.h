@@ -82,7 +82,6 @@ private:
     void setError(const QString &text);
     void setSuccess(const QString &text);
     void openFolder(const QString &folder);
-    void forgetPlacesInside(const VaultRecord &record, const QString &mountPoint);
     // The mount point recorded at the last look, while the table still lists it.
     std::optional<QString> knownMountPoint(const VaultRecord &record, const MountTable &table) const;
 
