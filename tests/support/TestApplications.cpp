@@ -85,10 +85,8 @@ void writeRecorder(const QString &path, const QString &logPath)
     QString quotedLog = logPath;
     quotedLog.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     writeText(path,
-        QStringLiteral("#!/bin/sh\n{ for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; "
-                       "printf '%s\\n' '%1'; } >> '%2'\n")
-            .arg(endMarker, quotedLog)
-            .toUtf8());
+        // One printf, one write: calls of programs started side by side append whole, never interleaved.
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" '%1' >> '%2'\n").arg(endMarker, quotedLog).toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
