@@ -158,11 +158,11 @@ using FileInfoPanelOnMounts = RemoteTest;
 
 // A measure held by a stalled mount stops once its folder is no longer shown: when the server
 // answers again it reads none of the folder's subfolders (each read leaves its access time on the
-// server's side).
+// server's side). The folder lies beside the user's home, not in it: other tests walk the home.
 TEST_F(FileInfoPanelOnMounts, AMeasureStopsWhenItsFolderIsNoLongerShown)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
-    const auto served = writableFolder(f.passwordUserHome, f.passwordUser);
+    const auto served = writableFolder(QFileInfo(f.passwordUserHome).path(), f.passwordUser);
     for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(QDir().mkpath(served->path() + QStringLiteral("/d%1").arg(i)));
         writeTestFile(served->path() + QStringLiteral("/d%1/file.txt").arg(i), "x");
