@@ -210,7 +210,8 @@ protected:
                 EXPECT_TRUE(waitUntil([&] { return server->unreadBytesOfNewestConnection() > 0; }));
             }
             const bool saidNothing = running.finished && running.failure.isEmpty();
-            if (!saidNothing || laneHeld) // after such a run, the lane that came too late
+            // Only a lane that was held: without one the newest connection is the session's.
+            if (laneHeld)
                 server->killNewestConnection();
             server->resumeOldestConnection();
             EXPECT_TRUE(waitUntil([&] { return running.finished; }, 60000));

@@ -63,6 +63,14 @@ qint64 parentOf(qint64 pid)
     return fields.size() > 1 ? fields[1].toLongLong() : -1;
 }
 
+// When the process started, in clock ticks since boot; -1 once it is gone. Process numbers do not
+// tell: they wrap around (at kernel.pid_max, often 32,768), several times in a run of the whole suite.
+qint64 startTimeOf(qint64 pid)
+{
+    const QList<QByteArray> fields = statusFields(pid);
+    return fields.size() > 19 ? fields[19].toLongLong() : -1;
+}
+
 // Signals take effect some time after kill() returns, later still on a loaded machine. Waits
 // until every process is gone or shows one of `states` ("Z" for exited: a zombie has closed its
 // descriptors, and one orphaned to a PID 1 that does not reap stays a zombie).
@@ -245,11 +253,18 @@ void PrivateSSHServer::killConnections()
 
 QList<qint64> PrivateSSHServer::oneConnectionProcesses(bool newest) const
 {
-    // Each connection is one child of the listener; process numbers grow with time here.
+    // Each connection is one child of the listener.
     qint64 found = -1;
-    for (qint64 pid : connectionProcesses())
-        if (parentOf(pid) == m_sshd.processId() && (found < 0 || (newest ? pid > found : pid < found)))
+    qint64 foundStart = -1;
+    for (qint64 pid : connectionProcesses()) {
+        const qint64 start = startTimeOf(pid);
+        if (parentOf(pid) != m_sshd.processId() || start < 0)
+            continue;
+        if (found < 0 || (newest ? start > foundStart : start < foundStart)) {
             found = pid;
+            foundStart = start;
+        }
+    }
     if (found < 0)
         return {};
     return descendantsOf(found) << found;
