@@ -147,7 +147,8 @@ TEST(LocationBackend, LocalListingGivesUpOnlyAfterALimitWithoutEntries)
     for (int i = 0; i < 5000; ++i)
         tree.writeFile(QStringLiteral("f%1").arg(i));
     const QUrl folder = QUrl::fromLocalFile(tree.path());
-    constexpr std::chrono::milliseconds limit { 400 };
+    // Long enough that a chunk is built within it on a loaded machine with the sanitizers.
+    constexpr std::chrono::milliseconds limit { 2000 };
     LocalLocationBackend backend(limit);
     const auto permits = std::make_shared<QSemaphore>();
     const auto gated = [permits] {

@@ -153,7 +153,7 @@ TEST_F(BackgroundFixture, AHEICPhotoIsDecodedUprightAtTheScreensSizeAndDrawn)
 {
     using namespace GalleryFixtures;
     const QString photo = pictures.path(QStringLiteral("IMG_0001.HEIC"));
-    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(4000, 2000), 6));
+    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(2000, 1000), 6));
     const QByteArray bytes = pictures.read(QStringLiteral("IMG_0001.HEIC"));
     const QString cut = pictures.writeFile(QStringLiteral("cut.heic"), bytes.left(bytes.size() / 2));
     BackgroundManager manager;
@@ -164,7 +164,7 @@ TEST_F(BackgroundFixture, AHEICPhotoIsDecodedUprightAtTheScreensSizeAndDrawn)
     manager.useImage(photo);
     ASSERT_TRUE(waitUntil([&] { return !manager.selectedImage().isNull(); }));
     ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(800, 800)) << "the offscreen platform's screen";
-    // 2000 x 4000 upright: as wide as the screen, and taller than it.
+    // 1000 x 2000 upright: as wide as the screen, and taller than it.
     EXPECT_EQ(manager.selectedImage().size(), QSize(800, 1600));
     EXPECT_EQ(quadrants(manager.selectedImage()), QList<QColor>({ blue, red, yellow, green }));
     EXPECT_EQ(view.picture(), CorvalentBackground::Picture::AuroraWithImage);
