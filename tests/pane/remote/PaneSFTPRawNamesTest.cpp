@@ -76,10 +76,15 @@ TEST_F(PaneSFTPRawNamesTest, EnteredRenamedDownloadedAndDeletedByTheirBytes)
     // A rename on the server, inside that folder.
     pane->renameItem(listed(innerName), QStringLiteral("renamed.txt"));
     const QByteArray renamed = folderName + "/renamed.txt";
-    ASSERT_TRUE(waitUntil([&] { return rawPathExists(rootBytes(renamed)) || pane->errorMessage(); }, 30000));
+    // OpenSSH's server renames a file by a link to the new name and then an unlink of the old one.
+    const QByteArray before = folderName + '/' + innerName;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (rawPathExists(rootBytes(renamed)) && !rawPathExists(rootBytes(before))) || pane->errorMessage();
+        },
+        30000));
     EXPECT_FALSE(pane->errorMessage()) << pane->errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(readRawFile(rootBytes(renamed)), QByteArray("inner"));
-    EXPECT_FALSE(rawPathExists(rootBytes(folderName + '/' + innerName)));
 
     // Both items downloaded to a local folder: every name keeps its bytes.
     show(at({}));
