@@ -89,14 +89,16 @@ void expectSavedSessionOfOneTab()
 }
 
 // A private X server (Xvfb) on a display of its own, for the real program's windows to be found
-// by their titles.
+// by their titles. Without -noreset the server resets whenever its last client leaves, dropping a
+// client that connected meanwhile: the program could lose that race to a title search.
 class PrivateDisplay {
 public:
     PrivateDisplay()
     {
         m_server.start(QStringLiteral("Xvfb"),
             { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-noreset") });
         if (m_server.waitForStarted() && waitUntil([&] { return m_server.canReadLine(); }, 20000))
             m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
     }
