@@ -6,12 +6,17 @@
 
 #include "platform/NetworkMount.h"
 
+#include "platform/DetachedTask.h"
 #include "platform/GLibPointers.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
+
+#include <chrono>
 
 namespace NetworkMount {
 namespace {
@@ -115,6 +120,22 @@ namespace {
         attempt->promise.finish();
     }
 
+    // gvfs-fuse serves a new mount a moment after GIO reports it, later still on a busy machine. The
+    // folder is handed on once it answers, so what goes there first (the pane's listing, the recent
+    // places) finds it; one that never answers is handed on after a while, and its listing says why.
+    auto folderAnswers(const QString &path)
+    {
+        return [path] { return QFileInfo(path).isDir(); };
+    }
+
+    QCoro::Task<> untilFolderAnswers(QString path)
+    {
+        using namespace std::chrono_literals;
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (!co_await awaitDetached(folderAnswers(path)) && std::chrono::steady_clock::now() < giveUp)
+            co_await QCoro::sleepFor(20ms);
+    }
+
     void unmountFinished(GObject *source, GAsyncResult *result, gpointer data)
     {
         auto promise = std::unique_ptr<QPromise<qint64>>(static_cast<QPromise<qint64> *>(data));
@@ -155,7 +176,10 @@ QCoro::Task<Result> mount(QUrl address, QString user, QString password, Question
     GFile *file = attempt->file.get();
     GMountOperation *operation = attempt->operation.get();
     g_file_mount_enclosing_volume(file, G_MOUNT_MOUNT_NONE, operation, nullptr, mountFinished, attempt.release());
-    co_return co_await future;
+    Result outcome = co_await future;
+    if (outcome.mountPath)
+        co_await untilFolderAnswers(*outcome.mountPath);
+    co_return outcome;
 }
 
 QCoro::Task<qint64> unmount(QString mountPath)

@@ -12,8 +12,8 @@
 // reached through the gvfs-fuse folder of the mount. Sign-in details travel only through GIO's
 // mount operation: a password is never put into an address or a command line.
 //
-// GIO calls back on the GUI thread's GLib main context, which Qt's event loop runs, so nothing here
-// blocks or needs a thread. GUI thread only.
+// GIO calls back on the GUI thread's GLib main context, which Qt's event loop runs; only the look at
+// a new mount's folder runs on a worker. GUI thread only.
 namespace NetworkMount {
 
 struct Result {
@@ -28,7 +28,8 @@ using QuestionHandler = std::function<void(
 
 // Mounts the share at `address` (its password part is ignored) with the user name and password
 // when not empty, and gives the local path of its root. A share that is already mounted counts as
-// mounted. Without a question handler every question is aborted.
+// mounted. The path is given once its folder answers. Without a question handler every question is
+// aborted.
 QCoro::Task<Result> mount(QUrl address, QString user, QString password, QuestionHandler askQuestion = {});
 
 // Unmounts the mount whose local path is `mountPath`; the GIO error code when that fails, else 0.

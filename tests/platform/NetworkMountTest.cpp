@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -92,11 +93,13 @@ TEST(NetworkMountTest, MountsThroughGVfsWithThePasswordOfTheMountOperation)
 
     const NetworkMount::Result mounted = awaitTask(NetworkMount::mount(address, QString(), f.password, answerFirst));
     ASSERT_TRUE(mounted.mountPath) << "status " << mounted.status;
+    // The folder answers as soon as the mount is reported: the pane goes there at once.
+    EXPECT_TRUE(QFileInfo(*mounted.mountPath).isDir());
     const QString marker = QStringLiteral("mounted-%1").arg(server.port());
     QFile file(f.passwordUserHome + QLatin1Char('/') + marker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    // gvfsd-fuse serves the share a moment after GIO reports the mount, later still under load.
+    // A file made behind the mount's back shows once GVfs looks again.
     const QString throughFuse = *mounted.mountPath + f.passwordUserHome + QLatin1Char('/') + marker;
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(throughFuse); }));
     // Mounting again finds the mount that is there.
