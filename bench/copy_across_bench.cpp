@@ -44,6 +44,8 @@ double copyAcrossOnce(MainWindowOnFolder &window, ExplorerTab &tab, const QStrin
     const qint64 revision = right.contentsRevision();
     if (!runTool(QStringLiteral("/usr/bin/sync"), {}))
         return -1;
+    // The selection is painted before the command, as it is before a user can give one.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
     QElapsedTimer timer;
     timer.start();
     window.window().commands()->action(CommandID::copyAcross)->trigger();
