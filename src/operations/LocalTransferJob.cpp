@@ -217,8 +217,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     QCoro::Task<SourceSizes> measuring = awaitDetached(measureStep(request.sources, request.destination.toLocalFile()));
     const int firstRunLimit = isMove ? localTransferBatchSize : qMax(1, request.copyRunSize);
     std::optional<QCoro::Task<FreeRun>> firstRunLookup;
-    firstRunLookup.emplace(
-        awaitDetached(freeTargetsStep(request.sources.mid(0, firstRunLimit), request.destination.toLocalFile())));
+    firstRunLookup.emplace(awaitDetached(
+        freeTargetsStep(request.sources.mid(0, firstRunLimit), request.destination.toLocalFile(), !isMove)));
     // The journal merges sources given twice; the job walks the merged list so no item runs twice.
     std::optional<FileOperationJournal> begun = co_await journal.beginOperation(
         isMove ? RecoverableOperationKind::move : RecoverableOperationKind::copy, request.sources);

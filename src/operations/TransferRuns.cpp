@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QMutex>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -78,8 +81,12 @@ void removeOwnSidecar(const QString &sidecar, const std::optional<NoReplaceMove:
     }
 }
 
-// Copies each item into its sidecar (until cancelled), makes them durable with one barrier, names
-// them and syncs their folder once. `report` gets the items done and their bytes, on this thread.
+// Small copies are bound by their system calls, not the disk: a few go at once.
+constexpr int copyLanes = 4;
+
+// Copies each item into its sidecar (until cancelled), a few at once in the order of the run, makes
+// them durable with one barrier, names them and syncs their folder once. `report` gets the items
+// done and their bytes, on one copying thread at a time.
 std::function<RunCopies()> copyRunStep(
     QList<RunItem> items, ProgressHandle handle, std::function<void(int, qint64)> report)
 {
@@ -89,33 +96,61 @@ std::function<RunCopies()> copyRunStep(
         result.steps.fill(RunStep::notReached, count);
         result.failures.resize(count);
         result.made.resize(count);
+        RunStep *steps = result.steps.data();
+        QString *failures = result.failures.data();
+        std::optional<NoReplaceMove::EntryIdentity> *made = result.made.data();
+        QMutex reporting; // guards the counters below and `report`
+        qsizetype next = 0;
+        int done = 0;
+        qint64 doneBytes = 0;
+        qint64 inFlight = 0;
+        const auto lane = [&] {
+            for (;;) {
+                qsizetype k = 0;
+                {
+                    const QMutexLocker locker(&reporting);
+                    // Read before the item is shown as under way: a cancel given on seeing it lets it finish.
+                    if (handle.isCancelled())
+                        return;
+                    k = next++;
+                    if (k >= count)
+                        return;
+                    report(done, doneBytes + inFlight);
+                }
+                const RunItem &item = items.at(k);
+                qint64 itemBytes = 0;
+                const NoReplaceMove::ByteHook bytes = [&](qint64 more) {
+                    const QMutexLocker locker(&reporting);
+                    itemBytes += more;
+                    inFlight += more;
+                    report(done, doneBytes + inFlight);
+                };
+                try {
+                    NoReplaceMove::copyToSidecar(item.source, item.target, item.sidecar, bytes, &made[k]);
+                    steps[k] = RunStep::named; // once the barrier and the rename pass
+                } catch (const AppError &error) {
+                    steps[k] = RunStep::failed;
+                    failures[k] = error.message();
+                }
+                const QMutexLocker locker(&reporting);
+                ++done;
+                inFlight -= itemBytes;
+                doneBytes += item.size;
+            }
+        };
+        QList<QFuture<void>> others;
+        for (int n = 1; n < qMin<qsizetype>(copyLanes, count); ++n)
+            others << QtConcurrent::run(lane);
+        lane();
+        for (QFuture<void> &other : others)
+            other.waitForFinished();
         QStringList copied;
         QList<qsizetype> copiedIndexes;
-        qint64 doneBytes = 0;
-        int done = 0;
-        qint64 inFlight = 0;
-        const NoReplaceMove::ByteHook bytes = [&](qint64 more) {
-            inFlight += more;
-            report(done, doneBytes + inFlight);
-        };
         for (qsizetype k = 0; k < count; ++k) {
-            // Read before the item is shown as under way: a cancel given on seeing it lets it finish.
-            if (handle.isCancelled())
-                break;
-            done = int(k);
-            inFlight = 0;
-            report(done, doneBytes);
-            const RunItem &item = items.at(k);
-            try {
-                NoReplaceMove::copyToSidecar(item.source, item.target, item.sidecar, bytes, &result.made[k]);
-                copied << item.sidecar;
+            if (steps[k] == RunStep::named) {
+                copied << items.at(k).sidecar;
                 copiedIndexes << k;
-                result.steps[k] = RunStep::named; // once the barrier and the rename pass
-            } catch (const AppError &error) {
-                result.steps[k] = RunStep::failed;
-                result.failures[k] = error.message();
             }
-            doneBytes += item.size;
         }
         try {
             NoReplaceMove::syncCopies(copied);
@@ -201,22 +236,32 @@ std::function<void(int, qint64)> throttledProgress(
 
 } // namespace
 
-std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destination)
+std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destination, bool copies)
 {
-    return [sources, destination] {
+    return [sources, destination, copies] {
         const qsizetype count = sources.size();
         QStringList candidates(count);
         QList<QUrl> candidateURLs(count);
+        // Thousands of sidecar names cost the GUI thread a frame or two: they are made here.
+        QStringList sidecars(copies ? count : 0);
+        QList<QUrl> sidecarURLs(copies ? count : 0);
         QString *paths = candidates.data();
         QUrl *urls = candidateURLs.data();
+        QString *sidecarPaths = sidecars.data();
+        QUrl *sidecarLocations = sidecarURLs.data();
         std::vector<char> isFree(size_t(count), 0);
         forEachChunkInParallel(count, transferLookupChunkSize, [&](qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i) {
                 paths[i] = destination + QLatin1Char('/') + PathNames::lastComponent(sources.at(i).toLocalFile());
                 struct stat info { };
                 isFree[size_t(i)] = ::lstat(NativeNames::encode(paths[i]).constData(), &info) != 0 && errno == ENOENT;
-                if (isFree[size_t(i)])
-                    urls[i] = QUrl::fromLocalFile(paths[i]);
+                if (!isFree[size_t(i)])
+                    continue;
+                urls[i] = QUrl::fromLocalFile(paths[i]);
+                if (copies) {
+                    sidecarPaths[i] = NoReplaceMove::sidecarFor(paths[i]);
+                    sidecarLocations[i] = QUrl::fromLocalFile(sidecarPaths[i]);
+                }
             }
         });
         FreeRun run;
@@ -227,9 +272,14 @@ std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destinatio
             taken << paths[i];
             run.targets << paths[i];
             run.targetURLs << urls[i];
-            run.announced << ItemMark {
+            ItemMark mark {
                 .source = sources.at(i), .state = RecoverableItemState::inProgress, .destination = urls[i]
             };
+            if (copies) {
+                run.sidecars << sidecarPaths[i];
+                mark.sidecar = sidecarLocations[i];
+            }
+            run.announced << mark;
         }
         return run;
     };
@@ -240,7 +290,7 @@ QCoro::Task<RenamedRun> renameFreeRun(OperationRecovery &journal, QUuid operatio
 {
     RenamedRun run;
     if (!looking)
-        looking.emplace(awaitDetached(freeTargetsStep(sources, destination)));
+        looking.emplace(awaitDetached(freeTargetsStep(sources, destination, false)));
     const FreeRun free = co_await std::move(*looking);
     if (free.announced.isEmpty() || !co_await journal.markItems(operation, free.announced))
         co_return run;
@@ -262,8 +312,8 @@ QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, 
     CopiedRun run;
     const QList<QUrl> candidates = request.sources.mid(0, qMax(1, request.maxItems));
     if (!looking)
-        looking.emplace(awaitDetached(freeTargetsStep(candidates, request.destination)));
-    const FreeRun free = co_await std::move(*looking);
+        looking.emplace(awaitDetached(freeTargetsStep(candidates, request.destination, true)));
+    FreeRun free = co_await std::move(*looking);
     qint64 runBytes = 0;
     int taken = 0;
     while (taken < free.announced.size() && (taken == 0 || runBytes + request.sizes.at(taken) <= copyRunBytes))
@@ -273,13 +323,19 @@ QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, 
         co_return run;
     run.taken = taken;
     const QList<QUrl> sources = request.sources.mid(0, taken);
-    QList<RunItem> items;
     QList<ItemMark> announced = free.announced.mid(0, taken);
-    for (int k = 0; k < taken; ++k) {
-        const QString sidecar = NoReplaceMove::sidecarFor(free.targets.at(k));
-        announced[k].sidecar = QUrl::fromLocalFile(sidecar);
-        items << RunItem { sources.at(k).toLocalFile(), free.targets.at(k), sidecar, request.sizes.at(k) };
+    // A move's look-up made before it knew its first run copies has no sidecars yet.
+    if (free.sidecars.size() < taken) {
+        free.sidecars.resize(taken);
+        for (int k = 0; k < taken; ++k) {
+            free.sidecars[k] = NoReplaceMove::sidecarFor(free.targets.at(k));
+            announced[k].sidecar = QUrl::fromLocalFile(free.sidecars.at(k));
+        }
     }
+    QList<RunItem> items;
+    items.reserve(taken);
+    for (int k = 0; k < taken; ++k)
+        items << RunItem { sources.at(k).toLocalFile(), free.targets.at(k), free.sidecars.at(k), request.sizes.at(k) };
     const auto fail = [&run, &sources](int k, const QString &reason) {
         run.errorLines << displayedName(sources.at(k)) + QStringLiteral(": ") + reason;
         run.failedSources << sources.at(k);

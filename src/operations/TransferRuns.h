@@ -23,13 +23,14 @@ constexpr qsizetype transferLookupChunkSize = 512;
 // The first `sources` whose names are free in `destination`, and not taken by an earlier source of
 // the run, up to the first that is not: their targets and the journal lines announcing them. The
 // names are looked up in parallel chunks; a run that stops early has looked up a few more than it
-// takes.
+// takes. With `copies`, each target gets its hidden sidecar too, named in its announcing line.
 struct FreeRun {
     QStringList targets;
     QList<QUrl> targetURLs;
+    QStringList sidecars; // empty unless asked for
     QList<ItemMark> announced;
 };
-std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destination);
+std::function<FreeRun()> freeTargetsStep(QList<QUrl> sources, QString destination, bool copies);
 
 struct RenamedRun {
     int announced = 0; // items the journal recorded as going
