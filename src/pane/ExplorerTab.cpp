@@ -112,8 +112,11 @@ void ExplorerTab::copyAcross(PaneViewModel &pane)
     if (!destination)
         return;
     QPointer<PaneViewModel> other(otherPane(pane));
-    pane.copySelectionTo(*destination, [other](bool) {
-        if (other)
+    // A local job has every pane showing its destination list it again already: a second reload
+    // would only drop the first one's reading.
+    const bool remote = pane.isRemoteLocation() || SFTPAddress::isSFTPURL(*destination);
+    pane.copySelectionTo(*destination, [other, remote](bool) {
+        if (other && remote)
             other->reload({});
     });
 }
