@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 
 #include <algorithm>
@@ -233,6 +234,47 @@ TEST(LocalTransferJob, AMoveGoesInRunsAroundTakenAndRepeatedNamesAndMissingItems
     EXPECT_EQ(tree.read(QStringLiteral("src/a/y.txt")), "new y");
     EXPECT_EQ(tree.read(QStringLiteral("src/a/z.txt")), "z");
     EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("y.txt") });
+}
+
+// The copies of a run go several at once: each outcome and file stays its own item's.
+TEST(LocalTransferJob, ACopyRunKeepsEachItemsBytesAndFailureAsItsOwn)
+{
+    TempTree tree;
+    QList<QUrl> sources;
+    QList<QUrl> gone;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("src/file%1").arg(i, 2, 10, QLatin1Char('0'));
+        // Sizes differ, so a copy that took another item's bytes shows.
+        sources << url(tree.writeFile(name, QByteArray(1 + i * 37, char('a' + i % 26))));
+        if (i % 17 == 5)
+            gone << sources.last();
+    }
+    tree.makeFolder(QStringLiteral("dest"));
+    for (const QUrl &missing : std::as_const(gone))
+        ASSERT_TRUE(QFile::remove(missing.toLocalFile()));
+    TransferRun job;
+
+    const auto outcome = job.run(sources, tree.path(QStringLiteral("dest")), false);
+    EXPECT_EQ(outcome.message, QStringLiteral("Copied 56 items to dest"));
+    EXPECT_EQ(outcome.failedSources, gone);
+    ASSERT_EQ(outcome.errorLines.size(), 4);
+    for (qsizetype k = 0; k < gone.size(); ++k) {
+        const QString name = QFileInfo(gone.at(k).toLocalFile()).fileName();
+        // The item's own reason: its source is gone.
+        EXPECT_TRUE(outcome.errorLines.at(k).startsWith(name + QStringLiteral(": "))
+            && outcome.errorLines.at(k).contains(QStringLiteral("No such file or directory")))
+            << outcome.errorLines.at(k).toStdString();
+    }
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))).size(), 56); // no sidecar left behind
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("file%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (i % 17 == 5) {
+            EXPECT_FALSE(tree.exists(QStringLiteral("dest/") + name));
+            continue;
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("dest/") + name), QByteArray(1 + i * 37, char('a' + i % 26))) << i;
+    }
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
 }
 
 // A move that went wholly by renames hands over its items as a listing of the destination gives
