@@ -86,11 +86,12 @@ constexpr int copyLanes = 4;
 
 // Copies each item into its sidecar (until cancelled), a few at once in the order of the run, makes
 // them durable with one barrier, names them and syncs their folder once. `report` gets the items
-// done and their bytes, on one copying thread at a time.
+// done and their bytes, on one copying thread at a time. Only a move, which may roll its copies
+// back, reads what each copy is under its name.
 std::function<RunCopies()> copyRunStep(
-    QList<RunItem> items, ProgressHandle handle, std::function<void(int, qint64)> report)
+    QList<RunItem> items, bool isMove, ProgressHandle handle, std::function<void(int, qint64)> report)
 {
-    return [items, handle, report] {
+    return [items, isMove, handle, report] {
         const qsizetype count = items.size();
         RunCopies result;
         result.steps.fill(RunStep::notReached, count);
@@ -165,7 +166,7 @@ std::function<RunCopies()> copyRunStep(
         QStringList folders;
         for (const qsizetype k : std::as_const(copiedIndexes)) {
             try {
-                NoReplaceMove::nameCopy(items.at(k).sidecar, items.at(k).target, &result.made[k]);
+                NoReplaceMove::nameCopy(items.at(k).sidecar, items.at(k).target, &result.made[k], isMove);
                 folders << PathNames::parent(items.at(k).target);
             } catch (const AppError &error) {
                 result.steps[k] = RunStep::failed;
@@ -348,7 +349,7 @@ QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, 
 
     const auto live = std::make_shared<bool>(true);
     const RunCopies copies = co_await awaitDetached(
-        copyRunStep(items, request.handle, throttledProgress(receiver, live, std::move(progress))));
+        copyRunStep(items, request.isMove, request.handle, throttledProgress(receiver, live, std::move(progress))));
     *live = false;
 
     QList<int> named;

@@ -176,12 +176,13 @@ public:
     const std::optional<NoReplaceMove::EntryIdentity> &madeTop() const { return m_madeTop; }
 
 private:
-    // Called right after each entry is created: the top one's identity is kept.
-    void created(const QByteArray &to)
+    // Called right after each entry is created: the top one's identity is kept. A file's is read
+    // from its open descriptor, which needs no second look-up of its name.
+    void created(const QByteArray &to, int fd = -1)
     {
         if (to == m_top && !m_madeTop) {
             struct stat info { };
-            if (::lstat(to.constData(), &info) == 0)
+            if (fd >= 0 ? ::fstat(fd, &info) == 0 : ::lstat(to.constData(), &info) == 0)
                 m_madeTop = NoReplaceMove::EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
         }
     }
@@ -255,7 +256,7 @@ private:
         Fd output(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (output.get() < 0)
             failAt(errno, to);
-        created(to);
+        created(to, output.get());
         copyData(input.get(), output.get(), info, from, to);
         copyExtendedAttributes(input.get(), output.get());
         applyOwnerModeAndTimes(output.get(), info);
@@ -428,8 +429,7 @@ void copyUnnamed(const QByteArray &from, const QByteArray &to, const QByteArray 
     struct stat existing { };
     if (::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
-    if (::lstat(sidecar.constData(), &existing) == 0)
-        fail(EEXIST, sidecar, sidecar);
+    // A sidecar name taken already fails the copy's exclusive creation of it, before anything is made.
     TreeCopier copier(sidecar, to, hook, bytes);
     try {
         copier.copy(from, sidecar);
@@ -444,8 +444,9 @@ void copyUnnamed(const QByteArray &from, const QByteArray &to, const QByteArray 
 }
 
 // Gives the synced copy in `sidecar` the name `to`; on failure removes the sidecar while it is the
-// entry `made` names. `made` then gets the identity the copy has under its name.
-void nameUnnamed(const QByteArray &sidecar, const QByteArray &to, std::optional<NoReplaceMove::EntryIdentity> *made)
+// entry `made` names. `made` then gets the identity the copy has under its name, when asked to.
+void nameUnnamed(const QByteArray &sidecar, const QByteArray &to, std::optional<NoReplaceMove::EntryIdentity> *made,
+    bool readIdentity = true)
 {
     if (renameNoReplace(sidecar.constData(), to.constData()) != 0) {
         const int error = errno;
@@ -455,7 +456,7 @@ void nameUnnamed(const QByteArray &sidecar, const QByteArray &to, std::optional<
     }
     // A file system that numbers entries by name (sshfs) gives a file named by a hard link in
     // place of a rename a new inode number.
-    if (made)
+    if (made && readIdentity)
         *made = NoReplaceMove::identityOf(NativeNames::decode(to));
 }
 
@@ -687,9 +688,9 @@ void syncCopies(const QStringList &sidecars)
     syncFileSystemOf(nativePath(sidecars.first()));
 }
 
-void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made)
+void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made, bool readIdentity)
 {
-    nameUnnamed(nativePath(sidecar), nativePath(target), made);
+    nameUnnamed(nativePath(sidecar), nativePath(target), made, readIdentity);
 }
 
 void syncFolders(const QStringList &folders)

@@ -73,12 +73,14 @@ QString sidecarFor(const QString &target);
 // still its own); `target` must be free and is only named in failures. `syncCopies` makes the
 // copies in `sidecars` durable: fsync of each when they are a few files, else one syncfs of the
 // file system holding the first. `nameCopy` gives a synced copy the name `target`, never
-// replacing, and on failure removes the sidecar while it is still the entry `made` names; it
-// syncs no folder (see `syncFolders`).
+// replacing, and on failure removes the sidecar while it is still the entry `made` names; with
+// `readIdentity` it then reads the identity the copy has under its name into `made`. It syncs no
+// folder (see `syncFolders`).
 void copyToSidecar(const QString &source, const QString &target, const QString &sidecar,
     const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
 void syncCopies(const QStringList &sidecars);
-void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made = nullptr);
+void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made = nullptr,
+    bool readIdentity = true);
 
 // fsync of each folder once, so renames, creations and removals in them survive a power loss.
 // Errors are ignored.
