@@ -504,6 +504,8 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
     if (!outcome.failedSources.isEmpty() && hooks.retry) {
         progress.registerRetry(handle, retryAction(hooks.retry, outcome.failedSources));
     }
+    if (hooks.placed)
+        hooks.placed();
     const bool finished = co_await journal.finishOperation(operation, std::move(settleAtFinish));
     if (arriving)
         outcome.arrivedItems = co_await std::move(*arriving);

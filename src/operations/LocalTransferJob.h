@@ -36,10 +36,12 @@ struct LocalTransferServices {
     UndoCenter &undo;
 };
 
-// What the caller adds: `start` runs once the journal has begun; `reportUndoProblem` shows the
+// What the caller adds: `start` runs once the journal has begun; `placed` once the items are where
+// they go, while the journal is finished (a pane may list them then); `reportUndoProblem` shows the
 // lines of an undo or redo that did not fully succeed; `retry` is registered for failed sources.
 struct LocalTransferHooks {
     std::function<void()> start;
+    std::function<void()> placed;
     std::function<void(const QString &)> reportUndoProblem;
     std::function<void(const QList<QUrl> &)> retry;
 };

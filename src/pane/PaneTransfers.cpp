@@ -28,6 +28,13 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
 {
     LocalTransferServices services { RecoveryManager::shared().operations(), ProgressCenter::shared(),
         UndoCenter::shared() };
+    // The other panes list the changed folders while the journal is finished, and before the
+    // completion, so that a reload it asks for (with the moved items selected) is the one that
+    // stands.
+    hooks.placed = [pane, folders = foldersChangedBy(request)] {
+        if (pane)
+            Q_EMIT pane->foldersChangedByOperation(folders);
+    };
     const LocalTransferOutcome outcome = co_await runLocalTransfer(request, services, hooks);
     if (!outcome.began) {
         if (pane)
@@ -36,10 +43,6 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
             completion(false);
         co_return;
     }
-    // Before the completion, so that a reload it asks for (with the moved items selected) is the
-    // one that stands.
-    if (pane)
-        Q_EMIT pane->foldersChangedByOperation(foldersChangedBy(request));
     if (completion)
         completion(outcome.success);
     if (pane) {
