@@ -81,7 +81,8 @@ void removeOwnSidecar(const QString &sidecar, const std::optional<NoReplaceMove:
     }
 }
 
-// Small copies are bound by their system calls, not the disk: a few go at once.
+// Small copies are bound by their system calls, not the disk: a few go at once, on the pool made for
+// work that waits on disks (Qt's own pool is waited on by the GUI thread).
 constexpr int copyLanes = 4;
 
 // Copies each item into its sidecar (until cancelled), a few at once in the order of the run, makes
@@ -141,7 +142,7 @@ std::function<RunCopies()> copyRunStep(
         };
         QList<QFuture<void>> others;
         for (int n = 1; n < qMin<qsizetype>(copyLanes, count); ++n)
-            others << QtConcurrent::run(lane);
+            others << QtConcurrent::run(&detachedWorkPool(), lane);
         lane();
         for (QFuture<void> &other : others)
             other.waitForFinished();
