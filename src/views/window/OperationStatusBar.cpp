@@ -5,6 +5,7 @@
 #include "core/ProgressCenter.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -123,6 +124,30 @@ QStringList OperationStatusBar::secondaryTexts() const
 QString OperationStatusBar::failedText() const
 {
     return m_failed->isVisibleTo(this) ? m_failed->text() : QString();
+}
+
+QSize OperationStatusBar::sizeHint() const
+{
+    return { QWidget::sizeHint().width(), steadyHeight() };
+}
+
+QSize OperationStatusBar::minimumSizeHint() const
+{
+    return { QWidget::minimumSizeHint().width(), steadyHeight() };
+}
+
+// As tall as the tallest part could make the strip, shown or not: the figures that come and go
+// while an operation runs (in a monospaced font a pixel taller) would otherwise change its height,
+// and with it the window's layout, so that both panes are laid out and painted again.
+int OperationStatusBar::steadyHeight() const
+{
+    int tallest = 0;
+    for (const QWidget *part : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        tallest = qMax(tallest, part->sizeHint().height());
+    for (const QLabel *label : { m_title, m_count, m_detail, m_bytes, m_rate, m_remaining, m_failed })
+        tallest = qMax(tallest, QFontMetrics(label->font()).height());
+    const QMargins margins = layout()->contentsMargins();
+    return tallest + margins.top() + margins.bottom();
 }
 
 void OperationStatusBar::undo()

@@ -26,8 +26,12 @@ public:
     QToolButton *undoButton() const { return m_undo; }
     QToolButton *dismissButton() const { return m_dismiss; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     void refresh();
+    int steadyHeight() const;
     void undo();
 
     ProgressCenter &m_progress;

@@ -197,3 +197,29 @@ TEST_F(StatusFixture, TheTextsOfARunningOperationSitSideBySide)
                 << shown[index]->text().toStdString();
     }
 }
+
+TEST_F(StatusFixture, TheFiguresOfARunningOperationMoveNothingOfThePanes)
+{
+    // The byte count and the rate, in a taller monospaced font, once made the strip a pixel taller
+    // while they showed: both panes were laid out and painted again as they came and went.
+    auto window = makeWindow();
+    window->resize(1000, 700);
+    window->show();
+    QWidget &panes = *window->paneRow();
+    OperationStatusBar &bar = *window->statusBar();
+    const auto settledHeight = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return panes.height();
+    };
+
+    const ProgressHandle handle = progress.begin(QStringLiteral("Copying 2,000 items"), 2000, 8'000'000);
+    ASSERT_TRUE(window->statusBarShown());
+    const int withSpinner = settledHeight();
+    const int barHeight = bar.height();
+    progress.update(handle, 900, 2000, QStringLiteral("file-0899.dat"), 900, 0, 3'600'000);
+    ASSERT_TRUE(bar.secondaryTexts().contains(*progress.byteProgressText()));
+    EXPECT_EQ(settledHeight(), withSpinner) << "the bar and the byte figures came";
+    progress.finish(handle, QStringLiteral("Copied 2,000 items to ours"), 2000, 0);
+    EXPECT_EQ(settledHeight(), withSpinner) << "the figures went with the result";
+    EXPECT_EQ(bar.height(), barHeight);
+}
