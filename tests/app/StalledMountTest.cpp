@@ -18,11 +18,33 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// The longest time the GUI thread's event loop went without answering a timer of 5 ms, while the
-// probe lives. The time the test's own calls take counts: they run on the GUI thread.
+// The calling thread's time on a processor and time waiting for one, in nanoseconds, as the kernel
+// counts them; nullopt where the kernel keeps no such counts.
+std::optional<std::pair<qint64, qint64>> threadSchedulerTimes()
+{
+    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "re");
+    if (!file)
+        return std::nullopt;
+    long long running = 0;
+    long long runnable = 0;
+    const bool read = std::fscanf(file, "%lld %lld", &running, &runnable) == 2;
+    std::fclose(file);
+    if (!read)
+        return std::nullopt;
+    return std::pair<qint64, qint64>(running, runnable);
+}
+
+// The longest time the GUI thread's event loop went without answering a timer of 5 ms while it
+// was neither running nor waiting for a processor: the time it waited on something, which is what
+// a call under the stopped server does. A busy machine stretches the gaps between ticks with run
+// queue and slower work, not with waits. Without the kernel's counts every gap counts as waiting.
+// The time the test's own calls take counts: they run on the GUI thread.
 class EventLoopProbe {
 public:
     EventLoopProbe()
@@ -30,10 +52,19 @@ public:
         m_ticker.setInterval(5);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] {
             const qint64 gap = m_sinceTick.restart();
-            m_longestGap = std::max(m_longestGap, gap);
+            const auto times = threadSchedulerTimes();
+            qint64 waited = gap;
+            if (times && m_lastTimes) {
+                const qint64 busyNs = (times->first - m_lastTimes->first) + (times->second - m_lastTimes->second);
+                waited = std::max<qint64>(0, gap - busyNs / 1000000);
+            }
+            m_lastTimes = times;
+            m_longestWait = std::max(m_longestWait, waited);
+            m_stepWait = std::max(m_stepWait, waited);
             m_stepGap = std::max(m_stepGap, gap);
             ++m_ticks;
         });
+        m_lastTimes = threadSchedulerTimes();
         m_sinceTick.start();
         m_ticker.start();
     }
@@ -43,24 +74,27 @@ public:
     {
         const qint64 until = m_ticks + 10;
         EXPECT_TRUE(waitUntil([&] { return m_ticks >= until; }, 30000));
-        m_stepGaps << QString::number(m_stepGap);
+        m_steps << QStringLiteral("%1/%2").arg(m_stepWait).arg(m_stepGap);
+        m_stepWait = 0;
         m_stepGap = 0;
     }
 
-    // The event loop never went a second without answering; the message lists each step's
-    // longest gap in milliseconds.
+    // The event loop never waited a second; the message lists each step's longest wait and
+    // longest gap between ticks in milliseconds.
     void expectAnswered() const
     {
-        EXPECT_LT(m_longestGap, 1000) << "the GUI thread waited; longest gap of each step (ms): "
-                                      << m_stepGaps.join(QLatin1Char(' ')).toStdString();
+        EXPECT_LT(m_longestWait, 1000) << "the GUI thread waited; longest wait/gap of each step (ms): "
+                                       << m_steps.join(QLatin1Char(' ')).toStdString();
     }
 
 private:
     QTimer m_ticker;
     QElapsedTimer m_sinceTick;
-    qint64 m_longestGap = 0;
+    std::optional<std::pair<qint64, qint64>> m_lastTimes;
+    qint64 m_longestWait = 0;
+    qint64 m_stepWait = 0;
     qint64 m_stepGap = 0;
-    QStringList m_stepGaps;
+    QStringList m_steps;
     qint64 m_ticks = 0;
 };
 
@@ -174,8 +208,7 @@ TEST_F(StalledMountTest, TheWindowKeepsAnsweringAndThePaneReportsTheTimeOut)
     }
 
     // A call under the stopped server blocks until the mount goes (the watchdog's 150 s), so a
-    // wait on it shows as a gap of seconds. The bar leaves room for what a loaded two-core machine
-    // takes to lay out a tab, which alone has come close to the 100 ms a user would notice.
+    // wait on it shows as a wait of seconds.
     probe.expectAnswered();
 
     // The pane's own listing gives up at its limit and says why.
