@@ -239,7 +239,8 @@ TEST_F(RemoteUpkeepTest, AManagerDestroyedWhileItRemovesALeftoverFolderStopsTheR
 
     makeManager();
     awaitTask(manager->connect(request));
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(sidecar); }, 20000));
+    // Some 600 removals, one round trip each: over 20 s on a loaded two-core machine.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(sidecar); }, 120000));
 }
 
 // The limits at their real values: a connection whose server accepts the TCP connection but
