@@ -149,7 +149,10 @@ TEST(PaneEarlyExtraction, BeforeTheVerdictBsdtarTakesNoMoreThanItsAllowanceOfThe
             appearances = watch.appearances();
             if (!c.message.isEmpty()) {
                 EXPECT_TRUE(message(ample.pane).startsWith(c.message)) << message(ample.pane).toStdString();
-                EXPECT_LT(watch.peakUsedBytes(), 400 * mebibyte);
+                // The stop is seen by a poll every 15 ms, which a loaded machine can hold back
+                // while bsdtar writes on (475 MiB seen on two busy cores); without it bsdtar fills
+                // the 1.25 GiB disk.
+                EXPECT_LT(watch.peakUsedBytes(), 768 * mebibyte);
                 EXPECT_EQ(treeManifest(ample.disk.path()), before);
                 // The early run made the folder once, and the refusal removed it.
                 EXPECT_EQ(appearances, 1);
