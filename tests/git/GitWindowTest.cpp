@@ -354,8 +354,10 @@ TEST(GitChangesTab, AReloadKeepsTheRowsInPlaceWithTheSelectionAndTheScroll)
 
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removals(list->model(), &QAbstractItemModel::rowsRemoved);
-    QFile::remove(repository.path(QStringLiteral("file-000.txt")));
+    // The new file first: the work tree's watcher may publish the state between the two changes,
+    // and a list one row shorter would rightly pull a view scrolled to its end up by a row.
     repository.write(QStringLiteral("file-199b.txt"), "x\n");
+    QFile::remove(repository.path(QStringLiteral("file-000.txt")));
     harness.model().refresh();
     ASSERT_TRUE(harness.settled());
     EXPECT_EQ(resets.count(), 0);
