@@ -347,15 +347,15 @@ TEST(GitChangesTab, AReloadKeepsTheRowsInPlaceWithTheSelectionAndTheScroll)
     GitChangesTab &tab = harness.changes();
     QListView *list = tab.list();
     ASSERT_EQ(list->model()->rowCount(), 200);
-    list->scrollToBottom();
+    // Scrolled down but not to the end: the work tree's watcher may publish a state between the
+    // two file changes below, and a list a row shorter would rightly pull a view at its end up.
     harness.selectRows({ QStringLiteral("file-150.txt") });
     const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
+    ASSERT_LT(scrolled, list->verticalScrollBar()->maximum() - 1);
 
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removals(list->model(), &QAbstractItemModel::rowsRemoved);
-    // The new file first: the work tree's watcher may publish the state between the two changes,
-    // and a list one row shorter would rightly pull a view scrolled to its end up by a row.
     repository.write(QStringLiteral("file-199b.txt"), "x\n");
     QFile::remove(repository.path(QStringLiteral("file-000.txt")));
     harness.model().refresh();
