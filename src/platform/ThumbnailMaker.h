@@ -33,6 +33,9 @@ inline constexpr std::chrono::milliseconds videoTimeLimit = 10s;
 // How long decoding a picture, a drawing or a PDF page may take: a camera's photo takes well under
 // a second, while a small file can hold billions of pixels or elements.
 inline constexpr std::chrono::milliseconds pictureTimeLimit = 10s;
+// How long the application's end waits for the decodes still running: a decode left running as
+// the program's statics are torn down (Qt's image plug-ins among them) crashes it on its way out.
+inline constexpr std::chrono::milliseconds decodesAtExit = 3s;
 
 struct Tools {
     // Empty: videos have no thumbnail.

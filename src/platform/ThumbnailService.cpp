@@ -4,6 +4,7 @@
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 
@@ -46,6 +47,11 @@ ThumbnailService::ThumbnailService(Options options)
 
 ThumbnailService::~ThumbnailService()
 {
+    finishWork();
+}
+
+void ThumbnailService::finishWork()
+{
     // What has not started answers at once: a grid scrolled through thousands of files must not
     // hold the exit until each of them is made.
     m_closing = true;
@@ -55,6 +61,9 @@ ThumbnailService::~ThumbnailService()
 ThumbnailService &ThumbnailService::shared()
 {
     static ThumbnailService service;
+    // Finished as the application ends, before the program's statics go: a thumbnail still being
+    // made then would reach Qt's image plug-ins as they are torn down.
+    [[maybe_unused]] static const bool finishedAtExit = (qAddPostRoutine([] { shared().finishWork(); }), true);
     return service;
 }
 

@@ -48,6 +48,8 @@ public:
     bool isClosing() const { return m_closing; }
 
 private:
+    void finishWork();
+
     ThumbnailCache m_cache;
     ThumbnailMaker::Tools m_tools;
     std::atomic_bool m_closing = false;

@@ -19,7 +19,8 @@ namespace {
 QThreadPool &decodePool()
 {
     static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
+        QThreadPool *created
+            = newWaitingPool([] { finishPool(decodePool(), int(ThumbnailMaker::decodesAtExit.count())); });
         created->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
         return created;
     }();

@@ -16,7 +16,8 @@ namespace {
 QThreadPool &decodePool()
 {
     static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
+        QThreadPool *created
+            = newWaitingPool([] { finishPool(decodePool(), int(ThumbnailMaker::decodesAtExit.count())); });
         created->setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2));
         return created;
     }();
