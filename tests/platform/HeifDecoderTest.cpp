@@ -161,12 +161,14 @@ TEST(HeifDecoder, TheMemoryCeilingFollowsTheDeclaredSize)
     flat.fill(QColor(48, 112, 160));
     const QString large = encoded(
         tree, QStringLiteral("large.heic"), flat, 1, { QStringLiteral("-p"), QStringLiteral("preset=ultrafast") });
-    ASSERT_EQ(decodeFile(large, 256).status, HeifDecoder::Status::decoded);
+    // The time limit is not what this test is about: a loaded machine may take long over the large
+    // picture.
+    ASSERT_EQ(decodeFile(large, 256, 120s).status, HeifDecoder::Status::decoded);
     QFile source(large);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QString lying
         = written(tree, QStringLiteral("lying.heic"), HeifFixtures::withDeclaredSize(source.readAll(), { 16, 16 }));
-    EXPECT_EQ(decodeFile(lying, 256).status, HeifDecoder::Status::undecodable);
+    EXPECT_EQ(decodeFile(lying, 256, 120s).status, HeifDecoder::Status::undecodable);
 }
 
 TEST(HeifDecoder, ADecoderThatStallsGoesQuietOrLiesIsEndedAndWaitedFor)
