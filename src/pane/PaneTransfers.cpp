@@ -7,6 +7,10 @@
 #include "core/UndoCenter.h"
 #include "operations/LocalTransferJob.h"
 
+#include <QDir>
+
+#include <algorithm>
+
 namespace {
 
 // The destination, and for a move the folders the items left.
@@ -21,6 +25,18 @@ QList<QUrl> foldersChangedBy(const LocalTransferRequest &request)
         }
     }
     return folders;
+}
+
+// A copy leaves the folder it came from as it was: listing that again would only compete with the
+// panes listing the copies.
+bool showsOneOf(const PaneViewModel &pane, const QList<QUrl> &folders)
+{
+    const QUrl &shown = pane.currentURL();
+    if (!shown.isLocalFile())
+        return true;
+    const QString path = QDir::cleanPath(shown.toLocalFile());
+    return std::any_of(folders.cbegin(), folders.cend(),
+        [&path](const QUrl &folder) { return folder.isLocalFile() && QDir::cleanPath(folder.toLocalFile()) == path; });
 }
 
 QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest request, LocalTransferHooks hooks,
@@ -47,10 +63,10 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
         completion(outcome.success);
     if (pane) {
         pane->reportErrors(outcome.errorLines);
-        if (outcome.arrivedItems.isEmpty())
-            pane->reload();
-        else
+        if (!outcome.arrivedItems.isEmpty())
             pane->showMovedItems(request.sources, outcome.arrivedItems);
+        else if (request.isMove || showsOneOf(*pane, foldersChangedBy(request)))
+            pane->reload();
     }
 }
 

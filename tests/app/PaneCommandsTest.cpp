@@ -2,6 +2,7 @@
 #include "app/CorvalentMenuBarMenu.h"
 #include "app/ThemeManager.h"
 #include "commands/Commands.h"
+#include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
@@ -255,9 +256,13 @@ TEST(Commands, CopyAndMoveAcrossAreTheTabsOwn)
     ASSERT_TRUE(showFolder(*tab.rightPane(), shell.tree.makeFolder(QStringLiteral("right")), 0));
     tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left/a.txt"))) });
 
+    const qint64 leftLoads = tab.leftPane()->loadToken();
     shell.run(CommandID::copyAcross);
     ASSERT_TRUE(waitUntil([&] { return tab.rightPane()->items().size() == 1; })) << "the other pane reloads";
     EXPECT_EQ(shell.tree.read(QStringLiteral("right/a.txt")), QByteArray("a"));
+    ASSERT_TRUE(waitUntil(
+        [] { return FileOperationQueue::shared().runningCount() == 0 && !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(tab.leftPane()->loadToken(), leftLoads) << "a copy leaves its source folder unlisted";
 
     tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left/b.txt"))) });
     shell.run(CommandID::moveAcross);
@@ -265,6 +270,8 @@ TEST(Commands, CopyAndMoveAcrossAreTheTabsOwn)
     ASSERT_TRUE(waitUntil([&] { return tab.rightPane()->selection() == QSet<QUrl> { moved }; }))
         << "the moved item is selected in the other pane";
     EXPECT_FALSE(shell.tree.exists(QStringLiteral("left/b.txt")));
+    EXPECT_TRUE(waitUntil([&] { return tab.leftPane()->items().size() == 1; }))
+        << "the folder it left lists it no more";
 
     // One pane shown: nothing to cross to.
     tab.setDualPane(false);
