@@ -87,10 +87,13 @@ void copyExtendedAttributes(int from, int to)
     }
 }
 
-void applyOwnerModeAndTimes(int fd, const struct stat &info)
+// `made`, when known, is what the copy is now: a copy that already has the owner and group it
+// should (the user's own files, nearly always) is not given them again.
+void applyOwnerModeAndTimes(int fd, const struct stat &info, const struct stat *made = nullptr)
 {
+    const bool owned = made && made->st_uid == info.st_uid && made->st_gid == info.st_gid;
     // Only root may give a file away; anyone else keeps the copy as their own.
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM)
+    if (!owned && ::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM)
         return;
     ::fchmod(fd, info.st_mode & 07777);
     const struct timespec times[2] = { info.st_atim, info.st_mtim };
@@ -176,13 +179,15 @@ public:
     const std::optional<NoReplaceMove::EntryIdentity> &madeTop() const { return m_madeTop; }
 
 private:
-    // Called right after each entry is created: the top one's identity is kept. A file's is read
-    // from its open descriptor, which needs no second look-up of its name.
-    void created(const QByteArray &to, int fd = -1)
+    // Called right after each entry is created: the top one's identity is kept. A file's comes
+    // from the stat of its open descriptor (`made`), which needs no second look-up of its name.
+    void created(const QByteArray &to, const struct stat *made = nullptr)
     {
         if (to == m_top && !m_madeTop) {
             struct stat info { };
-            if (fd >= 0 ? ::fstat(fd, &info) == 0 : ::lstat(to.constData(), &info) == 0)
+            if (made)
+                info = *made;
+            if (made || ::lstat(to.constData(), &info) == 0)
                 m_madeTop = NoReplaceMove::EntryIdentity { quint64(info.st_dev), quint64(info.st_ino) };
         }
     }
@@ -256,10 +261,12 @@ private:
         Fd output(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (output.get() < 0)
             failAt(errno, to);
-        created(to, output.get());
+        struct stat made { };
+        const bool known = ::fstat(output.get(), &made) == 0;
+        created(to, known ? &made : nullptr);
         copyData(input.get(), output.get(), info, from, to);
         copyExtendedAttributes(input.get(), output.get());
-        applyOwnerModeAndTimes(output.get(), info);
+        applyOwnerModeAndTimes(output.get(), info, known ? &made : nullptr);
     }
 
     void copyData(int input, int output, const struct stat &info, const QByteArray &from, const QByteArray &to)
@@ -419,15 +426,15 @@ void removeOwnSidecar(const QByteArray &sidecar, const std::optional<NoReplaceMo
     }
 }
 
-// Copies into `sidecar` without syncing it; `to` must be free. On failure only the sidecar, while
-// it is still the entry this copy made, is removed. `made` gets the identity of the sidecar's top
-// entry.
+// Copies into `sidecar` without syncing it; `to` must be free, and is looked up first unless the
+// caller has just done so. On failure only the sidecar, while it is still the entry this copy made,
+// is removed. `made` gets the identity of the sidecar's top entry.
 void copyUnnamed(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
     const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
-    std::optional<NoReplaceMove::EntryIdentity> *made)
+    std::optional<NoReplaceMove::EntryIdentity> *made, bool lookUpTarget = true)
 {
     struct stat existing { };
-    if (::lstat(to.constData(), &existing) == 0)
+    if (lookUpTarget && ::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
     // A sidecar name taken already fails the copy's exclusive creation of it, before anything is made.
     TreeCopier copier(sidecar, to, hook, bytes);
@@ -668,7 +675,9 @@ QString sidecarFor(const QString &target)
 void copyToSidecar(const QString &source, const QString &target, const QString &sidecar, const ByteHook &afterBytes,
     std::optional<EntryIdentity> *made)
 {
-    copyUnnamed(nativePath(source), nativePath(target), nativePath(sidecar), {}, afterBytes, made);
+    // The run looked its targets up a moment ago, and the rename that names the copy refuses a
+    // name taken since: a look-up per file here would only repeat that.
+    copyUnnamed(nativePath(source), nativePath(target), nativePath(sidecar), {}, afterBytes, made, false);
 }
 
 void syncCopies(const QStringList &sidecars)

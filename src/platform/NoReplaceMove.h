@@ -70,7 +70,8 @@ QString sidecarFor(const QString &target);
 
 // The halves of `copy` for a run of copies that share one sync barrier. `copyToSidecar` makes the
 // copy in `sidecar` and leaves it there unsynced (on failure it removes the sidecar while it is
-// still its own); `target` must be free and is only named in failures. `syncCopies` makes the
+// still its own); `target` is not looked up (its caller has checked that it is free, and
+// `nameCopy` refuses it when taken since) and is only named in failures. `syncCopies` makes the
 // copies in `sidecars` durable: fsync of each when they are a few files, else one syncfs of the
 // file system holding the first. `nameCopy` gives a synced copy the name `target`, never
 // replacing, and on failure removes the sidecar while it is still the entry `made` names; with

@@ -6,14 +6,17 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -92,6 +95,73 @@ TEST(NoReplaceMove, NeverReplacesWhatIsAtTheTarget)
         EXPECT_EQ(other.read(QStringLiteral("file")), "old");
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    }
+}
+
+// A run's copy goes into its sidecar without looking its target up again: a name taken after the
+// run's look-up (a file, a folder, a dangling link) fails the naming, which keeps what is there and
+// takes the copy's sidecar away.
+TEST(NoReplaceMove, ARunsCopyMeetingANameTakenSinceItsLookUpLeavesThatEntryAndNoSidecar)
+{
+    TempTree tree;
+    const QString source = tree.writeFile(QStringLiteral("src/item.txt"), "new");
+    const QString folder = tree.makeFolder(QStringLiteral("dst"));
+    struct Taker {
+        const char *name;
+        std::function<void(const QString &)> take;
+    };
+    const QList<Taker> takers {
+        { "file", [&](const QString &) { tree.writeFile(QStringLiteral("dst/file"), "old"); } },
+        { "folder", [&](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); } },
+        { "dangling", [&](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("nowhere"), path)); } },
+    };
+    for (const Taker &taker : takers) {
+        const QString target = folder + QLatin1Char('/') + QString::fromLatin1(taker.name);
+        const QString sidecar = NoReplaceMove::sidecarFor(target);
+        std::optional<NoReplaceMove::EntryIdentity> made;
+        NoReplaceMove::copyToSidecar(source, target, sidecar, {}, &made);
+        ASSERT_TRUE(made) << taker.name;
+        taker.take(target);
+        NoReplaceMove::syncCopies({ sidecar });
+        EXPECT_THROW(NoReplaceMove::nameCopy(sidecar, target, &made), AppError) << taker.name;
+        EXPECT_FALSE(QFileInfo::exists(sidecar)) << taker.name;
+        EXPECT_TRUE(QFileInfo(target).isSymLink() || QFileInfo(target).exists()) << taker.name;
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("dst/file")), "old");
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/folder")).isDir());
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/folder")).isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/dangling")).isSymLink());
+    EXPECT_EQ(tree.read(QStringLiteral("src/item.txt")), "new");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 3);
+}
+
+// A copy keeps the owner, the group and the mode with its set-id bits: of the user's own file
+// (which the copy already has as its owner) and, for root, of another user's.
+TEST(NoReplaceMove, ACopyKeepsOwnerGroupAndSetIdBits)
+{
+    TempTree tree;
+    struct Case {
+        const char *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    QList<Case> cases { { "own.txt", ::geteuid(), ::getegid(), 0644 },
+        { "own-setgid", ::geteuid(), ::getegid(), 02750 } };
+    if (::geteuid() == 0)
+        cases.append({ { "others", 65534, 65534, 0640 }, { "others-setuid", 65534, 65534, 04755 } });
+    for (const Case &item : cases) {
+        const QString name = QString::fromLatin1(item.name);
+        const QByteArray source = QFile::encodeName(tree.writeFile(QStringLiteral("src/") + name, "data"));
+        ASSERT_EQ(::chown(source.constData(), item.owner, item.group), 0) << item.name;
+        ASSERT_EQ(::chmod(source.constData(), item.mode), 0) << item.name;
+        const QString target = tree.path(QStringLiteral("dst-") + name);
+        NoReplaceMove::copy(QFile::decodeName(source), target);
+        const struct stat copied = statOf(target);
+        EXPECT_EQ(copied.st_uid, item.owner) << item.name;
+        EXPECT_EQ(copied.st_gid, item.group) << item.name;
+        EXPECT_EQ(copied.st_mode & 07777, item.mode) << item.name;
+        EXPECT_EQ(tree.read(QStringLiteral("dst-") + name), "data");
     }
 }
 
