@@ -8,6 +8,7 @@
 #include "operations/LocalTransferJob.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -27,16 +28,21 @@ QList<QUrl> foldersChangedBy(const LocalTransferRequest &request)
     return folders;
 }
 
-// A copy leaves the folder it came from as it was: listing that again would only compete with the
-// panes listing the copies.
-bool showsOneOf(const PaneViewModel &pane, const QList<QUrl> &folders)
+// A copy leaves the folder it came from as it was, unless it went into that folder or into one of
+// its subfolders (whose row shows the new date): listing it again would only compete with the panes
+// listing the copies.
+bool showsOneOrItsParent(const PaneViewModel &pane, const QList<QUrl> &folders)
 {
     const QUrl &shown = pane.currentURL();
     if (!shown.isLocalFile())
         return true;
     const QString path = QDir::cleanPath(shown.toLocalFile());
-    return std::any_of(folders.cbegin(), folders.cend(),
-        [&path](const QUrl &folder) { return folder.isLocalFile() && QDir::cleanPath(folder.toLocalFile()) == path; });
+    return std::any_of(folders.cbegin(), folders.cend(), [&path](const QUrl &folder) {
+        if (!folder.isLocalFile())
+            return false;
+        const QString changed = QDir::cleanPath(folder.toLocalFile());
+        return changed == path || QFileInfo(changed).path() == path;
+    });
 }
 
 QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest request, LocalTransferHooks hooks,
@@ -65,7 +71,7 @@ QCoro::Task<> runTransfer(QPointer<PaneViewModel> pane, LocalTransferRequest req
         pane->reportErrors(outcome.errorLines);
         if (!outcome.arrivedItems.isEmpty())
             pane->showMovedItems(request.sources, outcome.arrivedItems);
-        else if (request.isMove || showsOneOf(*pane, foldersChangedBy(request)))
+        else if (request.isMove || showsOneOrItsParent(*pane, foldersChangedBy(request)))
             pane->reload();
     }
 }

@@ -278,6 +278,23 @@ TEST(Commands, CopyAndMoveAcrossAreTheTabsOwn)
     EXPECT_FALSE(Commands::isAvailable(CommandID::copyAcross, { shell.tabs }));
 }
 
+TEST(Commands, ACopyIntoASubfolderOfTheSourceFolderListsThatFolderAgain)
+{
+    Shell shell;
+    shell.tree.writeFile(QStringLiteral("left/a.txt"), "a");
+    const QString sub = shell.tree.makeFolder(QStringLiteral("left/sub"));
+    ExplorerTab &tab = *shell.tabs.selectedTab();
+    ASSERT_TRUE(showFolder(*tab.leftPane(), shell.tree.path(QStringLiteral("left")), 2));
+    ASSERT_TRUE(showFolder(*tab.rightPane(), sub, 0));
+    tab.leftPane()->setSelection({ QUrl::fromLocalFile(shell.tree.path(QStringLiteral("left/a.txt"))) });
+
+    const qint64 leftLoads = tab.leftPane()->loadToken();
+    shell.run(CommandID::copyAcross);
+    ASSERT_TRUE(waitUntil([&] { return tab.rightPane()->items().size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return tab.leftPane()->loadToken() != leftLoads; }))
+        << "the row of the folder the copy went into shows its new date";
+}
+
 TEST(CorvalentMenuBarMenu, DetailsItemNamesTheActivePanesInfoPanel)
 {
     Shell shell;
