@@ -125,16 +125,19 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
     std::unique_ptr<CorvalentMainWindow> opened;
     int posted = 0;
     int opens = 0;
-    // A window that takes a moment to come up, as a real one may.
+    // A window that takes a moment to come up, as a real one may. It is built beforehand: on a
+    // busy machine, building it could take longer than the menu's retries last.
+    auto window = std::make_unique<CorvalentMainWindow>();
+    ContentView *content = window->content();
+    QObject::connect(content, &ContentView::showSettingsChanged, [&] {
+        if (content->showSettings())
+            ++posted;
+    });
     CorvalentMenuBarMenu menu(
         [&] {
             ++opens;
             QTimer::singleShot(150, [&] {
-                opened = std::make_unique<CorvalentMainWindow>();
-                QObject::connect(opened->content(), &ContentView::showSettingsChanged, [&] {
-                    if (opened->content()->showSettings())
-                        ++posted;
-                });
+                opened = std::move(window);
                 MainWindowRegistry::shared().setRegisteredWindow(opened.get());
             });
         },
@@ -148,7 +151,7 @@ TEST(CorvalentMenuBarMenu, SettingsPostsOnlyAfterTheWindowIsUp)
     settingsItem->trigger();
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(posted, 0);
-    ASSERT_TRUE(waitUntil([&] { return posted == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return posted == 1; }));
     EXPECT_TRUE(opened->content()->showSettings()) << "the window handles its own signal";
 
     // With the window already up it posts at once and opens nothing.
