@@ -36,6 +36,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -213,6 +214,96 @@ TEST(GitChangesTab, NamesThatAreNotUTF8ShowTheirDiffAndSelectAllStagesAndCommits
     EXPECT_EQ(repository.rawStatus(), QByteArray());
     EXPECT_EQ(tab.list()->model()->rowCount(), 0);
     EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Odd names"));
+}
+
+// After Stage the diff pane shows the selected file's staged diff, or says why there is none, and
+// after Unstage the work tree's side again: an edited file staged over an earlier staged edit, a new
+// file and a new binary file.
+TEST(GitChangesTab, StageAndUnstageShowTheSelectedFilesDiffOfItsNewSide)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("edited.txt"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("edited.txt"), "two\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("edited.txt") });
+    repository.write(QStringLiteral("edited.txt"), "three\n");
+    repository.write(QStringLiteral("new.txt"), "new\n");
+    repository.write(QStringLiteral("picture.bin"), QByteArray("\x89PNG\0\1\2", 7));
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+    const QString noText = QStringLiteral("No textual diff is available for this item.");
+
+    struct Case {
+        QString row;
+        QString before, staged, unstaged; // what the pane shows, or a part of it
+        QString statusStaged, statusUnstaged;
+    };
+    const Case cases[] = {
+        { QStringLiteral("edited.txt"), QStringLiteral("-two\n+three\n"), QStringLiteral("-one\n+three\n"),
+            QStringLiteral("-one\n+three\n"), QStringLiteral("M "), QStringLiteral(" M") },
+        { QStringLiteral("new.txt"), noText, QStringLiteral("@@ -0,0 +1 @@\n+new\n"), noText, QStringLiteral("A "),
+            QStringLiteral("??") },
+        { QStringLiteral("picture.bin"), noText, QStringLiteral("Binary files /dev/null and b/picture.bin differ"),
+            noText, QStringLiteral("A "), QStringLiteral("??") },
+    };
+    const auto shows
+        = [&](const QString &text) { return waitUntil([&] { return tab.diffView()->toPlainText().contains(text); }); };
+    for (const Case &test : cases) {
+        const std::string row = test.row.toStdString();
+        harness.selectRows({ test.row });
+        ASSERT_TRUE(shows(test.before)) << row << ": " << tab.diffView()->toPlainText().toStdString();
+
+        tab.stageButton()->click();
+        ASSERT_TRUE(harness.settled()) << row;
+        EXPECT_EQ(repository.statusOf(test.row), test.statusStaged) << row;
+        ASSERT_TRUE(shows(test.staged)) << row << ": " << tab.diffView()->toPlainText().toStdString();
+
+        tab.unstageButton()->click();
+        ASSERT_TRUE(harness.settled()) << row;
+        EXPECT_EQ(repository.statusOf(test.row), test.statusUnstaged) << row;
+        EXPECT_TRUE(shows(test.unstaged)) << row << ": " << tab.diffView()->toPlainText().toStdString();
+        EXPECT_EQ(harness.model().errorMessage(), std::nullopt) << row;
+    }
+}
+
+// A rename from a name that is not UTF-8, staged from the two rows git lists before: one row whose
+// old name keeps its bytes, so that Unstage gives git back both names.
+TEST(GitChangesTab, ARenameFromANameThatIsNotUTF8StagesAndUnstagesByItsBytes)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.writeNamedBytes("caf\xe9.txt", "a file long enough for git to see it renamed\n");
+    repository.commitAll(QStringLiteral("first"));
+    const QByteArray root = NativeNames::encode(repository.root());
+    ASSERT_EQ(::rename(root + "/caf\xe9.txt", root + "/menu\xe9.txt"), 0);
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+    const QString oldName = NativeNames::decode("caf\xe9.txt");
+    const QString newName = NativeNames::decode("menu\xe9.txt");
+    ASSERT_EQ(tab.list()->model()->rowCount(), 2);
+
+    harness.selectRows({ oldName, newName });
+    tab.stageButton()->click();
+    ASSERT_TRUE(harness.settled());
+    ASSERT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.rawStatus(), QByteArray("R  menu\xe9.txt\0caf\xe9.txt\0", 22));
+    ASSERT_EQ(harness.model().changes().size(), 1);
+    const GitFileChange renamed = harness.model().changes().first();
+    EXPECT_EQ(NativeNames::encode(renamed.path), QByteArray("menu\xe9.txt"));
+    ASSERT_TRUE(renamed.originalPath.has_value());
+    EXPECT_EQ(NativeNames::encode(*renamed.originalPath), QByteArray("caf\xe9.txt"));
+    EXPECT_EQ(drawnTexts(tab.list(), newName),
+        (QStringList { QStringLiteral("Renamed"), QStringLiteral("Staged"), QStringLiteral("menu\uFFFD.txt") }));
+
+    EXPECT_EQ(harness.model().selection(), QSet<QString> { newName });
+    tab.unstageButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.rawStatus(), QByteArray(" D caf\xe9.txt\0?? menu\xe9.txt\0", 25));
+    EXPECT_EQ(tab.list()->model()->rowCount(), 2);
 }
 
 // The work tree's own folder is named by bytes that are not UTF-8: git's root keeps them, so the
