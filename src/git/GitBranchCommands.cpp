@@ -34,7 +34,7 @@ QCoro::Task<> GitCommands::deleteBranch(const QString &name, const GitRepository
 
 QCoro::Task<> GitCommands::mergeBranch(const QString &name, const GitRepositorySnapshot &snapshot)
 {
-    return runIn(
+    return recordIn(
         snapshot.rootPath(), { QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("--"), name });
 }
 

@@ -155,6 +155,17 @@ int spawnGit(const QStringList &arguments, std::vector<QByteArray> environment, 
     throw GitCommandError(message.isEmpty() ? GitCommands::tr("Git command failed.") : message);
 }
 
+// Whether git has a name and an email to record a commit under in the repository at `rootPath`,
+// from its configuration, the environment or a guess from the host's name. Asked after a failure,
+// as git's own text for the lack is in the user's language.
+bool knowsIdentity(const QString &rootPath)
+{
+    const auto known = [&rootPath](const QString &identity) {
+        return GitCommands::execute({ QStringLiteral("-C"), rootPath, QStringLiteral("var"), identity }).exitCode == 0;
+    };
+    return known(QStringLiteral("GIT_AUTHOR_IDENT")) && known(QStringLiteral("GIT_COMMITTER_IDENT"));
+}
+
 } // namespace
 
 QString GitCommands::executable()
@@ -249,6 +260,23 @@ QStringList GitCommands::gitArgumentsIn(const QString &rootPath, const QStringLi
 QCoro::Task<> GitCommands::runIn(const QString &rootPath, const QStringList &arguments)
 {
     return awaitDetached([arguments = gitArgumentsIn(rootPath, arguments)] { run(arguments); });
+}
+
+QCoro::Task<> GitCommands::recordIn(const QString &rootPath, const QStringList &arguments)
+{
+    return awaitDetached([rootPath, arguments = gitArgumentsIn(rootPath, arguments)] {
+        try {
+            run(arguments);
+        } catch (const GitCommandError &) {
+            if (knowsIdentity(rootPath))
+                throw;
+            throw GitCommandError(tr("Git needs your name and email address to record a commit, and none is set "
+                                     "for this account. Set them once in a terminal:\n\n"
+                                     "git config --global user.name \"Your Name\"\n"
+                                     "git config --global user.email \"you@example.com\"\n\n"
+                                     "Then try again."));
+        }
+    });
 }
 
 std::optional<QString> GitCommands::gitPath(const QString &name, const QString &rootPath)

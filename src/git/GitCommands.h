@@ -83,6 +83,10 @@ public:
     // A command the user chose, run in the repository at `rootPath` on the thread pool; its output
     // is dropped.
     static QCoro::Task<> runIn(const QString &rootPath, const QStringList &arguments);
+    // As runIn(), for a command that records a commit (a commit, a merge): when it fails and git
+    // knows no name or email to record it under, the failure says what git needs and how to give it,
+    // in place of git's own advice.
+    static QCoro::Task<> recordIn(const QString &rootPath, const QStringList &arguments);
 
     // Each change's path, then a rename's original path, first occurrences only.
     static QStringList uniqueChangePaths(const QList<GitFileChange> &changes);

@@ -140,9 +140,7 @@ QCoro::Task<QString> GitCommands::diff(const GitFileChange &change, const GitRep
 
 QCoro::Task<> GitCommands::commit(const QString &message, const GitRepositorySnapshot &snapshot)
 {
-    return awaitDetached([message, root = snapshot.rootPath()] {
-        run({ QStringLiteral("-C"), root, QStringLiteral("commit"), QStringLiteral("-m"), message });
-    });
+    return recordIn(snapshot.rootPath(), { QStringLiteral("commit"), QStringLiteral("-m"), message });
 }
 
 QCoro::Task<> GitCommands::discard(const QList<GitFileChange> &changes, const GitRepositorySnapshot &snapshot)

@@ -20,20 +20,6 @@ QStringList driversOf(const QList<GitConfigOverride> &overrides)
     return drivers;
 }
 
-// Sets an environment variable for the scope of a test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-};
-
 } // namespace
 
 TEST(GitFilterDrivers, ReadsEverySpellingOfAFilterSectionAndGivesUpOnIncludes)

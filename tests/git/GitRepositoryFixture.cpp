@@ -132,6 +132,52 @@ void configureTestGitHome(const QString &extraLines)
     config.write(extraLines.toUtf8());
 }
 
+ScopedVariable::ScopedVariable(const char *name, const std::optional<QByteArray> &value)
+    : m_name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        m_earlier = qgetenv(name);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    if (m_earlier)
+        qputenv(m_name, *m_earlier);
+    else
+        qunsetenv(m_name);
+}
+
+NoGitIdentity::NoGitIdentity()
+{
+    for (const char *name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL",
+             "EMAIL", "GIT_CONFIG_GLOBAL", "GIT_CONFIG_SYSTEM" })
+        m_variables.push_back(std::make_unique<ScopedVariable>(name, std::nullopt));
+    m_variables.push_back(std::make_unique<ScopedVariable>("GIT_CONFIG_NOSYSTEM", "1"));
+    QFile::remove(QDir::home().filePath(QStringLiteral(".gitconfig")));
+    QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("git/config")));
+    QProcess guess;
+    guess.start(QStringLiteral("/usr/bin/git"), { QStringLiteral("var"), QStringLiteral("GIT_COMMITTER_IDENT") });
+    guess.waitForFinished(-1);
+    if (guess.exitCode() == 0) {
+        QFile config(QDir::home().filePath(QStringLiteral(".gitconfig")));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[user]\n\tuseConfigOnly = true\n");
+    }
+}
+
+QString noGitIdentityText()
+{
+    return QStringLiteral("Git needs your name and email address to record a commit, and none is set for this "
+                          "account. Set them once in a terminal:\n\n"
+                          "git config --global user.name \"Your Name\"\n"
+                          "git config --global user.email \"you@example.com\"\n\n"
+                          "Then try again.");
+}
+
 QString gitFailureOf(QCoro::Task<> &&task)
 {
     try {

@@ -5,7 +5,10 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 // A real git work tree in a temporary folder, driven by /usr/bin/git with a fixed identity and no
 // user or system configuration, so the host's settings cannot change what a test sees.
@@ -52,6 +55,34 @@ void configureTestGitHome(const QString &extraLines = {});
 
 // The message of what `task` threw, or "<no error>".
 QString gitFailureOf(QCoro::Task<> &&task);
+
+// Sets an environment variable, or removes it when `value` is none, for the scope of a test; then
+// gives it back its earlier value.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::optional<QByteArray> &value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_earlier;
+};
+
+// An account git knows no name and no email for, while it lives: the product's git runs find none
+// in the test HOME's configuration, the system's or the environment, and none guessed from the
+// host's name (a host with a domain name would give git an address).
+class NoGitIdentity {
+public:
+    NoGitIdentity();
+
+private:
+    std::vector<std::unique_ptr<ScopedVariable>> m_variables;
+};
+
+// What a commit or a merge says to an account git knows no name or email for.
+QString noGitIdentityText();
 
 // A snapshot of a folder that does not exist: any git run in it fails, so a command that ends
 // without an error ran no git.

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -170,6 +171,41 @@ TEST(GitChangesTab, CommitNeedsAMessageAndAStagedChangeAndLandsInTheHistory)
     EXPECT_EQ(tab.list()->model()->rowCount(), 0);
     EXPECT_FALSE(tab.commitButton()->isEnabled());
     EXPECT_EQ(harness.model().commits().first().subject, QStringLiteral("Second"));
+}
+
+// An account git knows no name or email for: Commit says in plain words what git needs and how to
+// give it, in place of git's own advice, and keeps the message; once given, the commit goes through.
+TEST(GitChangesTab, ACommitWithoutAGitIdentitySaysWhatGitNeedsAndHowToGiveIt)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("a.txt") });
+    auto identity = std::make_unique<NoGitIdentity>();
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitChangesTab &tab = harness.changes();
+    tab.commitMessageEdit()->setFocus();
+    QTest::keyClicks(tab.commitMessageEdit(), QStringLiteral("First"));
+
+    tab.commitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return harness.window->alert() && harness.window->alert()->isVisible(); }));
+    EXPECT_EQ(harness.window->alert()->informativeText(), noGitIdentityText());
+    press(harness.window->alert(), QStringLiteral("OK"));
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(repository.git({ QStringLiteral("rev-list"), QStringLiteral("--all"), QStringLiteral("--count") }, true)
+                  .trimmed(),
+        QStringLiteral("0"));
+    EXPECT_EQ(tab.commitMessageEdit()->toPlainText(), QStringLiteral("First"));
+    EXPECT_TRUE(tab.commitButton()->isEnabled());
+
+    identity.reset();
+    configureTestGitHome();
+    tab.commitButton()->click();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    EXPECT_EQ(repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }).trimmed(),
+        QStringLiteral("First"));
+    EXPECT_EQ(tab.commitMessageEdit()->toPlainText(), QString());
 }
 
 TEST(GitChangesTab, NamesThatAreNotUTF8ShowTheirDiffAndSelectAllStagesAndCommitsThem)

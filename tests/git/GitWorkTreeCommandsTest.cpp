@@ -364,6 +364,41 @@ TEST(GitWorkTreeCommands, CloneTrimsItsSourceRefusesABlankOneAndRunsNoOptionItHo
     EXPECT_FALSE(tree.exists(QStringLiteral("option")));
 }
 
+// Without a name and an email git records no commit: a commit and a merge that is no fast-forward
+// say so in plain words and leave the repository as it was; with them, both go through.
+TEST(GitWorkTreeCommands, ACommitOrAMergeWithoutAGitIdentitySaysWhatGitNeeds)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("base.txt"), "base\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("side") });
+    repository.write(QStringLiteral("side.txt"), "side\n");
+    repository.commitAll(QStringLiteral("on side"));
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+    repository.write(QStringLiteral("main.txt"), "main\n");
+    repository.commitAll(QStringLiteral("on main"));
+    repository.write(QStringLiteral("staged.txt"), "staged\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("staged.txt") });
+    const QString head = repository.git({ QStringLiteral("rev-parse"), QStringLiteral("HEAD") });
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    {
+        const NoGitIdentity identity;
+        EXPECT_EQ(gitFailureOf(GitCommands::commit(QStringLiteral("staged"), snapshot)), noGitIdentityText());
+        EXPECT_EQ(gitFailureOf(GitCommands::mergeBranch(QStringLiteral("side"), snapshot)), noGitIdentityText());
+        EXPECT_EQ(repository.git({ QStringLiteral("rev-parse"), QStringLiteral("HEAD") }), head);
+        EXPECT_EQ(repository.statusOf(QStringLiteral("staged.txt")), QStringLiteral("A "));
+        EXPECT_FALSE(QFile::exists(repository.path(QStringLiteral("side.txt"))));
+    }
+    configureTestGitHome();
+    EXPECT_EQ(gitFailureOf(GitCommands::commit(QStringLiteral("staged"), snapshot)), QStringLiteral("<no error>"));
+    EXPECT_EQ(gitFailureOf(GitCommands::mergeBranch(QStringLiteral("side"), snapshot)), QStringLiteral("<no error>"));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("side.txt"))), QByteArray("side\n"));
+    EXPECT_EQ(repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%P") })
+                  .split(QLatin1Char(' '))
+                  .size(),
+        2);
+}
+
 TEST(GitWorkTreeCommands, InitializeAndAbort)
 {
     TempTree tree;
