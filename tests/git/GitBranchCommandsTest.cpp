@@ -96,9 +96,12 @@ TEST(GitBranchCommands, StashesArePushedListedAppliedByTheirOwnReferenceAndDropp
     configureTestGitHome();
     GitRepositoryFixture repository;
     repository.write(QStringLiteral("a.txt"), "base\n");
+    repository.write(QStringLiteral("staged.txt"), "base\n");
     repository.commitAll(QStringLiteral("first"));
 
     repository.write(QStringLiteral("a.txt"), "first stash\n");
+    repository.write(QStringLiteral("staged.txt"), "staged\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("staged.txt") });
     repository.write(QStringLiteral("untracked.txt"), "u\n");
     awaitTask(GitCommands::pushStash(QStringLiteral("   "), repository.snapshot()));
     EXPECT_FALSE(QFileInfo::exists(repository.path(QStringLiteral("untracked.txt"))));
@@ -116,6 +119,9 @@ TEST(GitBranchCommands, StashesArePushedListedAppliedByTheirOwnReferenceAndDropp
     awaitTask(GitCommands::applyStash(stashes[1], repository.snapshot()));
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral("a.txt"))), QByteArray("first stash\n"));
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral("untracked.txt"))), QByteArray("u\n"));
+    // What was staged comes back staged, the rest as work-tree edits.
+    EXPECT_EQ(repository.statusOf(QStringLiteral("staged.txt")), QStringLiteral("M "));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("a.txt")), QStringLiteral(" M"));
     awaitTask(GitCommands::dropStash(stashes[0], repository.snapshot()));
     const QList<GitStash> left = awaitTask(GitCommands::listStashes(repository.snapshot()));
     ASSERT_EQ(left.size(), 1);

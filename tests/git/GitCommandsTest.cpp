@@ -55,6 +55,9 @@ TEST(GitCommands, FailureCarriesGitsTrimmedTextOrAGenericMessage)
     EXPECT_EQ(errorOf({ QStringLiteral("-C"), notARepository, QStringLiteral("config"), QStringLiteral("--get"),
                   QStringLiteral("corvalent.missing") }),
         QStringLiteral("Git command failed."));
+    // A git killed by a signal has no exit status, and has not succeeded.
+    EXPECT_EQ(errorOf({ QStringLiteral("-c"), QStringLiteral("alias.die=!kill -KILL $PPID"), QStringLiteral("die") }),
+        QStringLiteral("Git command failed."));
 }
 
 TEST(GitCommands, NeverPromptsAndAutomaticReadsTakeNoLocksAndNoMonitor)
