@@ -2653,6 +2653,20 @@
         <source>Enter a repository URL or local Git path.</source>
         <translation>Masukkan URL repositori atau laluan Git setempat.</translation>
     </message>
+    <message>
+        <source>Git needs your name and email address to record a commit, and none is set for this account. Set them once in a terminal:
+
+git config --global user.name &quot;Your Name&quot;
+git config --global user.email &quot;you@example.com&quot;
+
+Then try again.</source>
+        <translation>Git memerlukan nama dan alamat e-mel anda untuk merekodkan komit, dan kedua-duanya belum ditetapkan untuk akaun ini. Tetapkan sekali dalam terminal:
+
+git config --global user.name &quot;Nama Anda&quot;
+git config --global user.email &quot;anda@example.com&quot;
+
+Kemudian cuba lagi.</translation>
+    </message>
 </context>
 <context>
     <name>GitFileChange</name>
