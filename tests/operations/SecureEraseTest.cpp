@@ -251,7 +251,7 @@ TEST(SecureErase, HardLinksAndMountsInsideRefuseTheItemUnchanged)
     ASSERT_EQ(::mount("tmpfs", inner.constData(), "tmpfs", 0, "size=1m"), 0) << strerror(errno);
     QFile(tree.path(QStringLiteral("mounted/inner/on-tmpfs.txt"))).open(QIODevice::WriteOnly);
     const QString failure = eraseFailure(tree.path(QStringLiteral("mounted")));
-    ::umount2(inner.constData(), MNT_DETACH);
+    ASSERT_TRUE(detachMount(tree.path(QStringLiteral("mounted/inner"))));
     EXPECT_EQ(failure, QStringLiteral("inner is on another mounted volume."));
     EXPECT_EQ(tree.read(QStringLiteral("mounted/keep.txt")), "keep");
 }
@@ -438,18 +438,14 @@ TEST(SecureErase, DataJournallingRefusesTheVolumeOrTheFile)
         file.write("secret");
         file.close();
         const QString answer = eligibility({ FileItem::local(file.fileName()) }, {});
-        disk.unmount();
-        return answer;
+        return disk.unmount() ? answer : QStringLiteral("<could not unmount>");
     };
     EXPECT_EQ(eligibilityWithJournalling("^journal_data"), QStringLiteral("<eligible>"));
     EXPECT_EQ(eligibilityWithJournalling("journal_data"), journalRefusal);
     ASSERT_EQ(eligibilityWithJournalling("^journal_data"), QStringLiteral("<eligible>"));
-    {
-        const ScopedMount journalled(
-            { QStringLiteral("-o"), QStringLiteral("loop,data=journal"), disk.image() }, disk.path());
-        ASSERT_TRUE(journalled.mounted() && disk.makeRotational());
-        EXPECT_EQ(eligibility({ FileItem::local(disk.path() + QStringLiteral("/secret.txt")) }, {}), journalRefusal);
-    }
+    ASSERT_TRUE(disk.mount(QStringLiteral("data=journal")) && disk.makeRotational());
+    EXPECT_EQ(eligibility({ FileItem::local(disk.path() + QStringLiteral("/secret.txt")) }, {}), journalRefusal);
+    ASSERT_TRUE(disk.unmount());
 
     // The attribute needs CAP_SYS_RESOURCE, which a container may not grant: set it on the image.
     const QString inode = QStringLiteral("set_inode_field /folder/journalled.txt flags 0x84000");

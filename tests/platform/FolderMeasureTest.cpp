@@ -1,6 +1,7 @@
 #include "platform/FolderMeasure.h"
 
 #include "remote/RemoteTestSupport.h"
+#include "support/ScopedMount.h"
 #include "support/SshfsMount.h"
 #include "support/TestSupport.h"
 
@@ -62,7 +63,7 @@ TEST(FolderMeasure, StaysOnTheFolderFileSystem)
     inside.close();
 
     const FolderSummary summary = FolderMeasure::measureFolder(tree.path(QStringLiteral("disk")));
-    ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    ASSERT_TRUE(detachMount(mountPoint));
     EXPECT_EQ(summary, (FolderSummary { 2, 10 }));
 }
 
@@ -107,7 +108,7 @@ TEST_F(FolderMeasureOnMounts, AHungMountInsideIsCountedAndNeverRead)
     auto measure = std::async(
         std::launch::async, [path = tree.path(QStringLiteral("top"))] { return FolderMeasure::measureFolder(path); });
     const bool ended = measure.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    ::umount2(QFile::encodeName(inner).constData(), MNT_DETACH);
+    EXPECT_TRUE(detachMount(inner));
     mount.release(); // lets a stat held under the mount go
     ASSERT_TRUE(ended) << "the measure waited on the stopped server";
     EXPECT_EQ(measure.get(), (FolderSummary { 2, 10 }));

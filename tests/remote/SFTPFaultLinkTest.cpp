@@ -3,6 +3,7 @@
 #include "remote/SFTPUploadSidecars.h"
 #include "remote/SSHConnection.h"
 #include "support/FaultProxy.h"
+#include "support/ScopedMount.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -119,7 +120,7 @@ TEST_F(RemoteFaultLinkTest, AFailedUploadRemovesItsSidecar)
     ASSERT_TRUE(QDir().mkpath(small));
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m,mode=0777"), 0)
         << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+    const auto unmount = qScopeGuard([&] { detachMount(small); });
     tree.writeFile("big.bin", patterned(3 << 20));
     EXPECT_FALSE(outcome(manager->uploadItem(local("big.bin"), at("small/big.bin")), 60000).isEmpty());
     EXPECT_EQ(entryNames(small), QStringList());

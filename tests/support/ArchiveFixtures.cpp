@@ -1,5 +1,7 @@
 #include "support/ArchiveFixtures.h"
 
+#include "support/ScopedMount.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -144,5 +146,5 @@ SmallDisk::SmallDisk(int megabytes, int entries)
 SmallDisk::~SmallDisk()
 {
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+        detachMount(m_folder.path());
 }

@@ -3,68 +3,46 @@
 #include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QProcess>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-namespace {
-
-// Held while a loop device is attached (mount finds a free one, then takes it) or let go (umount
-// detaches it): machine-wide, since loop devices are.
-class LoopDeviceTurn {
-public:
-    LoopDeviceTurn()
-        : m_fd(::open("/run/lock/corvalent-loop-devices.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~LoopDeviceTurn()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LoopDeviceTurn(const LoopDeviceTurn &) = delete;
-    LoopDeviceTurn &operator=(const LoopDeviceTurn &) = delete;
-
-private:
-    int m_fd;
-};
-
-} // namespace
-
-bool mountTakingTurns(const QStringList &arguments)
-{
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const LoopDeviceTurn turn;
-        if (runTool(QStringLiteral("/bin/mount"), arguments) == 0)
-            return true;
-    }
-    return false;
-}
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 bool unmountWhenFree(const QString &mountPoint)
 {
     bool unmounted = false;
+    QByteArray reason = "umount did not end within 30 s";
     waitUntil(
         [&] {
-            const LoopDeviceTurn turn;
             QProcess umount;
             umount.start(QStringLiteral("/bin/umount"), { mountPoint });
             if (!umount.waitForFinished(30000))
                 return true;
             unmounted = umount.exitStatus() == QProcess::NormalExit && umount.exitCode() == 0;
-            return unmounted || !umount.readAllStandardError().contains("busy");
+            reason = umount.readAllStandardError().trimmed();
+            return unmounted || !reason.contains("busy");
         },
         30000);
+    if (!unmounted)
+        ADD_FAILURE() << "could not unmount " << mountPoint.toStdString() << ": " << reason.constData();
     return unmounted;
+}
+
+bool detachMount(const QString &mountPoint)
+{
+    if (::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH) == 0)
+        return true;
+    ADD_FAILURE() << "could not detach the mount at " << mountPoint.toStdString() << ": " << std::strerror(errno);
+    return false;
 }
 
 ScopedMount::ScopedMount(const QStringList &arguments, const QString &mountPoint)
     : m_mountPoint(mountPoint)
-    , m_mounted(mountTakingTurns(arguments + QStringList { mountPoint }))
+    , m_mounted(runTool(QStringLiteral("/bin/mount"), arguments + QStringList { mountPoint }) == 0)
 {
 }
 
@@ -77,7 +55,7 @@ ScopedMount::~ScopedMount()
 {
     // A listing still running in the pool may hold the mount longer.
     if (m_mounted && !unmount())
-        runTool(QStringLiteral("/bin/umount"), { QStringLiteral("-l"), m_mountPoint });
+        detachMount(m_mountPoint);
 }
 
 bool ScopedMount::unmount()

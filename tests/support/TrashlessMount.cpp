@@ -1,5 +1,7 @@
 #include "support/TrashlessMount.h"
 
+#include "support/ScopedMount.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -23,5 +25,5 @@ TrashlessMount::TrashlessMount()
 TrashlessMount::~TrashlessMount()
 {
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+        detachMount(m_folder.path());
 }

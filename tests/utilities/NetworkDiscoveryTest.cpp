@@ -3,6 +3,7 @@
 #include "support/GVfsSFTPMount.h"
 #include "support/LoopMount.h"
 #include "support/SSHTestServer.h"
+#include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSwitch.h"
 #include "utilities/NetworkBrowserView.h"
@@ -130,7 +131,7 @@ TEST(NetworkBrowserView, AGVfsMountIsADriveThatOpensAndATmpfsIsNot)
     TempTree tree;
     const QString tmpfs = tree.makeFolder(QStringLiteral("scratch"));
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(tmpfs).constData(), "tmpfs", 0, "size=1m"), 0);
-    const auto unmountTmpfs = qScopeGuard([&] { ::umount(QFile::encodeName(tmpfs).constData()); });
+    const auto unmountTmpfs = qScopeGuard([&] { detachMount(tmpfs); });
     GVfsSFTPMount server(f);
     ASSERT_TRUE(server.startServer()) << server.failure().toStdString();
     ASSERT_TRUE(server.mount()) << server.failure().toStdString();
