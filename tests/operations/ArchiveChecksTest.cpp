@@ -4,6 +4,7 @@
 
 #include "support/ArchiveFixtures.h"
 #include "support/TestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -198,32 +199,22 @@ TEST(ArchiveChecksTest, EscapedNamesAreJudgedAsTheNamesTheyStandFor)
     }
 }
 
-TEST(ArchiveChecksTest, AnExtractionKeepsNeitherForeignOwnersNorSetIdBits)
-{
-    // Only root can make the fixture, and only for root would bsdtar restore what it holds.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root";
-    TempTree tree;
-    const QString tool = tree.writeFile(QStringLiteral("src/tool"), "#!/bin/sh\n");
-    const QString shared = tree.makeFolder(QStringLiteral("src/shared"));
-    tree.writeFile(QStringLiteral("src/shared/f.txt"), "f");
-    for (const auto &[path, mode] : { std::pair { tool, 06755 }, std::pair { shared, 02775 } }) {
-        const QByteArray native = QFile::encodeName(path);
-        ASSERT_EQ(::chown(native.constData(), 54321, 54321), 0);
-        ASSERT_EQ(::chmod(native.constData(), mode_t(mode)), 0);
-    }
-    const QString archive = tree.path(QStringLiteral("owned.tar"));
-    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"),
-                  { QStringLiteral("-cf"), archive, QStringLiteral("tool"), QStringLiteral("shared") },
-                  tree.path(QStringLiteral("src"))),
-        0);
+namespace {
 
+// Extracts `archive` (bytes) in a fresh folder as the process's user, and checks that every entry
+// of it belongs to that user, with no set-id or sticky bit and nothing writable beyond umask 022.
+void expectExtractedAsOwnOpenNowhere(const QByteArray &archive)
+{
+    TempTree tree;
+    const QString made = tree.writeFile(QStringLiteral("owned.tar"), archive);
     const QString folder = tree.makeFolder(QStringLiteral("work"));
     QSet<QString> reserved;
     const ArchiveExtractionJob job
-        = makeExtractionJob(QUrl::fromLocalFile(archive), QUrl::fromLocalFile(folder), reserved);
+        = makeExtractionJob(QUrl::fromLocalFile(made), QUrl::fromLocalFile(folder), reserved);
+    const mode_t previous = ::umask(022);
     runExtractionJob(job, folder);
-    for (const char *name : { "tool", "shared", "shared/f.txt" }) {
+    ::umask(previous);
+    for (const char *name : { "tool", "open", "shared", "shared/f.txt" }) {
         SCOPED_TRACE(name);
         struct stat info { };
         ASSERT_EQ(
@@ -231,8 +222,39 @@ TEST(ArchiveChecksTest, AnExtractionKeepsNeitherForeignOwnersNorSetIdBits)
                 QFile::encodeName(job.destination.toLocalFile() + QLatin1Char('/') + QLatin1String(name)).constData(),
                 &info),
             0);
-        EXPECT_EQ(info.st_uid, 0u);
-        EXPECT_EQ(info.st_gid, 0u);
-        EXPECT_EQ(info.st_mode & 07000, 0u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_gid, ::getegid());
+        EXPECT_EQ(info.st_mode & 07022, 0u);
     }
+}
+
+} // namespace
+
+TEST(ArchiveChecksTest, AnExtractionKeepsNeitherForeignOwnersNorSetIdBits)
+{
+    // Only root can make the fixture, and only for root would bsdtar restore the owners and the
+    // modes; every user gets the umask.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    TempTree tree;
+    const QString tool = tree.writeFile(QStringLiteral("src/tool"), "#!/bin/sh\n");
+    const QString open = tree.writeFile(QStringLiteral("src/open"), "anyone's");
+    const QString shared = tree.makeFolder(QStringLiteral("src/shared"));
+    tree.writeFile(QStringLiteral("src/shared/f.txt"), "f");
+    for (const auto &[path, mode] :
+        { std::pair { tool, 06755 }, std::pair { open, 0777 }, std::pair { shared, 03777 } }) {
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(::chown(native.constData(), 54321, 54321), 0);
+        ASSERT_EQ(::chmod(native.constData(), mode_t(mode)), 0);
+    }
+    const QString archive = tree.path(QStringLiteral("owned.tar"));
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"),
+                  { QStringLiteral("-cf"), archive, QStringLiteral("tool"), QStringLiteral("open"),
+                      QStringLiteral("shared") },
+                  tree.path(QStringLiteral("src"))),
+        0);
+    const QByteArray bytes = fileBytes(archive);
+
+    expectExtractedAsOwnOpenNowhere(bytes);
+    runAsUnprivilegedUser([&bytes] { expectExtractedAsOwnOpenNowhere(bytes); });
 }

@@ -33,6 +33,8 @@ const char *typeName(CraftedEntry::Type type)
         return "hardlink";
     case CraftedEntry::Type::characterDevice:
         return "char";
+    case CraftedEntry::Type::blockDevice:
+        return "block";
     case CraftedEntry::Type::fifo:
         return "fifo";
     }

@@ -12,7 +12,7 @@
 
 // One entry of a crafted archive; names and link targets are bytes.
 struct CraftedEntry {
-    enum class Type { file, dir, symlink, hardlink, characterDevice, fifo };
+    enum class Type { file, dir, symlink, hardlink, characterDevice, blockDevice, fifo };
     CraftedEntry(
         QByteArray name, Type type = Type::file, QByteArray data = {}, qint64 zeros = 0, QByteArray target = {})
         : name(std::move(name))

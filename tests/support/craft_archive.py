@@ -2,7 +2,7 @@
 """Writes an archive with exactly the entries a test describes, hostile ones included.
 
 Reads JSON from standard input: {"path": ..., "entries": [{"name": base64 bytes, "type":
-"file"|"dir"|"symlink"|"hardlink"|"char"|"fifo", "data": base64, "zeros": count,
+"file"|"dir"|"symlink"|"hardlink"|"char"|"block"|"fifo", "data": base64, "zeros": count,
 "target": base64}]}. The format follows the path: .zip, .tar.gz/.tgz, .tar.bz2, else plain tar.
 """
 import base64
@@ -83,14 +83,15 @@ class Members:
 
 def write_tar(out, entries):
     kinds = {"file": tarfile.REGTYPE, "dir": tarfile.DIRTYPE, "symlink": tarfile.SYMTYPE,
-             "hardlink": tarfile.LNKTYPE, "char": tarfile.CHRTYPE, "fifo": tarfile.FIFOTYPE}
+             "hardlink": tarfile.LNKTYPE, "char": tarfile.CHRTYPE, "block": tarfile.BLKTYPE,
+             "fifo": tarfile.FIFOTYPE}
     for entry in entries:
         info = tarfile.TarInfo(raw(entry, "name").decode("utf-8", "surrogateescape"))
         info.type = kinds[entry.get("type", "file")]
         info.mode = 0o755 if info.type == tarfile.DIRTYPE else 0o644
         info.linkname = raw(entry, "target").decode("utf-8", "surrogateescape")
         data, zeros = raw(entry, "data"), entry.get("zeros", 0)
-        if info.type == tarfile.CHRTYPE:
+        if info.type in (tarfile.CHRTYPE, tarfile.BLKTYPE):
             info.devmajor, info.devminor = 1, 3
         if info.type == tarfile.REGTYPE:
             info.size = len(data) + zeros

@@ -142,6 +142,24 @@ TEST_F(PaneExtractTest, UnsafeEntriesAreReportedAndNothingIsWritten)
     EXPECT_EQ(treeManifest(tree.path()), before);
 }
 
+TEST_F(PaneExtractTest, ARefusedArchiveLeavesItsFolderNameToTheNext)
+{
+    // In listing order each refused archive comes before the one of its name that is extracted.
+    craftArchive(folder + QStringLiteral("/x.tar"), { { "../a", Type::file, "1" } });
+    craftArchive(folder + QStringLiteral("/x.zip"), { { "inside.txt", Type::file, "x" } });
+    tree.writeFile(QStringLiteral("work/y.tar"), "text, not an archive\n");
+    craftArchive(folder + QStringLiteral("/y.zip"), { { "inside.txt", Type::file, "y" } });
+    show();
+
+    extract({ QStringLiteral("x.tar"), QStringLiteral("x.zip"), QStringLiteral("y.tar"), QStringLiteral("y.zip") });
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Extracted 2 archives"));
+    EXPECT_EQ(tree.read(QStringLiteral("work/x/inside.txt")), "x");
+    EXPECT_EQ(tree.read(QStringLiteral("work/y/inside.txt")), "y");
+    EXPECT_EQ(entryNames(folder),
+        (QStringList { QStringLiteral("x"), QStringLiteral("x.tar"), QStringLiteral("x.zip"), QStringLiteral("y"),
+            QStringLiteral("y.tar"), QStringLiteral("y.zip") }));
+}
+
 TEST_F(PaneExtractTest, AFailedArchiveLeavesNoFolderAndUndoCoversTheOthers)
 {
     // Lists fine, but bsdtar cannot make the hard link: status 1.

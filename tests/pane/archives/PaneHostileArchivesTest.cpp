@@ -38,13 +38,28 @@ QList<Hostile> hostileArchives()
         { "through-link.tar", { { "s", Type::symlink, {}, 0, "/" }, { "s/x", Type::file, "planted" } },
             QStringLiteral("through-link.tar: bsdtar failed (exit code 1)"),
             QStringLiteral("Could not open through-link.tar: ") },
+        { "through-link-up.tar", { { "s", Type::symlink, {}, 0, ".." }, { "s/x", Type::file, "planted" } },
+            QStringLiteral("through-link-up.tar: bsdtar failed (exit code 1)"),
+            QStringLiteral("Could not open through-link-up.tar: ") },
+        { "link-up.tar", { { "up", Type::symlink, {}, 0, "../outside" } },
+            QStringLiteral("link-up.tar: Extraction was blocked because up links outside the archive."),
+            QStringLiteral(
+                "Could not open link-up.tar: Archive browsing was blocked because up links outside the archive.") },
         { "hard-link.tar", { { "a", Type::file, "a" }, { "h", Type::hardlink, {}, 0, "../../outside" } },
             QStringLiteral("hard-link.tar: bsdtar failed (exit code 1)"),
             QStringLiteral("Could not open hard-link.tar: ") },
+        // A second name of a system file would let an edit in the folder change it.
+        { "hard-link-absolute.tar", { { "h", Type::hardlink, {}, 0, "/etc/passwd" } },
+            QStringLiteral("hard-link-absolute.tar: bsdtar failed (exit code 1)"),
+            QStringLiteral("Could not open hard-link-absolute.tar: ") },
         { "device.tar", { { "dev", Type::characterDevice } },
             QStringLiteral("device.tar: Extraction was blocked because dev is a device, pipe or socket."),
             QStringLiteral(
                 "Could not open device.tar: Archive browsing was blocked because dev is a device, pipe or socket.") },
+        { "disk.tar", { { "disk", Type::blockDevice } },
+            QStringLiteral("disk.tar: Extraction was blocked because disk is a device, pipe or socket."),
+            QStringLiteral(
+                "Could not open disk.tar: Archive browsing was blocked because disk is a device, pipe or socket.") },
         { "fifo.tar", { { "pipe", Type::fifo } },
             QStringLiteral("fifo.tar: Extraction was blocked because pipe is a device, pipe or socket."),
             QStringLiteral(
