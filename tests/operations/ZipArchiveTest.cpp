@@ -82,6 +82,27 @@ TEST(ZipArchive, RebuildReplacesTheArchiveWithTheWholeWorkspaceKeepingItsPermiss
     EXPECT_EQ(edit.entry(QStringLiteral("link")), "a.txt");
 }
 
+// Others may read the archive, but not its rebuild while zip writes it: the new file takes the
+// archive's permissions only as it takes its place.
+TEST(ZipArchive, OnlyTheOwnerReadsTheRebuildUntilItReplacesTheArchive)
+{
+    EditedArchive edit;
+    ASSERT_EQ(::chmod(QFile::encodeName(edit.archive).constData(), 0644), 0);
+    edit.tree.writeFile(QStringLiteral("workspace/a.txt"), "edited");
+    const QString seen = edit.tree.path(QStringLiteral("mode-while-written"));
+    const QString tool = edit.tree.writeFile(QStringLiteral("zip-and-look"),
+        "#!/bin/sh\n/usr/bin/zip \"$@\" || exit\nfor a; do case $a in *.zip) stat -c %a \"$a\" > '"
+            + QFile::encodeName(seen) + "';; esac; done\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(tool).constData(), 0755), 0);
+    const mode_t previous = ::umask(022);
+    edit.rebuild(tool);
+    ::umask(previous);
+
+    EXPECT_EQ(fileBytes(seen), "600\n");
+    EXPECT_EQ(permissionBits(edit.archive), 0644u);
+    EXPECT_EQ(edit.entry(QStringLiteral("a.txt")), "edited");
+}
+
 // zip cannot read a socket, warns on standard error and exits with an error; that warning, trimmed,
 // is what the user sees.
 TEST(ZipArchive, ZipFailureKeepsTheArchiveAndReportsZipsMessage)

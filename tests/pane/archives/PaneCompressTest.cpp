@@ -129,6 +129,26 @@ TEST_F(PaneCompressTest, CancelStopsZipAndLeavesNoArchive)
     EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("big.bin") });
 }
 
+// A tool that ends well although asked to stop (it had just finished, or it ignores the request):
+// the run is cancelled all the same, and what it made is removed.
+TEST_F(PaneCompressTest, ARunCancelledAsItsToolSucceedsLeavesNoOutput)
+{
+    showFolder(pane, tree.path(), 0);
+    const QString output = tree.path(QStringLiteral("made.zip"));
+    const QString tool = QStringLiteral("trap 'touch asked' TERM; echo archive > made.zip; "
+                                        "while [ ! -e asked ]; do sleep 0.05; done");
+    const QUuid before = newestActivity();
+    runArchiveTool(pane,
+        { QStringLiteral("/bin/sh"), { QStringLiteral("-c"), tool }, url(tree.path()), QStringLiteral("Making…"),
+            QStringLiteral("Compress"), url(output) });
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(output); }));
+    ProgressCenter::shared().requestCancellation();
+    ASSERT_TRUE(waitForArchiveCommand(pane, before));
+    EXPECT_EQ(lastCompletion(), QStringLiteral("Operation cancelled"));
+    EXPECT_FALSE(ProgressCenter::shared().canUndoCompletion());
+    EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("asked") });
+}
+
 TEST_F(PaneCompressTest, RefusedOnAServerAndWhileAnotherOperationRuns)
 {
     tree.writeFile(QStringLiteral("a.txt"), "a");
