@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray entryOf(const QString &archive, const QString &name)
@@ -77,6 +80,41 @@ TEST_F(PaneArchiveEditTest, ASavedFileIsInTheArchiveSoonAfterWithoutAReload)
     EXPECT_LT(sinceSave.elapsed(), 4000);
     EXPECT_EQ(entryOf(archive, QStringLiteral("b.txt")), "first b");
     EXPECT_EQ(pane.contentsRevision(), revision);
+    EXPECT_FALSE(pane.errorMessage());
+}
+
+// An edit that keeps the file's size shows in its time or its inode alone: rewritten in place with
+// a time in the same second, or a new file with the old one's time renamed over it.
+TEST_F(PaneArchiveEditTest, EditsThatKeepTheSizeReachTheArchive)
+{
+    openInEditor(QStringLiteral("a.txt"));
+    openInEditor(QStringLiteral("b.txt"));
+    const QByteArray a = QFile::encodeName(workspace + QStringLiteral("/a.txt"));
+    const QByteArray b = QFile::encodeName(workspace + QStringLiteral("/b.txt"));
+    struct stat aBefore { };
+    struct stat bBefore { };
+    ASSERT_EQ(::stat(a.constData(), &aBefore), 0);
+    ASSERT_EQ(::stat(b.constData(), &bBefore), 0);
+
+    QFile inPlace(QFile::decodeName(a));
+    ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+    ASSERT_EQ(inPlace.write("FIRST a"), 7);
+    inPlace.close();
+    struct timespec sameSecond[2] = { aBefore.st_atim, aBefore.st_mtim };
+    sameSecond[1].tv_nsec = (aBefore.st_mtim.tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, a.constData(), sameSecond, 0), 0);
+    // Each is awaited alone: a write-back takes the whole workspace, the other edit with it.
+    EXPECT_TRUE(waitUntil([&] { return entryOf(archive, QStringLiteral("a.txt")) == "FIRST a"; }, 15000));
+
+    QFile replacement(QFile::decodeName(b) + QStringLiteral(".new"));
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    ASSERT_EQ(replacement.write("FIRST b"), 7);
+    replacement.close();
+    const struct timespec sameTime[2] = { bBefore.st_atim, bBefore.st_mtim };
+    const QByteArray renamed = QFile::encodeName(replacement.fileName());
+    ASSERT_EQ(::utimensat(AT_FDCWD, renamed.constData(), sameTime, 0), 0);
+    ASSERT_EQ(::rename(renamed.constData(), b.constData()), 0);
+    EXPECT_TRUE(waitUntil([&] { return entryOf(archive, QStringLiteral("b.txt")) == "FIRST b"; }, 15000));
     EXPECT_FALSE(pane.errorMessage());
 }
 
