@@ -6,6 +6,7 @@
 #include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -256,8 +257,8 @@ TEST(SecureErase, HardLinksAndMountsInsideRefuseTheItemUnchanged)
     EXPECT_EQ(tree.read(QStringLiteral("mounted/keep.txt")), "keep");
 }
 
-// Whatever takes an entry's place between the check and the erase, the item is reported not
-// erased and what the check saw survives with its data.
+// Whatever takes an entry's place between the check and the erase, or changes it there, the item is
+// reported not erased and what the check saw survives with its data.
 TEST(SecureErase, AnEntrySwappedAfterTheCheckIsNeverWrittenThroughAndNotReportedErased)
 {
     const QByteArray kept = "must survive";
@@ -267,11 +268,33 @@ TEST(SecureErase, AnEntrySwappedAfterTheCheckIsNeverWrittenThroughAndNotReported
         std::function<void(TempTree &)> swap;
         QString expected;
         QString survivor;
+        QByteArray survivorContents = "must survive";
     };
     const auto moveAsideForALink = [](const QString &name) {
         return [name](TempTree &tree) {
             QFile::rename(tree.path(name), tree.path(QStringLiteral("aside.txt")));
             QFile::link(tree.path(QStringLiteral("aside.txt")), tree.path(name));
+        };
+    };
+    // The same file, edited: `appended` added, then its first byte written again until its change
+    // time moves (the clock behind it may be coarser than the moments between check and edit).
+    const auto editInPlace = [](const QString &name, const QByteArray &appended) {
+        return [name, appended](TempTree &tree) {
+            QFile file(tree.path(name));
+            struct stat checked { };
+            struct stat now { };
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && ::fstat(file.handle(), &checked) == 0);
+            const QByteArray first = file.read(1);
+            file.readAll();
+            file.write(appended);
+            const QDeadlineTimer limit(10000);
+            do {
+                file.seek(0);
+                file.write(first);
+                file.flush();
+                ASSERT_EQ(::fstat(file.handle(), &now), 0);
+            } while (now.st_ctim.tv_sec == checked.st_ctim.tv_sec && now.st_ctim.tv_nsec == checked.st_ctim.tv_nsec
+                && !limit.hasExpired());
         };
     };
     const QList<Case> cases {
@@ -301,13 +324,27 @@ TEST(SecureErase, AnEntrySwappedAfterTheCheckIsNeverWrittenThroughAndNotReported
             [](TempTree &tree) { tree.writeFile(QStringLiteral("folder/new.txt"), "must survive"); },
             QStringLiteral("new.txt changed after it was checked. Secure Delete stopped."),
             QStringLiteral("folder/new.txt") },
+        { "the chosen folder moved aside for an empty one", QStringLiteral("folder"),
+            [](TempTree &tree) {
+                QFile::rename(tree.path(QStringLiteral("folder")), tree.path(QStringLiteral("aside")));
+                tree.makeFolder(QStringLiteral("folder"));
+            },
+            QStringLiteral("folder changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("aside/a.txt") },
+        { "the chosen file rewritten in place", QStringLiteral("chosen.txt"),
+            editInPlace(QStringLiteral("chosen.txt"), {}),
+            QStringLiteral("chosen.txt changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("chosen.txt") },
+        { "a file inside appended to", QStringLiteral("folder"), editInPlace(QStringLiteral("folder/a.txt"), " too"),
+            QStringLiteral("a.txt changed after it was checked. Secure Delete stopped."),
+            QStringLiteral("folder/a.txt"), "must survive too" },
     };
     for (const Case &c : cases) {
         TempTree tree;
         tree.writeFile(QStringLiteral("folder/a.txt"), kept);
         tree.writeFile(QStringLiteral("chosen.txt"), kept);
         EXPECT_EQ(eraseFailure(tree.path(c.chosen), [&] { c.swap(tree); }), c.expected) << c.description;
-        EXPECT_EQ(tree.read(c.survivor), kept) << c.description;
+        EXPECT_EQ(tree.read(c.survivor), c.survivorContents) << c.description;
     }
 }
 
