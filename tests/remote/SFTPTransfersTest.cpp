@@ -186,6 +186,30 @@ TEST_F(RemoteTransfersTest, TemporaryCopiesGetFoldersOfTheirOwn)
     EXPECT_EQ(entryNames(base).size(), 2);
 }
 
+// An upload keeps the local file's permission bits (the server's umask applies, 022 here), as
+// OpenSSH's own client does: a private file stays private, a program stays runnable. A file alone
+// and a folder's files, small ones (sent together) and large ones (streamed), alike.
+TEST_F(RemoteTransfersTest, UploadsKeepTheLocalPermissionBits)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    const QByteArray large = patterned(3 * 262'144 + 5);
+    const QList<std::tuple<QString, QByteArray, unsigned>> files
+        = { { "private.txt", "secret", 0600u }, { "tool.sh", "#!/bin/sh\n", 0755u },
+              { "folder/private.txt", "secret", 0600u }, { "folder/tool.sh", "#!/bin/sh\n", 0755u },
+              { "folder/private.bin", large, 0600u }, { "folder/tool.bin", large, 0755u } };
+    for (const auto &[name, contents, mode] : files) {
+        tree.writeFile(name, contents);
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.path(name)).constData(), mode), 0);
+    }
+    for (const char *item : { "private.txt", "tool.sh", "folder" })
+        awaitTask(manager->uploadItem(local(item), at(item)));
+    for (const auto &[name, contents, mode] : files) {
+        EXPECT_EQ(permissionBits(root + "/" + name), mode) << name.toStdString();
+        EXPECT_EQ(readTestFile(root + "/" + name), contents) << name.toStdString();
+    }
+}
+
 class RemoteTransferFailureTest : public RemoteTransfersTest {
 protected:
     void startPrivate(const SFTPFixtures &f, SFTPTimeLimits limits = {})

@@ -294,6 +294,8 @@ TEST_F(SFTPSyncTest, AServerKilledDuringAReplaceLeavesTheOldContentsEitherWay)
     model->startSync(true);
     ASSERT_TRUE(
         waitUntil([&] { return sizeOf(entryContaining(local.path(), ".down.bin.corvalent-sync-")) > 0; }, 30000));
+    // Private while it grows: the local file's own mode is given only to the whole download.
+    EXPECT_EQ(permissionBits(entryContaining(local.path(), ".down.bin.corvalent-sync-")), 0600u);
     EXPECT_EQ(entryNames(records).filter(".sidecar").size(), 1);
     server.killConnections();
     ASSERT_TRUE(waitUntil([&] { return finishedRuns == 1 && !model->isComparing(); }, 60000));
