@@ -151,16 +151,16 @@ public:
     // is removed at the next session with the server.
     //
     // A remote file or folder to a local target that must not exist (a dangling link counts as
-    // existing): fetched into ".<name>.corvalent-<UUID>.download", synced, then renamed. Links
-    // on the server, and names that are not single path components, fail the download with
-    // unsupportedRemoteItem; nothing is left locally. `fileMode` is the new files' mode before
-    // the umask.
+    // existing): fetched into ".<name>.corvalent-<UUID>.download", synced, renamed, and its
+    // folder synced. Links on the server, and names that are not single path components, fail
+    // the download with unsupportedRemoteItem; nothing is left locally. `fileMode` is the new
+    // files' mode before the umask.
     QCoro::Task<void> downloadItem(QUrl remote, QUrl localTarget, unsigned fileMode = 0666);
     QCoro::Task<void> downloadRemoteItem(SFTPRemoteItem item, QUrl localTarget, unsigned fileMode = 0666);
     // `expectedSize` only shapes the requests and decides on extra lanes; the file ends where
-    // the server says it does.
-    QCoro::Task<void> downloadFile(QString serverPath, Session session, QUrl localTarget, quint64 expectedSize,
-        unsigned fileMode = 0666, bool sync = true);
+    // the server says it does. Not synced.
+    QCoro::Task<void> downloadFile(
+        QString serverPath, Session session, QUrl localTarget, quint64 expectedSize, unsigned fileMode = 0666);
     // A local file or folder (links refused) to a remote location that must not exist:
     // uploaded as ".<name>.corvalent-upload-<UUID>" beside it and renamed into place when
     // complete; whatever a failure leaves of the sidecar is removed.

@@ -62,12 +62,11 @@ void SFTPTransferShare::announce(bool ready)
 }
 
 SFTPDownloadShare::SFTPDownloadShare(
-    QString serverPath, QString localPath, mode_t mode, bool sync, quint64 expectedSize, quint64 rangeBytes)
+    QString serverPath, QString localPath, mode_t mode, quint64 expectedSize, quint64 rangeBytes)
     : SFTPTransferShare(expectedSize, rangeBytes)
     , serverPath(std::move(serverPath))
     , localPath(std::move(localPath))
     , mode(mode)
-    , sync(sync)
 {
 }
 
@@ -95,9 +94,6 @@ void SFTPDownloadShare::finishLocal()
         if (::ftruncate(local.get(), off_t(*end)) != 0)
             throw AppError(localFailure(localPath, errno));
     }
-    // On disk before anyone renames it to its final name.
-    if (sync && ::fsync(local.get()) != 0)
-        throw AppError(localFailure(localPath, errno));
     local.reset();
 }
 

@@ -51,20 +51,18 @@ private:
 // A download: the local file, which every lane writes at its offsets (one descriptor, never
 // reopened by name).
 struct SFTPDownloadShare : SFTPTransferShare {
-    SFTPDownloadShare(
-        QString serverPath, QString localPath, mode_t mode, bool sync, quint64 expectedSize, quint64 rangeBytes);
+    SFTPDownloadShare(QString serverPath, QString localPath, mode_t mode, quint64 expectedSize, quint64 rangeBytes);
 
     // Makes the local file (with `mode` before the umask, exclusively and without following a
     // link: an existing name fails with the system's file-exists error). Blocking.
     void openLocal();
-    // After every lane ended well: cuts the file to where the server said it ended, and with
-    // `sync` puts it on disk. Blocking.
+    // After every lane ended well: cuts the file to where the server said it ended and closes
+    // it. Blocking.
     void finishLocal();
 
     const QString serverPath;
     const QString localPath;
     const mode_t mode;
-    const bool sync;
     UniqueFd local;
 };
 

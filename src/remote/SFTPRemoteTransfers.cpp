@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
+#include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/SidecarWrite.h"
@@ -94,25 +95,20 @@ std::function<void()> removeLocalTree(QString path)
     };
 }
 
-// Every file of a downloaded folder on disk at once, before the folder gets its final name.
-std::function<void()> syncFileSystemOf(QString path)
+// Named as a local copy is: on disk first (a file's fsync, one syncfs for a folder's files), so
+// that the name never shows a partial item after a power cut; then the name, never replacing
+// (whatever appeared at the target meanwhile wins, and the sidecar stays ours); then the folder
+// that holds the name.
+std::function<void()> nameDownload(QString sidecar, QString target)
 {
-    return [path] {
-        const UniqueFd folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.isValid() || ::syncfs(folder.get()) != 0)
-            throw AppError(NativeNames::displayed(path) + QStringLiteral(": ") + systemErrorText(errno));
-    };
-}
-
-// Never replaces: whatever appeared at the target meanwhile wins, and the sidecar stays ours.
-std::function<void()> renameWithoutReplacing(QString from, QString to)
-{
-    return [from, to] {
-        if (renameNoReplace(encoded(from).constData(), encoded(to).constData()) != 0) {
+    return [sidecar, target] {
+        NoReplaceMove::syncCopies({ sidecar });
+        if (renameNoReplace(encoded(sidecar).constData(), encoded(target).constData()) != 0) {
             if (errno == EEXIST)
                 throwExists();
-            throw AppError(NativeNames::displayed(to) + QStringLiteral(": ") + systemErrorText(errno));
+            throw AppError(NativeNames::displayed(target) + QStringLiteral(": ") + systemErrorText(errno));
         }
+        NoReplaceMove::syncParentFolder(target);
     };
 }
 
@@ -306,9 +302,7 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
             throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
         QCoro::Task<void> fetching = downloadRemoteItem(item, QUrl::fromLocalFile(sidecar), fileMode);
         co_await std::move(fetching);
-        if (item.isDirectory)
-            co_await awaitDetached(syncFileSystemOf(sidecar));
-        co_await awaitDetached(renameWithoutReplacing(sidecar, target));
+        co_await awaitDetached(nameDownload(sidecar, target));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -323,9 +317,9 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
     const Session live = co_await std::move(finding);
     const QString target = localTarget.toLocalFile();
     if (!item.isDirectory) {
-        // A folder's files are synced together by the caller.
+        // Unsynced: whoever names the download syncs it first, a folder's files together.
         QCoro::Task<void> fetching = downloadFile(absolutePath(SFTPAddress::serverPath(item.url)), live, localTarget,
-            quint64(qMax<qint64>(item.size, 0)), fileMode, false);
+            quint64(qMax<qint64>(item.size, 0)), fileMode);
         co_await std::move(fetching);
         co_return;
     }
@@ -343,11 +337,11 @@ QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item,
 }
 
 QCoro::Task<void> SFTPConnectionManager::downloadFile(
-    QString serverPath, Session session, QUrl localTarget, quint64 expectedSize, unsigned fileMode, bool sync)
+    QString serverPath, Session session, QUrl localTarget, quint64 expectedSize, unsigned fileMode)
 {
     const bool inLanes = usesLanes(expectedSize);
     const auto share = std::make_shared<SFTPDownloadShare>(serverPath, localTarget.toLocalFile(), mode_t(fileMode),
-        sync, expectedSize, inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
+        expectedSize, inLanes ? quint64(m_lanePolicy.rangeBytes) : std::numeric_limits<quint64>::max());
     share->inLanes = inLanes;
     QCoro::Task<void> fetching = transferInLanes(session, share, downloadLanes(share));
     co_await std::move(fetching);

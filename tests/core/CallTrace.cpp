@@ -118,6 +118,15 @@ extern "C" ssize_t write(int fd, const void *data, size_t size)
     return written;
 }
 
+extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    const ssize_t written = real(fd, data, size, offset);
+    if (written > 0 && recording.load())
+        record("write", pathOfDescriptor(fd));
+    return written;
+}
+
 #define TRACED_DESCRIPTOR(name, parameters, arguments, fd)                                                             \
     extern "C" int name parameters                                                                                     \
     {                                                                                                                  \

@@ -19,14 +19,9 @@ struct TracedCall {
     QByteArray second; // a rename's target
 };
 
-// Runs `program` with the trace file first and then `arguments`; it must print "finished".
-inline QList<TracedCall> runTracedHelper(const QString &program, const QString &trace, const QStringList &arguments)
+// The calls recorded in the trace file `trace`, in order.
+inline QList<TracedCall> readCallTrace(const QString &trace)
 {
-    QProcess helper;
-    helper.start(program, QStringList { trace } + arguments);
-    EXPECT_TRUE(helper.waitForFinished(60000));
-    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
-    EXPECT_EQ(helper.readAllStandardOutput(), "finished\n");
     QFile file(trace);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QList<TracedCall> calls;
@@ -36,6 +31,17 @@ inline QList<TracedCall> runTracedHelper(const QString &program, const QString &
             calls << TracedCall { fields.value(0), fields.value(1), fields.value(2) };
     }
     return calls;
+}
+
+// Runs `program` with the trace file first and then `arguments`; it must print "finished".
+inline QList<TracedCall> runTracedHelper(const QString &program, const QString &trace, const QStringList &arguments)
+{
+    QProcess helper;
+    helper.start(program, QStringList { trace } + arguments);
+    EXPECT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    EXPECT_EQ(helper.readAllStandardOutput(), "finished\n");
+    return readCallTrace(trace);
 }
 
 inline std::string describeCalls(const QList<TracedCall> &calls)
