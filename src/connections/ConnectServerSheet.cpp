@@ -376,7 +376,11 @@ void ConnectServerSheet::askHostKey(const HostKeyTrustPrompt &prompt)
     QPushButton *first = AlertBox::addButton(box, prompt.firstButton(), QMessageBox::AcceptRole);
     QPushButton *second = AlertBox::addButton(box, prompt.secondButton(), QMessageBox::RejectRole);
     QPushButton *trusting = prompt.secondButtonTrusts() ? second : first;
-    box->setDefaultButton(prompt.secondButtonTrusts() ? first : second);
+    QPushButton *refusing = trusting == first ? second : first;
+    box->setDefaultButton(refusing);
+    // Escape and closing the box press the escape button, which the roles alone would make the
+    // changed-key prompt's Trust New Key.
+    box->setEscapeButton(refusing);
     const quint64 id = prompt.id;
     connect(box, &QMessageBox::finished, m_model,
         [model = m_model, box, trusting, id] { model->answerHostKeyPrompt(id, box->clickedButton() == trusting); });

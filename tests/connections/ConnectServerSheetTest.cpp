@@ -209,6 +209,80 @@ TEST_F(SheetTest, FillTheFormConnectListTheHomeThenReconnectAfterARestart)
     EXPECT_EQ(connected.first().first().toUrl().path(), fixtures->passwordUserHome);
 }
 
+// Every answer to the sheet's two host-key prompts, against a server met for the first time and
+// then again with a new key: only the trusting button stores the key and connects; the other
+// button, Escape and closing the prompt store nothing and connect nothing.
+TEST_F(SheetTest, OnlyTheTrustingAnswerOfEachHostKeyPromptStoresTheKeyAndConnects)
+{
+    // One attempt through a new sheet, its prompt answered by `answer`: "<the prompt's title>:
+    // connected" or ": not connected".
+    const auto attempt = [&](const std::function<void(QMessageBox &)> &answer) -> std::string {
+        auto sheet = makeSheet();
+        QSignalSpy connected(sheet.get(), &ConnectServerSheet::connected);
+        typeInto(*sheet, "address", address());
+        typeInto(*sheet, "username", fixtures->passwordUser);
+        typeInto(*sheet, "sftpPassword", fixtures->password);
+        QTest::mouseClick(child<QPushButton>(*sheet, "connectButton"), Qt::LeftButton);
+        QMessageBox *prompt = visibleMessageBox(QStringLiteral("hostKeyPrompt"));
+        if (!prompt)
+            return "<no prompt>";
+        const QString title = prompt->text();
+        answer(*prompt);
+        EXPECT_TRUE(waitUntil([&] { return !sheet->model().isConnecting(); }, 30000));
+        return (title + (connected.isEmpty() ? QStringLiteral(": not connected") : QStringLiteral(": connected")))
+            .toStdString();
+    };
+    const auto press = [](const QString &button) {
+        return [button](QMessageBox &prompt) {
+            for (QAbstractButton *candidate : prompt.buttons())
+                if (shownTitle(candidate) == button)
+                    return candidate->click();
+            ADD_FAILURE() << "no button " << button.toStdString();
+        };
+    };
+    const auto escape = [](QMessageBox &prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); };
+    const auto close = [](QMessageBox &prompt) { prompt.close(); };
+    const auto stored = [&] {
+        const std::optional<QString> key = CorvalentHostKeyValidator::trustedHostKey(passwordKey());
+        return key ? hostKeyFingerprint(*key).toStdString() : std::string("<none>");
+    };
+    const std::string firstKey = server->hostKeyFingerprint().toStdString();
+
+    struct Refusal {
+        const char *way;
+        std::function<void(QMessageBox &)> answer;
+    };
+    const QList<Refusal> firstContactRefusals
+        = { { "Cancel", press(QStringLiteral("Cancel")) }, { "Escape", escape }, { "closing", close } };
+    for (const Refusal &refusal : firstContactRefusals) {
+        SCOPED_TRACE(refusal.way);
+        EXPECT_EQ(attempt(refusal.answer), "Trust SSH Host?: not connected");
+        EXPECT_EQ(stored(), "<none>");
+        EXPECT_FALSE(activity.onlineIdentifiers().contains(passwordKey()));
+    }
+    EXPECT_EQ(attempt(press(QStringLiteral("Trust & Connect"))), "Trust SSH Host?: connected");
+    EXPECT_EQ(stored(), firstKey);
+    EXPECT_TRUE(activity.onlineIdentifiers().contains(passwordKey()));
+
+    // The server comes back on its port with another key.
+    awaitTask(manager.disconnect(passwordKey()));
+    server->replaceHostKey();
+    ASSERT_TRUE(server->start(server->port())) << server->log().toStdString();
+    const std::string newKey = server->hostKeyFingerprint().toStdString();
+    ASSERT_NE(newKey, firstKey);
+    const QList<Refusal> changedKeyRefusals = { { "Cancel Connection", press(QStringLiteral("Cancel Connection")) },
+        { "Escape", escape }, { "closing", close } };
+    for (const Refusal &refusal : changedKeyRefusals) {
+        SCOPED_TRACE(refusal.way);
+        EXPECT_EQ(attempt(refusal.answer), "SSH Host Identity Changed: not connected");
+        EXPECT_EQ(stored(), firstKey);
+        EXPECT_FALSE(activity.onlineIdentifiers().contains(passwordKey()));
+    }
+    EXPECT_EQ(attempt(press(QStringLiteral("Trust New Key"))), "SSH Host Identity Changed: connected");
+    EXPECT_EQ(stored(), newKey);
+    EXPECT_TRUE(activity.onlineIdentifiers().contains(passwordKey()));
+}
+
 TEST_F(SheetModelTest, APresentedSheetHandsOnTheMountAndReportsItsClosingOnce)
 {
     QWidget window;
