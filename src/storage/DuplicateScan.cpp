@@ -40,24 +40,27 @@ using SizeClass = std::vector<DiskFile>;
 std::map<qint64, SizeClass> filesBySize(const QString &folder, std::stop_token stop)
 {
     std::map<qint64, SizeClass> bySize;
-    // Where each file went, by device and inode: a bind mount shows a file with one link under a
-    // second path, and only its device and inode tell.
-    QHash<std::pair<dev_t, ino_t>, qsizetype> known;
+    // Where each file went, by device and inode: its size class and its place there. A file is met
+    // again under a hard link, or under a second path through a bind mount with one link; one that
+    // grows meanwhile is met under another size, and stays with the size it was first met with.
+    QHash<std::pair<dev_t, ino_t>, std::pair<qint64, std::size_t>> known;
     LocalTreeWalk::Visitor visitor;
     visitor.entry = [&](const QString &path, const struct stat &info) {
-        if (!S_ISREG(info.st_mode) || info.st_size <= 0)
+        if (!S_ISREG(info.st_mode))
             return;
-        SizeClass &files = bySize[qint64(info.st_size)];
         const std::pair<dev_t, ino_t> key { info.st_dev, info.st_ino };
         if (const auto met = known.constFind(key); met != known.cend()) {
             // More paths than links are names met again through a mount: removing one would
             // remove the file.
-            QStringList &paths = files[std::size_t(*met)].paths;
+            QStringList &paths = bySize.at(met->first)[met->second].paths;
             if (paths.size() < qsizetype(info.st_nlink))
                 paths << path;
             return;
         }
-        known.insert(key, qsizetype(files.size()));
+        if (info.st_size <= 0)
+            return;
+        SizeClass &files = bySize[qint64(info.st_size)];
+        known.insert(key, { qint64(info.st_size), files.size() });
         files.push_back({ info.st_dev, info.st_ino, { path }, {}, 0, {} });
     };
     visitor.unreadable = [](const QString &, int) {};

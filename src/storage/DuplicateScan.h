@@ -14,7 +14,8 @@
 // it can still pair with another). Empty files, links, and names beginning with "." with all below
 // them are left out; a folder that cannot be read is passed over. A file (a device and inode) is
 // read once, with several hard links listed under each, but never under more paths than it has
-// links: a name met again through a bind mount is the same name. Several files are read at once,
+// links: a name met again through a bind mount is the same name. A file that grows while the walk
+// meets its names keeps the size it was first met with. Several files are read at once,
 // in 1 MiB reads. Blocks: run it off the GUI thread.
 namespace DuplicateScan {
 

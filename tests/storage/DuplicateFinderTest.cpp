@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/CancelledError.h"
+#include "platform/UniqueFd.h"
 #include "storage/DuplicateScan.h"
 
 #include "storage/StorageTestSupport.h"
@@ -16,6 +17,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +206,71 @@ TEST(DuplicateScan, FilesSeenAgainThroughABindMountAreNoCopies)
     EXPECT_EQ(groups[0].reclaimableBytes(), 300000);
 }
 
+// Two file systems mounted inside the folder, each with a copy: a fresh tmpfs numbers its first
+// file alike, so only the device tells the two copies apart from one file met twice.
+TEST(DuplicateScan, CopiesOnTwoFileSystemsWithEqualInodeNumbersAreTwoFiles)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString first = tree.makeFolder(QStringLiteral("first"));
+    const QString second = tree.makeFolder(QStringLiteral("second"));
+    const QStringList tmpfs { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs") };
+    const ScopedMount firstMount(tmpfs, first);
+    const ScopedMount secondMount(tmpfs, second);
+    ASSERT_TRUE(firstMount.mounted() && secondMount.mounted());
+    TempTree firstTree(first);
+    TempTree secondTree(second);
+    const QString a = firstTree.writeFile(QStringLiteral("copy.bin"), filled('t', 70000));
+    const QString b = secondTree.writeFile(QStringLiteral("copy.bin"), filled('t', 70000));
+    struct stat aInfo { };
+    struct stat bInfo { };
+    ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &aInfo), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(b).constData(), &bInfo), 0);
+    ASSERT_EQ(aInfo.st_ino, bInfo.st_ino);
+    ASSERT_NE(aInfo.st_dev, bInfo.st_dev);
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].files, (QList<QUrl> { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));
+    EXPECT_EQ(groups[0].distinctFiles, 2);
+    EXPECT_EQ(groups[0].reclaimableBytes(), 70000);
+}
+
+// A file with many names that grows while it is walked is met under several sizes: it is one
+// file, listed once with all its names, never a copy of itself or a name of another file.
+TEST(DuplicateScan, AFileGrowingWhileWalkedIsOneFileUnderAllItsNames)
+{
+    TempTree tree;
+    const QString grown = tree.writeFile(QStringLiteral("names/name-000"), filled('g', 1000));
+    constexpr int names = 200;
+    for (int name = 1; name < names; ++name) {
+        ASSERT_EQ(::link(QFile::encodeName(grown).constData(),
+                      QFile::encodeName(tree.path(QStringLiteral("names/name-%1").arg(name, 3, 10, QLatin1Char('0'))))
+                          .constData()),
+            0);
+    }
+    const UniqueFd appending(::open(QFile::encodeName(grown).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(appending.isValid());
+    std::atomic<int> appended { 0 };
+    std::jthread writer([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            if (::write(appending.get(), "g", 1) == 1)
+                appended.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int scan = 0; scan < 50; ++scan) {
+        const int before = appended.load();
+        const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+        ASSERT_EQ(groups.size(), 1) << "scan " << scan;
+        ASSERT_EQ(groups[0].files.size(), names) << "scan " << scan;
+        EXPECT_EQ(groups[0].files.first(), QUrl::fromLocalFile(grown));
+        EXPECT_EQ(groups[0].distinctFiles, 1);
+        EXPECT_EQ(groups[0].reclaimableBytes(), 0);
+        // The writer kept on while the scan ran.
+        ASSERT_TRUE(waitUntil([&] { return appended.load() > before; }));
+    }
+}
+
 TEST(DuplicateScan, AnUnreadableCandidateFailsTheScanAnUnreadableFolderIsPassedOver)
 {
     runAsUnprivilegedUser([] {
@@ -309,4 +379,25 @@ TEST(DuplicateFinderModel, ANewScanReplacesTheRunningOneAndReleaseStopsIt)
     released.reset();
     // Nothing left to deliver into: the scan's end comes back to the event loop without a crash.
     EXPECT_TRUE(detachedWorkSettled());
+}
+
+// A scan replaced after it had done its work but before its result came back to this thread: the
+// result it brings is not wanted, and only the second scan's outcome shows.
+TEST(DuplicateFinderModel, TheResultOfAReplacedScanThatHadFinishedIsDropped)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"), filled('d', 2000));
+    DuplicateFinderModel model(QUrl::fromLocalFile(tree.path()));
+    QSignalSpy scanning(&model, &DuplicateFinderModel::isScanningChanged);
+    model.startScan();
+    ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
+    tree.writeFile(QStringLiteral("b"), filled('d', 2000));
+    model.startScan();
+    ASSERT_TRUE(finished(model));
+    EXPECT_EQ(scanning.size(), 2); // on once, off once
+    ASSERT_EQ(model.groups().size(), 1);
+    EXPECT_EQ(model.groups().first().files.size(), 2);
+    EXPECT_TRUE(detachedWorkSettled());
+    EXPECT_EQ(scanning.size(), 2);
+    EXPECT_EQ(model.groups().size(), 1);
 }

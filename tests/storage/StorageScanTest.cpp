@@ -226,6 +226,38 @@ TEST(StorageScan, AFileSystemMountedInsideIsLeftOutWhenStayingOnTheVolume)
     EXPECT_TRUE(folderPaths(crossing).contains(mountPoint));
 }
 
+// A fresh tmpfs numbers its first file alike: two of them inside the folder hold two files with
+// one inode number, which only their devices tell apart.
+TEST(StorageScan, FilesOfTwoFileSystemsWithEqualInodeNumbersBothCount)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString first = tree.makeFolder(QStringLiteral("first"));
+    const QString second = tree.makeFolder(QStringLiteral("second"));
+    const QStringList tmpfs { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs") };
+    const ScopedMount firstMount(tmpfs, first);
+    const ScopedMount secondMount(tmpfs, second);
+    ASSERT_TRUE(firstMount.mounted() && secondMount.mounted());
+    TempTree firstTree(first);
+    TempTree secondTree(second);
+    struct stat a { };
+    struct stat b { };
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(firstTree.writeFile(QStringLiteral("a.bin"), QByteArray(3000, 'a'))).constData(), &a),
+        0);
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(secondTree.writeFile(QStringLiteral("b.bin"), QByteArray(5000, 'b'))).constData(), &b),
+        0);
+    ASSERT_EQ(a.st_ino, b.st_ino);
+
+    const StorageScanResult crossing = scan(tree.path(), true, false);
+    EXPECT_EQ(crossing.fileCount, 2);
+    EXPECT_EQ(crossing.logicalBytes, 8000);
+    const StorageScanItem *secondFolder = folderNamed(crossing, second);
+    ASSERT_TRUE(secondFolder);
+    EXPECT_EQ(secondFolder->logicalBytes, 5000);
+}
+
 // A bind mount shows a folder of the same file system again: its device is the root's, so only the
 // mount table tells it. Staying on the volume leaves it out; crossing it counts its files once.
 TEST(StorageScan, ABindMountInsideIsLeftOutOrItsFilesCountedOnce)
