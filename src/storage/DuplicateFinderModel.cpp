@@ -95,6 +95,7 @@ void DuplicateFinderModel::startScan()
     m_stop = std::stop_source();
     const bool hadGroups = !m_groups.isEmpty();
     m_groups.clear();
+    m_hasScanned = false;
     if (hadGroups)
         Q_EMIT groupsChanged();
     if (!m_isScanning) {
@@ -108,6 +109,7 @@ void DuplicateFinderModel::finish(QList<DuplicateGroup> groups, std::optional<QS
 {
     m_groups = std::move(groups);
     m_isScanning = false;
+    m_hasScanned = !failure;
     if (failure) {
         m_errorMessage = std::move(failure);
         Q_EMIT errorMessageChanged();

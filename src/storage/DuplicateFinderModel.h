@@ -18,6 +18,7 @@ class DuplicateFinderModel : public QObject {
     Q_PROPERTY(QUrl folderURL READ folderURL WRITE setFolderURL NOTIFY folderURLChanged)
     Q_PROPERTY(QList<DuplicateGroup> groups READ groups NOTIFY groupsChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY isScanningChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
 
 public:
@@ -29,6 +30,9 @@ public:
     void setFolderURL(const QUrl &folder);
     const QList<DuplicateGroup> &groups() const { return m_groups; }
     bool isScanning() const { return m_isScanning; }
+    // Whether `groups` is what a finished scan found: false at first, while a scan runs and after
+    // one failed. Changes with isScanning.
+    bool hasScanned() const { return m_hasScanned; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     void clearErrorMessage();
@@ -52,6 +56,7 @@ private:
     QUrl m_folderURL;
     QList<DuplicateGroup> m_groups;
     bool m_isScanning = false;
+    bool m_hasScanned = false;
     std::optional<QString> m_errorMessage;
     std::stop_source m_stop;
 };

@@ -89,8 +89,10 @@ DuplicateFinderPane::DuplicateFinderPane(
     layout->addWidget(SheetParts::divider(this));
 
     m_states = new QStackedWidget(this);
-    m_empty = new StorageEmptyState(tr("No Duplicate Scan Yet"), QStringLiteral("square.on.square"),
+    m_notScanned = new StorageEmptyState(tr("No Duplicate Scan Yet"), QStringLiteral("square.on.square"),
         tr("Files are grouped by size, then verified with a SHA-256 checksum."), this);
+    m_noneFound = new StorageEmptyState(tr("No Duplicates Found"), QStringLiteral("checkmark.circle.fill"),
+        tr("No two files in this folder have the same content."), this);
     m_results = new QTreeWidget(this);
     m_results->setColumnCount(2);
     m_results->setHeaderHidden(true);
@@ -108,7 +110,8 @@ DuplicateFinderPane::DuplicateFinderPane(
     connect(m_results, &QTreeWidget::itemClicked, this, &DuplicateFinderPane::activate);
     connect(m_results, &QTreeWidget::itemActivated, this, &DuplicateFinderPane::activate);
     followPalette(*m_results, "rows", [this] { tintRows(); });
-    m_states->addWidget(m_empty);
+    m_states->addWidget(m_notScanned);
+    m_states->addWidget(m_noneFound);
     m_states->addWidget(StorageViewParts::insetSideways(m_results, duplicateListInset));
     layout->addWidget(m_states, 1);
 
@@ -149,7 +152,7 @@ QWidget *DuplicateFinderPane::buildToolbar()
 
 bool DuplicateFinderPane::showsEmptyState() const
 {
-    return m_states->currentWidget() == m_empty;
+    return m_states->currentWidget() == m_notScanned || m_states->currentWidget() == m_noneFound;
 }
 
 void DuplicateFinderPane::showFolder()
@@ -163,8 +166,10 @@ void DuplicateFinderPane::showState()
 {
     m_scan->setText(m_model.isScanning() ? tr("Scanning…") : tr("Find Duplicates"));
     m_scan->setEnabled(!m_model.isScanning());
-    m_states->setCurrentWidget(
-        m_model.groups().isEmpty() && !m_model.isScanning() ? m_empty : m_results->parentWidget());
+    if (!m_model.groups().isEmpty() || m_model.isScanning())
+        m_states->setCurrentWidget(m_results->parentWidget());
+    else
+        m_states->setCurrentWidget(m_model.hasScanned() ? m_noneFound : m_notScanned);
 }
 
 void DuplicateFinderPane::showGroups()

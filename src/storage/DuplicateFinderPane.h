@@ -13,8 +13,9 @@ class QTreeWidgetItem;
 
 // The duplicate finder of the productivity tools: the folder with "Choose Folder…" and the scan
 // button, the summary (groups, files, reclaimable bytes), then one section per group, largest
-// saving first, its files below it, or the empty state when there are no groups and no scan
-// runs. Clicking a file reveals it through `reveal`. Errors are the window's to show.
+// saving first, its files below it, or when there are no groups and no scan runs, an empty
+// state: one before a scan, another once a scan found nothing. Clicking a file reveals it through `reveal`. Errors are
+// the window's to show.
 class DuplicateFinderPane : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ private:
     QLabel *m_groupSummary = nullptr;
     QLabel *m_reclaimable = nullptr;
     QStackedWidget *m_states = nullptr;
-    QWidget *m_empty = nullptr;
+    QWidget *m_notScanned = nullptr;
+    QWidget *m_noneFound = nullptr;
     QTreeWidget *m_results = nullptr;
 };

@@ -72,6 +72,17 @@ QStringList sectionTitles(const QTreeWidget &tree)
     return titles;
 }
 
+// The texts of the labels shown in `widget`, in their order in the widget tree.
+QStringList shownLabels(const QWidget &widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
 QList<QMessageBox *> shownAlerts()
 {
     QList<QMessageBox *> boxes;
@@ -181,6 +192,7 @@ TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
     pane.show();
     EXPECT_EQ(pane.folderPath()->text(), tree.path());
     EXPECT_TRUE(pane.showsEmptyState());
+    EXPECT_TRUE(shownLabels(pane).contains(QStringLiteral("No Duplicate Scan Yet")));
     EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("0 duplicate groups · 0 files"));
     EXPECT_EQ(pane.reclaimable()->text(), QStringLiteral("0 bytes reclaimable"));
     EXPECT_EQ(pane.scanButton()->text(), QStringLiteral("Find Duplicates"));
@@ -232,8 +244,20 @@ TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
     EXPECT_EQ(model.folderURL(), fileURL(plain));
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
     EXPECT_TRUE(pane.showsEmptyState());
+    const QStringList noneFound = shownLabels(pane);
+    EXPECT_TRUE(noneFound.contains(QStringLiteral("No Duplicates Found"))) << noneFound.join(" | ").toStdString();
+    EXPECT_TRUE(noneFound.contains(QStringLiteral("No two files in this folder have the same content.")));
+    EXPECT_FALSE(noneFound.contains(QStringLiteral("No Duplicate Scan Yet")));
     EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("0 duplicate groups · 0 files"));
     EXPECT_EQ(pane.results()->topLevelItemCount(), 0);
+
+    // A scan that fails has found nothing out: the folder is as if never scanned.
+    model.setFolderURL(fileURL(tree.path(QStringLiteral("gone"))));
+    pane.scanButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(shownLabels(pane).contains(QStringLiteral("No Duplicate Scan Yet")));
+    EXPECT_FALSE(shownLabels(pane).contains(QStringLiteral("No Duplicates Found")));
 }
 
 namespace {
