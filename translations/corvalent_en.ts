@@ -6,7 +6,7 @@
     <message numerus="yes">
         <source>Uninstall %n apps?</source>
         <translation>
-            <numerusform>Uninstall %n apps?</numerusform>
+            <numerusform>Uninstall %n app?</numerusform>
             <numerusform>Uninstall %n apps?</numerusform>
         </translation>
     </message>
@@ -16,7 +16,7 @@
     <message numerus="yes">
         <source>%n images</source>
         <translation>
-            <numerusform>%n images</numerusform>
+            <numerusform>%n image</numerusform>
             <numerusform>%n images</numerusform>
         </translation>
     </message>
@@ -26,15 +26,49 @@
     <message numerus="yes">
         <source>Batch Rename — %n items</source>
         <translation>
-            <numerusform>Batch Rename — %n items</numerusform>
+            <numerusform>Batch Rename — %n item</numerusform>
             <numerusform>Batch Rename — %n items</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Rename %n items</source>
         <translation>
+            <numerusform>Rename %n item</numerusform>
             <numerusform>Rename %n items</numerusform>
-            <numerusform>Rename %n items</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ChecksumToolView</name>
+    <message numerus="yes">
+        <source>Calculating checksums for %1 of %n file(s)…</source>
+        <translation>
+            <numerusform>Calculating checksums for %1 of %n file…</numerusform>
+            <numerusform>Calculating checksums for %1 of %n files…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateFinderPane</name>
+    <message numerus="yes">
+        <source>%n duplicate group(s)</source>
+        <translation>
+            <numerusform>%n duplicate group</numerusform>
+            <numerusform>%n duplicate groups</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n identical file(s) · %1 each</source>
+        <translation>
+            <numerusform>%n identical file · %1 each</numerusform>
+            <numerusform>%n identical files · %1 each</numerusform>
         </translation>
     </message>
 </context>
@@ -53,8 +87,25 @@
     <message numerus="yes">
         <source>%n items selected</source>
         <translation>
+            <numerusform>%n item selected</numerusform>
             <numerusform>%n items selected</numerusform>
-            <numerusform>%n items selected</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileOperationSafetyPrompt</name>
+    <message numerus="yes">
+        <source>%n folder(s)</source>
+        <translation>
+            <numerusform>%n folder</numerusform>
+            <numerusform>%n folders</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
         </translation>
     </message>
 </context>
@@ -65,6 +116,53 @@
         <translation>
             <numerusform>Copy %n item</numerusform>
             <numerusform>Copy %n items</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GitRepositoryHeader</name>
+    <message numerus="yes">
+        <source>%n conflict(s)</source>
+        <translation>
+            <numerusform>%n conflict</numerusform>
+            <numerusform>%n conflicts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s)</source>
+        <translation>
+            <numerusform>%n change</numerusform>
+            <numerusform>%n changes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HexEditorModel</name>
+    <message numerus="yes">
+        <source>Only %n byte(s) were pasted because the selection reaches the end of the file.</source>
+        <translation>
+            <numerusform>Only %n byte was pasted because the selection reaches the end of the file.</numerusform>
+            <numerusform>Only %n bytes were pasted because the selection reaches the end of the file.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HexEditorView</name>
+    <message numerus="yes">
+        <source>%n byte(s) selected</source>
+        <translation>
+            <numerusform>%n byte selected</numerusform>
+            <numerusform>%n bytes selected</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LocalLocationBackend</name>
+    <message numerus="yes">
+        <source>The folder &quot;%1&quot; did not answer within %n second(s). Its drive or network mount may have stopped responding.</source>
+        <translation>
+            <numerusform>The folder &quot;%1&quot; did not answer within %n second. Its drive or network mount may have stopped responding.</numerusform>
+            <numerusform>The folder &quot;%1&quot; did not answer within %n seconds. Its drive or network mount may have stopped responding.</numerusform>
         </translation>
     </message>
 </context>
@@ -116,6 +214,30 @@
         <translation>
             <numerusform>%n failed</numerusform>
             <numerusform>%n failed</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PaneStatusBar</name>
+    <message numerus="yes">
+        <source>%n result(s)</source>
+        <translation>
+            <numerusform>%n result</numerusform>
+            <numerusform>%n results</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Loading… %n item(s) so far</source>
+        <translation>
+            <numerusform>Loading… %n item so far</numerusform>
+            <numerusform>Loading… %n items so far</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
         </translation>
     </message>
 </context>
@@ -179,6 +301,16 @@
     </message>
 </context>
 <context>
+    <name>ProcessViewerView</name>
+    <message numerus="yes">
+        <source>%1 of %n process(es)</source>
+        <translation>
+            <numerusform>%1 of %n process</numerusform>
+            <numerusform>%1 of %n processes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PromptTexts</name>
     <message numerus="yes">
         <source>%n more item(s)</source>
@@ -204,21 +336,21 @@
     <message numerus="yes">
         <source>Uninstalling %n apps…</source>
         <translation>
-            <numerusform>Uninstalling %n apps…</numerusform>
+            <numerusform>Uninstalling %n app…</numerusform>
             <numerusform>Uninstalling %n apps…</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Uninstalled %n apps (moved to Trash)</source>
         <translation>
-            <numerusform>Uninstalled %n apps (moved to Trash)</numerusform>
+            <numerusform>Uninstalled %n app (moved to Trash)</numerusform>
             <numerusform>Uninstalled %n apps (moved to Trash)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Moved %n items to Trash</source>
         <translation>
-            <numerusform>Moved %n items to Trash</numerusform>
+            <numerusform>Moved %n item to Trash</numerusform>
             <numerusform>Moved %n items to Trash</numerusform>
         </translation>
     </message>
@@ -415,6 +547,13 @@
         <translation>
             <numerusform>%n item selected</numerusform>
             <numerusform>%n items selected</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Upload %n Item(s)</source>
+        <translation>
+            <numerusform>Upload %n Item</numerusform>
+            <numerusform>Upload %n Items</numerusform>
         </translation>
     </message>
 </context>

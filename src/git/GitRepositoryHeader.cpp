@@ -91,9 +91,9 @@ void GitRepositoryHeader::showSnapshot()
     if (snapshot->operation())
         m_operation->setText(gitRepositoryOperationTitle(*snapshot->operation()));
     m_operation->setVisible(snapshot->operation().has_value());
-    m_conflicts->setText(tr("%1 conflicts").arg(conflicts));
+    m_conflicts->setText(tr("%n conflict(s)", nullptr, int(conflicts)));
     m_conflicts->setVisible(!snapshot->operation() && conflicts > 0);
-    m_changes->setText(tr("%1 changes").arg(snapshot->changes().size()));
+    m_changes->setText(tr("%n change(s)", nullptr, int(snapshot->changes().size())));
 }
 
 #include "moc_GitRepositoryHeader.cpp"

@@ -182,8 +182,8 @@ void ChecksumToolView::refresh()
     m_calculate->setText(calculating ? tr("Calculating…") : tr("Calculate Again"));
     m_calculate->setEnabled(!calculating);
     m_copyAll->setEnabled(!m_model->results().isEmpty());
-    m_progressText->setText(
-        tr("Calculating checksums for %1 of %2 files…").arg(m_model->completedCount()).arg(m_model->urls().size()));
+    m_progressText->setText(tr("Calculating checksums for %1 of %n file(s)…", nullptr, int(m_model->urls().size()))
+                                .arg(m_model->completedCount()));
     if (calculating && m_model->results().isEmpty())
         m_content->setCurrentWidget(m_progress);
     else if (m_model->results().isEmpty())

@@ -310,7 +310,8 @@ void HexEditorModel::pasteBytes(const QByteArray &bytes)
     recordEdits(std::move(group));
     setSelection({ start, start + count }, start);
     if (available < bytes.size())
-        setErrorMessage(tr("Only %1 bytes were pasted because the selection reaches the end of the file.").arg(count));
+        setErrorMessage(
+            tr("Only %n byte(s) were pasted because the selection reaches the end of the file.", nullptr, int(count)));
 }
 
 void HexEditorModel::undo()

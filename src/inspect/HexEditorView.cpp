@@ -287,7 +287,7 @@ void HexEditorView::refresh()
     m_save->setText(m_model.isSaving() ? tr("Saving…") : tr("Save"));
     const qint64 count = m_model.selectionLength();
     m_selectionCount->setVisible(count >= 1);
-    m_selectionCount->setText(count == 1 ? tr("1 byte selected") : tr("%1 bytes selected").arg(count));
+    m_selectionCount->setText(tr("%n byte(s) selected", nullptr, int(count)));
     if (m_model.isLoading())
         m_content->setCurrentWidget(m_loading);
     else if (m_model.didLoad())

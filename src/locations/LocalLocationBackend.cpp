@@ -53,11 +53,12 @@ std::function<bool()> stopOrLate(std::function<bool()> shouldStop, std::shared_p
 
 QString notAnswering(const QString &path, std::chrono::milliseconds limit)
 {
+    const int seconds = int(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
     return QCoreApplication::translate("LocalLocationBackend",
-        "The folder \"%1\" did not answer within %2 seconds. Its drive or network mount may have stopped "
-        "responding.")
-        .arg(PathNames::lastComponent(path))
-        .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+        "The folder \"%1\" did not answer within %n second(s). Its drive or network mount may have stopped "
+        "responding.",
+        nullptr, seconds)
+        .arg(PathNames::lastComponent(path));
 }
 
 } // namespace

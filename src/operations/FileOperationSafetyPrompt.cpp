@@ -7,12 +7,9 @@
 
 QString FileOperationSafetyPrompt::message() const
 {
-    const QString folders = folderCount == 1
-        ? QCoreApplication::translate("FileOperationSafetyPrompt", "1 folder")
-        : QCoreApplication::translate("FileOperationSafetyPrompt", "%1 folders").arg(folderCount);
-    const QString items = itemCount == 1
-        ? QCoreApplication::translate("FileOperationSafetyPrompt", "1 item")
-        : QCoreApplication::translate("FileOperationSafetyPrompt", "%1 items").arg(itemCount);
+    const QString folders
+        = QCoreApplication::translate("FileOperationSafetyPrompt", "%n folder(s)", nullptr, folderCount);
+    const QString items = QCoreApplication::translate("FileOperationSafetyPrompt", "%n item(s)", nullptr, itemCount);
     QString text = QCoreApplication::translate("FileOperationSafetyPrompt", "This includes %1, containing %2 (%3).")
                        .arg(folders, items, ByteCount::format(totalBytes));
     if (destination)

@@ -41,19 +41,12 @@ QString trashProgressMessage(qint64 count, bool uninstalling)
 {
     if (!uninstalling)
         return QCoreApplication::translate("PromptTexts", "Moving %n item(s) to Trash…", nullptr, int(count));
-    if (count == 1)
-        return QCoreApplication::translate("PromptTexts", "Uninstalling 1 app…");
     return QCoreApplication::translate("PromptTexts", "Uninstalling %n apps…", nullptr, int(count));
 }
 
 QString trashCompletionMessage(qint64 count, bool uninstalling)
 {
-    if (uninstalling) {
-        if (count == 1)
-            return QCoreApplication::translate("PromptTexts", "Uninstalled 1 app (moved to Trash)");
+    if (uninstalling)
         return QCoreApplication::translate("PromptTexts", "Uninstalled %n apps (moved to Trash)", nullptr, int(count));
-    }
-    if (count == 1)
-        return QCoreApplication::translate("PromptTexts", "Moved 1 item to Trash");
     return QCoreApplication::translate("PromptTexts", "Moved %n items to Trash", nullptr, int(count));
 }

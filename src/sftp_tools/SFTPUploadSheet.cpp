@@ -242,6 +242,6 @@ void SFTPUploadSheet::refresh()
         m_names->setText(names.join(QStringLiteral(", ")));
         m_choose->setText(tr("Change…"));
     }
-    m_upload->setText(count == 1 ? tr("Upload 1 Item") : tr("Upload %1 Items").arg(count));
+    m_upload->setText(tr("Upload %n Item(s)", nullptr, int(count)));
     m_upload->setEnabled(count > 0);
 }

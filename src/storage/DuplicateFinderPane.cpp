@@ -175,7 +175,8 @@ void DuplicateFinderPane::showState()
 void DuplicateFinderPane::showGroups()
 {
     m_groupSummary->setText(
-        tr("%1 duplicate groups · %2 files").arg(m_model.groups().size()).arg(m_model.duplicateFileCount()));
+        QStringLiteral("%1 · %2").arg(tr("%n duplicate group(s)", nullptr, int(m_model.groups().size())),
+            tr("%n file(s)", nullptr, int(m_model.duplicateFileCount()))));
     m_reclaimable->setText(tr("%1 reclaimable").arg(StorageViewParts::bytes(m_model.reclaimableBytes())));
     m_results->clear();
     QFont headline = TextStyles::font(TextStyle::headline, QFont::DemiBold);
@@ -183,8 +184,8 @@ void DuplicateFinderPane::showGroups()
     const int headlineHeight = QFontMetrics(headline).height() + 8;
     QList<QTreeWidgetItem *> sections;
     for (const DuplicateGroup &group : m_model.groups()) {
-        auto *section = new QTreeWidgetItem(
-            { tr("%1 identical files · %2 each").arg(group.files.size()).arg(StorageViewParts::bytes(group.size)) });
+        auto *section = new QTreeWidgetItem({ tr("%n identical file(s) · %1 each", nullptr, int(group.files.size()))
+                                                  .arg(StorageViewParts::bytes(group.size)) });
         section->setFlags(Qt::ItemIsEnabled);
         section->setFont(duplicateFileColumn, headline);
         if (!sections.isEmpty()) {

@@ -281,7 +281,7 @@ void ProcessViewerView::showProcesses()
     }
     m_table->verticalScrollBar()->setValue(vertical);
     m_table->horizontalScrollBar()->setValue(horizontal);
-    m_count->setText(tr("%1 of %2 processes").arg(m_rows->rowCount()).arg(m_model.processes().size()));
+    m_count->setText(tr("%1 of %n process(es)", nullptr, int(m_model.processes().size())).arg(m_rows->rowCount()));
     showState();
 }
 
@@ -292,7 +292,7 @@ void ProcessViewerView::showState()
         m_subtitle->setText(tr("Updated %1").arg(timeWithSeconds(updated->time())));
     else
         m_subtitle->setText(tr("View CPU and memory use for running processes on this computer"));
-    m_count->setText(tr("%1 of %2 processes").arg(m_rows->rowCount()).arg(m_model.processes().size()));
+    m_count->setText(tr("%1 of %n process(es)", nullptr, int(m_model.processes().size())).arg(m_rows->rowCount()));
     if (m_model.processes().isEmpty() && m_model.isRefreshing())
         m_content->setCurrentIndex(readingPage);
     else if (!m_model.processes().isEmpty() || !m_model.errorMessage())

@@ -138,6 +138,26 @@ TEST(GitChangesTab, TheButtonsFollowTheSelectedChangesAndAStagedRowSaysSo)
     EXPECT_FALSE(tab.stageButton()->isEnabled());
 }
 
+// The header counts the working changes in the number's own form: none, one, two.
+TEST(GitRepositoryHeader, CountsTheChangesInSingularAndPlural)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("first"));
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    GitRepositoryHeader *header = harness.window->header();
+    EXPECT_EQ(header->changesLabel()->text(), QStringLiteral("0 changes"));
+    for (const auto &[file, shown] : { std::pair { "a.txt", "1 change" }, std::pair { "b.txt", "2 changes" } }) {
+        repository.write(QLatin1String(file), "changed\n");
+        ASSERT_TRUE(harness.idle());
+        header->refreshButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return header->changesLabel()->text() == QLatin1String(shown); }))
+            << header->changesLabel()->text().toStdString();
+    }
+}
+
 TEST(GitChangesTab, CommitNeedsAMessageAndAStagedChangeAndLandsInTheHistory)
 {
     configureTestGitHome();
@@ -688,7 +708,7 @@ TEST(GitToolsView, ConflictsWithoutAnOperationAreCountedInRed)
     GitRepositoryHeader *header = harness.window->header();
     EXPECT_FALSE(header->operationButton()->isVisible());
     EXPECT_TRUE(header->conflictsLabel()->isVisible());
-    EXPECT_EQ(header->conflictsLabel()->text(), QStringLiteral("1 conflicts"));
+    EXPECT_EQ(header->conflictsLabel()->text(), QStringLiteral("1 conflict"));
     EXPECT_EQ(header->conflictsLabel()->color(), ColorPalette::rose);
     EXPECT_EQ(header->changesLabel()->text(), QStringLiteral("3 changes"));
 }

@@ -235,6 +235,14 @@ TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
     }
     EXPECT_EQ(reveals, 5);
 
+    // One group of two reads in the singular where it is one.
+    QFile::remove(tree.path(QStringLiteral("one.bin")));
+    QFile::remove(tree.path(QStringLiteral("sub/three.bin")));
+    pane.scanButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
+    EXPECT_EQ(pane.groupSummary()->text(), QStringLiteral("1 duplicate group · 2 files"));
+    EXPECT_EQ(sectionTitles(*pane.results()), (QStringList { "2 identical files · 3 kB each" }));
+
     // A chosen folder is scanned at once; finding nothing shows the empty state again.
     const QString plain = tree.makeFolder(QStringLiteral("plain"));
     tree.writeFile(QStringLiteral("plain/only.txt"), "only");

@@ -141,7 +141,7 @@ TEST_F(BackgroundPageFixture, AFolderWithoutPicturesSaysSo)
     writePicture(tree.path(QStringLiteral("empty/late.png")), QSize(40, 40), Qt::yellow);
     page.refreshButton()->click();
     ASSERT_TRUE(waitUntil([&] { return page.thumbnails().size() == 1 && page.thumbnailsComplete(); }));
-    EXPECT_EQ(page.imageCount()->text(), "1 images");
+    EXPECT_EQ(page.imageCount()->text(), "1 image");
     EXPECT_FALSE(page.emptyFolderNote()->isVisible());
 }
 

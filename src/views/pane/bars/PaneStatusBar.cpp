@@ -179,11 +179,11 @@ void PaneStatusBar::refresh()
     const qsizetype count = m_pane.items().size();
     m_count->setVisible(onFolder);
     if (m_pane.hasActiveSearch())
-        m_count->setText(count == 1 ? tr("1 result") : tr("%1 results").arg(count));
+        m_count->setText(tr("%n result(s)", nullptr, int(count)));
     else if (m_pane.showsEntriesSoFar())
-        m_count->setText(tr("Loading… %1 items so far").arg(m_pane.entriesReadSoFar()));
+        m_count->setText(tr("Loading… %n item(s) so far", nullptr, int(m_pane.entriesReadSoFar())));
     else
-        m_count->setText(count == 1 ? tr("1 item") : tr("%1 items").arg(count));
+        m_count->setText(tr("%n item(s)", nullptr, int(count)));
     m_scope->setVisible(onFolder && m_pane.hasActiveSearch());
     const bool subfolders = m_pane.searchScope() == SearchScope::subfolders;
     m_scopeSymbolName = subfolders ? QStringLiteral("folder.badge.gearshape") : QStringLiteral("folder");

@@ -338,6 +338,10 @@ TEST(PaneStatusBar, CountsSelectionAndPath)
     QFile::remove(shell.file("b.txt").toLocalFile());
     shell.left().reload();
     ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("1 item"); }));
+    QFile::remove(shell.file("a.txt").toLocalFile());
+    shell.left().reload();
+    ASSERT_TRUE(waitUntil([&] { return bar.countLabel()->text() == QStringLiteral("0 items"); }))
+        << bar.countLabel()->text().toStdString();
 }
 
 // While a large folder shows the entries read so far, the count says it is still loading and how
