@@ -631,16 +631,18 @@
         <translation>Kira Semula</translation>
     </message>
     <message>
-        <source>Calculating checksums for %1 of %2 files…</source>
-        <translation>Mengira hasil tambah semak bagi %1 daripada %2 fail…</translation>
-    </message>
-    <message>
         <source>Checksum</source>
         <translation>Hasil Tambah Semak</translation>
     </message>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>Calculating checksums for %1 of %n file(s)…</source>
+        <translation>
+            <numerusform>Mengira hasil tambah semak bagi %1 daripada %n fail…</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1533,20 +1535,38 @@
         <translation>Cari Pendua</translation>
     </message>
     <message>
-        <source>%1 duplicate groups · %2 files</source>
-        <translation>%1 kumpulan pendua · %2 fail</translation>
-    </message>
-    <message>
         <source>%1 reclaimable</source>
         <translation>%1 boleh dituntut semula</translation>
     </message>
     <message>
-        <source>%1 identical files · %2 each</source>
-        <translation>%1 fail serupa · %2 setiap satu</translation>
-    </message>
-    <message>
         <source>Reveal</source>
         <translation>Tunjukkan</translation>
+    </message>
+    <message>
+        <source>No Duplicates Found</source>
+        <translation>Tiada Pendua Ditemui</translation>
+    </message>
+    <message>
+        <source>No two files in this folder have the same content.</source>
+        <translation>Tiada dua fail dalam folder ini yang sama kandungannya.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n duplicate group(s)</source>
+        <translation>
+            <numerusform>%n kumpulan pendua</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n fail</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n identical file(s) · %1 each</source>
+        <translation>
+            <numerusform>%n fail serupa · %1 setiap satu</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2130,28 +2150,24 @@
 <context>
     <name>FileOperationSafetyPrompt</name>
     <message>
-        <source>1 folder</source>
-        <translation>1 folder</translation>
-    </message>
-    <message>
-        <source>%1 folders</source>
-        <translation>%1 folder</translation>
-    </message>
-    <message>
-        <source>1 item</source>
-        <translation>1 item</translation>
-    </message>
-    <message>
-        <source>%1 items</source>
-        <translation>%1 item</translation>
-    </message>
-    <message>
         <source>This includes %1, containing %2 (%3).</source>
         <translation>Ini merangkumi %1, yang mengandungi %2 (%3).</translation>
     </message>
     <message>
         <source> Destination: %1.</source>
         <translation> Destinasi: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n folder(s)</source>
+        <translation>
+            <numerusform>%n folder</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2746,13 +2762,17 @@ Kemudian cuba lagi.</translation>
         <source>Refresh</source>
         <translation>Muat Semula</translation>
     </message>
-    <message>
-        <source>%1 conflicts</source>
-        <translation>%1 konflik</translation>
+    <message numerus="yes">
+        <source>%n conflict(s)</source>
+        <translation>
+            <numerusform>%n konflik</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 changes</source>
-        <translation>%1 perubahan</translation>
+    <message numerus="yes">
+        <source>%n change(s)</source>
+        <translation>
+            <numerusform>%n perubahan</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2990,10 +3010,6 @@ Kemudian cuba lagi.</translation>
         <translation>Pilih satu bait sebelum menampal.</translation>
     </message>
     <message>
-        <source>Only %1 bytes were pasted because the selection reaches the end of the file.</source>
-        <translation>Hanya %1 bait ditampal kerana pilihan mencapai hujung fail.</translation>
-    </message>
-    <message>
         <source>Could not save %1: %2</source>
         <translation>Tidak dapat menyimpan %1: %2</translation>
     </message>
@@ -3012,6 +3028,12 @@ Kemudian cuba lagi.</translation>
     <message>
         <source>Enter a valid byte offset, for example 128 or 0x80.</source>
         <translation>Masukkan ofset bait yang sah, contohnya 128 atau 0x80.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Only %n byte(s) were pasted because the selection reaches the end of the file.</source>
+        <translation>
+            <numerusform>Hanya %n bait ditampal kerana pilihan mencapai hujung fail.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3109,14 +3131,6 @@ Kemudian cuba lagi.</translation>
         <translation>Simpan</translation>
     </message>
     <message>
-        <source>1 byte selected</source>
-        <translation>1 bait dipilih</translation>
-    </message>
-    <message>
-        <source>%1 bytes selected</source>
-        <translation>%1 bait dipilih</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -3131,6 +3145,12 @@ Kemudian cuba lagi.</translation>
     <message>
         <source>Cancel</source>
         <translation>Batal</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) selected</source>
+        <translation>
+            <numerusform>%n bait dipilih</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3267,9 +3287,11 @@ Cap jari baharu:
 </context>
 <context>
     <name>LocalLocationBackend</name>
-    <message>
-        <source>The folder &quot;%1&quot; did not answer within %2 seconds. Its drive or network mount may have stopped responding.</source>
-        <translation>Folder &quot;%1&quot; tidak menjawab dalam masa %2 saat. Pemacu atau lekapan rangkaiannya mungkin telah berhenti bertindak balas.</translation>
+    <message numerus="yes">
+        <source>The folder &quot;%1&quot; did not answer within %n second(s). Its drive or network mount may have stopped responding.</source>
+        <translation>
+            <numerusform>Folder &quot;%1&quot; tidak menjawab dalam masa %n saat. Pemacu atau lekapan rangkaiannya mungkin telah berhenti bertindak balas.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4439,16 +4461,8 @@ Cap jari baharu:
         <translation>Memindahkan…</translation>
     </message>
     <message>
-        <source>Loading… %1 items so far</source>
-        <translation>Memuatkan… %1 item setakat ini</translation>
-    </message>
-    <message>
         <source>List view</source>
         <translation>Paparan senarai</translation>
-    </message>
-    <message>
-        <source>%1 items</source>
-        <translation>%1 item</translation>
     </message>
     <message>
         <source>|  %1 selected</source>
@@ -4475,18 +4489,6 @@ Cap jari baharu:
         <translation>Salin laluan</translation>
     </message>
     <message>
-        <source>1 result</source>
-        <translation>1 hasil</translation>
-    </message>
-    <message>
-        <source>%1 results</source>
-        <translation>%1 hasil</translation>
-    </message>
-    <message>
-        <source>1 item</source>
-        <translation>1 item</translation>
-    </message>
-    <message>
         <source>Icon view</source>
         <translation>Paparan ikon</translation>
     </message>
@@ -4505,6 +4507,24 @@ Cap jari baharu:
     <message>
         <source>This folder</source>
         <translation>Folder ini</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n result(s)</source>
+        <translation>
+            <numerusform>%n hasil</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Loading… %n item(s) so far</source>
+        <translation>
+            <numerusform>Memuatkan… %n item setakat ini</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4947,10 +4967,6 @@ Cap jari baharu:
         <translation>Selesai</translation>
     </message>
     <message>
-        <source>%1 of %2 processes</source>
-        <translation>%1 daripada %2 proses</translation>
-    </message>
-    <message>
         <source>Updated %1</source>
         <translation>Dikemas kini %1</translation>
     </message>
@@ -4961,6 +4977,12 @@ Cap jari baharu:
     <message>
         <source>View running processes and their CPU and memory use</source>
         <translation>Lihat proses yang sedang berjalan serta penggunaan CPU dan memorinya</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n process(es)</source>
+        <translation>
+            <numerusform>%1 daripada %n proses</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5048,29 +5070,17 @@ Cap jari baharu:
             <numerusform>Memindahkan %n item ke Tong Sampah…</numerusform>
         </translation>
     </message>
-    <message>
-        <source>Uninstalling 1 app…</source>
-        <translation>Menyahpasang 1 aplikasi…</translation>
-    </message>
     <message numerus="yes">
         <source>Uninstalling %n apps…</source>
         <translation>
             <numerusform>Menyahpasang %n aplikasi…</numerusform>
         </translation>
     </message>
-    <message>
-        <source>Uninstalled 1 app (moved to Trash)</source>
-        <translation>1 aplikasi dinyahpasang (dipindahkan ke Tong Sampah)</translation>
-    </message>
     <message numerus="yes">
         <source>Uninstalled %n apps (moved to Trash)</source>
         <translation>
             <numerusform>%n aplikasi dinyahpasang (dipindahkan ke Tong Sampah)</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Moved 1 item to Trash</source>
-        <translation>1 item dipindahkan ke Tong Sampah</translation>
     </message>
     <message numerus="yes">
         <source>Moved %n items to Trash</source>
@@ -5726,13 +5736,11 @@ Cap jari baharu:
         <source>Change…</source>
         <translation>Tukar…</translation>
     </message>
-    <message>
-        <source>Upload 1 Item</source>
-        <translation>Muat Naik 1 Item</translation>
-    </message>
-    <message>
-        <source>Upload %1 Items</source>
-        <translation>Muat Naik %1 Item</translation>
+    <message numerus="yes">
+        <source>Upload %n Item(s)</source>
+        <translation>
+            <numerusform>Muat Naik %n Item</numerusform>
+        </translation>
     </message>
 </context>
 <context>
