@@ -366,28 +366,30 @@ std::optional<quint32> heifExifItem(const HeifItems &items)
 
 QByteArray readHeifItemData(int fd, const HeifItems &items, const HeifItemLocation &location)
 {
-    struct stat status { };
-    if (::fstat(fd, &status) != 0)
+    const bool inFile = location.constructionMethod == 0;
+    if (!inFile && location.constructionMethod != 1)
         return {};
-    const auto fileSize = quint64(status.st_size);
+    struct stat status { };
+    if (inFile && ::fstat(fd, &status) != 0)
+        return {};
+    // What the extents lie in: the file, or the "idat" box.
+    const quint64 sourceSize = inFile ? quint64(status.st_size) : quint64(items.idat.size());
     QByteArray data;
     for (const HeifExtent &extent : location.extents) {
         const quint64 start = location.baseOffset + extent.offset;
-        if (extent.length == 0 || extent.length > quint64(heifExifLimit - data.size()) || start < location.baseOffset)
+        if (start < location.baseOffset || start > sourceSize)
             return {};
-        const qsizetype end = data.size();
-        if (location.constructionMethod == 0) {
-            if (start > fileSize || extent.length > fileSize - start)
+        // A length of 0 reaches to the end of the source.
+        const quint64 length = extent.length == 0 ? sourceSize - start : extent.length;
+        if (length == 0 || length > sourceSize - start || length > quint64(heifExifLimit - data.size()))
+            return {};
+        if (inFile) {
+            const qsizetype end = data.size();
+            data.resize(end + qsizetype(length));
+            if (!readHeifBytes(fd, qint64(start), data.data() + end, qint64(length)))
                 return {};
-            data.resize(end + qsizetype(extent.length));
-            if (!readHeifBytes(fd, qint64(start), data.data() + end, qint64(extent.length)))
-                return {};
-        } else if (location.constructionMethod == 1) {
-            if (start > quint64(items.idat.size()) || extent.length > quint64(items.idat.size()) - start)
-                return {};
-            data.append(items.idat.sliced(qsizetype(start), qsizetype(extent.length)));
         } else {
-            return {};
+            data.append(items.idat.sliced(qsizetype(start), qsizetype(length)));
         }
     }
     return data;

@@ -93,6 +93,60 @@ TEST(HeifDecoder, DecodesThePrimaryPictureUprightAndWhole)
     EXPECT_EQ(decodeFile(plain, 1400).image.size(), QSize(120, 80));
 }
 
+// Each of the eight ways a picture can be stored turned or mirrored comes upright, whether the
+// camera's tag says it or the file's own rotation and mirror do, and its upright size is the one
+// reported, whole or scaled.
+TEST(HeifDecoder, EveryOrientationComesUprightWithItsUprightSize)
+{
+    TempTree tree;
+    const QImage picture = fourColours(120, 80);
+    const QString plainPath = encoded(tree, QStringLiteral("plain.heic"), picture);
+    QFile plainFile(plainPath);
+    ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
+    const QByteArray plain = plainFile.readAll();
+    using HeifFixtures::Mirror;
+    using HeifFixtures::withMirror;
+    using HeifFixtures::withRotation;
+    const QSize wide(120, 80);
+    const QSize tall(80, 120);
+    const struct {
+        quint16 orientation;
+        QByteArray transformed; // the same turn by the file's own properties, applied in order
+        QSize size;
+        QList<QColor> quadrants;
+    } cases[] = {
+        { 1, plain, wide, { red, green, blue, yellow } },
+        { 2, withMirror(plain, Mirror::leftToRight), wide, { green, red, yellow, blue } },
+        { 3, withRotation(plain, 2), wide, { yellow, blue, green, red } },
+        { 4, withMirror(plain, Mirror::topToBottom), wide, { blue, yellow, red, green } },
+        // Transposed: mirrored top to bottom, then a quarter turn clockwise.
+        { 5, withRotation(withMirror(plain, Mirror::topToBottom), 3), tall, { red, blue, green, yellow } },
+        { 6, withRotation(plain, 3), tall, { blue, red, yellow, green } },
+        // Transversed: mirrored left to right, then a quarter turn clockwise.
+        { 7, withRotation(withMirror(plain, Mirror::leftToRight), 3), tall, { yellow, green, blue, red } },
+        { 8, withRotation(plain, 1), tall, { green, yellow, red, blue } },
+    };
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("orientation-%1").arg(c.orientation);
+        const QString byTag = encoded(tree, name + QStringLiteral("-exif.heic"), picture, c.orientation);
+        const QString byProperties = written(tree, name + QStringLiteral("-properties.heic"), c.transformed);
+        for (const auto &[how, path] : { std::pair("EXIF", byTag), std::pair("irot and imir", byProperties) }) {
+            SCOPED_TRACE(
+                QStringLiteral("orientation %1 by %2").arg(c.orientation).arg(QLatin1String(how)).toStdString());
+            const HeifDecoder::Result whole = decodeFile(path, 0);
+            ASSERT_EQ(whole.status, HeifDecoder::Status::decoded);
+            EXPECT_EQ(whole.image.size(), c.size);
+            EXPECT_EQ(whole.size, c.size);
+            EXPECT_EQ(quadrants(whole.image), c.quadrants);
+            const HeifDecoder::Result scaled = decodeFile(path, 60);
+            ASSERT_EQ(scaled.status, HeifDecoder::Status::decoded);
+            EXPECT_EQ(scaled.image.size(), c.size.scaled(60, 60, Qt::KeepAspectRatio));
+            EXPECT_EQ(scaled.size, c.size);
+            EXPECT_EQ(quadrants(scaled.image), c.quadrants);
+        }
+    }
+}
+
 // Transparency survives, and scaling weighs colours by it: the red of the transparent half does
 // not tint the opaque blue beside it.
 TEST(HeifDecoder, KeepsAlphaAndScalesColoursByIt)
@@ -171,6 +225,23 @@ TEST(HeifDecoder, TheMemoryCeilingFollowsTheDeclaredSize)
     EXPECT_EQ(decodeFile(lying, 256, 120s).status, HeifDecoder::Status::undecodable);
 }
 
+namespace {
+
+// A stand-in decoder's script that answers a decoded picture of `width` x `height` out of a whole
+// one of `fullWidth` x `fullHeight`, then sends none of its pixels.
+QByteArray announcing(quint32 width, quint32 height, quint32 fullWidth, quint32 fullHeight)
+{
+    QByteArray script = "printf '";
+    // The answer's fields in the machine's byte order: magic, status, sizes, alpha.
+    for (const quint32 field : { quint32(0x31444843), quint32(0), width, height, fullWidth, fullHeight, quint32(0) }) {
+        for (int byte = 0; byte < 4; ++byte)
+            script += '\\' + QByteArray::number((field >> (8 * byte)) & 0xff, 8).rightJustified(3, '0');
+    }
+    return script + "'; exec sleep 600";
+}
+
+} // namespace
+
 TEST(HeifDecoder, ADecoderThatStallsGoesQuietOrLiesIsEndedAndWaitedFor)
 {
     TempTree tree;
@@ -179,32 +250,39 @@ TEST(HeifDecoder, ADecoderThatStallsGoesQuietOrLiesIsEndedAndWaitedFor)
     const struct {
         const char *name;
         QByteArray script;
+        int maxPixelSize;
         HeifDecoder::Status expected;
         bool waitsForTheLimit;
     } cases[] = {
-        { "stalls", "exec sleep 600", HeifDecoder::Status::timedOut, true },
-        { "closes its output and stays", "exec >&-; exec sleep 600", HeifDecoder::Status::undecodable, false },
-        { "dies", "kill -SEGV $$", HeifDecoder::Status::undecodable, false },
-        // A header announcing 100,000 x 100,000 decoded pixels: refused before anything is allocated.
-        { "announces a huge picture",
-            "printf 'CHD1\\000\\000\\000\\000\\240\\206\\001\\000\\240\\206\\001\\000"
-            "\\240\\206\\001\\000\\240\\206\\001\\000\\000\\000\\000\\000'; exec sleep 600",
+        { "stalls", "exec sleep 600", 0, HeifDecoder::Status::timedOut, true },
+        { "closes its output and stays", "exec >&-; exec sleep 600", 0, HeifDecoder::Status::undecodable, false },
+        { "dies", "kill -SEGV $$", 0, HeifDecoder::Status::undecodable, false },
+        // Each is refused before anything is allocated or read for its pixels.
+        { "announces a huge whole picture", announcing(100000, 100000, 100000, 100000), 0,
             HeifDecoder::Status::undecodable, false },
+        { "announces a picture wider than asked", announcing(100000, 10, 100000, 10), 60,
+            HeifDecoder::Status::undecodable, false },
+        { "announces a picture taller than asked", announcing(10, 100000, 10, 100000), 60,
+            HeifDecoder::Status::undecodable, false },
+        { "announces a picture larger than the whole", announcing(60, 40, 30, 20), 60, HeifDecoder::Status::undecodable,
+            false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pid);
         const QString program = standInHelper(tree, QStringLiteral("decoder"), pid, c.script);
+        // A stand-in that is not refused at once waits out a limit far beyond its start.
+        const std::chrono::milliseconds limit = c.waitsForTheLimit ? 300ms : 60s;
         QElapsedTimer timer;
         timer.start();
-        const HeifDecoder::Result result = decodeFile(photo, 0, 300ms, program);
+        const HeifDecoder::Result result = decodeFile(photo, c.maxPixelSize, limit, program);
         const qint64 elapsed = timer.elapsed();
         EXPECT_EQ(result.status, c.expected);
         EXPECT_TRUE(result.image.isNull());
-        EXPECT_LT(elapsed, 5'000);
         if (c.waitsForTheLimit) {
             EXPECT_GE(elapsed, 300);
         }
+        EXPECT_LT(elapsed, 20'000);
         EXPECT_TRUE(processIsGone(pid));
     }
     EXPECT_EQ(decodeFile(photo, 0, 10s, tree.path(QStringLiteral("missing-decoder"))).status,

@@ -3,7 +3,12 @@
 // memory is held to a bound (see HeifReaderProbe.cpp), so a reader that believes a count dies
 // there instead of taking the machine's memory.
 #include "platform/HeifPrimaryPicture.h"
+#include "platform/FileAccess.h"
+#include "platform/HeifDecoder.h"
+#include "support/HeifFixtures.h"
 #include "support/TestSupport.h"
+
+#include "pane/gallery/GalleryFixtures.h"
 
 #include <QFile>
 #include <QImage>
@@ -97,6 +102,7 @@ TEST(HeifPrimaryPicture, ReadsEveryCraftedFileWithinBoundedMemory)
             body += be(2 + item, 2) + be(0, 2) + be(0, 2) + be(extents, 2);
         return fullBox("iloc", 1, 0, body);
     };
+    const QByteArray oneExtentOfNoBytes = with([&](HeifParts &p) { p.iloc = emptyExtents(1, 1); });
     const struct {
         const char *name;
         QByteArray contents;
@@ -105,8 +111,10 @@ TEST(HeifPrimaryPicture, ReadsEveryCraftedFileWithinBoundedMemory)
         { "sound", HeifParts().file(), whole },
         { "iloc extents of no bytes", with([&](HeifParts &p) { p.iloc = emptyExtents(2000, 0xffff); }),
             QStringLiteral("size 64x48 exif 0") },
-        { "iloc one extent of no bytes", with([&](HeifParts &p) { p.iloc = emptyExtents(1, 1); }),
-            QStringLiteral("size 64x48 exif 0") },
+        // A length of 0 reaches to the end of the file: all of it is the item, behind the first 4
+        // bytes (the "ftyp" box's size, read as the TIFF header's offset) and the 24 they skip.
+        { "iloc one extent of no bytes", oneExtentOfNoBytes,
+            QStringLiteral("size 64x48 exif %1").arg(oneExtentOfNoBytes.size() - 28) },
         { "iloc item count past the box",
             with([](HeifParts &p) { p.iloc = fullBox("iloc", 2, 0, be(0x4400, 2) + be(0xffffffff, 4)); }),
             QStringLiteral("size 64x48 exif 0") },
@@ -268,4 +276,77 @@ TEST(HeifPrimaryPicture, TheFilesOwnRotationOrMirrorOverridesTheCamerasTag)
         EXPECT_EQ(read->transformed, c.transformed);
         EXPECT_EQ(read->orientationAfterTransformations(), c.orientation);
     }
+}
+
+// A length of 0 reaches to the end of the source the item lies in, the "idat" box or the file;
+// the item still has to start inside it.
+TEST(HeifPrimaryPicture, AnExtentOfNoLengthReachesTheEndOfItsSource)
+{
+    TempTree tree;
+    const QByteArray item = be(0, 4) + tiffWith("MM", { { 0x0112, 3, 1, 6 } });
+    // The EXIF item's location: in the "idat" box (construction method 1) or in the file (0).
+    const auto exifAt = [](int method, quint64 offset, quint64 length) {
+        return fullBox("iloc", 1, 0,
+            be(0x4400, 2) + be(2, 2) + be(1, 2) + be(0, 2) + be(0, 2) + be(1, 2) + be(0, 4) + be(1, 4) + be(2, 2)
+                + be(method, 2) + be(0, 2) + be(1, 2) + be(offset, 4) + be(length, 4));
+    };
+    const auto inIdat = [&](quint64 offset, quint64 length) {
+        HeifParts p;
+        p.idat = box("idat", item);
+        p.iloc = exifAt(1, offset, length);
+        return p.file();
+    };
+    // The item as the last bytes of the file, in a box of its own after "meta"; the location's
+    // fields keep their size, so the file's length is known before they are filled in.
+    const auto atTheEnd = [&](qint64 offsetPastTheEnd, quint64 length) {
+        HeifParts p;
+        const qsizetype start = p.file().size() + 8;
+        p.iloc = exifAt(0, quint64(start + offsetPastTheEnd), length);
+        return p.file() + box("mdat", item);
+    };
+    const struct {
+        const char *name;
+        QByteArray contents;
+        qsizetype exifSize;
+        quint32 orientation;
+    } cases[] = {
+        { "in idat, to its end", inIdat(0, 0), item.size() - 4, 6 },
+        { "in idat, the whole of it given", inIdat(0, quint64(item.size())), item.size() - 4, 6 },
+        { "in idat, past its end", inIdat(quint64(item.size()) + 1, 0), 0, 1 },
+        { "in idat, at its very end", inIdat(quint64(item.size()), 0), 0, 1 },
+        { "in the file, to its end", atTheEnd(0, 0), item.size() - 4, 6 },
+        { "in the file, the whole of it given", atTheEnd(0, quint64(item.size())), item.size() - 4, 6 },
+        { "in the file, past its end", atTheEnd(item.size() + 1, 0), 0, 1 },
+        { "in the file, at its very end", atTheEnd(item.size(), 0), 0, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<HeifPrimaryPicture> read = readFrom(tree, c.contents);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->size, QSize(64, 48));
+        EXPECT_EQ(read->exifTiff.size(), c.exifSize);
+        EXPECT_EQ(read->orientationAfterTransformations(), c.orientation);
+    }
+}
+
+// A photo whose EXIF item was written with a length of 0, as the last bytes of the file, keeps its
+// orientation: it shows upright.
+TEST(HeifPrimaryPicture, AnEncodersPhotoWhoseExifReachesTheEndIsTurnedByIt)
+{
+    TempTree tree;
+    const QString sideways = tree.path(QStringLiteral("sideways.heic"));
+    ASSERT_TRUE(HeifFixtures::encode(sideways, GalleryFixtures::fourColours(120, 80), 6));
+    const QString path = tree.writeFile(QStringLiteral("to-the-end.heic"),
+        HeifFixtures::withExifReachingTheEnd(tree.read(QStringLiteral("sideways.heic"))));
+    const UniqueFd file = FileAccess::openForReading(path);
+    const std::optional<HeifPrimaryPicture> read = readHeifPrimaryPicture(file.get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size, QSize(120, 80));
+    EXPECT_EQ(tiffOrientation(read->exifTiff), 6u);
+    EXPECT_EQ(read->orientationAfterTransformations(), 6u);
+    const HeifDecoder::Result decoded = HeifDecoder::decode(file, { 0, std::chrono::seconds(30), 0, {} });
+    ASSERT_EQ(decoded.status, HeifDecoder::Status::decoded);
+    EXPECT_EQ(decoded.size, QSize(80, 120));
+    using namespace GalleryFixtures;
+    EXPECT_EQ(quadrants(decoded.image), QList<QColor>({ blue, red, yellow, green }));
 }

@@ -17,9 +17,22 @@ namespace HeifFixtures {
 // too; false on failure.
 bool encode(const QString &path, const QImage &image, quint16 orientation = 1, const QStringList &options = {});
 
-// The file with a rotation of `anticlockwiseQuarterTurns` ("irot") among its primary item's
-// properties; the item locations are moved with the data that follows the grown boxes.
+// The file with a rotation of `anticlockwiseQuarterTurns` ("irot") added after its primary item's
+// other properties; the item locations are moved with the data that follows the grown boxes.
 QByteArray withRotation(const QByteArray &heif, int anticlockwiseQuarterTurns);
+
+// Which way a mirror ("imir") turns the picture over: its top and bottom swap places, or its left
+// and right sides. libheif, the decoder that shows them, reads the box's axis field 0 as the first
+// and 1 as the second.
+enum class Mirror { leftToRight, topToBottom };
+
+// The file with a mirror added after its primary item's other properties: a rotation added before
+// it applies first, one added after it applies last.
+QByteArray withMirror(const QByteArray &heif, Mirror mirror);
+
+// The file with its EXIF item moved behind everything else and its extent's length given as 0,
+// which reaches to the end of the file.
+QByteArray withExifReachingTheEnd(const QByteArray &heif);
 
 // The file with every stored size ("ispe") replaced by `size`; the coded pictures stay as they are.
 QByteArray withDeclaredSize(const QByteArray &heif, QSize size);
