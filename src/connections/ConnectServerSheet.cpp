@@ -6,6 +6,7 @@
 #include "connections/SavedSSHConnectionsStore.h"
 #include "connections/SavedServersList.h"
 #include "remote/CorvalentHostKeyValidator.h"
+#include "views/common/ModalSheet.h"
 #include "views/common/WashPanel.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/ContentView.h"
@@ -102,10 +103,9 @@ ConnectServerSheet *ConnectServerSheet::present(QWidget *window, std::optional<Q
     SavedSSHConnectionsStore *store, SFTPConnectionManager *manager, ConnectServerSheetModel::MountFunction mount)
 {
     auto *sheet = new ConnectServerSheet(initialProfileID, initialAddress, window, store, manager, std::move(mount));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &ConnectServerSheet::connected, sheet, std::move(onConnected));
     connect(sheet, &QDialog::finished, sheet, std::move(onClosed));
-    sheet->open();
+    ModalSheet::open(*sheet);
     return sheet;
 }
 
@@ -357,12 +357,11 @@ void ConnectServerSheet::reject()
 void ConnectServerSheet::chooseKey()
 {
     auto *dialog = new QFileDialog(this, tr("Choose SSH Private Key"), QDir::homePath() + QStringLiteral("/.ssh"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setLabelText(QFileDialog::Accept, tr("Choose Key"));
     dialog->setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     connect(dialog, &QFileDialog::fileSelected, m_model, &ConnectServerSheetModel::choosePrivateKey);
-    dialog->open();
+    ModalSheet::open(*dialog);
 }
 
 void ConnectServerSheet::askHostKey(const HostKeyTrustPrompt &prompt)
@@ -370,7 +369,6 @@ void ConnectServerSheet::askHostKey(const HostKeyTrustPrompt &prompt)
     auto *box = new QMessageBox(prompt.keyChanged ? QMessageBox::Critical : QMessageBox::Warning, prompt.message(),
         prompt.message(), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("hostKeyPrompt"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(prompt.informativeText());
     AlertBox::makeReadable(box);
     QPushButton *first = AlertBox::addButton(box, prompt.firstButton(), QMessageBox::AcceptRole);
@@ -384,14 +382,13 @@ void ConnectServerSheet::askHostKey(const HostKeyTrustPrompt &prompt)
     const quint64 id = prompt.id;
     connect(box, &QMessageBox::finished, m_model,
         [model = m_model, box, trusting, id] { model->answerHostKeyPrompt(id, box->clickedButton() == trusting); });
-    box->open();
+    ModalSheet::open(*box);
 }
 
 void ConnectServerSheet::askMountQuestion(const QString &message, const QStringList &choices)
 {
     auto *box = new QMessageBox(QMessageBox::Question, tr("Connect to Server"), message, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("mountQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     AlertBox::makeReadable(box);
     QList<QPushButton *> buttons;
     for (const QString &choice : choices)
@@ -400,7 +397,7 @@ void ConnectServerSheet::askMountQuestion(const QString &message, const QStringL
         const qsizetype index = buttons.indexOf(static_cast<QPushButton *>(box->clickedButton()));
         model->answerMountQuestion(index >= 0 ? std::optional<int>(int(index)) : std::nullopt);
     });
-    box->open();
+    ModalSheet::open(*box);
 }
 
 void ConnectServerSheet::confirmRemoval()
@@ -408,7 +405,6 @@ void ConnectServerSheet::confirmRemoval()
     auto *box = new QMessageBox(QMessageBox::Warning, tr("Remove Saved Connection?"), tr("Remove Saved Connection?"),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("removeProfileAlert"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(tr("The saved profile and its password in the system keyring will be removed. The trusted "
                                "host fingerprint is retained for security."));
     AlertBox::makeReadable(box);
@@ -420,7 +416,7 @@ void ConnectServerSheet::confirmRemoval()
         else
             model->cancelRemoval();
     });
-    box->open();
+    ModalSheet::open(*box);
 }
 
 #include "moc_ConnectServerSheet.cpp"

@@ -317,12 +317,11 @@ void PHPPasswordHashView::refresh()
             QMessageBox::Warning, tr("PHP Password Hash"), *model.errorMessage(), QMessageBox::Ok, this);
         alert->setObjectName(QStringLiteral("phpHashAlert"));
         alert->setTextFormat(Qt::PlainText);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(alert, &QMessageBox::finished, this, [this] {
             m_alertShown = false;
             m_model->clearErrorMessage();
         });
-        alert->open();
+        ModalSheet::open(*alert);
     }
 }
 

@@ -26,12 +26,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -359,6 +361,36 @@ TEST(StorageUtilitiesWindow, EscapeClosesItAndEndsARunningTest)
     QTest::keyClick(window.data(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
     EXPECT_TRUE(waitUntil([&] { return !unzipRunsOn(pipe); }));
+}
+
+// Opened over a window at the bottom of the screen, and grown as it inspects and switches tools,
+// it stays inside the screen's available area, its frame included: it is wider than this screen
+// allows, so only its left edge is asked of it across.
+TEST(StorageUtilitiesWindow, ItOpensAndGrowsInsideTheAvailableArea)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("files/a.txt"), "a");
+    const QString archive
+        = zipWith(tree, QStringLiteral("files/bundle.zip"), { { "x.txt", CraftedEntry::Type::file, "x" } });
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget parent;
+    parent.setGeometry(available.left() + 100, available.bottom() - 300, 500, 260);
+    parent.show();
+    const auto inside = [&](const QWidget &window) {
+        const QRect frame = window.frameGeometry();
+        return frame.top() >= available.top() && frame.bottom() <= available.bottom()
+            && frame.left() >= available.left();
+    };
+    QPointer<StorageUtilitiesWindow> window = StorageUtilitiesWindow::present(
+        &parent, fileURL(tree.path(QStringLiteral("files"))), fileURL(archive), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_TRUE(inside(*window)) << window->frameGeometry().y() << "+" << window->frameGeometry().height();
+    ASSERT_TRUE(waitUntil([&] { return window->height() == 680; }));
+    EXPECT_TRUE(inside(*window)) << window->frameGeometry().y() << "+" << window->frameGeometry().height();
+    window->modeButton(StorageUtilitiesWindow::Mode::storage)->click();
+    EXPECT_EQ(window->height(), 720);
+    EXPECT_TRUE(inside(*window)) << window->frameGeometry().y() << "+" << window->frameGeometry().height();
+    window->close();
 }
 
 namespace {

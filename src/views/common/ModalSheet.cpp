@@ -1,5 +1,7 @@
 #include "views/common/ModalSheet.h"
 
+#include "app/WindowPlacement.h"
+
 #include <QDialog>
 
 namespace ModalSheet {
@@ -8,6 +10,7 @@ void open(QDialog &sheet)
 {
     sheet.setAttribute(Qt::WA_DeleteOnClose);
     sheet.setWindowModality(Qt::WindowModal);
+    WindowPlacement::centreOver(sheet, sheet.parentWidget());
     sheet.open();
 }
 

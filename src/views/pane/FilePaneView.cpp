@@ -13,6 +13,7 @@
 #include "pane/gallery/GalleryItems.h"
 #include "pane/search/RecentSearchesStore.h"
 #include "platform/DetachedTask.h"
+#include "views/common/ModalSheet.h"
 #include "views/pane/FileSharing.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/PaneMenus.h"
@@ -339,14 +340,13 @@ void FilePaneView::beginBatchRename()
                 pane->batchRename(plan);
         },
         this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_batchRename = sheet;
     m_showBatchRename = true;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_batchRename == sheet)
             m_showBatchRename = false;
     });
-    sheet->open();
+    ModalSheet::open(*sheet);
 }
 
 BatchRenameSheet *FilePaneView::batchRenameSheet() const

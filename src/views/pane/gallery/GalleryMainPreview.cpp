@@ -9,6 +9,7 @@
 #include "pane/gallery/GalleryEditedCopy.h"
 #include "pane/gallery/GalleryImages.h"
 #include "platform/AppError.h"
+#include "views/common/ModalSheet.h"
 #include "views/pane/gallery/GalleryCropSheet.h"
 #include "views/pane/previews/WindowsFileIcon.h"
 #include "views/panels/FlowLayout.h"
@@ -316,9 +317,8 @@ void GalleryMainPreview::showCropSheet()
     if (image.isNull() || m_cropSheet)
         return;
     m_cropSheet = new GalleryCropSheet(image, m_editor->edits().cropRect, window());
-    m_cropSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_cropSheet, &GalleryCropSheet::applied, m_editor, &GalleryImageEditor::applyCrop);
-    m_cropSheet->open();
+    ModalSheet::open(*m_cropSheet);
 }
 
 void GalleryMainPreview::saveEditedCopy()

@@ -1,11 +1,13 @@
 #include "views/pane/previews/QuickLookWindow.h"
 
+#include "app/WindowPlacement.h"
 #include "platform/ByteCount.h"
 #include "platform/DetachedTask.h"
 #include "views/pane/previews/CheckedMediaSource.h"
 #include "views/pane/previews/WindowsFileIcon.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QAudioOutput>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -67,6 +69,8 @@ QuickLookWindow::QuickLookWindow(QuickLookController &controller)
     layout->addWidget(m_note);
 
     m_image = plainLabel(m_faces);
+    // The picture is decoded for the room the face has: it must not hold the window at that size.
+    m_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_image->installEventFilter(this);
     m_text = new QPlainTextEdit(m_faces);
     m_text->setReadOnly(true);
@@ -128,6 +132,8 @@ void QuickLookWindow::registerWithController()
 
 void QuickLookWindow::present()
 {
+    if (!isVisible())
+        WindowPlacement::centreOver(*this, QApplication::activeWindow());
     show();
     raise();
     activateWindow();

@@ -18,7 +18,8 @@ class QVideoWidget;
 // and decoded on the thread pool (PreviewContent); a newer file drops the result of an older one.
 // A PDF is opened by Qt PDF on the thread pool too; audio and video play through Qt
 // Multimedia, and a file its back end cannot play shows its details with the reason. Nothing a
-// file holds is run or fetched: HTML shows as text.
+// file holds is run or fetched: HTML shows as text. It opens centred over the active window, inside
+// the screen's available area.
 class QuickLookWindow final : public QWidget, public QuickLookPanel {
     Q_OBJECT
 

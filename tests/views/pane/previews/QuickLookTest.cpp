@@ -9,14 +9,17 @@
 
 #include "pane/gallery/GalleryFixtures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -156,6 +159,31 @@ TEST_F(QuickLookTest, TheControllerServesTheListLastShown)
     QuickLookController withoutPanel;
     withoutPanel.show(three);
     EXPECT_EQ(withoutPanel.urlCount(), 0);
+}
+
+// It opens over the window it was asked from and inside the screen's available area, its frame
+// included, even over a window near the screen's corner; a large picture does not hold it at the
+// size it first had, so the user can make it smaller.
+TEST_F(QuickLookTest, ItOpensOverTheActiveWindowInsideTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(available.right() - 500, available.bottom() - 300, 700, 500);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &main; }));
+    const QString photo = tree.path(QStringLiteral("large.png"));
+    ASSERT_TRUE(GalleryFixtures::fourColours(3000, 2000).save(photo));
+    EXPECT_EQ(preview(photo).face, PreviewFace::image);
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
+        << "x" << window.frameGeometry().height();
+    // Centred over the window, then moved only as far as the area asks.
+    EXPECT_EQ(window.frameGeometry().bottomRight(), available.bottomRight());
+
+    window.resize(420, 300);
+    EXPECT_EQ(window.size(), QSize(420, 300));
+    window.hide();
 }
 
 TEST_F(QuickLookTest, EachKindOfFileGetsItsFaceAndBadFilesAMessage)

@@ -1,0 +1,107 @@
+// Windows and sheets lie inside the screen's available area, their frame included: on the offscreen
+// platform a window's frame is a few pixels each way.
+#include "app/WindowPlacement.h"
+#include "support/TestSupport.h"
+#include "views/common/ModalSheet.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string described(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+}
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+} // namespace
+
+TEST(WindowPlacement, AFrameMovesAsLittleAsItTakesAndIsCutWhereItIsLarger)
+{
+    // An area that panels leave at the top and left.
+    const QRect area(100, 30, 700, 540); // right edge at 799, bottom at 569
+    const struct {
+        const char *name;
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        { "inside", { 200, 100, 300, 200 }, { 200, 100, 300, 200 } },
+        { "touching every edge", area, area },
+        { "a pixel past the bottom", { 200, 370, 300, 201 }, { 200, 369, 300, 201 } },
+        { "a pixel past the right", { 500, 100, 301, 200 }, { 499, 100, 301, 200 } },
+        { "past the top and left", { 40, 0, 300, 200 }, { 100, 30, 300, 200 } },
+        { "below the bottom", { 200, 900, 300, 200 }, { 200, 370, 300, 200 } },
+        { "taller than the area", { 200, 10, 300, 600 }, { 200, 30, 300, 540 } },
+        { "wider than the area, far right", { 900, 100, 800, 200 }, { 100, 100, 700, 200 } },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(described(WindowPlacement::within(c.frame, area)), described(c.expected)) << c.name;
+}
+
+// Qt centres a sheet over its window; a window near the screen's corner would put it partly off the
+// screen, and a sheet that grows while shown would push past the bottom.
+TEST(WindowPlacement, ASheetOpensAndGrowsInsideTheAvailableArea)
+{
+    QWidget window;
+    window.setGeometry(150, 100, 500, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    QPointer<QDialog> centred = new QDialog(&window);
+    ModalSheet::open(*centred, QSize(300, 200));
+    ASSERT_TRUE(waitUntil([&] { return centred->isVisible(); }));
+    EXPECT_EQ(centred->frameGeometry().center(), window.frameGeometry().center());
+    centred->close();
+
+    window.move(available().right() - 300, available().bottom() - 200);
+
+    for (const QSize size : { QSize(420, 300), QSize(2000, 1500) }) {
+        SCOPED_TRACE(described(QRect(QPoint(), size)));
+        QPointer<QDialog> sheet = new QDialog(&window);
+        ModalSheet::open(*sheet, size);
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+        EXPECT_TRUE(available().contains(sheet->frameGeometry()))
+            << described(sheet->frameGeometry()) << " in " << described(available());
+        EXPECT_EQ(sheet->size(), size.boundedTo(available().size() - (sheet->frameGeometry().size() - sheet->size())));
+
+        // Grown by its own code while shown, as a tool window does when it switches tools.
+        sheet->resize(sheet->width(), sheet->height() + 250);
+        EXPECT_TRUE(available().contains(sheet->frameGeometry()))
+            << described(sheet->frameGeometry()) << " in " << described(available());
+        sheet->close();
+        ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    }
+}
+
+// A window with no parent opens over the window it was asked from, not wherever the window manager
+// finds room; where that window lies near the screen's edge, it stays inside.
+TEST(WindowPlacement, AWindowCentredOverAnotherStaysOnScreen)
+{
+    QWidget anchor;
+    anchor.setGeometry(100, 80, 500, 400);
+    anchor.show();
+    ASSERT_TRUE(waitUntil([&] { return anchor.isVisible(); }));
+    QWidget small(nullptr, Qt::Window);
+    small.resize(200, 100);
+    WindowPlacement::centreOver(small, &anchor);
+    small.show();
+    EXPECT_EQ(small.frameGeometry().center(), anchor.frameGeometry().center());
+
+    anchor.move(available().right() - 250, available().bottom() - 150);
+    QWidget large(nullptr, Qt::Window);
+    large.resize(600, 450);
+    WindowPlacement::centreOver(large, &anchor);
+    large.show();
+    EXPECT_TRUE(available().contains(large.frameGeometry()))
+        << described(large.frameGeometry()) << " in " << described(available());
+    // Moved only as far as it had to: its bottom-right corner is the area's.
+    EXPECT_EQ(large.frameGeometry().bottomRight(), available().bottomRight());
+}
