@@ -9,6 +9,7 @@
 #include "pane/PaneViewModel.h"
 #include "views/pane/FilePaneView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +124,10 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
         transferLayout->addWidget(item);
     layout->addWidget(m_transfer);
 
-    // The path takes the room left and is cut in the middle to fit it.
+    // The path takes the room left and is cut in the middle to fit it, again whenever that room
+    // changes: the count, the selection and the copy button's "Copied" take from it without the
+    // bar changing size. A text wider than the label would run on under the button.
+    m_path->installEventFilter(this);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_path->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -230,14 +234,15 @@ void PaneStatusBar::showPath()
 {
     const QString path = displayedPath();
     m_path->setToolTip(plainToolTip(path));
-    const int room = std::max(m_path->width(), 1);
+    const int room = std::max(m_path->contentsRect().width(), 1);
     m_path->setText(m_path->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
 }
 
-void PaneStatusBar::resizeEvent(QResizeEvent *event)
+bool PaneStatusBar::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    showPath();
+    if (watched == m_path && event->type() == QEvent::Resize)
+        showPath();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PaneStatusBar::copyPath()

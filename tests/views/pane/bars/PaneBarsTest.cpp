@@ -13,6 +13,7 @@
 #include "platform/PathNames.h"
 #include "support/ArchiveFixtures.h"
 #include "support/GVfsSFTPMount.h"
+#include "support/PaintedText.h"
 #include "support/TextContrast.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneDrops.h"
@@ -29,6 +30,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -264,6 +266,58 @@ TEST(PaneBars, InsideABrowsedArchiveCopiedAndShownPathsNameTheArchive)
     const std::unique_ptr<QMimeData> drag(PaneDrops::dragData(*pane.firstSelectedItem()));
     ASSERT_EQ(drag->urls(), QList<QUrl> { readme });
     EXPECT_EQ(fileBytes(readme.toLocalFile()), QByteArray("r"));
+}
+
+// Inside an archive's subfolder the path is cut in its middle to fit the room left of the
+// copy-path button: its end, the subfolder's whole name, shows in full, none of it under the button,
+// however the room changes as the pane changes.
+TEST(PaneStatusBar, AnElidedPathEndsWithTheWholeLastNameBesideTheCopyButton)
+{
+    BarsShell shell;
+    const QString folder = shell.tree.path(QStringLiteral("top/Ünïcode folder"));
+    shell.tree.writeFile(QStringLiteral("src/holidays/beach.txt"), "b");
+    shell.tree.writeFile(QStringLiteral("src/holidays/hills.txt"), "h");
+    const QString archive = folder + QStringLiteral("/a rather long archive name for the trip photos.tar.gz");
+    ASSERT_EQ(
+        runTool(QStringLiteral("/usr/bin/bsdtar"), { QStringLiteral("-czf"), archive, QStringLiteral("holidays") },
+            shell.tree.path(QStringLiteral("src"))),
+        0);
+    PaneViewModel &pane = shell.left();
+    browseArchive(pane, fileURL(archive), QFileInfo(archive).fileName(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() != fileURL(folder) && pane.items().size() == 1; }, 60000));
+    const QString holidays = pane.currentURL().toLocalFile() + QStringLiteral("/holidays");
+    pane.navigate(fileURL(holidays));
+    ASSERT_TRUE(waitUntil([&] { return pane.currentURL() == fileURL(holidays) && pane.items().size() == 2; }));
+
+    shell.view->resize(600, shell.view->height());
+    PaneStatusBar &bar = *shell.view->statusBar();
+    ASSERT_TRUE(bar.displayedPath().endsWith(QStringLiteral(".tar.gz/holidays")));
+    const auto check = [&](const char *when, const QString &end) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        const PaintedContent painted = paintedContent(*bar.pathLabel());
+        ASSERT_EQ(painted.runs.size(), 1);
+        const PaintedRun &run = painted.runs.constFirst();
+        EXPECT_TRUE(run.text.endsWith(end)) << run.text.toStdString();
+        EXPECT_TRUE(run.text.contains(QStringLiteral("…"))) << run.text.toStdString();
+        // The text ends where the label's room ends, not under the button.
+        const QRect label(bar.pathLabel()->mapTo(&shell.window, QPoint()), bar.pathLabel()->size());
+        const QRect button(bar.copyPathButton()->mapTo(&shell.window, QPoint()), bar.copyPathButton()->size());
+        EXPECT_LE(run.area.right(), label.right() + 1) << run.text.toStdString();
+        EXPECT_LE(run.area.right(), button.left()) << run.text.toStdString();
+    };
+    check("listed", QStringLiteral("/holidays"));
+    // The selection's count takes room from the path, which now names the selected file.
+    const QUrl beach = fileURL(holidays + QStringLiteral("/beach.txt"));
+    pane.setSelection({ beach });
+    check("a file selected", QStringLiteral("/beach.txt"));
+    // "Copied" beside the button's symbol takes room too.
+    bar.copyPathButton()->click();
+    check("copied", QStringLiteral("/beach.txt"));
+    pane.setSelection({});
+    check("the selection cleared", QStringLiteral("/holidays"));
+    shell.view->resize(shell.view->width() - 120, shell.view->height());
+    check("narrower", QStringLiteral("/holidays"));
 }
 
 // A folder on a GVfs mount is shown under GIO's name for the mount ("alice on example.org"), never
