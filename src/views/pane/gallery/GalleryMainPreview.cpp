@@ -349,6 +349,16 @@ QRectF GalleryMainPreview::backdropRect() const
     return QRectF(rect()).adjusted(outerPadding, outerPadding, -outerPadding, -outerPadding);
 }
 
+// The backdrop padded, and above the edit toolbar while it shows: the bar covers none of the
+// picture, however many rows it wraps into.
+QRectF GalleryMainPreview::pictureArea() const
+{
+    QRectF area = backdropRect().adjusted(imagePadding, imagePadding, -imagePadding, -imagePadding);
+    if (!m_toolbar->isHidden())
+        area.setBottom(std::clamp(qreal(m_toolbar->geometry().top() - toolbarInset), area.top(), area.bottom()));
+    return area;
+}
+
 void GalleryMainPreview::refresh()
 {
     const Content shown = content();
@@ -447,7 +457,7 @@ void GalleryMainPreview::paintEvent(QPaintEvent *)
     if (content() != Content::image)
         return;
     const QImage &image = m_editor->displayImage().isNull() ? m_preview : m_editor->displayImage();
-    const QRectF area = backdrop.adjusted(imagePadding, imagePadding, -imagePadding, -imagePadding);
+    const QRectF area = pictureArea();
     const QSizeF fitted = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio) * m_zoom;
     QRectF target(QPointF(), fitted);
     target.moveCenter(area.center());

@@ -24,9 +24,10 @@ class QToolButton;
 // loaded shows the file's tile and no toolbar, instead of loading for ever.
 //
 // What is shown, in this order: the risk warning; the edited picture (else the loaded one), fitted
-// into the preview and scaled by the zoom about its centre, clipped to the preview; the note for
-// server files; the tile of a file that failed to load; the loading indicator. The toolbar lies
-// over the bottom edge only for a local raster picture that has loaded. Its Reset and Save buttons
+// into the preview above the toolbar and scaled by the zoom about its centre, clipped to the
+// preview; the note for server files; the tile of a file that failed to load; the loading
+// indicator. The toolbar lies over the bottom edge only for a local raster picture that has
+// loaded. Its Reset and Save buttons
 // show while there are edits. Save asks for a destination in a window-modal file dialog, writes
 // the copy off the GUI thread and reports "Saved <name>" (then `saved`) or "Could not save edited
 // image" above the toolbar.
@@ -85,6 +86,7 @@ private:
     void finishLoad(quint64 token, const QImage &image);
     void finishSave(const QString &destination, const std::optional<QString> &failure);
     QRectF backdropRect() const;
+    QRectF pictureArea() const;
 
     std::optional<FileItem> m_item;
     qint64 m_revision = -1;

@@ -13,6 +13,7 @@
 
 #include "pane/gallery/GalleryFixtures.h"
 #include "support/HeifFixtures.h"
+#include "support/PaintedText.h"
 #include "support/TestSupport.h"
 #include "views/pane/PaneViewFixture.h"
 
@@ -215,6 +216,45 @@ TEST(GalleryView, ANarrowPreviewWrapsItsToolbarAndShowsEveryButton)
             ASSERT_TRUE(button->isVisibleTo(&preview)) << button->toolTip().toStdString();
             const QRect shown(button->mapTo(&preview, QPoint()), button->size());
             EXPECT_TRUE(preview.rect().contains(shown)) << button->toolTip().toStdString() << " at width " << width;
+        }
+    }
+}
+
+// A portrait picture in a dual pane's narrow preview fits the room above the edit toolbar: the bar,
+// wrapped into rows there, covers none of it, whatever the edits make of the bar.
+TEST(GalleryView, ThePictureLiesAboveTheEditToolbar)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("portrait.png"), { 300, 600 });
+    gallery.show(1);
+    ASSERT_TRUE(gallery.waitForPicture());
+    GalleryMainPreview &preview = gallery.preview();
+    QWidget *bar = gallery.button("Crop")->parentWidget();
+    const auto pictureArea = [&] {
+        QRectF area;
+        for (const PaintedPicture &picture : paintedContent(preview).pictures) {
+            if (picture.area.width() * picture.area.height() > area.width() * area.height())
+                area = picture.area;
+        }
+        return area;
+    };
+    for (const int width : { 900, 420, 300 }) {
+        for (const bool edited : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1 wide%2")
+                             .arg(width)
+                             .arg(edited ? QStringLiteral(", edited") : QString())
+                             .toStdString());
+            if (edited != preview.editor().hasEdits())
+                gallery.button(edited ? "Flip horizontally" : "Reset edits")->click();
+            gallery.view->resize(width, 700);
+            ASSERT_TRUE(waitUntil([&] { return preview.width() <= width && bar->isVisible(); }));
+            QApplication::processEvents();
+            const QRectF picture = pictureArea();
+            ASSERT_FALSE(picture.isEmpty());
+            const QRectF toolbar(bar->mapTo(preview.window(), QPoint()), bar->size());
+            EXPECT_FALSE(picture.intersects(toolbar)) << picture.bottom() << " over the bar's top " << toolbar.top();
+            // The picture still takes the room it has: it is not shrunk to nothing.
+            EXPECT_GT(picture.height(), 150);
         }
     }
 }
