@@ -1,11 +1,15 @@
 #include "app/Symbols.h"
 
+#include "app/ReadableColors.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QThread>
+
+#include <algorithm>
 
 namespace Symbols {
 namespace {
@@ -53,6 +57,26 @@ QPixmap pixmap(const QString &name, int size, const QColor &color, qreal deviceP
     if (kept.size() >= keptRenderings)
         kept.clear();
     return *kept.insert(key, rendered(name, pixels, color, devicePixelRatio));
+}
+
+QPixmap readablePixmap(
+    const QString &name, int size, const QColor &hue, const QColor &background, double minimum, qreal devicePixelRatio)
+{
+    const QImage shape = pixmap(name, size, Qt::black, devicePixelRatio).toImage();
+    int strongest = 0;
+    for (int y = 0; y < shape.height(); ++y) {
+        for (int x = 0; x < shape.width(); ++x)
+            strongest = std::max(strongest, qAlpha(shape.pixel(x, y)));
+    }
+    if (strongest == 0)
+        return pixmap(name, size, hue, devicePixelRatio);
+    // The colour as its strongest pixel shows it, made to read, then given back the coverage.
+    const double coverage = strongest / 255.0;
+    QColor shown = hue;
+    shown.setAlphaF(float(hue.alphaF() * coverage));
+    QColor readable = ReadableColors::on(shown, background, minimum);
+    readable.setAlphaF(float(std::min(1.0, readable.alphaF() / coverage)));
+    return pixmap(name, size, readable, devicePixelRatio);
 }
 
 QIcon icon(const QString &name, const QColor &color, int size)

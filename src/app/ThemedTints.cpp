@@ -4,6 +4,7 @@
 #include "app/Symbols.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 #include <functional>
@@ -16,7 +17,10 @@ namespace {
     {
         followPalette(widget, "text", [&widget, readableOn] {
             QPalette palette = widget.palette();
-            const QColor readable = readableOn(palette);
+            // The surfaces are the theme's, worked out from the palette the widget inherits: its own
+            // holds the tint, whose faint wash (a card's) is lighter than the text colour's.
+            const QWidget *parent = widget.isWindow() ? nullptr : widget.parentWidget();
+            const QColor readable = readableOn(parent ? parent->palette() : QApplication::palette(&widget));
             bool changed = false;
             for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
                 for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {

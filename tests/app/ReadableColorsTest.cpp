@@ -5,14 +5,18 @@
 #include "platform/DesktopColorScheme.h"
 #include "views/common/ProminentButton.h"
 
+#include "support/ContrastAudit.h"
 #include "support/TextContrast.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -154,6 +158,90 @@ TEST(ThemedTints, TextAndSymbolsFollowALiveSwitch)
     // The disabled look stays the style's.
     EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText),
         QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    QApplication::setPalette(startPalette);
+}
+
+namespace {
+
+// A surface of the palette with a wash laid over it, as a selected row or a badge lies on its
+// surface, and a text tinted to read on the wash.
+class WashedSurface : public QWidget {
+public:
+    WashedSurface(const std::function<QColor(const QPalette &)> &surface, const QColor &wash)
+        : m_surface(surface)
+        , m_wash(wash)
+    {
+        resize(260, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_surface(palette()));
+        painter.fillRect(rect(), m_wash);
+    }
+
+private:
+    std::function<QColor(const QPalette &)> m_surface;
+    QColor m_wash;
+};
+
+} // namespace
+
+// A text tinted for a wash reads on the wash as it is drawn over each surface it may lie on, in
+// both themes: the wash darkens (or lightens) what is behind the text, so a colour chosen against the
+// bare surface falls short on it.
+TEST(ThemedTints, TextOnAWashReadsOnItAsDrawnOverEverySurface)
+{
+    const QPalette startPalette = QApplication::palette();
+    DesktopColorScheme desktop(QDBusConnection(QStringLiteral("none")));
+    ThemeManager theme(desktop);
+    const auto withAlpha = [](QColor colour, int alpha) {
+        colour.setAlpha(alpha);
+        return colour;
+    };
+    const struct {
+        const char *name;
+        ThemedTints::SymbolColor hue;
+        QColor wash;
+    } washes[] = {
+        // A selected saved server's secondary line.
+        { "selected row", QPalette::PlaceholderText, withAlpha(ColorPalette::indigo, 36) },
+        { "running card", ColorPalette::indigo, withAlpha(ColorPalette::indigo, 18) },
+        { "badge", ColorPalette::teal, withAlpha(ColorPalette::teal, 31) },
+    };
+    const struct {
+        const char *name;
+        std::function<QColor(const QPalette &)> colour;
+    } surfaces[] = {
+        { "window", [](const QPalette &p) { return p.color(QPalette::Window); } },
+        { "base", [](const QPalette &p) { return p.color(QPalette::Base); } },
+        { "button", [](const QPalette &p) { return p.color(QPalette::Button); } },
+        // A card: a faint wash of the text colour over the window.
+        { "card",
+            [](const QPalette &p) {
+                QColor card = p.color(QPalette::WindowText);
+                card.setAlphaF(0.12f);
+                return ReadableColors::laidOver(card, p.color(QPalette::Window));
+            } },
+    };
+    for (const AppTheme each : { AppTheme::Light, AppTheme::Dark }) {
+        theme.setTheme(each);
+        for (const auto &wash : washes) {
+            for (const auto &surface : surfaces) {
+                SCOPED_TRACE(AppThemes::rawValue(each).toStdString() + ", " + wash.name + " on " + surface.name);
+                WashedSurface behind(surface.colour, wash.wash);
+                auto *label = new QLabel(QStringLiteral("user@files.example.org:2222"), &behind);
+                label->move(8, 8);
+                ThemedTints::textOnWash(*label, wash.hue, wash.wash);
+                behind.show();
+                QApplication::sendPostedEvents();
+                const QList<ContrastShortfall> shortfalls = contrastShortfalls(behind);
+                EXPECT_TRUE(shortfalls.isEmpty()) << describe(shortfalls);
+            }
+        }
+    }
     QApplication::setPalette(startPalette);
 }
 

@@ -104,8 +104,8 @@ protected:
         const QColor behind = ReadableColors::laidOver(fill,
             ReadableColors::laidOver(cardWash(palette(), m_onRunningCard), ReadableColors::worstSurface(palette())));
         painter.drawPixmap(7, (height() - chipSymbolSize) / 2,
-            Symbols::pixmap(m_symbol, chipSymbolSize, ReadableColors::on(color, behind, ReadableColors::symbolContrast),
-                devicePixelRatioF()));
+            Symbols::readablePixmap(
+                m_symbol, chipSymbolSize, color, behind, ReadableColors::symbolContrast, devicePixelRatioF()));
         painter.setPen(ReadableColors::on(color, behind));
         painter.drawText(rect().adjusted(7 + chipSymbolSize + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/ThemeSwitch.h"
 #include "support/UndoSteps.h"
 
 #include "core/FileOperationQueue.h"
@@ -286,4 +287,32 @@ TEST_F(CenterFixture, QueueCardPausesReordersAndRemovesWaitingEntriesOnly)
     b->completion();
     EXPECT_FALSE(e->started) << "a removed entry never runs";
     EXPECT_TRUE(progress.activities().isEmpty()) << "and no activity appears for it";
+}
+
+// Every text and symbol of the centre reads in both themes, measured as drawn: a running row's chips
+// (the clock of its remaining time among them) lie on their own wash over the card's violet one.
+TEST_F(CenterFixture, EveryTextAndSymbolReadsInBothThemes)
+{
+    MonotonicTime now = std::chrono::steady_clock::now();
+    ProgressCenter clocked { undo, std::chrono::milliseconds(10000), [&] { return now; } };
+    OperationCenterView shown { clocked, queue };
+    const ProgressHandle running = clocked.begin(QStringLiteral("Copying 12 items over SFTP…"), 12, 48'000'000);
+    now += std::chrono::seconds(2);
+    clocked.update(running, 5, 12, QStringLiteral("holiday-05.jpg"), 5, 0, 21'500'000);
+    const ProgressHandle failed = clocked.begin(QStringLiteral("Copying 2 items"), 2, 14);
+    clocked.update(failed, 2, 2, QStringLiteral("b.txt"), 1, 1, 14);
+    clocked.finish(failed, QStringLiteral("Copied 1 item to Backup"), 1, 1);
+    shown.refresh();
+    shown.resize(570, 520);
+    shown.show();
+    ASSERT_EQ(shown.rows().size(), 2);
+    const OperationActivityRow *row = shown.rows().constLast()->activity().id == running.id()
+        ? shown.rows().constLast()
+        : shown.rows().constFirst();
+    ASSERT_TRUE(row->chipSymbols().contains(QStringLiteral("clock"))) << row->chipSymbols().join(' ').toStdString();
+    for (const AppTheme opened : { AppTheme::Light, AppTheme::Dark }) {
+        switchTheme(opened);
+        const QList<ContrastShortfall> shortfalls = shortfallsAcrossThemeSwitch(shown);
+        EXPECT_TRUE(shortfalls.isEmpty()) << AppThemes::rawValue(opened).toStdString() << describe(shortfalls);
+    }
 }
