@@ -39,44 +39,70 @@ QString written(TempTree &tree, const QString &name, const QByteArray &bytes)
 
 } // namespace
 
+// Each of the eight ways a picture can be stored turned or mirrored comes upright, whether the
+// camera's tag says it or the file's own rotation and mirror do, and its upright size is the one
+// reported, whole or scaled.
 TEST(HeifDecoder, DecodesThePrimaryPictureUprightAndWhole)
 {
     TempTree tree;
     const QImage picture = fourColours(120, 80);
-    const QString plain = encoded(tree, QStringLiteral("plain.heic"), picture);
-    QFile source(plain);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray plainBytes = source.readAll();
-    const QString sideways = encoded(tree, QStringLiteral("sideways.heic"), picture, 6);
-    QFile sidewaysSource(sideways);
-    ASSERT_TRUE(sidewaysSource.open(QIODevice::ReadOnly));
-    const QByteArray sidewaysBytes = sidewaysSource.readAll();
+    const QString plainPath = encoded(tree, QStringLiteral("plain.heic"), picture);
+    const QByteArray plain = tree.read(QStringLiteral("plain.heic"));
+    encoded(tree, QStringLiteral("sideways.heic"), picture, 6);
+    using HeifFixtures::Mirror;
+    using HeifFixtures::withMirror;
+    using HeifFixtures::withRotation;
+    const QSize wide(120, 80);
+    const QSize tall(80, 120);
 
-    const struct {
-        const char *name;
+    struct Case {
+        QString name;
         QString path;
         QSize size;
         QList<QColor> quadrants;
-    } cases[] = {
-        { "plain", plain, { 120, 80 }, { red, green, blue, yellow } },
-        // The camera's tag alone turns it: a quarter turn clockwise.
-        { "EXIF orientation 6", sideways, { 80, 120 }, { blue, red, yellow, green } },
-        // The file's own rotation: a quarter turn anticlockwise.
-        { "irot 1", written(tree, QStringLiteral("irot.heic"), HeifFixtures::withRotation(plainBytes, 1)), { 80, 120 },
-            { green, yellow, red, blue } },
+    };
+    const struct {
+        quint16 orientation;
+        QByteArray transformed; // the same turn by the file's own properties, applied in order
+        QSize size;
+        QList<QColor> quadrants;
+    } orientations[] = {
+        { 1, plain, wide, { red, green, blue, yellow } },
+        { 2, withMirror(plain, Mirror::leftToRight), wide, { green, red, yellow, blue } },
+        { 3, withRotation(plain, 2), wide, { yellow, blue, green, red } },
+        { 4, withMirror(plain, Mirror::topToBottom), wide, { blue, yellow, red, green } },
+        // Transposed: mirrored top to bottom, then a quarter turn clockwise.
+        { 5, withRotation(withMirror(plain, Mirror::topToBottom), 3), tall, { red, blue, green, yellow } },
+        { 6, withRotation(plain, 3), tall, { blue, red, yellow, green } },
+        // Transversed: mirrored left to right, then a quarter turn clockwise.
+        { 7, withRotation(withMirror(plain, Mirror::leftToRight), 3), tall, { yellow, green, blue, red } },
+        // A quarter turn anticlockwise.
+        { 8, withRotation(plain, 1), tall, { green, yellow, red, blue } },
+    };
+    QList<Case> cases;
+    for (const auto &o : orientations) {
+        const QString name = QStringLiteral("orientation %1").arg(o.orientation);
+        cases.append({ name + QStringLiteral(" by EXIF"),
+            encoded(tree, QStringLiteral("exif-%1.heic").arg(o.orientation), picture, o.orientation), o.size,
+            o.quadrants });
+        cases.append({ name + QStringLiteral(" by irot and imir"),
+            written(tree, QStringLiteral("properties-%1.heic").arg(o.orientation), o.transformed), o.size,
+            o.quadrants });
+    }
+    cases += QList<Case> {
         // A phone's photo: the rotation and the tag say the same; it turns once, not twice.
-        { "irot 3 and EXIF orientation 6",
-            written(tree, QStringLiteral("phone.heic"), HeifFixtures::withRotation(sidewaysBytes, 3)), { 80, 120 },
-            { blue, red, yellow, green } },
+        { QStringLiteral("irot 3 and EXIF orientation 6"),
+            written(tree, QStringLiteral("phone.heic"), withRotation(tree.read(QStringLiteral("sideways.heic")), 3)),
+            tall, { blue, red, yellow, green } },
         // Under 64 pixels high heif-enc writes a grid of one taller tile: the grid's own picture
         // is the whole one, not the tile.
-        { "grid", encoded(tree, QStringLiteral("grid.heic"), fourColours(120, 50)), { 120, 50 },
+        { QStringLiteral("grid"), encoded(tree, QStringLiteral("grid.heic"), fourColours(120, 50)), { 120, 50 },
             { red, green, blue, yellow } },
-        { "AVIF", encoded(tree, QStringLiteral("photo.avif"), picture, 1, { QStringLiteral("-A") }), { 120, 80 },
-            { red, green, blue, yellow } },
+        { QStringLiteral("AVIF"), encoded(tree, QStringLiteral("photo.avif"), picture, 1, { QStringLiteral("-A") }),
+            wide, { red, green, blue, yellow } },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE(c.name.toStdString());
         const HeifDecoder::Result whole = decodeFile(c.path, 0);
         ASSERT_EQ(whole.status, HeifDecoder::Status::decoded);
         EXPECT_EQ(whole.image.size(), c.size);
@@ -90,61 +116,7 @@ TEST(HeifDecoder, DecodesThePrimaryPictureUprightAndWhole)
         EXPECT_EQ(quadrants(scaled.image), c.quadrants);
     }
     // A picture smaller than asked for keeps its size.
-    EXPECT_EQ(decodeFile(plain, 1400).image.size(), QSize(120, 80));
-}
-
-// Each of the eight ways a picture can be stored turned or mirrored comes upright, whether the
-// camera's tag says it or the file's own rotation and mirror do, and its upright size is the one
-// reported, whole or scaled.
-TEST(HeifDecoder, EveryOrientationComesUprightWithItsUprightSize)
-{
-    TempTree tree;
-    const QImage picture = fourColours(120, 80);
-    const QString plainPath = encoded(tree, QStringLiteral("plain.heic"), picture);
-    QFile plainFile(plainPath);
-    ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
-    const QByteArray plain = plainFile.readAll();
-    using HeifFixtures::Mirror;
-    using HeifFixtures::withMirror;
-    using HeifFixtures::withRotation;
-    const QSize wide(120, 80);
-    const QSize tall(80, 120);
-    const struct {
-        quint16 orientation;
-        QByteArray transformed; // the same turn by the file's own properties, applied in order
-        QSize size;
-        QList<QColor> quadrants;
-    } cases[] = {
-        { 1, plain, wide, { red, green, blue, yellow } },
-        { 2, withMirror(plain, Mirror::leftToRight), wide, { green, red, yellow, blue } },
-        { 3, withRotation(plain, 2), wide, { yellow, blue, green, red } },
-        { 4, withMirror(plain, Mirror::topToBottom), wide, { blue, yellow, red, green } },
-        // Transposed: mirrored top to bottom, then a quarter turn clockwise.
-        { 5, withRotation(withMirror(plain, Mirror::topToBottom), 3), tall, { red, blue, green, yellow } },
-        { 6, withRotation(plain, 3), tall, { blue, red, yellow, green } },
-        // Transversed: mirrored left to right, then a quarter turn clockwise.
-        { 7, withRotation(withMirror(plain, Mirror::leftToRight), 3), tall, { yellow, green, blue, red } },
-        { 8, withRotation(plain, 1), tall, { green, yellow, red, blue } },
-    };
-    for (const auto &c : cases) {
-        const QString name = QStringLiteral("orientation-%1").arg(c.orientation);
-        const QString byTag = encoded(tree, name + QStringLiteral("-exif.heic"), picture, c.orientation);
-        const QString byProperties = written(tree, name + QStringLiteral("-properties.heic"), c.transformed);
-        for (const auto &[how, path] : { std::pair("EXIF", byTag), std::pair("irot and imir", byProperties) }) {
-            SCOPED_TRACE(
-                QStringLiteral("orientation %1 by %2").arg(c.orientation).arg(QLatin1String(how)).toStdString());
-            const HeifDecoder::Result whole = decodeFile(path, 0);
-            ASSERT_EQ(whole.status, HeifDecoder::Status::decoded);
-            EXPECT_EQ(whole.image.size(), c.size);
-            EXPECT_EQ(whole.size, c.size);
-            EXPECT_EQ(quadrants(whole.image), c.quadrants);
-            const HeifDecoder::Result scaled = decodeFile(path, 60);
-            ASSERT_EQ(scaled.status, HeifDecoder::Status::decoded);
-            EXPECT_EQ(scaled.image.size(), c.size.scaled(60, 60, Qt::KeepAspectRatio));
-            EXPECT_EQ(scaled.size, c.size);
-            EXPECT_EQ(quadrants(scaled.image), c.quadrants);
-        }
-    }
+    EXPECT_EQ(decodeFile(plainPath, 1400).image.size(), wide);
 }
 
 // Transparency survives, and scaling weighs colours by it: the red of the transparent half does
