@@ -6,6 +6,7 @@
 #include "connections/SavedSSHConnectionsStore.h"
 #include "connections/SavedServersList.h"
 #include "remote/CorvalentHostKeyValidator.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ModalSheet.h"
 #include "views/common/WashPanel.h"
 #include "views/panels/AlertBox.h"
@@ -15,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -356,12 +356,14 @@ void ConnectServerSheet::reject()
 
 void ConnectServerSheet::chooseKey()
 {
-    auto *dialog = new QFileDialog(this, tr("Choose SSH Private Key"), QDir::homePath() + QStringLiteral("/.ssh"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setLabelText(QFileDialog::Accept, tr("Choose Key"));
-    dialog->setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    connect(dialog, &QFileDialog::fileSelected, m_model, &ConnectServerSheetModel::choosePrivateKey);
-    ModalSheet::open(*dialog);
+    // Hidden entries shown: keys live in ~/.ssh, itself hidden in the home folder.
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::file,
+            .title = tr("Choose SSH Private Key"),
+            .acceptLabel = tr("Choose Key"),
+            .start = QDir::homePath() + QStringLiteral("/.ssh"),
+            .showHidden = true },
+        [model = m_model](const FileChooser::Choice &choice) { model->choosePrivateKey(choice.path()); });
 }
 
 void ConnectServerSheet::askHostKey(const HostKeyTrustPrompt &prompt)

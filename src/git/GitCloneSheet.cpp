@@ -1,10 +1,10 @@
 #include "git/GitCloneSheet.h"
 
 #include "git/GitViewParts.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ModalSheet.h"
 #include "views/window/SheetParts.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,17 +79,13 @@ void GitCloneSheet::updateControls()
     m_clone->setEnabled(!m_source->text().trimmed().isEmpty() && !m_destination->text().trimmed().isEmpty());
 }
 
-// The chosen folder becomes the destination itself; cancelling keeps the text.
+// The chosen folder becomes the destination itself; cancelling keeps the text. The dialog opens
+// on the destination, or in its folder while it does not exist yet.
 void GitCloneSheet::chooseDestination()
 {
-    auto *dialog = new QFileDialog(this, tr("Choose Destination Folder"), m_destination->text());
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialog, &QFileDialog::urlSelected, this, [this](const QUrl &url) {
-        if (url.isLocalFile())
-            m_destination->setText(url.toLocalFile());
-    });
-    ModalSheet::open(*dialog);
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder, .title = tr("Choose Destination Folder"), .start = m_destination->text() },
+        [this](const FileChooser::Choice &choice) { m_destination->setText(choice.path()); });
 }
 
 #include "moc_GitCloneSheet.cpp"

@@ -1,13 +1,12 @@
 #include "vault/VaultCreateForm.h"
 
 #include "vault/SecureVaultManager.h"
-#include "views/common/ModalSheet.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ProminentButton.h"
 #include "views/window/SheetParts.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -106,19 +105,12 @@ void VaultCreateForm::setDirectory(const QString &folder)
 
 void VaultCreateForm::chooseLocation()
 {
-    if (m_dialog) {
-        m_dialog->raise();
-        return;
-    }
-    m_dialog = new QFileDialog(window(), tr("Choose vault location"), m_directory);
-    m_dialog->setFileMode(QFileDialog::Directory);
-    m_dialog->setOption(QFileDialog::ShowDirsOnly);
-    m_dialog->setLabelText(QFileDialog::Accept, tr("Choose Location"));
-    connect(m_dialog, &QFileDialog::urlSelected, this, [this](const QUrl &url) {
-        if (url.isLocalFile())
-            setDirectory(url.toLocalFile());
-    });
-    ModalSheet::open(*m_dialog);
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder,
+            .title = tr("Choose vault location"),
+            .acceptLabel = tr("Choose Location"),
+            .start = m_directory },
+        [this](const FileChooser::Choice &choice) { setDirectory(choice.path()); });
 }
 
 bool VaultCreateForm::passwordsAllowCreation(const QString &password, const QString &confirmation)

@@ -2,11 +2,8 @@
 
 #include "vault/VaultViewParts.h"
 
-#include <QPointer>
-
 class ProminentButton;
 class QCheckBox;
-class QFileDialog;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -39,7 +36,6 @@ public:
     QLineEdit *confirmationField() const { return m_confirmation; }
     QCheckBox *keyringToggle() const { return m_keyring; }
     QPushButton *createButton() const;
-    QFileDialog *locationDialog() const { return m_dialog; }
 
 private:
     void refreshCreateButton();
@@ -55,5 +51,4 @@ private:
     QCheckBox *m_keyring;
     ProminentButton *m_create;
     QProgressBar *m_busy;
-    QPointer<QFileDialog> m_dialog;
 };

@@ -3,10 +3,15 @@
 #include "connections/ConnectServerSheet.h"
 #include "pane/PaneViewModel.h"
 
+#include "support/FileDialogDriver.h"
 #include "support/ThemeSwitch.h"
+#include "support/ToolTipText.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -120,6 +125,54 @@ TEST_F(SheetModelTest, TheFormShowsTheSectionsOfTheAddressAndMode)
 
     typeInto(sheet, "address", QStringLiteral("   "));
     EXPECT_FALSE(child<QPushButton>(sheet, "connectButton")->isEnabled());
+}
+
+// The key chooser opens in ~/.ssh and lists hidden entries, so that ~/.ssh is found from the home too.
+TEST_F(SheetModelTest, ChooseKeyTakesTheFilePickedInTheDialog)
+{
+    using namespace FileDialogDriver;
+    const QString ssh = QDir::homePath() + QStringLiteral("/.ssh");
+    ASSERT_TRUE(QDir().mkpath(ssh));
+    for (const QString &name : { QStringLiteral("id_ed25519"), QStringLiteral("id_rsa") }) {
+        QFile key(ssh + QLatin1Char('/') + name);
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    }
+    ConnectServerSheet sheet(std::nullopt, {}, nullptr, store.get(), &manager);
+    sheet.resize(700, sheet.sizeHint().height());
+    sheet.show();
+    QTest::mouseClick(child<QToolButton>(sheet, "keyMode"), Qt::LeftButton);
+    QPushButton *choose = nullptr;
+    for (QPushButton *button : sheet.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Choose from ~/.ssh…"))
+            choose = button;
+    ASSERT_TRUE(choose);
+    const auto shownKey = [&] { return toolTipAsRead(child<QLabel>(sheet, "keyPath")->toolTip()); };
+
+    choose->click();
+    QFileDialog *dialog = waitForDialog(&sheet);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose SSH Private Key"));
+    EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("Choose Key"));
+    EXPECT_EQ(dialog->directory().absolutePath(), ssh);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("id_rsa")));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(child<QLabel>(sheet, "keyPath")->text(), QStringLiteral("No SSH key selected"));
+
+    choose->click();
+    dialog = waitForDialog(&sheet);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("id_rsa")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(shownKey(), ssh + QStringLiteral("/id_rsa"));
+    EXPECT_EQ(sheet.model().privateKeyPath(), ssh + QStringLiteral("/id_rsa"));
+
+    choose->click();
+    dialog = waitForDialog(&sheet);
+    ASSERT_TRUE(dialog);
+    goUp(*dialog);
+    EXPECT_TRUE(waitUntil([&] { return listedNames(*dialog).contains(QStringLiteral(".ssh")); }));
+    typeAndReturn(*dialog, ssh + QStringLiteral("/id_ed25519"));
+    EXPECT_EQ(shownKey(), ssh + QStringLiteral("/id_ed25519"));
 }
 
 TEST_F(SheetModelTest, TheSavedListShowsProfilesTheirSymbolsAndTheSelection)

@@ -17,12 +17,14 @@
 #include "views/pane/bars/CommandButton.h"
 #include "views/pane/bars/PaneCommandBar.h"
 
+#include "support/FileDialogDriver.h"
 #include "support/MainWindowShell.h"
 #include "support/ToolTipText.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -605,6 +607,48 @@ TEST(GitCloneSheet, DefaultsToANewFolderHereAndAClonesThereOrIntoARelativeFolder
     harness.window->cloneSheet()->cancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !harness.window->cloneSheet(); }));
     EXPECT_FALSE(harness.model().isWorking());
+}
+
+// The folder picked becomes the destination itself; cancelling keeps the text.
+TEST(GitCloneSheet, ChooseTakesTheFolderPickedInTheDialogAsTheDestination)
+{
+    using namespace FileDialogDriver;
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("projects"));
+    const QString empty = tree.makeFolder(QStringLiteral("projects/empty"));
+    const QString elsewhere = tree.makeFolder(QStringLiteral("elsewhere"));
+    GitWindowHarness harness(folder);
+    ASSERT_TRUE(harness.idle());
+    harness.window->noRepositoryView()->cloneButton()->click();
+    GitCloneSheet *sheet = harness.window->cloneSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->chooseButton()->text(), QStringLiteral("Choose…"));
+
+    sheet->chooseButton()->click();
+    QFileDialog *dialog = waitForDialog(sheet);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose Destination Folder"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->directory().absolutePath(), folder) << "the folder of the proposed destination";
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("empty")));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(sheet->destinationField()->text(), folder + QStringLiteral("/cloned-repository"));
+
+    sheet->chooseButton()->click();
+    dialog = waitForDialog(sheet);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("empty")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(sheet->destinationField()->text(), empty);
+
+    sheet->chooseButton()->click();
+    dialog = waitForDialog(sheet);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), empty);
+    typeAndReturn(*dialog, elsewhere);
+    EXPECT_EQ(sheet->destinationField()->text(), elsewhere);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->cancelButton()->click();
 }
 
 TEST(GitToolsView, TheHeaderShowsAheadCountsAndAMergeThatCanBeAborted)

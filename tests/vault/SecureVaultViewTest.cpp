@@ -7,6 +7,7 @@
 #include "vault/VaultRow.h"
 #include "vault/VaultViewParts.h"
 
+#include "support/FileDialogDriver.h"
 #include "support/SSHTestServer.h"
 #include "support/TestSupport.h"
 #include "vault/VaultTestSupport.h"
@@ -186,25 +187,44 @@ TEST_F(VaultWindowTest, AFreshFormStartsFromItsFirstValuesAndRequiresMatchingPas
     EXPECT_EQ(view->list()->errorLabel()->text(), QStringLiteral("Enter a name for the vault."));
 }
 
-TEST_F(VaultWindowTest, TheLocationDialogSetsTheCleanedFolderAndCancelKeepsIt)
+TEST_F(VaultWindowTest, ChooseLocationTakesTheFolderPickedInTheDialogAndCancelKeepsIt)
 {
+    using namespace FileDialogDriver;
     open();
-    const QString chosen = tree().makeFolder(QStringLiteral("Safe/Place"));
-    form().chooseLocation();
-    QFileDialog *dialog = form().locationDialog();
+    const QString safe = tree().makeFolder(QStringLiteral("Safe"));
+    const QString place = tree().makeFolder(QStringLiteral("Safe/Place"));
+    const QString other = tree().makeFolder(QStringLiteral("Other"));
+    form().setDirectory(safe);
+
+    form().chooseButton()->click();
+    QFileDialog *dialog = waitForDialog(view);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose vault location"));
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    dialog->reject();
-    EXPECT_EQ(form().directory(), QDir::homePath());
+    EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("Choose Location"));
+    EXPECT_EQ(dialog->directory().absolutePath(), safe);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("Place")));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(form().directory(), safe);
+    EXPECT_EQ(form().locationLabel()->fullText(), safe);
 
-    form().chooseLocation();
-    ASSERT_TRUE(waitUntil([&] { return form().locationDialog() != nullptr; }));
-    // A path with "." and ".." in it is shown cleaned.
-    Q_EMIT form().locationDialog()->urlSelected(
-        QUrl::fromLocalFile(tree().path(QStringLiteral("Safe/./Place/../Place"))));
-    EXPECT_EQ(form().directory(), chosen);
-    EXPECT_EQ(form().locationLabel()->fullText(), chosen);
+    // A typed path with "." and ".." in it is shown cleaned.
+    form().chooseButton()->click();
+    dialog = waitForDialog(view);
+    ASSERT_TRUE(dialog);
+    typeAndReturn(*dialog, tree().path(QStringLiteral("Safe/./Place/../Place")));
+    EXPECT_EQ(form().directory(), place);
+    EXPECT_EQ(form().locationLabel()->fullText(), place);
+
+    form().chooseButton()->click();
+    dialog = waitForDialog(view);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), place);
+    goUp(*dialog);
+    goUp(*dialog);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("Other")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(form().directory(), other);
+    EXPECT_EQ(form().locationLabel()->fullText(), other);
 }
 
 TEST_F(VaultWindowTest, NoVaultsShowTheEmptyStateWithTheMessagesBelowIt)
