@@ -6,6 +6,7 @@
 #include "storage/ArchiveEntryRows.h"
 #include "storage/ArchiveInspectorModel.h"
 #include "storage/StorageViewParts.h"
+#include "views/common/FileChooser.h"
 #include "views/window/SheetParts.h"
 
 #include <QFileInfo>
@@ -49,10 +50,6 @@ ArchiveInspectorPane::ArchiveInspectorPane(ArchiveInspectorModel &model, QWidget
     : QWidget(parent)
     , m_model(model)
 {
-    m_chooseFile = [this](const QUrl &start, std::function<void(const QUrl &)> chosen) {
-        StorageViewParts::choose(this, tr("Choose an archive"), tr("Inspect"), QFileDialog::ExistingFile,
-            start.isEmpty() ? QString() : PathNames::parent(start.toLocalFile()), std::move(chosen));
-    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -93,12 +90,7 @@ QWidget *ArchiveInspectorPane::buildToolbar()
     texts->addWidget(m_path);
     layout->addLayout(texts, 1);
     m_choose = new QPushButton(tr("Choose Archive…"), toolbar);
-    connect(m_choose, &QPushButton::clicked, this, [this] {
-        m_chooseFile(m_model.archiveURL(), [model = QPointer(&m_model)](const QUrl &archive) {
-            if (model && archive.isLocalFile())
-                model->inspectArchiveAt(archive);
-        });
-    });
+    connect(m_choose, &QPushButton::clicked, this, &ArchiveInspectorPane::chooseArchive);
     layout->addWidget(m_choose);
     m_check = new QPushButton(toolbar);
     m_check->setDefault(true);
@@ -110,6 +102,21 @@ QWidget *ArchiveInspectorPane::buildToolbar()
     });
     layout->addWidget(m_check);
     return toolbar;
+}
+
+// Opens in the folder of the archive shown; with none, where the dialog was last.
+void ArchiveInspectorPane::chooseArchive()
+{
+    const QUrl &archive = m_model.archiveURL();
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::file,
+            .title = tr("Choose an archive"),
+            .acceptLabel = tr("Inspect"),
+            .start = archive.isEmpty() ? QString() : PathNames::parent(archive.toLocalFile()) },
+        [model = QPointer(&m_model)](const FileChooser::Choice &choice) {
+            if (model)
+                model->inspectArchiveAt(choice.url());
+        });
 }
 
 QWidget *ArchiveInspectorPane::buildResult()

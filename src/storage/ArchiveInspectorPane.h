@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class ArchiveEntryRows;
 class ArchiveInspectorModel;
 class QLabel;
@@ -22,10 +20,7 @@ class StorageMetricCard;
 class ArchiveInspectorPane : public QWidget {
     Q_OBJECT
 public:
-    using FileChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
-
     explicit ArchiveInspectorPane(ArchiveInspectorModel &model, QWidget *parent = nullptr);
-    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     enum class Content { progress, empty, result };
     Content content() const;
@@ -45,6 +40,7 @@ public:
 
 private:
     QWidget *buildToolbar();
+    void chooseArchive();
     QWidget *buildResult();
     void showArchive();
     void showState();
@@ -52,7 +48,6 @@ private:
     void showFilter();
 
     ArchiveInspectorModel &m_model;
-    FileChooser m_chooseFile;
     QLabel *m_title = nullptr;
     QLabel *m_path = nullptr;
     QPushButton *m_choose = nullptr;

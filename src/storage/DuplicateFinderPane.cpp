@@ -8,6 +8,7 @@
 #include "app/ThemedTints.h"
 #include "storage/DuplicateFinderModel.h"
 #include "storage/StorageViewParts.h"
+#include "views/common/FileChooser.h"
 #include "views/window/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -67,10 +68,6 @@ DuplicateFinderPane::DuplicateFinderPane(
     , m_model(model)
     , m_reveal(std::move(reveal))
 {
-    m_chooseFolder = [this](const QUrl &start, std::function<void(const QUrl &)> chosen) {
-        StorageViewParts::choose(this, tr("Choose a folder to search for duplicates"), tr("Choose"),
-            QFileDialog::Directory, start.isLocalFile() ? start.toLocalFile() : QString(), std::move(chosen));
-    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -133,14 +130,7 @@ QWidget *DuplicateFinderPane::buildToolbar()
     row->addWidget(m_path, 1);
     m_choose = new QPushButton(tr("Choose Folder…"), toolbar);
     m_choose->setAutoDefault(false);
-    connect(m_choose, &QPushButton::clicked, this, [this] {
-        m_chooseFolder(m_model.folderURL(), [model = QPointer(&m_model)](const QUrl &folder) {
-            if (!model || !folder.isLocalFile())
-                return;
-            model->setFolderURL(folder);
-            model->startScan();
-        });
-    });
+    connect(m_choose, &QPushButton::clicked, this, &DuplicateFinderPane::chooseFolder);
     row->addWidget(m_choose);
     m_scan = new QPushButton(toolbar);
     ThemedTints::symbol(*m_scan, QStringLiteral("magnifyingglass"), QPalette::ButtonText);
@@ -148,6 +138,22 @@ QWidget *DuplicateFinderPane::buildToolbar()
     connect(m_scan, &QPushButton::clicked, &m_model, &DuplicateFinderModel::startScan);
     row->addWidget(m_scan);
     return toolbar;
+}
+
+void DuplicateFinderPane::chooseFolder()
+{
+    const QUrl &start = m_model.folderURL();
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder,
+            .title = tr("Choose a folder to search for duplicates"),
+            .acceptLabel = tr("Choose"),
+            .start = start.isLocalFile() ? start.toLocalFile() : QString() },
+        [model = QPointer(&m_model)](const FileChooser::Choice &choice) {
+            if (!model)
+                return;
+            model->setFolderURL(choice.url());
+            model->startScan();
+        });
 }
 
 bool DuplicateFinderPane::showsEmptyState() const

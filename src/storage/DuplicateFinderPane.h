@@ -19,11 +19,8 @@ class QTreeWidgetItem;
 class DuplicateFinderPane : public QWidget {
     Q_OBJECT
 public:
-    using FolderChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
-
     DuplicateFinderPane(
         DuplicateFinderModel &model, std::function<void(const QUrl &)> reveal, QWidget *parent = nullptr);
-    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
 
     QLabel *folderPath() const { return m_path; }
     QPushButton *chooseButton() const { return m_choose; }
@@ -35,6 +32,7 @@ public:
 
 private:
     QWidget *buildToolbar();
+    void chooseFolder();
     void showFolder();
     void showState();
     void showGroups();
@@ -44,7 +42,6 @@ private:
 
     DuplicateFinderModel &m_model;
     std::function<void(const QUrl &)> m_reveal;
-    FolderChooser m_chooseFolder;
     QLabel *m_path = nullptr;
     QPushButton *m_choose = nullptr;
     QPushButton *m_scan = nullptr;

@@ -8,6 +8,7 @@
 #include "storage/FolderCompareModel.h"
 #include "storage/FolderCompareRows.h"
 #include "storage/StorageViewParts.h"
+#include "views/common/FileChooser.h"
 #include "views/window/SheetParts.h"
 
 #include <QCheckBox>
@@ -89,10 +90,6 @@ FolderComparePane::FolderComparePane(FolderCompareModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
-    m_chooseFolder = [this](const QUrl &start, std::function<void(const QUrl &)> chosen) {
-        StorageViewParts::choose(this, tr("Choose a folder to compare"), tr("Choose"), QFileDialog::Directory,
-            start.isLocalFile() ? start.toLocalFile() : QString(), std::move(chosen));
-    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -193,10 +190,15 @@ QWidget *FolderComparePane::buildSummary()
 
 void FolderComparePane::choose(bool left)
 {
-    m_chooseFolder(
-        left ? m_model.leftURL() : m_model.rightURL(), [model = QPointer(&m_model), left](const QUrl &folder) {
-            if (model && folder.isLocalFile())
-                model->setFolder(left, folder);
+    const QUrl &start = left ? m_model.leftURL() : m_model.rightURL();
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder,
+            .title = tr("Choose a folder to compare"),
+            .acceptLabel = tr("Choose"),
+            .start = start.isLocalFile() ? start.toLocalFile() : QString() },
+        [model = QPointer(&m_model), left](const FileChooser::Choice &choice) {
+            if (model)
+                model->setFolder(left, choice.url());
         });
 }
 

@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include <functional>
-
 class ElidedLabel;
 class FolderCompareModel;
 class FolderCompareRows;
@@ -37,10 +35,7 @@ private:
 class FolderComparePane : public QWidget {
     Q_OBJECT
 public:
-    using FolderChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
-
     explicit FolderComparePane(FolderCompareModel &model, QWidget *parent = nullptr);
-    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
 
     FolderCard *folderCard(bool left) const { return left ? m_leftCard : m_rightCard; }
     QPushButton *compareButton() const { return m_compare; }
@@ -60,7 +55,6 @@ private:
     void showState();
 
     FolderCompareModel &m_model;
-    FolderChooser m_chooseFolder;
     FolderCard *m_leftCard = nullptr;
     FolderCard *m_rightCard = nullptr;
     QPushButton *m_compare = nullptr;

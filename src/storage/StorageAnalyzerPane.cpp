@@ -6,6 +6,7 @@
 #include "platform/PathNames.h"
 #include "storage/StorageAnalyzerModel.h"
 #include "storage/StorageViewParts.h"
+#include "views/common/FileChooser.h"
 #include "views/window/SheetParts.h"
 
 #include <QButtonGroup>
@@ -216,10 +217,6 @@ StorageAnalyzerPane::StorageAnalyzerPane(StorageAnalyzerModel &model, StorageIte
     , m_model(model)
     , m_actions(std::move(actions))
 {
-    m_chooseFolder = [this](const QUrl &start, std::function<void(const QUrl &)> chosen) {
-        StorageViewParts::choose(this, tr("Choose a folder to analyze"), tr("Analyze"), QFileDialog::Directory,
-            start.toLocalFile(), std::move(chosen));
-    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -266,12 +263,7 @@ QWidget *StorageAnalyzerPane::buildHeader()
     texts->addWidget(m_path);
     folderRow->addLayout(texts, 1);
     m_chooseButton = new QPushButton(tr("Choose Folder…"), header);
-    connect(m_chooseButton, &QPushButton::clicked, this, [this] {
-        m_chooseFolder(m_model.folderURL(), [model = QPointer(&m_model)](const QUrl &folder) {
-            if (model && folder.isLocalFile())
-                model->scanFolderAt(folder);
-        });
-    });
+    connect(m_chooseButton, &QPushButton::clicked, this, &StorageAnalyzerPane::chooseFolder);
     folderRow->addWidget(m_chooseButton);
     m_scanButton = new QPushButton(header);
     m_scanButton->setDefault(true);
@@ -300,6 +292,19 @@ QWidget *StorageAnalyzerPane::buildHeader()
     options->addWidget(SheetParts::label(tr("Symlinks are skipped"), TextStyle::caption, QFont::Normal, true, header));
     layout->addLayout(options);
     return header;
+}
+
+void StorageAnalyzerPane::chooseFolder()
+{
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder,
+            .title = tr("Choose a folder to analyze"),
+            .acceptLabel = tr("Analyze"),
+            .start = m_model.folderURL().toLocalFile() },
+        [model = QPointer(&m_model)](const FileChooser::Choice &choice) {
+            if (model)
+                model->scanFolderAt(choice.url());
+        });
 }
 
 QWidget *StorageAnalyzerPane::buildResults()

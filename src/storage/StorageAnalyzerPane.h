@@ -63,11 +63,8 @@ class StorageAnalyzerPane : public QWidget {
     Q_OBJECT
 public:
     enum class ResultView { overview, folders, files };
-    using FolderChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
 
     StorageAnalyzerPane(StorageAnalyzerModel &model, StorageItemActions actions, QWidget *parent = nullptr);
-    // The dialog of "Choose Folder…"; tests give their own.
-    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
 
     enum class Content { progress, empty, results };
     Content content() const;
@@ -92,6 +89,7 @@ protected:
 
 private:
     QWidget *buildHeader();
+    void chooseFolder();
     QWidget *buildResults();
     void showFolder();
     void showState();
@@ -100,7 +98,6 @@ private:
 
     StorageAnalyzerModel &m_model;
     StorageItemActions m_actions;
-    FolderChooser m_chooseFolder;
     ResultView m_resultView = ResultView::overview;
     QLabel *m_title = nullptr;
     QLabel *m_path = nullptr;

@@ -8,7 +8,6 @@
 #include "app/ThemeManager.h"
 #include "app/ThemedTints.h"
 #include "platform/ByteCount.h"
-#include "views/common/ModalSheet.h"
 #include "views/window/CorvalentBackground.h"
 #include "views/window/SheetParts.h"
 
@@ -62,19 +61,6 @@ QString bytes(qint64 count)
 QString count(qint64 value)
 {
     return QLocale().toString(value);
-}
-
-void choose(QWidget *parent, const QString &title, const QString &accept, QFileDialog::FileMode mode,
-    const QString &folder, std::function<void(const QUrl &)> chosen)
-{
-    auto *dialog = new QFileDialog(parent, title, folder);
-    dialog->setFileMode(mode);
-    if (mode == QFileDialog::Directory)
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, accept);
-    QObject::connect(
-        dialog, &QFileDialog::urlSelected, dialog, [chosen = std::move(chosen)](const QUrl &url) { chosen(url); });
-    ModalSheet::open(*dialog);
 }
 
 ToolWindowFrame toolWindowFrame(QDialog &window, const QString &title, const QString &symbolName,

@@ -4,12 +4,10 @@
 #include "views/window/TextStyle.h"
 
 #include <QColor>
-#include <QFileDialog>
 #include <QFrame>
 
 #include <QList>
 
-#include <functional>
 #include <utility>
 
 class QButtonGroup;
@@ -32,11 +30,6 @@ QWidget *insetSideways(QWidget *content, int inset);
 QString bytes(qint64 count);
 // A count with the locale's digit grouping.
 QString count(qint64 value);
-// Opens a window-modal file dialog on `parent` for a folder (`QFileDialog::Directory`) or one
-// existing file, starting in `folder` (the dialog's choice when empty), confirmed by `accept`;
-// calls `chosen` with what the user picked, nothing when cancelled.
-void choose(QWidget *parent, const QString &title, const QString &accept, QFileDialog::FileMode mode,
-    const QString &folder, std::function<void(const QUrl &)> chosen);
 
 // The frame of a tool window, titled `title`: the app's background fills it; at its top the header
 // row (the title after its symbol in violet, a segmented picker of one checkable button per segment,

@@ -21,6 +21,7 @@
 #include "views/pane/PaneMenus.h"
 
 #include "storage/StorageTestSupport.h"
+#include "support/FileDialogDriver.h"
 #include "support/MainWindowShell.h"
 #include "support/PaintedText.h"
 #include "support/TestSupport.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -156,16 +158,16 @@ TEST(FolderComparePane, AChosenFolderShowsAndEmptiesTheList)
     CompareTrees trees;
     FolderCompareModel model(fileURL(trees.left), fileURL(trees.right));
     FolderComparePane pane(model);
-    QUrl offered;
-    pane.setFolderChooser([&](const QUrl &start, std::function<void(const QUrl &)> chosen) {
-        offered = start;
-        chosen(fileURL(trees.tree.makeFolder(QStringLiteral("chosen"))));
-    });
+    pane.show();
+    const QString chosen = trees.tree.makeFolder(QStringLiteral("chosen"));
     model.startComparison();
     ASSERT_TRUE(waitUntil([&] { return !model.isComparing(); }));
     ASSERT_FALSE(pane.showsEmptyState());
     pane.folderCard(false)->click();
-    EXPECT_EQ(offered, fileURL(trees.right));
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(&pane);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), trees.right);
+    FileDialogDriver::typeAndReturn(*dialog, chosen);
     EXPECT_EQ(pane.folderCard(false)->path(), trees.tree.path(QStringLiteral("chosen")));
     EXPECT_EQ(model.rightURL(), fileURL(trees.tree.path(QStringLiteral("chosen"))));
     EXPECT_TRUE(pane.showsEmptyState());
@@ -246,8 +248,10 @@ TEST(DuplicateFinderPane, GroupsLargestSavingFirstAndAFileRevealed)
     // A chosen folder is scanned at once; finding nothing shows the empty state again.
     const QString plain = tree.makeFolder(QStringLiteral("plain"));
     tree.writeFile(QStringLiteral("plain/only.txt"), "only");
-    pane.setFolderChooser([&](const QUrl &, std::function<void(const QUrl &)> chosen) { chosen(fileURL(plain)); });
     pane.chooseButton()->click();
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(&pane);
+    ASSERT_TRUE(dialog);
+    FileDialogDriver::typeAndReturn(*dialog, plain);
     EXPECT_TRUE(model.isScanning());
     EXPECT_EQ(model.folderURL(), fileURL(plain));
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }, 20000));
@@ -537,6 +541,116 @@ TEST(ProductivityCommand, CopiedItemsShowInThePaneOfTheTargetFolder)
     const auto listsTheCopies = [&] { return itemNames(target.items()) == QStringList { "sub", "copy.txt" }; };
     EXPECT_TRUE(waitUntil(listsTheCopies)) << itemNames(target.items()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(target.currentURL(), shell.folder("two"));
+}
+
+namespace {
+
+// Every file of every group, in the list's order.
+QStringList duplicatePaths(const DuplicateFinderPane &pane)
+{
+    QStringList paths;
+    for (int group = 0; group < pane.results()->topLevelItemCount(); ++group) {
+        for (int file = 0; file < pane.results()->topLevelItem(group)->childCount(); ++file)
+            paths << pane.results()->topLevelItem(group)->child(file)->text(0);
+    }
+    return paths;
+}
+
+} // namespace
+
+TEST(ProductivityCommand, DuplicatesScansTheFolderChosenInTheDialogAtOnce)
+{
+    using namespace FileDialogDriver;
+    ProductivityShell shell;
+    shell.tree.writeFile(QStringLiteral("Dups/first.txt"), "equal");
+    shell.tree.writeFile(QStringLiteral("Dups/second.txt"), "equal");
+    shell.tree.writeFile(QStringLiteral("Dups/single.txt"), "single");
+    Commands::run(CommandID::productivityTools, shell.paneView(*shell.tab().leftPane()).commandContext());
+    ASSERT_TRUE(shell.tool());
+    ProductivityToolsWindow &tool = *shell.tool();
+    tool.toolButton(ProductivityToolsWindow::Tool::duplicates)->click();
+    DuplicateFinderPane &pane = *tool.duplicatePane();
+    ASSERT_EQ(pane.folderPath()->text(), shell.tree.path(QStringLiteral("one")));
+
+    pane.chooseButton()->click();
+    QFileDialog *dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a folder to search for duplicates"));
+    EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("Choose"));
+    EXPECT_EQ(dialog->directory().absolutePath(), shell.tree.path(QStringLiteral("one")));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(pane.folderPath()->text(), shell.tree.path(QStringLiteral("one")));
+    EXPECT_FALSE(tool.duplicates().isScanning());
+
+    // Up from "one", "Dups" picked in the list and confirmed: shown and scanned at once.
+    pane.chooseButton()->click();
+    dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    goUp(*dialog);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("Dups")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(pane.folderPath()->text(), shell.tree.path(QStringLiteral("Dups")));
+    EXPECT_TRUE(tool.duplicates().isScanning());
+    ASSERT_TRUE(waitUntil([&] { return !tool.duplicates().isScanning(); }, 20000));
+    const QStringList inDups { shell.tree.path(QStringLiteral("Dups/first.txt")),
+        shell.tree.path(QStringLiteral("Dups/second.txt")) };
+    EXPECT_EQ(duplicatePaths(pane), inDups);
+    // Find Duplicates scans the chosen folder too.
+    pane.scanButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !tool.duplicates().isScanning(); }, 20000));
+    EXPECT_EQ(duplicatePaths(pane), inDups);
+
+    // A typed path and Return.
+    pane.chooseButton()->click();
+    dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), shell.tree.path(QStringLiteral("Dups")));
+    typeAndReturn(*dialog, shell.tree.path(QStringLiteral("one")));
+    EXPECT_EQ(pane.folderPath()->text(), shell.tree.path(QStringLiteral("one")));
+    ASSERT_TRUE(waitUntil([&] { return !tool.duplicates().isScanning(); }, 20000));
+    EXPECT_EQ(duplicatePaths(pane),
+        (QStringList {
+            shell.tree.path(QStringLiteral("one/copy.txt")), shell.tree.path(QStringLiteral("one/sub/twin.txt")) }));
+}
+
+// Each card asks for its own side; a choice starts no comparison.
+TEST(ProductivityCommand, CompareTakesEachSidesFolderFromTheDialog)
+{
+    using namespace FileDialogDriver;
+    ProductivityShell shell;
+    Commands::run(CommandID::productivityTools, shell.paneView(*shell.tab().leftPane()).commandContext());
+    ASSERT_TRUE(shell.tool());
+    ProductivityToolsWindow &tool = *shell.tool();
+    FolderComparePane &pane = *tool.comparePane();
+
+    pane.folderCard(true)->click();
+    QFileDialog *dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a folder to compare"));
+    EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("Choose"));
+    EXPECT_EQ(dialog->directory().absolutePath(), shell.tree.path(QStringLiteral("one")));
+    typeAndReturn(*dialog, shell.tree.path(QStringLiteral("two")));
+    EXPECT_EQ(pane.folderCard(true)->path(), shell.tree.path(QStringLiteral("two")));
+    EXPECT_EQ(tool.comparison().leftURL(), shell.folder("two"));
+    EXPECT_EQ(tool.comparison().rightURL(), shell.folder("two"));
+
+    pane.folderCard(false)->click();
+    dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), shell.tree.path(QStringLiteral("two")));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(tool.comparison().rightURL(), shell.folder("two"));
+
+    pane.folderCard(false)->click();
+    dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    goUp(*dialog);
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("one")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(pane.folderCard(false)->path(), shell.tree.path(QStringLiteral("one")));
+    EXPECT_EQ(tool.comparison().rightURL(), shell.folder("one"));
+    EXPECT_EQ(tool.comparison().leftURL(), shell.folder("two"));
+    EXPECT_FALSE(tool.comparison().isComparing());
 }
 
 TEST(ProductivityCommand, ServerFoldersHaveNoUtilities)

@@ -1,6 +1,7 @@
 #include "storage/StorageUtilitiesWindow.h"
 
 #include "app/ColorPalette.h"
+#include "commands/Commands.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "storage/ArchiveEntryRows.h"
@@ -16,6 +17,7 @@
 
 #include "storage/StorageTestSupport.h"
 #include "support/ArchiveFixtures.h"
+#include "support/FileDialogDriver.h"
 #include "support/MainWindowShell.h"
 #include "support/PaintedText.h"
 #include "support/TestApplications.h"
@@ -26,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -500,4 +503,90 @@ TEST(StorageCommands, OpeningAFlaggedScriptFromTheScanAsksFirst)
     EXPECT_EQ(alert->text(), QStringLiteral("Open potentially risky file?"));
     buttonTitled(alert, QStringLiteral("Cancel"))->click();
     EXPECT_TRUE(TestApplications::recordedCalls(TestApplications::viewerID).isEmpty());
+}
+
+TEST(StorageCommands, ChooseFolderAnalyzesTheFolderPickedInTheDialog)
+{
+    using namespace FileDialogDriver;
+    StorageWindowShell shell;
+    shell.pane().setSelection({ shell.work("sub") });
+    Commands::run(CommandID::analyzeFolderSpace, shell.paneView().commandContext());
+    ASSERT_TRUE(shell.tool());
+    StorageUtilitiesWindow &tool = *shell.tool();
+    StorageAnalyzerPane &pane = *tool.storagePane();
+    ASSERT_TRUE(waitUntil([&] { return tool.storageModel().result().has_value(); }));
+
+    pane.chooseButton()->click();
+    QFileDialog *dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a folder to analyze"));
+    EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("Analyze"));
+    EXPECT_EQ(dialog->directory().absolutePath(), shell.tree.path(QStringLiteral("work/sub")));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(pane.folderTitle()->text(), QStringLiteral("sub"));
+    EXPECT_FALSE(tool.storageModel().isScanning());
+
+    pane.chooseButton()->click();
+    dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    typeAndReturn(*dialog, shell.tree.path(QStringLiteral("work")));
+    EXPECT_EQ(pane.folderTitle()->text(), QStringLiteral("work"));
+    EXPECT_TRUE(tool.storageModel().isScanning());
+    ASSERT_TRUE(waitUntil([&] { return !tool.storageModel().isScanning(); }));
+    EXPECT_EQ(tool.storageModel().result()->logicalBytes, 5000 + 11);
+
+    pane.chooseButton()->click();
+    dialog = waitForDialog(&tool);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), shell.tree.path(QStringLiteral("work")));
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("sub")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(pane.folderTitle()->text(), QStringLiteral("sub"));
+    ASSERT_TRUE(waitUntil([&] { return !tool.storageModel().isScanning(); }));
+    EXPECT_EQ(tool.storageModel().result()->logicalBytes, 5000);
+}
+
+TEST(StorageUtilitiesWindow, ChooseArchiveInspectsTheFilePickedInTheDialog)
+{
+    using namespace FileDialogDriver;
+    TempTree tree;
+    tree.makeFolder(QStringLiteral("files"));
+    const QString bundle = zipWith(tree, QStringLiteral("files/bundle.zip"),
+        { { "x.txt", CraftedEntry::Type::file, "x" }, { "y.txt", CraftedEntry::Type::file, "y" } });
+    zipWith(tree, QStringLiteral("files/other.zip"), { { "z.txt", CraftedEntry::Type::file, "z" } });
+    StorageUtilitiesWindow window(fileURL(tree.path(QStringLiteral("files"))), {}, nullptr);
+    window.show();
+    window.modeButton(StorageUtilitiesWindow::Mode::archive)->click();
+    ArchiveInspectorPane &pane = *window.archivePane();
+    ASSERT_TRUE(waitUntil([&] { return !window.storageModel().isScanning(); }));
+
+    pane.chooseButton()->click();
+    QFileDialog *dialog = waitForDialog(&window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose an archive"));
+    EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("Inspect"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(pane.archiveTitle()->text(), QStringLiteral("No archive selected"));
+    EXPECT_FALSE(window.archiveModel().isInspecting());
+
+    pane.chooseButton()->click();
+    dialog = waitForDialog(&window);
+    ASSERT_TRUE(dialog);
+    typeAndReturn(*dialog, bundle);
+    EXPECT_EQ(pane.archiveTitle()->text(), QStringLiteral("bundle.zip"));
+    ASSERT_TRUE(waitUntil([&] { return !window.archiveModel().isInspecting(); }));
+    EXPECT_EQ(pane.verdictTitle()->text(), QStringLiteral("Archive Valid"));
+    EXPECT_EQ(pane.card(0)->value(), QStringLiteral("2"));
+
+    // The dialog opens in the folder of the archive shown.
+    pane.chooseButton()->click();
+    dialog = waitForDialog(&window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), tree.path(QStringLiteral("files")));
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("other.zip")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(pane.archiveTitle()->text(), QStringLiteral("other.zip"));
+    ASSERT_TRUE(waitUntil([&] { return !window.archiveModel().isInspecting(); }));
+    EXPECT_EQ(pane.card(0)->value(), QStringLiteral("1"));
 }
