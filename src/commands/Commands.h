@@ -121,18 +121,13 @@ enum class CommandID {
     showGitTools,
 };
 
-// Asks for a folder starting at `start` and calls `chosen` with it, unless cancelled; must not
-// block.
-using FolderChooser = std::function<void(const QUrl &start, std::function<void(const QUrl &)> chosen)>;
-
 // What a command runs on. Commands on a pane act on `pane` when given (a pane's own command bar),
 // else on the active pane of the selected tab at the moment they run.
 struct CommandContext {
     TabsModel &tabs;
     PaneViewModel *pane = nullptr;
-    // The shared appearance settings and the window's folder dialog when not given.
+    // The shared appearance settings when not given.
     AppearanceSettings *appearance = nullptr;
-    FolderChooser chooseFolder = {};
     // The items a context menu was opened on. Given, the commands on the selection act on these:
     // most first make them the selection; open, quarantine, tags and favourites take them as
     // they are. Empty is a real choice (the menu of the empty area).

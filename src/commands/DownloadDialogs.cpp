@@ -1,10 +1,9 @@
 #include "commands/DownloadDialogs.h"
 
-#include "views/common/ModalSheet.h"
+#include "views/common/FileChooser.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 
 namespace {
 
@@ -12,14 +11,11 @@ struct DownloadDialogText {
     Q_DECLARE_TR_FUNCTIONS(DownloadDialogs)
 };
 
-QFileDialog *dialogOverActiveWindow(const QString &title, std::function<void(const QUrl &)> chosen)
+void askOverActiveWindow(FileChooser::Request request, std::function<void(const QUrl &)> chosen)
 {
-    auto *dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setWindowTitle(title);
-    dialog->setDirectory(QDir::homePath());
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-        [chosen = std::move(chosen)](const QString &path) { chosen(QUrl::fromLocalFile(path)); });
-    return dialog;
+    request.start = QDir::homePath();
+    FileChooser::open(QApplication::activeWindow(), request,
+        [chosen = std::move(chosen)](const FileChooser::Choice &choice) { chosen(choice.url()); });
 }
 
 } // namespace
@@ -28,22 +24,18 @@ namespace DownloadDialogs {
 
 void chooseFolder(std::function<void(const QUrl &)> chosen)
 {
-    QFileDialog *dialog = dialogOverActiveWindow(DownloadDialogText::tr("Choose Download Folder"), std::move(chosen));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::LookIn, DownloadDialogText::tr("Selected SFTP items will be downloaded here."));
-    ModalSheet::open(*dialog);
+    askOverActiveWindow({ .pick = FileChooser::Pick::folder,
+                            .title = DownloadDialogText::tr("Choose Download Folder"),
+                            .message = DownloadDialogText::tr("Selected SFTP items will be downloaded here.") },
+        std::move(chosen));
 }
 
 void chooseZipFile(std::function<void(const QUrl &)> chosen)
 {
-    QFileDialog *dialog
-        = dialogOverActiveWindow(DownloadDialogText::tr("Save SFTP Download as ZIP"), std::move(chosen));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(DownloadDialogText::tr("SFTP Download.zip"));
-    ModalSheet::open(*dialog);
+    askOverActiveWindow({ .pick = FileChooser::Pick::saveName,
+                            .title = DownloadDialogText::tr("Save SFTP Download as ZIP"),
+                            .proposedName = DownloadDialogText::tr("SFTP Download.zip") },
+        std::move(chosen));
 }
 
 } // namespace DownloadDialogs

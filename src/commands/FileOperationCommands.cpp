@@ -21,8 +21,7 @@ void moveChoosingFolder(const CommandContext &context)
     if (!pane || !pane->hasSelection())
         return;
     QPointer<PaneViewModel> target(pane);
-    const FolderChooser &choose = context.chooseFolder ? context.chooseFolder : FolderDialog::choose;
-    choose(pane->currentURL(), [target](const QUrl &folder) {
+    FolderDialog::choose(pane->currentURL(), [target](const QUrl &folder) {
         if (target)
             target->moveSelectionTo(folder);
     });

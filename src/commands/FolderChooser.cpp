@@ -1,10 +1,9 @@
 #include "commands/FolderChooser.h"
 
-#include "views/common/ModalSheet.h"
+#include "views/common/FileChooser.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 
 namespace {
 
@@ -18,16 +17,12 @@ namespace FolderDialog {
 
 void choose(const QUrl &start, std::function<void(const QUrl &)> chosen)
 {
-    auto *dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, FolderChooserText::tr("Move Here"));
-    dialog->setWindowTitle(FolderChooserText::tr("Choose the destination folder to move the items"));
-    dialog->setDirectory(start.isLocalFile() ? start.toLocalFile() : QDir::homePath());
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-        [chosen = std::move(chosen)](const QString &folder) { chosen(QUrl::fromLocalFile(folder)); });
-    ModalSheet::open(*dialog);
+    FileChooser::open(QApplication::activeWindow(),
+        { .pick = FileChooser::Pick::folder,
+            .title = FolderChooserText::tr("Choose the destination folder to move the items"),
+            .acceptLabel = FolderChooserText::tr("Move Here"),
+            .start = start.isLocalFile() ? start.toLocalFile() : QDir::homePath() },
+        [chosen = std::move(chosen)](const FileChooser::Choice &choice) { chosen(choice.url()); });
 }
 
 } // namespace FolderDialog

@@ -232,7 +232,7 @@ bool KeyboardShortcutManager::handleKeyEvent(const KeyPress &press)
 
 CommandContext KeyboardShortcutManager::commandContext() const
 {
-    return { tabs(), nullptr, &appearance(), m_chooseFolder };
+    return { tabs(), nullptr, &appearance() };
 }
 
 bool KeyboardShortcutManager::isAvailable(ShortcutAction action) const

@@ -84,9 +84,6 @@ public:
     bool isAvailable(ShortcutAction action) const;
     void perform(ShortcutAction action);
 
-    // The folder "move" asks for; the window's folder dialog unless set.
-    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
-
 Q_SIGNALS:
     void assignmentsChanged();
     void isRecordingShortcutChanged();
@@ -106,5 +103,4 @@ private:
     AppearanceSettings *m_appearance;
     QHash<ShortcutAction, ShortcutKey> m_assignments;
     bool m_isRecordingShortcut = false;
-    FolderChooser m_chooseFolder;
 };

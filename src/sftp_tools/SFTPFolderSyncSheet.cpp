@@ -9,6 +9,7 @@
 #include "pane/TabsModel.h"
 #include "sftp_tools/SFTPFolderSyncModel.h"
 #include "sftp_tools/SheetParts.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ModalSheet.h"
 #include "views/common/ProminentButton.h"
 #include "views/window/ContentView.h"
@@ -17,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,22 +44,6 @@ SFTPFolderSyncModel::FinishedHandler reloadingPanesAfterRuns(PaneViewModel *pane
         if (tabs)
             tabs->reloadPanesShowing(localFolders);
     };
-}
-
-void chooseFolderWithDialog(QWidget *sheet, std::function<void(const QUrl &)> chosen)
-{
-    auto *dialog = new QFileDialog(sheet);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setWindowTitle(SFTPFolderSyncSheet::tr("Choose Local Folder to Compare"));
-    dialog->setDirectory(QDir::homePath());
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
-        const QStringList files = dialog->selectedFiles();
-        if (!files.isEmpty())
-            chosen(QUrl::fromLocalFile(files.first()));
-    });
-    ModalSheet::open(*dialog);
 }
 
 QString stateSymbolName(SFTPFolderSyncState state)
@@ -118,11 +102,9 @@ QIcon stateIcon(const QString &symbol, const QColor &tint, const QColor &selecte
 
 } // namespace
 
-SFTPFolderSyncSheet::SFTPFolderSyncSheet(
-    std::shared_ptr<SFTPFolderSyncModel> model, QWidget *parent, FolderChooser chooser)
+SFTPFolderSyncSheet::SFTPFolderSyncSheet(std::shared_ptr<SFTPFolderSyncModel> model, QWidget *parent)
     : QDialog(parent)
     , m_model(std::move(model))
-    , m_chooser(chooser ? std::move(chooser) : FolderChooser(chooseFolderWithDialog))
 {
     setWindowTitle(tr("Compare & Sync Folder"));
     setMinimumSize(660, 470);
@@ -318,11 +300,9 @@ void SFTPFolderSyncSheet::registerWithWindow()
 
 void SFTPFolderSyncSheet::chooseLocalFolder()
 {
-    std::weak_ptr<SFTPFolderSyncModel> model = m_model;
-    m_chooser(this, [model](const QUrl &folder) {
-        if (const auto held = model.lock())
-            held->chooseLocalFolder(folder);
-    });
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder, .title = tr("Choose Local Folder to Compare"), .start = QDir::homePath() },
+        [this](const FileChooser::Choice &choice) { m_model->chooseLocalFolder(choice.url()); });
 }
 
 void SFTPFolderSyncSheet::showLocalFolder()

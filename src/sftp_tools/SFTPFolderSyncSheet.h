@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 class PaneViewModel;
@@ -26,11 +25,7 @@ class SFTPFolderSyncSheet : public QDialog {
     Q_OBJECT
 
 public:
-    // Asks for a folder; calls `chosen` with it unless cancelled. Must not block.
-    using FolderChooser = std::function<void(QWidget *sheet, std::function<void(const QUrl &)> chosen)>;
-
-    SFTPFolderSyncSheet(
-        std::shared_ptr<SFTPFolderSyncModel> model, QWidget *parent = nullptr, FolderChooser chooser = {});
+    SFTPFolderSyncSheet(std::shared_ptr<SFTPFolderSyncModel> model, QWidget *parent = nullptr);
     ~SFTPFolderSyncSheet() override;
 
     // A sheet for the server folder `pane` shows, over `window`, that deletes itself when it closes.
@@ -54,7 +49,6 @@ private:
     void showVerifyText();
 
     std::shared_ptr<SFTPFolderSyncModel> m_model;
-    FolderChooser m_chooser;
     QLabel *m_localPath;
     QWidget *m_errorRow;
     QLabel *m_error;

@@ -4,93 +4,26 @@
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "sftp_tools/SheetParts.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ModalSheet.h"
 #include "views/common/ProminentButton.h"
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
-#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-namespace {
-
-// The picker takes files and folders together: whatever is selected when Choose is pressed. A
-// path typed to a folder still goes there, as in any file dialog.
-class FilesAndFoldersDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-    void accept() override
-    {
-        if (const QString typed = typedFolder(); !typed.isEmpty()) {
-            setDirectory(typed);
-            findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->clear();
-            // The typed path selected the folder in the listing left behind: it is not a choice.
-            if (auto *listing = findChild<QAbstractItemView *>(QStringLiteral("listView")))
-                listing->selectionModel()->clearSelection();
-            return;
-        }
-        const QStringList chosen = selectedFiles();
-        if (chosen.isEmpty())
-            return;
-        // A name that does not exist gets the dialog's own "not found" answer.
-        if (!std::all_of(chosen.begin(), chosen.end(), [](const QString &path) { return QFileInfo::exists(path); }))
-            QFileDialog::accept();
-        else
-            QDialog::accept();
-    }
-
-private:
-    QString typedFolder() const
-    {
-        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QString text = edit ? edit->text().trimmed() : QString();
-        if (!text.contains(QLatin1Char('/')) && text != QLatin1String("~"))
-            return {};
-        if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
-            text.replace(0, 1, QDir::homePath());
-        const QFileInfo folder(directory().absoluteFilePath(text));
-        return folder.isDir() ? folder.absoluteFilePath() : QString();
-    }
-};
-
-void chooseWithDialog(QWidget *sheet, std::function<void(const QList<QUrl> &)> chosen)
-{
-    auto *dialog = new FilesAndFoldersDialog(sheet);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setWindowTitle(SFTPUploadSheet::tr("Choose Files or Folders to Upload"));
-    dialog->setLabelText(QFileDialog::Accept, SFTPUploadSheet::tr("Choose"));
-    dialog->setDirectory(QDir::homePath());
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
-        QList<QUrl> urls;
-        for (const QString &path : dialog->selectedFiles())
-            urls << QUrl::fromLocalFile(path);
-        chosen(urls);
-    });
-    ModalSheet::open(*dialog);
-}
-
-} // namespace
-
-SFTPUploadSheet::SFTPUploadSheet(
-    const QUrl &remoteFolder, UploadAction onUpload, QWidget *parent, SourceChooser chooser)
+SFTPUploadSheet::SFTPUploadSheet(const QUrl &remoteFolder, UploadAction onUpload, QWidget *parent)
     : QDialog(parent)
     , m_remoteFolder(remoteFolder)
     , m_onUpload(std::move(onUpload))
-    , m_chooser(chooser ? std::move(chooser) : SourceChooser(chooseWithDialog))
 {
     setWindowTitle(tr("Upload to SFTP"));
     setMinimumWidth(570);
@@ -211,11 +144,12 @@ FileConflictPolicy SFTPUploadSheet::conflictRule() const
 
 void SFTPUploadSheet::chooseSources()
 {
-    QPointer<SFTPUploadSheet> sheet(this);
-    m_chooser(this, [sheet](const QList<QUrl> &chosen) {
-        if (sheet)
-            sheet->setSources(chosen);
-    });
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::filesAndFolders,
+            .title = tr("Choose Files or Folders to Upload"),
+            .acceptLabel = tr("Choose"),
+            .start = QDir::homePath() },
+        [this](const FileChooser::Choice &choice) { setSources(choice.urls()); });
 }
 
 void SFTPUploadSheet::upload()

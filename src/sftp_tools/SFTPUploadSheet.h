@@ -21,11 +21,8 @@ class SFTPUploadSheet : public QDialog {
 
 public:
     using UploadAction = std::function<void(const QList<QUrl> &, FileConflictPolicy, bool)>;
-    // Asks for the sources; calls `chosen` with them unless cancelled. Must not block.
-    using SourceChooser = std::function<void(QWidget *sheet, std::function<void(const QList<QUrl> &)> chosen)>;
 
-    SFTPUploadSheet(
-        const QUrl &remoteFolder, UploadAction onUpload, QWidget *parent = nullptr, SourceChooser chooser = {});
+    SFTPUploadSheet(const QUrl &remoteFolder, UploadAction onUpload, QWidget *parent = nullptr);
 
     // Opens a sheet on `window` that deletes itself when it closes.
     static SFTPUploadSheet *present(QWidget *window, const QUrl &remoteFolder, UploadAction onUpload);
@@ -45,7 +42,6 @@ private:
 
     QUrl m_remoteFolder;
     UploadAction m_onUpload;
-    SourceChooser m_chooser;
     QList<QUrl> m_sources;
     QLabel *m_count;
     QLabel *m_names;

@@ -10,6 +10,7 @@
 #include "sftp_tools/SFTPPermissionsModel.h"
 #include "sftp_tools/SFTPPermissionsSheet.h"
 #include "sftp_tools/SFTPUploadSheet.h"
+#include "support/FileDialogDriver.h"
 #include "support/MainWindowShell.h"
 #include "support/PaintedText.h"
 #include "support/ThemeSwitch.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -182,13 +184,9 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     showServerFolder(f, { "x.txt", "y.txt", "z.txt" }, 3);
-    QTemporaryDir local;
-    QUrl chosen;
-    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window,
-        [&](QWidget *, std::function<void(const QUrl &)> answer) {
-            if (!chosen.isEmpty())
-                answer(chosen);
-        });
+    const QString local = QDir::homePath() + QStringLiteral("/Local Copy");
+    ASSERT_TRUE(QDir().mkpath(local));
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     auto *download = sheet->findChild<QPushButton *>("downloadButton");
@@ -220,9 +218,20 @@ TEST_F(SFTPToolsWindowTest, TheSyncSheetFollowsItsModelFromChoiceToQueuedRun)
 
     // A cancelled chooser changes nothing; a chosen folder shows the progress, then the list.
     sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(sheet);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose Local Folder to Compare"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    ASSERT_TRUE(FileDialogDriver::clickEntry(*dialog, QStringLiteral("Local Copy")));
+    FileDialogDriver::cancelButton(*dialog)->click();
+    EXPECT_EQ(sheet->findChild<QLabel *>("localFolderPath")->text(), "Choose a local folder");
     EXPECT_EQ(area->currentIndex(), 0);
-    chosen = QUrl::fromLocalFile(local.path());
     sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    dialog = FileDialogDriver::waitForDialog(sheet);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(FileDialogDriver::clickEntry(*dialog, QStringLiteral("Local Copy")));
+    FileDialogDriver::acceptButton(*dialog)->click();
+    EXPECT_EQ(sheet->model().localFolder(), QUrl::fromLocalFile(local));
     EXPECT_EQ(area->currentIndex(), 1);
     EXPECT_EQ(sheet->findChild<QLabel *>("compareStatus")->text(), "Scanning folders…");
     EXPECT_FALSE(download->isEnabled()) << "off during a compare";
@@ -269,7 +278,11 @@ TEST_F(SFTPToolsWindowTest, ADownloadShowsInThePaneOfTheLocalFolder)
     Commands::run(CommandID::sftpFolderSync, { shell->tabs() });
     auto *sheet = openSheet<SFTPFolderSyncSheet>();
     ASSERT_TRUE(sheet);
-    sheet->model().chooseLocalFolder(QUrl::fromLocalFile(local.path()));
+    sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(sheet);
+    ASSERT_TRUE(dialog);
+    FileDialogDriver::typeAndReturn(*dialog, local.path());
+    EXPECT_EQ(sheet->model().localFolder(), QUrl::fromLocalFile(local.path()));
     ASSERT_TRUE(waitUntil([&] { return !sheet->model().isComparing(); }, 30000));
     auto *download = sheet->findChild<QPushButton *>("downloadButton");
     ASSERT_EQ(download->text(), "Download to This Computer");
@@ -288,13 +301,12 @@ TEST_F(SFTPToolsWindowTest, ASelectedRowKeepsItsVioletStateSymbolVisible)
     showServerFolder(f, { "there.txt" }, 1);
     QTemporaryDir local;
     ASSERT_TRUE(QFile(local.filePath("here.txt")).open(QIODevice::WriteOnly));
-    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window,
-        [&](QWidget *, std::function<void(const QUrl &)> answer) { answer(QUrl::fromLocalFile(local.path())); });
+    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     // The dark theme draws the selection in the very violet of the two one-side states.
     sheet->setPalette(ThemeManager::darkPalette());
     sheet->open();
-    sheet->findChild<QPushButton *>("chooseFolderButton")->click();
+    sheet->model().chooseLocalFolder(QUrl::fromLocalFile(local.path()));
     ASSERT_TRUE(waitUntil([&] { return !sheet->model().isComparing(); }, 30000));
     auto *list = sheet->findChild<QTreeWidget *>("syncEntries");
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -430,11 +442,10 @@ TEST_F(SFTPToolsWindowTest, TheSheetsReadInBothThemes)
     for (AppTheme theme : { AppTheme::Light, AppTheme::Dark }) {
         switchTheme(theme);
         const std::string opened = "opened in " + AppThemes::rawValue(theme).toStdString();
-        auto *sync = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window,
-            [&](QWidget *, std::function<void(const QUrl &)> answer) { answer(QUrl::fromLocalFile(local.path())); });
+        auto *sync = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(at(""), {}), &shell->window);
         sync->setAttribute(Qt::WA_DeleteOnClose);
         sync->open();
-        sync->findChild<QPushButton *>("chooseFolderButton")->click();
+        sync->model().chooseLocalFolder(QUrl::fromLocalFile(local.path()));
         ASSERT_TRUE(waitUntil([&] { return !sync->model().isComparing(); }, 30000));
         auto *list = sync->findChild<QTreeWidget *>("syncEntries");
         QStringList states;
@@ -470,8 +481,8 @@ TEST_F(SFTPToolsWindowTest, TheSheetsReadInBothThemes)
 // The rule's title stays on one line beside its segments.
 TEST_F(SFTPToolsWindowTest, TheConflictRulesTitleFitsOnOneLine)
 {
-    auto *sheet = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(QUrl("sftp://u@example.org/srv"), {}),
-        &shell->window, [](QWidget *, std::function<void(const QUrl &)>) {});
+    auto *sheet
+        = new SFTPFolderSyncSheet(SFTPFolderSyncModel::create(QUrl("sftp://u@example.org/srv"), {}), &shell->window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     auto *title = sheet->findChild<QLabel *>("conflictPickerTitle");

@@ -7,6 +7,7 @@
 #include "pane/TabsModel.h"
 #include "remote/RemoteTestSupport.h"
 #include "sftp_tools/SFTPUploadSheet.h"
+#include "support/FileDialogDriver.h"
 #include "support/MainWindowShell.h"
 #include "views/pane/FilePaneView.h"
 #include "views/pane/PaneMenus.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +111,19 @@ TEST_F(ServerCommandsTest, TheServerMenuReachesUploadTheTerminalAndDownloads)
     choose(QStringLiteral("Upload to SFTP…"));
     auto *upload = openSheet<SFTPUploadSheet>();
     ASSERT_TRUE(upload);
-    upload->setSources({ QUrl::fromLocalFile(local.path("notes.txt")), QUrl::fromLocalFile(local.path("more")) });
+    QPushButton *chooseSources = nullptr;
+    for (QPushButton *button : upload->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Choose…"))
+            chooseSources = button;
+    ASSERT_TRUE(chooseSources);
+    chooseSources->click();
+    QFileDialog *picker = FileDialogDriver::waitForDialog(upload);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Choose Files or Folders to Upload"));
+    FileDialogDriver::typeAndReturn(*picker, local.path() + '/');
+    FileDialogDriver::typeAndReturn(*picker, QStringLiteral("\"notes.txt\" \"more\""));
+    EXPECT_EQ(upload->sources(),
+        (QList<QUrl> { QUrl::fromLocalFile(local.path("notes.txt")), QUrl::fromLocalFile(local.path("more")) }));
     EXPECT_EQ(
         upload->findChild<QPushButton *>(QStringLiteral("uploadButton"))->text(), QStringLiteral("Upload 2 Items"));
     upload->findChild<QPushButton *>(QStringLiteral("uploadButton"))->click();
@@ -135,33 +150,38 @@ TEST_F(ServerCommandsTest, TheServerMenuReachesUploadTheTerminalAndDownloads)
 
     pane().setSelection({ at("notes.txt") });
     choose(QStringLiteral("Download to Folder…"));
-    QFileDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *widget : QApplication::allWidgets())
-            if ((dialog = qobject_cast<QFileDialog *>(widget)) && dialog->isVisible())
-                return true;
-        return false;
-    }));
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(&shell->window);
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose Download Folder"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     TempTree downloads;
-    dialog->setDirectory(downloads.path());
-    dialog->selectFile(downloads.path());
-    Q_EMIT dialog->fileSelected(downloads.path());
-    dialog->close();
+    FileDialogDriver::typeAndReturn(*dialog, downloads.path());
     ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item…")));
     EXPECT_EQ(downloads.read("notes.txt"), QByteArray("notes.txt"));
+
+    // The ZIP goes where the save dialog says, under the name it proposes.
+    pane().setSelection({ at("notes.txt"), at("it's") });
+    choose(QStringLiteral("Download as ZIP…"));
+    dialog = FileDialogDriver::waitForDialog(&shell->window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save SFTP Download as ZIP"));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath());
+    EXPECT_EQ(
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("SFTP Download.zip"));
+    FileDialogDriver::acceptButton(*dialog)->click();
+    const QString zip = QDir::homePath() + QStringLiteral("/SFTP Download.zip");
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(zip); }, 60'000));
+    const QStringList entries = zipEntries(zip);
+    EXPECT_TRUE(entries.contains(QStringLiteral("notes.txt"))) << entries.join(' ').toStdString();
 }
 
 TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
 {
-    std::function<void(const QList<QUrl> &)> answer;
     std::optional<std::tuple<QList<QUrl>, FileConflictPolicy, bool>> handed;
-    SFTPUploadSheet sheet(
-        QUrl(QStringLiteral("sftp://u@h/srv/www")),
+    SFTPUploadSheet sheet(QUrl(QStringLiteral("sftp://u@h/srv/www")),
         [&](const QList<QUrl> &sources, FileConflictPolicy policy, bool extract) {
             handed.emplace(sources, policy, extract);
-        },
-        nullptr, [&](QWidget *, std::function<void(const QList<QUrl> &)> chosen) { answer = std::move(chosen); });
+        });
     sheet.show();
     auto *button = sheet.findChild<QPushButton *>(QStringLiteral("uploadButton"));
     const auto labels = [&] {
@@ -177,13 +197,11 @@ TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
 
     const QList<QUrl> five { QUrl::fromLocalFile("/d/a"), QUrl::fromLocalFile("/d/b"), QUrl::fromLocalFile("/d/c"),
         QUrl::fromLocalFile("/d/d"), QUrl::fromLocalFile("/d/e") };
-    sheet.chooseSources();
-    answer(five);
+    sheet.setSources(five);
     EXPECT_EQ(button->text(), QStringLiteral("Upload 5 Items"));
     EXPECT_TRUE(labels().contains(QStringLiteral("5 items selected")));
     EXPECT_TRUE(labels().contains(QStringLiteral("a, b, c")));
-    sheet.chooseSources();
-    answer({ five.first() });
+    sheet.setSources({ five.first() });
     EXPECT_EQ(button->text(), QStringLiteral("Upload 1 Item"));
 
     for (QRadioButton *option : sheet.findChildren<QRadioButton *>())
@@ -208,9 +226,7 @@ TEST(SFTPUploadSheetTest, ThePickerGoesToATypedFolderAndChoosesFilesAndFolders)
     const auto chosenNames = [&] { return sheet.findChild<QPushButton *>(QStringLiteral("uploadButton"))->text(); };
     const auto openPicker = [&] {
         sheet.chooseSources();
-        auto *picker = sheet.findChild<QFileDialog *>();
-        EXPECT_TRUE(picker && picker->isVisible());
-        return picker;
+        return FileDialogDriver::waitForDialog(&sheet);
     };
     const auto type = [](QFileDialog *picker, const QString &text) {
         auto *edit = picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -239,6 +255,19 @@ TEST(SFTPUploadSheetTest, ThePickerGoesToATypedFolderAndChoosesFilesAndFolders)
     type(picker, QStringLiteral("\"notes.txt\" \"a.txt\" \"site\""));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }));
     EXPECT_EQ(chosenNames(), QStringLiteral("Upload 3 Items"));
+
+    // A new choice replaces the list; Cancel keeps it.
+    picker = openPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(FileDialogDriver::acceptButton(*picker)->text(), QStringLiteral("Choose"));
+    type(picker, local.path("up") + '/');
+    ASSERT_TRUE(FileDialogDriver::clickEntry(*picker, QStringLiteral("site")));
+    FileDialogDriver::acceptButton(*picker)->click();
+    EXPECT_EQ(sheet.sources(), QList<QUrl> { QUrl::fromLocalFile(local.path("up/site")) });
+    picker = openPicker();
+    ASSERT_TRUE(picker);
+    FileDialogDriver::cancelButton(*picker)->click();
+    EXPECT_EQ(sheet.sources(), QList<QUrl> { QUrl::fromLocalFile(local.path("up/site")) });
 }
 
 namespace {
@@ -313,20 +342,15 @@ TEST_F(ServerCommandsTest, ThePanesMenuRunsTheServerCommandsOnItsTargets)
     EXPECT_EQ(pane().selection(), QSet<QUrl> { at("site.zip") });
 
     PaneMenus::fillItemMenu(menu, *view, { at("other.txt") });
+    ASSERT_TRUE(QDir::home().mkdir(QStringLiteral("Downloads")));
     menuEntry(menu, QStringLiteral("Download to Folder…"))->trigger();
-    QFileDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *widget : QApplication::allWidgets())
-            if ((dialog = qobject_cast<QFileDialog *>(widget)) && dialog->isVisible())
-                return true;
-        return false;
-    }));
-    TempTree downloads;
-    Q_EMIT dialog->fileSelected(downloads.path());
-    dialog->close();
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(&shell->window);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(FileDialogDriver::clickEntry(*dialog, QStringLiteral("Downloads")));
+    FileDialogDriver::acceptButton(*dialog)->click();
     ASSERT_TRUE(finished(QStringLiteral("Downloading 1 item…")));
-    EXPECT_EQ(downloads.read("other.txt"), QByteArray("other.txt"));
-    EXPECT_FALSE(downloads.exists("notes.txt"));
+    EXPECT_EQ(readTestFile(QDir::homePath() + QStringLiteral("/Downloads/other.txt")), QByteArray("other.txt"));
+    EXPECT_FALSE(QFile::exists(QDir::homePath() + QStringLiteral("/Downloads/notes.txt")));
 
     PaneMenus::fillItemMenu(menu, *view, {});
     menuEntry(menu, QStringLiteral("Upload Files or Folders…"))->trigger();

@@ -10,9 +10,12 @@
 #include "platform/KeyPress.h"
 #include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
+#include "support/FileDialogDriver.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -349,15 +352,9 @@ TEST_F(ShortcutFixture, PaneActionsCreateAndMoveThroughThePane)
     pane.navigate(QUrl::fromLocalFile(tree.path(QStringLiteral("work"))));
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 1; }));
     KeyboardShortcutManager &shortcuts = manager();
-    QList<QUrl> chooserStarts;
-    std::function<void(const QUrl &)> choose;
-    shortcuts.setFolderChooser([&](const QUrl &start, std::function<void(const QUrl &)> chosen) {
-        chooserStarts << start;
-        choose = std::move(chosen);
-    });
 
     shortcuts.perform(ShortcutAction::move);
-    EXPECT_TRUE(chooserStarts.isEmpty()) << "nothing selected: no folder is asked for";
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "nothing selected: no folder is asked for";
 
     shortcuts.perform(ShortcutAction::newFolder);
     shortcuts.perform(ShortcutAction::newTextFile);
@@ -367,9 +364,10 @@ TEST_F(ShortcutFixture, PaneActionsCreateAndMoveThroughThePane)
 
     pane.setSelection({ QUrl::fromLocalFile(tree.path(QStringLiteral("work/a.txt"))) });
     shortcuts.perform(ShortcutAction::move);
-    ASSERT_EQ(chooserStarts.size(), 1);
-    EXPECT_EQ(chooserStarts.first(), pane.currentURL());
-    choose(QUrl::fromLocalFile(target));
+    QFileDialog *dialog = FileDialogDriver::waitForDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), tree.path(QStringLiteral("work")));
+    FileDialogDriver::typeAndReturn(*dialog, target);
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(target + QStringLiteral("/a.txt")); }));
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("work/a.txt"))));
 }

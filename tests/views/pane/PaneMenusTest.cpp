@@ -15,6 +15,7 @@
 #include "views/pane/items/PaneListView.h"
 
 #include "PaneViewFixture.h"
+#include "support/FileDialogDriver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,18 +232,21 @@ TEST(PaneMenus, ChooseFolderAsksWhereToMoveStartingInThePanesFolder)
     QMenu menu;
     PaneMenus::fillMoveMenu(menu, *shell.view);
     entry(menu, QStringLiteral("Choose Folder…"))->trigger();
-    QFileDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<QFileDialog *>(widget); found && found->isVisible())
-                dialog = found;
-        }
-        return dialog != nullptr;
-    }));
-    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Move Here"));
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(shell.view->window());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose the destination folder to move the items"));
+    EXPECT_EQ(FileDialogDriver::acceptButton(*dialog)->text(), QStringLiteral("Move Here"));
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(shell.tree.path(QStringLiteral("work"))).canonicalPath());
-    Q_EMIT dialog->fileSelected(shell.tree.path(QStringLiteral("other")));
-    dialog->close();
+    FileDialogDriver::cancelButton(*dialog)->click();
+    EXPECT_TRUE(shell.tree.exists(QStringLiteral("work/b.txt")));
+
+    PaneMenus::fillMoveMenu(menu, *shell.view);
+    entry(menu, QStringLiteral("Choose Folder…"))->trigger();
+    dialog = FileDialogDriver::waitForDialog(shell.view->window());
+    ASSERT_TRUE(dialog);
+    FileDialogDriver::goUp(*dialog);
+    ASSERT_TRUE(FileDialogDriver::clickEntry(*dialog, QStringLiteral("other")));
+    FileDialogDriver::acceptButton(*dialog)->click();
     ASSERT_TRUE(waitUntil([&] { return shell.tree.exists(QStringLiteral("other/b.txt")); }));
 }
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/FileDialogDriver.h"
 #include "views/pane/PaneViewFixture.h"
 
 #include "app/BackgroundManager.h"
@@ -127,14 +128,8 @@ TEST_F(KeyWindowFixture, F7AsksForAFolderAndMovesTheSelectionThere)
     ASSERT_TRUE(list());
     pane().setSelection({ item(QStringLiteral("work/a.txt")) });
     press(list(), Qt::Key_F7);
-    QFileDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<QFileDialog *>(widget); found && found->isVisible())
-                dialog = found;
-        }
-        return dialog != nullptr;
-    }));
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(window.get());
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog->directory().absolutePath(), tree.path(QStringLiteral("work")));
 
@@ -143,9 +138,7 @@ TEST_F(KeyWindowFixture, F7AsksForAFolderAndMovesTheSelectionThere)
     QTest::keyClick(dialog, Qt::Key_F5);
     EXPECT_TRUE(clipboardURLs().isEmpty());
 
-    dialog->setDirectory(tree.path(QStringLiteral("other")));
-    emit dialog->fileSelected(tree.path(QStringLiteral("other")));
-    dialog->close();
+    FileDialogDriver::typeAndReturn(*dialog, tree.path(QStringLiteral("other")));
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(tree.path(QStringLiteral("other/a.txt"))); }));
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("work/a.txt"))));
 }
