@@ -7,7 +7,6 @@
 #include "platform/ThumbnailMaker.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -243,29 +242,12 @@ void BackgroundManager::applyLoadedImage(quint64 token, const QImage &image)
     Q_EMIT selectedImageChanged();
 }
 
-void BackgroundManager::chooseImage(QWidget *parent)
+QStringList BackgroundManager::imageNamePatterns()
 {
-    QFileDialog dialog(parent, tr("Choose Background Image"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, tr("Use Image"));
     QStringList patterns;
     for (const QString &extension : imageExtensions)
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
-    dialog.setNameFilter(tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    useImage(dialog.selectedFiles().constFirst());
-}
-
-void BackgroundManager::chooseFolder(QWidget *parent)
-{
-    QFileDialog dialog(parent, tr("Choose Background Folder"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, tr("Use Folder"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    useFolder(dialog.selectedFiles().constFirst());
+    return patterns;
 }
 
 void BackgroundManager::useImage(const QString &path)

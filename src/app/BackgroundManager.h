@@ -3,11 +3,10 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
-
-class QWidget;
 
 // The backdrop of the main window: the aurora, or a chosen picture over it.
 enum class CorvalentBackgroundMode { Aurora, CustomImage };
@@ -48,9 +47,8 @@ public:
     const std::optional<QUrl> &folderURL() const { return m_folderURL; }
     const QList<QUrl> &folderImages() const { return m_folderImages; }
 
-    // The file dialogs of the settings page; a cancelled dialog changes nothing.
-    void chooseImage(QWidget *parent);
-    void chooseFolder(QWidget *parent);
+    // The names of the files a background may be: "*.jpg", "*.JPG" and so on.
+    static QStringList imageNamePatterns();
     // What a chosen image file or folder does: the image becomes the background; the folder is
     // listed and, unless another image is chosen meanwhile, its first image by name becomes the
     // background once the listing is in (none: nothing else changes).

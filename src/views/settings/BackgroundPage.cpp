@@ -9,6 +9,7 @@
 #include "app/Symbols.h"
 #include "app/ThemedTints.h"
 #include "platform/DetachedTask.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ProminentButton.h"
 #include "views/settings/PictureThumbnails.h"
 #include "views/settings/SettingsParts.h"
@@ -345,7 +346,7 @@ QWidget *BackgroundPage::makeModeCards()
         if (m_background.selectedImageURL())
             m_background.setMode(CorvalentBackgroundMode::CustomImage);
         else
-            m_background.chooseImage(window());
+            chooseImage();
     });
     layout->addWidget(m_vivazo, 1);
     layout->addWidget(m_image, 1);
@@ -386,11 +387,11 @@ QWidget *BackgroundPage::makeButtons()
     auto *chooseImage = new ProminentButton(tr("Choose Image…"), ColorPalette::blue, row);
     chooseImage->setSymbol(QStringLiteral("photo.badge.plus"));
     m_chooseImage = chooseImage;
-    connect(m_chooseImage, &QPushButton::clicked, this, [this] { m_background.chooseImage(window()); });
+    connect(m_chooseImage, &QPushButton::clicked, this, &BackgroundPage::chooseImage);
     m_chooseFolder = new QPushButton(tr("Choose Folder…"), row);
     ThemedTints::symbol(*m_chooseFolder, QStringLiteral("folder.badge.plus"), QPalette::ButtonText);
     m_chooseFolder->setAutoDefault(false);
-    connect(m_chooseFolder, &QPushButton::clicked, this, [this] { m_background.chooseFolder(window()); });
+    connect(m_chooseFolder, &QPushButton::clicked, this, &BackgroundPage::chooseFolder);
     m_openFolder = new QPushButton(tr("Open Folder"), row);
     ThemedTints::symbol(*m_openFolder, QStringLiteral("arrow.up.forward.app"), QPalette::ButtonText);
     m_openFolder->setAutoDefault(false);
@@ -485,6 +486,23 @@ void BackgroundPage::showArrived()
     }
     m_arrived.clear();
     Q_EMIT thumbnailsChanged();
+}
+
+void BackgroundPage::chooseImage()
+{
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::file,
+            .title = tr("Choose Background Image"),
+            .acceptLabel = tr("Use Image"),
+            .nameFilters = { tr("Images (%1)").arg(BackgroundManager::imageNamePatterns().join(QLatin1Char(' '))) } },
+        [this](const FileChooser::Choice &choice) { m_background.useImage(choice.path()); });
+}
+
+void BackgroundPage::chooseFolder()
+{
+    FileChooser::open(this,
+        { .pick = FileChooser::Pick::folder, .title = tr("Choose Background Folder"), .acceptLabel = tr("Use Folder") },
+        [this](const FileChooser::Choice &choice) { m_background.useFolder(choice.path()); });
 }
 
 void BackgroundPage::rebuildThumbnails()

@@ -130,6 +130,8 @@ private:
     QWidget *makeButtons();
     QWidget *makeFolderCard();
     QWidget *makeReadabilityCard();
+    void chooseImage();
+    void chooseFolder();
     void rebuildThumbnails();
     void addThumbnails();
     void showThumbnail(BackgroundThumbnail *thumbnail);

@@ -2,6 +2,7 @@
 
 #include "pane/gallery/GalleryFixtures.h"
 #include "platform/Settings.h"
+#include "support/FileDialogDriver.h"
 #include "support/HeifFixtures.h"
 #include "support/ToolTipText.h"
 #include "views/settings/BackgroundPage.h"
@@ -9,6 +10,7 @@
 #include "views/settings/SettingsParts.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
@@ -124,6 +126,47 @@ TEST_F(BackgroundPageFixture, VivazoAndMyImageSwitchWithoutForgettingThePicture)
     page.imageCard()->click(); // a picture is remembered: no file dialog
     EXPECT_EQ(background.mode(), CorvalentBackgroundMode::CustomImage);
     EXPECT_TRUE(page.readabilityCard()->isVisible());
+}
+
+TEST_F(BackgroundPageFixture, TheChooseButtonsTakeWhatIsPickedInTheDialog)
+{
+    using namespace FileDialogDriver;
+    BackgroundPage page(background);
+    page.show();
+
+    // Without a picture the image card asks for one; Cancel changes nothing.
+    page.imageCard()->click();
+    QFileDialog *dialog = waitForDialog(&page);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Choose Background Image");
+    EXPECT_EQ(acceptButton(*dialog)->text(), "Use Image");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(dialog->nameFilters().value(0).contains("*.png"));
+    cancelButton(*dialog)->click();
+    EXPECT_EQ(background.mode(), CorvalentBackgroundMode::Aurora);
+    EXPECT_EQ(page.imageCardSubtitle()->text(), "Choose a photo or folder");
+
+    // A typed folder is gone to; a picture clicked there becomes the background.
+    page.chooseImageButton()->click();
+    dialog = waitForDialog(&page);
+    ASSERT_TRUE(dialog);
+    typeAndReturn(*dialog, tree.path(QStringLiteral("pictures")));
+    ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("b.png")));
+    acceptButton(*dialog)->click();
+    EXPECT_EQ(background.selectedImageURL(), picture(QStringLiteral("b.png")));
+    EXPECT_EQ(background.mode(), CorvalentBackgroundMode::CustomImage);
+    EXPECT_EQ(page.imageCardSubtitle()->text(), "b.png");
+
+    page.chooseFolderButton()->click();
+    dialog = waitForDialog(&page);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Choose Background Folder");
+    EXPECT_EQ(acceptButton(*dialog)->text(), "Use Folder");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    typeAndReturn(*dialog, tree.path(QStringLiteral("pictures")));
+    ASSERT_TRUE(waitUntil([&] { return page.thumbnails().size() == 3; }));
+    EXPECT_EQ(page.folderName()->text(), "pictures");
+    EXPECT_EQ(page.imageCount()->text(), "3 images");
 }
 
 TEST_F(BackgroundPageFixture, AFolderWithoutPicturesSaysSo)
