@@ -9,6 +9,7 @@
 #include "pane/gallery/GalleryEditedCopy.h"
 #include "pane/gallery/GalleryImages.h"
 #include "platform/AppError.h"
+#include "views/common/FileChooser.h"
 #include "views/common/ModalSheet.h"
 #include "views/pane/gallery/GalleryCropSheet.h"
 #include "views/pane/previews/WindowsFileIcon.h"
@@ -25,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
 #include <algorithm>
@@ -89,52 +89,41 @@ QCoro::Task<> loadPreview(QPointer<GalleryMainPreview> preview, quint64 token, Q
 const QString jpegFilter = QStringLiteral("JPEG (*.jpg *.jpeg)");
 const QString pngFilter = QStringLiteral("PNG (*.png)");
 
-// Asks for the destination of the edited copy of `source`; none when the user cancels.
-QCoro::Task<std::optional<std::pair<QString, bool>>> chooseEditedImageDestination(QWidget *parent, QString source)
+// Asks for the destination of the edited copy of `source`: `chosen` gets the path to write and
+// whether the user agreed to replace a file there. Nothing when the user cancels.
+void chooseEditedImageDestination(
+    GalleryMainPreview *preview, const QString &source, std::function<void(const QString &, bool)> chosen)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent->window(), GalleryMainPreview::tr("Save Edited Image"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({ jpegFilter, pngFilter });
+    const QFileInfo info(source);
+    QFileDialog *dialog = FileChooser::open(preview,
+        { .pick = FileChooser::Pick::saveName,
+            .title = GalleryMainPreview::tr("Save Edited Image"),
+            .start = info.path(),
+            .proposedName = proposedEditedImageName(info.fileName()),
+            .nameFilters = { jpegFilter, pngFilter } },
+        [chosen = std::move(chosen)](const FileChooser::Choice &choice) {
+            const QString destination = editedImagePath(
+                choice.path(), choice.nameFilter == pngFilter ? EditedImageFormat::png : EditedImageFormat::jpeg);
+            // The dialog confirmed replacing only the name it showed.
+            chosen(destination, destination == choice.path());
+        });
     dialog->setDefaultSuffix(QStringLiteral("jpg"));
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
         dialog->setDefaultSuffix(filter == pngFilter ? QStringLiteral("png") : QStringLiteral("jpg"));
     });
-    const QFileInfo info(source);
-    dialog->setDirectory(info.path());
-    dialog->selectFile(proposedEditedImageName(info.fileName()));
-    dialog->open();
-    // Read once the answer has arrived; the dialog goes only after that.
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    const QString chosen = dialog->selectedFiles().constFirst();
-    const QString destination = editedImagePath(
-        chosen, dialog->selectedNameFilter() == pngFilter ? EditedImageFormat::png : EditedImageFormat::jpeg);
-    // The dialog confirmed replacing only the name it showed.
-    co_return std::pair { destination, destination == chosen };
 }
 
-QCoro::Task<> saveCopy(QPointer<GalleryMainPreview> preview, QString source,
-    std::function<void(const QString &)> started,
+QCoro::Task<> saveCopy(QPointer<GalleryMainPreview> preview, QString source, QString destination, bool mayReplace,
     std::function<void(const QString &, const std::optional<QString> &)> finish)
 {
-    const auto destination = co_await chooseEditedImageDestination(preview, source);
-    if (!preview || !destination)
-        co_return;
-    started(destination->first);
     std::optional<QString> failure;
     try {
-        co_await saveEditedImage(source, destination->first, preview->editor().edits(), destination->second);
+        co_await saveEditedImage(source, destination, preview->editor().edits(), mayReplace);
     } catch (const AppError &error) {
         failure = error.message();
     }
     if (preview)
-        finish(destination->first, failure);
+        finish(destination, failure);
 }
 
 } // namespace
@@ -326,22 +315,22 @@ void GalleryMainPreview::saveEditedCopy()
     if (!m_item || !m_item->isLocal() || !m_editor->hasEdits() || m_isSaving)
         return;
     const quint64 token = m_loadToken;
-    saveCopy(
-        this, m_item->path(),
-        [this](const QString &) {
-            m_isSaving = true;
-            m_saveMessage.reset();
-            refresh();
-        },
-        [this, token](const QString &destination, const std::optional<QString> &failure) {
-            m_isSaving = false;
-            // A message belongs to the picture it was saved from.
-            if (token == m_loadToken)
-                m_saveMessage = failure ? *failure : tr("Saved %1").arg(QFileInfo(destination).fileName());
-            refresh();
-            if (!failure)
-                Q_EMIT saved(QUrl::fromLocalFile(destination));
-        });
+    const QString source = m_item->path();
+    chooseEditedImageDestination(this, source, [this, token, source](const QString &destination, bool mayReplace) {
+        m_isSaving = true;
+        m_saveMessage.reset();
+        refresh();
+        saveCopy(this, source, destination, mayReplace,
+            [this, token](const QString &destination, const std::optional<QString> &failure) {
+                m_isSaving = false;
+                // A message belongs to the picture it was saved from.
+                if (token == m_loadToken)
+                    m_saveMessage = failure ? *failure : tr("Saved %1").arg(QFileInfo(destination).fileName());
+                refresh();
+                if (!failure)
+                    Q_EMIT saved(QUrl::fromLocalFile(destination));
+            });
+    });
 }
 
 QRectF GalleryMainPreview::backdropRect() const

@@ -12,6 +12,7 @@
 #include "views/pane/gallery/GalleryMainPreview.h"
 
 #include "pane/gallery/GalleryFixtures.h"
+#include "support/FileDialogDriver.h"
 #include "support/HeifFixtures.h"
 #include "support/PaintedText.h"
 #include "support/TestSupport.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
@@ -455,14 +457,13 @@ TEST(GalleryView, SavingAnEditedCopySelectsItAfterTheReload)
     QObject::connect(&preview, &GalleryMainPreview::saved, &preview, [&] { shownWhenSaved = visibleTexts(preview); });
     // The dialog proposes the name; a png name is written as PNG.
     gallery.button("Save edited copy")->click();
-    QFileDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = gallery.view->window()->findChild<QFileDialog *>()) != nullptr; }));
+    QFileDialog *dialog = FileDialogDriver::waitForDialog(gallery.view->window());
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save Edited Image"));
     EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("beach-edited.jpg"));
     EXPECT_EQ(dialog->nameFilters().size(), 2);
     EXPECT_TRUE(dialog->nameFilters().first().contains(QStringLiteral("*.jpg")));
-    dialog->selectFile(gallery.tree.path(QStringLiteral("beach-copy.png")));
-    static_cast<QDialog *>(dialog)->accept(); // as the dialog's Save button does
+    FileDialogDriver::typeAndReturn(*dialog, gallery.tree.path(QStringLiteral("beach-copy.png")));
 
     ASSERT_TRUE(waitUntil([&] { return !shownWhenSaved.isEmpty(); }));
     EXPECT_TRUE(shownWhenSaved.contains(QStringLiteral("Saved beach-copy.png")));
@@ -482,9 +483,10 @@ TEST(GalleryView, SavingAnEditedCopySelectsItAfterTheReload)
     gallery.button("Flip horizontally")->click();
     gallery.tree.writeFile(QStringLiteral("beach.png"), "damaged");
     gallery.button("Save edited copy")->click();
-    ASSERT_TRUE(waitUntil([&] { return (dialog = gallery.view->window()->findChild<QFileDialog *>()) != nullptr; }));
-    dialog->selectFile(gallery.tree.path(QStringLiteral("beach-edited")));
-    static_cast<QDialog *>(dialog)->accept(); // as the dialog's Save button does
+    dialog = FileDialogDriver::waitForDialog(gallery.view->window());
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("beach-edited"));
+    FileDialogDriver::acceptButton(*dialog)->click();
     EXPECT_TRUE(waitUntil([&] { return preview.saveMessage() == QStringLiteral("Could not save edited image"); }));
     EXPECT_FALSE(preview.isSaving());
     EXPECT_FALSE(gallery.tree.exists(QStringLiteral("beach-edited.jpg")));
