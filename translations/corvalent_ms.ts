@@ -398,29 +398,6 @@
     </message>
 </context>
 <context>
-    <name>BackgroundManager</name>
-    <message>
-        <source>Choose Background Image</source>
-        <translation>Pilih Imej Latar Belakang</translation>
-    </message>
-    <message>
-        <source>Use Image</source>
-        <translation>Guna Imej</translation>
-    </message>
-    <message>
-        <source>Images (%1)</source>
-        <translation>Imej (%1)</translation>
-    </message>
-    <message>
-        <source>Choose Background Folder</source>
-        <translation>Pilih Folder Latar Belakang</translation>
-    </message>
-    <message>
-        <source>Use Folder</source>
-        <translation>Guna Folder</translation>
-    </message>
-</context>
-<context>
     <name>BackgroundPage</name>
     <message>
         <source>Background style</source>
@@ -483,6 +460,26 @@
         <translation>
             <numerusform>%n imej</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Choose Background Image</source>
+        <translation>Pilih Imej Latar Belakang</translation>
+    </message>
+    <message>
+        <source>Use Image</source>
+        <translation>Guna Imej</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>Imej (%1)</translation>
+    </message>
+    <message>
+        <source>Choose Background Folder</source>
+        <translation>Pilih Folder Latar Belakang</translation>
+    </message>
+    <message>
+        <source>Use Folder</source>
+        <translation>Guna Folder</translation>
     </message>
 </context>
 <context>
