@@ -211,25 +211,12 @@ TEST(DuplicateScan, FilesSeenAgainThroughABindMountAreNoCopies)
 TEST(DuplicateScan, CopiesOnTwoFileSystemsWithEqualInodeNumbersAreTwoFiles)
 {
     CORVALENT_REQUIRE_ROOT();
-    TempTree tree;
-    const QString first = tree.makeFolder(QStringLiteral("first"));
-    const QString second = tree.makeFolder(QStringLiteral("second"));
-    const QStringList tmpfs { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs") };
-    const ScopedMount firstMount(tmpfs, first);
-    const ScopedMount secondMount(tmpfs, second);
-    ASSERT_TRUE(firstMount.mounted() && secondMount.mounted());
-    TempTree firstTree(first);
-    TempTree secondTree(second);
-    const QString a = firstTree.writeFile(QStringLiteral("copy.bin"), filled('t', 70000));
-    const QString b = secondTree.writeFile(QStringLiteral("copy.bin"), filled('t', 70000));
-    struct stat aInfo { };
-    struct stat bInfo { };
-    ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &aInfo), 0);
-    ASSERT_EQ(::stat(QFile::encodeName(b).constData(), &bInfo), 0);
-    ASSERT_EQ(aInfo.st_ino, bInfo.st_ino);
-    ASSERT_NE(aInfo.st_dev, bInfo.st_dev);
+    TwinFileSystems twins;
+    ASSERT_TRUE(twins.firstMount.mounted() && twins.secondMount.mounted());
+    const auto [a, b] = twins.write(QStringLiteral("copy.bin"), filled('t', 70000), filled('t', 70000));
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
-    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(twins.tree.path());
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].files, (QList<QUrl> { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));
     EXPECT_EQ(groups[0].distinctFiles, 2);

@@ -231,24 +231,12 @@ TEST(StorageScan, AFileSystemMountedInsideIsLeftOutWhenStayingOnTheVolume)
 TEST(StorageScan, FilesOfTwoFileSystemsWithEqualInodeNumbersBothCount)
 {
     CORVALENT_REQUIRE_ROOT();
-    TempTree tree;
-    const QString first = tree.makeFolder(QStringLiteral("first"));
-    const QString second = tree.makeFolder(QStringLiteral("second"));
-    const QStringList tmpfs { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs") };
-    const ScopedMount firstMount(tmpfs, first);
-    const ScopedMount secondMount(tmpfs, second);
-    ASSERT_TRUE(firstMount.mounted() && secondMount.mounted());
-    TempTree firstTree(first);
-    TempTree secondTree(second);
-    struct stat a { };
-    struct stat b { };
-    ASSERT_EQ(
-        ::stat(QFile::encodeName(firstTree.writeFile(QStringLiteral("a.bin"), QByteArray(3000, 'a'))).constData(), &a),
-        0);
-    ASSERT_EQ(
-        ::stat(QFile::encodeName(secondTree.writeFile(QStringLiteral("b.bin"), QByteArray(5000, 'b'))).constData(), &b),
-        0);
-    ASSERT_EQ(a.st_ino, b.st_ino);
+    TwinFileSystems twins;
+    ASSERT_TRUE(twins.firstMount.mounted() && twins.secondMount.mounted());
+    twins.write(QStringLiteral("file.bin"), QByteArray(3000, 'a'), QByteArray(5000, 'b'));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    TempTree &tree = twins.tree;
+    const QString &second = twins.second;
 
     const StorageScanResult crossing = scan(tree.path(), true, false);
     EXPECT_EQ(crossing.fileCount, 2);

@@ -2,6 +2,7 @@
 
 #include "platform/DetachedTask.h"
 #include "support/ArchiveFixtures.h"
+#include "support/ScopedMount.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -62,5 +63,41 @@ struct CompareTrees {
         stampTime(tree.writeFile(QStringLiteral("right/b-changed.txt"), "much longer"), noon);
         tree.writeFile(QStringLiteral("left/c-left.txt"), "left");
         tree.writeFile(QStringLiteral("right/d-right.txt"), "right");
+    }
+};
+
+// Two fresh tmpfs mounted at "first" and "second" in a new tree (needs root). Each numbers its first
+// file alike, so `write` makes one file on each with one inode number, which only their devices
+// tell apart: a scan that knows a file by its inode alone takes the two for one.
+struct TwinFileSystems {
+    TempTree tree;
+    QString first = tree.makeFolder(QStringLiteral("first"));
+    QString second = tree.makeFolder(QStringLiteral("second"));
+    ScopedMount firstMount { tmpfs(), first };
+    ScopedMount secondMount { tmpfs(), second };
+
+    // Writes `firstBytes` at `name` on the first and `secondBytes` on the second; fails the test
+    // unless the two share their inode number on two devices. Returns the two paths.
+    std::pair<QString, QString> write(const QString &name, const QByteArray &firstBytes, const QByteArray &secondBytes)
+    {
+        const QString a = first + QLatin1Char('/') + name;
+        const QString b = second + QLatin1Char('/') + name;
+        struct stat aInfo { };
+        struct stat bInfo { };
+        const bool written = writeBytes(a, firstBytes) && writeBytes(b, secondBytes)
+            && ::stat(QFile::encodeName(a).constData(), &aInfo) == 0
+            && ::stat(QFile::encodeName(b).constData(), &bInfo) == 0;
+        EXPECT_TRUE(written) << name.toStdString();
+        EXPECT_EQ(aInfo.st_ino, bInfo.st_ino);
+        EXPECT_NE(aInfo.st_dev, bInfo.st_dev);
+        return { a, b };
+    }
+
+private:
+    static QStringList tmpfs() { return { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs") }; }
+    static bool writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 };
