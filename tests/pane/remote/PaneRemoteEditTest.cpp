@@ -173,7 +173,7 @@ TEST_F(PaneRemoteEditTest, AChangeOnTheServerIsNeverOverwrittenWithoutAnAnswer)
         EXPECT_EQ(pane->remoteEditConflictPrompt()->fileName, QStringLiteral("notes.txt"));
         EXPECT_EQ(readTestFile(serverFile()), "changed on the server meanwhile\n");
 
-        if (choice == RemoteEditConflictChoice::replaceServerFile) {
+        {
             // As the user answers it: the pane's window-modal question.
             QWidget host;
             host.show();
@@ -182,14 +182,16 @@ TEST_F(PaneRemoteEditTest, AChangeOnTheServerIsNeverOverwrittenWithoutAnAnswer)
             ASSERT_TRUE(question);
             EXPECT_EQ(question->windowModality(), Qt::WindowModal);
             EXPECT_EQ(question->text(), QStringLiteral("notes.txt changed on the server"));
-            QAbstractButton *replace = nullptr;
+            const QString title = choice == RemoteEditConflictChoice::replaceServerFile
+                ? QStringLiteral("Replace the Server's File")
+                : choice == RemoteEditConflictChoice::uploadBeside ? QStringLiteral("Upload as a Copy")
+                                                                   : QStringLiteral("Keep Edit Here");
+            QAbstractButton *answer = nullptr;
             for (QAbstractButton *button : question->buttons())
-                if (button->text() == QStringLiteral("Replace the Server's File"))
-                    replace = button;
-            ASSERT_TRUE(replace);
-            replace->click();
-        } else {
-            pane->answerRemoteEditConflict(choice);
+                if (button->text() == title)
+                    answer = button;
+            ASSERT_TRUE(answer);
+            answer->click();
         }
         EXPECT_FALSE(pane->remoteEditConflictPrompt());
         switch (choice) {

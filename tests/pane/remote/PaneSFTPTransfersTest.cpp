@@ -5,9 +5,11 @@
 #include "platform/Trash.h"
 #include "remote/RemoteTestSupport.h"
 #include "remote/SFTPConnectionError.h"
+#include "views/pane/dialogs/PaneConfirmationDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <sys/stat.h>
 
@@ -25,6 +27,15 @@ std::optional<FileOperationActivity> activityTitled(const QString &title)
         if (activity.title == title)
             return activity;
     return std::nullopt;
+}
+
+QAbstractButton *buttonNamed(const QMessageBox *box, const QString &title)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == title)
+            return button;
+    ADD_FAILURE() << "no button " << title.toStdString();
+    return nullptr;
 }
 
 } // namespace
@@ -194,17 +205,30 @@ TEST_F(PaneSFTPTest, AConfirmedDeleteOnAServerRemovesItemsForGood)
     const qint64 revision = pane->contentsRevision();
     pane->navigate(at(""));
     ASSERT_TRUE(waitUntil([&] { return pane->contentsRevision() > revision && pane->items().size() == 4; }, 30000));
-    pane->setSelection({ at("tree"), at("a.txt"), at("b.txt") });
-    pane->deleteSelection();
-    ASSERT_TRUE(pane->deleteConfirmation());
+    // Asked in the pane's own window-modal question, whose Cancel deletes nothing.
+    QWidget host;
+    host.show();
+    PaneConfirmationDialogs dialogs(*pane, &host);
+    const auto ask = [&] {
+        pane->setSelection({ at("tree"), at("a.txt"), at("b.txt") });
+        pane->deleteSelection();
+        return dialogs.deleteDialog();
+    };
+    QMessageBox *question = ask();
+    ASSERT_TRUE(question);
     EXPECT_EQ(pane->deleteConfirmation()->location, DeleteLocation::sftp);
-    EXPECT_EQ(pane->deleteConfirmation()->title(), QStringLiteral("Permanently delete SFTP items?"));
-    EXPECT_EQ(pane->deleteConfirmation()->confirmButtonTitle(), QStringLiteral("Delete Permanently"));
+    EXPECT_EQ(question->text(), QStringLiteral("Permanently delete SFTP items?"));
+    buttonNamed(question, QStringLiteral("Cancel"))->click();
+    EXPECT_FALSE(pane->deleteConfirmation());
+    EXPECT_EQ(pane->selection().size(), 3);
 
-    pane->confirmDelete();
+    question = ask();
+    ASSERT_TRUE(question);
+    buttonNamed(question, QStringLiteral("Delete Permanently"))->click();
     EXPECT_TRUE(pane->selection().isEmpty());
     ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }, 30000));
     EXPECT_EQ(entryNames(root), QStringList { "c.txt" });
+    EXPECT_FALSE(pane->errorMessage()) << pane->errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(Trash::entriesFor(root + "/a.txt").size(), 0);
     const auto deleted = activityTitled(QStringLiteral("Deleting 3 remote items…"));
     ASSERT_TRUE(deleted);

@@ -6,6 +6,7 @@
 #include "views/pane/PaneViewFixture.h"
 
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +51,16 @@ TEST(RiskyOpenAlert, OneQuestionThenCancelOrOpenAnyway)
     ASSERT_TRUE(waitUntil([] { return visibleBoxes().isEmpty(); }));
     EXPECT_FALSE(shell.left().suspiciousFileOpenPrompt());
     EXPECT_FALSE(shell.left().lastOpen());
+
+    // Return and Escape press Cancel too: no key opens the file by mistake.
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        shell.left().open(FileItem::local(script), TestApplications::viewerID);
+        ASSERT_EQ(visibleBoxes().size(), 1);
+        QTest::keyClick(pane->dialogs()->riskyOpenDialog(), key);
+        ASSERT_TRUE(waitUntil([] { return visibleBoxes().isEmpty(); })) << key;
+        EXPECT_FALSE(shell.left().suspiciousFileOpenPrompt());
+        EXPECT_FALSE(shell.left().lastOpen()) << key;
+    }
 
     shell.left().open(FileItem::local(script), TestApplications::viewerID);
     ASSERT_EQ(visibleBoxes().size(), 1);
