@@ -158,6 +158,65 @@ TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
     }
 }
 
+// One answer holds for every taken name of the request, for a move as for a copy and whether
+// the items go by rename or by copy (from another file system): a.txt and c.txt are taken, the
+// free b.txt between them ends a run of items.
+TEST(LocalTransferJob, EachConflictAnswerHoldsForEveryTakenNameOfAMoveOrCopy)
+{
+    using Policy = FileConflictPolicy;
+    const struct {
+        Policy policy;
+        const char *atTakenNames; // what dest/a.txt and dest/c.txt hold afterwards
+        bool keptBoth; // "a 2.txt" and "c 2.txt" beside them
+        int skipped;
+    } cases[] = { { Policy::replace, "new", false, 0 }, { Policy::keepBoth, "old", true, 0 },
+        { Policy::skip, "old", false, 2 } };
+    for (const bool isMove : { true, false }) {
+        for (const QString &base : { QString(), QStringLiteral("/dev/shm") }) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(QStringLiteral("%1 from %2, policy %3")
+                                 .arg(isMove ? "move" : "copy", base.isEmpty() ? "beside" : base)
+                                 .arg(int(c.policy))
+                                 .toStdString());
+                TempTree from(base.isEmpty() ? QDir::tempPath() : base);
+                TempTree to;
+                QList<QUrl> sources;
+                for (const QString &name :
+                    { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt") })
+                    sources << url(from.writeFile(QStringLiteral("src/") + name, "new " + name.toUtf8()));
+                to.writeFile(QStringLiteral("dest/a.txt"), "old a.txt");
+                to.writeFile(QStringLiteral("dest/c.txt"), "old c.txt");
+                TransferRun job;
+                const auto outcome = job.run(sources, to.path(QStringLiteral("dest")), isMove, c.policy);
+                EXPECT_TRUE(outcome.success);
+                EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+                const int placed = 3 - c.skipped;
+                QString message = QStringLiteral("%1 %2 item%3 to dest")
+                                      .arg(isMove ? "Moved" : "Copied")
+                                      .arg(placed)
+                                      .arg(placed == 1 ? "" : "s");
+                if (c.skipped)
+                    message += QStringLiteral(" — skipped %1").arg(c.skipped);
+                EXPECT_EQ(outcome.message, message);
+                EXPECT_EQ(to.read(QStringLiteral("dest/b.txt")), "new b.txt");
+                for (const QString &stem : { QStringLiteral("a"), QStringLiteral("c") }) {
+                    EXPECT_EQ(to.read(QStringLiteral("dest/%1.txt").arg(stem)),
+                        c.atTakenNames + (" " + stem + ".txt").toUtf8());
+                    EXPECT_EQ(to.exists(QStringLiteral("dest/%1 2.txt").arg(stem)), c.keptBoth);
+                    if (c.keptBoth) {
+                        EXPECT_EQ(to.read(QStringLiteral("dest/%1 2.txt").arg(stem)), "new " + stem.toUtf8() + ".txt");
+                    }
+                    // A skipped item stays where it was, even when it was to move.
+                    EXPECT_EQ(from.exists(QStringLiteral("src/%1.txt").arg(stem)), !isMove || c.skipped);
+                    EXPECT_EQ(Trash::entriesFor(to.path(QStringLiteral("dest/%1.txt").arg(stem))).size(),
+                        c.policy == Policy::replace ? 1 : 0);
+                }
+                EXPECT_EQ(from.exists(QStringLiteral("src/b.txt")), !isMove);
+            }
+        }
+    }
+}
+
 TEST(LocalTransferJob, MovesAcrossFileSystemsAndUndoNeverOverwrites)
 {
     TempTree tree;

@@ -1,3 +1,5 @@
+#include "core/FileOperationQueue.h"
+#include "core/ProgressCenter.h"
 #include "operations/OperationScope.h"
 #include "pane/PaneViewModel.h"
 #include "platform/ByteCount.h"
@@ -8,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -238,6 +241,73 @@ TEST(TransferDispatch, MovedItemsShowAsAReloadShowsThem)
     ASSERT_TRUE(waitUntil([&] { return source.items().size() == 1 && tree.exists(QStringLiteral("dest/c.txt")); }));
     EXPECT_EQ(source.items().first().name, QStringLiteral("stay.txt"));
     expectSameAfterReload(source);
+}
+
+// Only the names of the items that go are asked about: an item dropped back onto its own folder
+// is passed over, though its name is there.
+TEST(TransferDispatch, TheConflictQuestionNamesOnlyTheItemsThatGo)
+{
+    TempTree tree;
+    const QString here = tree.writeFile(QStringLiteral("dest/here.txt"), "here");
+    tree.writeFile(QStringLiteral("dest/taken.txt"), "old");
+    const QString taken = tree.writeFile(QStringLiteral("src/taken.txt"), "new");
+    const QString free = tree.writeFile(QStringLiteral("src/free.txt"), "free");
+    const QUrl dest = fileUrl(tree.path(QStringLiteral("dest")));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(QStringLiteral("dest")), 2);
+
+    pane.dropItems({ fileUrl(here), fileUrl(free) }, dest, false);
+    ASSERT_TRUE(waitUntil([&] { return pane.transferChecksRunning() == 0; }));
+    EXPECT_FALSE(pane.conflictPrompt().has_value());
+    ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("dest/free.txt")); }));
+
+    pane.dropItems({ fileUrl(here), fileUrl(taken) }, dest, false);
+    ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
+    EXPECT_EQ(pane.conflictPrompt()->names, QStringList { QStringLiteral("taken.txt") });
+    pane.resolveConflict(FileConflictPolicy::replace);
+    ASSERT_TRUE(waitUntil([&] { return !tree.exists(QStringLiteral("src/taken.txt")); }));
+    ASSERT_TRUE(waitUntil([&] { return !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(tree.read(QStringLiteral("dest/taken.txt")), "new");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/here.txt")), "here");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))),
+        (QStringList { QStringLiteral("free.txt"), QStringLiteral("here.txt"), QStringLiteral("taken.txt") }));
+}
+
+// An answer belongs to its own copy: two copies answered differently and waiting in the queue
+// together each act on their own names with their own answer.
+TEST(TransferDispatch, CopiesWaitingTogetherKeepTheirOwnAnswers)
+{
+    TempTree tree;
+    for (const QString &name : { QStringLiteral("a.txt"), QStringLiteral("b.txt") }) {
+        tree.writeFile(QStringLiteral("src/") + name, "new");
+        tree.writeFile(QStringLiteral("dest/") + name, "old");
+    }
+    const QUrl dest = fileUrl(tree.path(QStringLiteral("dest")));
+    PaneViewModel pane;
+    showFolder(pane, tree.path(QStringLiteral("src")), 2);
+    FileOperationQueue &queue = FileOperationQueue::shared();
+    queue.setPaused(true);
+    const auto resume = qScopeGuard([&] { queue.setPaused(false); });
+    std::optional<bool> first;
+    std::optional<bool> second;
+    const auto copy = [&](const QString &name, FileConflictPolicy answer, std::optional<bool> &done) {
+        pane.setSelection({ fileUrl(tree.path(QStringLiteral("src/") + name)) });
+        pane.copySelectionTo(dest, [&done](bool success) { done = success; });
+        ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
+        EXPECT_EQ(pane.conflictPrompt()->names, QStringList { name });
+        pane.resolveConflict(answer);
+    };
+    copy(QStringLiteral("a.txt"), FileConflictPolicy::replace, first);
+    copy(QStringLiteral("b.txt"), FileConflictPolicy::skip, second);
+    EXPECT_EQ(queue.queuedCount(), 2);
+
+    queue.setPaused(false);
+    queue.startEligibleOperations();
+    ASSERT_TRUE(waitUntil([&] { return first.has_value() && second.has_value(); }));
+    EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "new");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/b.txt")), "old");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))),
+        (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
 }
 
 TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)

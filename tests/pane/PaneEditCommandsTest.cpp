@@ -8,6 +8,7 @@
 #include "operations/PasteFiles.h"
 #include "pane/PaneEditTestSupport.h"
 #include "platform/AppPaths.h"
+#include "platform/Trash.h"
 
 #include "support/LocalHTTPServer.h"
 
@@ -141,6 +142,41 @@ TEST(PaneEditCommands, CutPastesOnceAndEmptiesBothClipboardsWhenTheMoveStarts)
     ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("dest/b.txt")); }));
     ASSERT_TRUE(waitForIdleOperations());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied meanwhile"));
+}
+
+// Cut items pasted over a taken name: Cancel keeps the cut on the clipboard and both files as
+// they were, so the next paste asks again; Replace then moves the item over the old one, which
+// goes to the Trash.
+TEST(PaneEditCommands, ACutPastedOverATakenNameAsksEachTime)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("src/a.txt"), "new");
+    tree.writeFile(QStringLiteral("dest/a.txt"), "old");
+    PaneViewModel source;
+    showFolder(source, tree.path(QStringLiteral("src")), 1);
+    PaneViewModel target;
+    showFolder(target, tree.path(QStringLiteral("dest")), 1);
+    source.setSelection({ url(tree.path(QStringLiteral("src/a.txt"))) });
+    source.cutSelection();
+
+    target.paste();
+    ASSERT_TRUE(waitUntil([&] { return target.conflictPrompt().has_value(); }));
+    target.dismissConflictPrompt();
+    ASSERT_TRUE(waitForIdleOperations());
+    EXPECT_TRUE(ClipboardManager::shared().isCut());
+    EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "new");
+    EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "old");
+
+    target.paste();
+    ASSERT_TRUE(waitUntil([&] { return target.conflictPrompt().has_value(); }));
+    EXPECT_EQ(target.conflictPrompt()->names, QStringList { QStringLiteral("a.txt") });
+    target.resolveConflict(FileConflictPolicy::replace);
+    ASSERT_TRUE(waitUntil([] { return !ClipboardManager::shared().hasItems(); }));
+    ASSERT_TRUE(waitForIdleOperations());
+    EXPECT_EQ(tree.read(QStringLiteral("dest/a.txt")), "new");
+    EXPECT_FALSE(tree.exists(QStringLiteral("src/a.txt")));
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("a.txt") });
+    EXPECT_EQ(Trash::entriesFor(tree.path(QStringLiteral("dest/a.txt"))).size(), 1);
 }
 
 TEST(PaneEditCommands, RemoteItemsStayOffTheSystemClipboard)
