@@ -215,6 +215,39 @@ TEST(SFTPUploadSheetTest, TheSheetHandsOverItsChoicesOnlyThroughTheUploadButton)
     EXPECT_FALSE(sheet.isVisible());
 }
 
+// Each rule for items that exist on the server reaches the upload as the option it was shown by.
+TEST(SFTPUploadSheetTest, EachExistingItemRuleIsHandedOverAsChosen)
+{
+    const std::pair<const char *, FileConflictPolicy> rules[] = {
+        { "Skip existing", FileConflictPolicy::skip },
+        { "Replace existing", FileConflictPolicy::replace },
+        { "Keep both — rename new upload", FileConflictPolicy::keepBoth },
+    };
+    TempTree local;
+    const QString source = local.writeFile("a.txt", "a");
+    for (const auto &[title, policy] : rules) {
+        std::optional<FileConflictPolicy> handed;
+        SFTPUploadSheet sheet(QUrl(QStringLiteral("sftp://u@h/srv/www")),
+            [&](const QList<QUrl> &, FileConflictPolicy chosen, bool) { handed = chosen; });
+        sheet.show();
+        sheet.chooseSources();
+        QFileDialog *picker = FileDialogDriver::waitForDialog(&sheet);
+        ASSERT_TRUE(picker);
+        FileDialogDriver::typeAndReturn(*picker, source);
+        ASSERT_EQ(
+            sheet.findChild<QPushButton *>(QStringLiteral("uploadButton"))->text(), QStringLiteral("Upload 1 Item"));
+        // Another option first, so that each one is clicked away from something else.
+        for (QRadioButton *option : sheet.findChildren<QRadioButton *>())
+            if (option->text() != QString::fromUtf8(title))
+                option->click();
+        for (QRadioButton *option : sheet.findChildren<QRadioButton *>())
+            if (option->text() == QString::fromUtf8(title))
+                option->click();
+        sheet.findChild<QPushButton *>(QStringLiteral("uploadButton"))->click();
+        EXPECT_EQ(handed, policy) << title;
+    }
+}
+
 TEST(SFTPUploadSheetTest, ThePickerGoesToATypedFolderAndChoosesFilesAndFolders)
 {
     TempTree local;

@@ -456,6 +456,17 @@ TEST(FileCompareView, ApplyAsksThenReplacesBehindABackupTheBannerNames)
     EXPECT_EQ(tree.read(QStringLiteral("two/script.sh")), "old\n");
     EXPECT_TRUE(hiddenEntries(tree.path(QStringLiteral("two")), QStringLiteral(".corvalent-")).isEmpty());
 
+    // Return and Escape press Cancel too: no key replaces a file.
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        open.button(QStringLiteral("Left → Right"))->click();
+        ASSERT_TRUE(waitUntil([&] { return open.sheet->confirmation() && open.sheet->confirmation()->isVisible(); }));
+        QTest::keyClick(open.sheet->confirmation(), key);
+        EXPECT_TRUE(waitUntil([&] { return !open.sheet->confirmation(); })) << key;
+        EXPECT_FALSE(open.sheet->pendingCopyFromLeft().has_value()) << key;
+        EXPECT_FALSE(open.sheet->model().isApplying()) << key;
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("two/script.sh")), "old\n");
+
     open.button(QStringLiteral("Left → Right"))->click();
     ASSERT_TRUE(waitUntil([&] { return open.sheet->confirmation() && open.sheet->confirmation()->isVisible(); }));
     buttonTitled(*open.sheet->confirmation(), QStringLiteral("Apply and create backup"))->click();

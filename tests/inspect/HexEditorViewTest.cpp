@@ -375,7 +375,7 @@ TEST(HexEditorView, AFileTooLargeShowsTheFailurePanelAndTheReason)
 }
 
 // A save over a file another program changed asks over the sheet; Escape and Return both cancel,
-// and Reload shows the file as it is now.
+// Reload shows the file as it is now and Save Anyway writes the edit over it.
 TEST(HexEditorView, ASaveOverAChangedFileAsksWithCancelTheDefault)
 {
     TempTree tree;
@@ -413,5 +413,15 @@ TEST(HexEditorView, ASaveOverAChangedFileAsksWithCancelTheDefault)
     ASSERT_TRUE(waitUntil([&] { return !model.isLoading() && model.data() == "changed elsewhere"; }));
     EXPECT_EQ(open.grid().gridModel().rowCount(), 3); // the header and two rows of the new bytes
     EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(open.sheet->alert());
+
+    // Save Anyway writes the edit over the other program's change.
+    model.updateByte(0, 'Y');
+    tree.writeFile(QStringLiteral("data.bin"), "changed once more");
+    ASSERT_TRUE(asked());
+    buttonTitled(*open.sheet->changedOnDiskBox(), QStringLiteral("Save Anyway"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isSaving() && !model.hasChanges(); }));
+    EXPECT_EQ(tree.read(QStringLiteral("data.bin")), "Yhanged elsewhere");
+    EXPECT_FALSE(open.sheet->changedOnDiskBox());
     EXPECT_FALSE(open.sheet->alert());
 }

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTest>
 #include <QThreadPool>
 
 #include <memory>
@@ -160,9 +161,12 @@ TEST_F(AlertsFixture, TheInterruptedOperationIsOfferedWhenTheWindowShowsAndRevie
         (QStringList { QStringLiteral("Restore Previous State"), QStringLiteral("Keep Current Files") }));
     EXPECT_FALSE(notice.isVisible());
 
-    // Only an answer closes it.
+    // Only an answer closes it: neither the close button nor Escape picks one.
     alert->close();
     EXPECT_TRUE(alert->isVisible());
+    QTest::keyClick(alert, Qt::Key_Escape);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(recovery.operations().hasPendingOperation());
 
     // Put off (the window lowers the prompt): the alert goes, the notice offers the operation again.
     recovery.operations().setShowOperationRecoveryPrompt(false);
