@@ -232,7 +232,8 @@ public:
     // back over the server's file, unless the server's file changed since the download or the last
     // upload; then nothing is sent and `remoteEditConflictPrompt` asks what to do. A failed upload
     // is retried after a pause; ten unreadable polls in a row (the copy deleted) end the watch.
-    // Watches outlive the pane; without it they report failures once as a failed activity.
+    // Watches outlive the pane; without it they report failures once as a failed activity. They
+    // end quietly with the pane's connection manager.
     //
     // Starts, or restarts, the watch of `localURL` with the copy's and the server's states.
     void watchRemoteEditCopy(const QUrl &localURL, const QUrl &remoteURL, const RemoteEditState &baseline,
@@ -614,13 +615,13 @@ private:
     void performOpen(const FileItem &item, const std::optional<QString> &appID);
     void openRemoteArchive(const FileItem &item);
     void openRemoteItem(const FileItem &item, const std::optional<QString> &appID);
-    static QCoro::Task<> downloadAndOpenRemoteItem(
-        QPointer<PaneViewModel> pane, SFTPConnectionManager *connections, FileItem item, std::optional<QString> appID);
-    static QCoro::Task<> runRemoteEditWatch(QPointer<PaneViewModel> pane, SFTPConnectionManager *connections,
-        std::shared_ptr<EditWatch> watch, QUrl localURL, QUuid token, QUrl remoteURL, RemoteEditState remoteBaseline);
-    // Forgets a watch that ended, unless a newer watch owns its file.
-    void endEditWatch(const QUrl &url, const QUuid &token, QHash<QUrl, std::shared_ptr<EditWatch>> &tasks,
-        QHash<QUrl, QUuid> &tokens);
+    static QCoro::Task<> downloadAndOpenRemoteItem(QPointer<PaneViewModel> pane,
+        QPointer<SFTPConnectionManager> connections, FileItem item, std::optional<QString> appID);
+    static QCoro::Task<> runRemoteEditWatch(QPointer<PaneViewModel> pane, std::shared_ptr<EditWatch> watch,
+        QUrl localURL, QUuid token, QUrl remoteURL, RemoteEditState remoteBaseline);
+    // Forgets a watch that ended, with any question it left open, unless a newer watch owns its
+    // copy.
+    void endRemoteEditWatch(const QUrl &localURL, const QUuid &token);
     // Leaving the server: every watch ends; copies saved since their last upload are named.
     void cancelRemoteEditWatches();
     static QCoro::Task<> reportUnsavedCopies(
@@ -629,7 +630,7 @@ private:
     static QCoro::Task<> revealTask(
         QPointer<PaneViewModel> pane, QPointer<PaneViewModel> folderPane, QList<QUrl> items, QUrl folder);
     static QCoro::Task<> prepareRemotePreview(
-        QPointer<PaneViewModel> pane, SFTPConnectionManager *connections, QList<FileItem> items);
+        QPointer<PaneViewModel> pane, QPointer<SFTPConnectionManager> connections, QList<FileItem> items);
     void setConflictPrompt(const std::optional<FileConflictPrompt> &prompt);
     void setOperationSafetyPrompt(const std::optional<FileOperationSafetyPrompt> &prompt);
     void moveFiltered(const QUrl &destination, std::function<void(bool)> completion);

@@ -111,6 +111,13 @@ SFTPConnectionManager &SFTPConnectionManager::shared()
     return *instance;
 }
 
+SFTPConnectionManager &SFTPConnectionManager::live(const QPointer<SFTPConnectionManager> &manager)
+{
+    if (!manager)
+        throw RemoteCallCancelled();
+    return *manager;
+}
+
 QString SFTPConnectionManager::userFacingMessage(std::exception_ptr error)
 {
     QString search;

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -63,6 +64,9 @@ public:
         SFTPConnectionActivity *activity = nullptr, SFTPTimeLimits limits = {}, QObject *parent = nullptr);
     ~SFTPConnectionManager() override;
     static SFTPConnectionManager &shared();
+    // The manager for the next call of a coroutine that may outlive it; throws
+    // RemoteCallCancelled once it is gone, as the calls it had under way then failed.
+    static SFTPConnectionManager &live(const QPointer<SFTPConnectionManager> &manager);
 
     // The address helpers of SFTPAddress, kept here for the many callers that also use the manager.
     static bool isSFTPURL(const QUrl &url) { return SFTPAddress::isSFTPURL(url); }

@@ -36,7 +36,7 @@ void PaneViewModel::quickLookSelection()
 }
 
 QCoro::Task<> PaneViewModel::prepareRemotePreview(
-    QPointer<PaneViewModel> pane, SFTPConnectionManager *connections, QList<FileItem> items)
+    QPointer<PaneViewModel> pane, QPointer<SFTPConnectionManager> connections, QList<FileItem> items)
 {
     ProgressCenter &progress = ProgressCenter::shared();
     const int total = int(items.size());
@@ -49,7 +49,7 @@ QCoro::Task<> PaneViewModel::prepareRemotePreview(
             continue; // folders are not previewed, and count neither way
         progress.update(handle, i, total, item.name, int(copies.size()), int(failures.size()));
         try {
-            copies.append(co_await connections->downloadToTemporaryLocation(item.url()));
+            copies.append(co_await SFTPConnectionManager::live(connections).downloadToTemporaryLocation(item.url()));
         } catch (...) {
             failures.append(item.name + QStringLiteral(": ") + errorDescription(std::current_exception()));
         }

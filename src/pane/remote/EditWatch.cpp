@@ -1,12 +1,18 @@
 #include "pane/remote/EditWatch.h"
 
+#include "remote/SFTPConnectionManager.h"
+
 #include <QCoroSignal>
 
-EditWatch::EditWatch()
+EditWatch::EditWatch(SFTPConnectionManager &connections)
+    : m_connections(&connections)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, &EditWatch::woke);
+    // Queued: woken inside the manager's destructor, the watch would end, and could be deleted,
+    // in the middle of it.
+    QObject::connect(&connections, &QObject::destroyed, this, &EditWatch::cancel, Qt::QueuedConnection);
 }
 
 void EditWatch::cancel()
@@ -16,22 +22,32 @@ void EditWatch::cancel()
     Q_EMIT woke();
 }
 
+bool EditWatch::isCancelled() const
+{
+    return m_cancelled || !m_connections;
+}
+
+SFTPConnectionManager &EditWatch::connections() const
+{
+    return SFTPConnectionManager::live(m_connections);
+}
+
 QCoro::Task<bool> EditWatch::sleep(std::chrono::milliseconds duration)
 {
-    if (m_cancelled)
+    if (isCancelled())
         co_return false;
     m_timer.start(duration);
     co_await qCoro(this, &EditWatch::woke);
-    co_return !m_cancelled;
+    co_return !isCancelled();
 }
 
 QCoro::Task<std::optional<RemoteEditConflictChoice>> EditWatch::waitForAnswer()
 {
     m_answered = false;
     m_answer.reset();
-    while (!m_cancelled && !m_answered)
+    while (!isCancelled() && !m_answered)
         co_await qCoro(this, &EditWatch::woke);
-    co_return m_cancelled ? std::nullopt : m_answer;
+    co_return isCancelled() ? std::nullopt : m_answer;
 }
 
 void EditWatch::answer(std::optional<RemoteEditConflictChoice> choice)

@@ -5,22 +5,31 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <optional>
 
+class SFTPConnectionManager;
+
 // The handle of one running edit watch, shared by the watch's coroutine and the pane that
 // started it: the cancel flag, the sleeps and the waiting for an answer that cancelling cuts
-// short, and the watch's current baseline for the pane to compare with. GUI thread only.
+// short, the manager its saves go through, and the watch's current baseline for the pane to
+// compare with. GUI thread only.
 class EditWatch final : public QObject {
     Q_OBJECT
 
 public:
-    EditWatch();
+    // The watch outlives its pane but not `connections`: it is cancelled when the manager goes.
+    explicit EditWatch(SFTPConnectionManager &connections);
 
     void cancel();
-    bool isCancelled() const { return m_cancelled; }
+    // Also once the manager is gone, before the cancellation reaches the watch.
+    bool isCancelled() const;
+
+    // The manager for the watch's next call; throws RemoteCallCancelled once it is gone.
+    SFTPConnectionManager &connections() const;
 
     // Waits `duration`; false when the watch was cancelled before or meanwhile.
     QCoro::Task<bool> sleep(std::chrono::milliseconds duration);
@@ -36,6 +45,7 @@ Q_SIGNALS:
     void woke();
 
 private:
+    QPointer<SFTPConnectionManager> m_connections;
     QTimer m_timer;
     bool m_cancelled = false;
     bool m_answered = false;

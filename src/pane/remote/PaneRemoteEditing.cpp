@@ -62,8 +62,8 @@ void PaneViewModel::openRemoteItem(const FileItem &item, const std::optional<QSt
     downloadAndOpenRemoteItem(this, m_connections, item, appID);
 }
 
-QCoro::Task<> PaneViewModel::downloadAndOpenRemoteItem(
-    QPointer<PaneViewModel> pane, SFTPConnectionManager *connections, FileItem item, std::optional<QString> appID)
+QCoro::Task<> PaneViewModel::downloadAndOpenRemoteItem(QPointer<PaneViewModel> pane,
+    QPointer<SFTPConnectionManager> connections, FileItem item, std::optional<QString> appID)
 {
     ProgressCenter &progress = ProgressCenter::shared();
     const ProgressHandle handle = progress.begin(tr("Downloading %1…").arg(item.name), 1, item.size);
@@ -72,8 +72,8 @@ QCoro::Task<> PaneViewModel::downloadAndOpenRemoteItem(
     try {
         // The server's state is read before the bytes: a change made during the download then
         // shows as a change at the first save, never goes unnoticed.
-        remoteBaseline = stateOf(co_await connections->remoteItem(item.url()));
-        copy = co_await connections->downloadToTemporaryLocation(item.url());
+        remoteBaseline = stateOf(co_await SFTPConnectionManager::live(connections).remoteItem(item.url()));
+        copy = co_await SFTPConnectionManager::live(connections).downloadToTemporaryLocation(item.url());
     } catch (...) {
         progress.finish(handle, tr("Download failed"), 0, 1);
         if (pane)
@@ -102,7 +102,8 @@ QCoro::Task<> PaneViewModel::downloadAndOpenRemoteItem(
     const std::optional<RemoteEditState> state = co_await awaitDetached(stateReader(copy));
     if (!pane)
         co_return;
-    if (!state) {
+    // A manager gone meanwhile leaves the copy's saves nowhere to go.
+    if (!state || !connections) {
         pane->setErrorMessage(tr("The downloaded file could not be monitored for remote editing."));
         co_return;
     }
@@ -115,15 +116,15 @@ void PaneViewModel::watchRemoteEditCopy(
     if (const std::shared_ptr<EditWatch> older = m_remoteEditTasks.value(localURL))
         older->cancel();
     const QUuid token = QUuid::createUuid();
-    auto watch = std::make_shared<EditWatch>();
+    auto watch = std::make_shared<EditWatch>(*m_connections);
     watch->baseline = baseline;
     m_remoteEditTokens.insert(localURL, token);
     m_remoteEditTasks.insert(localURL, watch);
-    runRemoteEditWatch(this, m_connections, watch, localURL, token, remoteURL, remoteBaseline);
+    runRemoteEditWatch(this, watch, localURL, token, remoteURL, remoteBaseline);
 }
 
-QCoro::Task<> PaneViewModel::runRemoteEditWatch(QPointer<PaneViewModel> pane, SFTPConnectionManager *connections,
-    std::shared_ptr<EditWatch> watch, QUrl localURL, QUuid token, QUrl remoteURL, RemoteEditState remoteBaseline)
+QCoro::Task<> PaneViewModel::runRemoteEditWatch(QPointer<PaneViewModel> pane, std::shared_ptr<EditWatch> watch,
+    QUrl localURL, QUuid token, QUrl remoteURL, RemoteEditState remoteBaseline)
 {
     using namespace PaneTimeLimits;
     int unreadablePolls = 0;
@@ -152,7 +153,7 @@ QCoro::Task<> PaneViewModel::runRemoteEditWatch(QPointer<PaneViewModel> pane, SF
         const QString fileName = PathNames::lastComponent(remoteURL.path());
         std::exception_ptr failure;
         try {
-            const RemoteEditState onServer = stateOf(co_await connections->remoteItem(remoteURL));
+            const RemoteEditState onServer = stateOf(co_await watch->connections().remoteItem(remoteURL));
             QUrl target = remoteURL;
             bool replacing = true;
             if (onServer != remoteBaseline) {
@@ -171,16 +172,16 @@ QCoro::Task<> PaneViewModel::runRemoteEditWatch(QPointer<PaneViewModel> pane, SF
                 if (!choice || *choice == RemoteEditConflictChoice::keepLocal)
                     break;
                 if (*choice == RemoteEditConflictChoice::uploadBeside) {
-                    target = co_await connections->uniqueChildURL(parentOf(remoteURL), fileName);
+                    target = co_await watch->connections().uniqueChildURL(parentOf(remoteURL), fileName);
                     replacing = false;
                 }
             }
             if (replacing)
-                co_await connections->replaceFile(localURL, target);
+                co_await watch->connections().replaceFile(localURL, target);
             else
-                co_await connections->uploadItem(localURL, target);
+                co_await watch->connections().uploadItem(localURL, target);
             remoteURL = target; // after an upload beside the server's file, later saves go there
-            remoteBaseline = stateOf(co_await connections->remoteItem(remoteURL));
+            remoteBaseline = stateOf(co_await watch->connections().remoteItem(remoteURL));
             // Saved again during the upload: the baseline stays, so the next poll sends it again.
             if (co_await awaitDetached(stateReader(localURL)) == sent)
                 watch->baseline = sent;
@@ -207,16 +208,20 @@ QCoro::Task<> PaneViewModel::runRemoteEditWatch(QPointer<PaneViewModel> pane, SF
         co_await watch->sleep(editRetryPause);
     }
     if (pane)
-        pane->endEditWatch(localURL, token, pane->m_remoteEditTasks, pane->m_remoteEditTokens);
+        pane->endRemoteEditWatch(localURL, token);
 }
 
-void PaneViewModel::endEditWatch(
-    const QUrl &url, const QUuid &token, QHash<QUrl, std::shared_ptr<EditWatch>> &tasks, QHash<QUrl, QUuid> &tokens)
+void PaneViewModel::endRemoteEditWatch(const QUrl &localURL, const QUuid &token)
 {
-    if (tokens.value(url) != token)
-        return; // a newer watch owns the file
-    tasks.remove(url);
-    tokens.remove(url);
+    if (m_remoteEditTokens.value(localURL) != token)
+        return; // a newer watch owns the copy
+    m_remoteEditTasks.remove(localURL);
+    m_remoteEditTokens.remove(localURL);
+    // A question the watch left open would answer nothing now.
+    const std::optional<RemoteEditConflictPrompt> shown = remoteEditConflictPrompt();
+    m_remoteEditConflicts.removeIf([&](const RemoteEditConflictPrompt &prompt) { return prompt.localURL == localURL; });
+    if (remoteEditConflictPrompt() != shown)
+        Q_EMIT remoteEditConflictPromptChanged();
 }
 
 std::optional<RemoteEditConflictPrompt> PaneViewModel::remoteEditConflictPrompt() const

@@ -318,6 +318,88 @@ TEST_F(PaneRemoteEditTest, LeavingTheServerEndsTheWatchesAndNamesUnsavedCopies)
     EXPECT_EQ(readTestFile(serverFile()), "notes.txt");
 }
 
+// A watch outlives its pane but not the connection manager it saves through: when the manager
+// goes, the watch ends at once, whatever it was waiting for, sends nothing and reports nothing.
+TEST_F(PaneRemoteEditTest, AWatchEndsQuietlyWithItsConnectionManager)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    // A private server, whose connections a check can be stalled on.
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    enum class Step { polling, checkingTheServer, askingTheUser };
+    const struct {
+        Step step;
+        bool paneGoesFirst; // as the fixture's own end has it
+    } cases[] = {
+        { Step::polling, false },
+        { Step::polling, true },
+        { Step::checkingTheServer, false },
+        { Step::checkingTheServer, true },
+        { Step::askingTheUser, false },
+    };
+    for (const auto &[step, paneGoesFirst] : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << int(step) << (paneGoesFirst ? ", pane gone first" : ""));
+        start(f, server.port());
+        const QString copy = openForEditing();
+        ASSERT_FALSE(copy.isEmpty());
+        const std::weak_ptr<EditWatch> watch = pane->remoteEditTasks().value(QUrl::fromLocalFile(copy));
+        QByteArray onServer = "notes.txt";
+        switch (step) {
+        case Step::polling:
+            break;
+        case Step::checkingTheServer:
+            server.pauseConnections();
+            save(copy, "edited here\n");
+            // The watch has asked the stopped server for the file's state.
+            ASSERT_TRUE(waitUntil([&] { return server.unreadBytesOfNewestConnection() > 0; }));
+            break;
+        case Step::askingTheUser:
+            onServer = "changed on the server meanwhile\n";
+            changeOnServer(onServer);
+            save(copy, "edited here\n");
+            ASSERT_TRUE(waitUntil([&] { return pane->remoteEditConflictPrompt().has_value(); }));
+            break;
+        }
+        ProgressCenter::shared().clearFinishedActivities();
+        if (paneGoesFirst)
+            pane.reset();
+        manager.reset();
+        ASSERT_TRUE(waitUntil([&] { return watch.expired(); }, 15000));
+        if (pane) {
+            EXPECT_TRUE(pane->remoteEditTasks().isEmpty());
+            EXPECT_FALSE(pane->remoteEditConflictPrompt());
+            EXPECT_EQ(pane->errorMessage(), std::nullopt);
+        }
+        EXPECT_FALSE(activityTitled(QStringLiteral("Saving notes.txt to the server…")));
+        server.resumeConnections();
+        EXPECT_EQ(readTestFile(serverFile()), onServer);
+    }
+}
+
+// The same for an open: a copy downloaded while the manager went is opened but never watched,
+// and the pane says so.
+TEST_F(PaneRemoteEditTest, ACopyWhoseConnectionManagerWentWhileItOpenedIsNotWatched)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    start(f);
+    ProgressCenter::shared().clearFinishedActivities();
+    // Once the copy is down, the manager goes while its application starts.
+    QObject context;
+    QObject::connect(&ProgressCenter::shared(), &ProgressCenter::changed, &context, [&] {
+        const std::optional<FileOperationActivity> download = activityTitled(QStringLiteral("Downloading notes.txt…"));
+        if (download && download->completionMessage == QStringLiteral("Downloaded notes.txt"))
+            QMetaObject::invokeMethod(
+                &context, [&] { manager.reset(); }, Qt::QueuedConnection);
+    });
+    const qsizetype before = recordedCalls(editorID).size();
+    pane->open(remoteItem());
+    ASSERT_TRUE(waitUntil([&] { return pane->errorMessage().has_value(); }, 15000));
+    EXPECT_EQ(*pane->errorMessage(), QStringLiteral("The downloaded file could not be monitored for remote editing."));
+    EXPECT_TRUE(pane->remoteEditTasks().isEmpty());
+    EXPECT_FALSE(manager);
+    ASSERT_TRUE(waitUntil([&] { return recordedCalls(editorID).size() > before; }));
+}
+
 } // namespace
 
 namespace {

@@ -445,6 +445,37 @@ TEST_F(RemoteQuickLookTest, RemoteItemsAreDownloadedOneByOneThenShown)
     controller.setPanelProvider({});
 }
 
+// The manager goes between two downloads: the next item fails instead of reaching for it, and
+// what came down before is shown.
+TEST_F(RemoteQuickLookTest, AManagerGoneBetweenTwoDownloadsFailsTheRest)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({}, { QStringLiteral("1.txt"), QStringLiteral("2.txt") });
+    controller.setPanelProvider([this] { return &window; });
+    auto pane = std::make_unique<PaneViewModel>(std::nullopt, nullptr, manager.get());
+    pane->navigate(at(""));
+    ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 2; }, 30000));
+    pane->setSelection({ at(QStringLiteral("1.txt")), at(QStringLiteral("2.txt")) });
+    QObject context;
+    QObject::connect(&ProgressCenter::shared(), &ProgressCenter::changed, &context, [&] {
+        if (ProgressCenter::shared().detail() == QStringLiteral("2.txt"))
+            manager.reset();
+    });
+
+    pane->quickLookSelection();
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }, 30000));
+    EXPECT_FALSE(manager);
+    const FileOperationActivity &activity = ProgressCenter::shared().activities().first();
+    EXPECT_EQ(activity.title, QStringLiteral("Preparing remote preview…"));
+    EXPECT_EQ(activity.succeededCount, 1);
+    EXPECT_EQ(activity.failedCount, 1);
+    EXPECT_EQ(pane->errorMessage(), QStringLiteral("2.txt: The operation was cancelled."));
+    ASSERT_EQ(controller.urlCount(), 1);
+    EXPECT_EQ(readTestFile(controller.previewItem(0).toLocalFile()), "1.txt");
+    controller.setPanelProvider({});
+}
+
 } // namespace
 
 TEST_F(QuickLookTest, APDFIsOpenedWhereTheFileIsReadAndShownOnTheWindowsThread)
