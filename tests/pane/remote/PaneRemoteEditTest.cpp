@@ -8,6 +8,7 @@
 #include "platform/ShellQuote.h"
 #include "platform/TerminalLauncher.h"
 #include "support/ArchiveFixtures.h"
+#include "support/FaultProxy.h"
 #include "support/TestApplications.h"
 #include "views/pane/dialogs/PaneConfirmationDialogs.h"
 
@@ -96,6 +97,13 @@ protected:
     // Saves the copy as an editor does: the whole file written anew.
     static void save(const QString &copy, const QByteArray &contents) { writeTestFile(copy, contents); }
 
+    // Whether the copy's watch has taken the copy as it is now for what the server holds.
+    bool uploaded(const QString &copy) const
+    {
+        const std::shared_ptr<EditWatch> watch = pane->remoteEditTasks().value(QUrl::fromLocalFile(copy));
+        return watch && watch->baseline == RemoteEditState::read(QUrl::fromLocalFile(copy));
+    }
+
     std::unique_ptr<PaneViewModel> pane;
 };
 
@@ -131,6 +139,66 @@ TEST_F(PaneRemoteEditTest, EachSaveReachesTheServerAndADateOnlySaveToo)
     }));
     EXPECT_EQ(readTestFile(serverFile()), "edited on this computer\n");
     EXPECT_EQ(pane->remoteEditTasks().size(), 1);
+
+    // New bytes of the same size, dated in the same second as the last upload, are a save too.
+    ASSERT_TRUE(waitUntil([&] { return uploaded(copy); }));
+    struct stat last { };
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &last), 0);
+    save(copy, "EDITED ON THIS COMPUTER\n");
+    const timespec sameSecond = { last.st_mtim.tv_sec, (last.st_mtim.tv_nsec + 500'000'000) % 1'000'000'000 };
+    const timespec times[2] = { sameSecond, sameSecond };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    EXPECT_TRUE(waitUntil([&] { return readTestFile(serverFile()) == "EDITED ON THIS COMPUTER\n"; }));
+}
+
+// The editor saves again as the first save's upload ends: the baseline stays behind, and the
+// later save follows.
+TEST_F(PaneRemoteEditTest, ASaveMadeWhileAnUploadEndsIsSentAfterIt)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    start(f);
+    const QString copy = openForEditing();
+    ASSERT_FALSE(copy.isEmpty());
+    bool savedAgain = false;
+    // Runs when the upload is complete on the server, before it takes the file's name.
+    manager->setReplaceRenameObserver([&](const QString &, const QString &) {
+        if (!std::exchange(savedAgain, true))
+            save(copy, "saved again while the first save went up\n");
+    });
+    save(copy, "saved first\n");
+    ASSERT_TRUE(waitUntil([&] { return savedAgain; }));
+    EXPECT_TRUE(waitUntil([&] { return readTestFile(serverFile()) == "saved again while the first save went up\n"; }));
+    EXPECT_FALSE(pane->remoteEditConflictPrompt());
+}
+
+// The server's file is replaced while its copy is on the way: the first save asks, as the copy
+// holds what was there before.
+TEST_F(PaneRemoteEditTest, AChangeOnTheServerDuringTheDownloadIsAskedAboutAtTheFirstSave)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    FaultProxy proxy;
+    ASSERT_TRUE(proxy.start(f.port));
+    start(f, proxy.port());
+    const QByteArray original = patterned(1 << 20);
+    changeOnServer(original);
+    // The link stalls a quarter of the way into the download.
+    proxy.stallAfter(256 * 1024);
+    const qsizetype before = recordedCalls(editorID).size();
+    pane->open(remoteItem());
+    ASSERT_TRUE(waitUntil([&] { return proxy.forwarded() >= 256 * 1024; }));
+    const QString replacement = serverFile(QStringLiteral(".notes.txt.new"));
+    writeTestFile(replacement, "changed on the server during the download\n");
+    giveToUser(replacement, fixtures.passwordUser);
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(serverFile()).constData()), 0);
+    proxy.resume();
+
+    ASSERT_TRUE(
+        waitUntil([&] { return recordedCalls(editorID).size() > before && !pane->remoteEditTasks().isEmpty(); }));
+    const QString copy = recordedCalls(editorID).last().value(0);
+    EXPECT_TRUE(readTestFile(copy) == original) << "the copy is not the file as it was";
+    save(copy, "edited here\n");
+    ASSERT_TRUE(waitUntil([&] { return pane->remoteEditConflictPrompt().has_value(); }));
+    EXPECT_EQ(readTestFile(serverFile()), "changed on the server during the download\n");
 }
 
 TEST_F(PaneRemoteEditTest, AFailedDownloadOrStartOpensNothingAndWatchesNothing)
@@ -161,9 +229,18 @@ TEST_F(PaneRemoteEditTest, AChangeOnTheServerIsNeverOverwrittenWithoutAnAnswer)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     start(f);
-    for (const RemoteEditConflictChoice choice : { RemoteEditConflictChoice::replaceServerFile,
-             RemoteEditConflictChoice::uploadBeside, RemoteEditConflictChoice::keepLocal }) {
-        SCOPED_TRACE(int(choice));
+    // As the user answers: a button of the pane's window-modal question, or Escape.
+    const struct {
+        const char *button; // none: Escape
+        RemoteEditConflictChoice meaning;
+    } answers[] = {
+        { "Replace the Server's File", RemoteEditConflictChoice::replaceServerFile },
+        { "Upload as a Copy", RemoteEditConflictChoice::uploadBeside },
+        { "Keep Edit Here", RemoteEditConflictChoice::keepLocal },
+        { nullptr, RemoteEditConflictChoice::keepLocal },
+    };
+    for (const auto &[button, choice] : answers) {
+        SCOPED_TRACE(button ? button : "Escape");
         changeOnServer("the original\n");
         const QString copy = openForEditing();
         ASSERT_FALSE(copy.isEmpty());
@@ -174,7 +251,6 @@ TEST_F(PaneRemoteEditTest, AChangeOnTheServerIsNeverOverwrittenWithoutAnAnswer)
         EXPECT_EQ(readTestFile(serverFile()), "changed on the server meanwhile\n");
 
         {
-            // As the user answers it: the pane's window-modal question.
             QWidget host;
             host.show();
             PaneConfirmationDialogs dialogs(*pane, &host);
@@ -182,16 +258,16 @@ TEST_F(PaneRemoteEditTest, AChangeOnTheServerIsNeverOverwrittenWithoutAnAnswer)
             ASSERT_TRUE(question);
             EXPECT_EQ(question->windowModality(), Qt::WindowModal);
             EXPECT_EQ(question->text(), QStringLiteral("notes.txt changed on the server"));
-            const QString title = choice == RemoteEditConflictChoice::replaceServerFile
-                ? QStringLiteral("Replace the Server's File")
-                : choice == RemoteEditConflictChoice::uploadBeside ? QStringLiteral("Upload as a Copy")
-                                                                   : QStringLiteral("Keep Edit Here");
-            QAbstractButton *answer = nullptr;
-            for (QAbstractButton *button : question->buttons())
-                if (button->text() == title)
-                    answer = button;
-            ASSERT_TRUE(answer);
-            answer->click();
+            if (button) {
+                QAbstractButton *pressed = nullptr;
+                for (QAbstractButton *shown : question->buttons())
+                    if (shown->text() == QLatin1String(button))
+                        pressed = shown;
+                ASSERT_TRUE(pressed);
+                pressed->click();
+            } else {
+                QTest::keyClick(question, Qt::Key_Escape);
+            }
         }
         EXPECT_FALSE(pane->remoteEditConflictPrompt());
         switch (choice) {
