@@ -129,15 +129,17 @@ LoopMount::~LoopMount()
 
 bool LoopMount::mount(const QString &options)
 {
-    if (m_mounted || !m_device.isEmpty()) {
+    if (m_mounted) {
         ADD_FAILURE() << m_path.toStdString() << " is mounted already";
         return false;
     }
-    QByteArray attached;
-    if (!runLoopTool(QStringLiteral("/sbin/losetup"), { QStringLiteral("--find"), QStringLiteral("--show"), m_image },
-            &attached))
-        return false;
-    m_device = QString::fromLocal8Bit(attached.trimmed());
+    if (m_device.isEmpty()) {
+        QByteArray attached;
+        if (!runLoopTool(QStringLiteral("/sbin/losetup"),
+                { QStringLiteral("--find"), QStringLiteral("--show"), m_image }, &attached))
+            return false;
+        m_device = QString::fromLocal8Bit(attached.trimmed());
+    }
     QStringList arguments { QStringLiteral("-t"), QStringLiteral("ext4") };
     if (!options.isEmpty())
         arguments << QStringLiteral("-o") << options;
@@ -160,6 +162,14 @@ bool LoopMount::unmount()
         return false;
     m_mounted = false;
     return detach(true);
+}
+
+bool LoopMount::unmountKeepingDevice()
+{
+    if (!m_mounted || !unmountWhenFree(m_path))
+        return false;
+    m_mounted = false;
+    return true;
 }
 
 QString LoopMount::foreignMountReason() const

@@ -32,6 +32,10 @@ public:
     // Waits out a moment of being busy (see unmountWhenFree), then detaches the device and waits
     // until nothing holds the image any more, so that a tool may change it.
     [[nodiscard]] bool unmount();
+    // The file system goes and the device stays attached, so that the next mount is on the same
+    // device number, as a disk put back in its port is: a detached device may be another program's
+    // by the time the image is attached again.
+    [[nodiscard]] bool unmountKeepingDevice();
     // While mounted: the loop device says it is a rotational disk, as a hard disk would (a loop
     // device otherwise takes after the disk holding the image).
     bool makeRotational();
