@@ -3171,6 +3171,22 @@ Kemudian cuba lagi.</translation>
         <source>The hidden copy of “%1” could not be recorded: %2</source>
         <translation>Salinan tersembunyi “%1” tidak dapat direkodkan: %2</translation>
     </message>
+    <message>
+        <source>%1 (before the interrupted save)</source>
+        <translation>%1 (sebelum simpanan yang terganggu)</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short: its contents from before the save were put back.</source>
+        <translation>Simpanan “%1” terputus: kandungannya dari sebelum simpanan itu telah dikembalikan.</translation>
+    </message>
+    <message>
+        <source>“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before the save are in “%2”.</source>
+        <translation>“%1” berubah selepas simpanannya terputus, jadi ia dibiarkan seperti sedia ada. Kandungannya dari sebelum simpanan itu ada dalam “%2”.</translation>
+    </message>
+    <message>
+        <source>“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before the save could not be put beside it (%2) and are kept in “%3”.</source>
+        <translation>“%1” berubah selepas simpanannya terputus, jadi ia dibiarkan seperti sedia ada. Kandungannya dari sebelum simpanan itu tidak dapat diletakkan di sebelahnya (%2) dan disimpan dalam “%3”.</translation>
+    </message>
 </context>
 <context>
     <name>HostKeyTrustPrompt</name>
@@ -7202,6 +7218,10 @@ Cap jari baharu:
     <message>
         <source>Could Not Save</source>
         <translation>Tidak Dapat Disimpan</translation>
+    </message>
+    <message>
+        <source>Interrupted Save</source>
+        <translation>Simpanan Terganggu</translation>
     </message>
 </context>
 <context>

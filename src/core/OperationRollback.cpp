@@ -201,7 +201,7 @@ private:
 namespace {
 
 // Reservations are written before the journal line that names them, so a crash can leave a
-// .trashinfo whose item never arrived, for any item of the operation.
+// .trashinfo whose item never arrived, for any item of the operation, even one cut short.
 void removeUnusedReservations(const FileOperationJournal &journal)
 {
     QStringList reservedFor;
@@ -210,7 +210,7 @@ void removeUnusedReservations(const FileOperationJournal &journal)
                                                                            : item.destinationPath.value_or(QString()));
     }
     reservedFor.removeAll(QString());
-    Trash::removeOrphanedReservations(reservedFor);
+    Trash::removeOrphanedReservations(reservedFor, journal.startedAt);
 }
 
 } // namespace

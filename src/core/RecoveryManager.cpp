@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DetachedTask.h"
 #include "platform/HiddenCopies.h"
+#include "platform/InterruptedSaves.h"
 #include "platform/KeptAside.h"
 #include "platform/OrderedWrites.h"
 #include "platform/Settings.h"
@@ -57,8 +58,9 @@ RecoveryManager::RecoveryManager(const QString &folder, Timings timings, Progres
     writeCleanFlag(false);
     m_operations.loadInterruptedOperation();
     // Hidden copies that killed saves left beside their files: off the GUI thread, since one may
-    // lie on a stalled mount. Saves of this run are recorded too, and left alone.
-    detachedWorkPool().start([folder] { HiddenCopies::removeLeftovers(folder); });
+    // lie on a stalled mount. Saves of this run are recorded too, and left alone. What became of
+    // the files is for the window to tell.
+    detachedWorkPool().start([folder] { InterruptedSaves::shared().report(HiddenCopies::removeLeftovers(folder)); });
 }
 
 RecoveryManager &RecoveryManager::shared()

@@ -37,7 +37,7 @@ public:
     // interrupted operation found in the journal becomes the pending one (the window raises the
     // prompt); its rollback reports to `progress` (the shared progress centre when none). The
     // hidden copies that saves of earlier runs left are cleared on the thread pool
-    // (HiddenCopies::removeLeftovers).
+    // (HiddenCopies::removeLeftovers), which reports what it made of them to InterruptedSaves.
     explicit RecoveryManager(const QString &folder, Timings timings = defaultTimings(),
         ProgressCenter *progress = nullptr, QObject *parent = nullptr);
     static RecoveryManager &shared();

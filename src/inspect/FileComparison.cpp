@@ -358,8 +358,7 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target,
         makeSyncedBackup(targetPath, backupPath, kept->permissions);
         backupRecord.keep();
         FileAccess::syncParentFolder(backupPath);
-        SidecarWrite::rewriteInPlace(
-            targetPath, [&input](int fd) { return FileAccess::copyRest(input.get(), fd); }, targetVersion, backupPath);
+        SidecarWrite::rewriteInPlace(targetPath, SidecarWrite::readerOf(input.get()), targetVersion, backupPath);
         return QUrl::fromLocalFile(backupPath);
     }
 

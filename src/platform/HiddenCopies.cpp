@@ -5,7 +5,9 @@
 #include "platform/FileAccess.h"
 #include "platform/MountTable.h"
 #include "platform/NativeNames.h"
+#include "platform/NumberedName.h"
 #include "platform/PathNames.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +29,7 @@ namespace {
 
 const QString sidecarSuffix = QStringLiteral(".sidecar");
 const QString rewriteSuffix = QStringLiteral(".rewrite");
+const QString progressSuffix = QStringLiteral(".progress");
 
 // The records this process holds, by file name: a clean-up running beside a save leaves them.
 std::mutex liveMutex;
@@ -136,6 +139,12 @@ void dropRecord(const QString &record)
     setLive(QFileInfo(record).fileName(), false);
 }
 
+// The progress a rewrite's record keeps beside it.
+QString progressPathOf(const QString &record)
+{
+    return record.chopped(rewriteSuffix.size()) + progressSuffix;
+}
+
 bool isGone(const QByteArray &path)
 {
     struct stat info { };
@@ -184,8 +193,55 @@ void removeUnlessKept(const QByteArray &copy, bool keep)
         ::unlink(copy.constData());
 }
 
-// Puts the old bytes back where a rewrite did not finish; gives whether the record is done with.
-bool settleRewrite(const QList<QByteArray> &fields, const MountTable &table, QSet<QByteArray> &keptCopies)
+// The old bytes of `file` (in `copy`) put beside it under a name that says what they are: a lasting
+// copy, which lies in the file's folder already, under that name; a private one copied there with
+// the file's permissions. Gives the new path; throws AppError.
+QString keepBeside(const QByteArray &file, const QByteArray &copy, bool lasting, mode_t permissions)
+{
+    const QString path = NativeNames::decode(file);
+    const QString name = PathNames::lastComponent(path);
+    const QString extension = PathNames::extension(name);
+    const QString ending = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    const QString pattern = QCoreApplication::translate("HiddenCopies", "%1 (before the interrupted save)");
+    // Room for the words, the extension and a number, within the length of one name.
+    const qsizetype room = NativeNames::maximumNameBytes - native(pattern.arg(QString()) + ending).size() - 12;
+    const QString base = pattern.arg(NativeNames::cutToBytes(name.chopped(ending.size()), room)) + ending;
+    UniqueFd old;
+    if (!lasting) {
+        old = UniqueFd(::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!old.isValid())
+            throw AppError(systemErrorText(errno));
+    }
+    for (int number = 1;; ++number) {
+        const QString beside
+            = PathNames::child(PathNames::parent(path), number == 1 ? base : numberedName(base, number));
+        const QByteArray target = native(beside);
+        if (lasting && renameNoReplace(copy.constData(), target.constData()) == 0) {
+            syncFolder(PathNames::parent(beside));
+            return beside;
+        }
+        const UniqueFd made(
+            lasting ? -1 : ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (made.isValid()) {
+            int error = FileAccess::copyRest(old.get(), made.get());
+            if (!error && (::fchmod(made.get(), permissions & 0777) != 0 || ::fsync(made.get()) != 0))
+                error = errno;
+            if (error) {
+                ::unlink(target.constData());
+                throw AppError(systemErrorText(error));
+            }
+            syncFolder(PathNames::parent(beside));
+            return beside;
+        }
+        if (errno != EEXIST)
+            throw AppError(systemErrorText(errno));
+    }
+}
+
+// Settles a rewrite that did not finish (see HiddenCopies::Rewrite); gives whether the record is
+// done with. What the user is to be told goes to `notices`.
+bool settleRewrite(const QList<QByteArray> &fields, const QString &progress, const MountTable &table,
+    QSet<QByteArray> &keptCopies, QStringList &notices)
 {
     // "rewrite", file, device, inode, mount point, copy, keep
     if (fields.size() != 7)
@@ -206,14 +262,14 @@ bool settleRewrite(const QList<QByteArray> &fields, const MountTable &table, QSe
     // The private copy is removed only once the file is whole: without it there is nothing to do.
     if (isGone(copy))
         return true;
-    const UniqueFd opened(::open(file.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd opened(::open(file.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info { };
     if (!opened.isValid() || ::fstat(opened.get(), &info) != 0) {
         if (errno == ENOENT) {
             removeUnlessKept(copy, keep);
             return true;
         }
-        qWarning("The interrupted save of %s could not be undone: %s", file.constData(), std::strerror(errno));
+        qWarning("The interrupted save of %s could not be settled: %s", file.constData(), std::strerror(errno));
         keptCopies.insert(copy);
         return false;
     }
@@ -223,12 +279,45 @@ bool settleRewrite(const QList<QByteArray> &fields, const MountTable &table, QSe
         removeUnlessKept(copy, keep);
         return true;
     }
-    if (const int error = HiddenCopies::restore(opened.get(), NativeNames::decode(copy))) {
-        qWarning("The interrupted save of %s could not be undone: %s", file.constData(), std::strerror(error));
+    const UniqueFd old(::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!old.isValid()) {
+        qWarning("The interrupted save of %s could not be settled: %s", file.constData(), std::strerror(errno));
         keptCopies.insert(copy);
         return false;
     }
-    qWarning("The interrupted save of %s was undone: its old bytes are back", file.constData());
+    const QString shown = NativeNames::displayed(NativeNames::decode(file));
+    switch (RewriteProgress::stateOf(progress, opened.get(), old.get())) {
+    case RewriteProgress::State::untouched:
+    case RewriteProgress::State::complete:
+        break;
+    case RewriteProgress::State::asLeft:
+        if (const int error = HiddenCopies::restore(opened.get(), NativeNames::decode(copy))) {
+            qWarning("The interrupted save of %s could not be undone: %s", file.constData(), std::strerror(error));
+            keptCopies.insert(copy);
+            return false;
+        }
+        notices << QCoreApplication::translate(
+            "HiddenCopies", "A save of “%1” was cut short: its contents from before the save were put back.")
+                       .arg(shown);
+        break;
+    case RewriteProgress::State::changed:
+        // Changed since the cut, by another program: what it wrote stays, and so do the old bytes.
+        try {
+            const QString beside = keepBeside(file, copy, keep, info.st_mode);
+            notices << QCoreApplication::translate("HiddenCopies",
+                "“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before "
+                "the save are in “%2”.")
+                           .arg(shown, NativeNames::displayed(beside));
+        } catch (const AppError &error) {
+            notices << QCoreApplication::translate("HiddenCopies",
+                "“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before "
+                "the save could not be put beside it (%2) and are kept in “%3”.")
+                           .arg(shown, error.message(), NativeNames::displayed(NativeNames::decode(copy)));
+            keptCopies.insert(copy);
+            return false;
+        }
+        break;
+    }
     removeUnlessKept(copy, keep);
     return true;
 }
@@ -296,6 +385,15 @@ Rewrite::Rewrite(const QString &file, const struct stat &info, const QString &co
         { "rewrite", path, QByteArray::number(quint64(info.st_dev)), QByteArray::number(quint64(info.st_ino)),
             mountPointOf(path, MountTable::read()), native(copy), keepCopy ? "1" : "0" },
         rewriteSuffix, file);
+    // Made after the record: a record without it is settled as one of nothing written yet is.
+    int error = 0;
+    m_progress.emplace(progressPathOf(m_record), error);
+    if (error) {
+        ::unlink(native(progressPathOf(m_record)).constData());
+        dropRecord(m_record);
+        throw AppError(QCoreApplication::translate("HiddenCopies", "The hidden copy of “%1” could not be recorded: %2")
+                           .arg(QFileInfo(file).fileName(), systemErrorText(error)));
+    }
 }
 
 Rewrite::~Rewrite()
@@ -304,10 +402,22 @@ Rewrite::~Rewrite()
         setLive(QFileInfo(m_record).fileName(), false);
 }
 
+int Rewrite::aboutToWrite(QByteArrayView piece)
+{
+    return m_progress->aboutToWrite(piece);
+}
+
+int Rewrite::aboutToCut()
+{
+    return m_progress->aboutToCut();
+}
+
 void Rewrite::finish()
 {
     dropRecord(m_record);
     syncFolder(PathNames::parent(m_record));
+    // Without its record the progress tells nothing; one a kill leaves goes at the next start.
+    ::unlink(native(progressPathOf(m_record)).constData());
     m_record.clear();
 }
 
@@ -332,16 +442,17 @@ int restore(int file, const QString &copy)
     return 0;
 }
 
-void removeLeftovers(const QString &applicationFolder)
+QStringList removeLeftovers(const QString &applicationFolder)
 {
     const QString folder = recordsFolder(applicationFolder);
     const QDir records(folder);
     if (!records.exists())
-        return;
+        return {};
     const MountTable table = MountTable::read();
     QSet<QByteArray> keptCopies;
+    QStringList notices;
     bool removed = false;
-    // Rewrites first: their copies are recorded as sidecars too, and must outlast the putting back.
+    // Rewrites first: their copies are recorded as sidecars too, and must outlast the settling.
     for (const QString &suffix : { rewriteSuffix, sidecarSuffix }) {
         for (const QString &name : records.entryList({ QLatin1Char('*') + suffix }, QDir::Files | QDir::Hidden)) {
             if (isLive(name))
@@ -350,7 +461,7 @@ void removeLeftovers(const QString &applicationFolder)
             const QList<QByteArray> fields = readFields(record);
             // A record cut short was being written when its run ended: its copy was never made.
             const bool done = fields.isEmpty() || fields.first() != (suffix == rewriteSuffix ? "rewrite" : "sidecar")
-                || (suffix == rewriteSuffix ? settleRewrite(fields, table, keptCopies)
+                || (suffix == rewriteSuffix ? settleRewrite(fields, progressPathOf(record), table, keptCopies, notices)
                                             : settleSidecar(fields, table, keptCopies));
             if (done) {
                 ::unlink(native(record).constData());
@@ -358,8 +469,15 @@ void removeLeftovers(const QString &applicationFolder)
             }
         }
     }
+    // The progress of every rewrite settled, or finished while its run ended.
+    for (const QString &name : records.entryList({ QLatin1Char('*') + progressSuffix }, QDir::Files | QDir::Hidden)) {
+        const QString record = name.chopped(progressSuffix.size()) + rewriteSuffix;
+        if (!isLive(record) && !records.exists(record))
+            ::unlink(native(records.filePath(name)).constData());
+    }
     if (removed)
         syncFolder(folder);
+    return notices;
 }
 
 } // namespace HiddenCopies

@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "platform/RewriteProgress.h"
 
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 #include <sys/stat.h>
 
 // The hidden copies a save makes (a sidecar beside the file it replaces, a private copy of the
@@ -39,15 +44,28 @@ private:
 };
 
 // A rewrite in place of `file` (described by `info`, links followed), whose complete old bytes
-// are in `copy`: recorded durably before the first byte changes. Until finish(), a kill leaves the
-// next start to put those bytes back into `file` while it is still the same file (device and
-// inode); then the copy is removed, unless `keepCopy` (a lasting backup). Throws AppError.
+// are in `copy`: recorded durably before the first byte changes. The new bytes go in pieces, each
+// announced before it is written, so that after a kill the next start knows what the file holds
+// if nobody touched it since (RewriteProgress): it then puts the old bytes back, or keeps the new
+// ones when they were whole. A file changed since (by another program, after the kill) keeps its
+// bytes, and the old ones go beside it under a name of their own, which the user is told; a file
+// that is no longer the same file (device and inode) is left alone. The copy is removed, unless
+// `keepCopy` (a lasting backup). Throws AppError.
 class Rewrite {
 public:
+    // The size of the pieces announced; every one but the last is whole.
+    static constexpr qsizetype pieceSize = RewriteProgress::pieceSize;
+
     Rewrite(const QString &file, const struct stat &info, const QString &copy, bool keepCopy);
     ~Rewrite();
     Rewrite(const Rewrite &) = delete;
     Rewrite &operator=(const Rewrite &) = delete;
+
+    // Before `piece`, the next of the new bytes, is written after those announced before it.
+    // Gives 0 or an errno.
+    int aboutToWrite(QByteArrayView piece);
+    // Before the file is cut to the length of the bytes announced. Gives 0 or an errno.
+    int aboutToCut();
 
     // The file is whole again (rewritten and synced, or put back): the record goes, synced, since
     // a record that came back after a power cut would put a finished save back to its old bytes.
@@ -55,6 +73,7 @@ public:
 
 private:
     QString m_record;
+    std::optional<RewriteProgress> m_progress;
 };
 
 // A new path for a private copy of a file's old bytes, beside the records.
@@ -65,9 +84,10 @@ QString newPrivateCopyPath();
 int restore(int file, const QString &copy);
 
 // Clears what the records of earlier runs of `applicationFolder` name: a rewrite that did not
-// finish gets its file's old bytes back, then every recorded copy is removed (lasting backups
-// excepted). Records of this process are left alone. Blocking, and it may wait on a stalled
+// finish is settled (see Rewrite), then every recorded copy is removed (lasting backups excepted).
+// Records of this process are left alone. Gives what the user is to be told: one sentence per
+// file whose old bytes were put back or kept beside it. Blocking, and it may wait on a stalled
 // mount: the start runs it on the thread pool.
-void removeLeftovers(const QString &applicationFolder);
+QStringList removeLeftovers(const QString &applicationFolder);
 
 } // namespace HiddenCopies

@@ -7,3 +7,6 @@
 // extension is PathNames::extension: a leading dot (".bashrc") or a trailing one ("notes.") starts
 // none, so those names get the number at their end.
 QString numberedName(const QString &name, int number);
+
+// Whether `candidate` is `name` or one of its numbered names.
+bool isNameOrNumbered(const QString &candidate, const QString &name);

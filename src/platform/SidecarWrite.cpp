@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@
 namespace {
 
 // Writes every byte of `contents`; gives 0 or the errno of the failure.
-int writeAll(int file, const QByteArray &contents)
+int writeAll(int file, QByteArrayView contents)
 {
     const char *data = contents.constData();
     qsizetype left = contents.size();
@@ -35,9 +36,44 @@ int writeAll(int file, const QByteArray &contents)
     return 0;
 }
 
+// Writes what `read` gives from the file's offset on, in the pieces `rewrite` announces before
+// each is written; gives 0 or the errno of the failure.
+int writePieces(int file, const SidecarWrite::ContentsReader &read, HiddenCopies::Rewrite &rewrite)
+{
+    QByteArray piece(HiddenCopies::Rewrite::pieceSize, Qt::Uninitialized);
+    for (;;) {
+        // Whole pieces but the last: each starts where the one before it ended, at a block boundary.
+        qsizetype filled = 0;
+        while (filled < piece.size()) {
+            const ssize_t got = read(piece.data() + filled, size_t(piece.size() - filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return errno;
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        if (filled == 0)
+            return 0;
+        const QByteArrayView bytes(piece.constData(), filled);
+        if (const int error = rewrite.aboutToWrite(bytes))
+            return error;
+        if (const int error = writeAll(file, bytes))
+            return error;
+        if (filled < piece.size())
+            return 0;
+    }
+}
+
 } // namespace
 
 namespace SidecarWrite {
+
+ContentsReader readerOf(int fd)
+{
+    return [fd](char *buffer, size_t size) { return ::read(fd, buffer, size); };
+}
 
 QByteArray hiddenName(QByteArrayView name, QByteArrayView tail)
 {
@@ -188,7 +224,7 @@ FileVersion replaceWithSidecar(
     return swapIn(sidecar, target, kept.permissions, std::pair(kept.owner, kept.group), expected);
 }
 
-FileVersion rewriteInPlace(const QString &target, const ContentsWriter &write,
+FileVersion rewriteInPlace(const QString &target, const ContentsReader &read,
     const std::optional<FileVersion> &expected, const QString &lastingCopy)
 {
     const QString name = QFileInfo(target).fileName();
@@ -228,7 +264,9 @@ FileVersion rewriteInPlace(const QString &target, const ContentsWriter &write,
     }
 
     HiddenCopies::Rewrite rewrite(target, info, copy, !privateCopy);
-    int error = ::lseek(file.get(), 0, SEEK_SET) == 0 ? write(file.get()) : errno;
+    int error = ::lseek(file.get(), 0, SEEK_SET) == 0 ? writePieces(file.get(), read, rewrite) : errno;
+    if (!error)
+        error = rewrite.aboutToCut();
     if (!error) {
         const off_t end = ::lseek(file.get(), 0, SEEK_CUR);
         if (end < 0 || ::ftruncate(file.get(), end) != 0 || ::fsync(file.get()) != 0)
@@ -258,9 +296,18 @@ FileVersion replaceContents(const QString &target, const QString &purpose, const
     const std::optional<ReplacedFile> kept = replacedFileAt(target);
     if (expected && (!kept || kept->version != *expected))
         throw FileChangedError(target);
-    const ContentsWriter writeContents = [&contents](int fd) { return writeAll(fd, contents); };
-    if (kept && kept->writesInPlace())
-        return rewriteInPlace(target, writeContents, expected);
+    if (kept && kept->writesInPlace()) {
+        qsizetype given = 0;
+        return rewriteInPlace(
+            target,
+            [&](char *buffer, size_t size) {
+                const qsizetype now = qMin(qsizetype(size), contents.size() - given);
+                std::memcpy(buffer, contents.constData() + given, size_t(now));
+                given += now;
+                return ssize_t(now);
+            },
+            expected);
+    }
 
     const QString sidecar = sidecarPath(target, purpose);
     std::optional<HiddenCopies::Sidecar> recorded;
@@ -276,7 +323,7 @@ FileVersion replaceContents(const QString &target, const QString &purpose, const
         ::open(NativeNames::encode(sidecar).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.isValid())
         fail(errno);
-    if (const int error = writeContents(file.get()))
+    if (const int error = writeAll(file.get(), contents))
         fail(error);
     file.reset();
     if (kept)

@@ -69,8 +69,12 @@ struct ReplacedFile {
 // exists but cannot be examined.
 std::optional<ReplacedFile> replacedFileAt(const QString &target);
 
-// Writes a file's new contents into `fd` from its offset on; gives 0 or the errno of the failure.
-using ContentsWriter = std::function<int(int fd)>;
+// Reads the next of a file's new bytes into `buffer`, at most `size`: gives their count, 0 at their
+// end, or -1 with errno set.
+using ContentsReader = std::function<ssize_t(char *buffer, size_t size)>;
+
+// A ContentsReader of the open file `fd` from its offset on.
+ContentsReader readerOf(int fd);
 
 // The longest name of one folder entry, in bytes, that Linux file systems (and so SFTP servers on
 // them) accept.
@@ -107,12 +111,13 @@ void replaceWithSidecar(const QString &sidecar, const QString &target, std::opti
 FileVersion replaceWithSidecar(const QString &sidecar, const QString &target, const ReplacedFile &kept,
     const std::optional<FileVersion> &expected);
 
-// Rewrites the existing regular file at `target` (links followed) in place with what `write`
+// Rewrites the existing regular file at `target` (links followed) in place with what `read`
 // gives, and syncs it: its inode, links, owner and mode stay. The old bytes are first copied,
 // synced, into `lastingCopy` when given (made by the caller and kept), else into a private copy
-// removed afterwards. A failed write puts the old bytes back. With `expected`, the file opened
-// must be that version (FileChangedError). Gives the version written.
-FileVersion rewriteInPlace(const QString &target, const ContentsWriter &write,
+// removed afterwards. A failed write puts the old bytes back; so does the next start after a kill,
+// unless the file changed since (HiddenCopies::Rewrite). With `expected`, the file opened must be
+// that version (FileChangedError). Gives the version written.
+FileVersion rewriteInPlace(const QString &target, const ContentsReader &read,
     const std::optional<FileVersion> &expected, const QString &lastingCopy = {});
 
 // Whether a save's sidecar is recorded for the next start to clear (HiddenCopies). Every save of

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QObject>
-#include <QSet>
-#include <QStringList>
+#include "platform/UnreadNotices.h"
 
-#include <optional>
+#include <QSet>
 
 // What became of the writes of the application's own files (the settings, the session). A file
 // that could not be written is told to the user once, naming it and the system's reason, and told
 // again only after a write of it has succeeded since; its writer tries again at the next change.
 // The writes report from their own thread; the notice changes on the GUI thread.
-class StoredFileWrites : public QObject {
+class StoredFileWrites : public UnreadNotices {
     Q_OBJECT
-    Q_PROPERTY(std::optional<QString> notice READ notice NOTIFY noticeChanged)
 
 public:
     static StoredFileWrites &shared();
@@ -21,17 +18,9 @@ public:
     void reportFailure(const QString &path, const QString &reason);
     void reportSuccess(const QString &path);
 
-    // What the user has not read yet: one sentence per file that failed, none when nothing waits.
-    std::optional<QString> notice() const;
-    void dismissNotice();
-
-Q_SIGNALS:
-    void noticeChanged();
-
 private:
     StoredFileWrites() = default;
     void failed(const QString &path, const QString &reason);
 
     QSet<QString> m_failing;
-    QStringList m_unread;
 };

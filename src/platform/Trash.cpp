@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -187,16 +188,22 @@ TrashFolder trashFolderFor(const QString &resolved)
     return trash.isEmpty() ? TrashFolder { home, true } : TrashFolder { trash, false };
 }
 
+// The name an item called `name` gets in a trash, before any number: "<name>.trashinfo" must fit in
+// a name too, so a long name is shortened (leaving room for a number); the .trashinfo keeps the
+// whole original path.
+QString reservedBase(const QString &name)
+{
+    const qsizetype room = NativeNames::maximumNameBytes - QByteArray(".trashinfo").size();
+    return NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
+}
+
 // Picks a free name in `trash` for the item at the resolved path and writes the .trashinfo there;
 // durable only once `sync` is done.
 Trash::Reservation reserveInFolder(const QString &resolved, const TrashFolder &trash, bool sync)
 {
     const QByteArray text = infoText(trash.path, resolved);
     const QString name = PathNames::lastComponent(resolved);
-    // "<name>.trashinfo" must fit in a name too: a long name is shortened in the trash (leaving
-    // room for a number); the .trashinfo keeps the whole original path.
-    const qsizetype room = NativeNames::maximumNameBytes - QByteArray(".trashinfo").size();
-    const QString base = NativeNames::encode(name).size() > room ? NativeNames::cutToBytes(name, room - 12) : name;
+    const QString base = reservedBase(name);
     for (int number = 1;; ++number) {
         const QString candidate = number == 1 ? base : numberedName(base, number);
         const QString infoPath = trash.path + QStringLiteral("/info/") + candidate + infoSuffix;
@@ -451,21 +458,40 @@ QList<Entry> entriesFor(const QString &originalPath)
     return entries;
 }
 
-int removeOrphanedReservations(const QStringList &originalPaths)
+int removeOrphanedReservations(const QStringList &originalPaths, const QDateTime &since)
 {
-    QHash<QString, QSet<QString>> pathsByTrash;
+    struct Reserved {
+        QSet<QString> paths;
+        QSet<QString> bases;
+    };
+    QHash<QString, Reserved> reservedByTrash;
     for (const QString &path : originalPaths) {
         try {
             const QString resolved = resolvedPath(path);
-            pathsByTrash[folderFor(resolved)].insert(resolved);
+            Reserved &reserved = reservedByTrash[folderFor(resolved)];
+            reserved.paths.insert(resolved);
+            reserved.bases.insert(reservedBase(PathNames::lastComponent(resolved)));
         } catch (const AppError &) {
         }
     }
+    // A file's times may lag the clock by a tick: a second's grace.
+    const qint64 earliest = since.toSecsSinceEpoch() - 1;
+    const auto cutShortSince = [earliest](const Entry &entry) {
+        struct stat info { };
+        return (entry.originalPath.isEmpty() || !entry.deletionDate.isValid())
+            && ::lstat(native(entry.infoPath).constData(), &info) == 0 && info.st_mtim.tv_sec >= earliest;
+    };
     int removed = 0;
-    for (auto trash = pathsByTrash.cbegin(); trash != pathsByTrash.cend(); ++trash) {
+    for (auto trash = reservedByTrash.cbegin(); trash != reservedByTrash.cend(); ++trash) {
         for (const Entry &entry : entriesIn(trash.key())) {
-            if (!entry.itemPresent && trash->contains(entry.originalPath)
-                && ::unlink(native(entry.infoPath).constData()) == 0)
+            if (entry.itemPresent)
+                continue;
+            const QString name = PathNames::lastComponent(entry.trashPath);
+            const bool ours = trash->paths.contains(entry.originalPath)
+                || (cutShortSince(entry)
+                    && std::any_of(trash->bases.cbegin(), trash->bases.cend(),
+                        [&](const QString &base) { return isNameOrNumbered(name, base); }));
+            if (ours && ::unlink(native(entry.infoPath).constData()) == 0)
                 ++removed;
         }
         if (removed > 0)

@@ -83,9 +83,12 @@ QString infoPathFor(const QString &trashPath);
 // The entries of the trash that takes items at `originalPath` whose recorded path is that path.
 QList<Entry> entriesFor(const QString &originalPath);
 
-// Removes the .trashinfo files recorded for any of `originalPaths` whose item is not in the trash:
-// the leftovers of reservations whose move never happened. Reads each trash involved once; paths
-// whose trash cannot be found are passed over. Returns how many it removed.
-int removeOrphanedReservations(const QStringList &originalPaths);
+// Removes the .trashinfo files of reservations for any of `originalPaths` whose item is not in the
+// trash: the leftovers of reservations whose move never happened. Those are the ones recording
+// one of the paths, and those cut short as they were written (by a kill or a power cut: empty, or
+// without a whole path and date) that bear a name a reservation for one of the paths takes and
+// were written from `since` on. Reads each trash involved once; paths whose trash cannot be found
+// are passed over. Returns how many it removed.
+int removeOrphanedReservations(const QStringList &originalPaths, const QDateTime &since);
 
 } // namespace Trash

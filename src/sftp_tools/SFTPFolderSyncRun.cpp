@@ -153,8 +153,7 @@ std::function<void()> replaceLocalAction(QString sidecar, QString target, QDateT
             const UniqueFd input(::open(NativeNames::encode(sidecar).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
             if (!input.isValid())
                 throw AppError(NativeNames::displayed(sidecar) + QStringLiteral(": ") + systemErrorText(errno));
-            SidecarWrite::rewriteInPlace(
-                target, [&input](int fd) { return FileAccess::copyRest(input.get(), fd); }, std::nullopt);
+            SidecarWrite::rewriteInPlace(target, SidecarWrite::readerOf(input.get()), std::nullopt);
             SidecarWrite::removeQuietly(sidecar);
             if (modified.isValid())
                 stamp(target, modified);

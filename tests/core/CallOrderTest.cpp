@@ -195,6 +195,45 @@ TEST(CallOrder, ACopyOfManySelectedFilesSyncsOnceForTheRunAndNamesEachCopyAfterI
             tree.read(QStringLiteral("dest/file-%1.txt").arg(n, 2, 10, QLatin1Char('0'))), QByteArray(n + 1, 'x'));
 }
 
+// A run of up to eight files is synced file by file: each copy's own sync comes after its last
+// write and before the rename that names it, for every size of run, copied or moved across file
+// systems.
+TEST(CallOrder, EachFileOfASmallRunIsSyncedBeforeItIsNamed)
+{
+    for (const QString &kind : { QStringLiteral("copy"), QStringLiteral("move") }) {
+        for (int fileCount = 1; fileCount <= 8; ++fileCount) {
+            SCOPED_TRACE(::testing::Message() << kind.toStdString() << ", " << fileCount << " files");
+            TempTree tree;
+            TempTree shm(QStringLiteral("/dev/shm"));
+            for (int n = 0; n < fileCount; ++n)
+                tree.writeFile(QStringLiteral("src/file-%1.txt").arg(n), QByteArray(n + 1, 'x'));
+            const QString destination
+                = kind == QStringLiteral("copy") ? tree.makeFolder(QStringLiteral("dest")) : shm.path();
+            const QList<Call> calls = runTraced(kind, { tree.path(QStringLiteral("src")), destination });
+            QHash<QByteArray, qsizetype> lastWrite;
+            QHash<QByteArray, qsizetype> lastOwnSync;
+            int named = 0;
+            for (qsizetype i = 0; i < calls.size(); ++i) {
+                const Call &call = calls.at(i);
+                if (call.name.startsWith("rename") && isUnder(call.second, destination)) {
+                    ASSERT_TRUE(lastWrite.contains(call.path)) << call.path.constData();
+                    EXPECT_GT(lastOwnSync.value(call.path, -1), lastWrite.value(call.path))
+                        << call.second.constData() << " was named before its own sync:\n"
+                        << describe(calls).toStdString();
+                    ++named;
+                } else if (call.name == "fsync" || call.name == "fdatasync") {
+                    lastOwnSync[call.path] = i;
+                } else if (!isJournal(call) && !isSync(call)) {
+                    lastWrite[call.path] = i;
+                }
+            }
+            EXPECT_EQ(named, fileCount);
+            for (int n = 0; n < fileCount; ++n)
+                EXPECT_EQ(QFile(destination + QStringLiteral("/file-%1.txt").arg(n)).size(), n + 1);
+        }
+    }
+}
+
 TEST(CallOrder, ARebuiltZipIsSyncedBeforeItReplacesTheArchive)
 {
     TempTree tree;

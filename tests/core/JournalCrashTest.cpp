@@ -167,6 +167,40 @@ void removeTrashEntries(const QString &trash, const QString &root)
     }
 }
 
+// Takes the entries of items below `root` out of the home trash when it goes.
+struct HomeTrashCleanup {
+    QString root;
+    ~HomeTrashCleanup() { removeTrashEntries(trashFolders().first(), root); }
+};
+
+// The .trashinfo files of the home trash, but for those in `before`, whose item is not in it; the
+// oldest first.
+QFileInfoList orphansInHomeTrash(const QStringList &before)
+{
+    const QString trash = trashFolders().first();
+    QFileInfoList orphans;
+    for (const QFileInfo &entry :
+        QDir(trash + QStringLiteral("/info")).entryInfoList({ QStringLiteral("*.trashinfo") }, QDir::Files)) {
+        if (!before.contains(entry.fileName())
+            && !QFileInfo::exists(trash + QStringLiteral("/files/") + entry.completeBaseName()))
+            orphans << entry;
+    }
+    std::sort(orphans.begin(), orphans.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.fileTime(QFileDevice::FileModificationTime) < b.fileTime(QFileDevice::FileModificationTime);
+    });
+    return orphans;
+}
+
+// Two files and a folder named `<prefix>-…` in "src" of `tree`, with names of their own (the other
+// tests leave items of theirs in the home trash); gives that folder.
+QString layOutTrashSources(TempTree &tree, const QString &prefix)
+{
+    tree.writeFile(QStringLiteral("src/%1-a.txt").arg(prefix), "alpha");
+    tree.writeFile(QStringLiteral("src/%1-b.txt").arg(prefix), "bravo");
+    tree.writeFile(QStringLiteral("src/%1-folder/one.txt").arg(prefix), "one");
+    return tree.path(QStringLiteral("src"));
+}
+
 // A copy is named only once it is whole: under each item's final name lies what was there
 // before, the complete copy, or nothing (the replaced item already in the Trash).
 void expectOnlyWholeItemsUnderFinalNames(const Manifest &sources, const Manifest &before, const Manifest &now)
@@ -503,16 +537,8 @@ TEST(JournalCrash, KeepingTheCurrentFilesAfterAKilledTrashLeavesNoReservation)
     for (int point = 1;; point += sampledStride) {
         SCOPED_TRACE(::testing::Message() << "kill point " << point);
         TempTree tree;
-        const struct HomeTrashCleanup {
-            QString trash;
-            QString root;
-            ~HomeTrashCleanup() { removeTrashEntries(trash, root); }
-        } cleanup { homeTrash, tree.path() };
-        // Names of their own: the other tests leave items of theirs in the home trash.
-        tree.writeFile(QStringLiteral("src/kept-a.txt"), "alpha");
-        tree.writeFile(QStringLiteral("src/kept-b.txt"), "bravo");
-        tree.writeFile(QStringLiteral("src/kept-folder/one.txt"), "one");
-        const QString source = tree.path(QStringLiteral("src"));
+        const HomeTrashCleanup cleanup { tree.path() };
+        const QString source = layOutTrashSources(tree, QStringLiteral("kept"));
         const Manifest sourcesBefore = manifestOf(source);
         if (!runHelper({ QStringLiteral("trash"), source }, point).killed)
             break;
@@ -546,4 +572,52 @@ TEST(JournalCrash, KeepingTheCurrentFilesAfterAKilledTrashLeavesNoReservation)
     }
     // Kills before the first rename leave every item at its source.
     EXPECT_GT(keptAtSource, 0);
+}
+
+// A power cut while the Trash wrote its reservations can leave the newest one cut short: empty, or
+// a part of its text, without the path that tells whose it is. Killed at every point, with the
+// newest reservation whose item never arrived cut short so, either answer of the alert (Restore
+// Previous State, Keep Current Files) removes every reservation the operation made: no entry of
+// the Trash is left without its item.
+TEST(JournalCrash, EitherAnswerRemovesAReservationCutShort)
+{
+    const QString folder = AppPaths::applicationFolder();
+    const QDir info(trashFolders().first() + QStringLiteral("/info"));
+    int cut = 0;
+    for (const bool restore : { true, false }) {
+        for (int point = 1;; point += sampledStride) {
+            SCOPED_TRACE(::testing::Message() << (restore ? "restore" : "keep") << ", kill point " << point);
+            TempTree tree;
+            const HomeTrashCleanup cleanup { tree.path() };
+            const QString source = layOutTrashSources(tree, QStringLiteral("cut"));
+            const Manifest sourcesBefore = manifestOf(source);
+            const QStringList infoBefore = info.entryList({ QStringLiteral("*.trashinfo") }, QDir::Files);
+            if (!runHelper({ QStringLiteral("trash"), source }, point).killed)
+                break;
+
+            RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
+            OperationRecovery &recovery = manager.operations();
+            if (!recovery.hasPendingOperation())
+                continue;
+            // The reservations of this run whose item is not in the Trash, newest last.
+            const QFileInfoList reserved = orphansInHomeTrash(infoBefore);
+            if (!reserved.isEmpty()) {
+                ASSERT_TRUE(QFile::resize(reserved.last().filePath(), point % 2 == 0 ? 0 : 20));
+                ++cut;
+            }
+            if (restore) {
+                const auto result = awaitTask(recovery.recoverInterruptedOperation());
+                ASSERT_TRUE(result);
+                EXPECT_EQ(result->errors, QStringList());
+                EXPECT_EQ(text(manifestOf(source)), text(sourcesBefore));
+            } else {
+                recovery.discardInterruptedOperation();
+                expectEveryItemInPlaceOrInTheTrash(source, sourcesBefore);
+            }
+            // Keep Current Files clears on the thread pool.
+            EXPECT_TRUE(waitUntil([&] { return orphansInHomeTrash(infoBefore).isEmpty(); }))
+                << orphansInHomeTrash(infoBefore).value(0).fileName().toStdString();
+        }
+    }
+    EXPECT_GT(cut, 0);
 }

@@ -57,19 +57,36 @@ int disarm()
         return value;                                                                                                  \
     }
 
+namespace {
+
 // Writes count only on regular files (a .trashinfo, a journal line, copied data), not on the
 // pipes and event descriptors of the event loop: the points stay the same from run to run.
+void passWriteTo(int fd)
+{
+    if (!armed.load())
+        return;
+    const int error = errno;
+    const bool counts = KillPoints::isRegularFile(fd);
+    errno = error;
+    if (counts)
+        pass();
+}
+
+} // namespace
+
 extern "C" ssize_t write(int fd, const void *data, size_t size)
 {
     static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
     const ssize_t value = real(fd, data, size);
-    if (armed.load()) {
-        const int error = errno;
-        const bool counts = KillPoints::isRegularFile(fd);
-        errno = error;
-        if (counts)
-            pass();
-    }
+    passWriteTo(fd);
+    return value;
+}
+
+extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    const ssize_t value = real(fd, data, size, offset);
+    passWriteTo(fd);
     return value;
 }
 

@@ -78,3 +78,66 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheR
         EXPECT_TRUE(sawNew);
     }
 }
+
+// The save in place killed at every point, then another program's change before the next start:
+// an edit in place (as `dd conv=notrunc` makes it) or an append. Whatever the kill left, the start
+// keeps what the file holds: its old bytes are never put back over the change. They go beside it,
+// and the user is told, at least whenever the kill had left the file part old and part new.
+TEST(HexSaveCrash, AChangeMadeAfterAKilledSaveInPlaceIsKept)
+{
+    struct Change {
+        const char *what;
+        qint64 offset; // -1: at the end
+        QByteArray bytes;
+    };
+    const Change changes[] = { { "edited in place", 4096, "EDITED" }, { "appended to", -1, "more" } };
+    // Three pieces of the rewrite, each block unlike the others.
+    QByteArray old(600 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < old.size(); ++i)
+        old[i] = char('a' + (i / 4096 + i) % 26);
+    const QByteArray saved(old.size(), 'N');
+    const QString keptName = QStringLiteral("data (before the interrupted save).bin");
+    const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
+    ASSERT_TRUE(QDir().mkpath(records));
+    for (const Change &change : changes) {
+        int keptBeside = 0;
+        for (int point = 1;; ++point) {
+            SCOPED_TRACE(::testing::Message() << change.what << ", kill point " << point);
+            TempTree tree;
+            const QString file = tree.writeFile(QStringLiteral("data.bin"), old);
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                          QFile::encodeName(tree.path(QStringLiteral("other.bin"))).constData()),
+                0);
+            const KillPointRun run
+                = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, point);
+            if (!run.killed)
+                break;
+            const QByteArray left = tree.read(QStringLiteral("data.bin"));
+            {
+                QFile changed(file);
+                ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(changed.seek(change.offset < 0 ? changed.size() : change.offset));
+                ASSERT_EQ(changed.write(change.bytes), change.bytes.size());
+            }
+            const QByteArray before = tree.read(QStringLiteral("data.bin"));
+
+            const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+            EXPECT_EQ(tree.read(QStringLiteral("data.bin")), before);
+            const bool beside = tree.exists(keptName);
+            if (left != old && left != saved) {
+                EXPECT_TRUE(beside);
+            }
+            if (beside) {
+                EXPECT_EQ(tree.read(keptName), old);
+                ++keptBeside;
+            }
+            EXPECT_EQ(notices.size(), beside ? 1 : 0);
+            QStringList names { QStringLiteral("data.bin"), QStringLiteral("other.bin") };
+            if (beside)
+                names.prepend(keptName);
+            EXPECT_EQ(entryNames(tree.path()), names);
+            EXPECT_EQ(entryNames(records), QStringList());
+        }
+        EXPECT_GT(keptBeside, 3);
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/AppError.h"
 
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
 #include "support/UnprivilegedUser.h"
 
@@ -163,6 +164,39 @@ TEST(NoReplaceMove, ACopyKeepsOwnerGroupAndSetIdBits)
         EXPECT_EQ(copied.st_mode & 07777, item.mode) << item.name;
         EXPECT_EQ(tree.read(QStringLiteral("dst-") + name), "data");
     }
+}
+
+// A user copying or moving a file of another user (root's, here) across file systems: only root
+// may give the copy away, so it becomes the user's, with the file's mode and both its times.
+TEST(NoReplaceMove, AUsersCopyOfAnotherUsersFileKeepsItsModeAndTimes)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("shared"));
+    for (const QString &name : { QStringLiteral("copied.sh"), QStringLiteral("moved.sh") }) {
+        const QByteArray path = QFile::encodeName(tree.writeFile(QStringLiteral("shared/") + name, "#!/bin/sh\n"));
+        ASSERT_EQ(::chmod(path.constData(), 0755), 0);
+        // Read in 2002, changed in 2001.
+        const struct timespec times[2] = { { 1030000000, 0 }, { 1000000000, 123 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+    ASSERT_TRUE(handToUnprivilegedUser(folder));
+    runAsUnprivilegedUser([&] {
+        TempTree shm(QStringLiteral("/dev/shm"));
+        NoReplaceMove::copy(folder + QStringLiteral("/copied.sh"), shm.path(QStringLiteral("copied.sh")));
+        NoReplaceMove::move(folder + QStringLiteral("/moved.sh"), shm.path(QStringLiteral("moved.sh")));
+        for (const QString &name : { QStringLiteral("copied.sh"), QStringLiteral("moved.sh") }) {
+            SCOPED_TRACE(name.toStdString());
+            const struct stat made = statOf(shm.path(name));
+            EXPECT_EQ(made.st_uid, ::geteuid());
+            EXPECT_EQ(made.st_mode & 07777, 0755u);
+            EXPECT_EQ(made.st_mtim.tv_sec, 1000000000);
+            EXPECT_EQ(made.st_mtim.tv_nsec, 123);
+            EXPECT_EQ(made.st_atim.tv_sec, 1030000000);
+            EXPECT_EQ(shm.read(name), "#!/bin/sh\n");
+        }
+        EXPECT_EQ(entryNames(folder), QStringList { QStringLiteral("copied.sh") });
+    });
 }
 
 TEST(NoReplaceMove, SameFileSystemIsOneRename)

@@ -304,27 +304,42 @@ TEST(SidecarWrite, AFileWithOtherNamesIsWrittenInPlace)
 // What another program did since the file was read is never written over.
 TEST(SidecarWrite, AFileChangedSinceItWasReadIsRefusedAndLeftAsItIs)
 {
+    using Version = SidecarWrite::FileVersion;
     struct Case {
         const char *what;
         bool linked;
-        std::function<void(TempTree &)> change;
+        std::function<void(TempTree &, const Version &)> change;
         QByteArray after;
     };
-    const auto rewrite = [](TempTree &tree) {
-        tree.writeFile(QStringLiteral("f.bin"), "OLD BYTES!");
-        const timespec later[2] = { { 0, UTIME_NOW }, { 2'000'000'000, 0 } };
-        ::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QStringLiteral("f.bin"))).constData(), later, 0);
+    const auto setTime = [](const QString &path, qint64 seconds, qint64 nanoseconds) {
+        const timespec times[2] = { { 0, UTIME_OMIT }, { time_t(seconds), long(nanoseconds) } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     };
-    const auto shrink = [](TempTree &tree) { QFile::resize(tree.path(QStringLiteral("f.bin")), 3); };
-    const auto replace = [](TempTree &tree) {
-        const QString moved = tree.writeFile(QStringLiteral("moved"), "other file");
-        ::rename(
-            QFile::encodeName(moved).constData(), QFile::encodeName(tree.path(QStringLiteral("f.bin"))).constData());
+    const auto rewrite = [&](TempTree &tree, const Version &) {
+        setTime(tree.writeFile(QStringLiteral("f.bin"), "OLD BYTES!"), 2'000'000'000, 0);
+    };
+    // Within the second it was read in: only the nanoseconds tell.
+    const auto rewriteWithinTheSecond = [&](TempTree &tree, const Version &read) {
+        setTime(tree.writeFile(QStringLiteral("f.bin"), "OLD BYTES!"), read.modifiedSeconds,
+            (read.modifiedNanoseconds + 1) % 1'000'000'000);
+    };
+    const auto shrink = [](TempTree &tree, const Version &) { QFile::resize(tree.path(QStringLiteral("f.bin")), 3); };
+    // As an editor's save does; `alike`: of the same size and time, so that only the inode tells.
+    const auto replace = [&](const QByteArray &contents, bool alike) {
+        return [&setTime, contents, alike](TempTree &tree, const Version &read) {
+            const QString moved = tree.writeFile(QStringLiteral("moved"), contents);
+            if (alike)
+                setTime(moved, read.modifiedSeconds, read.modifiedNanoseconds);
+            ::rename(QFile::encodeName(moved).constData(),
+                QFile::encodeName(tree.path(QStringLiteral("f.bin"))).constData());
+        };
     };
     const Case cases[] = {
         { "rewritten, same size", false, rewrite, "OLD BYTES!" },
+        { "rewritten, same size, within the second", false, rewriteWithinTheSecond, "OLD BYTES!" },
         { "shrunk", false, shrink, "old" },
-        { "replaced by a rename", false, replace, "other file" },
+        { "replaced by a rename", false, replace("other file", false), "other file" },
+        { "replaced by a rename, same size and time", false, replace("other one!", true), "other one!" },
         { "shrunk, with a second name", true, shrink, "old" },
     };
     for (const Case &c : cases) {
@@ -338,7 +353,7 @@ TEST(SidecarWrite, AFileChangedSinceItWasReadIsRefusedAndLeftAsItIs)
         }
         const std::optional<SidecarWrite::FileVersion> read = SidecarWrite::versionAt(path);
         ASSERT_TRUE(read);
-        c.change(tree);
+        c.change(tree, *read);
         try {
             SidecarWrite::replaceContents(path, QStringLiteral("hex"), "edited!!!!", read);
             ADD_FAILURE() << "written over";

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,7 +108,9 @@ TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
     // A reservation whose item never arrived is an orphan; removing orphans spares real entries.
     Trash::moveInto(reservation, folder);
     EXPECT_EQ(readAll(reservation.trashPath + QStringLiteral("/main.cpp")), "int main() {}");
-    EXPECT_EQ(Trash::removeOrphanedReservations({ folder, tree.path(QStringLiteral("gone/deeper")) }), 1);
+    EXPECT_EQ(Trash::removeOrphanedReservations(
+                  { folder, tree.path(QStringLiteral("gone/deeper")) }, QDateTime::currentDateTime()),
+        1);
     EXPECT_FALSE(QFileInfo::exists(other.infoPath));
     EXPECT_TRUE(QFileInfo::exists(reservation.infoPath));
 
@@ -116,6 +119,49 @@ TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
     EXPECT_FALSE(QFileInfo::exists(failing.infoPath));
     EXPECT_THROW(Trash::moveToTrash(tree.path(QStringLiteral("gone"))), AppError);
     EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("gone"))).isEmpty());
+}
+
+// A reservation cut short as it was written (by a kill or a power cut: empty, or a part of its
+// text) names no path. It is the operation's when it bears a name a reservation for one of the
+// operation's paths takes and was written since the operation began: it goes with the others.
+// Another name, an older one, or a whole entry of another path, is not the operation's and stays.
+TEST(Trash, ReservationsCutShortGoWhenTheirNameAndTimeAreTheOperations)
+{
+    TempTree tree;
+    const QString item = tree.writeFile(QStringLiteral("minutes.txt"), "notes");
+    const QString info = Trash::folderFor(item) + QStringLiteral("/info/");
+    const QDateTime began = QDateTime::currentDateTime();
+    struct Case {
+        const char *name;
+        QByteArray text;
+        qint64 age; // seconds before the operation began
+        bool removed;
+    };
+    const Case cases[] = {
+        { "minutes.txt", "", 0, true },
+        { "minutes 2.txt", "[Trash Info]\nPath=/t", 0, true },
+        { "minutes 3.txt", "[Trash Info]\nPath=" + QFile::encodeName(item) + "\nDeletionDate=2024-05-0", 0, true },
+        { "minutes 4.txt", "[Trash Info]\nPath=/elsewhere/minutes.txt\nDeletionDate=2024-05-06T07:08:09\n", 0, false },
+        { "minutes 5.txt", "", 3600, false },
+        { "minutes.txt 6", "", 0, false },
+        { "other.txt", "", 0, false },
+    };
+    for (const Case &c : cases) {
+        const QString path = info + QLatin1String(c.name) + QStringLiteral(".trashinfo");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        file.write(c.text);
+        file.close();
+        const qint64 written = began.toSecsSinceEpoch() - c.age;
+        const timespec times[2] = { { 0, UTIME_OMIT }, { time_t(written), 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    EXPECT_EQ(Trash::removeOrphanedReservations({ item }, began), 3);
+    for (const Case &c : cases) {
+        const QString path = info + QLatin1String(c.name) + QStringLiteral(".trashinfo");
+        EXPECT_EQ(QFileInfo::exists(path), !c.removed) << c.name;
+        QFile::remove(path);
+    }
 }
 
 TEST(Trash, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrash)

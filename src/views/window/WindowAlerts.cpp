@@ -3,6 +3,7 @@
 #include "app/CorvalentAppDelegate.h"
 #include "app/LanguageManager.h"
 #include "core/OperationRecovery.h"
+#include "platform/InterruptedSaves.h"
 #include "platform/StoredFileWrites.h"
 #include "views/panels/AlertBox.h"
 #include "views/window/ContentView.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr std::array order { WindowAlerts::Kind::restart, WindowAlerts::Kind::sshConnection,
-    WindowAlerts::Kind::interruptedOperation, WindowAlerts::Kind::storedFileWrite };
+    WindowAlerts::Kind::interruptedOperation, WindowAlerts::Kind::interruptedSave,
+    WindowAlerts::Kind::storedFileWrite };
 
 } // namespace
 
@@ -31,6 +33,7 @@ WindowAlerts::WindowAlerts(
     connect(&operations, &OperationRecovery::showOperationRecoveryPromptChanged, this, &WindowAlerts::refresh);
     connect(&operations, &OperationRecovery::pendingOperationChanged, this, &WindowAlerts::refresh);
     connect(&m_writes, &StoredFileWrites::noticeChanged, this, &WindowAlerts::refresh);
+    connect(&InterruptedSaves::shared(), &InterruptedSaves::noticeChanged, this, &WindowAlerts::refresh);
     // An alert on screen would refuse to close, and with it the quit (logout, shutdown).
     connect(&CorvalentAppDelegate::shared(), &CorvalentAppDelegate::quitRequested, this, &WindowAlerts::dismissCurrent);
 }
@@ -59,10 +62,18 @@ bool WindowAlerts::holds(Kind kind) const
         return m_window.sshConnectionError().has_value();
     case Kind::interruptedOperation:
         return m_operations.operationRecoveryPrompt().has_value();
+    case Kind::interruptedSave:
     case Kind::storedFileWrite:
-        return m_writes.notice().has_value();
+        return noticesOf(kind)->notice().has_value();
     }
     return false;
+}
+
+UnreadNotices *WindowAlerts::noticesOf(Kind kind) const
+{
+    if (kind == Kind::interruptedSave)
+        return &InterruptedSaves::shared();
+    return kind == Kind::storedFileWrite ? &m_writes : nullptr;
 }
 
 void WindowAlerts::refresh()
@@ -72,8 +83,8 @@ void WindowAlerts::refresh()
             // A new failure replaces the text of the one on screen.
             if (m_kind == Kind::sshConnection)
                 AlertBox::setMessage(m_box, m_window.sshConnectionError().value_or(QString()));
-            else if (m_kind == Kind::storedFileWrite)
-                AlertBox::setMessage(m_box, m_writes.notice().value_or(QString()));
+            else if (UnreadNotices *notices = noticesOf(m_kind))
+                AlertBox::setMessage(m_box, notices->notice().value_or(QString()));
             return;
         }
         dismissCurrent();
@@ -113,9 +124,10 @@ void WindowAlerts::present(Kind kind)
             { prompt.keepButtonTitle, QMessageBox::DestructiveRole } };
         break;
     }
+    case Kind::interruptedSave:
     case Kind::storedFileWrite:
-        title = tr("Could Not Save");
-        message = m_writes.notice().value_or(QString());
+        title = kind == Kind::interruptedSave ? tr("Interrupted Save") : tr("Could Not Save");
+        message = noticesOf(kind)->notice().value_or(QString());
         buttons = { { tr("OK"), QMessageBox::RejectRole } };
         break;
     }
@@ -146,8 +158,9 @@ void WindowAlerts::answered(Kind kind, int buttonIndex)
     case Kind::sshConnection:
         m_window.setSSHConnectionError(std::nullopt);
         break;
+    case Kind::interruptedSave:
     case Kind::storedFileWrite:
-        m_writes.dismissNotice();
+        noticesOf(kind)->dismissNotice();
         break;
     case Kind::interruptedOperation:
         m_operations.setShowOperationRecoveryPrompt(false);

@@ -10,11 +10,13 @@ class LanguageManager;
 class OperationRecovery;
 class QMessageBox;
 class StoredFileWrites;
+class UnreadNotices;
 
 // The main window's own alerts, one on screen at a time: "Restart Corvalent?" after a change of the
 // interface language, "SSH Connection" for a failed connect, "Interrupted File Operation" for an
-// operation a crash cut short, and "Could Not Save" for a settings or session file that could not
-// be written (StoredFileWrites). Each shows while its condition holds and the window is visible; when
+// operation a crash cut short, "Interrupted Save" for what the start made of saves a crash cut
+// short (InterruptedSaves), and "Could Not Save" for a settings or session file that could not be
+// written (StoredFileWrites). Each shows while its condition holds and the window is visible; when
 // several hold, the first in that order comes first and the next follows once it is answered. Any
 // answer, and closing the alert, writes its condition back to false before the answer runs.
 // Quitting dismisses the alert on screen without an answer: its condition stays as it was (an
@@ -22,7 +24,7 @@ class StoredFileWrites;
 class WindowAlerts : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { restart, sshConnection, interruptedOperation, storedFileWrite };
+    enum class Kind { restart, sshConnection, interruptedOperation, interruptedSave, storedFileWrite };
 
     // `writes` is the shared one when none is given.
     WindowAlerts(ContentView &window, LanguageManager &language, OperationRecovery &operations,
@@ -41,6 +43,8 @@ Q_SIGNALS:
 
 private:
     bool holds(Kind kind) const;
+    // The notices an alert of `kind` shows; none for the other kinds.
+    UnreadNotices *noticesOf(Kind kind) const;
     void present(Kind kind);
     void answered(Kind kind, int buttonIndex);
     void dismissCurrent();

@@ -9,10 +9,11 @@
 #include "pane/TabsModel.h"
 #include "platform/AppPaths.h"
 #include "support/TestSupport.h"
-#include "views/pane/FilePaneView.h"
 #include "views/window/ContentView.h"
 #include "views/window/RestoreNotice.h"
 #include "views/window/WindowAlerts.h"
+
+#include "InterruptedOperationWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,15 +94,6 @@ qint64 bytesIn(const QString &folder)
     return total;
 }
 
-QPushButton *buttonTitled(QMessageBox *box, const QString &title)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == title)
-            return qobject_cast<QPushButton *>(button);
-    }
-    return nullptr;
-}
-
 struct InterruptedCopy : ::testing::Test {
     TempTree tree;
     QString source = tree.makeFolder(QStringLiteral("source"));
@@ -128,24 +120,6 @@ struct InterruptedCopy : ::testing::Test {
         std::cout << "killed with " << copied << " of " << sourceSize << " bytes copied" << std::endl;
         ASSERT_LT(copied, sourceSize);
         ASSERT_TRUE(QFileInfo::exists(AppPaths::applicationFolder() + QStringLiteral("/operation-journal.jsonl")));
-    }
-
-    // The window as the app builds it at the next start, on the shared objects of this home.
-    std::unique_ptr<ContentView> startWindow()
-    {
-        FilePaneView::registerWithWindow();
-        auto window = std::make_unique<ContentView>();
-        window->resize(1100, 700);
-        window->show();
-        return window;
-    }
-
-    QMessageBox *interruptedAlert(ContentView &window)
-    {
-        WindowAlerts &alerts = window.alerts();
-        if (!waitUntil([&] { return alerts.currentKind() == WindowAlerts::Kind::interruptedOperation; }))
-            return nullptr;
-        return alerts.current();
     }
 
     void expectSourceWholeAndNoPartialUnderTheFinalName()
@@ -178,8 +152,8 @@ TEST_F(InterruptedCopy, RestorePreviousStateRemovesThePartialCopy)
     copyAndKillHalfWay();
     if (HasFatalFailure())
         return;
-    auto window = startWindow();
-    QMessageBox *alert = interruptedAlert(*window);
+    auto window = startInterruptedOperationWindow();
+    QMessageBox *alert = interruptedOperationAlert(*window);
     ASSERT_NE(alert, nullptr) << "no alert at start";
     EXPECT_EQ(alert->text(), QStringLiteral("Interrupted File Operation"));
     EXPECT_EQ(alert->informativeText(),
@@ -187,7 +161,7 @@ TEST_F(InterruptedCopy, RestorePreviousStateRemovesThePartialCopy)
                        "previous safe state."));
     EXPECT_FALSE(window->restoreNotice()->isVisible()) << "the notice gives way to the alert";
 
-    QPushButton *restore = buttonTitled(alert, QStringLiteral("Restore Previous State"));
+    QPushButton *restore = alertButton(alert, QStringLiteral("Restore Previous State"));
     ASSERT_NE(restore, nullptr);
     restore->click();
     OperationRecovery &operations = RecoveryManager::shared().operations();
@@ -206,10 +180,10 @@ TEST_F(InterruptedCopy, KeepCurrentFilesForgetsTheOperation)
     copyAndKillHalfWay();
     if (HasFatalFailure())
         return;
-    auto window = startWindow();
-    QMessageBox *alert = interruptedAlert(*window);
+    auto window = startInterruptedOperationWindow();
+    QMessageBox *alert = interruptedOperationAlert(*window);
     ASSERT_NE(alert, nullptr) << "no alert at start";
-    QPushButton *keep = buttonTitled(alert, QStringLiteral("Keep Current Files"));
+    QPushButton *keep = alertButton(alert, QStringLiteral("Keep Current Files"));
     ASSERT_NE(keep, nullptr);
     keep->click();
     OperationRecovery &operations = RecoveryManager::shared().operations();

@@ -3,6 +3,7 @@
 #include "app/BackgroundManager.h"
 #include "app/LanguageManager.h"
 #include "pane/PaneViewModel.h"
+#include "platform/AppPaths.h"
 #include "platform/OrderedWrites.h"
 #include "support/ArchiveFixtures.h"
 #include "views/window/ContentView.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -275,6 +277,48 @@ void fillDisk(const QString &folder)
 }
 
 } // namespace
+
+// A save in place killed halfway, and the file edited in place before the next start: the start
+// tells the user in the window what it kept and where, once.
+TEST_F(AlertsFixture, ASaveCutShortAndTheFileChangedSinceAreToldAtTheNextStart)
+{
+    TempTree files;
+    const QByteArray old(1 << 20, 'o');
+    const QString file = files.writeFile(QStringLiteral("data.bin"), old);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                  QFile::encodeName(files.path(QStringLiteral("other.bin"))).constData()),
+        0);
+    QProcess helper;
+    helper.start(QStringLiteral(HIDDEN_COPY_HELPER), { QStringLiteral("rewrite"), file });
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    {
+        QFile edited(file);
+        ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(edited.seek(4096));
+        ASSERT_EQ(edited.write("EDITED"), 6);
+    }
+    const QByteArray before = files.read(QStringLiteral("data.bin"));
+    auto window = makeWindow();
+
+    const RecoveryManager nextStart(AppPaths::applicationFolder(), RecoveryManager::defaultTimings(), &progress);
+    ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).size() == 1; }));
+    QMessageBox *alert = alertsOnScreen(*window).first();
+    const QString beside = files.path(QStringLiteral("data (before the interrupted save).bin"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Interrupted Save"));
+    EXPECT_EQ(alert->informativeText(),
+        QStringLiteral("“%1” changed after a save of it was cut short, so it was left as it is. Its contents from "
+                       "before the save are in “%2”.")
+            .arg(file, beside));
+    EXPECT_EQ(buttonTitles(alert), QStringList { QStringLiteral("OK") });
+    EXPECT_EQ(files.read(QStringLiteral("data.bin")), before);
+    EXPECT_EQ(files.read(QStringLiteral("data (before the interrupted save).bin")), old);
+
+    press(alert, QStringLiteral("OK"));
+    EXPECT_TRUE(waitUntil([&] { return alertsOnScreen(*window).isEmpty(); }));
+    ASSERT_TRUE(runQueuedTurns());
+    EXPECT_TRUE(alertsOnScreen(*window).isEmpty());
+}
 
 TEST_F(AlertsFixture, ASettingsFileThatCannotBeWrittenIsToldOnceAndTheChangesWrittenLater)
 {
