@@ -25,7 +25,7 @@ ino_t inodeOf(const QString &path)
 // or all new ones, with the mode it had; a file with a second name is written in place and keeps
 // it. What the save left hidden (a sidecar, a private copy of the old bytes, their records) is
 // gone after the next start's clearing, which puts the old bytes back where a write in place
-// did not finish.
+// did not finish, and keeps the new ones where it was killed only after they were all written.
 TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheRest)
 {
     for (const bool secondName : { false, true }) {
@@ -54,6 +54,7 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheR
 
         bool sawOld = false;
         bool sawNew = false;
+        bool sawNewBeforeTheRecordWent = false;
         for (int point = 1; point <= whole.killPoints; ++point) {
             SCOPED_TRACE(point);
             tree.writeFile(QStringLiteral("data.bin"), old);
@@ -61,11 +62,13 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheR
             const KillPointRun run
                 = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, point);
             EXPECT_TRUE(run.killed);
+            const bool unfinished = !entryNames(records).filter(QStringLiteral(".rewrite")).isEmpty();
             HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
             const QByteArray after = tree.read(QStringLiteral("data.bin"));
             EXPECT_TRUE(after == old || after == saved);
             sawOld = sawOld || after == old;
             sawNew = sawNew || after == saved;
+            sawNewBeforeTheRecordWent = sawNewBeforeTheRecordWent || (unfinished && after == saved);
             EXPECT_EQ(permissionBits(file), 0640u);
             if (secondName) {
                 EXPECT_EQ(inodeOf(file), inode);
@@ -76,6 +79,7 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheR
         }
         EXPECT_TRUE(sawOld);
         EXPECT_TRUE(sawNew);
+        EXPECT_EQ(sawNewBeforeTheRecordWent, secondName);
     }
 }
 
