@@ -216,13 +216,14 @@ QString keepBeside(const QByteArray &file, const QByteArray &copy, bool lasting,
         const QString beside
             = PathNames::child(PathNames::parent(path), number == 1 ? base : numberedName(base, number));
         const QByteArray target = native(beside);
-        if (lasting && renameNoReplace(copy.constData(), target.constData()) == 0) {
-            syncFolder(PathNames::parent(beside));
-            return beside;
-        }
-        const UniqueFd made(
-            lasting ? -1 : ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (made.isValid()) {
+        if (lasting) {
+            if (renameNoReplace(copy.constData(), target.constData()) == 0) {
+                syncFolder(PathNames::parent(beside));
+                return beside;
+            }
+        } else if (const UniqueFd made(
+                       ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                   made.isValid()) {
             int error = FileAccess::copyRest(old.get(), made.get());
             if (!error && (::fchmod(made.get(), permissions & 0777) != 0 || ::fsync(made.get()) != 0))
                 error = errno;
@@ -233,6 +234,7 @@ QString keepBeside(const QByteArray &file, const QByteArray &copy, bool lasting,
             syncFolder(PathNames::parent(beside));
             return beside;
         }
+        // Taken: the next number. Anything else ends the search.
         if (errno != EEXIST)
             throw AppError(systemErrorText(errno));
     }

@@ -14,8 +14,8 @@ class QTreeWidgetItem;
 // The duplicate finder of the productivity tools: the folder with "Choose Folder…" and the scan
 // button, the summary (groups, files, reclaimable bytes), then one section per group, largest
 // saving first, its files below it, or when there are no groups and no scan runs, an empty
-// state: one before a scan, another once a scan found nothing. Clicking a file reveals it through `reveal`. Errors are
-// the window's to show.
+// state: one before a scan, another once a scan found nothing. Clicking a file reveals it through
+// `reveal`. Errors are the window's to show.
 class DuplicateFinderPane : public QWidget {
     Q_OBJECT
 public:

@@ -281,7 +281,6 @@ void ProcessViewerView::showProcesses()
     }
     m_table->verticalScrollBar()->setValue(vertical);
     m_table->horizontalScrollBar()->setValue(horizontal);
-    m_count->setText(tr("%1 of %n process(es)", nullptr, int(m_model.processes().size())).arg(m_rows->rowCount()));
     showState();
 }
 

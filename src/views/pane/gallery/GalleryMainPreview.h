@@ -27,10 +27,9 @@ class QToolButton;
 // into the preview above the toolbar and scaled by the zoom about its centre, clipped to the
 // preview; the note for server files; the tile of a file that failed to load; the loading
 // indicator. The toolbar lies over the bottom edge only for a local raster picture that has
-// loaded. Its Reset and Save buttons
-// show while there are edits. Save asks for a destination in a window-modal file dialog, writes
-// the copy off the GUI thread and reports "Saved <name>" (then `saved`) or "Could not save edited
-// image" above the toolbar.
+// loaded. Its Reset and Save buttons show while there are edits. Save asks for a destination in a
+// window-modal file dialog, writes the copy off the GUI thread and reports "Saved <name>" (then
+// `saved`) or "Could not save edited image" above the toolbar.
 class GalleryMainPreview : public QWidget {
     Q_OBJECT
 public:
