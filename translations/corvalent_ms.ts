@@ -3187,6 +3187,26 @@ Kemudian cuba lagi.</translation>
         <source>“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before the save could not be put beside it (%2) and are kept in “%3”.</source>
         <translation>“%1” berubah selepas simpanannya terputus, jadi ia dibiarkan seperti sedia ada. Kandungannya dari sebelum simpanan itu tidak dapat diletakkan di sebelahnya (%2) dan disimpan dalam “%3”.</translation>
     </message>
+    <message>
+        <source>A save of “%1” was cut short, and its contents from before the save in “%2” cannot be read now (%3). The next start tries again.</source>
+        <translation>Simpanan “%1” terputus, dan kandungannya dari sebelum simpanan itu dalam “%2” tidak dapat dibaca sekarang (%3). Permulaan seterusnya akan mencuba lagi.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and the file cannot be examined now (%2). Its contents from before the save are kept in “%3”, and the next start tries again.</source>
+        <translation>Simpanan “%1” terputus, dan fail itu tidak dapat diperiksa sekarang (%2). Kandungannya dari sebelum simpanan itu disimpan dalam “%3”, dan permulaan seterusnya akan mencuba lagi.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or replaced since. Its contents from before the save are in “%2”.</source>
+        <translation>Simpanan “%1” terputus, dan nama itu tidak lagi membawa kepada fail tersebut: ia telah dialihkan, dinamakan semula atau digantikan sejak itu. Kandungannya dari sebelum simpanan itu ada dalam “%2”.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or replaced since. Its contents from before the save could not be put beside it (%2) and are kept in “%3”.</source>
+        <translation>Simpanan “%1” terputus, dan nama itu tidak lagi membawa kepada fail tersebut: ia telah dialihkan, dinamakan semula atau digantikan sejak itu. Kandungannya dari sebelum simpanan itu tidak dapat diletakkan di sebelahnya (%2) dan disimpan dalam “%3”.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and its contents from before the save could not be put back (%2). They are kept in “%3”, and the next start tries again.</source>
+        <translation>Simpanan “%1” terputus, dan kandungannya dari sebelum simpanan itu tidak dapat dikembalikan (%2). Kandungan itu disimpan dalam “%3”, dan permulaan seterusnya akan mencuba lagi.</translation>
+    </message>
 </context>
 <context>
     <name>HostKeyTrustPrompt</name>

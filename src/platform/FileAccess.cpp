@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,35 @@ int copyRest(int from, int to)
                 return now < 0 ? errno : EIO;
             written += now;
         }
+    }
+}
+
+bool sameFrom(int a, int b, qint64 offset)
+{
+    constexpr qint64 stride = 1 << 20;
+    std::vector<char> mine(stride);
+    std::vector<char> theirs(stride);
+    // Up to a stride at `at`; fewer only at the end (-1 on failure).
+    const auto readAt = [](int fd, char *buffer, qint64 at) {
+        qint64 got = 0;
+        while (got < stride) {
+            const ssize_t now = ::pread(fd, buffer + got, size_t(stride - got), off_t(at + got));
+            if (now < 0 && errno == EINTR)
+                continue;
+            if (now < 0)
+                return qint64(-1);
+            if (now == 0)
+                break;
+            got += now;
+        }
+        return got;
+    };
+    for (qint64 at = offset;; at += stride) {
+        const qint64 got = readAt(a, mine.data(), at);
+        if (got < 0 || readAt(b, theirs.data(), at) != got || std::memcmp(mine.data(), theirs.data(), size_t(got)) != 0)
+            return false;
+        if (got < stride)
+            return true;
     }
 }
 

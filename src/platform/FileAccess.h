@@ -45,6 +45,10 @@ unsigned userFileMode();
 // file systems on older kernels, some file systems). Gives 0, or the errno of the failure.
 int copyRest(int from, int to);
 
+// Whether the open files `a` and `b` hold the same bytes from `offset` to both their ends. Reads
+// with pread, so neither offset moves; a read that fails counts as a difference.
+bool sameFrom(int a, int b, qint64 offset = 0);
+
 // Flushes the data and metadata of the open file to the disk (fsync).
 void syncFile(const UniqueFd &file, const QString &path);
 

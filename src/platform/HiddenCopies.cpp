@@ -8,6 +8,7 @@
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,10 @@ namespace {
 const QString sidecarSuffix = QStringLiteral(".sidecar");
 const QString rewriteSuffix = QStringLiteral(".rewrite");
 const QString progressSuffix = QStringLiteral(".progress");
+const QString putBackSuffix = QStringLiteral(".putback");
+const QString privateCopySuffix = QStringLiteral(".old");
+// Longer than any record the app writes: three paths and a few numbers.
+constexpr qint64 largestRecordBytes = 4 * PATH_MAX;
 
 // The records this process holds, by file name: a clean-up running beside a save leaves them.
 std::mutex liveMutex;
@@ -139,10 +144,15 @@ void dropRecord(const QString &record)
     setLive(QFileInfo(record).fileName(), false);
 }
 
-// The progress a rewrite's record keeps beside it.
+// The progress a rewrite's record keeps beside it, and the mark of its put-back.
 QString progressPathOf(const QString &record)
 {
     return record.chopped(rewriteSuffix.size()) + progressSuffix;
+}
+
+QString putBackPathOf(const QString &record)
+{
+    return record.chopped(rewriteSuffix.size()) + putBackSuffix;
 }
 
 bool isGone(const QByteArray &path)
@@ -174,17 +184,57 @@ Reach reachOf(const QByteArray &path, const QByteArray &mountPoint, const MountT
     return mountPointOf(QByteArray(resolved), table) == mountPoint ? Reach::here : Reach::absent;
 }
 
+// A file the records name, opened for reading: a regular file, never through a link, and without
+// waiting on a FIFO or a device put there in its place.
+UniqueFd openRegular(const QByteArray &path)
+{
+    UniqueFd file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info { };
+    if (file.isValid() && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        file.reset();
+        errno = EINVAL;
+    }
+    return file;
+}
+
 QList<QByteArray> readFields(const QString &record)
 {
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
+    const UniqueFd file = openRegular(native(record));
+    if (!file.isValid())
         return {};
-    QList<QByteArray> fields = file.readAll().split('\0');
+    QByteArray contents(largestRecordBytes + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < contents.size()) {
+        const ssize_t now = ::read(file.get(), contents.data() + got, size_t(contents.size() - got));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            break;
+        got += now;
+    }
+    if (got > largestRecordBytes)
+        return {};
+    contents.truncate(got);
+    QList<QByteArray> fields = contents.split('\0');
     // Every field ends in a NUL: a whole record ends in an empty piece.
     if (fields.isEmpty() || !fields.last().isEmpty())
         return {};
     fields.removeLast();
     return fields;
+}
+
+// The copies a record may name. The app's private copies lie in its records folder; every other
+// copy is a hidden one beside a user's file, and bears that name.
+bool isPrivateCopy(const QByteArray &path, const QString &recordsFolder)
+{
+    const QString decoded = NativeNames::decode(path);
+    return PathNames::parent(decoded) == recordsFolder && decoded.endsWith(privateCopySuffix);
+}
+
+bool isHiddenCopyName(const QByteArray &path)
+{
+    const QString name = PathNames::lastComponent(NativeNames::decode(path));
+    return name.startsWith(QLatin1Char('.')) && name.contains(QLatin1String(".corvalent-"));
 }
 
 void removeUnlessKept(const QByteArray &copy, bool keep)
@@ -193,143 +243,256 @@ void removeUnlessKept(const QByteArray &copy, bool keep)
         ::unlink(copy.constData());
 }
 
-// The old bytes of `file` (in `copy`) put beside it under a name that says what they are: a lasting
-// copy, which lies in the file's folder already, under that name; a private one copied there with
-// the file's permissions. Gives the new path; throws AppError.
-QString keepBeside(const QByteArray &file, const QByteArray &copy, bool lasting, mode_t permissions)
+// "<name> (before the interrupted save).<extension>", cut to fit one name with room for a number:
+// the name first, and the extension too when it alone would leave no room for the name.
+QString besideName(const QString &name)
 {
-    const QString path = NativeNames::decode(file);
-    const QString name = PathNames::lastComponent(path);
     const QString extension = PathNames::extension(name);
-    const QString ending = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    QString ending = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    const QString stem = name.chopped(ending.size());
     const QString pattern = QCoreApplication::translate("HiddenCopies", "%1 (before the interrupted save)");
-    // Room for the words, the extension and a number, within the length of one name.
-    const qsizetype room = NativeNames::maximumNameBytes - native(pattern.arg(QString()) + ending).size() - 12;
-    const QString base = pattern.arg(NativeNames::cutToBytes(name.chopped(ending.size()), room)) + ending;
-    UniqueFd old;
+    const qsizetype room = NativeNames::maximumNameBytes - native(pattern.arg(QString())).size() - 12;
+    const qsizetype stemBytes = native(stem).size();
+    ending = NativeNames::cutToBytes(ending, std::min(native(ending).size(), std::max(room - stemBytes, room / 2)));
+    return pattern.arg(NativeNames::cutToBytes(stem, room - native(ending).size())) + ending;
+}
+
+// The folder that held `file`, or the nearest one above it that is still there (one renamed since).
+QString nearestFolderOf(const QString &file)
+{
+    QString folder = PathNames::parent(file);
+    struct stat info { };
+    while ((::stat(native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) && folder.size() > 1)
+        folder = PathNames::parent(folder);
+    return folder;
+}
+
+// The old bytes of the recorded `file` (open in `old`, at `copy`) put in `folder` under
+// besideName(), numbered when taken, with `permissions`: a lasting copy, which lies in the
+// file's folder already, is renamed there; a private one is copied into a hidden file there,
+// recorded, synced and only then named, so no cut leaves a part of it under that name. A name
+// that already holds these very bytes is the one an earlier start made before it was cut. Gives
+// the path; throws AppError.
+QString keepBeside(
+    const QString &file, const QString &folder, const QByteArray &copy, int old, bool lasting, mode_t permissions)
+{
+    const QString base = besideName(PathNames::lastComponent(file));
+    const QString filling = PathNames::child(folder,
+        NativeNames::decode(SidecarWrite::sidecarName(native(PathNames::lastComponent(file)), u"interrupted-save")));
+    std::optional<HiddenCopies::Sidecar> fillRecord;
+    const QByteArray source = lasting ? copy : native(filling);
     if (!lasting) {
-        old = UniqueFd(::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!old.isValid())
-            throw AppError(systemErrorText(errno));
+        fillRecord.emplace(filling, file);
+        const UniqueFd made(::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        int error = made.isValid() ? 0 : errno;
+        if (!error && ::lseek(old, 0, SEEK_SET) != 0)
+            error = errno;
+        if (!error)
+            error = FileAccess::copyRest(old, made.get());
+        if (!error && (::fchmod(made.get(), permissions & 0777) != 0 || ::fsync(made.get()) != 0))
+            error = errno;
+        if (error) {
+            ::unlink(source.constData());
+            throw AppError(systemErrorText(error));
+        }
     }
     for (int number = 1;; ++number) {
-        const QString beside
-            = PathNames::child(PathNames::parent(path), number == 1 ? base : numberedName(base, number));
+        const QString beside = PathNames::child(folder, number == 1 ? base : numberedName(base, number));
         const QByteArray target = native(beside);
-        if (lasting) {
-            if (renameNoReplace(copy.constData(), target.constData()) == 0) {
-                syncFolder(PathNames::parent(beside));
-                return beside;
-            }
-        } else if (const UniqueFd made(
-                       ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-                   made.isValid()) {
-            int error = FileAccess::copyRest(old.get(), made.get());
-            if (!error && (::fchmod(made.get(), permissions & 0777) != 0 || ::fsync(made.get()) != 0))
-                error = errno;
-            if (error) {
-                ::unlink(target.constData());
-                throw AppError(systemErrorText(error));
-            }
-            syncFolder(PathNames::parent(beside));
+        if (renameNoReplace(source.constData(), target.constData()) == 0) {
+            syncFolder(folder);
             return beside;
         }
+        const int error = errno;
+        if (error == EEXIST && !lasting) {
+            if (const UniqueFd there = openRegular(target); there.isValid() && FileAccess::sameFrom(there.get(), old)) {
+                ::unlink(source.constData());
+                return beside;
+            }
+        }
         // Taken: the next number. Anything else ends the search.
-        if (errno != EEXIST)
-            throw AppError(systemErrorText(errno));
+        if (error != EEXIST) {
+            if (!lasting)
+                ::unlink(source.constData());
+            throw AppError(systemErrorText(error));
+        }
     }
+}
+
+// Writes the old bytes (the open `old`) over the open `file` from its start, cuts it to their
+// length and syncs it: marked first (RewriteProgress::markPutBack), so that a later start can
+// finish it. When even the mark cannot be made (a full disk), the bytes go back without it: a
+// put-back cut then counts as a change since, and the old bytes go beside the file. Gives 0 or an
+// errno.
+int putOldBytesBack(const QString &mark, int file, int old)
+{
+    RewriteProgress::markPutBack(mark, file);
+    if (::lseek(file, 0, SEEK_SET) != 0 || ::lseek(old, 0, SEEK_SET) != 0)
+        return errno;
+    if (const int error = FileAccess::copyRest(old, file))
+        return error;
+    const off_t end = ::lseek(file, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(file, end) != 0 || ::fsync(file) != 0)
+        return errno;
+    return 0;
+}
+
+// A rewrite's record: "rewrite", file, device, inode, mount point, copy, keep.
+struct RewriteRecord {
+    QByteArray file;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QByteArray mountPoint;
+    QByteArray copy;
+    bool lasting = false;
+    QString progress;
+    QString putBack;
+};
+
+std::optional<RewriteRecord> rewriteRecordOf(const QList<QByteArray> &fields, const QString &record)
+{
+    if (fields.size() != 7 || fields[0] != "rewrite" || (fields[6] != "0" && fields[6] != "1"))
+        return std::nullopt;
+    bool deviceRead = false;
+    bool inodeRead = false;
+    RewriteRecord read { fields[1], fields[2].toULongLong(&deviceRead), fields[3].toULongLong(&inodeRead), fields[4],
+        fields[5], fields[6] == "1", progressPathOf(record), putBackPathOf(record) };
+    const QString file = NativeNames::decode(read.file);
+    const QString copy = NativeNames::decode(read.copy);
+    const bool copyInPlace = read.lasting
+        ? isHiddenCopyName(read.copy) && PathNames::parent(copy) == PathNames::parent(file)
+        : isPrivateCopy(read.copy, PathNames::parent(record));
+    if (!deviceRead || !inodeRead || !file.startsWith(QLatin1Char('/')) || !copyInPlace)
+        return std::nullopt;
+    return read;
 }
 
 // Settles a rewrite that did not finish (see HiddenCopies::Rewrite); gives whether the record is
 // done with. What the user is to be told goes to `notices`.
-bool settleRewrite(const QList<QByteArray> &fields, const QString &progress, const MountTable &table,
-    QSet<QByteArray> &keptCopies, QStringList &notices)
+bool settleRewrite(
+    const RewriteRecord &record, const MountTable &table, QSet<QByteArray> &keptCopies, QStringList &notices)
 {
-    // "rewrite", file, device, inode, mount point, copy, keep
-    if (fields.size() != 7)
+    // The copy goes only once the file is whole: without it there is nothing left to do.
+    if (isGone(record.copy))
         return true;
-    const QByteArray &file = fields[1];
-    const QByteArray &copy = fields[5];
-    const bool keep = fields[6] == "1";
-    switch (reachOf(file, fields[4], table)) {
-    case Reach::absent:
-        keptCopies.insert(copy);
+    const QString path = NativeNames::decode(record.file);
+    const QString shown = NativeNames::displayed(path);
+    const QString copyShown = NativeNames::displayed(NativeNames::decode(record.copy));
+    const auto waitFor = [&](const QString &notice) {
+        if (!notice.isEmpty())
+            notices << notice;
+        keptCopies.insert(record.copy);
         return false;
-    case Reach::gone:
-        removeUnlessKept(copy, keep);
-        return true;
-    case Reach::here:
-        break;
-    }
-    // The private copy is removed only once the file is whole: without it there is nothing to do.
-    if (isGone(copy))
-        return true;
-    const UniqueFd opened(::open(file.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat info { };
-    if (!opened.isValid() || ::fstat(opened.get(), &info) != 0) {
-        if (errno == ENOENT) {
-            removeUnlessKept(copy, keep);
+    };
+    const Reach reach = reachOf(record.file, record.mountPoint, table);
+    if (reach == Reach::absent)
+        return waitFor({});
+    const UniqueFd old = openRegular(record.copy);
+    if (!old.isValid()) {
+        if (errno == EINVAL) {
+            // Not a copy the app made: nothing of it is touched.
             return true;
         }
-        qWarning("The interrupted save of %s could not be settled: %s", file.constData(), std::strerror(errno));
-        keptCopies.insert(copy);
-        return false;
+        return waitFor(QCoreApplication::translate("HiddenCopies",
+            "A save of “%1” was cut short, and its contents from before the save in “%2” cannot be read now (%3). The "
+            "next start tries again.")
+                           .arg(shown, copyShown, systemErrorText(errno)));
     }
-    if (QByteArray::number(quint64(info.st_dev)) != fields[2]
-        || QByteArray::number(quint64(info.st_ino)) != fields[3]) {
-        // Another file has the name now: the old bytes belong to none.
-        removeUnlessKept(copy, keep);
+
+    // The file the record names, if its name still leads to it: written to only when it can be.
+    UniqueFd opened;
+    int unwritable = 0; // why the file opens for reading only
+    struct stat info { };
+    if (reach == Reach::here) {
+        opened = UniqueFd(::open(record.file.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!opened.isValid() && (errno == EROFS || errno == EACCES || errno == EPERM || errno == ETXTBSY)) {
+            unwritable = errno;
+            opened = UniqueFd(::open(record.file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        }
+        const int error = opened.isValid() ? (::fstat(opened.get(), &info) == 0 ? 0 : errno) : errno;
+        if (error && error != ENOENT && error != ENOTDIR && error != ELOOP)
+            return waitFor(QCoreApplication::translate("HiddenCopies",
+                "A save of “%1” was cut short, and the file cannot be examined now (%2). Its contents from before the "
+                "save are kept in “%3”, and the next start tries again.")
+                               .arg(shown, systemErrorText(error), copyShown));
+        if (error)
+            opened.reset();
+    }
+    // The same file: a disk that came back may have another device number, but not another mount.
+    const bool same = opened.isValid() && S_ISREG(info.st_mode) && quint64(info.st_ino) == record.inode
+        && (quint64(info.st_dev) == record.device || !record.mountPoint.isEmpty());
+
+    if (!same) {
+        // Not one new byte was written: the file is whole wherever it went.
+        if (RewriteProgress::wroteNothing(record.progress)) {
+            removeUnlessKept(record.copy, record.lasting);
+            return true;
+        }
+        try {
+            const QString beside
+                = keepBeside(path, nearestFolderOf(path), record.copy, old.get(), record.lasting, S_IRUSR | S_IWUSR);
+            notices << QCoreApplication::translate("HiddenCopies",
+                "A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or "
+                "replaced since. Its contents from before the save are in “%2”.")
+                           .arg(shown, NativeNames::displayed(beside));
+        } catch (const AppError &error) {
+            return waitFor(QCoreApplication::translate("HiddenCopies",
+                "A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or "
+                "replaced since. Its contents from before the save could not be put beside it (%2) and are kept in "
+                "“%3”.")
+                               .arg(shown, error.message(), copyShown));
+        }
+        removeUnlessKept(record.copy, record.lasting);
         return true;
     }
-    const UniqueFd old(::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!old.isValid()) {
-        qWarning("The interrupted save of %s could not be settled: %s", file.constData(), std::strerror(errno));
-        keptCopies.insert(copy);
-        return false;
-    }
-    const QString shown = NativeNames::displayed(NativeNames::decode(file));
-    switch (RewriteProgress::stateOf(progress, opened.get(), old.get())) {
+
+    switch (RewriteProgress::stateOf(record.progress, record.putBack, opened.get(), old.get())) {
     case RewriteProgress::State::untouched:
     case RewriteProgress::State::complete:
         break;
-    case RewriteProgress::State::asLeft:
-        if (const int error = HiddenCopies::restore(opened.get(), NativeNames::decode(copy))) {
-            qWarning("The interrupted save of %s could not be undone: %s", file.constData(), std::strerror(error));
-            keptCopies.insert(copy);
-            return false;
+    case RewriteProgress::State::asLeft: {
+        if (const int error = unwritable ? unwritable : putOldBytesBack(record.putBack, opened.get(), old.get())) {
+            return waitFor(QCoreApplication::translate("HiddenCopies",
+                "A save of “%1” was cut short, and its contents from before the save could not be put back (%2). They "
+                "are kept in “%3”, and the next start tries again.")
+                               .arg(shown, systemErrorText(error), copyShown));
         }
         notices << QCoreApplication::translate(
             "HiddenCopies", "A save of “%1” was cut short: its contents from before the save were put back.")
                        .arg(shown);
         break;
+    }
     case RewriteProgress::State::changed:
         // Changed since the cut, by another program: what it wrote stays, and so do the old bytes.
         try {
-            const QString beside = keepBeside(file, copy, keep, info.st_mode);
+            const QString beside
+                = keepBeside(path, PathNames::parent(path), record.copy, old.get(), record.lasting, info.st_mode);
             notices << QCoreApplication::translate("HiddenCopies",
                 "“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before "
                 "the save are in “%2”.")
                            .arg(shown, NativeNames::displayed(beside));
         } catch (const AppError &error) {
-            notices << QCoreApplication::translate("HiddenCopies",
+            return waitFor(QCoreApplication::translate("HiddenCopies",
                 "“%1” changed after a save of it was cut short, so it was left as it is. Its contents from before "
                 "the save could not be put beside it (%2) and are kept in “%3”.")
-                           .arg(shown, error.message(), NativeNames::displayed(NativeNames::decode(copy)));
-            keptCopies.insert(copy);
-            return false;
+                               .arg(shown, error.message(), copyShown));
         }
         break;
     }
-    removeUnlessKept(copy, keep);
+    removeUnlessKept(record.copy, record.lasting);
     return true;
 }
 
-bool settleSidecar(const QList<QByteArray> &fields, const MountTable &table, const QSet<QByteArray> &keptCopies)
+bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder, const MountTable &table,
+    const QSet<QByteArray> &keptCopies)
 {
     // "sidecar", path, mount point
-    if (fields.size() != 3)
+    if (fields.size() != 3 || fields[0] != "sidecar")
         return true;
     const QByteArray &path = fields[1];
+    // Not a copy the app made: nothing of it is touched.
+    if (!path.startsWith('/') || (!isHiddenCopyName(path) && !isPrivateCopy(path, recordsFolder)))
+        return true;
     if (keptCopies.contains(path))
         return false;
     const QByteArray folder = NativeNames::encode(PathNames::parent(NativeNames::decode(path)));
@@ -381,6 +544,7 @@ void Sidecar::keep()
 }
 
 Rewrite::Rewrite(const QString &file, const struct stat &info, const QString &copy, bool keepCopy)
+    : m_copy(copy)
 {
     const QByteArray path = native(file);
     m_record = writeRecord(
@@ -414,34 +578,26 @@ int Rewrite::aboutToCut()
     return m_progress->aboutToCut();
 }
 
+int Rewrite::putBack(int file)
+{
+    const UniqueFd old = openRegular(native(m_copy));
+    return old.isValid() ? putOldBytesBack(putBackPathOf(m_record), file, old.get()) : errno;
+}
+
 void Rewrite::finish()
 {
     dropRecord(m_record);
     syncFolder(PathNames::parent(m_record));
-    // Without its record the progress tells nothing; one a kill leaves goes at the next start.
+    // Without their record these tell nothing; those a kill leaves go at the next start.
     ::unlink(native(progressPathOf(m_record)).constData());
+    ::unlink(native(putBackPathOf(m_record)).constData());
     m_record.clear();
 }
 
 QString newPrivateCopyPath()
 {
     return ownRecordsFolder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        + QStringLiteral(".old");
-}
-
-int restore(int file, const QString &copy)
-{
-    const UniqueFd old(::open(native(copy).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!old.isValid())
-        return errno;
-    if (::lseek(file, 0, SEEK_SET) != 0)
-        return errno;
-    if (const int error = FileAccess::copyRest(old.get(), file))
-        return error;
-    const off_t end = ::lseek(file, 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(file, end) != 0 || ::fsync(file) != 0)
-        return errno;
-    return 0;
+        + privateCopySuffix;
 }
 
 QStringList removeLeftovers(const QString &applicationFolder)
@@ -456,26 +612,39 @@ QStringList removeLeftovers(const QString &applicationFolder)
     bool removed = false;
     // Rewrites first: their copies are recorded as sidecars too, and must outlast the settling.
     for (const QString &suffix : { rewriteSuffix, sidecarSuffix }) {
-        for (const QString &name : records.entryList({ QLatin1Char('*') + suffix }, QDir::Files | QDir::Hidden)) {
+        for (const QString &name :
+            records.entryList({ QLatin1Char('*') + suffix }, QDir::Files | QDir::Hidden | QDir::System)) {
             if (isLive(name))
                 continue;
             const QString record = records.filePath(name);
-            const QList<QByteArray> fields = readFields(record);
-            // A record cut short was being written when its run ended: its copy was never made.
-            const bool done = fields.isEmpty() || fields.first() != (suffix == rewriteSuffix ? "rewrite" : "sidecar")
-                || (suffix == rewriteSuffix ? settleRewrite(fields, progressPathOf(record), table, keptCopies, notices)
-                                            : settleSidecar(fields, table, keptCopies));
-            if (done) {
-                ::unlink(native(record).constData());
-                removed = true;
+            // One record that cannot be settled leaves the others to be.
+            try {
+                const QList<QByteArray> fields = readFields(record);
+                bool done = true;
+                if (suffix == sidecarSuffix) {
+                    done = settleSidecar(fields, folder, table, keptCopies);
+                } else if (const std::optional<RewriteRecord> rewrite = rewriteRecordOf(fields, record)) {
+                    done = settleRewrite(*rewrite, table, keptCopies, notices);
+                }
+                // Any other record was cut short while it was written (its copy was never made), or is
+                // not one of the app's: it goes, and nothing it names is touched.
+                if (done) {
+                    ::unlink(native(record).constData());
+                    removed = true;
+                }
+            } catch (const std::exception &error) {
+                qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
             }
         }
     }
-    // The progress of every rewrite settled, or finished while its run ended.
-    for (const QString &name : records.entryList({ QLatin1Char('*') + progressSuffix }, QDir::Files | QDir::Hidden)) {
-        const QString record = name.chopped(progressSuffix.size()) + rewriteSuffix;
-        if (!isLive(record) && !records.exists(record))
-            ::unlink(native(records.filePath(name)).constData());
+    // The progress and put-back marks of every rewrite settled, or finished while its run ended.
+    for (const QString &suffix : { progressSuffix, putBackSuffix }) {
+        for (const QString &name :
+            records.entryList({ QLatin1Char('*') + suffix }, QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString record = name.chopped(suffix.size()) + rewriteSuffix;
+            if (!isLive(record) && !records.exists(record))
+                ::unlink(native(records.filePath(name)).constData());
+        }
     }
     if (removed)
         syncFolder(folder);

@@ -47,10 +47,13 @@ private:
 // are in `copy`: recorded durably before the first byte changes. The new bytes go in pieces, each
 // announced before it is written, so that after a kill the next start knows what the file holds
 // if nobody touched it since (RewriteProgress): it then puts the old bytes back, or keeps the new
-// ones when they were whole. A file changed since (by another program, after the kill) keeps its
-// bytes, and the old ones go beside it under a name of their own, which the user is told; a file
-// that is no longer the same file (device and inode) is left alone. The copy is removed, unless
-// `keepCopy` (a lasting backup). Throws AppError.
+// ones when they were whole. Putting them back is marked before its first write, so a put-back
+// cut in turn is finished by a later start. The copy goes only once the file is whole, old or new,
+// under its name: a file changed since (by another program, after the kill) keeps its bytes, and
+// one that its name no longer leads to (moved, renamed, replaced, its folder renamed) is not
+// looked for; either way the old bytes go beside the recorded path under a name of their own,
+// which the user is told. The copy is removed, unless `keepCopy` (a lasting backup). Throws
+// AppError.
 class Rewrite {
 public:
     // The size of the pieces announced; every one but the last is whole.
@@ -67,27 +70,32 @@ public:
     // Before the file is cut to the length of the bytes announced. Gives 0 or an errno.
     int aboutToCut();
 
+    // Puts the old bytes back into the open `file` after a failed write: marked first, cut to
+    // their length and synced. Gives 0 or an errno; the record then stays for the next start.
+    int putBack(int file);
+
     // The file is whole again (rewritten and synced, or put back): the record goes, synced, since
     // a record that came back after a power cut would put a finished save back to its old bytes.
     void finish();
 
 private:
     QString m_record;
+    QString m_copy;
     std::optional<RewriteProgress> m_progress;
 };
 
 // A new path for a private copy of a file's old bytes, beside the records.
 QString newPrivateCopyPath();
 
-// Writes the bytes of `copy` over the open `file` from its start, cuts it to their length and
-// syncs it. Gives 0, or the errno of the failure.
-int restore(int file, const QString &copy);
-
 // Clears what the records of earlier runs of `applicationFolder` name: a rewrite that did not
 // finish is settled (see Rewrite), then every recorded copy is removed (lasting backups excepted).
-// Records of this process are left alone. Gives what the user is to be told: one sentence per
-// file whose old bytes were put back or kept beside it. Blocking, and it may wait on a stalled
-// mount: the start runs it on the thread pool.
+// Records of this process are left alone. A record is read with a bound, and only as a regular
+// file; it is trusted to name no file of the user's: a private copy must lie in the records
+// folder, any other copy must bear a hidden copy's name (".<name>.corvalent-…"), and one that
+// does not is dropped with nothing touched. Gives what the user is to be told: one sentence per
+// file whose old bytes were put back or kept beside it, or could not be yet (its record then stays
+// for a later start). Blocking, and it may wait on a stalled mount: the start runs it on the
+// thread pool.
 QStringList removeLeftovers(const QString &applicationFolder);
 
 } // namespace HiddenCopies

@@ -1,5 +1,6 @@
 #include "platform/RewriteProgress.h"
 
+#include "platform/FileAccess.h"
 #include "platform/NativeNames.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,11 @@ namespace {
 constexpr qsizetype progressBlockSize = 4096;
 constexpr qsizetype digestSize = 32;
 constexpr char progressMagic[8] = { 'C', 'R', 'W', 'P', '1', '\n', '\0', '\0' };
+constexpr char markMagic[8] = { 'C', 'R', 'W', 'M', '1', '\n', '\0', '\0' };
+// The magic and the size of the file marked; then a digest per block.
+constexpr qsizetype markHeadSize = 8 + 8;
+// What is read or written at a time of a file and of the digests of its blocks.
+constexpr qint64 markStride = 1 << 20;
 // The magic, the bytes written, the piece announced, the cut mark, the chain.
 constexpr qsizetype progressHeadSize = 8 + 8 + 8 + 1 + digestSize;
 
@@ -75,9 +81,20 @@ QByteArray readAt(int fd, qint64 offset, qint64 size)
     return bytes;
 }
 
+// A file of the records folder opened for reading: a regular file, never through a link, and
+// without waiting on a FIFO or a device put there in its place.
+UniqueFd openRecordFile(const QString &path, struct stat &info)
+{
+    UniqueFd file(::open(NativeNames::encode(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.isValid() && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)))
+        file.reset();
+    return file;
+}
+
 std::optional<StoredProgress> readProgress(const QString &path)
 {
-    const UniqueFd file(::open(NativeNames::encode(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info { };
+    const UniqueFd file = openRecordFile(path, info);
     if (!file.isValid())
         return std::nullopt;
     const QByteArray bytes
@@ -94,17 +111,69 @@ std::optional<StoredProgress> readProgress(const QString &path)
     return progress;
 }
 
-// Whether `file` holds the bytes of `old` from `offset` to both their ends.
-bool sameFrom(int file, int old, qint64 offset)
+qsizetype blockCount(qint64 size)
 {
-    constexpr qint64 stride = 1 << 20;
-    for (qint64 at = offset;; at += stride) {
-        const QByteArray mine = readAt(file, at, stride);
-        if (mine != readAt(old, at, stride))
-            return false;
-        if (mine.size() < stride)
-            return true;
+    return qsizetype((size + progressBlockSize - 1) / progressBlockSize);
+}
+
+int writeAllAt(int fd, QByteArrayView bytes, qint64 offset)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t now = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            return now < 0 ? errno : EIO;
+        done += now;
     }
+    return 0;
+}
+
+// The size of the file a whole mark names; none when the mark is missing or was cut short.
+std::optional<qint64> markedSize(int mark)
+{
+    struct stat info { };
+    const QByteArray head = readAt(mark, 0, markHeadSize);
+    if (head.size() != markHeadSize || std::memcmp(head.constData(), markMagic, sizeof markMagic) != 0
+        || ::fstat(mark, &info) != 0)
+        return std::nullopt;
+    const qint64 size = numberAt(head, 8);
+    if (size < 0 || info.st_size != markHeadSize + qint64(blockCount(size)) * digestSize)
+        return std::nullopt;
+    return size;
+}
+
+// Whether every block of `file` is its old one (in `old`) or the one the mark names. The put-back
+// writes the old bytes from the start, so the file's size lies between the marked one and the old.
+bool onlyOldOrMarked(int mark, qint64 marked, int file, int old)
+{
+    struct stat fileInfo { };
+    struct stat oldInfo { };
+    if (::fstat(file, &fileInfo) != 0 || ::fstat(old, &oldInfo) != 0
+        || fileInfo.st_size < std::min<qint64>(marked, oldInfo.st_size)
+        || fileInfo.st_size > std::max<qint64>(marked, oldInfo.st_size))
+        return false;
+    for (qint64 at = 0; at < fileInfo.st_size; at += markStride) {
+        const QByteArray mine = readAt(file, at, markStride);
+        const QByteArray before = readAt(old, at, markStride);
+        const QByteArray digests = readAt(
+            mark, markHeadSize + at / progressBlockSize * digestSize, markStride / progressBlockSize * digestSize);
+        for (qsizetype offset = 0; offset < mine.size(); offset += progressBlockSize) {
+            const QByteArrayView bytes
+                = QByteArrayView(mine).sliced(offset, std::min(progressBlockSize, mine.size() - offset));
+            const QByteArrayView oldBlock = offset < before.size()
+                ? QByteArrayView(before).sliced(offset, std::min(bytes.size(), before.size() - offset))
+                : QByteArrayView();
+            const qsizetype digestAt = offset / progressBlockSize * digestSize;
+            const bool asMarked = at + offset < marked && digestAt + digestSize <= digests.size()
+                && QByteArrayView(digests).sliced(digestAt, digestSize) == QByteArrayView(digestOf(bytes));
+            if (bytes != oldBlock && !asMarked)
+                return false;
+        }
+        if (mine.size() < markStride)
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -160,11 +229,59 @@ int RewriteProgress::store(bool cut)
     }
 }
 
-RewriteProgress::State RewriteProgress::stateOf(const QString &path, int file, int old)
+int RewriteProgress::markPutBack(const QString &markPath, int file)
+{
+    const QByteArray path = NativeNames::encode(markPath);
+    struct stat existing { };
+    if (const UniqueFd mark = openRecordFile(markPath, existing); mark.isValid() && markedSize(mark.get()))
+        return 0;
+    ::unlink(path.constData());
+    struct stat info { };
+    if (::fstat(file, &info) != 0)
+        return errno;
+    const UniqueFd mark(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!mark.isValid())
+        return errno;
+    QByteArray head(markMagic, sizeof markMagic);
+    appendNumber(head, info.st_size);
+    int error = writeAllAt(mark.get(), head, 0);
+    for (qint64 at = 0; !error && at < info.st_size; at += markStride) {
+        const QByteArray bytes = readAt(file, at, std::min(markStride, info.st_size - at));
+        if (bytes.size() != std::min(markStride, info.st_size - at))
+            error = EIO;
+        else
+            error = writeAllAt(mark.get(), blockDigests(bytes), markHeadSize + at / progressBlockSize * digestSize);
+    }
+    if (!error && ::fsync(mark.get()) != 0)
+        error = errno;
+    if (!error) {
+        const UniqueFd folder(
+            ::open(NativeNames::encode(markPath.left(markPath.lastIndexOf(QLatin1Char('/')))).constData(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isValid() || ::fsync(folder.get()) != 0)
+            error = errno;
+    }
+    if (error)
+        ::unlink(path.constData());
+    return error;
+}
+
+bool RewriteProgress::wroteNothing(const QString &path)
 {
     const std::optional<StoredProgress> progress = readProgress(path);
+    return progress && progress->written == 0 && progress->pending == 0 && !progress->cut;
+}
+
+RewriteProgress::State RewriteProgress::stateOf(const QString &path, const QString &markPath, int file, int old)
+{
+    struct stat markInfo { };
+    if (const UniqueFd mark = openRecordFile(markPath, markInfo); mark.isValid()) {
+        if (const std::optional<qint64> marked = markedSize(mark.get()))
+            return onlyOldOrMarked(mark.get(), *marked, file, old) ? State::asLeft : State::changed;
+    }
+    const std::optional<StoredProgress> progress = readProgress(path);
     if (!progress)
-        return sameFrom(file, old, 0) ? State::untouched : State::changed;
+        return FileAccess::sameFrom(file, old, 0) ? State::untouched : State::changed;
     if (progress->written == 0 && progress->pending == 0 && !progress->cut)
         return State::untouched;
     struct stat fileInfo { };
@@ -194,7 +311,7 @@ RewriteProgress::State RewriteProgress::stateOf(const QString &path, int file, i
         reached += size;
     }
     // Past them, the old bytes, as far as they went or the new ones reached.
-    if (fileInfo.st_size != std::max<qint64>(oldInfo.st_size, reached) || !sameFrom(file, old, reached))
+    if (fileInfo.st_size != std::max<qint64>(oldInfo.st_size, reached) || !FileAccess::sameFrom(file, old, reached))
         return State::changed;
     return reached == 0 ? State::untouched : State::asLeft;
 }

@@ -29,15 +29,26 @@ public:
     // Before the file is cut to the length of the pieces announced: they are all written.
     int aboutToCut();
 
+    // Putting the old bytes back is a rewrite in place too, and may be cut in turn. Before its
+    // first write, a mark at `markPath` (synced, with its folder) names every block the open
+    // `file` holds: a later start then finds each block either put back or as marked, and finishes
+    // the put-back; a block that is neither was changed since. A whole mark already there is kept,
+    // since the blocks not yet put back still hold what it names. Gives 0 or an errno.
+    static int markPutBack(const QString &markPath, int file);
+
     // What a cut rewrite left of the open `file`, whose old bytes are in the open `old`, by the
-    // progress at `path`.
+    // progress at `path` and the put-back mark at `markPath`.
     enum class State {
         untouched, // nothing of the new bytes is in the file
-        asLeft, // the file is as the cut rewrite left it: a part of the new bytes over the old
+        asLeft, // as the cut rewrite (or a cut put-back) left it: a part of the new bytes over the old
         complete, // the new bytes, whole
         changed, // not what the rewrite left: changed since, or no progress tells (an older record)
     };
-    static State stateOf(const QString &path, int file, int old);
+    static State stateOf(const QString &path, const QString &markPath, int file, int old);
+
+    // Whether the progress at `path` says that not one of the new bytes was written, wherever the
+    // file is now.
+    static bool wroteNothing(const QString &path);
 
 private:
     // The piece announced last is written: it joins the chain.

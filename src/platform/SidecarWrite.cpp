@@ -274,7 +274,7 @@ FileVersion rewriteInPlace(const QString &target, const ContentsReader &read,
     }
     if (error) {
         // Whole again with its old bytes, or left to the next start to put them back.
-        if (HiddenCopies::restore(file.get(), copy) == 0) {
+        if (rewrite.putBack(file.get()) == 0) {
             rewrite.finish();
             if (privateCopy)
                 removeQuietly(copy);

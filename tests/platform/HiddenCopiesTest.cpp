@@ -2,95 +2,35 @@
 #include "platform/AppPaths.h"
 #include "platform/SidecarWrite.h"
 
+#include "HiddenCopiesFixture.h"
 #include "support/LoopMount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QDirIterator>
+#include <QMap>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using namespace HiddenCopiesFixture;
 
 namespace {
 
-// Runs the helper, which ends as a killed save would; gives whether it got that far.
-bool endAbruptly(const QStringList &arguments)
+// Every file under `folder`, hidden ones too, by its path below it, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(HIDDEN_COPY_HELPER), arguments);
-    if (!helper.waitForFinished(30000) || helper.exitCode() != 0) {
-        ADD_FAILURE() << "helper: " << helper.readAllStandardError().constData();
-        return false;
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readWhole(path));
     }
-    return true;
-}
-
-QStringList records()
-{
-    return QDir(HiddenCopies::recordsFolder(AppPaths::applicationFolder()))
-        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QString recordsPath(const QString &name)
-{
-    return HiddenCopies::recordsFolder(AppPaths::applicationFolder()) + QLatin1Char('/') + name;
-}
-
-// Runs the helper, which the system ends within a write (SIGXFSZ); gives whether it did.
-bool endWithinAWrite(const QStringList &arguments)
-{
-    QProcess helper;
-    helper.start(QStringLiteral(HIDDEN_COPY_HELPER), arguments);
-    if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::CrashExit) {
-        ADD_FAILURE() << "helper: " << helper.exitCode() << " " << helper.readAllStandardError().constData();
-        return false;
-    }
-    return true;
-}
-
-// Old bytes unlike each other from block to block, so that a block in the wrong place shows.
-QByteArray oldBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char('a' + (i / 4096 + i) % 26);
-    return bytes;
-}
-
-// "data.bin" holding `old`, with a second name "other.bin", so that a save writes it in place.
-QString layOutLinkedFile(const QString &folder, const QByteArray &old)
-{
-    const QString file = folder + QStringLiteral("/data.bin");
-    QFile created(file);
-    EXPECT_TRUE(created.open(QIODevice::WriteOnly));
-    EXPECT_EQ(created.write(old), old.size());
-    created.close();
-    EXPECT_EQ(::link(QFile::encodeName(file).constData(),
-                  QFile::encodeName(folder + QStringLiteral("/other.bin")).constData()),
-        0);
-    return file;
-}
-
-void writeInPlace(const QString &path, qint64 offset, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(offset));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-const QString keptName = QStringLiteral("data (before the interrupted save).bin");
-
-QString putBack(const QString &path)
-{
-    return QStringLiteral("A save of “%1” was cut short: its contents from before the save were put back.").arg(path);
-}
-
-QString keptBeside(const QString &path, const QString &beside)
-{
-    return QStringLiteral("“%1” changed after a save of it was cut short, so it was left as it is. Its contents from "
-                          "before the save are in “%2”.")
-        .arg(path, beside);
+    return files;
 }
 
 } // namespace
@@ -141,70 +81,89 @@ TEST(HiddenCopies, ACopyOnAnAbsentMountWaitsForTheMount)
 }
 
 // A rewrite in place killed halfway, then what another program may do before the next start. The
-// start puts the old bytes back only into the file as the rewrite left it; a file changed since
-// keeps what it holds, its old bytes go beside it and the user is told; a file another one took
-// the name of (an editor's save) is left alone. The private copy and the records go in every case.
+// start puts the old bytes back only into the file as the rewrite left it. A file changed since
+// keeps what it holds, and its old bytes go beside it; so do they when the recorded name no longer
+// leads to the file (renamed, replaced by another program's save, its folder renamed: the cut file
+// lives on under its other name), into the nearest folder still there. The user is told where;
+// nothing else changes, and the private copy and the records go.
 TEST(HiddenCopies, AnUnfinishedRewriteIsSettledByWhatTheFileIsNow)
 {
+    enum class Outcome { putBack, keptAsChanged, keptAsMoved };
     struct Case {
         const char *what;
         std::function<void(TempTree &)> after;
-        bool oldBack; // else the file stays as it was before the start
-        bool keptBeside;
+        Outcome outcome;
+        const char *keptIn; // the folder of the copy kept beside
     };
     const auto edit = [](qint64 offset) {
-        return [offset](TempTree &tree) { writeInPlace(tree.path(QStringLiteral("data.bin")), offset, "EDITED"); };
+        return [offset](TempTree &tree) { writeInPlace(tree.path(QStringLiteral("D/data.bin")), offset, "EDITED"); };
+    };
+    const auto rename = [](const char *from, const char *to) {
+        return [from, to](TempTree &tree) {
+            ASSERT_EQ(::rename(QFile::encodeName(tree.path(QLatin1String(from))).constData(),
+                          QFile::encodeName(tree.path(QLatin1String(to))).constData()),
+                0);
+        };
     };
     const Case cases[] = {
-        { "nothing", [](TempTree &) {}, true, false },
-        { "edited where the save wrote", edit(4096), false, true },
-        { "edited where it had not written yet", edit(900000), false, true },
+        { "nothing", [](TempTree &) {}, Outcome::putBack, "" },
+        { "edited where the save wrote", edit(4096), Outcome::keptAsChanged, "D" },
+        { "edited where it had not written yet", edit(900000), Outcome::keptAsChanged, "D" },
         { "appended to",
             [](TempTree &tree) {
-                QFile file(tree.path(QStringLiteral("data.bin")));
+                QFile file(tree.path(QStringLiteral("D/data.bin")));
                 ASSERT_TRUE(file.open(QIODevice::Append));
                 file.write("more");
             },
-            false, true },
-        { "replaced by a rename",
-            [](TempTree &tree) {
-                const QString saved = tree.writeFile(QStringLiteral("saved.tmp"), "an editor's save");
-                ASSERT_EQ(::rename(QFile::encodeName(saved).constData(),
-                              QFile::encodeName(tree.path(QStringLiteral("data.bin"))).constData()),
-                    0);
+            Outcome::keptAsChanged, "D" },
+        { "replaced by another program's save by rename",
+            [&](TempTree &tree) {
+                tree.writeFile(QStringLiteral("D/saved.tmp"), "an editor's save");
+                rename("D/saved.tmp", "D/data.bin")(tree);
             },
-            false, false },
+            Outcome::keptAsMoved, "D" },
+        { "renamed", rename("D/data.bin", "D/renamed.bin"), Outcome::keptAsMoved, "D" },
+        { "its folder renamed", rename("D", "D2"), Outcome::keptAsMoved, "." },
     };
     for (const bool lasting : { false, true }) {
         for (const Case &c : cases) {
             SCOPED_TRACE(::testing::Message() << c.what << (lasting ? ", lasting backup" : ", private copy"));
             TempTree tree;
             const QByteArray old = oldBytes(1 << 20);
-            const QString file = layOutLinkedFile(tree.path(), old);
-            const QString backupName = QStringLiteral(".data.bin.corvalent-compare-backup-1");
+            const QString file = layOutLinkedFile(tree.makeFolder(QStringLiteral("D")), old);
+            // Not the mode of the copies the app makes for itself.
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+            const QString backupName = QStringLiteral("D/.data.bin.corvalent-compare-backup-1");
             if (lasting)
                 tree.writeFile(backupName, old);
             ASSERT_TRUE(endAbruptly(QStringList { QStringLiteral("rewrite"), file }
                 + (lasting ? QStringList { tree.path(backupName) } : QStringList {})));
-            ASSERT_EQ(tree.read(QStringLiteral("data.bin")), QByteArray(512 << 10, 'N') + old.mid(512 << 10));
+            ASSERT_EQ(tree.read(QStringLiteral("D/data.bin")), QByteArray(512 << 10, 'N') + old.mid(512 << 10));
             c.after(tree);
-            const QByteArray before = tree.read(QStringLiteral("data.bin"));
+            QMap<QString, QByteArray> expected = filesUnder(tree.path());
 
             const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
-            EXPECT_EQ(tree.read(QStringLiteral("data.bin")), c.oldBack ? old : before);
-            QStringList names { QStringLiteral("data.bin"), QStringLiteral("other.bin") };
-            if (c.keptBeside) {
-                names << keptName;
-                EXPECT_EQ(tree.read(keptName), old);
-                EXPECT_EQ(permissionBits(tree.path(keptName)), permissionBits(file));
-                EXPECT_EQ(notices, QStringList { keptBeside(file, tree.path(keptName)) });
+            const QString kept = QDir::cleanPath(tree.path(QLatin1String(c.keptIn)) + QLatin1Char('/') + keptName);
+            // A lasting backup went with its folder: it keeps the old bytes there.
+            if (lasting && c.outcome == Outcome::keptAsMoved && QLatin1String(c.keptIn) == QLatin1String(".")) {
+                EXPECT_EQ(notices, QStringList());
+            } else if (c.outcome == Outcome::putBack) {
+                expected[QStringLiteral("D/data.bin")] = old;
+                expected[QStringLiteral("D/other.bin")] = old;
+                EXPECT_EQ(notices, QStringList { putBack(file) });
             } else {
-                EXPECT_EQ(notices, c.oldBack ? QStringList { putBack(file) } : QStringList());
+                expected.insert(QDir(tree.path()).relativeFilePath(kept), old);
                 if (lasting)
-                    names << backupName;
+                    expected.remove(backupName);
+                EXPECT_EQ(notices,
+                    QStringList {
+                        c.outcome == Outcome::keptAsChanged ? keptBeside(file, kept) : movedAndKept(file, kept) });
+                // The file's own mode when it is there to tell it; else none but the user's.
+                if (!lasting) {
+                    EXPECT_EQ(permissionBits(kept), c.outcome == Outcome::keptAsChanged ? 0640u : 0600u);
+                }
             }
-            names.sort();
-            EXPECT_EQ(entryNames(tree.path()), names);
+            EXPECT_EQ(filesUnder(tree.path()), expected);
             EXPECT_EQ(records(), QStringList());
         }
     }
@@ -261,33 +220,120 @@ TEST(HiddenCopies, AnOlderRecordWithoutProgressPutsNothingBack)
 }
 
 // A rewrite cut on a disk that is not there at the next start is settled when a start finds the
-// disk again, by the same rule: a file changed meanwhile (elsewhere) keeps what it holds.
+// disk again, by the same rule, whether it comes back on its own device number or on another: a
+// file changed meanwhile (elsewhere) keeps what it holds.
 TEST(HiddenCopies, ARewriteOnAnAbsentMountIsSettledWhenTheMountReturns)
 {
     CORVALENT_REQUIRE_ROOT();
-    LoopMount disk(QStringLiteral("stick"), 0);
-    ASSERT_TRUE(disk.ready());
-    ASSERT_TRUE(disk.mount());
+    for (const bool sameDevice : { true, false }) {
+        for (const bool edited : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << (sameDevice ? "its own device" : "another device")
+                                              << (edited ? ", edited elsewhere" : ", untouched"));
+            LoopMount disk(QStringLiteral("stick"), 0);
+            ASSERT_TRUE(disk.ready());
+            ASSERT_TRUE(disk.mount());
+            const QByteArray old = oldBytes(1 << 20);
+            const QString file = layOutLinkedFile(disk.path(), old);
+            struct stat before { };
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+            ASSERT_TRUE(endAbruptly({ QStringLiteral("rewrite"), file }));
+            ASSERT_TRUE(disk.unmountKeepingDevice());
+
+            EXPECT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()), QStringList());
+            EXPECT_EQ(records().filter(QStringLiteral(".rewrite")).size(), 1);
+
+            // Other disks take the device this one had, until it comes back on another (the
+            // lowest free device goes first, and parallel tests free theirs meanwhile).
+            std::vector<std::unique_ptr<LoopMount>> others;
+            struct stat after { };
+            do {
+                if (!sameDevice) {
+                    ASSERT_TRUE(disk.unmount());
+                    ASSERT_LT(others.size(), 5u);
+                    others.push_back(std::make_unique<LoopMount>(QStringLiteral("other%1").arg(others.size()), 0));
+                    ASSERT_TRUE(others.back()->ready());
+                    ASSERT_TRUE(others.back()->mount());
+                }
+                ASSERT_TRUE(disk.mount());
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+            } while (!sameDevice && after.st_dev == before.st_dev);
+            ASSERT_EQ(after.st_dev == before.st_dev, sameDevice);
+            if (edited)
+                writeInPlace(file, 4096, "EDITED");
+            const QByteArray cut = readWhole(file);
+            const QString beside = disk.path() + QLatin1Char('/') + keptName;
+            EXPECT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()),
+                QStringList { edited ? keptBeside(file, beside) : putBack(file) });
+            EXPECT_EQ(readWhole(file), edited ? cut : old);
+            EXPECT_EQ(readWhole(beside), edited ? old : QByteArray());
+            EXPECT_EQ(records(), QStringList());
+        }
+    }
+}
+
+// The records are read as if another program could have written them: a record names no file of
+// the user's to remove, a FIFO or a device where a progress or a copy should be holds up nothing,
+// an oversized record is not read whole, and none of them keeps the others from being settled.
+TEST(HiddenCopies, ARecordIsReadWithABoundAndTouchesOnlyTheAppsOwnCopies)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    // A genuine save of an earlier run beside the planted records, settled all the same.
+    const QString left = tree.path(QStringLiteral(".a.txt.corvalent-hex-1"));
+    ASSERT_TRUE(endAbruptly({ QStringLiteral("sidecar"), left }));
     const QByteArray old = oldBytes(1 << 20);
-    const QString file = layOutLinkedFile(disk.path(), old);
+    const QString file = layOutLinkedFile(tree.makeFolder(QStringLiteral("D")), old);
     ASSERT_TRUE(endAbruptly({ QStringLiteral("rewrite"), file }));
-    ASSERT_TRUE(disk.unmountKeepingDevice());
-
-    EXPECT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()), QStringList());
-    EXPECT_EQ(records().filter(QStringLiteral(".rewrite")).size(), 1);
-
-    ASSERT_TRUE(disk.mount());
     writeInPlace(file, 4096, "EDITED");
-    QFile edited(file);
-    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
-    const QByteArray before = edited.readAll();
-    edited.close();
-    const QString beside = disk.path() + QLatin1Char('/') + keptName;
-    EXPECT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()), QStringList { keptBeside(file, beside) });
-    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
-    EXPECT_EQ(edited.readAll(), before);
-    QFile kept(beside);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), old);
+    const QStringList progress = records().filter(QStringLiteral(".progress"));
+    ASSERT_EQ(progress.size(), 1);
+    // Its progress is a FIFO now: nothing tells what the rewrite left, so the old bytes go beside.
+    ASSERT_TRUE(QFile::remove(recordsPath(progress.first())));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(recordsPath(progress.first())).constData(), 0600), 0);
+
+    const QString notes = tree.writeFile(QStringLiteral("notes.txt"), "the user's notes");
+    const QString letter = tree.writeFile(QStringLiteral("letter.txt"), "the user's letter");
+    const auto plant = [](const QString &name, const QList<QByteArray> &fields) {
+        QByteArray contents;
+        for (const QByteArray &field : fields)
+            contents += field + '\0';
+        QFile record(recordsPath(name));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        ASSERT_EQ(record.write(contents), contents.size());
+    };
+    const QByteArray notesPath = QFile::encodeName(notes);
+    const QByteArray letterPath = QFile::encodeName(letter);
+    // A user's file named as a private copy, and as a lasting one, of a rewrite of another.
+    plant(QStringLiteral("A.rewrite"), { "rewrite", notesPath, "1", "1", "", letterPath, "0" });
+    plant(QStringLiteral("B.rewrite"), { "rewrite", notesPath, "1", "1", "", letterPath, "1" });
+    // A user's file named as a sidecar.
+    plant(QStringLiteral("C.sidecar"), { "sidecar", notesPath, "" });
+    // A FIFO and a device where the app keeps its private copies.
+    const QByteArray fifoCopy = QFile::encodeName(recordsPath(QStringLiteral("E.old")));
+    ASSERT_EQ(::mkfifo(fifoCopy.constData(), 0600), 0);
+    plant(QStringLiteral("E.rewrite"), { "rewrite", notesPath, "1", "1", "", fifoCopy, "0" });
+    plant(QStringLiteral("E.sidecar"), { "sidecar", fifoCopy, "" });
+    const QByteArray deviceCopy = QFile::encodeName(recordsPath(QStringLiteral("F.old")));
+    ASSERT_EQ(::mknod(deviceCopy.constData(), S_IFCHR | 0600, makedev(1, 5)), 0) << "needs root";
+    plant(QStringLiteral("F.rewrite"), { "rewrite", notesPath, "1", "1", "", deviceCopy, "0" });
+    plant(QStringLiteral("F.sidecar"), { "sidecar", deviceCopy, "" });
+    // A record of 512 MiB.
+    {
+        QFile huge(recordsPath(QStringLiteral("G.rewrite")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(512) << 20));
+    }
+
+    const std::optional<QStringList> notices = settleInAnotherStart();
+    ASSERT_TRUE(notices) << "the start did not end";
+    const QString kept = tree.path(QStringLiteral("D/") + keptName);
+    EXPECT_EQ(*notices, QStringList { keptBeside(file, kept) });
+    EXPECT_EQ(readWhole(kept), old);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_EQ(readWhole(notes), "the user's notes");
+    EXPECT_EQ(readWhole(letter), "the user's letter");
+    EXPECT_EQ(entryNames(tree.path()),
+        (QStringList { QStringLiteral("D"), QStringLiteral("letter.txt"), QStringLiteral("notes.txt") }));
+    // What lay in the records folder goes, whatever it was.
     EXPECT_EQ(records(), QStringList());
 }

@@ -8,6 +8,13 @@
 //   hidden_copy_helper rewrite-past-limit FILE SIZE rewrites FILE in place with twice as many bytes
 //                                                   "N" while files may not grow past SIZE bytes:
 //                                                   the system ends it (SIGXFSZ) within a write
+//   hidden_copy_helper settle                       clears the records of earlier runs as a start
+//                                                   does, and prints what the user is told, a line
+//                                                   a sentence
+//   hidden_copy_helper settle-past-limit SIZE       the same while files may not grow past SIZE
+//                                                   bytes: a put-back or a copy made beside a file
+//                                                   that reaches it ends the process within a write
+#include "platform/AppPaths.h"
 #include "platform/HiddenCopies.h"
 #include "platform/SidecarWrite.h"
 
@@ -15,6 +22,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -59,6 +67,16 @@ int main(int argc, char **argv)
             return 3;
         SidecarWrite::rewriteInPlace(arguments[2], bytesThenEnd(2 * size), std::nullopt);
         return 4;
+    }
+    if (arguments.size() >= 2 && arguments[1].startsWith(QLatin1String("settle"))) {
+        if (arguments[1] == QLatin1String("settle-past-limit")) {
+            const rlimit limit { rlim_t(arguments.value(2).toLongLong()), rlim_t(arguments.value(2).toLongLong()) };
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::signal(SIGXFSZ, SIG_DFL) == SIG_ERR)
+                return 3;
+        }
+        for (const QString &told : HiddenCopies::removeLeftovers(AppPaths::applicationFolder()))
+            std::printf("%s\n", told.toUtf8().constData());
+        return 0;
     }
     return 2;
 }

@@ -14,10 +14,17 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <type_traits>
 
 struct FileItem;
 class PaneViewModel;
+
+// Texts in a failed expectation read as text, not as a list of UTF-16 units.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A temporary folder with helpers to lay out real files, folders and links for a test.
 class TempTree {
