@@ -74,10 +74,14 @@ ConnectServerSheet::ConnectServerSheet(std::optional<QUuid> initialProfileID, co
 {
     setWindowTitle(tr("Connect to Server"));
     setWindowModality(Qt::WindowModal);
-    setMinimumHeight(455);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The sheet takes the height its shown fields ask for, never less than `minimumHeight`, and
+    // follows them as the address, the mode or a check box shows and hides sections. A minimum
+    // set on the dialog itself would replace the layout's and crush the fields that do not fit.
+    layout->addStrut(minimumHeight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new SavedServersList(m_model, this));
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);

@@ -15,11 +15,14 @@ struct HostKeyTrustPrompt;
 
 // The connect-to-server sheet: the saved-servers column beside the connection form. A window-modal
 // dialog bound to its ConnectServerSheetModel; it answers the host-key and mount questions that
-// come up while it is open. Closing it in any way abandons a running attempt.
+// come up while it is open. Closing it in any way abandons a running attempt. Its size is the one
+// its shown fields ask for, at least `minimumHeight` high, and changes as they show and hide.
 class ConnectServerSheet : public QDialog {
     Q_OBJECT
 
 public:
+    static constexpr int minimumHeight = 455;
+
     // The model is built from the arguments (collaborators default to the shared ones).
     ConnectServerSheet(std::optional<QUuid> initialProfileID, const QString &initialAddress, QWidget *parent = nullptr,
         SavedSSHConnectionsStore *store = nullptr, SFTPConnectionManager *manager = nullptr,

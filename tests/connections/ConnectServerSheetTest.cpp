@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -125,6 +126,82 @@ TEST_F(SheetModelTest, TheFormShowsTheSectionsOfTheAddressAndMode)
 
     typeInto(sheet, "address", QStringLiteral("   "));
     EXPECT_FALSE(child<QPushButton>(sheet, "connectButton")->isEnabled());
+}
+
+namespace {
+
+// The sheet's layout has settled on its fields as they show now: every shown field at least as high
+// as it asks to be (with wrapped text: as high as its lines take at its width) and inside the box that
+// holds it. Each field found short or out of its box is named.
+QStringList crushedFields(QWidget &sheet)
+{
+    QStringList crushed;
+    for (QWidget *field : sheet.findChildren<QWidget *>()) {
+        if (!field->isVisible()
+            || !(qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractButton *>(field)
+                || qobject_cast<QLabel *>(field) || qobject_cast<QGroupBox *>(field)))
+            continue;
+        const int wanted
+            = field->hasHeightForWidth() ? field->heightForWidth(field->width()) : field->sizeHint().height();
+        const QWidget *box = field->parentWidget();
+        const QRect inside = qobject_cast<const QGroupBox *>(box) ? box->contentsRect() : box->rect();
+        if (field->height() < wanted || !inside.contains(field->geometry()))
+            crushed << QStringLiteral("%1 \"%2\" %3 px high, asks %4, at %5,%6 in %7x%8")
+                           .arg(QString::fromLatin1(field->metaObject()->className()),
+                               field->objectName().isEmpty() ? field->property("text").toString() : field->objectName())
+                           .arg(field->height())
+                           .arg(wanted)
+                           .arg(field->y())
+                           .arg(field->x())
+                           .arg(inside.width())
+                           .arg(inside.height());
+    }
+    return crushed;
+}
+
+} // namespace
+
+// The sheet is as high as its shown fields ask, never less than its 455 pixels, and follows them as
+// the mode, the address and the saved-connection box change what shows.
+TEST_F(SheetModelTest, EveryShownFieldHasItsHeightInEachModeAndTheSheetFollowsThem)
+{
+    ConnectServerSheet sheet(std::nullopt, {}, nullptr, store.get(), &manager);
+    sheet.show();
+    const auto settledHeight = [&](const char *mode) {
+        SCOPED_TRACE(mode);
+        // The layouts that the change asked for, as the event loop runs them: each box laid out
+        // asks for the one around it, up to the sheet, a level per round.
+        for (int level = 0; level < 10; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(crushedFields(sheet).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_GE(sheet.height(), ConnectServerSheet::minimumHeight);
+        return sheet.height();
+    };
+    QCheckBox *saveConnection = child<QCheckBox>(sheet, "saveConnection");
+    ASSERT_TRUE(saveConnection->isChecked());
+    ASSERT_TRUE(child<QLineEdit>(sheet, "profileName")->isVisible());
+
+    const int password = settledHeight("password");
+    QTest::mouseClick(child<QToolButton>(sheet, "keyMode"), Qt::LeftButton);
+    const int key = settledHeight("SSH key");
+    EXPECT_GT(key, password);
+    saveConnection->click();
+    ASSERT_FALSE(child<QLineEdit>(sheet, "profileName")->isVisible());
+    EXPECT_LT(settledHeight("SSH key, not saved"), key);
+    saveConnection->click();
+    EXPECT_EQ(settledHeight("SSH key, saved again"), key);
+    QTest::mouseClick(child<QToolButton>(sheet, "passwordMode"), Qt::LeftButton);
+    EXPECT_EQ(settledHeight("password again"), password);
+
+    // An error line under the form takes its room too: "sftp://" names no server.
+    QTest::mouseClick(child<QPushButton>(sheet, "connectButton"), Qt::LeftButton);
+    ASSERT_TRUE(child<QLabel>(sheet, "errorText")->isVisible());
+    const int passwordWithError = settledHeight("password with an error");
+    EXPECT_GT(passwordWithError, password);
+
+    typeInto(sheet, "address", QStringLiteral("smb://nas/share"));
+    ASSERT_TRUE(child<QLineEdit>(sheet, "mountPassword")->isVisible());
+    EXPECT_LT(settledHeight("a mount"), passwordWithError);
 }
 
 // The key chooser opens in ~/.ssh and lists hidden entries, so that ~/.ssh is found from the home too.
