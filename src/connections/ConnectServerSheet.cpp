@@ -341,6 +341,8 @@ void ConnectServerSheet::refresh()
     m_error->setVisible(!m_model->errorText().isEmpty());
     m_saveButton->setVisible(sftp && m_model->saveConnection());
     m_saveButton->setEnabled(m_model->canSaveProfile());
+    // Told on the disabled button, which takes no click that could say it.
+    m_saveButton->setToolTip(m_model->isConnecting() ? QString() : m_model->profileInputProblem());
     m_connectButton->setText(m_model->isConnecting() ? tr("Connecting…") : tr("Connect"));
     m_connectButton->setEnabled(m_model->canConnect());
 

@@ -160,6 +160,11 @@ bool ConnectServerSheetModel::canSaveProfile() const
     return !m_isConnecting && profileInput().has_value();
 }
 
+QString ConnectServerSheetModel::profileInputProblem() const
+{
+    return profileInput() ? QString() : tr("Enter a valid SFTP host and SSH username before saving.");
+}
+
 QString ConnectServerSheetModel::title() const
 {
     return m_selectedProfileID ? tr("Edit SSH Connection") : tr("Connect to Server");
@@ -404,7 +409,7 @@ void ConnectServerSheetModel::saveProfile()
         return;
     const std::optional<ProfileInput> input = profileInput();
     if (!input) {
-        m_errorText = tr("Enter a valid SFTP host and SSH username before saving.");
+        m_errorText = profileInputProblem();
         Q_EMIT changed();
         return;
     }

@@ -85,6 +85,8 @@ public:
     std::optional<ProfileInput> profileInput() const;
     bool canConnect() const;
     bool canSaveProfile() const;
+    // Why the form cannot be saved as a profile; empty when it can.
+    QString profileInputProblem() const;
     QString title() const;
     // The "Supported:" line, naming only the mount schemes whose GVfs backend is installed.
     QString supportedSchemesText() const;

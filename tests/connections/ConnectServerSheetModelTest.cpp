@@ -49,6 +49,7 @@ TEST_F(SheetModelTest, AddressDecidesBetweenSFTPAndAMountAndWhatCanBeSaved)
         { "  sftp://alice@h:2222/srv \n", "", true, true, Input { {}, "h", 2222, "alice", "/srv" } },
         { "SSH://alice@H", "bob", true, true, Input { {}, "h", 22, "bob", "." } },
         { "sftp://h/x", "", true, true, std::nullopt }, // no user anywhere
+        { "sftp://alice@:2222/srv", "", true, true, std::nullopt }, // no server
         { "smb://nas/share", "", false, true, std::nullopt },
         { "server/home", "", false, true, std::nullopt },
         { " \t ", "", false, false, std::nullopt },

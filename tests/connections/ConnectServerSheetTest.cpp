@@ -204,6 +204,64 @@ TEST_F(SheetModelTest, EveryShownFieldHasItsHeightInEachModeAndTheSheetFollowsTh
     EXPECT_LT(settledHeight("a mount"), passwordWithError);
 }
 
+// "sftp://alice@" names no server: saved, it would be a connection that can never connect. Save is
+// refused for it, with the reason on the button, and nothing reaches the store or its settings,
+// whether the server is left out or left blank, the user in the address or in its own field.
+TEST_F(SheetModelTest, SaveRefusesAnAddressWithoutAServerAndStoresNothing)
+{
+    const SavedSSHConnection kept = store->upsert(std::nullopt, QStringLiteral("Files"),
+        QStringLiteral("files.example"), 22, QStringLiteral("bob"), QStringLiteral("/srv"), {}, false, false);
+    Settings::open().sync();
+    const auto settingsFile = [] {
+        QFile file(Settings::open().fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+    const std::string fileBefore = settingsFile().toStdString();
+    const auto stored
+        = [] { return Settings::open().value(SavedSSHConnectionsStore::defaultsKey).toString().toStdString(); };
+    const std::string storedBefore = stored();
+    ASSERT_NE(storedBefore.find("files.example"), std::string::npos);
+
+    ConnectServerSheet sheet(std::nullopt, {}, nullptr, store.get(), &manager);
+    sheet.show();
+    QPushButton *save = child<QPushButton>(sheet, "saveProfileButton");
+    const struct {
+        const char *address;
+        const char *username;
+    } cases[] = {
+        { "sftp://alice@", "" },
+        { "sftp://alice@ \t ", "" },
+        { " sftp://alice@:2222/srv", "" },
+        { "sftp://", "alice" },
+        { "SSH://   ", "alice" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " as " + c.username);
+        typeInto(sheet, "address", QString::fromUtf8(c.address));
+        QLineEdit *username = child<QLineEdit>(sheet, "username");
+        username->clear();
+        QTest::keyClicks(username, QString::fromUtf8(c.username));
+        ASSERT_TRUE(save->isVisible());
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_EQ(save->toolTip().toStdString(), "Enter a valid SFTP host and SSH username before saving.");
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(store->profiles().size(), 1);
+        EXPECT_EQ(stored(), storedBefore);
+    }
+    Settings::open().sync();
+    EXPECT_EQ(settingsFile().toStdString(), fileBefore);
+    SavedSSHConnectionsStore reloaded;
+    ASSERT_EQ(reloaded.profiles().size(), 1);
+    EXPECT_EQ(reloaded.profiles()[0].id, kept.id);
+
+    // With a server the same form saves, and the button says nothing.
+    typeInto(sheet, "address", QStringLiteral("sftp://alice@files2.example"));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->toolTip().toStdString(), "");
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(store->profiles().size(), 2);
+}
+
 // The key chooser opens in ~/.ssh and lists hidden entries, so that ~/.ssh is found from the home too.
 TEST_F(SheetModelTest, ChooseKeyTakesTheFilePickedInTheDialog)
 {
