@@ -4,6 +4,7 @@
 #include "app/AppearanceSettings.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindowRegistry.h"
+#include "app/WindowPlacement.h"
 #include "commands/CommandActions.h"
 #include "platform/Compositor.h"
 #include "settings/KeyboardShortcutManager.h"
@@ -21,8 +22,7 @@ CorvalentMainWindow::CorvalentMainWindow(QWidget *parent)
     setObjectName(QStringLiteral("corvalent-main-window"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Corvalent"));
-    setMinimumSize(minimumWidth, minimumHeight);
-    resize(1200, 760);
+    WindowPlacement::centreOnScreen(*this, QSize(1200, 760), QSize(minimumWidth, minimumHeight));
     // A translucent window is made only where a compositor can show what lies behind it; the
     // window then paints its own opaque backdrop unless the glass background asks to be clear.
     if (Compositor::isRunning())

@@ -7,7 +7,9 @@ class ContentView;
 class CorvalentBackground;
 enum class CommandID;
 
-// A main window: the menu bar and `ContentView`, at least 940 × 600. It registers itself as the
+// A main window: the menu bar and `ContentView`, at least 940 × 600, opening at 1200 × 760 in the
+// middle of the primary screen; both sizes are cut to the screen's available area, frame included,
+// where it holds less (WindowPlacement::centreOnScreen). It registers itself as the
 // main window when shown and unregisters when it closes; closed windows are destroyed. Its menus
 // hold its own command actions; its key monitor runs the keyboard shortcuts. Commands that open a
 // view of the window (the settings, a tool) reach the registered window's `runWindowCommand`.

@@ -13,7 +13,8 @@ namespace WindowPlacement {
 
 namespace {
 
-    constexpr char keptOnScreenProperty[] = "corvalentKeptOnScreen";
+    // The least size a window asks for, before it is cut to its screen.
+    constexpr char leastSizeProperty[] = "corvalentLeastSize";
 
     QMargins frameMargins(const QWidget &window)
     {
@@ -46,12 +47,27 @@ namespace {
         return {};
     }
 
-    void placeOnScreen(QWidget &window)
+    // A window given a least size is held to it as far as its screen's available area holds it.
+    void holdToLeastSize(QWidget &window, const QMargins &frame)
+    {
+        const QVariant minimum = window.property(leastSizeProperty);
+        const QScreen *screen = window.screen();
+        if (!minimum.isValid() || !screen)
+            return;
+        const QSize least = leastSizeWithin(minimum.toSize(), frame, screen->availableGeometry());
+        if (window.minimumSize() != least)
+            window.setMinimumSize(least);
+    }
+
+    // Moves and cuts `window`, with `frame` around it, to lie within its screen's available area.
+    void placeOnScreen(QWidget &window, const QMargins &frame)
     {
         const QScreen *screen = window.screen();
-        if (!screen)
+        // The window manager sizes a full-screen or maximised window, and a minimised one is not
+        // on screen.
+        if (!screen || (window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
             return;
-        const QMargins frame = expectedFrame(window);
+        holdToLeastSize(window, frame);
         const QRect outer = window.geometry().marginsAdded(frame);
         const QRect kept = within(outer, screen->availableGeometry());
         if (kept != outer)
@@ -60,24 +76,55 @@ namespace {
 
     class OnScreenKeeper : public QObject {
     public:
+        static constexpr char name[] = "corvalentOnScreenKeeper";
+
         explicit OnScreenKeeper(QWidget &window)
             : QObject(&window)
             , m_window(window)
         {
+            setObjectName(QLatin1String(name));
+            window.installEventFilter(this);
+        }
+
+        void place()
+        {
+            m_placedFrame = expectedFrame(m_window);
+            placeOnScreen(m_window, m_placedFrame);
         }
 
     protected:
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (watched == &m_window
-                && (event->type() == QEvent::Show || (event->type() == QEvent::Resize && m_window.isVisible())))
-                placeOnScreen(m_window);
+            if (watched != &m_window)
+                return false;
+            const QEvent::Type type = event->type();
+            // A window manager frames a window after it is shown, and moves it as it does: a frame
+            // other than the one it was placed with is placed again. The user's own moves keep
+            // the frame and are left alone.
+            if (type == QEvent::Show
+                || (m_window.isVisible()
+                    && (type == QEvent::Resize || (type == QEvent::Move && frameMargins(m_window) != m_placedFrame))))
+                place();
+            // Moved onto another screen, by the user or the window manager, the window is held to
+            // what that screen holds; where it lies is theirs, and it may still be on its way.
+            else if (type == QEvent::ScreenChangeInternal)
+                holdToLeastSize(m_window, m_placedFrame);
             return false;
         }
 
     private:
         QWidget &m_window;
+        QMargins m_placedFrame;
     };
+
+    void keepOnScreen(QWidget &window)
+    {
+        auto *keeper = static_cast<OnScreenKeeper *>(
+            window.findChild<QObject *>(QLatin1String(OnScreenKeeper::name), Qt::FindDirectChildrenOnly));
+        if (!keeper)
+            keeper = new OnScreenKeeper(window);
+        keeper->place();
+    }
 
 } // namespace
 
@@ -87,6 +134,12 @@ QRect within(const QRect &frame, const QRect &available)
     const int left = std::clamp(frame.left(), available.left(), available.left() + available.width() - size.width());
     const int top = std::clamp(frame.top(), available.top(), available.top() + available.height() - size.height());
     return { QPoint(left, top), size };
+}
+
+QSize leastSizeWithin(const QSize &minimum, const QMargins &frame, const QRect &available)
+{
+    const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(0, 0));
+    return minimum.boundedTo(room);
 }
 
 void centreOver(QWidget &window, const QWidget *anchor)
@@ -104,10 +157,14 @@ void centreOver(QWidget &window, const QWidget *anchor)
     frame.moveCenter(area.center());
     // Placed here, a dialog keeps the place: Qt centres it itself only where none was given.
     window.setGeometry(frame.marginsRemoved(margins));
-    if (!window.property(keptOnScreenProperty).toBool()) {
-        window.setProperty(keptOnScreenProperty, true);
-        window.installEventFilter(new OnScreenKeeper(window));
-    }
+    keepOnScreen(window);
+}
+
+void centreOnScreen(QWidget &window, QSize size, QSize minimum)
+{
+    window.setProperty(leastSizeProperty, minimum);
+    window.resize(size.expandedTo(minimum));
+    centreOver(window, nullptr);
 }
 
 void showCentered(QWidget *window)

@@ -47,6 +47,30 @@ TEST(WindowPlacement, AFrameMovesAsLittleAsItTakesAndIsCutWhereItIsLarger)
         EXPECT_EQ(described(WindowPlacement::within(c.frame, area)), described(c.expected)) << c.name;
 }
 
+// A window held to 940 × 600 on screens that hold less: a frame of a title bar and borders drawn by
+// a window manager, or none (no window manager).
+TEST(WindowPlacement, ALeastSizeIsCutToWhatTheAvailableAreaHoldsAroundTheFrame)
+{
+    const QSize minimum(940, 600);
+    const QMargins titled(1, 30, 1, 1);
+    const struct {
+        const char *name;
+        QRect available;
+        QMargins frame;
+        QSize expected;
+    } cases[] = {
+        { "a 1920 x 1080 monitor", { 0, 0, 1920, 1080 }, titled, minimum },
+        { "a 1366 x 768 laptop under a top panel", { 0, 27, 1366, 741 }, titled, minimum },
+        { "a 1024 x 768 screen", { 0, 0, 1024, 768 }, titled, minimum },
+        { "a 1024 x 600 netbook under a top panel", { 0, 24, 1024, 576 }, titled, { 940, 545 } },
+        { "an 800 x 600 second screen, no window manager", { 1920, 0, 800, 600 }, {}, { 800, 600 } },
+        { "an 800 x 600 second screen with a frame", { 1920, 0, 800, 600 }, titled, { 798, 569 } },
+        { "an area lower than the frame", { 0, 0, 20, 20 }, titled, { 18, 0 } },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WindowPlacement::leastSizeWithin(minimum, c.frame, c.available), c.expected) << c.name;
+}
+
 // Qt centres a sheet over its window; a window near the screen's corner would put it partly off the
 // screen, and a sheet that grows while shown would push past the bottom.
 TEST(WindowPlacement, ASheetOpensAndGrowsInsideTheAvailableArea)
