@@ -98,12 +98,13 @@ namespace {
             if (watched != &m_window)
                 return false;
             const QEvent::Type type = event->type();
-            // A window manager frames a window after it is shown, and moves it as it does: a frame
-            // other than the one it was placed with is placed again. The user's own moves keep
-            // the frame and are left alone.
-            if (type == QEvent::Show
-                || (m_window.isVisible()
-                    && (type == QEvent::Resize || (type == QEvent::Move && frameMargins(m_window) != m_placedFrame))))
+            // A window manager frames a window after it is shown; Qt learns the frame by the time
+            // the window manager moves or activates it. A window whose frame turns out other than
+            // the one it was placed with is placed again; the user's own moves keep the frame and
+            // are left alone.
+            const bool framedAnew
+                = (type == QEvent::Move || type == QEvent::WindowActivate) && frameMargins(m_window) != m_placedFrame;
+            if (type == QEvent::Show || (m_window.isVisible() && (type == QEvent::Resize || framedAnew)))
                 place();
             // Moved onto another screen, by the user or the window manager, the window is held to
             // what that screen holds; where it lies is theirs, and it may still be on its way.
