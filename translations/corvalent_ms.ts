@@ -2680,6 +2680,10 @@ git config --global user.email &quot;anda@example.com&quot;
 
 Kemudian cuba lagi.</translation>
     </message>
+    <message>
+        <source>The stashes were changed outside this window, so “%1” is no longer the stash that was shown. Nothing was changed. The list has been reloaded: check it and try again.</source>
+        <translation>Simpanan telah diubah di luar tetingkap ini, jadi “%1” bukan lagi simpanan yang ditunjukkan. Tiada apa-apa yang diubah. Senarai telah dimuat semula: semak senarai itu dan cuba lagi.</translation>
+    </message>
 </context>
 <context>
     <name>GitFileChange</name>

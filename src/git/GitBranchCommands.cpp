@@ -54,7 +54,7 @@ QCoro::Task<QList<GitStash>> GitCommands::listStashes(const GitRepositorySnapsho
 {
     const QStringList arguments = gitArgumentsIn(snapshot.rootPath(),
         { QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--no-show-signature"),
-            QStringLiteral("--format=%gd%x1f%gs%x1e") });
+            QStringLiteral("--format=%gd%x1f%H%x1f%gs%x1e") });
     return awaitDetached([arguments, root = snapshot.rootPath()] {
         return parseStashList(run(arguments, Caller::Automatic, contentCommandOverrides(root)));
     });
@@ -68,13 +68,33 @@ QCoro::Task<> GitCommands::pushStash(const QString &message, const GitRepository
     return runIn(snapshot.rootPath(), arguments);
 }
 
+void GitCommands::requireStashInPlace(const GitStash &stash, const QString &rootPath)
+{
+    const Outcome outcome = execute(gitArgumentsIn(rootPath,
+        { QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), stash.reference }));
+    if (stash.hash.isEmpty() || outcome.exitCode != 0 || outcome.output.trimmed() != stash.hash)
+        throw GitCommandError(tr("The stashes were changed outside this window, so “%1” is no longer the stash "
+                                 "that was shown. Nothing was changed. The list has been reloaded: check it and "
+                                 "try again.")
+                                  .arg(stash.reference));
+}
+
 QCoro::Task<> GitCommands::applyStash(const GitStash &stash, const GitRepositorySnapshot &snapshot)
 {
-    return runIn(snapshot.rootPath(),
-        { QStringLiteral("stash"), QStringLiteral("apply"), QStringLiteral("--index"), stash.reference });
+    return awaitDetached([stash, root = snapshot.rootPath()] {
+        requireStashInPlace(stash, root);
+        // By its commit: whatever moves meanwhile, this is the stash the user chose.
+        run(gitArgumentsIn(
+            root, { QStringLiteral("stash"), QStringLiteral("apply"), QStringLiteral("--index"), stash.hash }));
+    });
 }
 
 QCoro::Task<> GitCommands::dropStash(const GitStash &stash, const GitRepositorySnapshot &snapshot)
 {
-    return runIn(snapshot.rootPath(), { QStringLiteral("stash"), QStringLiteral("drop"), stash.reference });
+    return awaitDetached([stash, root = snapshot.rootPath()] {
+        // git drops only by position; the check right before narrows a change from outside to the
+        // moment between two git runs.
+        requireStashInPlace(stash, root);
+        run(gitArgumentsIn(root, { QStringLiteral("stash"), QStringLiteral("drop"), stash.reference }));
+    });
 }

@@ -118,6 +118,10 @@ public:
     static QCoro::Task<QList<GitStash>> listStashes(const GitRepositorySnapshot &snapshot);
     // Untracked files included; a blank `message` leaves git's own description.
     static QCoro::Task<> pushStash(const QString &message, const GitRepositorySnapshot &snapshot);
+    // Apply and drop act only while the stash's reference still names its commit: a stash pushed or
+    // dropped from outside since the list was read shifts the positions, and then nothing is run
+    // and the failure says so. Apply goes by the commit; drop, which git takes only by position,
+    // right after the check.
     static QCoro::Task<> applyStash(const GitStash &stash, const GitRepositorySnapshot &snapshot);
     static QCoro::Task<> dropStash(const GitStash &stash, const GitRepositorySnapshot &snapshot);
     // Fails as a whole when a remote's fetch URL cannot be read; an unreadable push URL is none.
@@ -149,6 +153,9 @@ public:
     static QStringList configuredFilterDrivers(const QString &folder);
 
 private:
+    // Throws GitCommandError unless `stash.reference` names `stash.hash` now. Blocking.
+    static void requireStashInPlace(const GitStash &stash, const QString &rootPath);
+
     struct ByteOutcome {
         int exitCode = 0;
         QByteArray output;

@@ -71,9 +71,12 @@ QList<GitStash> parseStashList(const QString &output)
 {
     QList<GitStash> stashes;
     for (QStringView record : gitRecords(output)) {
+        // The subject is the rest: a stash message may hold the separator itself.
         const QList<QStringView> fields = record.split(QChar(gitUnitSeparator));
-        if (fields.size() >= 2)
-            stashes.append({ fields[0].toString(), fields[1].toString() });
+        if (fields.size() < 3)
+            continue;
+        const qsizetype subjectStart = fields[0].size() + fields[1].size() + 2;
+        stashes.append({ fields[0].toString(), fields[1].toString(), record.mid(subjectStart).toString() });
     }
     return stashes;
 }

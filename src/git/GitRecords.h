@@ -27,7 +27,8 @@ struct GitCommit {
 };
 
 struct GitStash {
-    QString reference; // git's selector, "stash@{0}", handed back to git unchanged
+    QString reference; // git's selector, "stash@{0}": a position, which shifts as stashes come and go
+    QString hash; // the stash's commit, which stays its own
     QString subject;
     bool operator==(const GitStash &) const = default;
 };

@@ -115,6 +115,9 @@ TEST(GitBranchCommands, StashesArePushedListedAppliedByTheirOwnReferenceAndDropp
     EXPECT_EQ(stashes[0].subject, QStringLiteral("On main: named"));
     EXPECT_EQ(stashes[1].reference, QStringLiteral("stash@{1}"));
     EXPECT_TRUE(stashes[1].subject.startsWith(QLatin1String("WIP on main:"))) << stashes[1].subject.toStdString();
+    for (const GitStash &stash : stashes)
+        EXPECT_EQ(stash.hash, repository.git({ QStringLiteral("rev-parse"), stash.reference }).trimmed());
+    EXPECT_NE(stashes[0].hash, stashes[1].hash);
 
     awaitTask(GitCommands::applyStash(stashes[1], repository.snapshot()));
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral("a.txt"))), QByteArray("first stash\n"));

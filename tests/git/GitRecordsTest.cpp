@@ -64,9 +64,13 @@ TEST(GitRecords, HistoryRecords)
 
 TEST(GitRecords, StashList)
 {
-    const QString output = QStringLiteral("stash@{0}") + US + QStringLiteral("On main: second") + RS
-        + QStringLiteral("\nstash@{1}") + US + QStringLiteral("WIP on main: 1234 first") + RS + QStringLiteral("\n");
+    // The subject keeps a separator of its own; a record without its commit is left out.
+    const QString output = QStringLiteral("stash@{0}") + US + QStringLiteral("c0ffee") + US
+        + QStringLiteral("On main: a") + US + QStringLiteral("b") + RS + QStringLiteral("\nstash@{1}") + US
+        + QStringLiteral("WIP on main: no commit") + RS + QStringLiteral("\nstash@{2}") + US + QStringLiteral("beef01")
+        + US + QStringLiteral("WIP on main: 1234 first") + RS + QStringLiteral("\n");
     EXPECT_EQ(parseStashList(output),
-        (QList<GitStash> { { QStringLiteral("stash@{0}"), QStringLiteral("On main: second") },
-            { QStringLiteral("stash@{1}"), QStringLiteral("WIP on main: 1234 first") } }));
+        (QList<GitStash> { { QStringLiteral("stash@{0}"), QStringLiteral("c0ffee"),
+                               QStringLiteral("On main: a") + US + QStringLiteral("b") },
+            { QStringLiteral("stash@{2}"), QStringLiteral("beef01"), QStringLiteral("WIP on main: 1234 first") } }));
 }

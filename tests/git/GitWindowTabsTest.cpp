@@ -262,6 +262,118 @@ TEST(GitStashTab, ACleanTreeCannotStashAndADropAsksFirst)
     EXPECT_EQ(repository.git({ QStringLiteral("stash"), QStringLiteral("list") }), QString());
 }
 
+namespace {
+
+// "<commit> <subject>" of each stash, newest first, as git lists them now.
+QStringList stashesInRepository(const GitRepositoryFixture &repository)
+{
+    return repository.git({ QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--format=%H %gs") })
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void pushStashOutside(GitRepositoryFixture &repository, const QString &name)
+{
+    repository.write(QStringLiteral("a.txt"), name.toUtf8() + '\n');
+    repository.git(
+        { QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-m"), name });
+}
+
+// A stash pushed (stash@{1} then names the next older one), the newest dropped (the next newer
+// one), or the two newest dropped (none).
+enum class StashChangeOutside { pushed, droppedAbove, droppedWithTheShownOne };
+enum class StashCommand { apply, drop };
+
+class GitStashMovedOutside : public testing::TestWithParam<std::tuple<StashChangeOutside, StashCommand>> { };
+
+std::string stashCaseName(const testing::TestParamInfo<GitStashMovedOutside::ParamType> &info)
+{
+    const char *outside[] = { "Pushed", "DroppedAbove", "DroppedWithTheShownOne" };
+    return outside[int(std::get<0>(info.param))]
+        + std::string(std::get<1>(info.param) == StashCommand::apply ? "ThenApply" : "ThenDrop");
+}
+
+} // namespace
+
+// The list was read before a terminal pushed or dropped a stash: the position the window shows now
+// names another stash. Apply and Drop then change nothing, say so and reload; on the reloaded list
+// they act on the stash shown.
+TEST_P(GitStashMovedOutside, ApplyAndDropChangeNothingSaySoAndReload)
+{
+    const auto [outside, command] = GetParam();
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "base\n");
+    repository.commitAll(QStringLiteral("first"));
+    for (const QString &name : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") })
+        pushStashOutside(repository, name);
+    GitWindowHarness harness(repository.root());
+    ASSERT_TRUE(harness.idle());
+    harness.window->setSelectedTab(GitToolTab::stash);
+    GitStashTab *tab = harness.window->stashTab();
+    GitWindowHarness::clickRow(tab->list(), QStringLiteral("stash@{1}"));
+    ASSERT_EQ(harness.model().selectedStash()->subject, QStringLiteral("On main: B"));
+
+    const QStringList dropNewest
+        = { QStringLiteral("stash"), QStringLiteral("drop"), QStringLiteral("-q"), QStringLiteral("stash@{0}") };
+    if (outside == StashChangeOutside::pushed)
+        pushStashOutside(repository, QStringLiteral("D"));
+    else
+        repository.git(dropNewest);
+    if (outside == StashChangeOutside::droppedWithTheShownOne)
+        repository.git(dropNewest);
+    const QStringList before = stashesInRepository(repository);
+    const auto runCommand = [&] {
+        if (command == StashCommand::apply) {
+            tab->applyButton()->click();
+            return;
+        }
+        tab->dropButton()->click();
+        press(visibleBox(QStringLiteral("Drop this stash permanently?")), QStringLiteral("Drop Stash"));
+    };
+    runCommand();
+    ASSERT_TRUE(harness.settled());
+    ASSERT_TRUE(harness.window->alert() && harness.window->alert()->isVisible());
+    EXPECT_EQ(harness.window->alert()->informativeText(),
+        QStringLiteral("The stashes were changed outside this window, so “stash@{1}” is no longer the stash that was "
+                       "shown. Nothing was changed. The list has been reloaded: check it and try again."));
+    press(harness.window->alert(), QStringLiteral("OK"));
+    EXPECT_EQ(stashesInRepository(repository), before);
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("a.txt"))), QByteArray("base\n"));
+    EXPECT_EQ(repository.statusOf(QStringLiteral("a.txt")), QString());
+    // The list shows the stashes as they are now.
+    QStringList shown;
+    for (const GitStash &stash : harness.model().stashes())
+        shown << stash.hash + QLatin1Char(' ') + stash.subject;
+    EXPECT_EQ(shown, before);
+    EXPECT_EQ(tab->list()->model()->rowCount(), before.size());
+
+    // Chosen on the reloaded list, B (or A once B is gone) is the one applied or dropped.
+    const QString target
+        = outside == StashChangeOutside::droppedWithTheShownOne ? QStringLiteral("A") : QStringLiteral("B");
+    const QString subject = QStringLiteral("On main: ") + target;
+    const char *const references[] = { "stash@{2}", "stash@{0}", "stash@{0}" };
+    GitWindowHarness::clickRow(tab->list(), QLatin1String(references[int(outside)]));
+    ASSERT_EQ(harness.model().selectedStash()->subject, subject);
+    runCommand();
+    ASSERT_TRUE(harness.settled());
+    EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
+    QStringList expected = before;
+    if (command == StashCommand::drop) {
+        expected.removeIf([&](const QString &line) { return line.endsWith(QLatin1Char(' ') + subject); });
+        EXPECT_EQ(expected.size(), before.size() - 1);
+        EXPECT_EQ(fileBytes(repository.path(QStringLiteral("a.txt"))), QByteArray("base\n"));
+    } else {
+        EXPECT_EQ(fileBytes(repository.path(QStringLiteral("a.txt"))), target.toUtf8() + '\n');
+    }
+    EXPECT_EQ(stashesInRepository(repository), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stashes, GitStashMovedOutside,
+    testing::Combine(testing::Values(StashChangeOutside::pushed, StashChangeOutside::droppedAbove,
+                         StashChangeOutside::droppedWithTheShownOne),
+        testing::Values(StashCommand::apply, StashCommand::drop)),
+    stashCaseName);
+
 TEST(GitIgnoreTab, SavingCreatesTheFileAtTheTopOfTheWorkTreeFromASubfolder)
 {
     GitRepositoryFixture repository;
