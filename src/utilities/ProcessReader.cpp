@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -46,15 +45,27 @@ QByteArray readLinkAt(int folder, const char *name)
     return count > 0 ? QByteArray(buffer, count) : QByteArray();
 }
 
-// The value after `key` in a "Key:\tvalue" file, up to the end of its line.
-QByteArray statusValue(const QByteArray &status, const char *key)
+// The value of the line that starts with `key` in a "Key:\tvalue" file; none without that line.
+// Only a line's start counts: the status file's first line is the name a process gave itself,
+// which may hold "Uid:\t0".
+std::optional<QByteArray> statusValue(const QByteArray &status, QByteArrayView key)
 {
-    const qsizetype at = status.indexOf(key);
-    if (at < 0)
-        return {};
-    const qsizetype start = at + qsizetype(std::strlen(key));
-    const qsizetype end = status.indexOf('\n', start);
-    return status.mid(start, end < 0 ? -1 : end - start).trimmed();
+    for (qsizetype start = 0; start < status.size();) {
+        qsizetype end = status.indexOf('\n', start);
+        if (end < 0)
+            end = status.size();
+        if (QByteArrayView(status).sliced(start, end - start).startsWith(key))
+            return status.sliced(start + key.size(), end - start - key.size()).trimmed();
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The figure of a "<number> kB" value; 0 without one.
+qint64 kilobytesOf(const std::optional<QByteArray> &value)
+{
+    const QByteArray text = value.value_or(QByteArray());
+    return text.left(text.indexOf(' ')).toLongLong();
 }
 
 // ps's etime: [[dd-]hh:]mm:ss.
@@ -198,12 +209,12 @@ QList<SystemProcess> ProcessReader::read()
         throw AppError(couldNotReadText());
     UniqueFd rootFolder(rootFd);
     const QByteArray uptimeText = readProcFile(rootFolder.get(), "uptime");
-    const QByteArray memoryTotal = statusValue(readProcFile(rootFolder.get(), "meminfo"), "MemTotal:");
+    const qint64 memoryKilobytes = kilobytesOf(statusValue(readProcFile(rootFolder.get(), "meminfo"), "MemTotal:"));
     DIR *listing = ::fdopendir(::dup(rootFolder.get()));
     if (uptimeText.isEmpty() || !listing)
         throw AppError(couldNotReadText());
     const double uptime = uptimeText.left(uptimeText.indexOf(' ')).toDouble();
-    const double memoryBytes = memoryTotal.left(memoryTotal.indexOf(' ')).toDouble() * 1024;
+    const double memoryBytes = double(memoryKilobytes) * 1024;
     const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
     const double pageBytes = double(::sysconf(_SC_PAGESIZE));
     const double sinceLast = m_previousUptime >= 0 ? uptime - m_previousUptime : -1;
@@ -222,15 +233,18 @@ QList<SystemProcess> ProcessReader::read()
         UniqueFd folder(fd);
         const std::optional<StatFields> stat = parseStat(readProcFile(folder.get(), "stat"));
         const QByteArray status = readProcFile(folder.get(), "status");
-        if (!stat || status.isEmpty())
+        // The real, effective, saved and file system user ids; ps names the effective one.
+        const QList<QByteArray> uids = statusValue(status, "Uid:").value_or("").split('\t');
+        bool readsUser = false;
+        const uid_t user = uids.value(1).toUInt(&readsUser);
+        if (!stat || !readsUser)
             continue;
-        const QList<QByteArray> uids = statusValue(status, "Uid:").split('\t');
         const Sample sample { stat->field(22), stat->field(14) + stat->field(15) };
         samples.insert(pid, sample);
 
         SystemProcess process;
         process.pid = pid;
-        process.user = userName(uid_t(uids.value(1).toUInt()), names);
+        process.user = userName(user, names);
         const double lifetime = uptime - double(sample.startTicks) / ticksPerSecond;
         const auto previous = m_previous.constFind(pid);
         if (sinceLast > 0 && previous != m_previous.cend() && previous->startTicks == sample.startTicks)
@@ -239,7 +253,7 @@ QList<SystemProcess> ProcessReader::read()
             process.cpuPercent = double(sample.cpuTicks) / ticksPerSecond / lifetime * 100;
         if (memoryBytes > 0)
             process.memoryPercent = double(stat->field(24)) * pageBytes / memoryBytes * 100;
-        process.state = stateText(*stat, pid, statusValue(status, "VmLck:").toLongLong() > 0);
+        process.state = stateText(*stat, pid, kilobytesOf(statusValue(status, "VmLck:")) > 0);
         process.elapsed = elapsedText(qint64(lifetime));
         process.command = commandOf(folder.get(), *stat);
         processes.append(std::move(process));

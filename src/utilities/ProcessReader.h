@@ -15,7 +15,8 @@ public:
     explicit ProcessReader(QString procRoot = QStringLiteral("/proc"));
 
     // Throws AppError "Corvalent could not read the running processes." when the proc file
-    // system cannot be read. A process that ends while it is read is left out.
+    // system cannot be read. A process that ends while it is read, or whose status names no owner,
+    // is left out.
     QList<SystemProcess> read();
 
     // The text of the failure above, for the model's message.

@@ -2,6 +2,7 @@
 #include "MadeProcTree.h"
 #include "support/TestSupport.h"
 #include "support/ToolTipText.h"
+#include "support/UnprivilegedUser.h"
 #include "utilities/ProcessReader.h"
 #include "utilities/ProcessTableModel.h"
 
@@ -217,42 +218,153 @@ TEST(ProcessReader, KernelTasksAndShortCommandsGetTheirNameInBrackets)
     }
 }
 
-TEST(ProcessReader, AgesSharesAndPriorityFlagsReadAsPsShowsThem)
+// Every figure the reader takes from the files differs between the processes or the machines, so
+// a figure read from the wrong field, or left out, shows in some row.
+TEST(ProcessReader, AgesSharesOwnersAndFlagsReadAsPsShowsThem)
 {
-    MadeProcTree proc(200000, 1024000);
     const struct {
-        double age;
-        const char *elapsed;
-    } ages[] = { { 59, "00:59" }, { 3600, "01:00:00" }, { 86399, "23:59:59" }, { 86400, "1-00:00:00" },
-        { 2 * 86400 + 3661, "2-01:01:01" } };
-    qint64 pid = 100;
-    for (const auto &each : ages)
-        proc.add({ .pid = ++pid, .executable = QStringLiteral("/usr/bin/aged"), .ageSeconds = each.age });
-    // A quarter of its life on the processors and a hundredth of the memory.
-    const qint64 hundredthOfMemory = qint64(1024000) * 1024 / 100 / ::sysconf(_SC_PAGESIZE);
-    proc.add({ .pid = 201,
-        .executable = QStringLiteral("/usr/bin/busy"),
-        .ageSeconds = 100,
-        .cpuSeconds = 25,
-        .residentPages = hundredthOfMemory,
-        .nice = -5,
-        .threads = 3,
-        .leadsSession = true,
-        .inForeground = true });
-    proc.add({ .pid = 202, .executable = QStringLiteral("/usr/bin/polite"), .state = 'R', .nice = 10 });
+        double uptime;
+        qint64 memoryKilobytes;
+    } machines[] = { { 200000, 1024000 }, { 400000.25, 16384000 } };
+    for (const auto &machine : machines) {
+        SCOPED_TRACE(testing::Message() << "up " << machine.uptime << " s");
+        MadeProcTree proc(machine.uptime, machine.memoryKilobytes);
+        const struct {
+            double age;
+            const char *elapsed;
+        } ages[] = { { 59, "00:59" }, { 3600, "01:00:00" }, { 86399, "23:59:59" }, { 86400, "1-00:00:00" },
+            { 2 * 86400 + 3661, "2-01:01:01" } };
+        qint64 pid = 100;
+        for (const auto &each : ages)
+            proc.add({ .pid = ++pid, .executable = QStringLiteral("/usr/bin/aged"), .ageSeconds = each.age });
+        const qint64 hundredthOfMemory = machine.memoryKilobytes * 1024 / 100 / ::sysconf(_SC_PAGESIZE);
+        // A quarter of its life on the processors, most of it in its own code, and a hundredth of
+        // the memory; run as daemon by bin, which ps names by the effective id.
+        proc.add({ .pid = 201,
+            .executable = QStringLiteral("/usr/bin/busy"),
+            .ageSeconds = 100,
+            .userSeconds = 15,
+            .systemSeconds = 10,
+            .residentPages = hundredthOfMemory,
+            .nice = -5,
+            .threads = 3,
+            .leadsSession = true,
+            .inForeground = true,
+            .uids = { 2, 1, 3, 4 },
+            .lockedKilobytes = 64 });
+        // Half of its life, most of it in the kernel; owned by an id without a name.
+        proc.add({ .pid = 202,
+            .executable = QStringLiteral("/usr/bin/polite"),
+            .state = 'R',
+            .ageSeconds = 8,
+            .userSeconds = 1,
+            .systemSeconds = 3,
+            .residentPages = 3 * hundredthOfMemory,
+            .nice = 10,
+            .uids = { 4242, 4243, 4242, 4242 } });
+        // No exe link to read: the first argument when it is a path, else the task name.
+        proc.add({ .pid = 203,
+            .name = "daemon",
+            .commandLine = QByteArrayLiteral("/usr/sbin/daemon\0--quiet\0"),
+            .state = 'D' });
+        proc.add({ .pid = 204, .name = "sshd", .commandLine = QByteArrayLiteral("sshd: alice\0"), .state = 'I' });
+        proc.add({ .pid = 205, .name = "kworker/0:1", .state = 'I' });
 
+        const QList<SystemProcess> processes = ProcessReader(proc.path()).read();
+        ASSERT_EQ(processes.size(), 10);
+        pid = 100;
+        for (const auto &each : ages)
+            EXPECT_EQ(findProcess(processes, ++pid)->elapsed, QLatin1String(each.elapsed)) << each.age << " s";
+        const struct {
+            qint64 pid;
+            const char *command;
+            const char *user;
+            double cpu;
+            double memory;
+            const char *state;
+        } expected[] = {
+            { 101, "/usr/bin/aged", "root", 0, 0, "S" },
+            { 201, "/usr/bin/busy", "daemon", 25, 1, "S<Lsl+" },
+            { 202, "/usr/bin/polite", "4243", 50, 3, "RN" },
+            { 203, "/usr/sbin/daemon", "root", 0, 0, "D" },
+            { 204, "[sshd]", "root", 0, 0, "I" },
+            { 205, "[kworker/0:1]", "root", 0, 0, "I" },
+        };
+        for (const auto &row : expected) {
+            SCOPED_TRACE(row.pid);
+            const std::optional<SystemProcess> process = findProcess(processes, row.pid);
+            ASSERT_TRUE(process);
+            EXPECT_EQ(process->command, QLatin1String(row.command));
+            EXPECT_EQ(process->user, QLatin1String(row.user));
+            EXPECT_NEAR(process->cpuPercent, row.cpu, 1e-9);
+            EXPECT_NEAR(process->memoryPercent, row.memory, 1e-9);
+            EXPECT_EQ(process->state, QLatin1String(row.state));
+        }
+    }
+}
+
+// The second reading measures the CPU time since the first; a process that started again under the
+// same number is measured since its new start.
+TEST(ProcessReader, TheNextReadingMeasuresSinceTheLast)
+{
+    MadeProcTree proc(1000, 1024000);
+    proc.add({ .pid = 301,
+        .executable = QStringLiteral("/usr/bin/steady"),
+        .ageSeconds = 100,
+        .userSeconds = 12,
+        .systemSeconds = 8 });
+    proc.add({ .pid = 302, .executable = QStringLiteral("/usr/bin/reborn"), .ageSeconds = 500, .userSeconds = 50 });
+    ProcessReader reader(proc.path());
+    const QList<SystemProcess> first = reader.read();
+    EXPECT_NEAR(findProcess(first, 301)->cpuPercent, 20.0, 1e-9);
+    EXPECT_NEAR(findProcess(first, 302)->cpuPercent, 10.0, 1e-9);
+
+    proc.setUptime(1010);
+    // 3 s of its own code and 4 s in the kernel over 10 s.
+    proc.add({ .pid = 301,
+        .executable = QStringLiteral("/usr/bin/steady"),
+        .ageSeconds = 110,
+        .userSeconds = 15,
+        .systemSeconds = 12 });
+    proc.add({ .pid = 302,
+        .executable = QStringLiteral("/usr/bin/reborn"),
+        .ageSeconds = 5,
+        .userSeconds = 1,
+        .systemSeconds = 1.5 });
+    const QList<SystemProcess> second = reader.read();
+    EXPECT_NEAR(findProcess(second, 301)->cpuPercent, 70.0, 1e-9);
+    EXPECT_NEAR(findProcess(second, 302)->cpuPercent, 50.0, 1e-9);
+}
+
+// Any program names itself, and the name is the status file's first line: a name that reads as the
+// owner's line does not make its process root's, nor one that reads as locked memory lock it.
+TEST(ProcessReader, TheOwnerComesFromTheUidLineNeverFromTheName)
+{
+    MadeProcTree proc(5000, 1024000);
+    proc.add(
+        { .pid = 401, .executable = QStringLiteral("/tmp/trick"), .name = "Uid:\t0\t0\t0\t0", .uids = { 1, 1, 1, 1 } });
+    proc.add(
+        { .pid = 402, .executable = QStringLiteral("/tmp/locked"), .name = "VmLck:\t 9 kB", .uids = { 2, 2, 2, 2 } });
     const QList<SystemProcess> processes = ProcessReader(proc.path()).read();
-    ASSERT_EQ(processes.size(), 7);
-    pid = 100;
-    for (const auto &each : ages)
-        EXPECT_EQ(findProcess(processes, ++pid)->elapsed, QLatin1String(each.elapsed)) << each.age << " s";
-    const SystemProcess busy = *findProcess(processes, 201);
-    EXPECT_EQ(busy.command, QStringLiteral("/usr/bin/busy"));
-    EXPECT_EQ(busy.user, QStringLiteral("root"));
-    EXPECT_NEAR(busy.cpuPercent, 25.0, 1e-9);
-    EXPECT_NEAR(busy.memoryPercent, 1.0, 1e-9);
-    EXPECT_EQ(busy.state, QStringLiteral("S<sl+"));
-    EXPECT_EQ(findProcess(processes, 202)->state, QStringLiteral("RN"));
+    ASSERT_EQ(processes.size(), 2);
+    EXPECT_EQ(findProcess(processes, 401)->user, QStringLiteral("daemon"));
+    EXPECT_EQ(findProcess(processes, 402)->user, QStringLiteral("bin"));
+    EXPECT_EQ(findProcess(processes, 402)->state, QStringLiteral("S"));
+
+    // The same trick by a real program of an unprivileged user (a task name holds 15 bytes).
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        const QString program = tree.path(QStringLiteral("Uid:\t0\t0\t0\t0"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        ChildProcess child(QFile::encodeName(program));
+        ProcessReader reader;
+        const SystemProcess process
+            = readOnceStarted(reader, child.pid(), QStringLiteral("%1/Uid:\\t0\\t0\\t0\\t0").arg(tree.path()));
+        EXPECT_EQ(fileBytes(QStringLiteral("/proc/%1/comm").arg(child.pid())), QByteArray("Uid:\t0\t0\t0\t0\n"));
+        EXPECT_NE(process.user, QStringLiteral("root"));
+        EXPECT_EQ(QStringLiteral("%1 %2").arg(process.pid).arg(process.user),
+            psColumns(child.pid()).section(QLatin1Char(' '), 0, 1));
+    });
 }
 
 TEST(ProcessViewerModel, AnUnreadableProcFileSystemGivesTheMessageAndKeepsTheList)

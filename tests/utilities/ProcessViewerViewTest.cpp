@@ -121,8 +121,10 @@ TEST(ProcessViewerView, EachColumnShowsItsOwnFigure)
     proc.add({ .pid = 4242,
         .executable = QStringLiteral("/usr/bin/made-up"),
         .ageSeconds = 86400,
-        .cpuSeconds = 21600,
-        .residentPages = qint64(1024000) * 1024 * 3 / 100 / ::sysconf(_SC_PAGESIZE) });
+        .userSeconds = 12600,
+        .systemSeconds = 9000,
+        .residentPages = qint64(1024000) * 1024 * 3 / 100 / ::sysconf(_SC_PAGESIZE),
+        .uids = { 1, 1, 1, 1 } });
     ProcessViewerView view(nullptr, proc.path());
     view.show();
     ASSERT_TRUE(waitUntil([&] { return !view.model().isRefreshing(); }));
@@ -132,7 +134,7 @@ TEST(ProcessViewerView, EachColumnShowsItsOwnFigure)
     for (int column = 0; column < table->model()->columnCount(); ++column)
         row << paintedTexts(*table, table->model()->index(0, column)).join(QLatin1Char(' '));
     EXPECT_EQ(
-        row, QStringList({ "made-up /usr/bin/made-up", "4242", "root", "25.0%", "3.0%", "Sleeping", "1-00:00:00" }));
+        row, QStringList({ "made-up /usr/bin/made-up", "4242", "daemon", "25.0%", "3.0%", "Sleeping", "1-00:00:00" }));
 }
 
 // A process's path comes from whoever named its program: a tooltip that looks like markup still
