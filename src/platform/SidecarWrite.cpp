@@ -336,12 +336,17 @@ void createNew(const QString &target, const QString &purpose, const QByteArray &
 {
     const QString name = QFileInfo(target).fileName();
     const QString sidecar = sidecarPath(target, purpose);
-    UniqueFd file = FileAccess::createExclusive(sidecar);
     const auto fail = [&](int error) {
         removeQuietly(sidecar);
         throw AppError(QCoreApplication::translate("SidecarWrite", "“%1” could not be written: %2")
                            .arg(name, systemErrorText(error)));
     };
+    // Opened here, as in replaceContents(): a failure names the file asked for, never its hidden
+    // sidecar. The mode is the new file's own, which the rename keeps.
+    UniqueFd file(::open(NativeNames::encode(sidecar).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        mode_t(FileAccess::newFileMode(target))));
+    if (!file.isValid())
+        fail(errno);
     if (const int error = writeAll(file.get(), contents))
         fail(error);
     if (::fsync(file.get()) != 0)

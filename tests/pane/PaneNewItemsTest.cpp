@@ -1,5 +1,6 @@
 #include "core/UndoCenter.h"
 #include "pane/PaneEditTestSupport.h"
+#include "support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,47 @@ TEST(PaneNewItems, InvalidNamesAndArchiveWorkspacesAreRefused)
     pane.createNewFile();
     EXPECT_FALSE(message(pane).isEmpty());
     EXPECT_TRUE(entryNames(tree.path()).isEmpty());
+}
+
+// The name was free when it was looked up, and the creation fails all the same: a name longer than
+// a name may be, or a folder the user may not write to. The failure is shown and no undo step is
+// pushed for an item that was never made.
+TEST(PaneNewItems, ACreationThatFailsAfterItsNameWasFoundFreeShowsWhyAndLeavesNoUndoStep)
+{
+    const QString tooLong(300, QLatin1Char('x'));
+    const struct {
+        bool folder;
+        bool readOnly;
+        QString expected;
+    } cases[] = {
+        { true, false, QStringLiteral("Cannot create folder: File name too long") },
+        { false, false, QStringLiteral("Cannot create file: File name too long") },
+        { true, true, QStringLiteral("Cannot create folder: Permission denied") },
+        { false, true, QStringLiteral("Cannot create file: “fresh” could not be written: Permission denied") },
+    };
+    runAsUnprivilegedUser([&] {
+        for (const auto &each : cases) {
+            SCOPED_TRACE(each.expected.toStdString());
+            TempTree tree;
+            const QString folder = tree.makeFolder(QStringLiteral("work"));
+            if (each.readOnly) {
+                ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+            PaneViewModel pane;
+            showFolder(pane, folder, 0);
+            const auto steps = UndoCenter::shared().undoStack().size();
+            const QString name = each.readOnly ? QStringLiteral("fresh") : tooLong;
+            if (each.folder)
+                pane.createNewFolder(name);
+            else
+                pane.createNewFile(name, QStringLiteral("bytes"));
+            ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
+            EXPECT_EQ(message(pane).toStdString(), each.expected.toStdString());
+            EXPECT_EQ(UndoCenter::shared().undoStack().size(), steps);
+            EXPECT_EQ(entryNames(folder), QStringList());
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    });
 }
 
 TEST(PaneNewItems, UndoTrashesAndRedoRecreatesWithoutOverwriting)
