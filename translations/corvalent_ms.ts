@@ -3811,10 +3811,6 @@ Cap jari baharu:
         <translation>%1: item itu berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; pulihkannya dari Tong Sampah secara manual</translation>
     </message>
     <message>
-        <source>%1: the source was only partly removed after it was copied; the complete copy was kept at %2</source>
-        <translation>%1: sumber hanya dibuang sebahagiannya selepas ia disalin; salinan lengkap disimpan di %2</translation>
-    </message>
-    <message>
         <source>%1: the item it replaced stays in Trash at %2</source>
         <translation>%1: item yang digantikannya kekal dalam Tong Sampah di %2</translation>
     </message>
@@ -3831,12 +3827,16 @@ Cap jari baharu:
         <translation>%1: destinasi sebelumnya mungkin berada dalam Tong Sampah tetapi lokasi tepatnya tidak direkodkan; semak Tong Sampah</translation>
     </message>
     <message>
-        <source>%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept in the Trash at %2</source>
-        <translation>%1: sumber hanya dibuang sebahagiannya selepas ia disalin ke Tong Sampah; salinan lengkap disimpan dalam Tong Sampah di %2</translation>
-    </message>
-    <message>
         <source>%1: another item took its name; the item it replaced stays in Trash at %2</source>
         <translation>%1: item lain telah mengambil namanya; item yang digantikannya kekal dalam Tong Sampah di %2</translation>
+    </message>
+    <message>
+        <source>%1: the copy in the Trash at %2 is complete, but the source could not be removed; both were kept</source>
+        <translation>%1: salinan dalam Tong Sampah di %2 lengkap, tetapi sumber tidak dapat dibuang; kedua-duanya disimpan</translation>
+    </message>
+    <message>
+        <source>%1: the copy at %2 is complete, but the source could not be removed; both were kept</source>
+        <translation>%1: salinan di %2 lengkap, tetapi sumber tidak dapat dibuang; kedua-duanya disimpan</translation>
     </message>
 </context>
 <context>
@@ -5124,6 +5124,14 @@ Cap jari baharu:
         <translation>
             <numerusform>%n item dipindahkan ke Tong Sampah</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: the copy at %2 is complete, but the source could not be removed: %3</source>
+        <translation>%1: salinan di %2 lengkap, tetapi sumber tidak dapat dibuang: %3</translation>
+    </message>
+    <message>
+        <source>%1: the copy in the Trash is complete, but the source could not be removed: %2</source>
+        <translation>%1: salinan dalam Tong Sampah lengkap, tetapi sumber tidak dapat dibuang: %2</translation>
     </message>
 </context>
 <context>

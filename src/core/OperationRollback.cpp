@@ -74,11 +74,10 @@ private:
     {
         const bool trashed = m_item.trashPath && OperationRollback::itemExists(*m_item.trashPath);
         if (trashed && m_item.copyCompleted && OperationRollback::itemExists(source)) {
-            // Taken into the Trash by copy, and cut while the source was being removed: the copy
-            // in the Trash is the only complete version, so it stays there.
+            // Taken into the Trash by copy, and the source not removed after it (its removal
+            // failed or was cut): the copy in the Trash may be the only complete version, so both stay.
             m_result.errors.append(QCoreApplication::translate("OperationRollback",
-                "%1: the source was only partly removed after it was copied to the Trash; the complete copy was kept "
-                "in the Trash at %2")
+                "%1: the copy in the Trash at %2 is complete, but the source could not be removed; both were kept")
                                        .arg(m_name, *m_item.trashPath));
             return;
         }
@@ -118,10 +117,10 @@ private:
     {
         const bool sourceExists = OperationRollback::itemExists(source);
         if (m_item.copyCompleted && sourceExists) {
-            // The copy is whole and the source may be half removed: the copy is the only complete
-            // version, so it stays where it is.
+            // The copy is whole and the source was not removed after it (its removal failed or was
+            // cut, so it may be half gone): the copy may be the only complete version, so both stay.
             m_result.errors.append(QCoreApplication::translate("OperationRollback",
-                "%1: the source was only partly removed after it was copied; the complete copy was kept at %2")
+                "%1: the copy at %2 is complete, but the source could not be removed; both were kept")
                                        .arg(m_name, destination));
             if (m_item.replacedTrashPath && OperationRollback::itemExists(*m_item.replacedTrashPath)) {
                 m_result.errors.append(

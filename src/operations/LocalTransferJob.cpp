@@ -14,6 +14,7 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
+#include "platform/SourceRemoval.h"
 #include "platform/SymbolicLinks.h"
 #include "platform/Trash.h"
 
@@ -90,27 +91,45 @@ std::function<SourceSizes()> measureStep(QList<QUrl> sources, QString destinatio
 
 // Where an item goes, decided before it goes from what is at its target already.
 struct TargetChoice {
-    enum class Action { place, alreadyThere, skip, replace } action = Action::place;
+    enum class Action { place, alreadyThere, skip, replace, refuse } action = Action::place;
     QUrl target;
+    QString refusal = {}; // why a move's source could not leave its folder
 };
 
-// The destination may sit on a slow or stalled mount: its names are looked up on the pool.
+TargetChoice chooseTarget(const QUrl &source, const QUrl &target, FileConflictPolicy policy, bool isMove)
+{
+    using Action = TargetChoice::Action;
+    if (!fileOrLinkExists(target))
+        return TargetChoice { Action::place, target };
+    const bool same = isSameItem(source, target);
+    // Already where it is to go (a drop or Retry onto its own folder): nothing to do.
+    if (same && isMove)
+        return TargetChoice { Action::alreadyThere, target };
+    if (policy == FileConflictPolicy::skip)
+        return TargetChoice { Action::skip, target };
+    // An item is never its own replace target: replacing it with itself gets a free name.
+    if (policy == FileConflictPolicy::replace && !same)
+        return TargetChoice { Action::replace, target };
+    return TargetChoice { Action::place, uniqueDestinationURL(target) };
+}
+
+// The destination may sit on a slow or stalled mount: its names are looked up on the pool. A move
+// whose source could not leave its folder is refused here, before a target it would replace goes
+// to the Trash and before its first byte is copied.
 std::function<TargetChoice()> targetStep(QUrl source, QUrl target, FileConflictPolicy policy, bool isMove)
 {
     return [source, target, policy, isMove] {
-        using Action = TargetChoice::Action;
-        if (!fileOrLinkExists(target))
-            return TargetChoice { Action::place, target };
-        const bool same = isSameItem(source, target);
-        // Already where it is to go (a drop or Retry onto its own folder): nothing to do.
-        if (same && isMove)
-            return TargetChoice { Action::alreadyThere, target };
-        if (policy == FileConflictPolicy::skip)
-            return TargetChoice { Action::skip, target };
-        // An item is never its own replace target: replacing it with itself gets a free name.
-        if (policy == FileConflictPolicy::replace && !same)
-            return TargetChoice { Action::replace, target };
-        return TargetChoice { Action::place, uniqueDestinationURL(target) };
+        TargetChoice choice = chooseTarget(source, target, policy, isMove);
+        const bool going
+            = choice.action == TargetChoice::Action::place || choice.action == TargetChoice::Action::replace;
+        if (isMove && going) {
+            try {
+                SourceRemoval::require(source.toLocalFile());
+            } catch (const AppError &error) {
+                choice = TargetChoice { TargetChoice::Action::refuse, choice.target, error.message() };
+            }
+        }
+        return choice;
     };
 }
 
@@ -363,6 +382,12 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         const TargetChoice choice = co_await awaitDetached(
             targetStep(source, QUrl::fromLocalFile(request.destination.toLocalFile() + QLatin1Char('/') + entryName),
                 request.policy, isMove));
+        if (choice.action == TargetChoice::Action::refuse) {
+            co_await journal.setItemState(operation, source, RecoverableItemState::failed);
+            fail(source, name + QStringLiteral(": ") + choice.refusal);
+            report(i + 1);
+            continue;
+        }
         if (choice.action == TargetChoice::Action::alreadyThere || choice.action == TargetChoice::Action::skip) {
             if (choice.action == TargetChoice::Action::skip)
                 ++skipped;
@@ -451,9 +476,10 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
         }
         *live = false;
         if (failure && copyIsWhole) {
-            // The whole copy is at the target and the source only partly gone: nothing is rolled
-            // back or retried; the item stays in progress so the recovery prompt takes it up.
-            outcome.errorLines << name + QStringLiteral(": ") + *failure;
+            // The whole copy is at the target and the source, or a part of it, is still there:
+            // nothing is rolled back or retried; the item stays in progress so the recovery prompt
+            // takes it up.
+            outcome.errorLines << sourceNotRemovedLine(name, target.toLocalFile(), *failure);
             report(i + 1);
             continue;
         }

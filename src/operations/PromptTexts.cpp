@@ -1,6 +1,7 @@
 #include "operations/PromptTexts.h"
 
 #include "core/FileItem.h"
+#include "platform/NativeNames.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,20 @@ QString folderDisplayName(const QUrl &folder)
 }
 
 } // namespace PromptTexts
+
+QString sourceNotRemovedLine(const QString &name, const QString &copy, const QString &reason)
+{
+    return QCoreApplication::translate(
+        "PromptTexts", "%1: the copy at %2 is complete, but the source could not be removed: %3")
+        .arg(name, NativeNames::displayed(copy), reason);
+}
+
+QString trashedSourceNotRemovedLine(const QString &name, const QString &reason)
+{
+    return QCoreApplication::translate(
+        "PromptTexts", "%1: the copy in the Trash is complete, but the source could not be removed: %2")
+        .arg(name, reason);
+}
 
 QString trashProgressMessage(qint64 count, bool uninstalling)
 {

@@ -21,6 +21,12 @@ QString folderDisplayName(const QUrl &folder);
 
 } // namespace PromptTexts
 
+// The error line of an item whose copy is complete while its source could not be removed after it
+// (a move across file systems, a Trash by copy): both stay, and the next start's recovery takes the
+// item up. `name` is shown as it is, `copy` is the copy's local path, `reason` the removal's failure.
+QString sourceNotRemovedLine(const QString &name, const QString &copy, const QString &reason);
+QString trashedSourceNotRemovedLine(const QString &name, const QString &reason);
+
 // The Trash job's progress text ("Moving 3 item(s) to Trash…", "Uninstalling 2 apps…").
 QString trashProgressMessage(qint64 count, bool uninstalling);
 // The Trash job's completion text ("Moved 1 item to Trash", "Uninstalled 2 apps (moved to Trash)").

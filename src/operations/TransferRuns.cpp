@@ -1,15 +1,18 @@
 #include "operations/TransferRuns.h"
 
+#include "operations/PromptTexts.h"
 #include "operations/TransferRecord.h"
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 #include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
+#include "platform/SourceRemoval.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,7 +91,8 @@ constexpr int copyLanes = 4;
 // Copies each item into its sidecar (until cancelled), a few at once in the order of the run, makes
 // them durable with one barrier, names them and syncs their folder once. `report` gets the items
 // done and their bytes, on one copying thread at a time. Only a move, which may roll its copies
-// back, reads what each copy is under its name.
+// back, reads what each copy is under its name; it refuses, before its copy, a source that could
+// not be removed after it (each source folder of the run is checked once).
 std::function<RunCopies()> copyRunStep(
     QList<RunItem> items, bool isMove, ProgressHandle handle, std::function<void(int, qint64)> report)
 {
@@ -101,6 +105,12 @@ std::function<RunCopies()> copyRunStep(
         RunStep *steps = result.steps.data();
         QString *failures = result.failures.data();
         std::optional<NoReplaceMove::EntryIdentity> *made = result.made.data();
+        QHash<QString, SourceRemoval::FolderCheck> removals;
+        for (qsizetype k = 0; isMove && k < count; ++k) {
+            const QString folder = PathNames::parent(items.at(k).source);
+            if (!removals.contains(folder))
+                removals.insert(folder, SourceRemoval::checkFolder(folder));
+        }
         QMutex reporting; // guards the counters below and `report`
         qsizetype next = 0;
         int done = 0;
@@ -128,6 +138,8 @@ std::function<RunCopies()> copyRunStep(
                     report(done, doneBytes + inFlight);
                 };
                 try {
+                    if (isMove)
+                        SourceRemoval::require(item.source, removals.value(PathNames::parent(item.source)));
                     NoReplaceMove::copyToSidecar(item.source, item.target, item.sidecar, bytes, &made[k]);
                     steps[k] = RunStep::named; // once the barrier and the rename pass
                 } catch (const AppError &error) {
@@ -379,11 +391,13 @@ QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, 
             for (qsizetype n = 0; n < named.size(); ++n) {
                 if (failures.at(n).isEmpty())
                     continue;
-                // The whole copy is at the target and the source only partly gone: nothing is rolled
-                // back or retried; the item stays in progress so the recovery prompt takes it up.
+                // The whole copy is at the target and the source, or a part of it, is still there:
+                // nothing is rolled back or retried; the item stays in progress so the recovery
+                // prompt takes it up.
                 const int k = named.at(n);
                 arrived[k] = false;
-                run.errorLines << displayedName(sources.at(k)) + QStringLiteral(": ") + failures.at(n);
+                run.errorLines << sourceNotRemovedLine(
+                    displayedName(sources.at(k)), items.at(k).target, failures.at(n));
             }
         } else {
             QList<QUrl> movedSources;

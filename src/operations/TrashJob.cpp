@@ -144,9 +144,9 @@ QCoro::Task<TrashOutcome> runTrashJob(
                     try {
                         co_await awaitDetached(removeTreeStep(paths.at(k)));
                     } catch (const AppError &error) {
-                        // The whole copy is in the Trash and the source only partly gone: the item
-                        // stays in progress, so recovery reports it and keeps the copy.
-                        outcome.errorLines << batch.at(k).name + QStringLiteral(": ") + error.message();
+                        // The whole copy is in the Trash and the source, or a part of it, is still
+                        // there: the item stays in progress, so recovery reports it and keeps both.
+                        outcome.errorLines << trashedSourceNotRemovedLine(batch.at(k).name, error.message());
                         unsettled << k;
                         continue;
                     }

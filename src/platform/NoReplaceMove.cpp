@@ -4,6 +4,7 @@
 #include "platform/NativeNames.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/SidecarWrite.h"
+#include "platform/SourceRemoval.h"
 #include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
@@ -638,6 +639,9 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     }
     if (errno != EXDEV)
         fail(errno, from, from);
+    // The copy is the first half of a move: a source that could not be removed afterwards is
+    // refused before its first byte is copied.
+    SourceRemoval::require(source);
     copyTree(from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made);
     return Outcome::Copied;
 }

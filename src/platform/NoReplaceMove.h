@@ -46,12 +46,13 @@ struct EntryIdentity {
 std::optional<EntryIdentity> identityOf(const QString &path);
 
 // Renames `source` to `target`; across file systems copies it instead (through `sidecar`, or a new
-// sidecar when empty) and leaves the source in place. Fails with EEXIST when anything, even a
-// dangling link, is at `target`. A copy that fails removes its sidecar (our own partial data, known
-// by the identity it had when made, never an entry another program put there) and never touches
-// the target. `made`, when given, gets the identity of the copy's top entry as soon as it exists
-// in the sidecar, and the one it has at `target` once named, so a caller can later tell its own
-// result at `target` from another's.
+// sidecar when empty) and leaves the source in place, once SourceRemoval::require has found that
+// the source could be removed after it (a read-only disk is refused before anything is copied).
+// Fails with EEXIST when anything, even a dangling link, is at `target`. A copy that fails removes
+// its sidecar (our own partial data, known by the identity it had when made, never an entry
+// another program put there) and never touches the target. `made`, when given, gets the identity of the copy's top
+// entry as soon as it exists in the sidecar, and the one it has at `target` once named, so a caller can later tell its
+// own result at `target` from another's.
 Outcome renameOrCopy(const QString &source, const QString &target, const StepHook &afterEachEntry = {},
     const QString &sidecar = {}, const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
 

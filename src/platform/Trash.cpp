@@ -6,6 +6,7 @@
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/SourceRemoval.h"
 #include "platform/UniqueFd.h"
 
 #include <QCoreApplication>
@@ -307,6 +308,7 @@ QString folderFor(const QString &path)
 
 Reservation reserve(const QString &path)
 {
+    SourceRemoval::require(path);
     const QString resolved = resolvedPath(path);
     return reserveInFolder(resolved, trashFolderFor(resolved), true);
 }
@@ -315,10 +317,12 @@ QList<BatchItem> reserveAll(const QStringList &paths)
 {
     QList<BatchItem> items;
     QHash<dev_t, QString> trashes;
-    // Items of one folder share its resolved path and its trash: looked up once per folder.
+    // Items of one folder share its removal check, its resolved path and its trash: each is
+    // looked up once per folder, the trash only once an item of the folder may go.
     struct Folder {
+        SourceRemoval::FolderCheck removal;
         QString resolved;
-        TrashFolder trash;
+        std::optional<TrashFolder> trash;
     };
     QHash<QString, Folder> folders;
     for (const QString &path : paths) {
@@ -333,13 +337,17 @@ QList<BatchItem> reserveAll(const QStringList &paths)
             const QString clean = QDir::cleanPath(path);
             const QString parent = PathNames::parent(clean);
             auto folder = folders.find(parent);
-            if (folder == folders.end()) {
+            if (folder == folders.end())
+                folder = folders.insert(parent, { SourceRemoval::checkFolder(parent), {}, std::nullopt });
+            SourceRemoval::require(clean, folder->removal);
+            if (!folder->trash) {
                 const QString first = resolvedPath(clean);
-                folder = folders.insert(parent, { PathNames::parent(first), trashFolderFor(first) });
+                folder->trash = trashFolderFor(first);
+                folder->resolved = PathNames::parent(first);
             }
             const QString resolved = (folder->resolved == QLatin1String("/") ? QString() : folder->resolved)
                 + QLatin1Char('/') + PathNames::lastComponent(clean);
-            item.place = reserveInFolder(resolved, folder->trash, false);
+            item.place = reserveInFolder(resolved, *folder->trash, false);
             dev_t device = 0;
             const QString infoFolder = PathNames::parent(item.place.infoPath);
             if (deviceOf(infoFolder, device))

@@ -46,11 +46,14 @@ struct Entry {
 // The trash folder (holding "files" and "info", created when missing) that takes items at `path`.
 QString folderFor(const QString &path);
 
-// Picks a free name in the trash for the item at `path` and writes its .trashinfo.
+// Picks a free name in the trash for the item at `path` and writes its .trashinfo. An item that
+// could not then leave its folder (SourceRemoval: a read-only disk, a folder the user may not
+// change) is refused first, with the system's text, and nothing is written.
 Reservation reserve(const QString &path);
 
 // Reserves places for many items as `reserve` does, without a sync per item: once all .trashinfo
 // files are written, one barrier (syncfs of each trash's file system) makes them durable together.
+// Each folder's removal check and trash are looked up once.
 QList<BatchItem> reserveAll(const QStringList &paths);
 
 // Renames each item into its reserved place (items reserved by copy are left to `moveInto`),

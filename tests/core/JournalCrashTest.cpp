@@ -285,7 +285,7 @@ constexpr int sampledStride = 1;
 
 // Runs the operation once per kill point until a run gets through; returns the number of points.
 // `trashBatch`: the Trash job's batch size (0: its own). `keptCopies` counts the complete copies
-// that recovery kept (and reported) because their source was partly removed.
+// that recovery kept (and reported) because their source was not yet wholly removed.
 int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
 {
     const QString folder = AppPaths::applicationFolder();
@@ -355,14 +355,17 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
         }
 
         // A move across file systems, or a Trash by copy, whose copy was complete while its source
-        // was partly removed keeps that copy (and a replaced item stays in the Trash): the only
-        // warnings allowed.
+        // was not yet removed (wholly or in part) keeps both (and a replaced item stays in the
+        // Trash): the only warnings allowed.
         const Manifest sourcesAfter = manifestOf(source);
         Manifest expectedSources = sourcesBefore;
         Manifest expectedDestination = destinationBefore;
         for (const QString &error : result->errors) {
             const QString item = QLatin1Char('/') + error.section(QLatin1Char(':'), 0, 0);
-            const QString place = error.mid(error.lastIndexOf(QStringLiteral(" at ")) + 4);
+            const QString place = error.mid(error.lastIndexOf(QStringLiteral(" at ")) + 4)
+                                      .section(QStringLiteral(" is complete, "), 0, 0);
+            const bool keptBoth
+                = error.endsWith(QStringLiteral(" is complete, but the source could not be removed; both were kept"));
             const auto keepLeftOfSource = [&] {
                 // What is left of the source is a part of it, nothing foreign.
                 const Manifest left = subManifest(sourcesAfter, item);
@@ -371,7 +374,7 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
                     EXPECT_EQ(whole.value(it.key()), it.value()) << it.key().toStdString();
                 replaceItem(expectedSources, item, left);
             };
-            if (across && error.contains(QStringLiteral("the complete copy was kept at "))) {
+            if (across && keptBoth && error.contains(QStringLiteral(": the copy at "))) {
                 replaceItem(expectedDestination, item, subManifest(sourcesBefore, item));
                 keepLeftOfSource();
                 if (keptCopies)
@@ -380,8 +383,8 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
                 const QFileInfo trashed(place);
                 EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
                     text(subManifest(destinationBefore, item)));
-            } else if (kind == Kind::trashByCopy
-                && error.contains(QStringLiteral("the complete copy was kept in the Trash at "))) {
+            } else if (kind == Kind::trashByCopy && keptBoth
+                && error.contains(QStringLiteral(": the copy in the Trash at "))) {
                 const QFileInfo trashed(place);
                 EXPECT_EQ(text(subManifest(manifestOf(trashed.path()), QLatin1Char('/') + trashed.fileName())),
                     text(subManifest(sourcesBefore, item)));

@@ -271,8 +271,8 @@ TEST(OperationRollback, ACompleteCopyOfAMoveAcrossFileSystemsIsKept)
     RecoveryResult result = OperationRollback::rollBack(
         journalOf(RecoverableOperationKind::move, { { source, State::inProgress, target, false, {}, {}, true } }));
     EXPECT_EQ(result.errors,
-        QStringList { QStringLiteral("Album: the source was only partly removed after it was "
-                                     "copied; the complete copy was kept at %1")
+        QStringList { QStringLiteral("Album: the copy at %1 is complete, but the source could not be removed; "
+                                     "both were kept")
                           .arg(target) });
     EXPECT_EQ(shm.read(QStringLiteral("Album/gone.txt")), "gone");
     EXPECT_EQ(tree.read(QStringLiteral("Album/left.txt")), "left");

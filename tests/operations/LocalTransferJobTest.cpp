@@ -6,6 +6,9 @@
 #include "locations/LocalFolderListing.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Trash.h"
+#include "support/LoopMount.h"
+#include "support/TmpfsDisk.h"
+#include "support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +63,44 @@ QMap<QString, QString> states(const QStringList &names, const QString &state)
     for (const QString &name : names)
         map.insert(name, state);
     return map;
+}
+
+void changeMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << qPrintable(path);
+}
+
+// A film and an album moved from `disk` to another file system, after `closeUp` made their folder
+// one they cannot leave. The film's name is free at the destination (it would go in a run of
+// copies), the album's is taken (it goes alone, replacing): each is refused before its first byte
+// is copied with the system's text, the album it would replace stays, and the journal is finished.
+void expectMoveRefused(const QString &disk, const std::function<void(const QString &)> &closeUp, const QString &text)
+{
+    TempTree source(disk);
+    const QByteArray film(3 << 20, 'f');
+    source.writeFile(QStringLiteral("film.mkv"), film);
+    source.writeFile(QStringLiteral("Album/one.jpg"), "one");
+    TempTree destination;
+    destination.writeFile(QStringLiteral("Album/kept.jpg"), "kept");
+    closeUp(source.path());
+    // Other tests of the program share its home Trash.
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files");
+    const QStringList trashedBefore = entryNames(trash);
+    TransferRun job;
+    const auto outcome
+        = job.run({ url(source.path(QStringLiteral("film.mkv"))), url(source.path(QStringLiteral("Album"))) },
+            destination.path(), true, FileConflictPolicy::replace);
+    EXPECT_EQ(
+        outcome.errorLines, (QStringList { QStringLiteral("film.mkv: ") + text, QStringLiteral("Album: ") + text }));
+    EXPECT_EQ(outcome.failedSources.size(), 2);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to ") + QFileInfo(destination.path()).fileName());
+    EXPECT_EQ(entryNames(destination.path()), QStringList { QStringLiteral("Album") });
+    EXPECT_EQ(entryNames(destination.path(QStringLiteral("Album"))), QStringList { QStringLiteral("kept.jpg") });
+    EXPECT_EQ(entryNames(trash), trashedBefore);
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    EXPECT_FALSE(QFile::exists(job.services.journal.journalPath()));
+    EXPECT_EQ(source.read(QStringLiteral("film.mkv")), film);
+    EXPECT_EQ(source.read(QStringLiteral("Album/one.jpg")), "one");
 }
 
 } // namespace
@@ -590,4 +632,80 @@ TEST(LocalTransferJob, ACopyRefusedBesideARunningOperationSaysToWait)
     // operation that refuses every later one of the process.
     ASSERT_TRUE(awaitTask(journal.markPendingItemsSkipped(trash->id, { url(a) })));
     EXPECT_TRUE(awaitTask(journal.finishOperation(trash->id)));
+}
+
+// A move across file systems from a read-only disk, and a user's from a folder they may not change.
+TEST(LocalTransferJob, AMoveWhoseSourcesCouldNotLeaveTheirFolderIsRefusedBeforeAnythingIsCopied)
+{
+    CORVALENT_REQUIRE_ROOT();
+    {
+        SCOPED_TRACE("read-only disk");
+        TmpfsDisk disk;
+        ASSERT_TRUE(disk.mounted());
+        expectMoveRefused(
+            disk.path(), [&](const QString &) { ASSERT_TRUE(disk.makeReadOnly()); },
+            QStringLiteral("Read-only file system"));
+    }
+    {
+        SCOPED_TRACE("a folder the user may not change");
+        TmpfsDisk disk;
+        ASSERT_TRUE(disk.mounted());
+        const QString folder = disk.path() + QStringLiteral("/Films");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(handToUnprivilegedUser(folder));
+        runAsUnprivilegedUser([&] {
+            QString closed;
+            expectMoveRefused(
+                folder, [&](const QString &items) { changeMode(closed = items, 0555); },
+                QStringLiteral("Permission denied"));
+            changeMode(closed, 0755);
+        });
+    }
+}
+
+// A move across file systems whose copy is whole while its source cannot be removed (a read-only
+// folder inside it), in a run of copies and alone (a taken name, kept both): the lines, and the
+// recovery after them, say that the copy is complete and the source could not be removed, and
+// both stay.
+TEST(LocalTransferJob, AMovedSourceThatCouldNotBeRemovedAfterItsCopyIsReportedAsSuch)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        TempTree shm(QStringLiteral("/dev/shm"));
+        for (const QString &name : { QStringLiteral("Album"), QStringLiteral("Photos") }) {
+            tree.writeFile(name + QStringLiteral("/one.jpg"), "one");
+            tree.writeFile(name + QStringLiteral("/locked/two.jpg"), "two");
+            changeMode(tree.path(name + QStringLiteral("/locked")), 0555);
+        }
+        shm.writeFile(QStringLiteral("Photos/other.jpg"), "other");
+        TransferRun job;
+        const auto outcome = job.run(
+            { url(tree.path(QStringLiteral("Album"))), url(tree.path(QStringLiteral("Photos"))) }, shm.path(), true);
+        const QString line = QStringLiteral(
+            "%1: the copy at %2 is complete, but the source could not be removed: %3: Permission denied");
+        EXPECT_EQ(outcome.errorLines,
+            (QStringList { line.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album")),
+                               tree.path(QStringLiteral("Album/locked/two.jpg"))),
+                line.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2")),
+                    tree.path(QStringLiteral("Photos/locked/two.jpg"))) }));
+        for (const QString &copy : { QStringLiteral("Album"), QStringLiteral("Photos 2") }) {
+            EXPECT_EQ(shm.read(copy + QStringLiteral("/one.jpg")), "one");
+            EXPECT_EQ(shm.read(copy + QStringLiteral("/locked/two.jpg")), "two");
+        }
+        ASSERT_TRUE(job.services.journal.hasPendingOperation());
+
+        const auto recovered = awaitTask(job.services.journal.recoverInterruptedOperation());
+        ASSERT_TRUE(recovered.has_value());
+        const QString kept
+            = QStringLiteral("%1: the copy at %2 is complete, but the source could not be removed; both were kept");
+        EXPECT_EQ(recovered->errors,
+            (QStringList { kept.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2"))),
+                kept.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album"))) }));
+        for (const QString &copy : { QStringLiteral("Album"), QStringLiteral("Photos 2") })
+            EXPECT_EQ(shm.read(copy + QStringLiteral("/locked/two.jpg")), "two");
+        for (const QString &name : { QStringLiteral("Album"), QStringLiteral("Photos") }) {
+            EXPECT_EQ(tree.read(name + QStringLiteral("/locked/two.jpg")), "two");
+            changeMode(tree.path(name + QStringLiteral("/locked")), 0755);
+        }
+    });
 }

@@ -4,9 +4,13 @@
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
 #include "pane/PaneViewModel.h"
+#include "platform/AppError.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
+#include "support/LoopMount.h"
+#include "support/TmpfsDisk.h"
 #include "support/TrashlessMount.h"
+#include "support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,44 @@ QList<FileItem> itemsOf(const TempTree &tree, const QStringList &names)
     for (const QString &name : names)
         items << FileItem::local(tree.path(name));
     return items;
+}
+
+QString homeTrashFolder(const QString &name)
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/") + name;
+}
+
+// A film and an album on a disk without a trash of the user's, in a folder that `closeUp` then
+// makes one the items cannot leave. Trashing them writes nothing: no copy or reservation in the
+// home Trash, a finished journal, and the system's text for each item.
+void expectTrashRefused(const QString &disk, const std::function<void(const QString &)> &closeUp, const QString &text)
+{
+    TempTree tree(disk);
+    const QByteArray film(3 << 20, 'f');
+    tree.writeFile(QStringLiteral("film.mkv"), film);
+    tree.writeFile(QStringLiteral("Album/one.jpg"), "one");
+    closeUp(tree.path());
+    // Other tests of the program share its home Trash.
+    const QStringList trashedBefore = entryNames(homeTrashFolder(QStringLiteral("files")));
+    const QStringList reservedBefore = entryNames(homeTrashFolder(QStringLiteral("info")));
+    TrashRun job;
+    const auto outcome = job.run(itemsOf(tree, { QStringLiteral("film.mkv"), QStringLiteral("Album") }));
+    EXPECT_EQ(
+        outcome.errorLines, (QStringList { QStringLiteral("film.mkv: ") + text, QStringLiteral("Album: ") + text }));
+    EXPECT_EQ(outcome.failedURLs.size(), 2);
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to Trash"));
+    EXPECT_EQ(entryNames(homeTrashFolder(QStringLiteral("files"))), trashedBefore);
+    EXPECT_EQ(entryNames(homeTrashFolder(QStringLiteral("info"))), reservedBefore);
+    EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    EXPECT_FALSE(QFile::exists(job.services.journal.journalPath()));
+    EXPECT_EQ(tree.read(QStringLiteral("film.mkv")), film);
+    EXPECT_EQ(tree.read(QStringLiteral("Album/one.jpg")), "one");
+    EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << qPrintable(path);
 }
 
 } // namespace
@@ -306,4 +348,74 @@ TEST(TrashJob, UninstallLeavesAloneWhatTookTheApplicationsNameSinceTheQuestion)
     EXPECT_FALSE(ProgressCenter::shared().isRunning());
     EXPECT_EQ(tree.read(QStringLiteral("Tool.AppImage/report.txt")), "work");
     EXPECT_TRUE(Trash::entriesFor(tool).isEmpty());
+}
+
+// Items that could not leave their folder: on a read-only disk, and a user's in a folder they may
+// not change. Both disks lack a trash of the user's, so the items would go to the home Trash by
+// copy: they are refused before their first byte is copied.
+TEST(TrashJob, AnItemThatCouldNotLeaveItsFolderIsRefusedBeforeAnythingIsCopied)
+{
+    CORVALENT_REQUIRE_ROOT();
+    {
+        SCOPED_TRACE("read-only disk");
+        TmpfsDisk disk;
+        ASSERT_TRUE(disk.mounted());
+        expectTrashRefused(
+            disk.path(), [&](const QString &) { ASSERT_TRUE(disk.makeReadOnly()); },
+            QStringLiteral("Read-only file system"));
+    }
+    {
+        SCOPED_TRACE("a folder the user may not change");
+        TmpfsDisk disk;
+        ASSERT_TRUE(disk.mounted());
+        const QString folder = disk.path() + QStringLiteral("/Films");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(handToUnprivilegedUser(folder));
+        runAsUnprivilegedUser([&] {
+            QString closed;
+            expectTrashRefused(
+                folder, [&](const QString &items) { setMode(closed = items, 0555); },
+                QStringLiteral("Permission denied"));
+            setMode(closed, 0755);
+        });
+    }
+}
+
+// An item taken into the home Trash by copy whose source then cannot be removed (a read-only
+// folder inside it): the line, and the recovery after it, say that the copy is complete and the
+// source could not be removed, and both stay.
+TEST(TrashJob, ASourceThatCouldNotBeRemovedAfterItsCopyIsReportedAsSuch)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TmpfsDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString folder = disk.path() + QStringLiteral("/Work");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(handToUnprivilegedUser(folder));
+    runAsUnprivilegedUser([&] {
+        TempTree tree(folder);
+        tree.writeFile(QStringLiteral("Album/one.jpg"), "one");
+        tree.writeFile(QStringLiteral("Album/locked/two.jpg"), "two");
+        setMode(tree.path(QStringLiteral("Album/locked")), 0555);
+        TrashRun job;
+        const auto outcome = job.run(itemsOf(tree, { QStringLiteral("Album") }));
+        const QString trashed = homeTrashFolder(QStringLiteral("files/Album"));
+        EXPECT_EQ(outcome.errorLines,
+            QStringList { QStringLiteral("Album: the copy in the Trash is complete, but the source could not be "
+                                         "removed: %1: Permission denied")
+                              .arg(tree.path(QStringLiteral("Album/locked/two.jpg"))) });
+        EXPECT_EQ(QFile(trashed + QStringLiteral("/locked/two.jpg")).size(), 3);
+        EXPECT_EQ(tree.read(QStringLiteral("Album/locked/two.jpg")), "two");
+        ASSERT_TRUE(job.services.journal.hasPendingOperation());
+
+        const auto recovered = awaitTask(job.services.journal.recoverInterruptedOperation());
+        ASSERT_TRUE(recovered.has_value());
+        EXPECT_EQ(recovered->errors,
+            QStringList { QStringLiteral("Album: the copy in the Trash at %1 is complete, but the source could not be "
+                                         "removed; both were kept")
+                              .arg(trashed) });
+        EXPECT_EQ(QFile(trashed + QStringLiteral("/one.jpg")).size(), 3);
+        EXPECT_EQ(tree.read(QStringLiteral("Album/locked/two.jpg")), "two");
+        setMode(tree.path(QStringLiteral("Album/locked")), 0755);
+    });
 }
