@@ -129,7 +129,8 @@ QString topDirectoryForTrash(const QString &trash)
     return {};
 }
 
-QByteArray infoText(const QString &trash, const QString &resolved)
+// What a .trashinfo written for the item at the resolved path holds before its date.
+QByteArray infoHead(const QString &trash, const QString &resolved)
 {
     QString recorded = resolved;
     const QString top = topDirectoryForTrash(trash);
@@ -137,8 +138,41 @@ QByteArray infoText(const QString &trash, const QString &resolved)
         recorded = resolved.mid(top.size() + 1);
     else if (top == QLatin1String("/"))
         recorded = resolved.mid(1);
-    return "[Trash Info]\nPath=" + native(recorded).toPercentEncoding("/") + "\nDeletionDate="
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
+    return "[Trash Info]\nPath=" + native(recorded).toPercentEncoding("/") + "\nDeletionDate=";
+}
+
+// The date as a .trashinfo of ours gives it, in local time; in `dateShape` each 'd' is a digit.
+const QString dateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+constexpr QByteArrayView dateShape = "dddd-dd-ddTdd:dd:dd";
+
+QByteArray infoText(const QString &trash, const QString &resolved)
+{
+    return infoHead(trash, resolved) + QDateTime::currentDateTime().toString(dateFormat).toLatin1() + '\n';
+}
+
+// How a .trashinfo's text stands to what this app writes for one item (`head`, then a date and a
+// line end): the whole of it, or a strict beginning of it (a write cut short), or neither (another
+// program's entry, or one changed since).
+enum class Written { whole, cutShort, other };
+
+Written writtenAs(QByteArrayView text, QByteArrayView head)
+{
+    if (text.size() <= head.size())
+        return head.startsWith(text) ? Written::cutShort : Written::other;
+    if (!text.startsWith(head))
+        return Written::other;
+    const QByteArrayView date = text.sliced(head.size());
+    const qsizetype shaped = std::min(date.size(), dateShape.size());
+    for (qsizetype i = 0; i < shaped; ++i) {
+        const bool fits = dateShape[i] == 'd' ? date[i] >= '0' && date[i] <= '9' : date[i] == dateShape[i];
+        if (!fits)
+            return Written::other;
+    }
+    if (date.size() <= dateShape.size())
+        return Written::cutShort;
+    const bool whole = date.size() == dateShape.size() + 1 && date.back() == '\n'
+        && QDateTime::fromString(QString::fromLatin1(date.first(dateShape.size())), dateFormat).isValid();
+    return whole ? Written::whole : Written::other;
 }
 
 void syncFolder(const QString &folder)
@@ -230,10 +264,16 @@ Trash::Reservation reserveInFolder(const QString &resolved, const TrashFolder &t
 // A .trashinfo holds a header, one path and a date: a few kilobytes even for the longest path.
 constexpr qsizetype infoSizeLimit = 64 << 10;
 
+// A .trashinfo's text with what fstat said of the file it was read from.
+struct InfoText {
+    QByteArray text;
+    struct stat file;
+};
+
 // The text of the .trashinfo at `path`; none unless it is a regular file within the size limit.
 // The trash of a removable disk is written by whoever prepared the disk: a pipe there would hold
 // the open for ever, and a huge file would be read whole.
-std::optional<QByteArray> infoFileText(const QString &path)
+std::optional<InfoText> infoFileText(const QString &path)
 {
     const UniqueFd file(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat info { };
@@ -253,21 +293,29 @@ std::optional<QByteArray> infoFileText(const QString &path)
     if (length > infoSizeLimit)
         return std::nullopt;
     text.truncate(length);
-    return text;
+    return InfoText { text, info };
 }
 
-Trash::Entry readEntry(const QString &trash, const QString &infoPath)
-{
+// An entry of a trash with the text it was read from (none when its .trashinfo is not a regular
+// file within the size limit).
+struct InfoFile {
     Trash::Entry entry;
+    std::optional<InfoText> read;
+};
+
+InfoFile readEntry(const QString &trash, const QString &infoPath)
+{
+    InfoFile file;
+    Trash::Entry &entry = file.entry;
     entry.infoPath = infoPath;
     const QString name = PathNames::lastComponent(infoPath).chopped(infoSuffix.size());
     entry.trashPath = trash + QStringLiteral("/files/") + name;
     struct stat info { };
     entry.itemPresent = ::lstat(native(entry.trashPath).constData(), &info) == 0;
-    const std::optional<QByteArray> text = infoFileText(infoPath);
-    if (!text)
-        return entry;
-    for (const QByteArray &line : text->split('\n')) {
+    file.read = infoFileText(infoPath);
+    if (!file.read)
+        return file;
+    for (const QByteArray &line : file.read->text.split('\n')) {
         if (line.startsWith("Path=")) {
             const QString recorded = NativeNames::decode(QByteArray::fromPercentEncoding(line.mid(5)));
             const QString top = topDirectoryForTrash(trash);
@@ -278,23 +326,32 @@ Trash::Entry readEntry(const QString &trash, const QString &infoPath)
             entry.deletionDate = QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
         }
     }
-    return entry;
+    return file;
 }
 
-QList<Trash::Entry> entriesIn(const QString &trash)
+QList<InfoFile> infoFilesIn(const QString &trash)
 {
-    QList<Trash::Entry> entries;
+    QList<InfoFile> files;
     const QString info = trash + QStringLiteral("/info");
     DIR *folder = ::opendir(native(info).constData());
     if (!folder)
-        return entries;
+        return files;
     while (const dirent *found = ::readdir(folder)) {
         const QString name = NativeNames::decode(found->d_name);
         if (name.size() > infoSuffix.size() && name.endsWith(infoSuffix))
-            entries.append(readEntry(trash, info + QLatin1Char('/') + name));
+            files.append(readEntry(trash, info + QLatin1Char('/') + name));
     }
     ::closedir(folder);
-    return entries;
+    return files;
+}
+
+// Removes the .trashinfo at `path` while it is still the file `read` was read from, unchanged.
+bool removeInfoFileAsRead(const QString &path, const struct stat &read)
+{
+    struct stat now { };
+    return ::lstat(native(path).constData(), &now) == 0 && now.st_dev == read.st_dev && now.st_ino == read.st_ino
+        && now.st_size == read.st_size && now.st_mtim.tv_sec == read.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec && ::unlink(native(path).constData()) == 0;
 }
 
 } // namespace
@@ -461,49 +518,70 @@ QString infoPathFor(const QString &trashPath)
 QList<Entry> entriesFor(const QString &originalPath)
 {
     const QString resolved = resolvedPath(originalPath);
-    QList<Entry> entries = entriesIn(folderFor(resolved));
-    entries.removeIf([&](const Entry &entry) { return entry.originalPath != resolved; });
+    QList<Entry> entries;
+    for (const InfoFile &file : infoFilesIn(folderFor(resolved))) {
+        if (file.entry.originalPath == resolved)
+            entries.append(file.entry);
+    }
     return entries;
 }
 
 int removeOrphanedReservations(const QStringList &originalPaths, const QDateTime &since)
 {
+    // Per trash: what a reservation writes for each path before its date, and the paths by the
+    // name a reservation for them takes.
     struct Reserved {
-        QSet<QString> paths;
-        QSet<QString> bases;
+        QHash<QString, QByteArray> heads;
+        QHash<QString, QStringList> pathsByBase;
     };
     QHash<QString, Reserved> reservedByTrash;
     for (const QString &path : originalPaths) {
         try {
             const QString resolved = resolvedPath(path);
-            Reserved &reserved = reservedByTrash[folderFor(resolved)];
-            reserved.paths.insert(resolved);
-            reserved.bases.insert(reservedBase(PathNames::lastComponent(resolved)));
+            const QString trash = folderFor(resolved);
+            Reserved &reserved = reservedByTrash[trash];
+            reserved.heads.insert(resolved, infoHead(trash, resolved));
+            reserved.pathsByBase[reservedBase(PathNames::lastComponent(resolved))].append(resolved);
         } catch (const AppError &) {
         }
     }
     // A file's times may lag the clock by a tick: a second's grace.
     const qint64 earliest = since.toSecsSinceEpoch() - 1;
-    const auto cutShortSince = [earliest](const Entry &entry) {
-        struct stat info { };
-        return (entry.originalPath.isEmpty() || !entry.deletionDate.isValid())
-            && ::lstat(native(entry.infoPath).constData(), &info) == 0 && info.st_mtim.tv_sec >= earliest;
-    };
     int removed = 0;
     for (auto trash = reservedByTrash.cbegin(); trash != reservedByTrash.cend(); ++trash) {
-        for (const Entry &entry : entriesIn(trash.key())) {
-            if (entry.itemPresent)
-                continue;
-            const QString name = PathNames::lastComponent(entry.trashPath);
-            const bool ours = trash->paths.contains(entry.originalPath)
-                || (cutShortSince(entry)
-                    && std::any_of(trash->bases.cbegin(), trash->bases.cend(),
-                        [&](const QString &base) { return isNameOrNumbered(name, base); }));
-            if (ours && ::unlink(native(entry.infoPath).constData()) == 0)
-                ++removed;
+        const auto ours = [&](const InfoFile &file) {
+            const QByteArray &text = file.read->text;
+            // A whole entry recording one of the paths, as a reservation writes it.
+            const auto head = trash->heads.constFind(file.entry.originalPath);
+            if (head != trash->heads.cend() && writtenAs(text, *head) == Written::whole)
+                return true;
+            // One cut short names no path: it bears a name a reservation for one of the paths
+            // takes, was written since the operation began, and is a beginning of what that
+            // reservation writes.
+            if (file.read->file.st_mtim.tv_sec < earliest)
+                return false;
+            const QString name = PathNames::lastComponent(file.entry.trashPath);
+            for (auto base = trash->pathsByBase.cbegin(); base != trash->pathsByBase.cend(); ++base) {
+                if (!isNameOrNumbered(name, base.key()))
+                    continue;
+                for (const QString &path : base.value()) {
+                    if (writtenAs(text, trash->heads.value(path)) == Written::cutShort)
+                        return true;
+                }
+            }
+            return false;
+        };
+        int removedHere = 0;
+        for (const InfoFile &file : infoFilesIn(trash.key())) {
+            // The name is checked again just before it goes: a file put there since it was read
+            // is not the one judged.
+            if (!file.entry.itemPresent && file.read && ours(file)
+                && removeInfoFileAsRead(file.entry.infoPath, file.read->file))
+                ++removedHere;
         }
-        if (removed > 0)
+        if (removedHere > 0)
             syncFolder(trash.key() + QStringLiteral("/info"));
+        removed += removedHere;
     }
     return removed;
 }

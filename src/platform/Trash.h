@@ -87,11 +87,14 @@ QString infoPathFor(const QString &trashPath);
 QList<Entry> entriesFor(const QString &originalPath);
 
 // Removes the .trashinfo files of reservations for any of `originalPaths` whose item is not in the
-// trash: the leftovers of reservations whose move never happened. Those are the ones recording
-// one of the paths, and those cut short as they were written (by a kill or a power cut: empty, or
-// without a whole path and date) that bear a name a reservation for one of the paths takes and
-// were written from `since` on. Reads each trash involved once; paths whose trash cannot be found
-// are passed over. Returns how many it removed.
+// trash: the leftovers of reservations whose move never happened. Only regular files within the
+// size limit count, and of those only what a reservation writes: the whole text recording one of
+// the paths, or one cut short as it was written (by a kill or a power cut), which is empty or a
+// strict beginning of the text a reservation for one of the paths writes, bears a name such a
+// reservation takes and was written from `since` on. Anything else (another program's entry, a
+// pipe, a link, a file with other line ends or another date form) stays. Each file goes only while
+// its name still holds the file read. Reads each trash involved once; paths whose trash cannot be
+// found are passed over. Returns how many it removed.
 int removeOrphanedReservations(const QStringList &originalPaths, const QDateTime &since);
 
 } // namespace Trash

@@ -121,45 +121,71 @@ TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
     EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("gone"))).isEmpty());
 }
 
-// A reservation cut short as it was written (by a kill or a power cut: empty, or a part of its
-// text) names no path. It is the operation's when it bears a name a reservation for one of the
-// operation's paths takes and was written since the operation began: it goes with the others.
-// Another name, an older one, or a whole entry of another path, is not the operation's and stays.
-TEST(Trash, ReservationsCutShortGoWhenTheirNameAndTimeAreTheOperations)
+// A reservation cut short as it was written (by a kill or a power cut) is an empty file or a strict
+// beginning of the text a reservation writes. It is the operation's when it bears a name a
+// reservation for one of the operation's paths takes and was written since the operation began:
+// it goes with the others, as does a whole entry recording one of the paths. Anything else with
+// such a name stays: a whole entry of another path, a text that is no beginning of ours (another
+// path, other line ends, another date form, an impossible date), one past the size limit, a pipe, a
+// link, an older one, and one of another name.
+TEST(Trash, ReservationsCutShortGoWhenTheyAreABeginningOfWhatAReservationWrites)
 {
     TempTree tree;
     const QString item = tree.writeFile(QStringLiteral("minutes.txt"), "notes");
+    const QString emptyFile = tree.writeFile(QStringLiteral("empty"));
     const QString info = Trash::folderFor(item) + QStringLiteral("/info/");
     const QDateTime began = QDateTime::currentDateTime();
+    const QByteArray head = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate=";
+    const QByteArray whole = head + "2024-05-06T07:08:09\n";
+    enum class Kind { file, pipe, link };
     struct Case {
         const char *name;
         QByteArray text;
-        qint64 age; // seconds before the operation began
         bool removed;
+        qint64 age = 0; // seconds before the operation began
+        Kind kind = Kind::file;
     };
     const Case cases[] = {
-        { "minutes.txt", "", 0, true },
-        { "minutes 2.txt", "[Trash Info]\nPath=/t", 0, true },
-        { "minutes 3.txt", "[Trash Info]\nPath=" + QFile::encodeName(item) + "\nDeletionDate=2024-05-0", 0, true },
-        { "minutes 4.txt", "[Trash Info]\nPath=/elsewhere/minutes.txt\nDeletionDate=2024-05-06T07:08:09\n", 0, false },
-        { "minutes 5.txt", "", 3600, false },
-        { "minutes.txt 6", "", 0, false },
-        { "other.txt", "", 0, false },
+        { "minutes.txt", "", true },
+        { "minutes 2.txt", "[Trash Inf", true },
+        { "minutes 3.txt", head.left(head.indexOf("minutes")), true },
+        { "minutes 4.txt", head, true },
+        { "minutes 5.txt", head + "2024-05-0", true },
+        { "minutes 6.txt", whole.chopped(1), true },
+        { "minutes 7.txt", whole, true },
+        { "minutes 8.txt", "[Trash Info]\nPath=/elsewhere/minutes.txt\nDeletionDate=2024-05-06T07:08:09\n", false },
+        { "minutes 9.txt", "[Trash Info]\nPath=/elsewhere/min", false },
+        { "minutes 10.txt", QByteArray(whole).replace("\n", "\r\n"), false },
+        { "minutes 11.txt", QByteArray(whole).replace("\n", "\r\n").chopped(12), false },
+        { "minutes 12.txt", head + "20240506T070809\n", false },
+        { "minutes 13.txt", head + "2024-13-45T07:08:09\n", false },
+        { "minutes 14.txt", whole + "X-Note=" + QByteArray(64 << 10, 'n') + '\n', false },
+        { "minutes 15.txt", {}, false, 0, Kind::pipe },
+        { "minutes 16.txt", {}, false, 0, Kind::link },
+        { "minutes 17.txt", "", false, 3600 },
+        { "minutes.txt 18", "", false },
+        { "other.txt", "", false },
     };
     for (const Case &c : cases) {
-        const QString path = info + QLatin1String(c.name) + QStringLiteral(".trashinfo");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        file.write(c.text);
-        file.close();
+        const QByteArray path = QFile::encodeName(info + QLatin1String(c.name) + QStringLiteral(".trashinfo"));
+        if (c.kind == Kind::pipe) {
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0) << c.name;
+        } else if (c.kind == Kind::link) {
+            ASSERT_EQ(::symlink(QFile::encodeName(emptyFile).constData(), path.constData()), 0) << c.name;
+        } else {
+            QFile file(QFile::decodeName(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) << c.name;
+            file.write(c.text);
+        }
         const qint64 written = began.toSecsSinceEpoch() - c.age;
         const timespec times[2] = { { 0, UTIME_OMIT }, { time_t(written), 0 } };
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
     }
-    EXPECT_EQ(Trash::removeOrphanedReservations({ item }, began), 3);
+    EXPECT_EQ(Trash::removeOrphanedReservations({ item }, began), 7);
     for (const Case &c : cases) {
         const QString path = info + QLatin1String(c.name) + QStringLiteral(".trashinfo");
-        EXPECT_EQ(QFileInfo::exists(path), !c.removed) << c.name;
+        struct stat entry { };
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &entry) == 0, !c.removed) << c.name;
         QFile::remove(path);
     }
 }
