@@ -709,3 +709,36 @@ TEST(LocalTransferJob, AMovedSourceThatCouldNotBeRemovedAfterItsCopyIsReportedAs
         }
     });
 }
+
+// The user's own file whose group is another of the user's groups, mode 0660: a copy and a move
+// across file systems keep that group, where a new file gets the user's default group, and the mode.
+TEST(LocalTransferJob, ACopyAndAMoveKeepTheGroupOfTheUsersOwnFile)
+{
+    CORVALENT_REQUIRE_ROOT();
+    const gid_t otherGroup = unprivilegedUserOtherGroup();
+    ASSERT_NE(otherGroup, 0u);
+    runAsUnprivilegedUser([&] {
+        ASSERT_NE(::getegid(), otherGroup);
+        TempTree tree;
+        TempTree shm(QStringLiteral("/dev/shm"));
+        for (const QString &name : { QStringLiteral("copied.txt"), QStringLiteral("moved.txt") }) {
+            const QByteArray path = QFile::encodeName(tree.writeFile(name, "shared"));
+            ASSERT_EQ(::chown(path.constData(), uid_t(-1), otherGroup), 0);
+            changeMode(QFile::decodeName(path), 0660);
+        }
+        TransferRun copying;
+        EXPECT_TRUE(copying.run({ url(tree.path(QStringLiteral("copied.txt"))) }, shm.path(), false).success);
+        TransferRun moving;
+        EXPECT_TRUE(moving.run({ url(tree.path(QStringLiteral("moved.txt"))) }, shm.path(), true).success);
+        EXPECT_FALSE(tree.exists(QStringLiteral("moved.txt")));
+        for (const QString &name : { QStringLiteral("copied.txt"), QStringLiteral("moved.txt") }) {
+            SCOPED_TRACE(name.toStdString());
+            struct stat made { };
+            ASSERT_EQ(::lstat(QFile::encodeName(shm.path(name)).constData(), &made), 0);
+            EXPECT_EQ(made.st_uid, ::geteuid());
+            EXPECT_EQ(made.st_gid, otherGroup);
+            EXPECT_EQ(made.st_mode & 07777, 0660u);
+            EXPECT_EQ(shm.read(name), "shared");
+        }
+    });
+}

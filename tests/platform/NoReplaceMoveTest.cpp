@@ -137,7 +137,8 @@ TEST(NoReplaceMove, ARunsCopyMeetingANameTakenSinceItsLookUpLeavesThatEntryAndNo
 }
 
 // A copy keeps the owner, the group and the mode with its set-id bits: of the user's own file
-// (which the copy already has as its owner) and, for root, of another user's.
+// (which the copy already has as its owner) and, for root, of another user's, and of its own file
+// in another group than its default one.
 TEST(NoReplaceMove, ACopyKeepsOwnerGroupAndSetIdBits)
 {
     TempTree tree;
@@ -150,7 +151,8 @@ TEST(NoReplaceMove, ACopyKeepsOwnerGroupAndSetIdBits)
     QList<Case> cases { { "own.txt", ::geteuid(), ::getegid(), 0644 },
         { "own-setgid", ::geteuid(), ::getegid(), 02750 } };
     if (::geteuid() == 0)
-        cases.append({ { "others", 65534, 65534, 0640 }, { "others-setuid", 65534, 65534, 04755 } });
+        cases.append({ { "others", 65534, 65534, 0640 }, { "others-setuid", 65534, 65534, 04755 },
+            { "own-other-group", ::geteuid(), 65534, 0660 } });
     for (const Case &item : cases) {
         const QString name = QString::fromLatin1(item.name);
         const QByteArray source = QFile::encodeName(tree.writeFile(QStringLiteral("src/") + name, "data"));

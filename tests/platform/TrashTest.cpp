@@ -1,7 +1,9 @@
 #include "platform/Trash.h"
 #include "platform/AppError.h"
 
+#include "support/LoopMount.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsDisk.h"
 #include "support/UnprivilegedUser.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +191,68 @@ TEST(Trash, ReservationsCutShortGoWhenTheyAreABeginningOfWhatAReservationWrites)
         EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &entry) == 0, !c.removed) << c.name;
         QFile::remove(path);
     }
+}
+
+// A disk whose top holds an administrator's shared ".Trash": it takes the user's items only when it
+// is a real, sticky folder. In one that is not sticky any account could replace the user's folder,
+// and a link may lead anywhere: the item goes to ".Trash-<uid>" then; into a sticky one, to
+// ".Trash/<uid>".
+TEST(Trash, OnlyASharedTrashThatIsARealStickyFolderTakesTheUsersItems)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TmpfsDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString uid = QString::number(::getuid());
+    const QString shared = disk.path() + QStringLiteral("/.Trash");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    const auto makeSharedFolder = [&](mode_t mode) {
+        ASSERT_EQ(::mkdir(sharedName.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(sharedName.constData(), mode), 0);
+    };
+    const QString stickyElsewhere = disk.path() + QStringLiteral("/elsewhere");
+    ASSERT_EQ(::mkdir(QFile::encodeName(stickyElsewhere).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(stickyElsewhere).constData(), 01777), 0);
+    const QString ownTrash = disk.path() + QStringLiteral("/.Trash-") + uid;
+    const struct {
+        const char *name;
+        std::function<void()> layOut;
+        QString trash;
+    } cases[] = {
+        { "not sticky", [&] { makeSharedFolder(0777); }, ownTrash },
+        { "a link to a sticky folder",
+            [&] {
+                ASSERT_TRUE(QDir(shared).removeRecursively());
+                ASSERT_EQ(::symlink("elsewhere", sharedName.constData()), 0);
+            },
+            ownTrash },
+        { "sticky",
+            [&] {
+                ASSERT_TRUE(QFile::remove(shared));
+                makeSharedFolder(01777);
+            },
+            shared + QLatin1Char('/') + uid },
+    };
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.name);
+        example.layOut();
+        const QString item = disk.path() + QStringLiteral("/report.txt");
+        QFile file(item);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        file.write("report");
+        file.close();
+        const QString trashed = Trash::moveToTrash(item);
+        EXPECT_TRUE(trashed.startsWith(example.trash + QStringLiteral("/files/report"))) << qPrintable(trashed);
+        EXPECT_EQ(readAll(trashed), "report");
+        EXPECT_FALSE(QFileInfo::exists(item));
+        EXPECT_FALSE(QFileInfo::exists(stickyElsewhere + QLatin1Char('/') + uid));
+        const QList<Trash::Entry> entries = Trash::entriesFor(item);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.first().trashPath, trashed);
+        Trash::restore(trashed, item);
+        EXPECT_EQ(readAll(item), "report");
+        ASSERT_TRUE(QFile::remove(item));
+    }
+    EXPECT_EQ(entryNames(shared), QStringList { uid });
 }
 
 TEST(Trash, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrash)

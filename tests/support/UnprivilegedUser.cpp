@@ -23,35 +23,56 @@
 
 namespace {
 
+// Runs an account tool (useradd, groupadd); false with `error` set when it fails. They refuse
+// while another one holds the password file's lock (the suite's programs start in parallel): it is
+// tried again a little later.
+bool runAccountTool(const QString &tool, const QStringList &arguments, std::string &error)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QProcess process;
+        process.start(tool, arguments);
+        if (!process.waitForFinished(30000)) {
+            error = tool.toStdString() + " did not run: " + process.errorString().toStdString();
+            return false;
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        error = tool.toStdString() + " failed: " + process.readAllStandardError().trimmed().toStdString();
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The user, a member of a second group of its own besides its default one, so that a test can
+// tell the group a file keeps from the one a new file gets.
 struct ThrowAwayUser {
     std::string name;
     uid_t uid = 0;
     gid_t gid = 0;
+    gid_t otherGroup = 0;
     std::string error;
 
     ThrowAwayUser()
     {
         name = "cvu" + QString::number(QRandomGenerator::global()->generate(), 16).toStdString();
-        // useradd refuses while another one holds the password file's lock (the suite's programs
-        // start in parallel): try again a little later.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            QProcess useradd;
-            useradd.start(QStringLiteral("useradd"),
-                { QStringLiteral("-M"), QStringLiteral("-d"), QStringLiteral("/nonexistent"), QStringLiteral("-s"),
-                    QStringLiteral("/usr/sbin/nologin"), QString::fromStdString(name) });
-            if (!useradd.waitForFinished(30000)) {
-                error = "useradd did not run: " + useradd.errorString().toStdString();
-                return;
-            }
-            if (useradd.exitStatus() == QProcess::NormalExit && useradd.exitCode() == 0)
-                break;
-            error = "useradd failed: " + useradd.readAllStandardError().trimmed().toStdString();
-            QThread::msleep(100);
+        const std::string groupName = name + "x";
+        if (!runAccountTool(QStringLiteral("groupadd"), { QString::fromStdString(groupName) }, error))
+            return;
+        const group *other = ::getgrnam(groupName.c_str());
+        if (!other) {
+            error = "the new group " + groupName + " is not in the group file";
+            return;
         }
+        otherGroup = other->gr_gid;
+        if (!runAccountTool(QStringLiteral("useradd"),
+                { QStringLiteral("-M"), QStringLiteral("-d"), QStringLiteral("/nonexistent"), QStringLiteral("-s"),
+                    QStringLiteral("/usr/sbin/nologin"), QStringLiteral("-G"), QString::fromStdString(groupName),
+                    QString::fromStdString(name) },
+                error))
+            return;
         const passwd *entry = ::getpwnam(name.c_str());
         if (!entry) {
-            if (error.empty())
-                error = "the new user " + name + " is not in the password file";
+            error = "the new user " + name + " is not in the password file";
             return;
         }
         error.clear();
@@ -63,6 +84,8 @@ struct ThrowAwayUser {
     {
         if (uid != 0)
             QProcess::execute(QStringLiteral("userdel"), { QString::fromStdString(name) });
+        if (otherGroup != 0)
+            QProcess::execute(QStringLiteral("groupdel"), { QString::fromStdString(name + "x") });
     }
 
     ThrowAwayUser(const ThrowAwayUser &) = delete;
@@ -138,7 +161,7 @@ void runAsUnprivilegedUser(const std::function<void()> &body)
     groups.resize(static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
     const gid_t rootGroup = ::getegid();
 
-    const bool switched = ::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0
+    const bool switched = ::setgroups(1, &user.otherGroup) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0
         && ::setresuid(user.uid, user.uid, 0) == 0;
     // A change of ids makes the process undumpable, which gives /proc/self to root.
     ::prctl(PR_SET_DUMPABLE, 1);
@@ -190,4 +213,12 @@ bool handToUnprivilegedUser(const QString &path)
         }
     }
     return true;
+}
+
+gid_t unprivilegedUserOtherGroup()
+{
+    const ThrowAwayUser &user = throwAwayUser();
+    if (user.uid == 0)
+        ADD_FAILURE() << "no unprivileged user: " << user.error;
+    return user.otherGroup;
 }

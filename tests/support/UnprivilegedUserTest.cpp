@@ -37,6 +37,11 @@ TEST_F(UnprivilegedUser, TheBodyItsThreadsAndItsToolsRunWithoutRootsRights)
         EXPECT_NE(::getuid(), 0u);
         EXPECT_NE(::geteuid(), 0u);
         EXPECT_NE(::getegid(), 0u);
+        // A member of its second group alone besides its own.
+        gid_t groups[4] = {};
+        EXPECT_EQ(::getgroups(4, groups), 1);
+        EXPECT_EQ(groups[0], unprivilegedUserOtherGroup());
+        EXPECT_NE(groups[0], ::getegid());
         const int fd = ::open(QFile::encodeName(secret).constData(), O_RDONLY | O_CLOEXEC);
         EXPECT_EQ(fd, -1);
         EXPECT_EQ(errno, EACCES);
