@@ -7,6 +7,7 @@
 #include "operations/UniqueNames.h"
 #include "platform/CancelledError.h"
 #include "platform/DetachedTask.h"
+#include "platform/HiddenCopyRecord.h"
 #include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 #include "remote/SFTPConnectionError.h"
@@ -131,8 +132,13 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
 
     const ProgressHandle handle = progress.begin(
         downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "Creating ZIP on SFTP server…")), 2, std::nullopt);
+    std::shared_ptr<HiddenCopies::Sidecar> record;
     std::exception_ptr failure;
     try {
+        // The whole archive waits under its hidden name until it replaces the target: recorded, so
+        // that a kill in between leaves it to the next start.
+        QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording = HiddenCopyRecord::record(partial, target);
+        record = co_await std::move(recording);
         QCoro::Task<void> packing = connections.createZip(archive, urls);
         co_await std::move(packing);
         if (handle.isCancelled())
@@ -146,8 +152,11 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
     }
     QCoro::Task<void> removing = removeRemoteQuietly(connections, archive);
     co_await std::move(removing);
-    if (failure) {
+    if (failure)
         co_await awaitDetached(removeQuietly(partial));
+    QCoro::Task<void> releasing = HiddenCopyRecord::release(std::move(record));
+    co_await std::move(releasing);
+    if (failure) {
         progress.finish(handle, downloadText(QT_TRANSLATE_NOOP("SFTPDownloadJob", "ZIP download failed")), 0, 1);
         co_return QStringList { errorDescription(failure) };
     }

@@ -5,6 +5,7 @@
 #include "platform/FileAccess.h"
 #include "platform/MountTable.h"
 #include "platform/NativeNames.h"
+#include "platform/NoReplaceMove.h"
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
 #include "platform/RenameNoReplace.h"
@@ -506,8 +507,18 @@ bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder
     }
     if (::unlink(path.constData()) == 0 || errno == ENOENT)
         return true;
-    qWarning("The hidden copy %s could not be removed: %s", path.constData(), std::strerror(errno));
-    return false;
+    if (errno != EISDIR) {
+        qWarning("The hidden copy %s could not be removed: %s", path.constData(), std::strerror(errno));
+        return false;
+    }
+    // The download of a folder: a tree of its own.
+    try {
+        NoReplaceMove::removeTreeUnsynced(NativeNames::decode(path));
+        return true;
+    } catch (const AppError &error) {
+        qWarning("The hidden copy %s could not be removed: %s", path.constData(), qPrintable(error.message()));
+        return false;
+    }
 }
 
 } // namespace

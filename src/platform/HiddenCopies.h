@@ -26,7 +26,8 @@ QString recordsFolder(const QString &applicationFolder);
 
 // A hidden copy about to be made at `path`: recorded durably when the constructor returns. The
 // record goes with the object once nothing is at `path` any more (the copy took its file's name,
-// or was removed); a copy still there keeps its record for the next start. Throws AppError naming
+// or was removed); a copy still there keeps its record for the next start. A copy may be a folder
+// (a folder's download): the next start removes it with all it holds. Throws AppError naming
 // `savedFile`, the file the copy serves.
 class Sidecar {
 public:

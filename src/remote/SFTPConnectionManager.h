@@ -156,9 +156,10 @@ public:
     //
     // A remote file or folder to a local target that must not exist (a dangling link counts as
     // existing): fetched into ".<name>.corvalent-<UUID>.download", synced, renamed, and its
-    // folder synced. Links on the server, and names that are not single path components, fail
-    // the download with unsupportedRemoteItem; nothing is left locally. `fileMode` is the new
-    // files' mode before the umask.
+    // folder synced. The hidden part is recorded before it is made (HiddenCopies), so what a kill
+    // leaves of it goes at the next start. Links on the server, and names that are not single path
+    // components, fail the download with unsupportedRemoteItem; nothing is left locally.
+    // `fileMode` is the new files' mode before the umask.
     QCoro::Task<void> downloadItem(QUrl remote, QUrl localTarget, unsigned fileMode = 0666);
     QCoro::Task<void> downloadRemoteItem(SFTPRemoteItem item, QUrl localTarget, unsigned fileMode = 0666);
     // `expectedSize` only shapes the requests and decides on extra lanes; the file ends where

@@ -4,6 +4,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/DetachedTask.h"
+#include "platform/HiddenCopyRecord.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathNames.h"
@@ -294,6 +295,10 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
         throwExists();
     const QString sidecar = PathNames::parent(target) + QLatin1Char('/')
         + NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
+    // Recorded before it exists: what a kill leaves of it, up to the whole item, goes at the next
+    // start.
+    QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording = HiddenCopyRecord::record(sidecar, target);
+    std::shared_ptr<HiddenCopies::Sidecar> record = co_await std::move(recording);
     std::exception_ptr failure;
     try {
         QCoro::Task<SFTPRemoteItem> looking = remoteItem(remote);
@@ -303,12 +308,15 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
         QCoro::Task<void> fetching = downloadRemoteItem(item, QUrl::fromLocalFile(sidecar), fileMode);
         co_await std::move(fetching);
         co_await awaitDetached(nameDownload(sidecar, target));
-        co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await awaitDetached(removeLocalTree(sidecar));
-    std::rethrow_exception(failure);
+    if (failure)
+        co_await awaitDetached(removeLocalTree(sidecar));
+    QCoro::Task<void> releasing = HiddenCopyRecord::release(std::move(record));
+    co_await std::move(releasing);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> SFTPConnectionManager::downloadRemoteItem(SFTPRemoteItem item, QUrl localTarget, unsigned fileMode)

@@ -6,7 +6,7 @@
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/FileAccess.h"
-#include "platform/HiddenCopies.h"
+#include "platform/HiddenCopyRecord.h"
 #include "platform/NativeNames.h"
 #include "platform/NumberedName.h"
 #include "platform/PathNames.h"
@@ -127,16 +127,6 @@ std::function<void()> stampAction(QString path, QDateTime date)
     return [path, date] { stamp(path, date); };
 }
 
-std::function<std::shared_ptr<HiddenCopies::Sidecar>()> recordAction(QString sidecar, QString target)
-{
-    return [sidecar, target] { return std::make_shared<HiddenCopies::Sidecar>(sidecar, target); };
-}
-
-std::function<void()> releaseAction(std::shared_ptr<HiddenCopies::Sidecar> record)
-{
-    return [record]() mutable { record.reset(); };
-}
-
 // Puts the complete download `sidecar` in the place of the local file `target`, keeping what the
 // pane's copies keep of a replaced file: its mode, owner and group, and its other names (a file
 // with other hard links is rewritten in place from the sidecar). A valid `modified` becomes the
@@ -250,7 +240,8 @@ QCoro::Task<void> downloadInto(SFTPConnectionManager &manager, QUrl remote, QStr
 QCoro::Task<void> downloadOver(SFTPConnectionManager &manager, QUrl remote, QString target)
 {
     const QString sidecar = SidecarWrite::sidecarPath(target, QStringLiteral("sync"));
-    std::shared_ptr<HiddenCopies::Sidecar> record = co_await awaitDetached(recordAction(sidecar, target));
+    QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording = HiddenCopyRecord::record(sidecar, target);
+    std::shared_ptr<HiddenCopies::Sidecar> record = co_await std::move(recording);
     std::exception_ptr failure;
     try {
         QCoro::Task<QDateTime> reading = manager.modificationDate(remote);
@@ -267,7 +258,8 @@ QCoro::Task<void> downloadOver(SFTPConnectionManager &manager, QUrl remote, QStr
     }
     if (failure)
         co_await awaitDetached(removeQuietlyAction(sidecar));
-    co_await awaitDetached(releaseAction(std::move(record)));
+    QCoro::Task<void> releasing = HiddenCopyRecord::release(std::move(record));
+    co_await std::move(releasing);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,0 +1,32 @@
+#include "platform/HiddenCopyRecord.h"
+
+#include "platform/DetachedTask.h"
+
+namespace {
+
+// Built outside the coroutines (see DetachedTask.h on lambda captures).
+std::function<std::shared_ptr<HiddenCopies::Sidecar>()> making(QString path, QString savedFile)
+{
+    return [path, savedFile] { return std::make_shared<HiddenCopies::Sidecar>(path, savedFile); };
+}
+
+std::function<void()> lettingGo(std::shared_ptr<HiddenCopies::Sidecar> record)
+{
+    return [record]() mutable { record.reset(); };
+}
+
+} // namespace
+
+namespace HiddenCopyRecord {
+
+QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> record(QString path, QString savedFile)
+{
+    co_return co_await awaitDetached(making(std::move(path), std::move(savedFile)));
+}
+
+QCoro::Task<void> release(std::shared_ptr<HiddenCopies::Sidecar> record)
+{
+    co_await awaitDetached(lettingGo(std::move(record)));
+}
+
+} // namespace HiddenCopyRecord
