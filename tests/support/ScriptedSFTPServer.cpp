@@ -19,12 +19,12 @@ ScriptedSFTPServer::~ScriptedSFTPServer()
     }
 }
 
-bool ScriptedSFTPServer::start(const QString &file, const QString &password, const QStringList &options)
+bool ScriptedSFTPServer::start(const QString &fileOrFolder, const QString &password, const QStringList &options)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter, which has Debian's paramiko.
     m_process.start(QStringLiteral("/usr/bin/python3"),
-        QStringList { QStringLiteral(CORVALENT_SCRIPTED_SFTP_SERVER_SCRIPT), file, password } + options);
+        QStringList { QStringLiteral(CORVALENT_SCRIPTED_SFTP_SERVER_SCRIPT), fileOrFolder, password } + options);
     if (!m_process.waitForStarted(scriptedServerWait))
         return false;
     while (!m_process.canReadLine())
