@@ -134,6 +134,56 @@ TEST(RemoteHostKeys, FingerprintsAndTheShapeOfTheStore)
     EXPECT_FALSE(otherPort->keyChanged);
 }
 
+// The host and port of a trusted key are what follows the last "@" of its session key: a user
+// name may hold "@" itself. Each pair of accounts, with and without "@" on either side, is checked
+// against a key trusted for the other one.
+TEST(RemoteHostKeys, AUserNameHoldingAnAtSignSharesItsHostWithTheOtherAccounts)
+{
+    const QString trusted = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAITrustedTrustedTrustedTrustedKey");
+    const QString other = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOtherOtherOtherOtherOtherKeyX");
+    const auto account = [](const char *user, int port) {
+        SFTPConnectionRequest request;
+        request.host = QStringLiteral("H");
+        request.port = port;
+        request.username = QString::fromUtf8(user);
+        return request.sessionKey();
+    };
+    struct Case {
+        const char *storedUser;
+        const char *checkedUser;
+        int checkedPort;
+        const char *presented; // "trusted" or "other"
+        const char *expected; // "silent", "first contact" or "changed"
+    };
+    const Case cases[] = {
+        { "bob", "alice@corp.example", 22, "other", "changed" },
+        { "alice@corp.example", "bob", 22, "other", "changed" },
+        { "alice@corp.example", "carol@corp.example", 22, "other", "changed" },
+        { "bob", "carol", 22, "other", "changed" },
+        { "bob", "alice@corp.example", 22, "trusted", "first contact" },
+        { "alice@corp.example", "bob", 22, "trusted", "first contact" },
+        { "alice@corp.example", "alice@corp.example", 22, "trusted", "silent" },
+        { "alice@corp.example", "alice@corp.example", 22, "other", "changed" },
+        // Another port is another server.
+        { "bob", "alice@corp.example", 2222, "other", "first contact" },
+        { "alice@corp.example", "bob", 2222, "other", "first contact" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.storedUser) + " trusted, " + c.checkedUser + ":" + std::to_string(c.checkedPort)
+            + " presents the " + c.presented + " key");
+        Settings::open().remove(QStringLiteral("sftpKnownHostKeys"));
+        CorvalentHostKeyValidator::storeTrustedHostKey(trusted, account(c.storedUser, 22));
+        const QString checked = account(c.checkedUser, c.checkedPort);
+        const std::optional<HostKeyTrustPrompt> prompt
+            = CorvalentHostKeyValidator(QStringLiteral("H:%1").arg(c.checkedPort), checked)
+                  .validate(QLatin1String(c.presented) == QLatin1String("trusted") ? trusted : other);
+        EXPECT_EQ(!prompt ? "silent" : prompt->keyChanged ? "changed" : "first contact", std::string(c.expected));
+        if (prompt) {
+            EXPECT_EQ(prompt->storageKey, checked);
+        }
+    }
+}
+
 TEST(HostKeyTrustPrompt, TextsFollowTheInterfaceLanguage)
 {
     QTranslator malay;
