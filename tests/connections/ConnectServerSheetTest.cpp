@@ -399,7 +399,8 @@ TEST_F(SheetTest, FillTheFormConnectListTheHomeThenReconnectAfterARestart)
 
 // Every answer to the sheet's two host-key prompts, against a server met for the first time and
 // then again with a new key: only the trusting button stores the key and connects; the other
-// button, Escape and closing the prompt store nothing and connect nothing.
+// button, Return (the default button), Escape and closing the prompt store nothing and connect
+// nothing.
 TEST_F(SheetTest, OnlyTheTrustingAnswerOfEachHostKeyPromptStoresTheKeyAndConnects)
 {
     // One attempt through a new sheet, its prompt answered by `answer`: "<the prompt's title>:
@@ -428,6 +429,11 @@ TEST_F(SheetTest, OnlyTheTrustingAnswerOfEachHostKeyPromptStoresTheKeyAndConnect
             ADD_FAILURE() << "no button " << button.toStdString();
         };
     };
+    // Return goes where a user's would: to the widget the prompt gave the focus.
+    const auto enter = [](QMessageBox &prompt) {
+        QWidget *focused = prompt.focusWidget();
+        QTest::keyClick(focused ? focused : &prompt, Qt::Key_Return);
+    };
     const auto escape = [](QMessageBox &prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); };
     const auto close = [](QMessageBox &prompt) { prompt.close(); };
     const auto stored = [&] {
@@ -440,8 +446,8 @@ TEST_F(SheetTest, OnlyTheTrustingAnswerOfEachHostKeyPromptStoresTheKeyAndConnect
         const char *way;
         std::function<void(QMessageBox &)> answer;
     };
-    const QList<Refusal> firstContactRefusals
-        = { { "Cancel", press(QStringLiteral("Cancel")) }, { "Escape", escape }, { "closing", close } };
+    const QList<Refusal> firstContactRefusals = { { "Cancel", press(QStringLiteral("Cancel")) }, { "Return", enter },
+        { "Escape", escape }, { "closing", close } };
     for (const Refusal &refusal : firstContactRefusals) {
         SCOPED_TRACE(refusal.way);
         EXPECT_EQ(attempt(refusal.answer), "Trust SSH Host?: not connected");
@@ -459,7 +465,7 @@ TEST_F(SheetTest, OnlyTheTrustingAnswerOfEachHostKeyPromptStoresTheKeyAndConnect
     const std::string newKey = server->hostKeyFingerprint().toStdString();
     ASSERT_NE(newKey, firstKey);
     const QList<Refusal> changedKeyRefusals = { { "Cancel Connection", press(QStringLiteral("Cancel Connection")) },
-        { "Escape", escape }, { "closing", close } };
+        { "Return", enter }, { "Escape", escape }, { "closing", close } };
     for (const Refusal &refusal : changedKeyRefusals) {
         SCOPED_TRACE(refusal.way);
         EXPECT_EQ(attempt(refusal.answer), "SSH Host Identity Changed: not connected");
