@@ -137,7 +137,8 @@ QCoro::Task<QStringList> runSFTPZipDownload(QList<FileItem> items, QUrl remoteFo
     try {
         // The whole archive waits under its hidden name until it replaces the target: recorded, so
         // that a kill in between leaves it to the next start.
-        QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording = HiddenCopyRecord::record(partial, target);
+        QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording
+            = HiddenCopyRecord::record(partial, target, HiddenCopies::Durability::againstKills);
         record = co_await std::move(recording);
         QCoro::Task<void> packing = connections.createZip(archive, urls);
         co_await std::move(packing);

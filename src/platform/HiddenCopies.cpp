@@ -93,8 +93,9 @@ QByteArray mountPointOf(const QByteArray &path, const MountTable &table)
     return mount ? mount->mountPoint : QByteArray();
 }
 
-// Writes `fields` as a new record, synced with its folder; gives its path.
-QString writeRecord(const QList<QByteArray> &fields, const QString &suffix, const QString &savedFile)
+// Writes `fields` as a new record, synced with its folder when `durability` asks; gives its path.
+QString writeRecord(const QList<QByteArray> &fields, const QString &suffix, const QString &savedFile,
+    HiddenCopies::Durability durability = HiddenCopies::Durability::synced)
 {
     const auto fail = [&](int error) {
         throw AppError(QCoreApplication::translate("HiddenCopies", "The hidden copy of “%1” could not be recorded: %2")
@@ -127,9 +128,10 @@ QString writeRecord(const QList<QByteArray> &fields, const QString &suffix, cons
         else if (now == 0 || errno != EINTR)
             error = now == 0 ? EIO : errno;
     }
-    if (!error && ::fsync(file.get()) != 0)
+    const bool synced = durability == HiddenCopies::Durability::synced;
+    if (!error && synced && ::fsync(file.get()) != 0)
         error = errno;
-    if (!error && !syncFolder(folder))
+    if (!error && synced && !syncFolder(folder))
         error = errno;
     if (error) {
         ::unlink(native(path).constData());
@@ -530,12 +532,12 @@ QString recordsFolder(const QString &applicationFolder)
     return applicationFolder + QStringLiteral("/hidden-copies");
 }
 
-Sidecar::Sidecar(const QString &path, const QString &savedFile)
+Sidecar::Sidecar(const QString &path, const QString &savedFile, Durability durability)
     : m_path(path)
 {
     const QByteArray folder = native(PathNames::parent(path));
-    m_record
-        = writeRecord({ "sidecar", native(path), mountPointOf(folder, MountTable::read()) }, sidecarSuffix, savedFile);
+    m_record = writeRecord(
+        { "sidecar", native(path), mountPointOf(folder, MountTable::read()) }, sidecarSuffix, savedFile, durability);
 }
 
 Sidecar::~Sidecar()

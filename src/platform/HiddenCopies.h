@@ -24,14 +24,19 @@ namespace HiddenCopies {
 // Where the records of `applicationFolder` live.
 QString recordsFolder(const QString &applicationFolder);
 
-// A hidden copy about to be made at `path`: recorded durably when the constructor returns. The
-// record goes with the object once nothing is at `path` any more (the copy took its file's name,
-// or was removed); a copy still there keeps its record for the next start. A copy may be a folder
-// (a folder's download): the next start removes it with all it holds. Throws AppError naming
-// `savedFile`, the file the copy serves.
+// How a record outlasts its run: `synced` records survive a power cut as their copy does;
+// `againstKills` ones are only written (no sync), so that a transfer of many small files pays no
+// more syncs than it makes: after a power cut such a copy may stay until the user removes it.
+enum class Durability { synced, againstKills };
+
+// A hidden copy about to be made at `path`: recorded when the constructor returns, durably as
+// `durability` says. The record goes with the object once nothing is at `path` any more (the copy
+// took its file's name, or was removed); a copy still there keeps its record for the next start.
+// A copy may be a folder (a folder's download): the next start removes it with all it holds.
+// Throws AppError naming `savedFile`, the file the copy serves.
 class Sidecar {
 public:
-    Sidecar(const QString &path, const QString &savedFile);
+    Sidecar(const QString &path, const QString &savedFile, Durability durability = Durability::synced);
     ~Sidecar();
     Sidecar(const Sidecar &) = delete;
     Sidecar &operator=(const Sidecar &) = delete;

@@ -5,9 +5,11 @@
 namespace {
 
 // Built outside the coroutines (see DetachedTask.h on lambda captures).
-std::function<std::shared_ptr<HiddenCopies::Sidecar>()> making(QString path, QString savedFile)
+std::function<std::shared_ptr<HiddenCopies::Sidecar>()> making(
+    QString path, QString savedFile, HiddenCopies::Durability durability)
 {
-    return [path, savedFile] { return std::make_shared<HiddenCopies::Sidecar>(path, savedFile); };
+    return
+        [path, savedFile, durability] { return std::make_shared<HiddenCopies::Sidecar>(path, savedFile, durability); };
 }
 
 std::function<void()> lettingGo(std::shared_ptr<HiddenCopies::Sidecar> record)
@@ -19,9 +21,10 @@ std::function<void()> lettingGo(std::shared_ptr<HiddenCopies::Sidecar> record)
 
 namespace HiddenCopyRecord {
 
-QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> record(QString path, QString savedFile)
+QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> record(
+    QString path, QString savedFile, HiddenCopies::Durability durability)
 {
-    co_return co_await awaitDetached(making(std::move(path), std::move(savedFile)));
+    co_return co_await awaitDetached(making(std::move(path), std::move(savedFile), durability));
 }
 
 QCoro::Task<void> release(std::shared_ptr<HiddenCopies::Sidecar> record)

@@ -297,7 +297,8 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
         + NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
     // Recorded before it exists: what a kill leaves of it, up to the whole item, goes at the next
     // start.
-    QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording = HiddenCopyRecord::record(sidecar, target);
+    QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording
+        = HiddenCopyRecord::record(sidecar, target, HiddenCopies::Durability::againstKills);
     std::shared_ptr<HiddenCopies::Sidecar> record = co_await std::move(recording);
     std::exception_ptr failure;
     try {
