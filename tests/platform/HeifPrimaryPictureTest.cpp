@@ -314,6 +314,9 @@ TEST(HeifPrimaryPicture, AnExtentOfNoLengthReachesTheEndOfItsSource)
         { "in idat, the whole of it given", inIdat(0, quint64(item.size())), item.size() - 4, 6 },
         { "in idat, past its end", inIdat(quint64(item.size()) + 1, 0), 0, 1 },
         { "in idat, at its very end", inIdat(quint64(item.size()), 0), 0, 1 },
+        // The box is read into memory with the rest of "meta": a length past it would read beyond.
+        { "in idat, longer than it", inIdat(0, quint64(item.size()) + 1), 0, 1 },
+        { "in idat, longer than it by megabytes", inIdat(0, 4 * 1024 * 1024 - 1), 0, 1 },
         { "in the file, to its end", atTheEnd(0, 0), item.size() - 4, 6 },
         { "in the file, the whole of it given", atTheEnd(0, quint64(item.size())), item.size() - 4, 6 },
         { "in the file, past its end", atTheEnd(item.size() + 1, 0), 0, 1 },
