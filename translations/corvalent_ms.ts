@@ -249,6 +249,14 @@
         <source>Archive integrity test failed.</source>
         <translation>Ujian integriti arkib gagal.</translation>
     </message>
+    <message>
+        <source>Archive Inspector cannot read “%1”: it is not an archive, or not of a kind it knows.</source>
+        <translation>Pemeriksa Arkib tidak dapat membaca “%1”: ia bukan arkib, atau bukan daripada jenis yang dikenalinya.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be read as an archive.</source>
+        <translation>“%1” tidak dapat dibaca sebagai arkib.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveInspectorPane</name>

@@ -31,8 +31,7 @@ struct ArchiveChecks {
 // files would look like 20 kB and fill 80 MB.
 constexpr qint64 diskBlock = 4096;
 
-// The size column of `bsdtar --numeric-owner -tvf`: mode, links, uid, gid, size, then the date and
-// the name. A device shows "major,minor" there and counts as 0.
+// The disk that the entries of `bsdtar --numeric-owner -tvf` take.
 std::optional<qint64> sumOfSizes(const ArchiveListing &listing)
 {
     if (listing.status != 0)
@@ -40,12 +39,10 @@ std::optional<qint64> sumOfSizes(const ArchiveListing &listing)
     constexpr qint64 largest = std::numeric_limits<qint64>::max();
     qint64 total = 0;
     for (const QString &line : splitLines(listing.text)) {
-        const QList<QStringView> fields = QStringView(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 5)
+        const std::optional<qint64> size = listedEntrySize(line);
+        if (!size)
             continue;
-        bool ok = false;
-        const qint64 size = fields[4].toLongLong(&ok);
-        const qint64 blocks = ok && size > diskBlock ? size / diskBlock + (size % diskBlock != 0) : 1;
+        const qint64 blocks = *size > diskBlock ? *size / diskBlock + (*size % diskBlock != 0) : 1;
         const qint64 taken = blocks > largest / diskBlock ? largest : blocks * diskBlock;
         total = taken > largest - total ? largest : total + taken;
     }

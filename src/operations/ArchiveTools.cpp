@@ -18,11 +18,12 @@ struct ArchiveTools {
     Q_DECLARE_TR_FUNCTIONS(ArchiveTools)
 };
 
-void startOrThrow(QProcess &process, const QString &executable, const QStringList &arguments)
+void startOrThrow(QProcess &process, const QString &executable, const QStringList &arguments,
+    const std::optional<QProcessEnvironment> &environment = std::nullopt)
 {
     process.setProgram(executable);
     process.setArguments(arguments);
-    process.setProcessEnvironment(archiveToolEnvironment());
+    process.setProcessEnvironment(environment ? *environment : archiveToolEnvironment());
     process.setStandardInputFile(QProcess::nullDevice());
     ChildProcess::endWithApplication(process, [] { ::setsid(); });
     process.start();
@@ -112,23 +113,41 @@ QProcessEnvironment archiveToolEnvironment()
     return environment;
 }
 
-ToolOutputReader::ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream)
+QProcessEnvironment archiveToolUTF8Environment()
+{
+    QProcessEnvironment environment = archiveToolEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+ToolOutputReader::ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream,
+    const std::optional<QProcessEnvironment> &environment)
     : m_capture(::memfd_create("corvalent-tool-output", MFD_CLOEXEC))
+    , m_errors(stream == Stream::apart ? ::memfd_create("corvalent-tool-errors", MFD_CLOEXEC) : -1)
     , m_process(std::make_unique<QProcess>())
 {
-    if (!m_capture.isValid())
+    if (!m_capture.isValid() || (stream == Stream::apart && !m_errors.isValid()))
         throw AppError(systemErrorText(errno));
     // QProcess opens the file by name before it starts the tool: this process's own descriptor.
-    const QString capture = QStringLiteral("/proc/self/fd/%1").arg(m_capture.get());
-    if (stream == Stream::both) {
+    const auto nameOf = [](const UniqueFd &file) { return QStringLiteral("/proc/self/fd/%1").arg(file.get()); };
+    const QString capture = nameOf(m_capture);
+    switch (stream) {
+    case Stream::both:
         // One open file for both, so neither writes over the other.
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->setStandardOutputFile(capture);
-    } else {
+        break;
+    case Stream::apart:
+        m_process->setStandardOutputFile(capture);
+        m_process->setStandardErrorFile(nameOf(m_errors));
+        break;
+    case Stream::output:
+    case Stream::errors:
         m_process->setStandardOutputFile(stream == Stream::output ? capture : QProcess::nullDevice());
         m_process->setStandardErrorFile(stream == Stream::errors ? capture : QProcess::nullDevice());
+        break;
     }
-    startOrThrow(*m_process, executable, arguments);
+    startOrThrow(*m_process, executable, arguments, environment);
 }
 
 ToolOutputReader::~ToolOutputReader()
@@ -175,6 +194,11 @@ QString ToolOutputReader::text() const
     return QString::fromUtf8(capturedBytes(m_capture));
 }
 
+QString ToolOutputReader::errorText() const
+{
+    return m_errors.isValid() ? QString::fromUtf8(capturedBytes(m_errors)) : QString();
+}
+
 ArchiveListing readToolOutput(const QString &executable, const QStringList &arguments)
 {
     return ToolOutputReader(executable, arguments).finish();
@@ -196,6 +220,26 @@ std::optional<int> runProcessWhile(const QString &executable, const QStringList 
     if (!waitWhile(process, keepGoing))
         return std::nullopt;
     return statusOf(process);
+}
+
+std::optional<qint64> listedEntrySize(QStringView line)
+{
+    const QList<QStringView> columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (columns.size() < 5)
+        return std::nullopt;
+    const QStringView size = columns[4];
+    bool isNumber = false;
+    const qint64 bytes = size.toLongLong(&isNumber);
+    if (isNumber && bytes >= 0)
+        return bytes;
+    const qsizetype comma = size.indexOf(QLatin1Char(','));
+    bool isMajor = false;
+    bool isMinor = false;
+    if (comma > 0) {
+        size.first(comma).toULongLong(&isMajor);
+        size.sliced(comma + 1).toULongLong(&isMinor);
+    }
+    return isMajor && isMinor ? std::optional<qint64>(0) : std::nullopt;
 }
 
 void forEachLine(QStringView text, const std::function<void(QStringView)> &line)

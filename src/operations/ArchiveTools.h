@@ -30,6 +30,12 @@ inline constexpr const char *unzipToolPath = "/usr/bin/unzip";
 // the tools would use anyway).
 QProcessEnvironment archiveToolEnvironment();
 
+// archiveToolEnvironment() in the locale C.UTF-8, whatever the user's: a listing comes in one
+// format (C's), in UTF-8 as it is read, and bsdtar converts names stored as Unicode (7-Zip, pax,
+// ZIP) instead of skipping those it cannot write in a legacy character set; it writes a line break
+// or another character that does not print inside a name as an escape, so each member is one line.
+QProcessEnvironment archiveToolUTF8Environment();
+
 // One finished tool run whose standard output was read: its exit status (a tool killed by a
 // signal gives -1) and the output decoded as UTF-8, invalid sequences replaced by U+FFFD.
 struct ArchiveListing {
@@ -49,9 +55,11 @@ ArchiveListing readToolOutput(const QString &executable, const QStringList &argu
 class ToolOutputReader {
 public:
     // Which of the tool's streams is read; the other is discarded. `both` reads the two as one,
-    // in the order the tool wrote them.
-    enum class Stream { output, errors, both };
-    ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream = Stream::output);
+    // in the order the tool wrote them; `apart` reads each on its own (`errorText`).
+    enum class Stream { output, errors, both, apart };
+    // The tool runs in `environment`, by default archiveToolEnvironment().
+    ToolOutputReader(const QString &executable, const QStringList &arguments, Stream stream = Stream::output,
+        const std::optional<QProcessEnvironment> &environment = std::nullopt);
     ~ToolOutputReader();
     ToolOutputReader(const ToolOutputReader &) = delete;
     ToolOutputReader &operator=(const ToolOutputReader &) = delete;
@@ -66,9 +74,12 @@ public:
         const std::function<bool()> &keepGoing, const std::function<void(QByteArrayView)> &received);
     // All the tool wrote up to now, decoded as `finish` does.
     QString text() const;
+    // With `apart`: all the tool wrote to its standard error up to now, decoded the same way.
+    QString errorText() const;
 
 private:
     UniqueFd m_capture;
+    UniqueFd m_errors;
     std::unique_ptr<QProcess> m_process;
 };
 
@@ -80,6 +91,11 @@ int runProcessAndWait(const QString &executable, const QStringList &arguments, c
 // tool is killed and none is returned.
 std::optional<int> runProcessWhile(const QString &executable, const QStringList &arguments,
     const QString &workingFolder, const std::function<bool()> &keepGoing);
+
+// The size column of a line of `bsdtar --numeric-owner -tv`: mode, links, uid, gid, then the size,
+// the date and the name. A device lists its "major,minor" numbers there and takes no bytes: 0.
+// None for a line that is no entry (too few columns, or no size in its place).
+std::optional<qint64> listedEntrySize(QStringView line);
 
 // The lines of a tool's output: split at every line break (LF, VT, FF, CR, NEL, U+2028, U+2029;
 // CR LF counts once), empty pieces dropped, spaces kept.

@@ -51,37 +51,132 @@ std::optional<std::pair<qint64, QStringView>> zipMember(QStringView line)
     return std::pair { size, line.mid(position) };
 }
 
-ArchiveIntegrity integrityOf(const ArchiveListing &test, bool isZip)
+// Only unzip's own words: a member named "passwords.txt" in a damaged archive is no lock.
+ArchiveIntegrity zipIntegrityOf(const ArchiveListing &test)
 {
-    if (test.status == 0 || (isZip && isEmptyZipWarning(test.status, test.text)))
+    if (test.status == 0 || isEmptyZipWarning(test.status, test.text))
         return ArchiveIntegrity::valid;
-    // Only unzip's own words: a member named "passwords.txt" in a damaged archive is no lock.
-    if (isZip
-        && (test.text.contains(QLatin1String("unable to get password"))
-            || test.text.contains(QLatin1String("incorrect password"))))
+    if (test.text.contains(QLatin1String("unable to get password"))
+        || test.text.contains(QLatin1String("incorrect password")))
         return ArchiveIntegrity::encrypted;
     return ArchiveIntegrity::invalid;
 }
 
-// Appends the members of a listing's lines to `entries`, numbered on from their count: for a ZIP
-// unzip's member lines (size, date, time, name, the name keeping its inner and trailing spaces);
-// otherwise each line is a name.
-void appendEntries(QStringView lines, bool isZip, QList<ArchiveEntry> &entries)
+void appendEntry(QStringView name, qint64 size, QList<ArchiveEntry> &entries)
+{
+    if (name.isEmpty())
+        return;
+    const bool isDirectory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+    entries.append({ entries.size(), name.toString(), size, isDirectory, isUnsafeArchiveEntryPath(name) });
+}
+
+// unzip's member lines (size, date, time, name, the name keeping its inner and trailing spaces),
+// numbered on from the entries already there.
+void appendZipEntries(QStringView lines, QList<ArchiveEntry> &entries)
 {
     forEachLine(lines, [&](QStringView line) {
-        qint64 size = 0;
-        QStringView name = line;
-        if (isZip) {
-            const std::optional<std::pair<qint64, QStringView>> member = zipMember(line);
-            if (!member)
-                return;
-            std::tie(size, name) = *member;
-        }
-        if (name.isEmpty())
-            return;
-        const bool isDirectory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
-        entries.append({ entries.size(), name.toString(), size, isDirectory, isUnsafeArchiveEntryPath(name) });
+        if (const std::optional<std::pair<qint64, QStringView>> member = zipMember(line))
+            appendEntry(member->second, member->first, entries);
     });
+}
+
+// bsdtar ends each member's line with a line feed and writes one inside a name as an escape:
+// every other character up to the line feed, line breaks of other kinds included, is the name's.
+void forEachListedLine(QStringView lines, const std::function<void(QStringView)> &line)
+{
+    for (const QStringView piece : lines.tokenize(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        line(piece);
+}
+
+// The tools' words for a file they do not take for an archive at all.
+bool saysNoArchive(const QString &text)
+{
+    return text.contains(QLatin1String("Unrecognized archive format"))
+        || text.contains(QLatin1String("End-of-central-directory signature not found"));
+}
+
+// The failure of a listing that gave no member, in the app's words; the tool's own text follows
+// when it tells more than that the file is no archive.
+AppError listingFailure(const QString &path, const QString &toolText)
+{
+    const QString name = PathNames::lastComponent(path);
+    if (saysNoArchive(toolText))
+        return AppError(ArchiveInspectorText::tr(
+            "Archive Inspector cannot read “%1”: it is not an archive, or not of a kind it knows.")
+                            .arg(name));
+    const QString detail = toolText.trimmed();
+    if (detail.isEmpty())
+        return AppError(ArchiveInspectorText::tr("The archive could not be inspected."));
+    return AppError(
+        ArchiveInspectorText::tr("“%1” could not be read as an archive.").arg(name) + QStringLiteral("\n\n") + detail);
+}
+
+QString integrityDetailOf(const QString &text)
+{
+    const QString detail = text.trimmed();
+    return detail.isEmpty() ? ArchiveInspectorText::tr("Archive integrity test failed.") : detail;
+}
+
+// Lists with unzip: "-l" for the members and their sizes, "-tqq" to test every member.
+void inspectZip(const QString &path, const std::function<bool()> &going, ArchiveInspection &inspection)
+{
+    const QString tool = QLatin1String(unzipToolPath);
+    // Side by side: the test reads the whole archive while the listing is taken in, and whichever
+    // way this ends, a run still going is killed with its reader.
+    ToolOutputReader listingRun(tool, { QStringLiteral("-l"), path }, ToolOutputReader::Stream::both);
+    ToolOutputReader testRun(tool, { QStringLiteral("-tqq"), path }, ToolOutputReader::Stream::both);
+    // Parsed while the tool still writes: a listing of 100,000 lines is ready when it ends.
+    const std::optional<int> status = listingRun.follow(
+        going, [&](QByteArrayView lines) { appendZipEntries(QString::fromUtf8(lines), inspection.entries); });
+    if (!status)
+        throw CancelledError();
+    if (*status != 0 && !isEmptyZipWarning(*status, listingRun.text()))
+        throw listingFailure(path, listingRun.text());
+    if (!going())
+        throw CancelledError();
+    const std::optional<ArchiveListing> test = testRun.finish(going);
+    if (!test)
+        throw CancelledError();
+    inspection.integrity = zipIntegrityOf(*test);
+    if (inspection.integrity != ArchiveIntegrity::valid)
+        inspection.integrityDetail = integrityDetailOf(test->text);
+}
+
+// Lists with bsdtar: "-tf" for the names, and "-tv" for the sizes, which reads the whole archive and
+// so tests it too. Its lines come in the names' order, one per member; their names are not read
+// from it, as " -> " and " link to " could be part of a name as well as the start of a link's
+// target. A listing cut short by damage keeps the members read before it, and the archive is
+// damaged.
+void inspectWithBsdtar(const QString &path, const std::function<bool()> &going, ArchiveInspection &inspection)
+{
+    const QString tool = QLatin1String(bsdtarToolPath);
+    const QProcessEnvironment environment = archiveToolUTF8Environment();
+    ToolOutputReader listingRun(tool, { QStringLiteral("-tf"), path }, ToolOutputReader::Stream::apart, environment);
+    // Numeric owners: a name with spaces in it would shift the columns.
+    ToolOutputReader testRun(tool, { QStringLiteral("--numeric-owner"), QStringLiteral("-tvf"), path },
+        ToolOutputReader::Stream::apart, environment);
+    const std::optional<int> status = listingRun.follow(going, [&](QByteArrayView lines) {
+        forEachListedLine(
+            QString::fromUtf8(lines), [&](QStringView name) { appendEntry(name, 0, inspection.entries); });
+    });
+    if (!status)
+        throw CancelledError();
+    if (*status != 0 && inspection.entries.isEmpty())
+        throw listingFailure(path, listingRun.errorText());
+    if (!going())
+        throw CancelledError();
+    const std::optional<ArchiveListing> test = testRun.finish(going);
+    if (!test)
+        throw CancelledError();
+    qsizetype index = 0;
+    forEachListedLine(test->text, [&](QStringView line) {
+        if (index < inspection.entries.size())
+            inspection.entries[index++].uncompressedBytes = listedEntrySize(line).value_or(0);
+    });
+    if (test->status == 0 && *status == 0)
+        return;
+    inspection.integrity = ArchiveIntegrity::invalid;
+    inspection.integrityDetail = integrityDetailOf(test->status != 0 ? testRun.errorText() : listingRun.errorText());
 }
 
 } // namespace
@@ -93,41 +188,20 @@ ArchiveInspection inspectArchive(const QString &path, const std::function<bool()
     const std::function<bool()> going = keepGoing ? keepGoing : [] { return true; };
     if (!going())
         throw CancelledError();
-    const bool isZip = PathNames::extension(path).toLower() == QLatin1String("zip");
-    const QString tool = QLatin1String(isZip ? unzipToolPath : bsdtarToolPath);
-    // Side by side: the test reads the whole archive while the listing is taken in, and whichever
-    // way this ends, a run still going is killed with its reader.
-    ToolOutputReader listingRun(
-        tool, { isZip ? QStringLiteral("-l") : QStringLiteral("-tf"), path }, ToolOutputReader::Stream::both);
-    ToolOutputReader testRun(
-        tool, { isZip ? QStringLiteral("-tqq") : QStringLiteral("-tf"), path }, ToolOutputReader::Stream::both);
     ArchiveInspection inspection;
-    // Parsed while the tool still writes: a listing of 100,000 lines is ready when it ends.
-    const std::optional<int> status = listingRun.follow(
-        going, [&](QByteArrayView lines) { appendEntries(QString::fromUtf8(lines), isZip, inspection.entries); });
-    if (!status)
-        throw CancelledError();
-    if (*status != 0) {
-        const QString text = listingRun.text();
-        if (!(isZip && isEmptyZipWarning(*status, text)))
-            throw AppError(
-                text.trimmed().isEmpty() ? ArchiveInspectorText::tr("The archive could not be inspected.") : text);
-    }
-    if (!going())
-        throw CancelledError();
+    inspection.integrity = ArchiveIntegrity::valid;
+    if (PathNames::extension(path).toLower() == QLatin1String("zip"))
+        inspectZip(path, going, inspection);
+    else
+        inspectWithBsdtar(path, going, inspection);
     inspection.archiveURL = QUrl::fromLocalFile(path);
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
     for (const ArchiveEntry &entry : std::as_const(inspection.entries)) {
-        inspection.totalUncompressedBytes += entry.uncompressedBytes;
+        // A crafted listing may claim sizes that add up past any disk.
+        inspection.totalUncompressedBytes = entry.uncompressedBytes > largest - inspection.totalUncompressedBytes
+            ? largest
+            : inspection.totalUncompressedBytes + entry.uncompressedBytes;
         inspection.unsafeEntryCount += entry.hasUnsafePath ? 1 : 0;
-    }
-    const std::optional<ArchiveListing> test = testRun.finish(going);
-    if (!test)
-        throw CancelledError();
-    inspection.integrity = integrityOf(*test, isZip);
-    if (inspection.integrity != ArchiveIntegrity::valid) {
-        const QString detail = test->text.trimmed();
-        inspection.integrityDetail
-            = detail.isEmpty() ? ArchiveInspectorText::tr("Archive integrity test failed.") : detail;
     }
     return inspection;
 }

@@ -291,6 +291,36 @@ TEST(ArchiveInspectorPane, EmptyStateThenAnUnsafeEntryMarkedAndTheFilterCount)
     EXPECT_EQ(pane.shownCount()->text(), QStringLiteral("4 shown"));
 }
 
+// A tar's members and their total read the sizes bsdtar lists, where they once all read "0 bytes".
+TEST(ArchiveInspectorPane, ATarShowsTheSizesOfItsMembersAndTheirTotal)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("src/notes.txt"), "notes");
+    tree.writeFile(QStringLiteral("src/photos/a.jpg"), QByteArray(48000, 'a'));
+    const QString archive = tree.path(QStringLiteral("photos.tar"));
+    ASSERT_EQ(runTool(QStringLiteral("tar"),
+                  { QStringLiteral("-cf"), archive, QStringLiteral("notes.txt"), QStringLiteral("photos") },
+                  tree.path(QStringLiteral("src"))),
+        0);
+    ArchiveInspectorModel model(fileURL(archive));
+    ArchiveInspectorPane pane(model);
+    pane.resize(1000, 600);
+    pane.show();
+    model.inspect();
+    ASSERT_TRUE(waitUntil([&] { return !model.isInspecting(); }));
+    ASSERT_EQ(pane.content(), ArchiveInspectorPane::Content::result);
+    EXPECT_EQ(pane.verdictTitle()->text(), QStringLiteral("Archive Valid"));
+    EXPECT_EQ(pane.card(0)->value(), QStringLiteral("3"));
+    EXPECT_EQ(pane.card(1)->value(), QStringLiteral("48 kB"));
+    ArchiveEntryRows &rows = *pane.rows();
+    QStringList listed;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        listed << rows.data(rows.index(row, ArchiveEntryRows::name), Qt::DisplayRole).toString() + QStringLiteral(": ")
+                + rows.data(rows.index(row, ArchiveEntryRows::size), Qt::DisplayRole).toString();
+    }
+    EXPECT_EQ(listed.join(QStringLiteral(", ")).toStdString(), "notes.txt: 5 bytes, photos/: —, photos/a.jpg: 48 kB");
+}
+
 TEST(StorageUtilitiesWindow, OpenedOnAnArchiveItInspectsItScansTheFolderAndGrows)
 {
     TempTree tree;
@@ -343,10 +373,11 @@ TEST(StorageUtilitiesWindow, OneAlertForBothModelsAndOkClearsBoth)
     EXPECT_TRUE(window.archiveModel().errorMessage().isEmpty());
     EXPECT_TRUE(visibleBoxes().isEmpty());
 
-    // The archive's own failure alone: unzip's words.
+    // The archive's own failure alone, in the app's words.
     window.archiveModel().inspect();
     ASSERT_TRUE(waitUntil([&] { return window.alert() != nullptr; }));
-    EXPECT_TRUE(window.alert()->informativeText().contains(QStringLiteral("End-of-central-directory")));
+    EXPECT_EQ(window.alert()->informativeText(),
+        QStringLiteral("Archive Inspector cannot read “fake.zip”: it is not an archive, or not of a kind it knows."));
     buttonTitled(window.alert(), QStringLiteral("OK"))->click();
     ASSERT_TRUE(waitUntil([&] { return !window.alert(); }));
 }
