@@ -2438,6 +2438,10 @@
         <source>Could not save edited image</source>
         <translation>Tidak dapat menyimpan imej yang disunting</translation>
     </message>
+    <message>
+        <source>The edited copy cannot replace “%1”, the picture it is made from. Choose another name.</source>
+        <translation>Salinan yang disunting tidak boleh menggantikan “%1”, imej asal salinan itu. Pilih nama lain.</translation>
+    </message>
 </context>
 <context>
     <name>GalleryEmptyState</name>
@@ -5948,6 +5952,25 @@ Cap jari baharu:
     <message>
         <source>The passphrase is not correct.</source>
         <translation>Frasa laluan tidak betul.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveNameDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>“%1” sudah wujud. Adakah anda mahu menggantikannya?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ganti</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
     </message>
 </context>
 <context>

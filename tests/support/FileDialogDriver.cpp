@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -64,6 +65,11 @@ void goUp(QFileDialog &dialog)
 void typeAndReturn(QFileDialog &dialog, const QString &text)
 {
     auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    // Typed as a user types, into the focused field of the active dialog: only then does Qt's
+    // dialog drop the entry an earlier name selected in its list, which would otherwise be the
+    // answer instead of the name typed.
+    dialog.activateWindow();
+    QTest::qWaitForWindowActive(&dialog);
     edit->setFocus();
     edit->setText(text);
     QTest::keyClick(edit, Qt::Key_Return);
@@ -99,6 +105,30 @@ QPushButton *acceptButton(QFileDialog &dialog)
 QPushButton *cancelButton(QFileDialog &dialog)
 {
     return dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
+}
+
+QMessageBox *waitForMessage(QFileDialog &dialog)
+{
+    QMessageBox *shown = nullptr;
+    waitUntil([&] {
+        for (QMessageBox *box : dialog.findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                shown = box;
+        }
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+bool press(QMessageBox &box, const QString &title)
+{
+    for (QAbstractButton *button : box.buttons()) {
+        if (button->text() == title) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace FileDialogDriver

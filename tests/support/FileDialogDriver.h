@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QFileDialog;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -26,5 +27,10 @@ QStringList listedNames(QFileDialog &dialog);
 // The button that confirms ("Open", "Save" or the label the app gave it) and "Cancel".
 QPushButton *acceptButton(QFileDialog &dialog);
 QPushButton *cancelButton(QFileDialog &dialog);
+// The message the dialog shows over itself (a question, a refusal) once it shows; null when none
+// shows within the limit.
+QMessageBox *waitForMessage(QFileDialog &dialog);
+// Clicks the button of `box` whose text is `title`; false when it has none.
+bool press(QMessageBox &box, const QString &title);
 
 } // namespace FileDialogDriver

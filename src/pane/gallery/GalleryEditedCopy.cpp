@@ -99,6 +99,15 @@ QString editedImagePath(const QString &path, EditedImageFormat chosen)
     return path + (chosen == EditedImageFormat::png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
 }
 
+QString editedImageDestinationRefusal(const QString &source, const QString &destination)
+{
+    if (!isSameFile(source, destination))
+        return {};
+    return QCoreApplication::translate(
+        "GalleryEditedCopy", "The edited copy cannot replace “%1”, the picture it is made from. Choose another name.")
+        .arg(PathNames::lastComponent(destination));
+}
+
 bool writeEditedImage(
     const QString &source, const QString &destination, const GalleryImageEdits &edits, bool mayReplace)
 {

@@ -28,6 +28,11 @@ QString proposedEditedImageName(const QString &sourceName);
 // "jpeg" or "png" (any case) stays; any other gets the chosen type's extension.
 QString editedImagePath(const QString &path, EditedImageFormat chosen);
 
+// Why `destination` cannot take the edited copy of `source`: it is the source itself (same device
+// and inode, links followed), which an edit never replaces. Empty when it can. Blocking: it looks
+// at the disk.
+QString editedImageDestinationRefusal(const QString &source, const QString &destination);
+
 // Writes the edited copy of the local picture `source` to `destination`: PNG when the
 // destination's extension is "png" (any case), else JPEG at quality 92. Refuses a destination that
 // is the source itself (same device and inode, links followed), and any existing file unless

@@ -1,6 +1,7 @@
 #include "views/common/FileChooser.h"
 
 #include "views/common/ModalSheet.h"
+#include "views/common/SaveNameDialog.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -64,6 +65,8 @@ QFileDialog *makeDialog(QWidget *parent, const FileChooser::Request &request)
         dialog->setFileMode(QFileDialog::ExistingFiles);
         return dialog;
     }
+    if (request.pick == Pick::saveName)
+        return new SaveNameDialog(parent, request.title, request.start, request.completedPath, request.refusal);
     auto *dialog = new QFileDialog(parent, request.title, request.start);
     switch (request.pick) {
     case Pick::folder:
@@ -74,9 +77,6 @@ QFileDialog *makeDialog(QWidget *parent, const FileChooser::Request &request)
         dialog->setFileMode(QFileDialog::ExistingFile);
         break;
     case Pick::saveName:
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        break;
     case Pick::filesAndFolders:
         break;
     }
@@ -110,8 +110,10 @@ QFileDialog *open(QWidget *over, const Request &request, std::function<void(cons
         dialog->selectFile(request.proposedName);
     QObject::connect(dialog, &QFileDialog::filesSelected, over ? static_cast<QObject *>(over) : dialog,
         [dialog, filtered = !request.nameFilters.isEmpty(), chosen = std::move(chosen)](const QStringList &paths) {
-            if (!paths.isEmpty())
-                chosen({ paths, filtered ? dialog->selectedNameFilter() : QString() });
+            if (paths.isEmpty())
+                return;
+            const auto *save = dynamic_cast<const SaveNameDialog *>(dialog);
+            chosen({ paths, filtered ? dialog->selectedNameFilter() : QString(), save && save->replacesExisting() });
         });
     ModalSheet::open(*dialog);
     return dialog;

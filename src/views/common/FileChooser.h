@@ -21,7 +21,7 @@ enum class Pick {
     folder, // one existing folder
     file, // one existing file
     filesAndFolders, // existing files and folders together, several at once; always Qt's own dialog
-    saveName, // one name to write, new or existing (the dialog asks before an existing one)
+    saveName, // one name to write, new or existing (the dialog asks before an existing one; SaveNameDialog)
 };
 
 struct Request {
@@ -39,6 +39,13 @@ struct Request {
     // "Title (*.ext …)" entries, the first chosen at first; empty: every file.
     QStringList nameFilters = {};
     bool showHidden = false;
+    // A saveName pick only: the path written for the one the user gave under the name filter chosen,
+    // when the app completes names; the question before replacing a file, and the answer, are
+    // about that path. Empty: the path as given.
+    std::function<QString(const QString &path, const QString &nameFilter)> completedPath = {};
+    // A saveName pick only: why the (completed) path may not be chosen, said in the dialog, which
+    // stays open for another name; empty when it may. Runs on the thread pool: it may look at disks.
+    std::function<QString(const QString &path)> refusal = {};
 };
 
 struct Choice {
@@ -46,6 +53,8 @@ struct Choice {
     QStringList paths;
     // The name filter chosen in the dialog, empty without filters.
     QString nameFilter;
+    // A saveName pick: a file exists at the path, and the user agreed to replace it.
+    bool replacesExisting = false;
     const QString &path() const { return paths.constFirst(); }
     QUrl url() const { return QUrl::fromLocalFile(path()); }
     QList<QUrl> urls() const;

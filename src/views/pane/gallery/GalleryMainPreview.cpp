@@ -89,8 +89,9 @@ QCoro::Task<> loadPreview(QPointer<GalleryMainPreview> preview, quint64 token, Q
 const QString jpegFilter = QStringLiteral("JPEG (*.jpg *.jpeg)");
 const QString pngFilter = QStringLiteral("PNG (*.png)");
 
-// Asks for the destination of the edited copy of `source`: `chosen` gets the path to write and
-// whether the user agreed to replace a file there. Nothing when the user cancels.
+// Asks for the destination of the edited copy of `source`: `chosen` gets the path to write, with
+// the extension the chosen type gives a name without one, and whether the user agreed to replace a
+// file at that very path. The source itself is refused in the dialog. Nothing when the user cancels.
 void chooseEditedImageDestination(
     GalleryMainPreview *preview, const QString &source, std::function<void(const QString &, bool)> chosen)
 {
@@ -100,13 +101,15 @@ void chooseEditedImageDestination(
             .title = GalleryMainPreview::tr("Save Edited Image"),
             .start = info.path(),
             .proposedName = proposedEditedImageName(info.fileName()),
-            .nameFilters = { jpegFilter, pngFilter } },
-        [chosen = std::move(chosen)](const FileChooser::Choice &choice) {
-            const QString destination = editedImagePath(
-                choice.path(), choice.nameFilter == pngFilter ? EditedImageFormat::png : EditedImageFormat::jpeg);
-            // The dialog confirmed replacing only the name it showed.
-            chosen(destination, destination == choice.path());
-        });
+            .nameFilters = { jpegFilter, pngFilter },
+            .completedPath =
+                [](const QString &path, const QString &filter) {
+                    return editedImagePath(
+                        path, filter == pngFilter ? EditedImageFormat::png : EditedImageFormat::jpeg);
+                },
+            .refusal = [source](const QString &path) { return editedImageDestinationRefusal(source, path); } },
+        [chosen = std::move(chosen)](
+            const FileChooser::Choice &choice) { chosen(choice.path(), choice.replacesExisting); });
     dialog->setDefaultSuffix(QStringLiteral("jpg"));
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
         dialog->setDefaultSuffix(filter == pngFilter ? QStringLiteral("png") : QStringLiteral("jpg"));

@@ -19,6 +19,7 @@
 #include "views/pane/PaneViewFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -491,6 +493,121 @@ TEST(GalleryView, SavingAnEditedCopySelectsItAfterTheReload)
     EXPECT_FALSE(preview.isSaving());
     EXPECT_FALSE(gallery.tree.exists(QStringLiteral("beach-edited.jpg")));
     EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.png")), "damaged");
+}
+
+namespace {
+
+// The dialog the Save button opens over the gallery, once the current picture has an edit.
+QFileDialog *openSaveDialog(Gallery &gallery)
+{
+    gallery.button("Rotate right")->click();
+    gallery.button("Save edited copy")->click();
+    return FileDialogDriver::waitForDialog(gallery.view->window());
+}
+
+// The text of the message over `dialog` once it shows, after which it is closed with `button`.
+std::string answerMessage(QFileDialog &dialog, const QString &button)
+{
+    QMessageBox *box = FileDialogDriver::waitForMessage(dialog);
+    if (!box)
+        return "no message";
+    const QString text = box->text();
+    if (!FileDialogDriver::press(*box, button))
+        return QStringLiteral("no button %1 under: %2").arg(button, text).toStdString();
+    return text.toStdString();
+}
+
+} // namespace
+
+// The picture's own name, or a link to it, or a name the gallery completes to it, is refused in the
+// dialog with the reason, and the dialog stays open for another name.
+TEST(GalleryView, SaveAsRefusesThePicturesOwnNameInTheDialog)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    const QByteArray original = gallery.tree.read(QStringLiteral("beach.png"));
+    gallery.tree.makeLink(QStringLiteral("shortcut.png"), gallery.tree.path(QStringLiteral("beach.png")));
+    gallery.show(2);
+    gallery.pane->setSelection({ urlIn(gallery.tree, "beach.png") });
+    ASSERT_TRUE(gallery.waitForPicture());
+    QFileDialog *dialog = openSaveDialog(gallery);
+    ASSERT_TRUE(dialog);
+    const auto refusal = [](const char *name) {
+        return QStringLiteral("The edited copy cannot replace “%1”, the picture it is made from. Choose another name.")
+            .arg(QLatin1String(name))
+            .toStdString();
+    };
+    FileDialogDriver::typeAndReturn(*dialog, gallery.tree.path(QStringLiteral("beach.png")));
+    EXPECT_EQ(answerMessage(*dialog, QStringLiteral("OK")), refusal("beach.png"));
+    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("shortcut.png"));
+    EXPECT_EQ(answerMessage(*dialog, QStringLiteral("OK")), refusal("shortcut.png"));
+    // Under the PNG type, "beach" is written as beach.png.
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(types);
+    QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_EQ(dialog->selectedNameFilter(), QStringLiteral("PNG (*.png)"));
+    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach"));
+    EXPECT_EQ(answerMessage(*dialog, QStringLiteral("OK")), refusal("beach.png"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(gallery.preview().isSaving());
+    EXPECT_FALSE(gallery.preview().saveMessage());
+
+    // Another name is taken at once.
+    QSignalSpy saved(&gallery.preview(), &GalleryMainPreview::saved);
+    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach-rotated"));
+    ASSERT_TRUE(saved.wait(30000));
+    EXPECT_EQ(saved.takeFirst().at(0).toUrl(), urlIn(gallery.tree, "beach-rotated.png"));
+    EXPECT_EQ(QImageReader(gallery.tree.path(QStringLiteral("beach-rotated.png"))).format(), "png");
+    EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.png")), original);
+}
+
+// The gallery completes a name without a picture's extension ("beach.v2" is written as
+// beach.v2.jpg): an existing file under the completed name is replaced only once the user agrees
+// to replace that very name.
+TEST(GalleryView, SaveAsAsksBeforeReplacingTheNameItCompletes)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    gallery.tree.writeFile(QStringLiteral("beach.v2.jpg"), "keep me");
+    gallery.tree.writeFile(QStringLiteral("beach.v3.jpg"), "old copy");
+    gallery.show(3);
+    const auto saveOnceMore = [&]() -> QFileDialog * {
+        gallery.pane->setSelection({ urlIn(gallery.tree, "beach.png") });
+        if (!waitUntil([&] { return gallery.preview().item() && gallery.preview().item()->name == "beach.png"; })
+            || !gallery.waitForPicture())
+            return nullptr;
+        return openSaveDialog(gallery);
+    };
+    QSignalSpy saved(&gallery.preview(), &GalleryMainPreview::saved);
+    const auto savedAs = [&](const char *name) {
+        return (!saved.isEmpty() || saved.wait(30000)) && saved.takeFirst().at(0).toUrl() == urlIn(gallery.tree, name);
+    };
+    const QByteArray jpegSignature = QByteArray::fromHex("ffd8ff");
+
+    QFileDialog *dialog = saveOnceMore();
+    ASSERT_TRUE(dialog);
+    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach.v2"));
+    EXPECT_EQ(
+        answerMessage(*dialog, QStringLiteral("Cancel")), "“beach.v2.jpg” already exists. Do you want to replace it?");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v2.jpg")), "keep me");
+    EXPECT_FALSE(gallery.preview().isSaving());
+
+    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach.v2"));
+    EXPECT_EQ(
+        answerMessage(*dialog, QStringLiteral("Replace")), "“beach.v2.jpg” already exists. Do you want to replace it?");
+    ASSERT_TRUE(savedAs("beach.v2.jpg"));
+    EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v2.jpg")).first(3), jpegSignature);
+    EXPECT_FALSE(gallery.tree.exists(QStringLiteral("beach.v2")));
+
+    // A name typed with its extension is the one asked about.
+    dialog = saveOnceMore();
+    ASSERT_TRUE(dialog);
+    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach.v3.jpg"));
+    EXPECT_EQ(
+        answerMessage(*dialog, QStringLiteral("Replace")), "“beach.v3.jpg” already exists. Do you want to replace it?");
+    ASSERT_TRUE(savedAs("beach.v3.jpg"));
+    EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v3.jpg")).first(3), jpegSignature);
 }
 
 TEST(GalleryPane, TheGalleryButtonShowsTheGalleryWithItsInfoPanel)
