@@ -45,7 +45,8 @@ constexpr int toolbarSymbolSize = 14;
 constexpr qreal capsuleCornerRadius = 18;
 constexpr int zoomLabelWidth = 42;
 constexpr int dividerHeight = 18;
-constexpr int saveMessageRise = 30;
+// Between the save message's chip and the toolbar below it.
+constexpr int saveMessageGap = 7;
 constexpr int warningSymbolSize = 30;
 const QColor warningColor = QColor::fromRgbF(1.0f, 0.722f, 0.208f);
 
@@ -170,6 +171,7 @@ GalleryMainPreview::GalleryMainPreview(QWidget *parent)
     m_saveMessageLabel->setFont(TextStyles::font(TextStyle::caption2));
     m_saveMessageLabel->setTextFormat(Qt::PlainText);
     m_saveMessageLabel->setContentsMargins(8, 5, 8, 5);
+    m_saveMessageLabel->setAlignment(Qt::AlignCenter);
     m_saveMessageLabel->setAutoFillBackground(false);
 
     connect(m_editor, &GalleryImageEditor::imagesChanged, this, &GalleryMainPreview::refresh);
@@ -400,9 +402,17 @@ void GalleryMainPreview::placeOverlays()
     const QSize bar = toolbarSize(std::max(0, backdrop.width() - 2 * toolbarInset));
     const int barTop = backdrop.bottom() - toolbarInset - bar.height();
     m_toolbar->setGeometry(backdrop.center().x() - bar.width() / 2, barTop, bar.width(), bar.height());
-    const QSize message = m_saveMessageLabel->sizeHint();
-    m_saveMessageLabel->setGeometry(
-        backdrop.center().x() - message.width() / 2, barTop - saveMessageRise, message.width(), message.height());
+    // On one line where it fits between the chevrons that lie over the preview's sides; in a
+    // narrower preview it wraps, so the chip always holds its whole text and nothing covers it.
+    const int messageRoom = std::max(0, width() - 2 * m_sideClearance);
+    m_saveMessageLabel->setWordWrap(false);
+    QSize message = m_saveMessageLabel->sizeHint();
+    if (message.width() > messageRoom) {
+        m_saveMessageLabel->setWordWrap(true);
+        message = QSize(messageRoom, m_saveMessageLabel->heightForWidth(messageRoom));
+    }
+    m_saveMessageLabel->setGeometry(backdrop.center().x() - message.width() / 2,
+        barTop - saveMessageGap - message.height(), message.width(), message.height());
     m_toolbar->raise();
     m_saveMessageLabel->raise();
 }
@@ -428,6 +438,12 @@ QSize GalleryMainPreview::toolbarSize(int room)
             narrowest = width + 1;
     }
     return QSize(std::max(narrowest, widest), height);
+}
+
+void GalleryMainPreview::setSideClearance(int pixels)
+{
+    m_sideClearance = pixels;
+    placeOverlays();
 }
 
 void GalleryMainPreview::resizeEvent(QResizeEvent *event)
@@ -459,8 +475,9 @@ void GalleryMainPreview::paintEvent(QPaintEvent *)
         // The message's capsule, drawn here so the label stays a plain label.
         painter.setClipping(false);
         const QRectF pill = QRectF(m_saveMessageLabel->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = std::min(pill.height() / 2, capsuleCornerRadius);
         painter.setPen(QPen(Materials::primary(dark, 0.1), 1));
         painter.setBrush(Materials::regular(dark));
-        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter.drawRoundedRect(pill, radius, radius);
     }
 }

@@ -29,7 +29,8 @@ class QToolButton;
 // indicator. The toolbar lies over the bottom edge only for a local raster picture that has
 // loaded. Its Reset and Save buttons show while there are edits. Save asks for a destination in a
 // window-modal file dialog, writes the copy off the GUI thread and reports "Saved <name>" (then
-// `saved`) or "Could not save edited image" above the toolbar.
+// `saved`) or "Could not save edited image" above the toolbar, on a chip that wraps its text
+// rather than cut it.
 class GalleryMainPreview : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,10 @@ public:
     bool showsToolbar() const;
     // The toolbar's button with this help text, for tests and screenshots.
     QToolButton *toolbarButton(const QString &helpText) const;
+
+    // The save message keeps this far from the left and right edges: what lies over them there
+    // (the gallery's chevrons) would cover it.
+    void setSideClearance(int pixels);
 
     // Opens the crop sheet on the turned and mirrored picture; Apply Crop reaches the editor.
     void showCropSheet();
@@ -95,6 +100,7 @@ private:
     GalleryImageEditor *m_editor;
     qreal m_zoom = 1.0;
     bool m_isSaving = false;
+    int m_sideClearance = 0;
     std::optional<QString> m_saveMessage;
     QPointer<GalleryCropSheet> m_cropSheet;
 

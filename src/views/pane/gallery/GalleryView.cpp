@@ -27,6 +27,7 @@ namespace {
 constexpr int emptySymbolSize = 44;
 constexpr int infoSymbolSize = 15;
 constexpr int chevronSymbolSize = 18;
+constexpr int chevronMargin = 16;
 constexpr qreal dividerOpacity = 0.42;
 
 QLabel *plainLabel(QWidget *parent)
@@ -106,11 +107,12 @@ GalleryView::GalleryView(PaneViewModel &pane, QWidget *parent)
     auto *mainArea = new QGridLayout;
     mainArea->addWidget(m_preview, 0, 0);
     auto *chevrons = new QHBoxLayout;
-    chevrons->setContentsMargins(16, 16, 16, 16);
+    chevrons->setContentsMargins(chevronMargin, chevronMargin, chevronMargin, chevronMargin);
     chevrons->addWidget(m_previous, 0, Qt::AlignVCenter);
     chevrons->addStretch(1);
     chevrons->addWidget(m_next, 0, Qt::AlignVCenter);
     mainArea->addLayout(chevrons, 0, 0, Qt::AlignVCenter);
+    m_preview->setSideClearance(chevronMargin + chevronSide + chevronMargin / 2);
     column->addLayout(mainArea, 1);
     ThemeManager &theme = ThemeManager::shared();
     column->addWidget(new DividerLine(Qt::Horizontal, dividerOpacity, theme, m_content));

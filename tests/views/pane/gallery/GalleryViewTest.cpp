@@ -36,6 +36,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -608,6 +609,72 @@ TEST(GalleryView, SaveAsAsksBeforeReplacingTheNameItCompletes)
         answerMessage(*dialog, QStringLiteral("Replace")), "“beach.v3.jpg” already exists. Do you want to replace it?");
     ASSERT_TRUE(savedAs("beach.v3.jpg"));
     EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v3.jpg")).first(3), jpegSignature);
+}
+
+// The message above the toolbar is never cut: its chip holds the whole text, in English and in
+// Malay, inside the preview and clear of the chevrons over the preview's sides, also in a preview
+// as narrow as a pane beside the info panel leaves it (where the chevron once covered its end).
+TEST(GalleryView, TheSaveMessageChipHoldsItsWholeText)
+{
+    Gallery gallery;
+    savePicture(gallery.tree, QStringLiteral("beach.png"));
+    gallery.tree.writeFile(QStringLiteral("a-file"), "not a folder");
+    gallery.show(2);
+    gallery.pane->setSelection({ urlIn(gallery.tree, "beach.png") });
+    ASSERT_TRUE(gallery.waitForPicture());
+    GalleryMainPreview &preview = gallery.preview();
+    QTranslator malay;
+    ASSERT_TRUE(malay.load(QStringLiteral(":/i18n/corvalent_ms.qm")));
+    // A folder that cannot exist: the write fails.
+    const auto failedWith = [&](const QString &message) {
+        QFileDialog *dialog = openSaveDialog(gallery);
+        if (!dialog)
+            return false;
+        FileDialogDriver::typeAndReturn(*dialog, gallery.tree.path(QStringLiteral("a-file/copy.jpg")));
+        return waitUntil([&] { return preview.saveMessage() == message; });
+    };
+    const auto inWindow
+        = [](const QWidget *widget) { return QRectF(widget->mapTo(widget->window(), QPoint()), widget->size()); };
+    for (const char *language : { "en", "ms" }) {
+        const bool inMalay = QByteArrayView(language) == "ms";
+        if (inMalay)
+            QCoreApplication::installTranslator(&malay);
+        const auto english = qScopeGuard([&] { QCoreApplication::removeTranslator(&malay); });
+        const QString expected = inMalay ? QStringLiteral("Tidak dapat menyimpan imej yang disunting")
+                                         : QStringLiteral("Could not save edited image");
+        gallery.view->resize(900, 700);
+        ASSERT_TRUE(failedWith(expected)) << language;
+        QLabel *chip = nullptr;
+        for (QLabel *label : preview.findChildren<QLabel *>()) {
+            if (label->isVisibleTo(&preview) && label->text() == expected)
+                chip = label;
+        }
+        ASSERT_TRUE(chip) << language;
+        for (const QSize size : { QSize(900, 700), QSize(280, 420) }) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 x %3")
+                             .arg(QLatin1String(language))
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            gallery.view->resize(size);
+            QCoreApplication::processEvents(); // the layout's pending resize of the preview
+            ASSERT_EQ(preview.width(), size.width());
+            EXPECT_TRUE(preview.rect().contains(chip->geometry()));
+            for (const QToolButton *chevron : { gallery.view->previousButton(), gallery.view->nextButton() })
+                EXPECT_FALSE(inWindow(chip).intersects(inWindow(chevron))) << chevron->toolTip().toStdString();
+            // Every word painted, each line inside the chip.
+            QStringList painted;
+            for (const PaintedRun &run : paintedContent(*chip).runs) {
+                painted << run.text.trimmed();
+                EXPECT_TRUE(inWindow(chip).contains(run.area)) << run.text.toStdString();
+            }
+            EXPECT_EQ(painted.join(QLatin1Char(' ')), expected);
+            if (painted.size() == 1) {
+                const QFontMetrics metrics(chip->font());
+                EXPECT_GE(chip->contentsRect().width(), metrics.horizontalAdvance(expected));
+            }
+        }
+    }
 }
 
 TEST(GalleryPane, TheGalleryButtonShowsTheGalleryWithItsInfoPanel)
