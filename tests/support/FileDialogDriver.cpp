@@ -8,9 +8,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -107,28 +112,33 @@ QPushButton *cancelButton(QFileDialog &dialog)
     return dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
 }
 
-QMessageBox *waitForMessage(QFileDialog &dialog)
+QString typeAndAnswer(QFileDialog &dialog, const QString &text, const QString &button)
 {
-    QMessageBox *shown = nullptr;
-    waitUntil([&] {
-        for (QMessageBox *box : dialog.findChildren<QMessageBox *>()) {
-            if (box->isVisible())
-                shown = box;
+    std::optional<QString> seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&seen, &button, shown = QPointer(&dialog)] {
+        if (seen || !shown)
+            return;
+        for (QMessageBox *box : shown->findChildren<QMessageBox *>()) {
+            if (!box->isVisible())
+                continue;
+            seen = box->text();
+            const QList<QAbstractButton *> buttons = box->buttons();
+            const auto titled = std::find_if(buttons.begin(), buttons.end(),
+                [&](const QAbstractButton *candidate) { return candidate->text() == button; });
+            if (titled != buttons.end()) {
+                (*titled)->click();
+            } else {
+                seen = QStringLiteral("no button %1: %2").arg(button, *seen);
+                box->reject();
+            }
+            return;
         }
-        return shown != nullptr;
     });
-    return shown;
-}
-
-bool press(QMessageBox &box, const QString &title)
-{
-    for (QAbstractButton *button : box.buttons()) {
-        if (button->text() == title) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
+    answerer.start(20);
+    typeAndReturn(dialog, text);
+    waitUntil([&] { return seen.has_value(); });
+    return seen.value_or(QStringLiteral("no message"));
 }
 
 } // namespace FileDialogDriver

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class QFileDialog;
-class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -27,10 +26,11 @@ QStringList listedNames(QFileDialog &dialog);
 // The button that confirms ("Open", "Save" or the label the app gave it) and "Cancel".
 QPushButton *acceptButton(QFileDialog &dialog);
 QPushButton *cancelButton(QFileDialog &dialog);
-// The message the dialog shows over itself (a question, a refusal) once it shows; null when none
-// shows within the limit.
-QMessageBox *waitForMessage(QFileDialog &dialog);
-// Clicks the button of `box` whose text is `title`; false when it has none.
-bool press(QMessageBox &box, const QString &title);
+// Types `text` and presses Return as typeAndReturn does, then answers the message the dialog
+// shows over itself (a question, a refusal) with its button `button`, or closes it unanswered when
+// it has none. Gives the message's text, "no button <button>: <text>", or "no message" when none
+// shows within the limit. The answer comes from a timer, so that a message running an event loop
+// of its own (Qt's own question does) is answered too instead of holding the caller inside it.
+QString typeAndAnswer(QFileDialog &dialog, const QString &text, const QString &button);
 
 } // namespace FileDialogDriver

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -506,18 +507,6 @@ QFileDialog *openSaveDialog(Gallery &gallery)
     return FileDialogDriver::waitForDialog(gallery.view->window());
 }
 
-// The text of the message over `dialog` once it shows, after which it is closed with `button`.
-std::string answerMessage(QFileDialog &dialog, const QString &button)
-{
-    QMessageBox *box = FileDialogDriver::waitForMessage(dialog);
-    if (!box)
-        return "no message";
-    const QString text = box->text();
-    if (!FileDialogDriver::press(*box, button))
-        return QStringLiteral("no button %1 under: %2").arg(button, text).toStdString();
-    return text.toStdString();
-}
-
 } // namespace
 
 // The picture's own name, or a link to it, or a name the gallery completes to it, is refused in the
@@ -531,25 +520,28 @@ TEST(GalleryView, SaveAsRefusesThePicturesOwnNameInTheDialog)
     gallery.show(2);
     gallery.pane->setSelection({ urlIn(gallery.tree, "beach.png") });
     ASSERT_TRUE(gallery.waitForPicture());
-    QFileDialog *dialog = openSaveDialog(gallery);
+    QPointer<QFileDialog> dialog = openSaveDialog(gallery);
     ASSERT_TRUE(dialog);
     const auto refusal = [](const char *name) {
         return QStringLiteral("The edited copy cannot replace “%1”, the picture it is made from. Choose another name.")
             .arg(QLatin1String(name))
             .toStdString();
     };
-    FileDialogDriver::typeAndReturn(*dialog, gallery.tree.path(QStringLiteral("beach.png")));
-    EXPECT_EQ(answerMessage(*dialog, QStringLiteral("OK")), refusal("beach.png"));
-    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("shortcut.png"));
-    EXPECT_EQ(answerMessage(*dialog, QStringLiteral("OK")), refusal("shortcut.png"));
+    EXPECT_EQ(
+        FileDialogDriver::typeAndAnswer(*dialog, gallery.tree.path(QStringLiteral("beach.png")), QStringLiteral("OK"))
+            .toStdString(),
+        refusal("beach.png"));
+    EXPECT_EQ(
+        FileDialogDriver::typeAndAnswer(*dialog, QStringLiteral("shortcut.png"), QStringLiteral("OK")).toStdString(),
+        refusal("shortcut.png"));
     // Under the PNG type, "beach" is written as beach.png.
     auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     ASSERT_TRUE(types);
     QTest::keyClick(types, Qt::Key_Down);
     ASSERT_EQ(dialog->selectedNameFilter(), QStringLiteral("PNG (*.png)"));
-    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach"));
-    EXPECT_EQ(answerMessage(*dialog, QStringLiteral("OK")), refusal("beach.png"));
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(FileDialogDriver::typeAndAnswer(*dialog, QStringLiteral("beach"), QStringLiteral("OK")).toStdString(),
+        refusal("beach.png"));
+    ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_FALSE(gallery.preview().isSaving());
     EXPECT_FALSE(gallery.preview().saveMessage());
 
@@ -585,18 +577,18 @@ TEST(GalleryView, SaveAsAsksBeforeReplacingTheNameItCompletes)
     };
     const QByteArray jpegSignature = QByteArray::fromHex("ffd8ff");
 
-    QFileDialog *dialog = saveOnceMore();
+    QPointer<QFileDialog> dialog = saveOnceMore();
     ASSERT_TRUE(dialog);
-    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach.v2"));
     EXPECT_EQ(
-        answerMessage(*dialog, QStringLiteral("Cancel")), "“beach.v2.jpg” already exists. Do you want to replace it?");
-    EXPECT_TRUE(dialog->isVisible());
+        FileDialogDriver::typeAndAnswer(*dialog, QStringLiteral("beach.v2"), QStringLiteral("Cancel")).toStdString(),
+        "“beach.v2.jpg” already exists. Do you want to replace it?");
+    ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v2.jpg")), "keep me");
     EXPECT_FALSE(gallery.preview().isSaving());
 
-    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach.v2"));
     EXPECT_EQ(
-        answerMessage(*dialog, QStringLiteral("Replace")), "“beach.v2.jpg” already exists. Do you want to replace it?");
+        FileDialogDriver::typeAndAnswer(*dialog, QStringLiteral("beach.v2"), QStringLiteral("Replace")).toStdString(),
+        "“beach.v2.jpg” already exists. Do you want to replace it?");
     ASSERT_TRUE(savedAs("beach.v2.jpg"));
     EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v2.jpg")).first(3), jpegSignature);
     EXPECT_FALSE(gallery.tree.exists(QStringLiteral("beach.v2")));
@@ -604,9 +596,9 @@ TEST(GalleryView, SaveAsAsksBeforeReplacingTheNameItCompletes)
     // A name typed with its extension is the one asked about.
     dialog = saveOnceMore();
     ASSERT_TRUE(dialog);
-    FileDialogDriver::typeAndReturn(*dialog, QStringLiteral("beach.v3.jpg"));
-    EXPECT_EQ(
-        answerMessage(*dialog, QStringLiteral("Replace")), "“beach.v3.jpg” already exists. Do you want to replace it?");
+    EXPECT_EQ(FileDialogDriver::typeAndAnswer(*dialog, QStringLiteral("beach.v3.jpg"), QStringLiteral("Replace"))
+                  .toStdString(),
+        "“beach.v3.jpg” already exists. Do you want to replace it?");
     ASSERT_TRUE(savedAs("beach.v3.jpg"));
     EXPECT_EQ(gallery.tree.read(QStringLiteral("beach.v3.jpg")).first(3), jpegSignature);
 }
