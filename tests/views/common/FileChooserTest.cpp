@@ -155,25 +155,62 @@ TEST(FileChooser, ASaveNameIsProposedAndAnExistingOneIsTheAnswerOnlyOnceTheUserA
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("Report.zip"));
     EXPECT_EQ(acceptButton(*dialog)->text(), QStringLiteral("&Save"));
     acceptButton(*dialog)->click();
-    ASSERT_EQ(asker.answers.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return asker.answers.size() == 1; }));
     EXPECT_EQ(asker.answers[0].path(), asker.tree.path(QStringLiteral("start/Report.zip")));
     EXPECT_EQ(asker.answers[0].nameFilter, QStringLiteral("ZIP (*.zip)"));
+    EXPECT_FALSE(asker.answers[0].replacesExisting);
 
-    // An existing name: "No" keeps the dialog up with no answer; "Yes" answers with it.
+    // An existing name: Cancel keeps the dialog up with no answer; Replace answers with it.
     dialog = asker.ask(request);
     dialog->selectNameFilter(QStringLiteral("Text (*.txt)"));
-    const auto refused = answerQuestionWith(QMessageBox::No);
-    typeAndReturn(*dialog, QStringLiteral("note.txt"));
-    EXPECT_TRUE(*refused);
-    EXPECT_TRUE(dialog && dialog->isVisible());
+    const QString question = QStringLiteral("“note.txt” already exists. Do you want to replace it?");
+    EXPECT_EQ(typeAndAnswer(*dialog, QStringLiteral("note.txt"), QStringLiteral("Cancel")), question);
+    ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(asker.answers.size(), 1);
-    const auto agreed = answerQuestionWith(QMessageBox::Yes);
-    acceptButton(*dialog)->click();
-    EXPECT_TRUE(*agreed);
-    ASSERT_EQ(asker.answers.size(), 2);
+    EXPECT_EQ(typeAndAnswer(*dialog, QStringLiteral("note.txt"), QStringLiteral("Replace")), question);
+    ASSERT_TRUE(waitUntil([&] { return asker.answers.size() == 2; }));
     EXPECT_EQ(asker.answers[1].path(), asker.tree.path(QStringLiteral("start/note.txt")));
     EXPECT_EQ(asker.answers[1].nameFilter, QStringLiteral("Text (*.txt)"));
+    EXPECT_TRUE(asker.answers[1].replacesExisting);
     EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+}
+
+// An app that completes names is asked about, and answered with, the completed name; a name it
+// refuses is refused in the dialog with its reason; a typed folder is opened, whatever the app
+// would make of its name.
+TEST(FileChooser, ASaveNameIsAskedAboutAndRefusedAsTheAppCompletesIt)
+{
+    Asker asker;
+    asker.tree.writeFile(QStringLiteral("start/locked.txt"), "l");
+    QPointer<QFileDialog> dialog = asker.ask({ .pick = Pick::saveName,
+        .start = asker.tree.path(QStringLiteral("start")),
+        .completedPath
+        = [](const QString &path,
+              const QString &) { return path.endsWith(QLatin1String(".txt")) ? path : path + QStringLiteral(".txt"); },
+        .refusal =
+            [](const QString &path) {
+                return path.endsWith(QLatin1String("/locked.txt")) ? QStringLiteral("Not locked.txt") : QString();
+            } });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(typeAndAnswer(*dialog, QStringLiteral("locked"), QStringLiteral("OK")), QStringLiteral("Not locked.txt"));
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    typeAndReturn(*dialog, QStringLiteral("inner"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->directory().absolutePath() == asker.tree.path("start/inner"); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(asker.answers.isEmpty());
+    typeAndReturn(*dialog, QStringLiteral("new"));
+    ASSERT_TRUE(waitUntil([&] { return asker.answers.size() == 1; }));
+    EXPECT_EQ(asker.answers[0].path(), asker.tree.path(QStringLiteral("start/inner/new.txt")));
+    EXPECT_FALSE(asker.answers[0].replacesExisting);
+
+    dialog = asker.ask({ .pick = Pick::saveName,
+        .start = asker.tree.path(QStringLiteral("start")),
+        .completedPath = [](const QString &path, const QString &) { return path + QStringLiteral(".txt"); } });
+    EXPECT_EQ(typeAndAnswer(*dialog, QStringLiteral("note"), QStringLiteral("Replace")),
+        QStringLiteral("“note.txt” already exists. Do you want to replace it?"));
+    ASSERT_TRUE(waitUntil([&] { return asker.answers.size() == 2; }));
+    EXPECT_EQ(asker.answers[1].path(), asker.tree.path(QStringLiteral("start/note.txt")));
+    EXPECT_TRUE(asker.answers[1].replacesExisting);
 }
 
 TEST(FileChooser, FilesAndFoldersAnswerWithAClickedFolderInsteadOfOpeningIt)
