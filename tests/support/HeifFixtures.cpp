@@ -109,7 +109,9 @@ namespace {
             at += 2; // data reference
             location.baseOffset = { at, baseOffsetSize };
             at += baseOffsetSize;
-            const quint64 extents = bigEndian(body.sliced(at, 2));
+            // Extents without fields (a bomb of them) have nothing to move: listing them would
+            // take longer than the decoder is given.
+            const quint64 extents = offsetSize + lengthSize + indexSize > 0 ? bigEndian(body.sliced(at, 2)) : 0;
             at += 2;
             for (quint64 extent = 0; extent < extents; ++extent) {
                 at += indexSize;
