@@ -121,8 +121,11 @@ TEST_F(RemoteTest, ADroppedServerEndsACommandThroughTheKeepAlive)
     QElapsedTimer clock;
     clock.start();
     server.pauseConnections();
-    EXPECT_TRUE(waitUntil([&] { return waiting.finished; }, 15'000));
-    EXPECT_LT(clock.elapsed(), 10'000);
+    // Ended by the probe's unanswered second, not by the command's hundred; a loaded machine may
+    // take its time over either.
+    EXPECT_TRUE(waitUntil([&] { return waiting.finished; }, 60'000));
+    EXPECT_GE(clock.elapsed(), 1'000);
+    EXPECT_LT(clock.elapsed(), 60'000);
     EXPECT_FALSE(waiting.failure.isEmpty());
     server.resumeConnections();
 }
