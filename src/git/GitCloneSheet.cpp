@@ -5,6 +5,7 @@
 #include "views/common/ModalSheet.h"
 #include "views/window/SheetParts.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@ constexpr int cloneSheetWidth = 560;
 GitCloneSheet::GitCloneSheet(const QUrl &defaultDestination, CloneAction onClone, QWidget *parent)
     : QDialog(parent)
     , m_onClone(std::move(onClone))
+    , m_folder(defaultDestination.toLocalFile())
 {
     setWindowTitle(tr("Clone Git Repository"));
     setFixedWidth(cloneSheetWidth);
@@ -80,11 +82,15 @@ void GitCloneSheet::updateControls()
 }
 
 // The chosen folder becomes the destination itself; cancelling keeps the text. The dialog opens
-// on the destination, or in its folder while it does not exist yet.
+// on the destination, or on the nearest folder above it while it does not exist yet; a relative
+// destination lies in the window's folder, as the clone takes it.
 void GitCloneSheet::chooseDestination()
 {
+    const QString typed = m_destination->text().trimmed();
     FileChooser::open(this,
-        { .pick = FileChooser::Pick::folder, .title = tr("Choose Destination Folder"), .start = m_destination->text() },
+        { .pick = FileChooser::Pick::folder,
+            .title = tr("Choose Destination Folder"),
+            .start = typed.isEmpty() ? m_folder : QDir(m_folder).absoluteFilePath(typed) },
         [this](const FileChooser::Choice &choice) { m_destination->setText(choice.path()); });
 }
 

@@ -33,6 +33,8 @@ private:
     void updateControls();
 
     CloneAction m_onClone;
+    // The window's folder, which a relative destination is taken from.
+    QString m_folder;
     QLineEdit *m_source;
     QLineEdit *m_destination;
     QPushButton *m_choose;

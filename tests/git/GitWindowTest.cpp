@@ -630,9 +630,28 @@ TEST(GitCloneSheet, ChooseTakesTheFolderPickedInTheDialogAsTheDestination)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose Destination Folder"));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog->directory().absolutePath(), folder) << "the folder of the proposed destination";
+    // Nothing is typed in for the folder that does not exist yet: Choose takes the folder shown.
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QString());
+    EXPECT_TRUE(waitUntil([&] { return acceptButton(*dialog)->isEnabled(); }));
     ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("empty")));
     cancelButton(*dialog)->click();
     EXPECT_EQ(sheet->destinationField()->text(), folder + QStringLiteral("/cloned-repository"));
+
+    // A destination deeper down, or relative to the window's folder, opens on the nearest folder
+    // that exists; Choose then takes it as it is.
+    for (const QString &typed :
+        { folder + QStringLiteral("/empty/new/deeper"), QStringLiteral("empty/new"), QStringLiteral("new/deeper") }) {
+        sheet->destinationField()->setText(typed);
+        sheet->chooseButton()->click();
+        dialog = waitForDialog(sheet);
+        ASSERT_TRUE(dialog);
+        const QString expected = typed.startsWith(QLatin1String("new")) ? folder : empty;
+        EXPECT_EQ(dialog->directory().absolutePath(), expected) << typed.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return acceptButton(*dialog)->isEnabled(); })) << typed.toStdString();
+        acceptButton(*dialog)->click();
+        EXPECT_EQ(sheet->destinationField()->text(), expected) << typed.toStdString();
+    }
+    sheet->destinationField()->setText(folder + QStringLiteral("/cloned-repository"));
 
     sheet->chooseButton()->click();
     dialog = waitForDialog(sheet);

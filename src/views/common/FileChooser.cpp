@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -56,6 +58,56 @@ private:
     }
 };
 
+// The folder a folder pick opens on: `start` itself, or while it does not exist yet the nearest
+// folder above it that does. Given a missing path, Qt types its last name into the name field, and
+// the dialog refuses to choose until the user clears it.
+QString existingFolder(const QString &start)
+{
+    if (start.isEmpty())
+        return start;
+    QString folder = QDir::cleanPath(QFileInfo(start).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString above = QFileInfo(folder).path();
+        if (above == folder)
+            return {};
+        folder = above;
+    }
+    return folder;
+}
+
+// The message goes on a line of its own above the dialog's controls, wrapped to the dialog's width;
+// in the place of a label of the grid it would squeeze the box beside it.
+void showMessage(QFileDialog &dialog, const QString &message)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!grid)
+        return; // the platform's dialog: it has no place for one
+    struct Placed {
+        QLayoutItem *item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> placed;
+    while (grid->count() > 0) {
+        Placed entry {};
+        grid->getItemPosition(grid->count() - 1, &entry.row, &entry.column, &entry.rows, &entry.columns);
+        entry.item = grid->takeAt(grid->count() - 1);
+        placed << entry;
+    }
+    QList<int> stretches;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        stretches << grid->rowStretch(row);
+    for (int row = 0; row < stretches.size(); ++row)
+        grid->setRowStretch(row + 1, stretches[row]);
+    grid->setRowStretch(0, 0);
+    for (const Placed &entry : std::as_const(placed))
+        grid->addItem(entry.item, entry.row + 1, entry.column, entry.rows, entry.columns);
+    auto *label = new QLabel(message, &dialog);
+    label->setObjectName(QStringLiteral("chooserMessage"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    grid->addWidget(label, 0, 0, 1, grid->columnCount());
+}
+
 QFileDialog *makeDialog(QWidget *parent, const FileChooser::Request &request)
 {
     using FileChooser::Pick;
@@ -67,7 +119,8 @@ QFileDialog *makeDialog(QWidget *parent, const FileChooser::Request &request)
     }
     if (request.pick == Pick::saveName)
         return new SaveNameDialog(parent, request.title, request.start, request.completedPath, request.refusal);
-    auto *dialog = new QFileDialog(parent, request.title, request.start);
+    auto *dialog = new QFileDialog(
+        parent, request.title, request.pick == Pick::folder ? existingFolder(request.start) : request.start);
     switch (request.pick) {
     case Pick::folder:
         dialog->setFileMode(QFileDialog::Directory);
@@ -101,11 +154,11 @@ QFileDialog *open(QWidget *over, const Request &request, std::function<void(cons
     if (!request.acceptLabel.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, request.acceptLabel);
     if (!request.message.isEmpty())
-        dialog->setLabelText(QFileDialog::LookIn, request.message);
+        showMessage(*dialog, request.message);
     if (!request.nameFilters.isEmpty())
         dialog->setNameFilters(request.nameFilters);
-    if (request.showHidden)
-        dialog->setFilter(dialog->filter() | QDir::Hidden);
+    // Set every time: no dialog takes hidden items from one opened before it.
+    dialog->setFilter(request.showHidden ? dialog->filter() | QDir::Hidden : dialog->filter() & ~QDir::Hidden);
     if (!request.proposedName.isEmpty())
         dialog->selectFile(request.proposedName);
     QObject::connect(dialog, &QFileDialog::filesSelected, over ? static_cast<QObject *>(over) : dialog,

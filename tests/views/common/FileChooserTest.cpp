@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -226,14 +228,102 @@ TEST(FileChooser, FilesAndFoldersAnswerWithAClickedFolderInsteadOfOpeningIt)
     EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
 }
 
+// Each dialog lists hidden entries as its own request says, whatever the dialogs before it showed.
 TEST(FileChooser, HiddenEntriesAreListedOnlyWhenAskedFor)
 {
-    for (const bool showHidden : { false, true }) {
+    const struct {
+        Pick pick;
+        bool showHidden;
+    } cases[] = {
+        { Pick::file, false },
+        { Pick::file, true },
+        { Pick::folder, false },
+        { Pick::folder, true },
+        { Pick::file, false },
+        { Pick::folder, true },
+        { Pick::folder, false },
+    };
+    int step = 0;
+    for (const auto &c : cases) {
         Asker asker;
-        QFileDialog *dialog = asker.ask(
-            { .pick = Pick::file, .start = asker.tree.path(QStringLiteral("start")), .showHidden = showHidden });
-        ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("note.txt")));
-        EXPECT_EQ(listedNames(*dialog).contains(QStringLiteral(".keys")), showHidden);
+        QPointer<QFileDialog> dialog = asker.ask(
+            { .pick = c.pick, .start = asker.tree.path(QStringLiteral("start")), .showHidden = c.showHidden });
+        ASSERT_TRUE(clickEntry(*dialog, QStringLiteral("inner"))) << step;
+        EXPECT_EQ(listedNames(*dialog).contains(QStringLiteral(".keys")), c.showHidden) << step;
+        // Chosen, as a key is: a dialog that closes with an answer leaves its settings behind.
+        const QString entry = c.pick == Pick::file ? QStringLiteral("note.txt") : QStringLiteral("inner");
+        ASSERT_TRUE(clickEntry(*dialog, entry)) << step;
+        acceptButton(*dialog)->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); })) << step;
+        EXPECT_EQ(asker.answers.size(), 1) << step;
+        ++step;
+    }
+}
+
+// A folder pick opens on the folder it is given, or on the nearest one above it that exists, with
+// nothing typed in the name field: the confirm button takes the folder shown at once.
+TEST(FileChooser, AFolderPickOpensOnTheNearestExistingFolderReadyToChoose)
+{
+    const struct {
+        const char *start; // relative to the tree
+        const char *shown;
+    } cases[] = {
+        { "start/inner", "start/inner" },
+        { "start/new-folder", "start" },
+        { "start/new/deeper/still", "start" },
+        { "start/note.txt/below", "start" },
+        { "elsewhere/x.txt", "elsewhere" },
+    };
+    for (const auto &c : cases) {
+        Asker asker;
+        QPointer<QFileDialog> dialog
+            = asker.ask({ .pick = Pick::folder, .start = asker.tree.path(QString::fromLatin1(c.start)) });
+        ASSERT_EQ(waitForDialog(&asker.window), dialog) << c.start;
+        const QString shown = asker.tree.path(QString::fromLatin1(c.shown));
+        EXPECT_EQ(dialog->directory().absolutePath(), shown) << c.start;
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QString()) << c.start;
+        ASSERT_TRUE(waitUntil([&] { return acceptButton(*dialog)->isEnabled(); })) << c.start;
+        acceptButton(*dialog)->click();
+        ASSERT_EQ(asker.answers.size(), 1) << c.start;
+        EXPECT_EQ(asker.answers[0].path(), shown) << c.start;
+    }
+}
+
+// The message shows on a line of its own above the controls, wrapped within the dialog, and the
+// folder box keeps its label and at least its width.
+TEST(FileChooser, TheMessageLeavesTheFolderBoxItsLabelAndItsRoom)
+{
+    const QString message = QStringLiteral("Selected items will be downloaded here, into the folder chosen below, "
+                                           "each under its own name, as they are on the server.");
+    QMap<bool, int> boxWidths;
+    for (const bool withMessage : { false, true }) {
+        Asker asker;
+        QPointer<QFileDialog> dialog = asker.ask({ .pick = Pick::folder,
+            .start = asker.tree.path(QStringLiteral("start")),
+            .message = withMessage ? message : QString() });
+        ASSERT_EQ(waitForDialog(&asker.window), dialog);
+        dialog->resize(640, 480);
+        QCoreApplication::processEvents();
+        const auto *lookIn = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        const auto *box = dialog->findChild<QWidget *>(QStringLiteral("lookInCombo"));
+        ASSERT_TRUE(lookIn && box);
+        EXPECT_EQ(lookIn->text(), QStringLiteral("Look in:")) << withMessage;
+        EXPECT_TRUE(lookIn->isVisible()) << withMessage;
+        EXPECT_GE(lookIn->width(), lookIn->sizeHint().width()) << withMessage;
+        boxWidths[withMessage] = box->width();
+        QStringList shownTexts;
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == message) {
+                shownTexts << label->text();
+                const QRect place(label->mapTo(dialog.data(), QPoint()), label->size());
+                EXPECT_TRUE(dialog->rect().contains(place)) << "the message lies within the dialog";
+                EXPECT_LE(place.bottom(), box->mapTo(dialog.data(), QPoint()).y()) << "the message lies above the box";
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of it shows";
+            }
+        }
+        EXPECT_EQ(shownTexts.size(), withMessage ? 1 : 0);
         cancelButton(*dialog)->click();
     }
+    EXPECT_GE(boxWidths[true], 300);
+    EXPECT_GE(boxWidths[true], boxWidths[false]);
 }
