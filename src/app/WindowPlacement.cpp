@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -145,7 +146,11 @@ QSize leastSizeWithin(const QSize &minimum, const QMargins &frame, const QRect &
 
 void centreOver(QWidget &window, const QWidget *anchor)
 {
-    // The size it would take as it is shown, which Qt sets only then.
+    // The size it would take as it is shown, which Qt sets only then: its layout's least size over
+    // a size given before the layout was filled, else the size the layout asks for. Placed at a
+    // smaller size, it would grow down from there as it shows, off centre or to the screen's edge.
+    if (QLayout *layout = window.layout())
+        layout->activate();
     if (!window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
     QRect area;

@@ -26,8 +26,8 @@ SFTPUploadSheet::SFTPUploadSheet(const QUrl &remoteFolder, UploadAction onUpload
     , m_onUpload(std::move(onUpload))
 {
     setWindowTitle(tr("Upload to SFTP"));
+    constexpr int sheetWidth = 620;
     setMinimumWidth(570);
-    resize(620, sizeHint().height());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
@@ -103,6 +103,9 @@ SFTPUploadSheet::SFTPUploadSheet(const QUrl &remoteFolder, UploadAction onUpload
     buttons->addWidget(m_upload);
     layout->addLayout(buttons);
     refresh();
+    // Asked of the filled layout: before it the sheet asks for no height at all.
+    const int height = heightForWidth(sheetWidth);
+    resize(sheetWidth, height > 0 ? height : sizeHint().height());
 }
 
 SFTPUploadSheet *SFTPUploadSheet::present(QWidget *window, const QUrl &remoteFolder, UploadAction onUpload)

@@ -4,9 +4,12 @@
 // way, and a screen's available area is all of it.
 #include "app/CorvalentMainWindow.h"
 #include "app/MainWindowRegistry.h"
+#include "sftp_tools/SFTPUploadSheet.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -116,4 +119,30 @@ TEST_F(MainWindowOnScreens, TheLeastSizeFollowsTheScreenTheWindowIsMovedTo)
     EXPECT_GE(window->width(), 940);
     EXPECT_GE(window->height(), 600);
     EXPECT_TRUE(area("monitor").contains(window->frameGeometry())) << described(window->frameGeometry());
+}
+
+// A sheet whose fields ask for more than the size it was first given is placed at the size its
+// layout gives it: it opens centred over the window, inside the laptop's screen, and keeps its
+// place and size once shown (one placed at its first size grew down to the screen's bottom).
+TEST_F(MainWindowOnScreens, TheUploadSheetOpensCentredOverTheWindowAtItsFinalSize)
+{
+    const auto window = std::make_unique<CorvalentMainWindow>();
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    QPointer<SFTPUploadSheet> sheet
+        = SFTPUploadSheet::present(window.get(), QUrl(QStringLiteral("sftp://host/srv/incoming")), {});
+    const QRect placed = sheet->geometry();
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    for (int level = 0; level < 10; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(described(sheet->geometry()), described(placed)) << "placed at the size it shows at";
+    EXPECT_GE(sheet->height(), sheet->minimumSizeHint().height());
+    EXPECT_GE(sheet->width(), 570);
+    const QPoint offCentre = sheet->frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 1)
+        << described(sheet->frameGeometry()) << " over " << described(window->frameGeometry());
+    EXPECT_TRUE(area("laptop").contains(sheet->frameGeometry())) << described(sheet->frameGeometry());
+    sheet->close();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
 }

@@ -4,10 +4,12 @@
 #include "support/TestSupport.h"
 #include "views/common/ModalSheet.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -103,6 +105,31 @@ TEST(WindowPlacement, ASheetOpensAndGrowsInsideTheAvailableArea)
         sheet->close();
         ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
     }
+}
+
+// A sheet given its width and a height before its fields were laid out opens at the height its
+// fields take, centred over its window, and keeps that place as it shows.
+TEST(WindowPlacement, ASheetIsPlacedAtTheSizeItsLayoutGivesIt)
+{
+    QWidget window;
+    window.setGeometry(150, 100, 700, 600);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    QPointer<QDialog> sheet = new QDialog(&window);
+    sheet->resize(400, 30);
+    auto *layout = new QVBoxLayout(sheet);
+    auto *tall = new QWidget(sheet);
+    tall->setMinimumSize(200, 360);
+    layout->addWidget(tall);
+    ModalSheet::open(*sheet);
+    const QRect placed = sheet->geometry();
+    EXPECT_EQ(placed.width(), 400);
+    EXPECT_GE(placed.height(), 360);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(described(sheet->geometry()), described(placed));
+    EXPECT_EQ(sheet->frameGeometry().center(), window.frameGeometry().center());
+    sheet->close();
 }
 
 // A window with no parent opens over the window it was asked from, not wherever the window manager
