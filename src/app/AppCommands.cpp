@@ -25,6 +25,8 @@
 #include "views/window/ContentView.h"
 #include "views/window/WindowSheets.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace {
@@ -201,6 +203,31 @@ void openProductivityTools(const CommandContext &context)
     ProductivityToolsWindow::present(window, left, right, pane, std::move(services));
 }
 
+// Quit's key in any window but a main window: a tool window, a sheet or an alert over the main
+// window, Quick Look. The key belongs to the main window's menu, which takes it only while that
+// window is active and not blocked by a window-modal one over it.
+class QuitKeyInOtherWindows : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        if (!widget || qobject_cast<const CorvalentMainWindow *>(widget->window()))
+            return false;
+        if (static_cast<const QKeyEvent *>(event)->keyCombination() != Commands::command(CommandID::quit).menuKey)
+            return false;
+        // Claiming the override keeps a control's own use of the key, and other shortcuts, from it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            Commands::run(CommandID::quit, { TabsModel::shared() });
+        return true;
+    }
+};
+
 } // namespace
 
 namespace AppCommands {
@@ -215,6 +242,12 @@ void install()
     // Linux has no privacy setting for full disk access: the command is there and does nothing.
     Commands::setHandler(CommandID::grantFileSystemAccess, { [] {} });
     Commands::setHandler(CommandID::quit, { [] { CorvalentAppDelegate::shared().requestQuit(); } });
+    static QuitKeyInOtherWindows *const quitKey = [] {
+        auto *filter = new QuitKeyInOtherWindows(qApp);
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    Q_UNUSED(quitKey);
     Commands::setHandler(CommandID::openSFTPTerminal, { {}, {}, openTerminal });
     Commands::setHandler(CommandID::uploadToSFTP, { {}, {}, openUploadSheet });
     Commands::setHandler(CommandID::generatePHPPasswordHash, { {}, {}, openPHPPasswordHash });

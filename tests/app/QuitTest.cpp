@@ -7,18 +7,22 @@
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
 #include "core/UndoCenter.h"
+#include "git/GitToolsView.h"
 #include "pane/TabsModel.h"
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
+#include "storage/StorageUtilitiesWindow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -171,6 +175,67 @@ TEST(Quit, EveryQuitEndsTheRunThroughTheCleanShutdown)
         EXPECT_EQ(runAndQuit([&] { c.quit(*window); }), 0) << c.name;
         EXPECT_TRUE(Settings::open().value(cleanFlagKey).toBool()) << c.name;
         delete guard.data();
+    }
+}
+
+// A tool window open and active over the main window takes nothing from Quit: Ctrl+Q pressed in
+// it, and the menus' Quit, end the run through the same clean shutdown.
+TEST(Quit, QuitEndsTheRunWhileAToolWindowIsActiveOverTheMainWindow)
+{
+    CorvalentAppDelegate::shared().attach();
+    AppCommands::install();
+    RecoveryManager::shared();
+    TempTree tree;
+    const QUrl folder = QUrl::fromLocalFile(tree.makeFolder(QStringLiteral("work")));
+    const struct {
+        const char *name;
+        std::function<QDialog *(CorvalentMainWindow &)> open;
+    } tools[] = {
+        { "Git", [&](CorvalentMainWindow &window) { return GitToolsView::present(&window, folder, {}); } },
+        { "Storage Utilities",
+            [&](CorvalentMainWindow &window) {
+                return StorageUtilitiesWindow::present(&window, folder, {}, nullptr);
+            } },
+    };
+    const struct {
+        const char *name;
+        std::function<void(CorvalentMainWindow &, QDialog &)> quit;
+    } ways[] = {
+        { "Ctrl+Q in the tool window",
+            [](CorvalentMainWindow &, QDialog &tool) {
+                QWidget *focused = QApplication::focusWidget();
+                QTest::keyClick(
+                    focused && focused->window() == &tool ? focused : &tool, Qt::Key_Q, Qt::ControlModifier);
+            } },
+        { "menu",
+            [](CorvalentMainWindow &window, QDialog &) {
+                findItem(window.menuBar()->actions(), QStringLiteral("Quit Corvalent"))->trigger();
+            } },
+        { "tray",
+            [](CorvalentMainWindow &, QDialog &) {
+                CorvalentMenuBarMenu tray({}, TabsModel::shared());
+                findItem(tray.actions(), QStringLiteral("Quit Corvalent"))->trigger();
+            } },
+    };
+    QApplication::setQuitOnLastWindowClosed(true);
+    for (const auto &tool : tools) {
+        for (const auto &way : ways) {
+            const std::string label = std::string(tool.name) + ", " + way.name;
+            Settings::open().setValue(cleanFlagKey, false);
+            auto *window = new CorvalentMainWindow;
+            QPointer<CorvalentMainWindow> guard(window);
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; })) << label;
+            QPointer<QDialog> opened = tool.open(*window);
+            ASSERT_TRUE(opened) << label;
+            opened->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == opened; })) << label;
+            EXPECT_EQ(runAndQuit([&] { way.quit(*window, *opened); }), 0) << label;
+            EXPECT_TRUE(Settings::open().value(cleanFlagKey).toBool()) << label;
+            delete opened.data();
+            delete guard.data();
+        }
     }
 }
 
