@@ -147,7 +147,8 @@ GalleryMainPreview::GalleryMainPreview(QWidget *parent)
     , m_saveSpinner(new QProgressBar(m_toolbar))
     , m_saveMessageLabel(new QLabel(this))
 {
-    setMinimumSize(240, 200);
+    // Narrow enough to share a pane at its least width with the details column.
+    setMinimumSize(160, 200);
     auto *messageLayout = new QVBoxLayout(m_message);
     messageLayout->setContentsMargins(30, 30, 30, 30);
     messageLayout->setSpacing(9);

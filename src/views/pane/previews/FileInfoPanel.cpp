@@ -103,7 +103,10 @@ FileInfoPanel::FileInfoPanel(std::function<void()> onQuickLook, QWidget *parent)
     , m_background(BackgroundManager::shared())
     , m_theme(ThemeManager::shared())
 {
-    setFixedWidth(panelWidth);
+    // As wide as it asks where the pane has room; narrower, down to its least width, where the
+    // pane at its least width could not otherwise hold it beside the content.
+    setMinimumWidth(leastPanelWidth);
+    setMaximumWidth(panelWidth);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -132,6 +135,11 @@ FileInfoPanel::FileInfoPanel(std::function<void()> onQuickLook, QWidget *parent)
 FileInfoPanel::~FileInfoPanel()
 {
     stopFolderMeasure();
+}
+
+QSize FileInfoPanel::sizeHint() const
+{
+    return { panelWidth, QWidget::sizeHint().height() };
 }
 
 std::optional<QUrl> FileInfoPanel::selectedItemURL() const

@@ -40,9 +40,13 @@ class FileInfoPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 250;
+    // How far it gives way in a narrow pane, so that it stays inside the pane beside the content.
+    static constexpr int leastPanelWidth = 160;
 
     explicit FileInfoPanel(std::function<void()> onQuickLook, QWidget *parent = nullptr);
     ~FileInfoPanel() override;
+
+    QSize sizeHint() const override;
 
     void setItems(const QList<FileItem> &items);
     const QList<FileItem> &items() const { return m_items; }

@@ -4,16 +4,20 @@
 #include "views/pane/PaneMenus.h"
 #include "views/pane/bars/PaneStatusBar.h"
 
+#include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "pane/gallery/GalleryImageCache.h"
 #include "pane/gallery/GalleryImageEditor.h"
 #include "views/pane/gallery/GalleryCropSheet.h"
 #include "views/pane/gallery/GalleryFilmstrip.h"
 #include "views/pane/gallery/GalleryMainPreview.h"
+#include "views/pane/previews/FileInfoPanel.h"
+#include "views/window/SidebarView.h"
 
 #include "pane/gallery/GalleryFixtures.h"
 #include "support/FileDialogDriver.h"
 #include "support/HeifFixtures.h"
+#include "support/MainWindowShell.h"
 #include "support/PaintedText.h"
 #include "support/TestSupport.h"
 #include "views/pane/PaneViewFixture.h"
@@ -209,7 +213,7 @@ TEST(GalleryView, ANarrowPreviewWrapsItsToolbarAndShowsEveryButton)
     GalleryMainPreview &preview = gallery.preview();
     QWidget *bar = gallery.button("Crop")->parentWidget();
     int oneRowHeight = 0;
-    for (const int width : { 900, 260 }) {
+    for (const int width : { 900, 260, 160 }) {
         gallery.view->resize(width, 700);
         ASSERT_TRUE(waitUntil([&] { return preview.width() <= width; }));
         if (oneRowHeight == 0)
@@ -786,4 +790,64 @@ TEST(GalleryPane, AClickOnAFilmstripTileSelectsItsItem)
         EXPECT_EQ(view->gallery()->preview()->item()->url(), url) << row;
         EXPECT_TRUE(strip->filmstripModel().isCurrent(row)) << row;
     }
+}
+
+// At the main window's least size, with two panes, a pane in the gallery keeps its info column
+// inside itself: every shown control of the column, the Quick Look button first, lies within the
+// pane from left to right.
+TEST(GalleryPane, TheInfoColumnLiesWithinANarrowPane)
+{
+    SidebarView::registerWithWindow();
+    MainWindowShell shell;
+    shell.tree.makeFolder(QStringLiteral("photos"));
+    savePicture(shell.tree, QStringLiteral("photos/a long name for a holiday picture.png"));
+    savePicture(shell.tree, QStringLiteral("photos/b.png"));
+    ASSERT_TRUE(shell.tab().dualPane());
+    PaneViewModel &pane = shell.pane();
+    ASSERT_TRUE(showFolder(pane, shell.tree.path(QStringLiteral("photos")), 2));
+    pane.setViewMode(ViewMode::gallery);
+    pane.setShowInfoPanel(true);
+    shell.window.resize(940, 600);
+    ASSERT_EQ(shell.window.size(), QSize(940, 600));
+    ASSERT_EQ(shell.window.minimumSize(), QSize(940, 600));
+    FilePaneView &view = shell.contentView(pane);
+    auto *column = view.findChild<FileInfoPanel *>();
+    ASSERT_TRUE(column);
+    // The face is built anew as the item's details come in: the button is the one shown once settled.
+    const auto shownQuickLook = [&]() -> QPushButton * {
+        for (QPushButton *button : column->findChildren<QPushButton *>())
+            if (button->isVisible() && button->text() == QStringLiteral("Quick Look"))
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownQuickLook() != nullptr; }));
+    for (int round = 0; round < 10; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QPushButton *quickLook = shownQuickLook();
+    ASSERT_TRUE(quickLook);
+
+    QStringList outside;
+    for (QWidget *part : column->findChildren<QWidget *>()) {
+        if (!part->isVisible() || !(qobject_cast<QAbstractButton *>(part) || qobject_cast<QLabel *>(part)))
+            continue;
+        const QRect place(part->mapTo(&view, QPoint()), part->size());
+        const QRect inColumn(part->mapTo(column, QPoint()), part->size());
+        if (place.left() < 0 || place.right() > view.width() - 1 || inColumn.left() < 0
+            || inColumn.right() > column->width() - 1)
+            outside << QStringLiteral("%1 \"%2\" at x %3..%4")
+                           .arg(QString::fromLatin1(part->metaObject()->className()), part->property("text").toString())
+                           .arg(place.left())
+                           .arg(place.right());
+    }
+    EXPECT_EQ(outside.join(QLatin1Char('\n')).toStdString(), "")
+        << "pane " << view.width() << " wide, column " << column->width();
+    const QRect columnPlace(column->mapTo(&view, QPoint()), column->size());
+    EXPECT_TRUE(view.rect().contains(columnPlace)) << "column at x " << columnPlace.x() << ".." << columnPlace.right();
+    const QRect button(quickLook->mapTo(&view, QPoint()), quickLook->size());
+    EXPECT_TRUE(view.rect().contains(button)) << button.x() << "," << button.y() << " " << button.width() << "x"
+                                              << button.height() << " in " << view.width() << "x" << view.height();
+    // The gallery beside it still shows its picture.
+    EXPECT_GT(view.gallery()->width(), 100);
 }
