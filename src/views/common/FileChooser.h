@@ -30,11 +30,12 @@ struct Request {
     // The confirm button's text; empty: the dialog's own ("Choose", "Open", "Save").
     QString acceptLabel = {};
     // Where the dialog opens: a folder, or a file whose folder it shows with the file selected;
-    // empty: the folder it showed last.
+    // empty: the folder it showed last. A folder pick given a path that does not exist (yet) opens
+    // on the nearest folder above it that does.
     QString start = {};
     // The name proposed in the name field.
     QString proposedName = {};
-    // A line above the folder list.
+    // A wrapped line above the dialog's controls.
     QString message = {};
     // "Title (*.ext …)" entries, the first chosen at first; empty: every file.
     QStringList nameFilters = {};
