@@ -1,6 +1,7 @@
 #include "connections/SavedSSHConnectionsStore.h"
 #include "core/RecentLocationsStore.h"
 #include "core/RecoveryManager.h"
+#include "core/SFTPAddress.h"
 #include "pane/ExplorerTab.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Settings.h"
@@ -97,6 +98,16 @@ TEST(SavedSSHConnectionTest, DerivedAddressesKeysAndStartFolders)
         { profile(QStringLiteral("host"), 22, QStringLiteral("bob"), QStringLiteral("."), QStringLiteral(" /a b ")),
             QStringLiteral("bob@host:22"), QStringLiteral("bob@host"), QStringLiteral("/a b"),
             QStringLiteral("sftp://bob@host/a%20b") },
+        // A user name may hold "@"; a host may be an IPv6 literal, which an address puts in brackets.
+        { profile(QStringLiteral("h"), 22, QStringLiteral("alice@corp.example"), QStringLiteral("/")),
+            QStringLiteral("alice@corp.example@h:22"), QStringLiteral("alice@corp.example@h"), QStringLiteral("/"),
+            QStringLiteral("sftp://alice%40corp.example@h/") },
+        { profile(QStringLiteral("::1"), 2222, QStringLiteral("bob"), QStringLiteral("/srv")),
+            QStringLiteral("bob@::1:2222"), QStringLiteral("bob@::1:2222"), QStringLiteral("/srv"),
+            QStringLiteral("sftp://bob@[::1]:2222/srv") },
+        { profile(QStringLiteral("fe80::1"), 22, QStringLiteral("a@b"), QStringLiteral(".")),
+            QStringLiteral("a@b@fe80::1:22"), QStringLiteral("a@b@fe80::1"), QStringLiteral("."),
+            QStringLiteral("sftp://a%40b@[fe80::1]") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.displayAddress.toStdString() + " " + c.startPath.toStdString());
@@ -104,6 +115,8 @@ TEST(SavedSSHConnectionTest, DerivedAddressesKeysAndStartFolders)
         EXPECT_EQ(c.profile.displayAddress(), c.displayAddress);
         EXPECT_EQ(c.profile.startPath(), c.startPath);
         EXPECT_EQ(c.profile.sftpAddress(), c.sftpAddress);
+        // The address read back names the same account: the session key of the connection it opens.
+        EXPECT_EQ(SFTPAddress::sessionKey(QUrl(c.profile.sftpAddress())), c.sessionKey);
     }
 
     SavedSSHConnection keyed = cases[0].profile;
@@ -249,6 +262,39 @@ TEST_F(StoreTest, LastVisitedFolderIsRecordedOnTheMatchingProfileOnly)
         store->updateLastVisitedPath(QUrl(QString::fromLatin1(ignored)));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(store->profiles().size(), 2);
+}
+
+// The folder is kept as the server names it, whatever an address encodes in it, for an account
+// whose user name holds "@" on an IPv6 host as for any other.
+TEST_F(StoreTest, TheLastVisitedFolderIsTheServersPathOfTheAddress)
+{
+    auto store = makeStore();
+    store->upsert(std::nullopt, QStringLiteral("v6"), QStringLiteral("::1"), 2222, QStringLiteral("alice@corp"),
+        QStringLiteral("/home"), {}, false, false);
+    store->upsert(std::nullopt, QStringLiteral("plain"), QStringLiteral("::1"), 22, QStringLiteral("alice"),
+        QStringLiteral("/home"), {}, false, false);
+    const auto visit = [&](const char *user, int port, const QString &path) {
+        QUrl url;
+        url.setScheme(QStringLiteral("sftp"));
+        url.setUserName(QString::fromUtf8(user));
+        url.setHost(QStringLiteral("::1"));
+        if (port != 22)
+            url.setPort(port);
+        store->updateLastVisitedPath(SFTPAddress::withServerPath(url, path));
+    };
+    const auto startOf = [&](const char *name) {
+        for (const SavedSSHConnection &profile : store->profiles())
+            if (profile.name == QLatin1String(name))
+                return profile.connectionRequest(QString(), false, QString()).initialPath;
+        return QString();
+    };
+    const QString odd = QStringLiteral("/srv/100% done #1 ?x 'q'");
+    visit("alice@corp", 2222, odd);
+    EXPECT_EQ(startOf("v6"), odd);
+    EXPECT_EQ(startOf("plain"), QStringLiteral("/home"));
+    visit("alice", 22, QStringLiteral("/a b"));
+    EXPECT_EQ(startOf("plain"), QStringLiteral("/a b"));
+    EXPECT_EQ(startOf("v6"), odd);
 }
 
 TEST_F(StoreTest, RemoveDeletesTheProfileAndOptionallyItsPassword)

@@ -51,6 +51,15 @@ TEST(TransferRangesTest, RangesTileTheFileOnceAndTheLastRunsToTheEnd)
     shrunk.endedAt(17);
     EXPECT_FALSE(shrunk.take(0));
     EXPECT_EQ(shrunk.end(), std::optional<quint64>(15));
+    // An end right where the handing out stands, or at the start: nothing more either.
+    for (const quint64 end : { quint64(20), quint64(0) }) {
+        SFTPTransferRanges cut(100, 10);
+        ASSERT_TRUE(cut.take(0));
+        ASSERT_TRUE(cut.take(1));
+        cut.endedAt(end);
+        EXPECT_FALSE(cut.take(2)) << end;
+        EXPECT_EQ(cut.end(), std::optional<quint64>(end));
+    }
     SFTPTransferRanges stopped(100, 10);
     stopped.stop();
     EXPECT_FALSE(stopped.take(0));

@@ -53,20 +53,30 @@ protected:
         request.username = QStringLiteral("anyone");
         request.password = password;
         awaitTask(manager->connect(request));
+        // Another account on the same server is another session: a move from it goes down and up.
+        otherAccount = request;
+        otherAccount.username = QStringLiteral("someone else");
+        awaitTask(manager->connect(otherAccount));
     }
 
     QUrl at(const QString &name) const { return SFTPConnectionManager::remoteURL(request, QLatin1Char('/') + name); }
+    QUrl fromOtherAccount(const QString &name) const
+    {
+        return SFTPConnectionManager::remoteURL(otherAccount, QLatin1Char('/') + name);
+    }
     QUrl local(const QString &relative) const { return QUrl::fromLocalFile(source.path(relative)); }
 
     TempTree served;
     TempTree source;
     std::unique_ptr<ScriptedSFTPServer> server;
     SFTPConnectionRequest request;
+    SFTPConnectionRequest otherAccount;
 };
 
 // Each way a file's bytes reach the server, with its close refused and with its writes refused:
 // the upload fails, and the server holds what it held before (no file under the final name, no
-// hidden part, a replaced file's old bytes); an upload-move keeps its source.
+// hidden part, a replaced file's old bytes); an upload-move keeps its source, and so does a move
+// from another session.
 TEST_F(RefusingServerTest, AnUploadWhoseCloseOrWriteIsRefusedFailsAndLeavesNoName)
 {
     source.writeFile(QStringLiteral("small.txt"), "small");
@@ -79,6 +89,7 @@ TEST_F(RefusingServerTest, AnUploadWhoseCloseOrWriteIsRefusedFailsAndLeavesNoNam
         QDir(served.path()).removeRecursively();
         served.writeFile(QStringLiteral("existing.txt"), "old bytes");
         source.writeFile(QStringLiteral("moved.txt"), "moved");
+        served.writeFile(QStringLiteral("across.txt"), "across");
     };
     layOut();
     const std::string before = treeOf(served.path());
@@ -98,6 +109,8 @@ TEST_F(RefusingServerTest, AnUploadWhoseCloseOrWriteIsRefusedFailsAndLeavesNoNam
         { "a new file with contents", [&] { return manager->createFile(at("new.txt"), "contents"); } },
         { "an upload-move",
             [&] { return transferSFTPItem(local(QStringLiteral("moved.txt")), at(QString()), true, *manager); } },
+        { "a move from another session",
+            [&] { return transferSFTPItem(fromOtherAccount("across.txt"), at(QString()), true, *manager); } },
     };
     for (const char *refusal : { "--refuse-close", "--refuse-write" }) {
         SCOPED_TRACE(refusal);
@@ -124,4 +137,6 @@ TEST_F(RefusingServerTest, AnUploadWhoseCloseOrWriteIsRefusedFailsAndLeavesNoNam
     EXPECT_EQ(served.read(QStringLiteral("new.txt")), QByteArray("contents"));
     EXPECT_EQ(served.read(QStringLiteral("moved.txt")), QByteArray("moved"));
     EXPECT_FALSE(source.exists(QStringLiteral("moved.txt")));
+    EXPECT_FALSE(served.exists(QStringLiteral("across.txt")));
+    EXPECT_EQ(served.read(QStringLiteral("across 2.txt")), QByteArray("across"));
 }

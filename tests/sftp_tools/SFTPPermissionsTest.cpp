@@ -67,6 +67,54 @@ TEST(SFTPPermissionsModel, TheModeStartsFromTheItemsAndFollowsTheText)
     EXPECT_TRUE(SFTPPermissionsModel::create({ remoteItemWith("d", 0755, true) }, {})->containsFolder());
 }
 
+// Each of the twelve bits, turned on from nothing and off from everything: only that bit moves,
+// and the preview shows it in its own place.
+TEST(SFTPPermissionsModel, EachBitTurnsOnAndOffAlone)
+{
+    struct Case {
+        quint32 bit;
+        const char *onText;
+        const char *onPreview;
+        const char *offText;
+        const char *offPreview;
+    };
+    const Case cases[] = {
+        { 04000, "4000", "--S------", "3777", "rwxrwsrwt" },
+        { 02000, "2000", "-----S---", "5777", "rwsrwxrwt" },
+        { 01000, "1000", "--------T", "6777", "rwsrwsrwx" },
+        { 0400, "0400", "r--------", "7377", "-wsrwsrwt" },
+        { 0200, "0200", "-w-------", "7577", "r-srwsrwt" },
+        { 0100, "0100", "--x------", "7677", "rwSrwsrwt" },
+        { 0040, "0040", "---r-----", "7737", "rws-wsrwt" },
+        { 0020, "0020", "----w----", "7757", "rwsr-srwt" },
+        { 0010, "0010", "-----x---", "7767", "rwsrwSrwt" },
+        { 0004, "0004", "------r--", "7773", "rwsrws-wt" },
+        { 0002, "0002", "-------w-", "7775", "rwsrwsr-t" },
+        { 0001, "0001", "--------x", "7776", "rwsrwsrwT" },
+    };
+    const auto model = SFTPPermissionsModel::create({ remoteItemWith("a", 0644) }, {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::number(c.bit, 8).toStdString());
+        model->setModeText("0000");
+        EXPECT_FALSE(model->isBitSet(c.bit));
+        model->setBit(c.bit, true);
+        EXPECT_EQ(model->modeText(), c.onText);
+        EXPECT_TRUE(model->isBitSet(c.bit));
+        EXPECT_EQ(posixPermissionString(*model->parsedMode()), c.onPreview);
+        model->setBit(c.bit, true);
+        EXPECT_EQ(model->modeText(), c.onText);
+
+        model->setModeText("7777");
+        EXPECT_TRUE(model->isBitSet(c.bit));
+        model->setBit(c.bit, false);
+        EXPECT_EQ(model->modeText(), c.offText);
+        EXPECT_FALSE(model->isBitSet(c.bit));
+        EXPECT_EQ(posixPermissionString(*model->parsedMode()), c.offPreview);
+        model->setBit(c.bit, false);
+        EXPECT_EQ(model->modeText(), c.offText);
+    }
+}
+
 TEST(SFTPPermissionsModel, AnotherRunningOperationRefusesTheApply)
 {
     ProgressCenter &progress = ProgressCenter::shared();
@@ -157,6 +205,11 @@ TEST_F(SFTPPermissionsApplyTest, NamesThatAnAddressWouldEncodeGetTheirMode)
         // Without owner search the folder's contents go first, then the folder.
         { "my docs", true, "0600", { "my docs/note 100%.txt", "my docs/sub #2/ü ß.txt", "my docs/sub #2", "my docs" } },
         { "my docs", true, "0750", { "my docs", "my docs/sub #2", "my docs/note 100%.txt", "my docs/sub #2/ü ß.txt" } },
+        // The set-user, set-group and sticky bits reach the server, each on and then off again.
+        { "a file #1 é.txt", false, "6755", { "a file #1 é.txt" } },
+        { "a file #1 é.txt", false, "0755", { "a file #1 é.txt" } },
+        { "my docs/sub #2", false, "3770", { "my docs/sub #2" } },
+        { "my docs/sub #2", false, "0770", { "my docs/sub #2" } },
     };
     for (const Case &c : cases) {
         const auto model = SFTPPermissionsModel::create({ itemAt(c.item) }, {}, { manager.get(), nullptr });
