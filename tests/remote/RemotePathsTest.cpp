@@ -41,6 +41,8 @@ TEST(RemotePaths, SessionKeyOfURLs)
         { "sftp://Ann@example.com:2222/", QStringLiteral("Ann@example.com:2222") },
         { "SFTP://ann@127.0.0.1:2022", QStringLiteral("ann@127.0.0.1:2022") },
         { "sftp://a%40b@h/", QStringLiteral("a@b@h:22") }, // the decoded user name
+        { "sftp://ann@[::1]:2222/x", QStringLiteral("ann@::1:2222") },
+        { "sftp://a%40b@[FE80::1]/", QStringLiteral("a@b@fe80::1:22") },
         { "sftp://example.com/home", std::nullopt },
         { "sftp:///home", std::nullopt },
         { "ssh://ann@example.com/", std::nullopt },
@@ -122,10 +124,23 @@ TEST(RemotePaths, AbsoluteAndChildPaths)
 
 TEST(RemotePaths, RemoteURLRoundTripsToTheRequestKey)
 {
-    for (int port : { 22, 2222 }) {
-        const SFTPConnectionRequest r = request(QStringLiteral("ann"), QStringLiteral("Example.com"), port);
+    const struct {
+        const char *user, *host;
+        int port;
+    } cases[] = {
+        { "ann", "Example.com", 22 },
+        { "ann", "Example.com", 2222 },
+        { "ann@corp.example", "Example.com", 22 },
+        { "ann", "::1", 2222 },
+        { "a@b", "FE80::1", 22 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.host + " " + std::to_string(c.port));
+        const int port = c.port;
+        const SFTPConnectionRequest r = request(QString::fromUtf8(c.user), QString::fromUtf8(c.host), port);
         const QUrl url = Manager::remoteURL(r, QStringLiteral("home/ann/a #1?%.txt"));
         EXPECT_EQ(url.port(), port == 22 ? -1 : port);
+        EXPECT_EQ(url.userName(), QString::fromUtf8(c.user));
         EXPECT_EQ(url.path(), QStringLiteral("/home/ann/a #1?%.txt"));
         EXPECT_EQ(SFTPAddress::sessionKey(url), r.sessionKey());
         // What is shown or stored as text comes back as the same location.

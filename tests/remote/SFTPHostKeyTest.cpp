@@ -73,6 +73,50 @@ TEST_F(RemoteTest, UntrustedOrChangedHostKeysAreRefusedBeforeAnyPasswordIsSent)
     EXPECT_EQ(CorvalentHostKeyValidator::trustedHostKey(request.sessionKey()), changed.keyText);
 }
 
+// An IPv6 literal is a host like any other: asked about once under its own name, then trusted,
+// its locations in brackets; the same server under its IPv4 address is another host.
+TEST_F(RemoteTest, AnIPv6HostIsTrustedUnderItsOwnNameAndItsLocationsWork)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start(0, QStringLiteral("ListenAddress ::1"))) << server.log().toStdString();
+    makeManager();
+    SFTPConnectionRequest request = passwordRequest(f, server.port());
+    request.host = QStringLiteral("::1");
+    const QString display = QStringLiteral("::1:%1").arg(server.port());
+
+    trustAnswer = false;
+    EXPECT_EQ(failureText(manager->connect(request)),
+        QStringLiteral("The SSH host key for %1 was not trusted.").arg(display));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].hostDisplayName, display);
+    EXPECT_FALSE(prompts[0].keyChanged);
+    EXPECT_FALSE(passwordReachedServer(server));
+
+    trustAnswer = true;
+    const QUrl home = awaitTask(manager->connect(request));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_EQ(
+        CorvalentHostKeyValidator::trustedHostKey(QStringLiteral("%1@::1:%2").arg(f.passwordUser).arg(server.port())),
+        prompts.last().keyText);
+    EXPECT_EQ(home.toString(),
+        QStringLiteral("sftp://%1@[::1]:%2%3").arg(f.passwordUser).arg(server.port()).arg(f.passwordUserHome));
+    EXPECT_EQ(SFTPConnectionManager::sessionKey(home), request.sessionKey());
+    EXPECT_TRUE(awaitTask(manager->itemExists(home)));
+    awaitTask(manager->disconnect(request.sessionKey()));
+    awaitTask(manager->connect(request));
+    EXPECT_EQ(prompts.size(), 2);
+
+    const QString logBefore = server.log();
+    request.host = QStringLiteral("127.0.0.1");
+    trustAnswer = false;
+    EXPECT_FALSE(failureText(manager->connect(request)).isEmpty());
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts.last().hostDisplayName, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    EXPECT_FALSE(prompts.last().keyChanged);
+    EXPECT_EQ(server.log().mid(logBefore.size()).count(QLatin1String("password for")), 0);
+}
+
 TEST_F(RemoteTest, AnUnansweredPromptTimesOutAndALateTrustIsStillStored)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
