@@ -219,6 +219,64 @@ TEST(HiddenCopies, AnOlderRecordWithoutProgressPutsNothingBack)
     }
 }
 
+// Whether the file the record names is still the file rewritten: its inode, and its device unless
+// the record knows its mount (a disk that came back may have another device number). Without the
+// mount, the same inode number on another device is another file, and nothing is written to it.
+TEST(HiddenCopies, AnotherDeviceIsAnotherFileUnlessTheMountIsKnown)
+{
+    const struct {
+        const char *what;
+        bool otherDevice;
+        bool mountKnown;
+        bool putBack;
+    } cases[] = {
+        { "same device, no mount", false, false, true },
+        { "other device, no mount", true, false, false },
+        { "other device, mount known", true, true, true },
+        { "same device, mount known", false, true, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QByteArray old = oldBytes(1 << 20);
+        const QString file = layOutLinkedFile(tree.path(), old);
+        ASSERT_TRUE(endAbruptly({ QStringLiteral("rewrite"), file }));
+        QString recordPath;
+        QList<QByteArray> fields;
+        for (const QString &name : records()) {
+            const QByteArray bytes = readWhole(recordsPath(name));
+            if (bytes.startsWith(QByteArrayLiteral("rewrite"))) {
+                fields = bytes.split('\0');
+                recordPath = recordsPath(name);
+            }
+        }
+        // "rewrite", file, device, inode, mount point, copy, keep, and the final empty piece.
+        ASSERT_EQ(fields.size(), 8);
+        ASSERT_FALSE(fields[4].isEmpty());
+        if (c.otherDevice)
+            fields[2] = QByteArray::number(fields[2].toULongLong() + 1);
+        if (!c.mountKnown)
+            fields[4].clear();
+        QFile record(recordPath);
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray edited = fields.join('\0');
+        ASSERT_EQ(record.write(edited), edited.size());
+        record.close();
+        const QByteArray rewritten = tree.read(QStringLiteral("data.bin"));
+
+        const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+        if (c.putBack) {
+            EXPECT_EQ(tree.read(QStringLiteral("data.bin")), old);
+            EXPECT_EQ(notices, QStringList { putBack(file) });
+        } else {
+            EXPECT_EQ(tree.read(QStringLiteral("data.bin")), rewritten);
+            EXPECT_EQ(tree.read(keptName), old);
+            EXPECT_EQ(notices, QStringList { movedAndKept(file, tree.path(keptName)) });
+        }
+        EXPECT_EQ(records(), QStringList());
+    }
+}
+
 // A rewrite cut on a disk that is not there at the next start is settled when a start finds the
 // disk again, by the same rule, whether it comes back on its own device number or on another: a
 // file changed meanwhile (elsewhere) keeps what it holds.
