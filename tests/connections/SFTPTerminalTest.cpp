@@ -186,6 +186,23 @@ TEST_F(TerminalSessionTest, AShellStartsInItsFolderAndEndsWithExit)
     EXPECT_FALSE(model.isConnected());
 }
 
+// The folder's name reaches the shell as one word, whatever it holds: nothing in it runs.
+TEST_F(TerminalSessionTest, AFolderNameIsNeverRunByTheShell)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    const QString name = QStringLiteral("-n $(touch ran1) `touch ran2` \"q\" ;touch ran3");
+    layOut({ name }, {});
+    SFTPTerminalViewModel model(manager.get());
+    model.start(at(name));
+    run(model, QStringLiteral("pwd"));
+    EXPECT_TRUE(waitForText(model, QLatin1Char('\n') + root + QLatin1Char('/') + name));
+    run(model, QStringLiteral("exit"));
+    EXPECT_TRUE(waitForText(model, QStringLiteral("\n[SSH session ended]\n")));
+    EXPECT_EQ(entryNames(root), QStringList { name });
+    EXPECT_EQ(entryNames(root + QLatin1Char('/') + name), QStringList());
+}
+
 TEST_F(TerminalSessionTest, AShellStartsInAFolderWhoseNameIsNotUTF8)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
