@@ -43,3 +43,28 @@ TEST_F(RemoteTest, SavedPasswordServesTheSameAccountInAnyHostCase)
         QStringLiteral("The SFTP connection dropped and could not be re-established: Enter the SSH password or use a "
                        "password saved in the system keyring."));
 }
+
+// The keyring gets a password only when the user asked for it to be saved, and a key's sign-in
+// puts nothing there.
+TEST_F(RemoteTest, APasswordIsSavedOnlyWhenAskedAndAKeySavesNothing)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    CORVALENT_REQUIRE_SECRET_SERVICE(f);
+    // A server of its own: no other test saves under its port.
+    PrivateSSHServer server(f);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    makeManager();
+    SFTPConnectionRequest byPassword = passwordRequest(f, server.port());
+    SFTPConnectionRequest byKey = keyRequest(f, server.port());
+    for (const bool remember : { false, true }) {
+        SCOPED_TRACE(remember ? "saved" : "not saved");
+        byPassword.rememberPassword = remember;
+        byKey.rememberPassword = remember;
+        awaitTask(manager->connect(byPassword));
+        awaitTask(manager->connect(byKey));
+        EXPECT_EQ(awaitTask(SFTPConnectionManager::loadSavedPassword(byPassword.sessionKey())),
+            remember ? std::optional<QString>(f.password) : std::nullopt);
+        EXPECT_FALSE(awaitTask(SFTPConnectionManager::loadSavedPassword(byKey.sessionKey())));
+    }
+    awaitTask(SFTPConnectionManager::deleteSavedPassword(byPassword.sessionKey()));
+}
