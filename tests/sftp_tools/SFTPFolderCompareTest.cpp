@@ -12,11 +12,14 @@ TEST_F(SFTPSyncTest, CompareGivesOneVerdictPerPathInFileManagerOrder)
 {
     CORVALENT_REQUIRE_SFTP_FIXTURES(f);
     start(f);
-    // Equal sizes 1.9 s apart are the same, 2.0 s apart changed (the server keeps whole seconds).
+    // Equal sizes 1.9 s apart are the same, 2.0 s apart changed (the server keeps whole seconds),
+    // whichever side is the older.
     writeRemote("near.txt", "abcd");
     writeLocal("near.txt", "wxyz");
     writeRemote("far.txt", "abcd");
     writeLocal("far.txt", "abcd");
+    writeRemote("older.txt", "abcd");
+    writeLocal("older.txt", "abcd");
     writeRemote("sizes.txt", "abc");
     writeLocal("sizes.txt", "abcd");
     writeRemote("file10.txt", "r");
@@ -39,10 +42,11 @@ TEST_F(SFTPSyncTest, CompareGivesOneVerdictPerPathInFileManagerOrder)
     ASSERT_TRUE(QFile::link(root + "/both", root + "/link-dir"));
     ASSERT_TRUE(QFile::link(localPath("both"), localPath("local-link")));
     giveToUser(root, f.passwordUser);
-    for (const char *name : { "near.txt", "far.txt", "both/inner.txt", "Cafe\u0301.txt" })
+    for (const char *name : { "near.txt", "far.txt", "older.txt", "both/inner.txt", "Cafe\u0301.txt" })
         setTime(root + "/" + QString::fromUtf8(name), compareBaseTime);
     setTime(localPath("near.txt"), compareBaseTime + 1, 900'000'000);
     setTime(localPath("far.txt"), compareBaseTime + 2);
+    setTime(localPath("older.txt"), compareBaseTime - 2);
     setTime(localPath("both/inner.txt"), compareBaseTime);
     setTime(localPath(QString::fromUtf8("Caf\u00e9.txt")), compareBaseTime);
 
@@ -52,21 +56,24 @@ TEST_F(SFTPSyncTest, CompareGivesOneVerdictPerPathInFileManagerOrder)
         (QStringList { "both/ Folder", "both/inner.txt Same", QString::fromUtf8("Caf\u00e9.txt Same"),
             "clash Type conflict", "clash/z.txt SFTP only", "clash2/ Type conflict", "clash2/w.txt Local only",
             "far.txt Changed", "File2.txt SFTP only", "file3.txt Local only", "file10.txt SFTP only",
-            "local-dir/ Local only", "local-dir/y.txt Local only", "near.txt Same", "server-dir/ SFTP only",
-            "server-dir/deep/ SFTP only", "server-dir/deep/x.txt SFTP only", "sizes.txt Changed" }));
+            "local-dir/ Local only", "local-dir/y.txt Local only", "near.txt Same", "older.txt Changed",
+            "server-dir/ SFTP only", "server-dir/deep/ SFTP only", "server-dir/deep/x.txt SFTP only",
+            "sizes.txt Changed" }));
     // Only syncable files are chosen, and each direction takes those it has a source for.
     EXPECT_EQ(model->selected(),
         (QSet<QString> { "clash/z.txt", "clash2/w.txt", "far.txt", "File2.txt", "file3.txt", "file10.txt",
-            "local-dir/y.txt", "server-dir/deep/x.txt", "sizes.txt" }));
+            "local-dir/y.txt", "older.txt", "server-dir/deep/x.txt", "sizes.txt" }));
     QStringList downloads;
     for (const SFTPFolderSyncEntry &entry : model->syncCandidates(true))
         downloads << entry.relativePath();
     EXPECT_EQ(downloads,
-        (QStringList { "clash/z.txt", "far.txt", "File2.txt", "file10.txt", "server-dir/deep/x.txt", "sizes.txt" }));
+        (QStringList {
+            "clash/z.txt", "far.txt", "File2.txt", "file10.txt", "older.txt", "server-dir/deep/x.txt", "sizes.txt" }));
     QStringList uploads;
     for (const SFTPFolderSyncEntry &entry : model->syncCandidates(false))
         uploads << entry.relativePath();
-    EXPECT_EQ(uploads, (QStringList { "clash2/w.txt", "far.txt", "file3.txt", "local-dir/y.txt", "sizes.txt" }));
+    EXPECT_EQ(
+        uploads, (QStringList { "clash2/w.txt", "far.txt", "file3.txt", "local-dir/y.txt", "older.txt", "sizes.txt" }));
     model->setSelected({ "file3.txt", "both", "both/inner.txt" });
     EXPECT_TRUE(model->syncCandidates(true).isEmpty());
     EXPECT_TRUE(model->canSync(false));
