@@ -219,6 +219,13 @@ TEST_F(ServerTest, PasswordSignInSavesTheProfileAndThePasswordThenReconnectsWith
     EXPECT_EQ(saved.initialPath, QStringLiteral("."));
     EXPECT_TRUE(saved.lastConnectedAt);
     EXPECT_EQ(savedPassword(passwordKey()), fixtures->password);
+    // The settings file holds the profile and the trusted key, never the password.
+    Settings::Handle settings = Settings::open();
+    settings.sync();
+    const QByteArray settingsFile = fileBytes(settings.fileName());
+    EXPECT_TRUE(settingsFile.contains("Test server"));
+    EXPECT_TRUE(settingsFile.contains("sftpKnownHostKeys"));
+    EXPECT_FALSE(settingsFile.contains(fixtures->password.toUtf8()));
 
     // A saved row reconnects with the saved password, and only moves to the front.
     awaitTask(manager.invalidateSession(passwordKey()));
