@@ -1,5 +1,6 @@
 #include "RemoteTestSupport.h"
 
+#include "operations/SFTPTransferJob.h"
 #include "platform/AppPaths.h"
 #include "remote/SFTPConnectionError.h"
 
@@ -159,6 +160,29 @@ TEST_F(RemoteTransfersTest, ReplacingKeepsTheModeAndRestoresTheOldFileOnFailure)
     EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("kept.txt"))).isEmpty());
     EXPECT_EQ(readTestFile(root + "/kept.txt"), QByteArray("kept.txt"));
     EXPECT_EQ(entryNames(root), QStringList({ "folder", "kept.txt", "tool.sh" }));
+}
+
+// A move down from the server removes the source only once the download is whole: a file the
+// server cannot read, alone or inside a folder, leaves the server's items as they were and nothing
+// here.
+TEST_F(RemoteTransfersTest, ADownloadMoveThatFailsKeepsItsSource)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    connect(f);
+    layOut({ "box" }, { "locked.txt", "box/fine.txt", "box/locked.txt" });
+    for (const char *name : { "locked.txt", "box/locked.txt" })
+        ASSERT_EQ(::chmod(QFile::encodeName(root + "/" + name).constData(), 0), 0);
+    for (const char *name : { "locked.txt", "box" }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(failureText(transferSFTPItem(at(name), local(""), true, *manager)).isEmpty());
+        EXPECT_EQ(entryNames(root), QStringList({ "box", "locked.txt" }));
+        EXPECT_EQ(entryNames(root + "/box"), QStringList({ "fine.txt", "locked.txt" }));
+        EXPECT_EQ(entryNames(tree.path()), QStringList());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/box/locked.txt").constData(), 0644), 0);
+    EXPECT_EQ(failureText(transferSFTPItem(at("box"), local(""), true, *manager)), QString());
+    EXPECT_EQ(entryNames(root), QStringList({ "locked.txt" }));
+    EXPECT_EQ(readTestFile(tree.path("box/fine.txt")), QByteArray("box/fine.txt"));
 }
 
 TEST_F(RemoteTransfersTest, TemporaryCopiesGetFoldersOfTheirOwn)
