@@ -194,6 +194,26 @@ TEST(HiddenCopies, ARewriteCutWithinAWriteIsToldFromAFileChangedSince)
     }
 }
 
+// Cut within the very first write, the record shows nothing written yet but a piece under way: a
+// file renamed since may hold part of that piece, so its old bytes go beside it all the same.
+TEST(HiddenCopies, AFileMovedAfterACutWithinTheFirstWriteGetsItsOldBytesBeside)
+{
+    TempTree tree;
+    // The copy fits under the limit; the first piece, a whole one, does not.
+    const QByteArray old = oldBytes(150 << 10);
+    const QString file = layOutLinkedFile(tree.path(), old);
+    ASSERT_TRUE(endWithinAWrite({ QStringLiteral("rewrite-past-limit"), file, QString::number(200 << 10) }));
+    const QByteArray cut(200 << 10, 'N');
+    ASSERT_EQ(tree.read(QStringLiteral("data.bin")), cut);
+    ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(tree.path("moved.bin")).constData()), 0);
+
+    const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+    EXPECT_EQ(notices, QStringList { movedAndKept(file, tree.path(keptName)) });
+    EXPECT_EQ(tree.read(keptName), old);
+    EXPECT_EQ(tree.read(QStringLiteral("moved.bin")), cut);
+    EXPECT_EQ(records(), QStringList());
+}
+
 // A record of an older run says nothing of how far its rewrite went: a file that is not its old
 // bytes may have been changed since, so it stays as it is and the old bytes go beside it.
 TEST(HiddenCopies, AnOlderRecordWithoutProgressPutsNothingBack)
