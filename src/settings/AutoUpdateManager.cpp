@@ -28,6 +28,21 @@ std::optional<QString> nonEmpty(const char *text)
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
+// A version's numbers with trailing zeros dropped ("1.4.0" is "1.4"), and whether a suffix other
+// than build metadata ("+…") makes it a pre-release ("2.0-beta", "2.0rc1").
+struct ReadVersion {
+    QVersionNumber number;
+    bool isPreRelease = false;
+};
+
+ReadVersion readVersion(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype suffix = -1;
+    const QVersionNumber number = QVersionNumber::fromString(trimmed, &suffix);
+    return { number.normalized(), suffix >= 0 && suffix < trimmed.size() && trimmed[suffix] != QLatin1Char('+') };
+}
+
 } // namespace
 
 AutoUpdateManager::BuildVersion AutoUpdateManager::BuildVersion::fromBuild()
@@ -154,10 +169,14 @@ std::optional<UpdateRelease> AutoUpdateManager::parseFeed(const QByteArray &docu
 
 bool AutoUpdateManager::isNewer(const UpdateRelease &feed, const BuildVersion &running)
 {
-    const int order = QVersionNumber::compare(
-        QVersionNumber::fromString(feed.version), QVersionNumber::fromString(running.shortVersion.value_or(QString())));
+    const ReadVersion offered = readVersion(feed.version);
+    const ReadVersion installed = readVersion(running.shortVersion.value_or(QString()));
+    const int order = QVersionNumber::compare(offered.number, installed.number);
     if (order != 0)
         return order > 0;
+    // A release comes after its own pre-releases ("2.0-beta" before "2.0").
+    if (offered.isPreRelease != installed.isPreRelease)
+        return installed.isPreRelease;
     bool feedNumeric = false;
     bool runningNumeric = false;
     const qlonglong feedBuild = feed.build.toLongLong(&feedNumeric);

@@ -41,6 +41,37 @@ TEST(GitBranchCommands, BranchesAreListedAndSwitchedCreatedMergedAndDeleted)
         (QList<GitBranch> { { QStringLiteral("main"), true, {} } }));
 }
 
+// git makes no such branch itself, yet a cloned repository may carry one: each command takes the
+// name as a name, never as an option of its own.
+TEST(GitBranchCommands, NamesThatLookLikeOptionsAreTakenAsNames)
+{
+    configureTestGitHome();
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("first"));
+    for (const char *name : { "-f", "--force" })
+        repository.git({ QStringLiteral("update-ref"), QStringLiteral("refs/heads/") + QLatin1String(name),
+            QStringLiteral("HEAD") });
+    EXPECT_EQ(awaitTask(GitCommands::listBranches(repository.snapshot())),
+        (QList<GitBranch> { { QStringLiteral("--force"), false, {} }, { QStringLiteral("-f"), false, {} },
+            { QStringLiteral("main"), true, {} } }));
+
+    awaitTask(GitCommands::switchBranch(QStringLiteral("-f"), repository.snapshot()));
+    EXPECT_EQ(currentBranch(repository), QStringLiteral("-f"));
+    repository.write(QStringLiteral("b.txt"), "b\n");
+    repository.commitAll(QStringLiteral("on -f"));
+    awaitTask(GitCommands::switchBranch(QStringLiteral("main"), repository.snapshot()));
+    awaitTask(GitCommands::mergeBranch(QStringLiteral("-f"), repository.snapshot()));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("b.txt"))), QByteArray("b\n"));
+    awaitTask(GitCommands::deleteBranch(QStringLiteral("--force"), repository.snapshot()));
+    awaitTask(GitCommands::deleteBranch(QStringLiteral("-f"), repository.snapshot()));
+    EXPECT_EQ(awaitTask(GitCommands::listBranches(repository.snapshot())),
+        (QList<GitBranch> { { QStringLiteral("main"), true, {} } }));
+    EXPECT_TRUE(gitFailureOf(GitCommands::createBranch(QStringLiteral("-x"), repository.snapshot()))
+                    .contains(QLatin1String("not a valid branch name")));
+    EXPECT_EQ(currentBranch(repository), QStringLiteral("main"));
+}
+
 TEST(GitBranchCommands, BlankInputsAreRefusedBeforeGitRuns)
 {
     const GitRepositorySnapshot nowhere = snapshotNowhere();

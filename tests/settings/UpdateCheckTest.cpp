@@ -123,11 +123,41 @@ TEST(UpdateManagerTexts, NewerReleasesByVersionThenBuild)
     const auto release = [](const char *version, const char *build) {
         return UpdateRelease { QString::fromLatin1(version), QString::fromLatin1(build), std::nullopt };
     };
-    EXPECT_TRUE(AutoUpdateManager::isNewer(release("1.5", ""), running("1.4", "212")));
-    EXPECT_TRUE(AutoUpdateManager::isNewer(release("1.10", ""), running("1.9", "212")));
-    EXPECT_TRUE(AutoUpdateManager::isNewer(release("1.4", "213"), running("1.4", "212")));
-    EXPECT_FALSE(AutoUpdateManager::isNewer(release("1.4", "212"), running("1.4", "212")));
-    EXPECT_FALSE(AutoUpdateManager::isNewer(release("1.3.9", "999"), running("1.4", "212")));
+    const struct {
+        const char *version;
+        const char *build;
+        const char *runningVersion;
+        const char *runningBuild;
+        bool newer;
+    } cases[] = {
+        { "1.5", "", "1.4", "212", true },
+        { "1.10", "", "1.9", "212", true },
+        { "1.9", "", "1.10", "212", false },
+        { "1.4", "213", "1.4", "212", true },
+        { "1.4", "212", "1.4", "212", false },
+        { "1.4", "211", "1.4", "212", false },
+        { "1.3.9", "999", "1.4", "212", false },
+        { "1.4.1", "", "1.4", "212", true },
+        // The same version written with more zeros is not a new one.
+        { "1.4.0", "", "1.4", "212", false },
+        { "1.4", "", "1.4.0", "212", false },
+        // A release comes after its pre-releases, whatever their builds say.
+        { "1.5", "", "1.5-beta", "212", true },
+        { "1.5", "", "1.5rc1", "", true },
+        { "1.5-beta", "300", "1.5", "212", false },
+        { "1.5-beta2", "", "1.4", "212", true },
+        { "1.5-rc1", "213", "1.5-beta", "212", true },
+        { "1.5+linux", "", "1.5", "212", false },
+        // Builds decide only when both are numbers.
+        { "1.4", "213", "1.4", "", false },
+        { "1.4", "next", "1.4", "212", false },
+    };
+    for (const auto &c : cases) {
+        const AutoUpdateManager::BuildVersion installed { QString::fromLatin1(c.runningVersion),
+            QString::fromLatin1(c.runningBuild) };
+        EXPECT_EQ(AutoUpdateManager::isNewer(release(c.version, c.build), installed), c.newer)
+            << c.version << " (" << c.build << ") over " << c.runningVersion << " (" << c.runningBuild << ")";
+    }
     const std::optional<UpdateRelease> parsed
         = AutoUpdateManager::parseFeed(R"({"version": "2.0", "build": 7, "releasePage": "http://example.org/"})");
     ASSERT_TRUE(parsed);
