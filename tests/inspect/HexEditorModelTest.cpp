@@ -113,6 +113,10 @@ TEST(HexEditorModel, EditsKeepTwoThousandGroupsAndUndoRedoWholeGroups)
     EXPECT_EQ(quint8(model.data().at(1)), 0xAA);
     model.updateByte(3000, 7);
     EXPECT_TRUE(model.redoStack().isEmpty());
+    // The last byte is edited like any other, and the length stays.
+    model.updateByte(4095, 0x55);
+    EXPECT_EQ(quint8(model.data().at(4095)), 0x55);
+    EXPECT_EQ(model.undoStack().last(), (HexEditGroup { { 4095, 0x00, 0x55 } }));
     EXPECT_EQ(model.data().size(), 4096);
 }
 

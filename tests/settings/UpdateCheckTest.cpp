@@ -148,6 +148,7 @@ TEST(UpdateManagerTexts, NewerReleasesByVersionThenBuild)
         { "1.5-beta2", "", "1.4", "212", true },
         { "1.5-rc1", "213", "1.5-beta", "212", true },
         { "1.5+linux", "", "1.5", "212", false },
+        { "1.5+linux", "", "1.5-beta", "212", true },
         // Builds decide only when both are numbers.
         { "1.4", "213", "1.4", "", false },
         { "1.4", "next", "1.4", "212", false },
