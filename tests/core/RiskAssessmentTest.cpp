@@ -53,9 +53,12 @@ TEST(RiskAssessment, JudgesRealFilesByTheirSignals)
     file(QStringLiteral("invoice.pdf.AppImage"), 0644, true);
     file(QStringLiteral("tool"), 0755, false);
     file(QStringLiteral("tool-downloaded"), 0755, true);
+    file(QStringLiteral("group-may-run"), 0654, true);
+    file(QStringLiteral("others-may-run"), 0645, true);
     file(QStringLiteral("setup.deb"), 0644, false);
     file(QStringLiteral("photo\u202Egnp.exe"), 0644, false);
     file(QStringLiteral("notes\u202Etxt.md"), 0644, false);
+    file(QStringLiteral("invoice\u200B.pdf.sh"), 0644, false);
     file(QStringLiteral("notes.txt"), 0644, false);
     const QString folder = tree.makeFolder(QStringLiteral("downloaded-folder"));
     setMode(folder, 0755);
@@ -72,9 +75,14 @@ TEST(RiskAssessment, JudgesRealFilesByTheirSignals)
         { "invoice.pdf.AppImage", { downloaded, disguised } },
         { "tool", {} },
         { "tool-downloaded", { downloaded } },
+        // Any execute bit makes a program, the owner's or not.
+        { "group-may-run", { downloaded } },
+        { "others-may-run", { downloaded } },
         { "setup.deb", {} },
         { "photo\u202Egnp.exe", { misleading } },
         { "notes\u202Etxt.md", {} },
+        // A disguised name says so once, whatever else hides in it.
+        { "invoice\u200B.pdf.sh", { disguised } },
         { "downloaded-folder", { downloaded } },
         { "link-to-script", { linked } },
         // A link's own mode (0777 on Linux) says nothing: these lead to a document and a folder.

@@ -240,6 +240,14 @@ TEST(FileCompareView, EqualFilesShowGreenAndNoDirectionButtons)
     EXPECT_EQ(open.text("comparisonStatus"), QStringLiteral("Files are identical"));
     EXPECT_FALSE(open.showsButton(QStringLiteral("Left → Right")));
     EXPECT_FALSE(open.showsButton(QStringLiteral("Right → Left")));
+
+    // The same size is not the same bytes.
+    CompareSheet twins(tree.writeFile(QStringLiteral("c.txt"), "same\nsame\n"),
+        tree.writeFile(QStringLiteral("d.txt"), "sane\nsane\n"));
+    ASSERT_TRUE(twins.compared());
+    EXPECT_EQ(twins.text("comparisonStatus"), QStringLiteral("2 changed lines"));
+    EXPECT_TRUE(twins.showsButton(QStringLiteral("Left → Right")));
+    EXPECT_TRUE(twins.showsButton(QStringLiteral("Right → Left")));
 }
 
 // 501 rows make two pages; the search filters both sides, ignoring case, and starts again from the
@@ -391,6 +399,15 @@ TEST(FileCompareView, SmallBinaryFilesShowTheHexTable)
     EXPECT_FALSE(marked(0));
     EXPECT_TRUE(marked(1));
     EXPECT_TRUE(marked(2));
+
+    // Of one size and one byte apart, at the very first offset: still a diff.
+    QByteArray other = left;
+    other[0] = char(0x7F);
+    CompareSheet twins(tree.writeFile(QStringLiteral("c.bin"), left), tree.writeFile(QStringLiteral("d.bin"), other));
+    ASSERT_TRUE(twins.compared());
+    ASSERT_TRUE(twins.shows("hexComparison"));
+    EXPECT_EQ(twins.text("hexTitle"), QStringLiteral("Hex diff · 16 bytes per row"));
+    EXPECT_TRUE(twins.showsButton(QStringLiteral("Left → Right")));
 }
 
 // Large files that are not text: digests and sizes, with both previews when both are pictures or
@@ -428,6 +445,15 @@ TEST(FileCompareView, LargeFilesShowDigestsSizesAndPreviews)
         ASSERT_TRUE(waitUntil([&] { return !open.sheet->summary()->previewsPending(); }));
         EXPECT_FALSE(open.sheet->summary()->showsPreviews());
         EXPECT_EQ(open.text("rightSize"), QStringLiteral("70 kB"));
+    }
+    {
+        // Of one size, one byte apart.
+        QByteArray changed = blob;
+        changed[69999] = 'z';
+        CompareSheet open(data, tree.writeFile(QStringLiteral("changed.bin"), changed));
+        ASSERT_TRUE(open.compared());
+        EXPECT_EQ(open.text("summaryTitle"), QStringLiteral("Binary or large files"));
+        EXPECT_TRUE(open.showsButton(QStringLiteral("Left → Right")));
     }
 }
 

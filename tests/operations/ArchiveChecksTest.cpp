@@ -47,6 +47,18 @@ TEST(ArchiveChecksTest, ListingsGiveTheUnsafeEntriesAndTheExpandedSize)
     EXPECT_EQ(examineArchive(empty).unsafeEntries, QStringList());
 }
 
+// Contents that fill the disk exactly still fit; a size or a free space that is not known blocks
+// nothing.
+TEST(ArchiveChecksTest, ASpaceShortageIsOnlyMoreThanIsFree)
+{
+    EXPECT_EQ(spaceShortage(qint64(100), qint64(100)), std::nullopt);
+    EXPECT_EQ(spaceShortage(qint64(99), qint64(100)), std::nullopt);
+    EXPECT_EQ(spaceShortage(qint64(101), qint64(100)),
+        QStringLiteral("its contents need 101 bytes, more than the 100 bytes free on that disk"));
+    EXPECT_EQ(spaceShortage(std::nullopt, qint64(0)), std::nullopt);
+    EXPECT_EQ(spaceShortage(qint64(1) << 40, std::nullopt), std::nullopt);
+}
+
 TEST(ArchiveChecksTest, AnUnreadableListingBlocksTheArchive)
 {
     TempTree tree;
@@ -183,6 +195,7 @@ TEST(ArchiveChecksTest, EscapedNamesAreJudgedAsTheNamesTheyStandFor)
         bool unsafe;
     } cases[] = {
         { "\x01name", false }, // listed "\001name"
+        { "a/..\x01", false }, // listed "a/..\001", the escape last: no ".." and no backslash
         { "\x1b[1m", false },
         { "\ttab", false },
         { "\\etc\\x", true }, // a real backslash still reads as a separator

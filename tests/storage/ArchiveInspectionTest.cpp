@@ -59,11 +59,12 @@ TEST(ArchiveInspection, ZipMembersKeepTheirSpacesAndUnsafePathsAreMarked)
             { "~/x", CraftedEntry::Type::file, "x" }, { "a/../b", CraftedEntry::Type::file, "b" },
             { "dir\\sub\\..\\f", CraftedEntry::Type::file, "f" }, { "a/..b", CraftedEntry::Type::file, "ab" },
             { "a..b/c", CraftedEntry::Type::file, "c" }, { "my  file.txt ", CraftedEntry::Type::file, "12345" },
-            { "docs/", CraftedEntry::Type::dir }, { "docs", CraftedEntry::Type::file, "d" } });
+            { "docs/", CraftedEntry::Type::dir }, { "docs", CraftedEntry::Type::file, "d" },
+            { "made-on-windows\\", CraftedEntry::Type::file, "" } });
     const ArchiveInspection inspection = ArchiveInspector::inspectArchive(archive);
     EXPECT_EQ(names(inspection.entries),
         (QStringList { "../evil.txt", "/etc/hosts", "~/x", "a/../b", "dir\\sub\\..\\f", "a/..b", "a..b/c",
-            "my  file.txt ", "docs/", "docs" }));
+            "my  file.txt ", "docs/", "docs", "made-on-windows\\" }));
     EXPECT_EQ(
         unsafeNames(inspection), (QStringList { "../evil.txt", "/etc/hosts", "~/x", "a/../b", "dir\\sub\\..\\f" }));
     EXPECT_EQ(inspection.unsafeEntryCount, 5);
@@ -71,6 +72,7 @@ TEST(ArchiveInspection, ZipMembersKeepTheirSpacesAndUnsafePathsAreMarked)
     EXPECT_EQ(inspection.totalUncompressedBytes, 4 + 1 + 1 + 1 + 1 + 2 + 1 + 5 + 0 + 1);
     EXPECT_TRUE(inspection.entries[8].isDirectory);
     EXPECT_FALSE(inspection.entries[9].isDirectory);
+    EXPECT_TRUE(inspection.entries[10].isDirectory) << "a name ending in a backslash is a folder's";
     for (qsizetype index = 0; index < inspection.entries.size(); ++index)
         EXPECT_EQ(inspection.entries[index].id, index);
     EXPECT_EQ(inspection.integrity, ArchiveIntegrity::valid);

@@ -322,10 +322,12 @@ TEST(RecentSearchesStore, ReadsWhatItCanOfStoredData)
     old.remove(QStringLiteral("contentRegex"));
     QJsonObject unknown = nameQuery(QStringLiteral("bad")).toJson();
     unknown.insert(QStringLiteral("size"), QStringLiteral("huge"));
-    settings.setValue(key, QJsonDocument(QJsonArray { old, unknown, 5 }).toJson());
+    // The same search stored twice, once without the key it may lack, is read once.
+    settings.setValue(
+        key, QJsonDocument(QJsonArray { old, unknown, 5, nameQuery(QStringLiteral("old")).toJson() }).toJson());
     {
         RecentSearchesStore store;
-        ASSERT_EQ(store.searches().size(), 1) << "a bad entry is dropped alone";
+        ASSERT_EQ(store.searches().size(), 1) << "a bad entry is dropped alone, a repeated one kept once";
         EXPECT_EQ(store.searches().first().query, QStringLiteral("old"));
         EXPECT_FALSE(store.searches().first().contentRegex);
     }
