@@ -1,5 +1,6 @@
 #include "operations/ArchiveChecks.h"
 #include "operations/ArchiveExtraction.h"
+#include "operations/EarlyExtraction.h"
 #include "operations/OperationErrors.h"
 
 #include "support/ArchiveFixtures.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +60,29 @@ TEST(ArchiveChecksTest, ASpaceShortageIsOnlyMoreThanIsFree)
         QStringLiteral("its contents need 101 bytes, more than the 100 bytes free on that disk"));
     EXPECT_EQ(spaceShortage(std::nullopt, qint64(0)), std::nullopt);
     EXPECT_EQ(spaceShortage(qint64(1) << 40, std::nullopt), std::nullopt);
+}
+
+// An early start needs a disk with 1 GiB free; it may then take four times the archive, at least
+// 256 MiB and at most half of what is free.
+TEST(ArchiveChecksTest, TheEarlyExtractionsAllowanceFollowsTheDiskAndTheArchive)
+{
+    constexpr qint64 mib = qint64(1) << 20;
+    constexpr qint64 gib = qint64(1) << 30;
+    const struct {
+        qint64 freeBytes;
+        qint64 archiveBytes;
+        std::optional<qint64> allowance;
+    } cases[] = {
+        { gib - 1, 10, std::nullopt },
+        { gib, 10, 256 * mib },
+        { 100 * gib, 10 * mib, 256 * mib },
+        { 100 * gib, gib, 4 * gib },
+        { 4 * gib, 10 * gib, 2 * gib },
+        { 4 * gib, std::numeric_limits<qint64>::max() / 2, 2 * gib },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(earlyExtractionAllowance(c.freeBytes, c.archiveBytes), c.allowance)
+            << c.freeBytes << " free, " << c.archiveBytes << " archived";
 }
 
 TEST(ArchiveChecksTest, AnUnreadableListingBlocksTheArchive)
