@@ -250,6 +250,9 @@ private:
         if (::mknod(to.constData(), info.st_mode, info.st_rdev) != 0)
             failAt(errno, to);
         created(to);
+        ::lchown(to.constData(), info.st_uid, info.st_gid);
+        // The umask took bits from mknod's mode; set after the owner, whose change clears set-id bits.
+        ::fchmodat(AT_FDCWD, to.constData(), info.st_mode & 07777, 0);
         const struct timespec times[2] = { info.st_atim, info.st_mtim };
         ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
     }

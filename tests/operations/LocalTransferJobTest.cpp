@@ -497,6 +497,63 @@ TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
     EXPECT_EQ(job.retried, QList<QUrl> { url(tree.path(QStringLiteral("src/Folder"))) });
 }
 
+// A copy or a move (from another file system) that was to replace an item and fails halfway puts
+// the replaced item back from the Trash; so does a redo of a replacing copy that fails.
+TEST(LocalTransferJob, AFailedReplacingTransferPutsTheReplacedItemBack)
+{
+    // A file-size limit makes the copy of the large file fail halfway, even for root.
+    const auto withSmallFiles = [](const std::function<void()> &step) {
+        rlimit previous {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        step();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+    };
+    const QByteArray large(256 * 1024, 'x');
+    for (const bool isMove : { false, true }) {
+        SCOPED_TRACE(isMove ? "move" : "copy");
+        TempTree from(isMove ? QStringLiteral("/dev/shm") : QDir::tempPath());
+        TempTree to;
+        const QString source = from.writeFile(QStringLiteral("large.bin"), large);
+        const QString target = to.writeFile(QStringLiteral("dest/large.bin"), "old");
+        TransferRun job;
+        LocalTransferOutcome outcome;
+        withSmallFiles([&] {
+            outcome = job.run({ url(source) }, to.path(QStringLiteral("dest")), isMove, FileConflictPolicy::replace);
+        });
+        EXPECT_FALSE(outcome.success);
+        ASSERT_EQ(outcome.errorLines.size(), 1);
+        EXPECT_TRUE(outcome.errorLines.first().startsWith(QStringLiteral("large.bin: ")));
+        EXPECT_FALSE(outcome.errorLines.first().contains(QStringLiteral("recovery")));
+        EXPECT_EQ(to.read(QStringLiteral("dest/large.bin")), "old");
+        EXPECT_EQ(entryNames(to.path(QStringLiteral("dest"))), QStringList { QStringLiteral("large.bin") });
+        EXPECT_TRUE(Trash::entriesFor(target).isEmpty());
+        EXPECT_EQ(from.read(QStringLiteral("large.bin")), large);
+        EXPECT_FALSE(job.services.journal.hasPendingOperation());
+    }
+
+    TempTree tree;
+    const QString source = tree.writeFile(QStringLiteral("src/large.bin"), large);
+    const QString target = tree.writeFile(QStringLiteral("dest/large.bin"), "old");
+    TransferRun job;
+    ASSERT_TRUE(
+        job.run({ url(source) }, tree.path(QStringLiteral("dest")), false, FileConflictPolicy::replace).success);
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
+    ASSERT_EQ(tree.read(QStringLiteral("dest/large.bin")), "old");
+    // The undone copy went there.
+    ASSERT_EQ(Trash::entriesFor(target).size(), 1);
+    bool redone = true;
+    withSmallFiles([&] { redone = awaitTask(job.services.undo.redo()); });
+    EXPECT_FALSE(redone);
+    EXPECT_EQ(tree.read(QStringLiteral("dest/large.bin")), "old");
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("dest"))), QStringList { QStringLiteral("large.bin") });
+    EXPECT_EQ(Trash::entriesFor(target).size(), 1);
+}
+
 TEST(LocalTransferJob, RefusesWhenTheJournalCannotBegin)
 {
     TempTree tree;
@@ -661,6 +718,33 @@ TEST(LocalTransferJob, AMoveWhoseSourcesCouldNotLeaveTheirFolderIsRefusedBeforeA
             changeMode(closed, 0755);
         });
     }
+}
+
+// A copy, unlike a move, takes nothing from its source's folder: the items of a folder the user may
+// not change are copied, in a run of copies (a free name) and alone (a taken name, kept both).
+TEST(LocalTransferJob, ACopyFromAFolderTheUserMayNotChangeGoesAhead)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        tree.writeFile(QStringLiteral("shared/film.mkv"), "film");
+        tree.writeFile(QStringLiteral("shared/Album/one.jpg"), "one");
+        tree.writeFile(QStringLiteral("dest/Album/kept.jpg"), "kept");
+        const QString shared = tree.path(QStringLiteral("shared"));
+        for (const QString &folder : { shared + QStringLiteral("/Album"), shared })
+            changeMode(folder, 0555);
+        TransferRun job;
+        const auto outcome
+            = job.run({ url(shared + QStringLiteral("/film.mkv")), url(shared + QStringLiteral("/Album")) },
+                tree.path(QStringLiteral("dest")), false);
+        EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 items to dest"));
+        EXPECT_EQ(tree.read(QStringLiteral("dest/film.mkv")), "film");
+        EXPECT_EQ(tree.read(QStringLiteral("dest/Album 2/one.jpg")), "one");
+        EXPECT_EQ(tree.read(QStringLiteral("dest/Album/kept.jpg")), "kept");
+        EXPECT_EQ(tree.read(QStringLiteral("shared/Album/one.jpg")), "one");
+        for (const QString &folder : { shared, shared + QStringLiteral("/Album") })
+            changeMode(folder, 0755);
+    });
 }
 
 // A move across file systems whose copy is whole while its source cannot be removed (a read-only

@@ -36,7 +36,7 @@ void setTimes(const QString &path, time_t seconds)
 }
 
 // A small tree with what a move across file systems must keep: modes, times, links of both kinds
-// and an extended attribute.
+// and extended attributes, of a file and of a folder.
 void layOutTree(TempTree &tree)
 {
     const QString top = tree.makeFolder(QStringLiteral("src/Album"));
@@ -49,6 +49,9 @@ void layOutTree(TempTree &tree)
         0);
     ASSERT_EQ(::setxattr(QFile::encodeName(tree.path(QStringLiteral("src/Album/a.txt"))).constData(),
                   "user.xdg.origin.url", "https://example.org/a", 21, 0),
+        0);
+    ASSERT_EQ(::setxattr(QFile::encodeName(tree.path(QStringLiteral("src/Album/inner"))).constData(),
+                  "user.xdg.comment", "inner", 5, 0),
         0);
     ::chmod(QFile::encodeName(tree.path(QStringLiteral("src/Album/a.txt"))).constData(), 0640);
     ::chmod(QFile::encodeName(tree.path(QStringLiteral("src/Album/inner"))).constData(), 0751);
@@ -76,6 +79,11 @@ void expectSameTree(const QString &copy)
                   sizeof value),
         21);
     EXPECT_STREQ(value, "https://example.org/a");
+    char comment[16] = {};
+    EXPECT_EQ(::getxattr(QFile::encodeName(copy + QStringLiteral("/inner")).constData(), "user.xdg.comment", comment,
+                  sizeof comment),
+        5);
+    EXPECT_STREQ(comment, "inner");
 }
 
 } // namespace
@@ -136,35 +144,72 @@ TEST(NoReplaceMove, ARunsCopyMeetingANameTakenSinceItsLookUpLeavesThatEntryAndNo
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 3);
 }
 
-// A copy keeps the owner, the group and the mode with its set-id bits: of the user's own file
-// (which the copy already has as its owner) and, for root, of another user's, and of its own file
-// in another group than its default one.
+// A copy keeps the owner, the group and the mode with its set-id and sticky bits, of a file, a folder
+// and a pipe alike, and a link's owner and group: of the user's own entries (which the copy already
+// has as their owner) and, for root, of another user's, and of its own file in another group than
+// its default one.
 TEST(NoReplaceMove, ACopyKeepsOwnerGroupAndSetIdBits)
 {
     TempTree tree;
+    enum class Kind { file, folder, link, pipe };
     struct Case {
         const char *name;
+        Kind kind;
         uid_t owner;
         gid_t group;
-        mode_t mode;
+        mode_t mode; // not read for a link
     };
-    QList<Case> cases { { "own.txt", ::geteuid(), ::getegid(), 0644 },
-        { "own-setgid", ::geteuid(), ::getegid(), 02750 } };
+    QList<Case> cases { { "own.txt", Kind::file, ::geteuid(), ::getegid(), 0644 },
+        { "own-setgid", Kind::file, ::geteuid(), ::getegid(), 02750 },
+        { "own-sticky-folder", Kind::folder, ::geteuid(), ::getegid(), 01777 },
+        { "own-setgid-folder", Kind::folder, ::geteuid(), ::getegid(), 02750 },
+        { "own-pipe", Kind::pipe, ::geteuid(), ::getegid(), 0666 } };
     if (::geteuid() == 0)
-        cases.append({ { "others", 65534, 65534, 0640 }, { "others-setuid", 65534, 65534, 04755 },
-            { "own-other-group", ::geteuid(), 65534, 0660 } });
+        cases.append(
+            { { "others", Kind::file, 65534, 65534, 0640 }, { "others-setuid", Kind::file, 65534, 65534, 04755 },
+                { "own-other-group", Kind::file, ::geteuid(), 65534, 0660 },
+                { "others-folder", Kind::folder, 65534, 65534, 0750 },
+                { "own-folder-other-group", Kind::folder, ::geteuid(), 65534, 02770 },
+                { "others-link", Kind::link, 65534, 65534, 0 }, { "others-pipe", Kind::pipe, 65534, 65534, 0620 } });
     for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
         const QString name = QString::fromLatin1(item.name);
-        const QByteArray source = QFile::encodeName(tree.writeFile(QStringLiteral("src/") + name, "data"));
-        ASSERT_EQ(::chown(source.constData(), item.owner, item.group), 0) << item.name;
-        ASSERT_EQ(::chmod(source.constData(), item.mode), 0) << item.name;
+        const QString made = tree.path(QStringLiteral("src/") + name);
+        switch (item.kind) {
+        case Kind::file:
+            tree.writeFile(QStringLiteral("src/") + name, "data");
+            break;
+        case Kind::folder:
+            tree.writeFile(QStringLiteral("src/") + name + QStringLiteral("/inside"), "data");
+            break;
+        case Kind::link:
+            tree.makeLink(QStringLiteral("src/") + name, QStringLiteral("elsewhere"));
+            break;
+        case Kind::pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(made).constData(), 0600), 0);
+            break;
+        }
+        const QByteArray source = QFile::encodeName(made);
+        ASSERT_EQ(::lchown(source.constData(), item.owner, item.group), 0);
+        if (item.kind != Kind::link) {
+            ASSERT_EQ(::chmod(source.constData(), item.mode), 0);
+        }
         const QString target = tree.path(QStringLiteral("dst-") + name);
-        NoReplaceMove::copy(QFile::decodeName(source), target);
+        NoReplaceMove::copy(made, target);
         const struct stat copied = statOf(target);
-        EXPECT_EQ(copied.st_uid, item.owner) << item.name;
-        EXPECT_EQ(copied.st_gid, item.group) << item.name;
-        EXPECT_EQ(copied.st_mode & 07777, item.mode) << item.name;
-        EXPECT_EQ(tree.read(QStringLiteral("dst-") + name), "data");
+        EXPECT_EQ(copied.st_uid, item.owner);
+        EXPECT_EQ(copied.st_gid, item.group);
+        if (item.kind != Kind::link) {
+            EXPECT_EQ(copied.st_mode & 07777, item.mode);
+        }
+        if (item.kind == Kind::file) {
+            EXPECT_EQ(tree.read(QStringLiteral("dst-") + name), "data");
+        } else if (item.kind == Kind::folder) {
+            EXPECT_EQ(tree.read(QStringLiteral("dst-") + name + QStringLiteral("/inside")), "data");
+        } else if (item.kind == Kind::link) {
+            EXPECT_EQ(QFile::symLinkTarget(target), tree.path(QStringLiteral("elsewhere")));
+        }
+        EXPECT_EQ(copied.st_mode & S_IFMT, statOf(made).st_mode & S_IFMT);
     }
 }
 

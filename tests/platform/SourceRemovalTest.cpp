@@ -42,9 +42,9 @@ void writeFile(const QString &path)
 } // namespace
 
 // Each value of each rule that decides whether an entry may leave its folder: the folder writable
-// or not, a sticky folder with the user's own entry and another's, a folder entry the user may
-// change or not, the user root or not, the mount read-only or not. A missing entry is left to the
-// step that needs it.
+// or not, a sticky folder with the user's own entry and another's, the user's own sticky folder, a folder entry the
+// user may change or not, the user root or not, the mount read-only or not. A missing entry is left to the step that
+// needs it.
 TEST(SourceRemoval, RefusesWhatTheSystemWouldNotRemoveWithTheSystemsText)
 {
     CORVALENT_REQUIRE_ROOT();
@@ -53,6 +53,11 @@ TEST(SourceRemoval, RefusesWhatTheSystemWouldNotRemoveWithTheSystemsText)
     const QString sticky = disk.path() + QStringLiteral("/shared");
     makeFolder(sticky, 01777);
     writeFile(sticky + QStringLiteral("/roots.txt"));
+    // The user's own sticky folder: its owner may remove anyone's entry from it.
+    const QString ownSticky = disk.path() + QStringLiteral("/drop-box");
+    makeFolder(ownSticky, 01777);
+    ASSERT_TRUE(handToUnprivilegedUser(ownSticky));
+    writeFile(ownSticky + QStringLiteral("/roots.txt"));
     const QString own = disk.path() + QStringLiteral("/own");
     makeFolder(own, 0755);
     ASSERT_TRUE(handToUnprivilegedUser(own));
@@ -77,6 +82,7 @@ TEST(SourceRemoval, RefusesWhatTheSystemWouldNotRemoveWithTheSystemsText)
             { own + QStringLiteral("/Closed/kept.txt"), permissionDenied },
             { sticky + QStringLiteral("/mine.txt"), {} },
             { sticky + QStringLiteral("/roots.txt"), systemErrorText(EPERM) },
+            { ownSticky + QStringLiteral("/roots.txt"), {} },
             { own + QStringLiteral("/missing"), {} },
         };
         for (const auto &example : cases)
