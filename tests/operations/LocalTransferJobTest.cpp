@@ -721,28 +721,33 @@ TEST(LocalTransferJob, AMoveWhoseSourcesCouldNotLeaveTheirFolderIsRefusedBeforeA
 }
 
 // A copy, unlike a move, takes nothing from its source's folder: the items of a folder the user may
-// not change are copied, in a run of copies (a free name) and alone (a taken name, kept both).
+// not change, read-only folders among them, are copied, in a run of copies (free names) and alone (a
+// taken name, kept both).
 TEST(LocalTransferJob, ACopyFromAFolderTheUserMayNotChangeGoesAhead)
 {
     runAsUnprivilegedUser([] {
         TempTree tree;
         tree.writeFile(QStringLiteral("shared/film.mkv"), "film");
+        tree.writeFile(QStringLiteral("shared/Photos/two.jpg"), "two");
         tree.writeFile(QStringLiteral("shared/Album/one.jpg"), "one");
         tree.writeFile(QStringLiteral("dest/Album/kept.jpg"), "kept");
         const QString shared = tree.path(QStringLiteral("shared"));
-        for (const QString &folder : { shared + QStringLiteral("/Album"), shared })
+        const QStringList closed { shared + QStringLiteral("/Photos"), shared + QStringLiteral("/Album"), shared };
+        for (const QString &folder : closed)
             changeMode(folder, 0555);
         TransferRun job;
         const auto outcome
-            = job.run({ url(shared + QStringLiteral("/film.mkv")), url(shared + QStringLiteral("/Album")) },
+            = job.run({ url(shared + QStringLiteral("/film.mkv")), url(shared + QStringLiteral("/Photos")),
+                          url(shared + QStringLiteral("/Album")) },
                 tree.path(QStringLiteral("dest")), false);
         EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(outcome.message, QStringLiteral("Copied 2 items to dest"));
+        EXPECT_EQ(outcome.message, QStringLiteral("Copied 3 items to dest"));
         EXPECT_EQ(tree.read(QStringLiteral("dest/film.mkv")), "film");
+        EXPECT_EQ(tree.read(QStringLiteral("dest/Photos/two.jpg")), "two");
         EXPECT_EQ(tree.read(QStringLiteral("dest/Album 2/one.jpg")), "one");
         EXPECT_EQ(tree.read(QStringLiteral("dest/Album/kept.jpg")), "kept");
         EXPECT_EQ(tree.read(QStringLiteral("shared/Album/one.jpg")), "one");
-        for (const QString &folder : { shared, shared + QStringLiteral("/Album") })
+        for (const QString &folder : closed)
             changeMode(folder, 0755);
     });
 }
@@ -772,6 +777,9 @@ TEST(LocalTransferJob, AMovedSourceThatCouldNotBeRemovedAfterItsCopyIsReportedAs
                                tree.path(QStringLiteral("Album/locked/two.jpg"))),
                 line.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2")),
                     tree.path(QStringLiteral("Photos/locked/two.jpg"))) }));
+        // Neither arrived: the move has nothing to undo.
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to ") + QFileInfo(shm.path()).fileName());
+        EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
         for (const QString &copy : { QStringLiteral("Album"), QStringLiteral("Photos 2") }) {
             EXPECT_EQ(shm.read(copy + QStringLiteral("/one.jpg")), "one");
             EXPECT_EQ(shm.read(copy + QStringLiteral("/locked/two.jpg")), "two");

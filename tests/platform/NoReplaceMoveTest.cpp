@@ -528,3 +528,66 @@ TEST(NoReplaceMove, AUsersReadOnlyTreeCopiesWithItsModesAndACopyCutShortLeavesNo
             ::chmod(QFile::encodeName(folder).constData(), 0755);
     });
 }
+
+// A move to another file system whose source could not leave its folder (an undo of a move, a
+// folder made read-only since) is refused before its first byte is copied.
+TEST(NoReplaceMove, AMoveWhoseSourceCouldNotLeaveItsFolderCopiesNothing)
+{
+    runAsUnprivilegedUser([] {
+        TempTree tree;
+        TempTree shm(QStringLiteral("/dev/shm"));
+        tree.writeFile(QStringLiteral("closed/notes.txt"), "notes");
+        tree.writeFile(QStringLiteral("closed/Album/one.jpg"), "one");
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("closed"))).constData(), 0555), 0);
+        for (const QString &name : { QStringLiteral("notes.txt"), QStringLiteral("Album") }) {
+            SCOPED_TRACE(name.toStdString());
+            try {
+                NoReplaceMove::move(tree.path(QStringLiteral("closed/") + name), shm.path(name));
+                ADD_FAILURE() << "moved";
+            } catch (const AppError &error) {
+                EXPECT_EQ(error.message(), systemErrorText(EACCES));
+            }
+        }
+        EXPECT_EQ(entryNames(shm.path()), QStringList());
+        EXPECT_EQ(tree.read(QStringLiteral("closed/notes.txt")), "notes");
+        EXPECT_EQ(tree.read(QStringLiteral("closed/Album/one.jpg")), "one");
+        ::chmod(QFile::encodeName(tree.path(QStringLiteral("closed"))).constData(), 0755);
+    });
+}
+
+// A folder moved away while its tree is being removed stops the removal as it climbs back: it never
+// goes on in the folder it reached instead, whose entries may bear the names it still has to remove.
+TEST(NoReplaceMove, ARemovalStopsWhenAFolderIsMovedAwayBelowIt)
+{
+    TempTree tree;
+    QStringList names;
+    for (int i = 0; i < 20; ++i) {
+        names << QStringLiteral("g%1").arg(i, 2, 10, QLatin1Char('0'));
+        tree.writeFile(QStringLiteral("top/a/") + names.last(), "removed");
+        tree.writeFile(QStringLiteral("outside/") + names.last(), "kept");
+    }
+    tree.writeFile(QStringLiteral("top/a/b/f1"), "1");
+    tree.writeFile(QStringLiteral("top/a/b/f2"), "2");
+    const QString inner = tree.path(QStringLiteral("top/a/b"));
+    bool moved = false;
+    const auto moveAwayInside = [&] {
+        // Once the removal is inside b: one of its two files is gone.
+        if (!moved && QFileInfo::exists(inner) && entryNames(inner).size() == 1) {
+            ASSERT_EQ(::rename(QFile::encodeName(inner).constData(),
+                          QFile::encodeName(tree.path(QStringLiteral("outside/b"))).constData()),
+                0);
+            moved = true;
+        }
+    };
+    try {
+        NoReplaceMove::removeTree(tree.path(QStringLiteral("top")), moveAwayInside);
+        ADD_FAILURE() << "the removal went on";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(),
+            tree.path(QStringLiteral("top/a")) + QStringLiteral(" was moved while it was being removed."));
+    }
+    ASSERT_TRUE(moved);
+    for (const QString &name : std::as_const(names))
+        EXPECT_EQ(tree.read(QStringLiteral("outside/") + name), "kept") << qPrintable(name);
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("outside/b"))).isDir());
+}

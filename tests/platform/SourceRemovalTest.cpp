@@ -65,6 +65,7 @@ TEST(SourceRemoval, RefusesWhatTheSystemWouldNotRemoveWithTheSystemsText)
     const QString permissionDenied = systemErrorText(EACCES);
     runAsUnprivilegedUser([&] {
         writeFile(sticky + QStringLiteral("/mine.txt"));
+        writeFile(ownSticky + QStringLiteral("/users.txt"));
         writeFile(own + QStringLiteral("/notes.txt"));
         for (const QString &folder : { QStringLiteral("/Open"), QStringLiteral("/Locked"), QStringLiteral("/Closed") })
             makeFolder(own + folder, 0755);
@@ -91,6 +92,7 @@ TEST(SourceRemoval, RefusesWhatTheSystemWouldNotRemoveWithTheSystemsText)
 
     // Root removes what it likes, but not from a read-only disk.
     EXPECT_EQ(refusalOf(sticky + QStringLiteral("/mine.txt")), QString());
+    EXPECT_EQ(refusalOf(ownSticky + QStringLiteral("/users.txt")), QString());
     EXPECT_EQ(refusalOf(own + QStringLiteral("/Closed/kept.txt")), QString());
     ASSERT_TRUE(disk.makeReadOnly());
     EXPECT_EQ(refusalOf(own + QStringLiteral("/notes.txt")), systemErrorText(EROFS));
