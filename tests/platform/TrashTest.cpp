@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -44,8 +45,29 @@ struct TrashedEntries {
 
 } // namespace
 
+// The machines here keep UTC: a zone far from it tells a date written in local time from one in UTC.
+struct LocalTimeZone {
+    explicit LocalTimeZone(const char *zone)
+        : m_before(qgetenv("TZ"))
+        , m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~LocalTimeZone()
+    {
+        m_had ? void(qputenv("TZ", m_before)) : void(qunsetenv("TZ"));
+        ::tzset();
+    }
+
+private:
+    QByteArray m_before;
+    bool m_had;
+};
+
 TEST(Trash, TrashingWritesAValidInfoAndRestoringPutsTheItemBack)
 {
+    const LocalTimeZone zone("XYZ-5:30");
     TempTree tree;
     const QString name = QStringLiteral("Q3 report 100%.txt");
     const QString file = tree.writeFile(name, "figures");
@@ -64,6 +86,7 @@ TEST(Trash, TrashingWritesAValidInfoAndRestoringPutsTheItemBack)
     const QDateTime deleted = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), Qt::ISODate);
     EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
     EXPECT_EQ(deleted.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(deleted.offsetFromUtc(), 5 * 3600 + 30 * 60);
     EXPECT_GE(deleted, before);
     EXPECT_LE(deleted, QDateTime::currentDateTime());
 
@@ -95,6 +118,42 @@ TEST(Trash, SameNamesGetFreeNamesAndRestoreNeverReplaces)
     EXPECT_FALSE(Trash::infoPathFor(second).isEmpty());
     Trash::restore(first, tree.path(QStringLiteral("elsewhere.txt")));
     EXPECT_EQ(tree.read(QStringLiteral("elsewhere.txt")), "first");
+}
+
+// "<name>.trashinfo" must fit in a name of 255 bytes: a name of up to 245 bytes keeps its whole
+// self in the Trash, a longer one is cut (to 233, leaving room for a number). A name in "files"
+// that has no .trashinfo (another program's move cut short) is passed over, never written into.
+TEST(Trash, ANameInTheTrashLeavesRoomForItsInfoAndPassesOverAStrayItem)
+{
+    TempTree tree;
+    const QString strayPlace = homeTrash() + QStringLiteral("/files/stray.txt");
+    ASSERT_TRUE(QDir().mkpath(homeTrash() + QStringLiteral("/files")));
+    {
+        QFile stray(strayPlace);
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        stray.write("another program's");
+    }
+    const struct {
+        QString name;
+        QString inTrash;
+    } cases[] = {
+        { QString(245, QLatin1Char('a')), QString(245, QLatin1Char('a')) },
+        { QString(246, QLatin1Char('b')), QString(233, QLatin1Char('b')) },
+        { QString(255, QLatin1Char('c')), QString(233, QLatin1Char('c')) },
+        { QStringLiteral("stray.txt"), QStringLiteral("stray 2.txt") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.size());
+        const QString file = tree.writeFile(c.name, c.name.left(3).toLatin1());
+        const QString trashed = Trash::moveToTrash(file);
+        EXPECT_EQ(trashed, homeTrash() + QStringLiteral("/files/") + c.inTrash);
+        EXPECT_EQ(readAll(trashed), c.name.left(3).toLatin1());
+        EXPECT_FALSE(Trash::infoPathFor(trashed).isEmpty());
+        Trash::restore(trashed, file);
+        EXPECT_EQ(tree.read(c.name), c.name.left(3).toLatin1());
+    }
+    EXPECT_EQ(readAll(strayPlace), "another program's");
+    EXPECT_EQ(entryNames(homeTrash() + QStringLiteral("/info")), QStringList());
 }
 
 TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
@@ -196,7 +255,8 @@ TEST(Trash, ReservationsCutShortGoWhenTheyAreABeginningOfWhatAReservationWrites)
 // A disk whose top holds an administrator's shared ".Trash": it takes the user's items only when it
 // is a real, sticky folder. In one that is not sticky any account could replace the user's folder,
 // and a link may lead anywhere: the item goes to ".Trash-<uid>" then; into a sticky one, to
-// ".Trash/<uid>".
+// ".Trash/<uid>". A user's folder there, or a ".Trash-<uid>", that another account owns or that is
+// a link is passed over too: with neither left, the item goes to the home trash.
 TEST(Trash, OnlyASharedTrashThatIsARealStickyFolderTakesTheUsersItems)
 {
     CORVALENT_REQUIRE_ROOT();
@@ -213,6 +273,7 @@ TEST(Trash, OnlyASharedTrashThatIsARealStickyFolderTakesTheUsersItems)
     ASSERT_EQ(::mkdir(QFile::encodeName(stickyElsewhere).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(stickyElsewhere).constData(), 01777), 0);
     const QString ownTrash = disk.path() + QStringLiteral("/.Trash-") + uid;
+    const QByteArray otherTrash = QFile::encodeName(disk.path() + QStringLiteral("/other-trash"));
     const struct {
         const char *name;
         std::function<void()> layOut;
@@ -231,6 +292,18 @@ TEST(Trash, OnlyASharedTrashThatIsARealStickyFolderTakesTheUsersItems)
                 makeSharedFolder(01777);
             },
             shared + QLatin1Char('/') + uid },
+        { "sticky, the user's folder in it another's",
+            [&] { ASSERT_EQ(::chown(QFile::encodeName(shared + QLatin1Char('/') + uid).constData(), 4321, 4321), 0); },
+            ownTrash },
+        { "and the own trash another's",
+            [&] { ASSERT_EQ(::chown(QFile::encodeName(ownTrash).constData(), 4321, 4321), 0); }, homeTrash() },
+        { "and the own trash a link to a folder of the user's",
+            [&] {
+                ASSERT_EQ(::rename(QFile::encodeName(ownTrash).constData(), otherTrash.constData()), 0);
+                ASSERT_EQ(::chown(otherTrash.constData(), ::getuid(), ::getgid()), 0);
+                ASSERT_EQ(::symlink("other-trash", QFile::encodeName(ownTrash).constData()), 0);
+            },
+            homeTrash() },
     };
     for (const auto &example : cases) {
         SCOPED_TRACE(example.name);
@@ -245,6 +318,7 @@ TEST(Trash, OnlyASharedTrashThatIsARealStickyFolderTakesTheUsersItems)
         EXPECT_EQ(readAll(trashed), "report");
         EXPECT_FALSE(QFileInfo::exists(item));
         EXPECT_FALSE(QFileInfo::exists(stickyElsewhere + QLatin1Char('/') + uid));
+        EXPECT_EQ(entryNames(QFile::decodeName(otherTrash) + QStringLiteral("/files")), QStringList());
         const QList<Trash::Entry> entries = Trash::entriesFor(item);
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first().trashPath, trashed);
