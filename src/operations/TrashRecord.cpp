@@ -19,7 +19,8 @@ QStringList TrashRecord::undo()
                 continue;
             restoredOriginals.remove(pair->source);
         }
-        if (!fileOrLinkExists(pair->trashed)) {
+        if (!fileOrLinkExists(pair->trashed)
+            || !Trash::holdsItemFrom(pair->trashed.toLocalFile(), pair->source.toLocalFile())) {
             lines << failedItemLine(
                 pair->source, QCoreApplication::translate("TrashRecord", "it is no longer in Trash."));
         } else if (fileOrLinkExists(pair->source)) {

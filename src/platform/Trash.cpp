@@ -515,6 +515,14 @@ QString infoPathFor(const QString &trashPath)
     return ::lstat(native(infoPath).constData(), &info) == 0 ? infoPath : QString();
 }
 
+bool holdsItemFrom(const QString &trashPath, const QString &originalPath)
+{
+    const QString infoPath = infoPathFor(trashPath);
+    return !infoPath.isEmpty()
+        && readEntry(PathNames::parent(PathNames::parent(trashPath)), infoPath).entry.originalPath
+        == resolvedPath(originalPath);
+}
+
 QList<Entry> entriesFor(const QString &originalPath)
 {
     const QString resolved = resolvedPath(originalPath);

@@ -83,6 +83,10 @@ void restore(const QString &trashPath, const QString &destination);
 // The .trashinfo that belongs to a top-level item in a trash's "files" folder; empty otherwise.
 QString infoPathFor(const QString &trashPath);
 
+// Whether the item at `trashPath` is there as the one trashed from `originalPath`: its .trashinfo
+// records that path. Another program may have emptied the place and given it to another item.
+bool holdsItemFrom(const QString &trashPath, const QString &originalPath);
+
 // The entries of the trash that takes items at `originalPath` whose recorded path is that path.
 QList<Entry> entriesFor(const QString &originalPath);
 

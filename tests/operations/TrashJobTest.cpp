@@ -156,6 +156,44 @@ TEST(TrashJob, RedoThatCannotMoveEverythingLeavesNothingInTheTrash)
     EXPECT_EQ(job.services.undo.redoStack().size(), 1);
 }
 
+// The Trash place of an item is the one of its latest move there: a redo that finds the old name
+// taken puts it under another, and the undo after it takes it from there. A place that another
+// program emptied and gave to another item of the same name is no longer the item's: the undo
+// leaves that item in the Trash.
+TEST(TrashJob, UndoTakesBackOnlyTheItemsOwnEntryWhereverTheLastMoveToTheTrashPutIt)
+{
+    TempTree tree;
+    const QString mine = tree.writeFile(QStringLiteral("mine/notes.txt"), "mine");
+    const QString theirs = tree.writeFile(QStringLiteral("theirs/notes.txt"), "theirs");
+    TrashRun job;
+    job.run(itemsOf(tree, { QStringLiteral("mine/notes.txt") }));
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
+    const QString taken = Trash::moveToTrash(theirs);
+    EXPECT_EQ(taken, homeTrashFolder(QStringLiteral("files/notes.txt")));
+
+    ASSERT_TRUE(awaitTask(job.services.undo.redo()));
+    const QList<Trash::Entry> entries = Trash::entriesFor(mine);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().trashPath, homeTrashFolder(QStringLiteral("files/notes 2.txt")));
+    ASSERT_TRUE(awaitTask(job.services.undo.undo()));
+    EXPECT_EQ(tree.read(QStringLiteral("mine/notes.txt")), "mine");
+    EXPECT_EQ(fileBytes(taken), "theirs");
+
+    // Trashed again, then its place emptied by another program and taken by another item.
+    ASSERT_TRUE(awaitTask(job.services.undo.redo()));
+    const QString place = Trash::entriesFor(mine).value(0).trashPath;
+    ASSERT_TRUE(QFile::remove(Trash::infoPathFor(place)));
+    ASSERT_TRUE(QFile::remove(place));
+    const QString other = tree.writeFile(QStringLiteral("other/notes.txt"), "other");
+    EXPECT_EQ(Trash::moveToTrash(other), place);
+    ASSERT_FALSE(awaitTask(job.services.undo.undo()));
+    EXPECT_EQ(job.services.undoProblems.last(),
+        QStringLiteral("Undo could not restore all items:\nnotes.txt: it is no longer in Trash."));
+    EXPECT_FALSE(tree.exists(QStringLiteral("mine/notes.txt")));
+    EXPECT_EQ(fileBytes(place), "other");
+    EXPECT_EQ(Trash::entriesFor(other).size(), 1);
+}
+
 TEST(TrashJob, FailedItemsAreReportedAndOfferedForRetry)
 {
     TempTree tree;
