@@ -2,9 +2,12 @@
 // top-level items of a source folder (a copy or move replaces what has the same name in the
 // destination) and sends itself SIGKILL after the CORVALENT_KILL_POINT-th file-system call of the
 // job (see KillPoints.h). A run that ends prints "finished <number of kill points>".
-// CORVALENT_TRASH_BATCH sets the Trash job's batch size.
+// CORVALENT_TRASH_BATCH sets the Trash job's batch size. "recover" rolls back the interrupted
+// operation the journal holds, as "Restore Previous State" does at the next start, and is killed so
+// too; it ends with 3 when there is none.
 //
 //   journal_crash_helper copy|move|trash <source folder> [<destination folder>]
+//   journal_crash_helper recover
 #include "KillPoints.h"
 
 #include "core/CoreTimeLimits.h"
@@ -27,6 +30,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String("recover")) {
+        UndoCenter undo;
+        ProgressCenter progress(undo, CoreTimeLimits::completionDismissDelay);
+        OperationRecovery recovery(AppPaths::applicationFolder(), progress);
+        recovery.loadInterruptedOperation();
+        if (!recovery.hasPendingOperation())
+            return 3;
+        KillPoints::arm(qEnvironmentVariableIntValue("CORVALENT_KILL_POINT"));
+        const std::optional<RecoveryResult> result = QCoro::waitFor(recovery.recoverInterruptedOperation());
+        const int points = KillPoints::disarm();
+        if (!result || !result->errors.isEmpty())
+            return 4;
+        std::printf("finished %d\n", points);
+        return 0;
+    }
     if (arguments.size() < 3)
         return 2;
     const QString kind = arguments[1];

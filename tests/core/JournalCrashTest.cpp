@@ -624,3 +624,53 @@ TEST(JournalCrash, EitherAnswerRemovesAReservationCutShort)
     }
     EXPECT_GT(cut, 0);
 }
+
+// "Restore Previous State" cut at every point of its own (between an item's move back and the
+// removal of its .trashinfo, between two items, as the journal goes): the journal stays until the
+// rollback is whole, so the next start rolls back again, and every item ends where it was with no
+// entry of the Trash left without its item.
+TEST(JournalCrash, ARestoreKilledAtEveryPointIsFinishedByTheNextStart)
+{
+    const QString folder = AppPaths::applicationFolder();
+    const QString journal = folder + QStringLiteral("/operation-journal.jsonl");
+    int trashPoints = 0;
+    {
+        TempTree tree;
+        const HomeTrashCleanup cleanup { tree.path() };
+        trashPoints
+            = runHelper({ QStringLiteral("trash"), layOutTrashSources(tree, QStringLiteral("again")) }, 0).killPoints;
+    }
+    // Its last points remove the journal and sync its folder: killed before them, every item is in
+    // the Trash and the journal still names them.
+    ASSERT_GT(trashPoints, 8);
+    int startedAgain = 0;
+    for (int point = 1;; point += sampledStride) {
+        SCOPED_TRACE(::testing::Message() << "kill point " << point);
+        TempTree tree;
+        const HomeTrashCleanup cleanup { tree.path() };
+        const QString source = layOutTrashSources(tree, QStringLiteral("again"));
+        const Manifest before = manifestOf(source);
+        ASSERT_TRUE(runHelper({ QStringLiteral("trash"), source }, trashPoints - 2).killed);
+        ASSERT_EQ(entryNames(source), QStringList());
+
+        const auto restore = runHelper({ QStringLiteral("recover") }, point);
+        if (restore.killed) {
+            RecoveryManager manager(folder, RecoveryManager::defaultTimings(), &ProgressCenter::shared());
+            OperationRecovery &recovery = manager.operations();
+            if (recovery.hasPendingOperation()) {
+                ++startedAgain;
+                const auto result = awaitTask(recovery.recoverInterruptedOperation());
+                ASSERT_TRUE(result);
+                EXPECT_EQ(result->errors, QStringList());
+            }
+        }
+        EXPECT_EQ(text(manifestOf(source)), text(before));
+        EXPECT_EQ(orphanedTrashInfo({ tree.path() }), QStringList());
+        EXPECT_FALSE(QFile::exists(journal));
+        if (!restore.killed) {
+            EXPECT_GT(restore.killPoints, 6);
+            break;
+        }
+    }
+    EXPECT_GT(startedAgain, 3);
+}
