@@ -72,7 +72,9 @@ public:
 private:
     void rollBackTrash(const QString &source)
     {
-        const bool trashed = m_item.trashPath && OperationRollback::itemExists(*m_item.trashPath);
+        // A place another program emptied and gave to another item is no longer this item's.
+        const bool trashed = m_item.trashPath && OperationRollback::itemExists(*m_item.trashPath)
+            && Trash::holdsItemFrom(*m_item.trashPath, source);
         if (trashed && m_item.copyCompleted && OperationRollback::itemExists(source)) {
             // Taken into the Trash by copy, and the source not removed after it (its removal
             // failed or was cut): the copy in the Trash may be the only complete version, so both stay.

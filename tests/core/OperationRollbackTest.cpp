@@ -83,6 +83,13 @@ TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
     const QString link = tree.writeFile(QStringLiteral("link"), "target");
     const QString linkTrash = Trash::moveToTrash(link);
     tree.makeLink(QStringLiteral("link"), QStringLiteral("missing"));
+    // Its place emptied by another program and given to another item of the same name.
+    const QString swapped = tree.writeFile(QStringLiteral("mine/swapped.txt"), "mine");
+    const QString swappedTrash = Trash::moveToTrash(swapped);
+    ASSERT_TRUE(QFile::remove(Trash::infoPathFor(swappedTrash)));
+    ASSERT_TRUE(QFile::remove(swappedTrash));
+    const QString other = tree.writeFile(QStringLiteral("other/swapped.txt"), "other");
+    ASSERT_EQ(Trash::moveToTrash(other), swappedTrash);
 
     const RecoveryResult result = OperationRollback::rollBack(journalOf(RecoverableOperationKind::trash,
         {
@@ -92,13 +99,19 @@ TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
             { unmoved, State::inProgress, {}, false, {}, unmovedPlace.trashPath },
             { unstarted, State::pending },
             { link, State::completed, {}, false, {}, linkTrash },
+            { swapped, State::completed, {}, false, {}, swappedTrash },
         }));
 
     EXPECT_EQ(result.restoredCount, 1);
     EXPECT_EQ(result.removedPartialCount, 0);
     EXPECT_EQ(result.errors,
-        QStringList { QStringLiteral("lost.txt: the item is in Trash but its exact location was "
-                                     "not recorded; restore it from Trash manually") });
+        (QStringList { QStringLiteral("swapped.txt: the item is in Trash but its exact location was "
+                                      "not recorded; restore it from Trash manually"),
+            QStringLiteral("lost.txt: the item is in Trash but its exact location was "
+                           "not recorded; restore it from Trash manually") }));
+    EXPECT_FALSE(tree.exists(QStringLiteral("mine/swapped.txt")));
+    EXPECT_EQ(fileBytes(swappedTrash), "other");
+    EXPECT_EQ(Trash::entriesFor(other).size(), 1);
     EXPECT_EQ(tree.read(QStringLiteral("back.txt")), "back");
     EXPECT_TRUE(Trash::infoPathFor(backTrash).isEmpty());
     EXPECT_EQ(tree.read(QStringLiteral("both.txt")), "new");
@@ -241,6 +254,15 @@ TEST(OperationRollback, AnUnrecordedReplacementIsReportedWhenItMayBeInTheTrash)
         QStringList { QStringLiteral("a.txt: the previous destination may be in Trash but its "
                                      "exact location was not recorded; check Trash") });
     EXPECT_EQ(tree.read(QStringLiteral("dst/a.txt")), "copy");
+    // The Trash dates to the second: a deletion in the second the operation began counts, one
+    // before it does not.
+    const QList<Trash::Entry> trashed = Trash::entriesFor(target);
+    ASSERT_EQ(trashed.size(), 1);
+    FileOperationJournal dated = journal;
+    dated.startedAt = trashed.first().deletionDate.toUTC();
+    EXPECT_EQ(OperationRollback::rollBack(dated).errors.size(), 1);
+    dated.startedAt = dated.startedAt.addSecs(1);
+    EXPECT_EQ(OperationRollback::rollBack(dated).errors, QStringList());
 
     QFile::remove(target);
     result = OperationRollback::rollBack(journal);
