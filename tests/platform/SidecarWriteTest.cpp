@@ -334,7 +334,9 @@ TEST(SidecarWrite, AFileChangedSinceItWasReadIsRefusedAndLeftAsItIs)
                 QFile::encodeName(tree.path(QStringLiteral("f.bin"))).constData());
         };
     };
+    const auto remove = [](TempTree &tree, const Version &) { QFile::remove(tree.path(QStringLiteral("f.bin"))); };
     const Case cases[] = {
+        { "removed", false, remove, QByteArray() },
         { "rewritten, same size", false, rewrite, "OLD BYTES!" },
         { "rewritten, same size, within the second", false, rewriteWithinTheSecond, "OLD BYTES!" },
         { "shrunk", false, shrink, "old" },
@@ -360,7 +362,10 @@ TEST(SidecarWrite, AFileChangedSinceItWasReadIsRefusedAndLeftAsItIs)
         } catch (const SidecarWrite::FileChangedError &error) {
             EXPECT_EQ(error.message(), QStringLiteral("“f.bin” changed on disk since it was opened."));
         }
-        EXPECT_EQ(tree.read(QStringLiteral("f.bin")), c.after);
+        EXPECT_EQ(tree.exists(QStringLiteral("f.bin")), !c.after.isNull());
+        if (!c.after.isNull()) {
+            EXPECT_EQ(tree.read(QStringLiteral("f.bin")), c.after);
+        }
         EXPECT_EQ(entryNames(tree.path()).filter(QStringLiteral("corvalent")), QStringList());
         EXPECT_EQ(hiddenCopyRecords(), QStringList());
     }

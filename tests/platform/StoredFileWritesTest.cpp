@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "support/UnprivilegedUser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -48,6 +49,29 @@ TEST(StoredFileWrites, ASettingsFileTheUserMayNotWriteIsToldWithTheSystemsReason
     Settings::open().remove(QStringLiteral("changed"));
     Settings::open().remove(QStringLiteral("later"));
     OrderedWrites::waitForAll();
+}
+
+// A file that keeps failing is told of once, not at every write; once a write of it succeeds, the
+// next failure is told again.
+TEST(StoredFileWrites, AFailingFileIsToldOnceUntilAWriteOfItSucceeds)
+{
+    StoredFileWrites &writes = StoredFileWrites::shared();
+    writes.dismissNotice();
+    const QString path = QStringLiteral("/nowhere/session.json");
+    const QString told
+        = path + QStringLiteral(" could not be written: Disk full. Corvalent tries again at the next change.");
+    writes.reportFailure(path, QStringLiteral("Disk full"));
+    ASSERT_TRUE(waitUntil([&] { return writes.notice().has_value(); }));
+    EXPECT_EQ(writes.notice(), told);
+    writes.dismissNotice();
+    writes.reportFailure(path, QStringLiteral("Disk full"));
+    writes.reportSuccess(path);
+    writes.reportFailure(path, QStringLiteral("Disk full"));
+    ASSERT_TRUE(waitUntil([&] { return writes.notice().has_value(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes.notice(), told);
+    writes.reportSuccess(path);
+    writes.dismissNotice();
 }
 
 // QSettings alone renamed a file cut short by a full disk over the good one and said nothing.
