@@ -24,7 +24,9 @@ bool restoreReplaced(TransferRecord::Pair &pair, QStringList &lines)
 {
     if (!pair.replacedTrash)
         return true;
-    if (!fileOrLinkExists(*pair.replacedTrash)) {
+    // Another program may have emptied the Trash and given the place to another item.
+    if (!fileOrLinkExists(*pair.replacedTrash)
+        || !Trash::holdsItemFrom(pair.replacedTrash->toLocalFile(), pair.destination.toLocalFile())) {
         lines << failedItemLine(
             pair.destination, QCoreApplication::translate("TransferRecord", "it is no longer in Trash."));
         pair.replacedTrash.reset();
@@ -116,7 +118,8 @@ QStringList TransferRecord::rollBack(const QUrl &source, const QUrl &target,
         problems << QCoreApplication::translate("TransferRecord", "could not reverse partial transfer (%1)")
                         .arg(error.message());
     }
-    if (replacedTrash && fileOrLinkExists(*replacedTrash)) {
+    if (replacedTrash && fileOrLinkExists(*replacedTrash)
+        && Trash::holdsItemFrom(replacedTrash->toLocalFile(), target.toLocalFile())) {
         try {
             if (fileOrLinkExists(target))
                 throw AppError(systemErrorText(EEXIST));

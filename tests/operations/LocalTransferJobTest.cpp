@@ -200,6 +200,32 @@ TEST(LocalTransferJob, ConflictPoliciesReplaceKeepBothAndSkip)
     }
 }
 
+// The item a copy replaced comes back from its place in the Trash only while that place still
+// holds it: a place another program emptied and gave to another item of the same name is left.
+TEST(LocalTransferJob, UndoTakesBackOnlyTheReplacedItemsOwnTrashEntry)
+{
+    TempTree tree;
+    const QString a = tree.writeFile(QStringLiteral("src/a.txt"), "new");
+    tree.writeFile(QStringLiteral("dest/a.txt"), "old");
+    TransferRun job;
+    ASSERT_TRUE(job.run({ url(a) }, tree.path(QStringLiteral("dest")), false, FileConflictPolicy::replace).success);
+    const QList<Trash::Entry> entries = Trash::entriesFor(tree.path(QStringLiteral("dest/a.txt")));
+    ASSERT_EQ(entries.size(), 1);
+    const QString place = entries.first().trashPath;
+    ASSERT_TRUE(QFile::remove(Trash::infoPathFor(place)));
+    ASSERT_TRUE(QFile::remove(place));
+    const QString other = tree.writeFile(QStringLiteral("other/a.txt"), "other");
+    ASSERT_EQ(Trash::moveToTrash(other), place);
+
+    ASSERT_FALSE(awaitTask(job.services.undo.undo()));
+    EXPECT_EQ(job.services.undoProblems.last(),
+        QStringLiteral("Undo could not restore all items:\na.txt: it is no longer in Trash."));
+    EXPECT_FALSE(tree.exists(QStringLiteral("dest/a.txt")));
+    EXPECT_EQ(fileBytes(place), "other");
+    EXPECT_EQ(Trash::entriesFor(other).size(), 1);
+    EXPECT_EQ(tree.read(QStringLiteral("src/a.txt")), "new");
+}
+
 // One answer holds for every taken name of the request, for a move as for a copy and whether
 // the items go by rename or by copy (from another file system): a.txt and c.txt are taken, the
 // free b.txt between them ends a run of items.
@@ -695,29 +721,7 @@ TEST(LocalTransferJob, ACopyRefusedBesideARunningOperationSaysToWait)
 TEST(LocalTransferJob, AMoveWhoseSourcesCouldNotLeaveTheirFolderIsRefusedBeforeAnythingIsCopied)
 {
     CORVALENT_REQUIRE_ROOT();
-    {
-        SCOPED_TRACE("read-only disk");
-        TmpfsDisk disk;
-        ASSERT_TRUE(disk.mounted());
-        expectMoveRefused(
-            disk.path(), [&](const QString &) { ASSERT_TRUE(disk.makeReadOnly()); },
-            QStringLiteral("Read-only file system"));
-    }
-    {
-        SCOPED_TRACE("a folder the user may not change");
-        TmpfsDisk disk;
-        ASSERT_TRUE(disk.mounted());
-        const QString folder = disk.path() + QStringLiteral("/Films");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(handToUnprivilegedUser(folder));
-        runAsUnprivilegedUser([&] {
-            QString closed;
-            expectMoveRefused(
-                folder, [&](const QString &items) { changeMode(closed = items, 0555); },
-                QStringLiteral("Permission denied"));
-            changeMode(closed, 0755);
-        });
-    }
+    checkEachFolderItemsCannotLeave(expectMoveRefused);
 }
 
 // A copy, unlike a move, takes nothing from its source's folder: the items of a folder the user may

@@ -394,29 +394,7 @@ TEST(TrashJob, UninstallLeavesAloneWhatTookTheApplicationsNameSinceTheQuestion)
 TEST(TrashJob, AnItemThatCouldNotLeaveItsFolderIsRefusedBeforeAnythingIsCopied)
 {
     CORVALENT_REQUIRE_ROOT();
-    {
-        SCOPED_TRACE("read-only disk");
-        TmpfsDisk disk;
-        ASSERT_TRUE(disk.mounted());
-        expectTrashRefused(
-            disk.path(), [&](const QString &) { ASSERT_TRUE(disk.makeReadOnly()); },
-            QStringLiteral("Read-only file system"));
-    }
-    {
-        SCOPED_TRACE("a folder the user may not change");
-        TmpfsDisk disk;
-        ASSERT_TRUE(disk.mounted());
-        const QString folder = disk.path() + QStringLiteral("/Films");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(handToUnprivilegedUser(folder));
-        runAsUnprivilegedUser([&] {
-            QString closed;
-            expectTrashRefused(
-                folder, [&](const QString &items) { setMode(closed = items, 0555); },
-                QStringLiteral("Permission denied"));
-            setMode(closed, 0755);
-        });
-    }
+    checkEachFolderItemsCannotLeave(expectTrashRefused);
 }
 
 // An item taken into the home Trash by copy whose source then cannot be removed (a read-only
