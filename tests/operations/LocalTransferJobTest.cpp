@@ -103,6 +103,21 @@ void expectMoveRefused(const QString &disk, const std::function<void(const QStri
     EXPECT_EQ(source.read(QStringLiteral("Album/one.jpg")), "one");
 }
 
+// Runs `step` with a 64 KiB file-size limit, which makes a copy of a larger file fail halfway,
+// even for root.
+void withSmallFiles(const std::function<void()> &step)
+{
+    rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    step();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
 } // namespace
 
 TEST(LocalTransferJob, CopiesThenUndoesAndRedoesThroughTheTrash)
@@ -496,17 +511,11 @@ TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
     tree.makeFolder(QStringLiteral("dest"));
     TransferRun job;
 
-    // A file-size limit makes the copy of the large file fail halfway, even for root.
-    rlimit previous {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto outcome = job.run(
-        { url(tree.path(QStringLiteral("src/Folder"))), url(other) }, tree.path(QStringLiteral("dest")), false);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    LocalTransferOutcome outcome;
+    withSmallFiles([&] {
+        outcome = job.run(
+            { url(tree.path(QStringLiteral("src/Folder"))), url(other) }, tree.path(QStringLiteral("dest")), false);
+    });
 
     EXPECT_FALSE(outcome.success);
     ASSERT_EQ(outcome.errorLines.size(), 1);
@@ -527,18 +536,6 @@ TEST(LocalTransferJob, AFailedFolderCopyLeavesNothingAndIsOfferedForRetry)
 // the replaced item back from the Trash; so does a redo of a replacing copy that fails.
 TEST(LocalTransferJob, AFailedReplacingTransferPutsTheReplacedItemBack)
 {
-    // A file-size limit makes the copy of the large file fail halfway, even for root.
-    const auto withSmallFiles = [](const std::function<void()> &step) {
-        rlimit previous {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = previous;
-        small.rlim_cur = 64 * 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        step();
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, oldHandler);
-    };
     const QByteArray large(256 * 1024, 'x');
     for (const bool isMove : { false, true }) {
         SCOPED_TRACE(isMove ? "move" : "copy");
