@@ -273,6 +273,21 @@ TEST(GitWorkTreeCommands, DiffShowsTheWorkTreeThenTheStagedSideThenAFixedText)
         QStringLiteral("No textual diff is available for this item."));
 }
 
+// Without the "--" git would take the name as its option and write the diff to a file.
+TEST(GitWorkTreeCommands, DiffTakesANameThatReadsAsAnOptionAsThatFile)
+{
+    GitRepositoryFixture repository;
+    const QString name = QStringLiteral("--output=written.txt");
+    repository.write(name, "committed\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(name, "edited\n");
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+
+    const QString diff = awaitTask(GitCommands::diff(changeOf(snapshot, name), snapshot));
+    EXPECT_TRUE(diff.contains(QLatin1String("-committed\n+edited\n"))) << diff.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(repository.path(QStringLiteral("written.txt"))));
+}
+
 TEST(GitWorkTreeCommands, DiscardRestoresTrackedFilesThenRemovesUntrackedOnesInOrder)
 {
     GitRepositoryFixture repository;
