@@ -262,7 +262,9 @@ TEST(HexEditorModel, GoesToDecimalOrHexadecimalOffsetsInsideTheFile)
     }
     for (const QString &text :
         { QStringLiteral("0x"), QStringLiteral("-1"), QStringLiteral("1e3"), QStringLiteral("200"),
-            QStringLiteral("0xC8"), QStringLiteral("99999999999999999999"), QString(), QStringLiteral("0x-1") }) {
+            QStringLiteral("0xC8"), QStringLiteral("99999999999999999999"), QString(), QStringLiteral("0x-1"),
+            // 2^64 + 128: past the range, never 128 by wrapping round.
+            QStringLiteral("18446744073709551744"), QStringLiteral("0x10000000000000080") }) {
         model.clearErrorMessage();
         model.goToOffset(text);
         EXPECT_EQ(model.errorMessage(), QStringLiteral("Enter a valid byte offset, for example 128 or 0x80."))
