@@ -109,6 +109,11 @@ void removeUntrackedItem(const QString &rootPath, const QString &relativePath)
     struct stat status;
     if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         failRemoval(errno, relativePath);
+    // An item of the other kind took the listed one's place since: what a folder holds now, ignored
+    // files say, was never listed.
+    const bool listedAsFolder = relativePath.endsWith(QLatin1Char('/'));
+    if (S_ISDIR(status.st_mode) != listedAsFolder)
+        failRemoval(listedAsFolder ? ENOTDIR : EISDIR, components.join(QLatin1Char('/')));
     if (S_ISDIR(status.st_mode))
         removeFolderAt(folder.get(), name, components.join(QLatin1Char('/')));
     else if (::unlinkat(folder.get(), name.constData(), 0) != 0)

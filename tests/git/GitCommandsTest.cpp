@@ -110,6 +110,17 @@ TEST(GitCommands, GitPathResolvesInsideTheGitFolder)
     repository.git({ QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), linked });
     EXPECT_EQ(GitCommands::gitPath(QStringLiteral("MERGE_HEAD"), linked),
         repository.root() + QStringLiteral("/.git/worktrees/linked/MERGE_HEAD"));
+
+    // Several names at once; a line break in that folder's path splits each answer over two lines.
+    GitRepositoryFixture broken(QStringLiteral("line\nbreak"));
+    broken.write(QStringLiteral("f.txt"), "x");
+    broken.commitAll(QStringLiteral("first"));
+    const QString other = broken.tree().path(QStringLiteral("other"));
+    broken.git({ QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), other });
+    const QString gitFolder = broken.root() + QStringLiteral("/.git/worktrees/other/");
+    EXPECT_EQ(GitCommands::gitPaths({ QStringLiteral("MERGE_HEAD"), QStringLiteral("rebase-merge") }, other),
+        (QList<std::optional<QString>> {
+            gitFolder + QStringLiteral("MERGE_HEAD"), gitFolder + QStringLiteral("rebase-merge") }));
 }
 
 // A work tree whose own configuration names commands that would leave marker files behind: the

@@ -178,13 +178,13 @@ TEST(GitPorcelainReader, ARenameKeepsItsOriginalPathWhereverTheOutputIsDivided)
 
 TEST(GitChangeOrder, DifferentPathsNeverTieAndARenameSortsByItsNewPath)
 {
-    // Texts that differ only in case get one fixed order whatever order git reported them in.
-    const QStringList forward
-        = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? readme"), QStringLiteral("?? README") })));
-    const QStringList backward
-        = pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? README"), QStringLiteral("?? readme") })));
-    EXPECT_EQ(forward, backward);
-    EXPECT_EQ(forward.size(), 2);
+    // Texts that differ only in case get the panes' order whatever order git reported them in:
+    // by their characters' codes, capitals first.
+    const QStringList sameKey = { QStringLiteral("README"), QStringLiteral("readme") };
+    EXPECT_EQ(
+        pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? readme"), QStringLiteral("?? README") }))), sameKey);
+    EXPECT_EQ(
+        pathsOf(parsePorcelainStatus(records({ QStringLiteral("?? README"), QStringLiteral("?? readme") }))), sameKey);
 
     const QList<GitFileChange> renamed = parsePorcelainStatus(
         records({ QStringLiteral(" M m.txt"), QStringLiteral("R  a-new.txt"), QStringLiteral("z-old.txt") }));

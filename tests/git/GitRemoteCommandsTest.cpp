@@ -45,6 +45,12 @@ TEST(GitRemoteCommands, ARemoteNamedLikeAnOptionListsFetchesAndGoes)
         (QList<GitRemote> { { QStringLiteral("-x"), origin, origin }, { QStringLiteral("origin"), origin, origin } }));
     awaitTask(GitCommands::fetch(QStringLiteral("-x"), repository.snapshot()));
     EXPECT_EQ(headOf(repository, QStringLiteral("refs/remotes/-x/main")), headOf(repository));
+    // A branch without an upstream is published on it by that name, and the upstream recorded.
+    repository.git({ QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("topic") });
+    awaitTask(GitCommands::push(QStringLiteral("-x"), repository.snapshot()));
+    EXPECT_EQ(repository.git({ QStringLiteral("rev-parse"), QStringLiteral("topic") }, false, origin),
+        repository.git({ QStringLiteral("rev-parse"), QStringLiteral("HEAD") }));
+    EXPECT_EQ(repository.snapshot().upstream(), QStringLiteral("-x/topic"));
 
     const QString other = repository.tree().path(QStringLiteral("other.git"));
     awaitTask(GitCommands::setRemoteURL(

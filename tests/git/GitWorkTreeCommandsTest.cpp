@@ -273,6 +273,21 @@ TEST(GitWorkTreeCommands, DiffShowsTheWorkTreeThenTheStagedSideThenAFixedText)
         QStringLiteral("No textual diff is available for this item."));
 }
 
+// Without the "--" git would take the name as its option and write the diff to a file.
+TEST(GitWorkTreeCommands, DiffTakesANameThatReadsAsAnOptionAsThatFile)
+{
+    GitRepositoryFixture repository;
+    const QString name = QStringLiteral("--output=written.txt");
+    repository.write(name, "committed\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(name, "edited\n");
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+
+    const QString diff = awaitTask(GitCommands::diff(changeOf(snapshot, name), snapshot));
+    EXPECT_TRUE(diff.contains(QLatin1String("-committed\n+edited\n"))) << diff.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(repository.path(QStringLiteral("written.txt"))));
+}
+
 TEST(GitWorkTreeCommands, DiscardRestoresTrackedFilesThenRemovesUntrackedOnesInOrder)
 {
     GitRepositoryFixture repository;
@@ -322,6 +337,36 @@ TEST(GitWorkTreeCommands, DiscardRemovesALinkNotWhatItLeadsToAndRefusesANestedRe
         = gitFailureOf(GitCommands::discard({ changeOf(snapshot, QStringLiteral("nested/")) }, snapshot));
     EXPECT_EQ(message, QStringLiteral("“nested” holds a Git repository of its own and was not removed."));
     EXPECT_EQ(fileBytes(repository.path(QStringLiteral("nested/inner.txt"))), QByteArray("inner"));
+}
+
+// An untracked item that changed its kind since the list was read is not what the user chose: a
+// folder in a listed file's place stays with every file in it, ignored ones included, and a file
+// in a listed folder's place stays too.
+TEST(GitWorkTreeCommands, DiscardKeepsAnItemThatIsNoLongerTheKindListed)
+{
+    GitRepositoryFixture repository;
+    repository.write(QStringLiteral(".gitignore"), "*.log\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("notes"), "n");
+    GitRepositoryFixture nested(QStringLiteral("nested"));
+    ASSERT_TRUE(QDir().rename(nested.root(), repository.path(QStringLiteral("nested"))));
+    const GitRepositorySnapshot snapshot = repository.snapshot();
+    const GitFileChange notes = changeOf(snapshot, QStringLiteral("notes"));
+    const GitFileChange folder = changeOf(snapshot, QStringLiteral("nested/"));
+
+    ASSERT_TRUE(QFile::remove(repository.path(QStringLiteral("notes"))));
+    repository.write(QStringLiteral("notes/debug.log"), "ignored");
+    repository.write(QStringLiteral("notes/draft.txt"), "draft");
+    EXPECT_EQ(gitFailureOf(GitCommands::discard({ notes }, snapshot)),
+        QStringLiteral("“notes” could not be removed: Is a directory"));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("notes/debug.log"))), QByteArray("ignored"));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("notes/draft.txt"))), QByteArray("draft"));
+
+    ASSERT_TRUE(QDir(repository.path(QStringLiteral("nested"))).removeRecursively());
+    repository.write(QStringLiteral("nested"), "a file now");
+    EXPECT_EQ(gitFailureOf(GitCommands::discard({ folder }, snapshot)),
+        QStringLiteral("“nested” could not be removed: Not a directory"));
+    EXPECT_EQ(fileBytes(repository.path(QStringLiteral("nested"))), QByteArray("a file now"));
 }
 
 TEST(GitWorkTreeCommands, DiscardRefusesAnUntrackedPathThatLeadsOutOfTheWorkTree)

@@ -400,14 +400,23 @@ TEST(FileCompareView, SmallBinaryFilesShowTheHexTable)
     EXPECT_TRUE(marked(1));
     EXPECT_TRUE(marked(2));
 
-    // Of one size and one byte apart, at the very first offset: still a diff.
-    QByteArray other = left;
-    other[0] = char(0x7F);
-    CompareSheet twins(tree.writeFile(QStringLiteral("c.bin"), left), tree.writeFile(QStringLiteral("d.bin"), other));
-    ASSERT_TRUE(twins.compared());
-    ASSERT_TRUE(twins.shows("hexComparison"));
-    EXPECT_EQ(twins.text("hexTitle"), QStringLiteral("Hex diff · 16 bytes per row"));
-    EXPECT_TRUE(twins.showsButton(QStringLiteral("Left → Right")));
+    // Of one size and one byte apart, at the very first offset or the very last: still a diff,
+    // and only the row holding that byte is marked.
+    for (const int changedAt : { 0, 19 }) {
+        SCOPED_TRACE(changedAt);
+        QByteArray other = left;
+        other[changedAt] = char(0x7F);
+        CompareSheet twins(tree.writeFile(QStringLiteral("c%1.bin").arg(changedAt), left),
+            tree.writeFile(QStringLiteral("d%1.bin").arg(changedAt), other));
+        ASSERT_TRUE(twins.compared());
+        ASSERT_TRUE(twins.shows("hexComparison"));
+        EXPECT_EQ(twins.text("hexTitle"), QStringLiteral("Hex diff · 16 bytes per row"));
+        EXPECT_TRUE(twins.showsButton(QStringLiteral("Left → Right")));
+        const QAbstractItemModel *twinRows = twins.sheet->hexView()->table()->model();
+        ASSERT_EQ(twinRows->rowCount(), 2);
+        EXPECT_EQ(twinRows->index(0, 1).data(Qt::BackgroundRole).isValid(), changedAt < 16);
+        EXPECT_EQ(twinRows->index(1, 1).data(Qt::BackgroundRole).isValid(), changedAt >= 16);
+    }
 }
 
 // Large files that are not text: digests and sizes, with both previews when both are pictures or

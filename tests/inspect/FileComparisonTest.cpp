@@ -115,6 +115,14 @@ TEST(FileComparison, FullDiffUpToOneAndAHalfMillionPairsThenPositional)
     EXPECT_EQ(positional.rows[1001].status, Status::onlyRight);
     EXPECT_EQ(positional.rows[1499].rightLineNumber, 1500);
 
+    // Pairs by position compare as the full diff does: precomposed against decomposed is equal.
+    const QList<FileComparisonRow> composed = alignLinesByPosition(
+        { QStringLiteral("caf\u00E9"), QStringLiteral("a") }, { QStringLiteral("cafe\u0301"), QStringLiteral("b") });
+    ASSERT_EQ(composed.size(), 2);
+    EXPECT_EQ(composed[0].status, Status::identical);
+    EXPECT_EQ(composed[0].rightLine, QStringLiteral("cafe\u0301"));
+    EXPECT_EQ(composed[1].status, Status::changed);
+
     const QList<FileComparisonRow> longer = alignLinesByPosition(QStringList(2000, "same"), QStringList(1000, "same"));
     ASSERT_EQ(longer.size(), 2000);
     EXPECT_EQ(longer[999].status, Status::identical);

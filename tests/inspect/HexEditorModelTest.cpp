@@ -188,6 +188,21 @@ TEST(HexEditorModel, PasteOverwritesFromTheSelectionAndStopsAtTheEnd)
     clipboard->setText(QStringLiteral("é!"));
     model.pasteText();
     EXPECT_EQ(model.data().left(4), QByteArray("\xC3\xA9!\0", 4));
+
+    // Bytes that end at the file's last byte are all pasted; one more and the cut is said.
+    model.clearErrorMessage();
+    clipboard->setText(QStringLiteral("01 02 03 04"));
+    model.select(28, false);
+    model.pasteHex();
+    EXPECT_EQ(model.data().right(4), QByteArray("\x01\x02\x03\x04"));
+    EXPECT_FALSE(model.errorMessage().has_value());
+    clipboard->setText(QStringLiteral("11 12 13 14"));
+    model.select(29, false);
+    model.pasteHex();
+    EXPECT_EQ(model.data().right(4), QByteArray("\x01\x11\x12\x13"));
+    EXPECT_EQ(model.data().size(), 32);
+    EXPECT_EQ(model.errorMessage(),
+        QStringLiteral("Only 3 bytes were pasted because the selection reaches the end of the file."));
 }
 
 TEST(HexEditorModel, CopyPutsTheSelectedBytesAsSpacedUpperCaseHex)
@@ -262,7 +277,9 @@ TEST(HexEditorModel, GoesToDecimalOrHexadecimalOffsetsInsideTheFile)
     }
     for (const QString &text :
         { QStringLiteral("0x"), QStringLiteral("-1"), QStringLiteral("1e3"), QStringLiteral("200"),
-            QStringLiteral("0xC8"), QStringLiteral("99999999999999999999"), QString(), QStringLiteral("0x-1") }) {
+            QStringLiteral("0xC8"), QStringLiteral("99999999999999999999"), QString(), QStringLiteral("0x-1"),
+            // 2^64 + 128: past the range, never 128 by wrapping round.
+            QStringLiteral("18446744073709551744"), QStringLiteral("0x10000000000000080") }) {
         model.clearErrorMessage();
         model.goToOffset(text);
         EXPECT_EQ(model.errorMessage(), QStringLiteral("Enter a valid byte offset, for example 128 or 0x80."))
