@@ -48,6 +48,19 @@ TEST(LocalFolderListing, ReadsOneLevelWithTheEntriesValues)
     EXPECT_EQ(sortedNames(all), QStringList({ ".hidden", "dangling", "notes.txt", "sub", "toSub" }));
 }
 
+// Only "." and ".." themselves are never listed: other names of dots are hidden names.
+TEST(LocalFolderListing, NamesOfDotsOtherThanDotAndDotDotAreHidden)
+{
+    TempTree tree;
+    for (const char *name : { "...", "..config", ".x", "plain" })
+        tree.writeFile(QString::fromUtf8(name));
+    const QStringList all { "...", "..config", ".x", "plain" };
+    EXPECT_EQ(sortedNames(LocalFolderListing::read(tree.path(), true)), all);
+    EXPECT_EQ(sortedNames(LocalFolderListing::read(tree.path(), false)), QStringList { "plain" });
+    EXPECT_EQ(sortedNames(LocalFolderListing::readHead(tree.path(), true, 10)), all);
+    EXPECT_EQ(sortedNames(LocalFolderListing::readHead(tree.path(), false, 10)), QStringList { "plain" });
+}
+
 TEST(LocalFolderListing, NamesMarksAndLinkTargetsMatchTheRecordsBuiltOneByOne)
 {
     TempTree tree;

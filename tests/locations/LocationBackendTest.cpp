@@ -231,6 +231,13 @@ TEST(LocationBackend, ArchiveWorkspacesAreReadButNeverChanged)
     EXPECT_TRUE(awaitTask(backend->exists(at(QStringLiteral("Folder")))));
     EXPECT_EQ(awaitTask(backend->freeChildLocation(folder, QStringLiteral("a.txt"))), at(QStringLiteral("a 2.txt")));
 
+    // The head of the listing says there is more only beyond the limit.
+    for (const auto &[limit, hasMore] : { std::pair { 2, false }, std::pair { 1, true }, std::pair { 3, false } }) {
+        const LocationListingHead head = awaitTask(backend->listHead(folder, false, limit));
+        EXPECT_EQ(head.items.size(), std::min(limit, 2)) << limit;
+        EXPECT_EQ(head.hasMore, hasMore) << limit;
+    }
+
     const QStringList before = entryNames(tree.path());
     const QString refusal = QStringLiteral("The contents of a browsed archive cannot be changed here.");
     EXPECT_EQ(failureOf(backend->createFolder(at(QStringLiteral("New folder")))), refusal);

@@ -337,3 +337,64 @@ TEST(TransferDispatch, CopyIntoItsOwnFolderAsksThenKeepsBoth)
     EXPECT_FALSE(tree.exists(QStringLiteral("a 3.txt")));
     EXPECT_FALSE(result.has_value());
 }
+
+// A folder goes into a sibling whose name begins with its own ("Folder" into "Folder 2") by every
+// way a transfer starts; a copy dropped onto its own folder asks about the name, then keeps both.
+TEST(TransferDispatch, AFolderGoesIntoASiblingWhoseNameBeginsWithItsOwn)
+{
+    const struct {
+        const char *way;
+        std::function<void(PaneViewModel &, const QUrl &folder, const QUrl &destination)> transfer;
+        bool moves;
+    } ways[] = {
+        { "copy",
+            [](PaneViewModel &pane, const QUrl &folder, const QUrl &destination) {
+                pane.setSelection({ folder });
+                pane.copySelectionTo(destination);
+            },
+            false },
+        { "move",
+            [](PaneViewModel &pane, const QUrl &folder, const QUrl &destination) {
+                pane.setSelection({ folder });
+                pane.moveSelectionTo(destination);
+            },
+            true },
+        { "drop copy",
+            [](PaneViewModel &pane, const QUrl &folder, const QUrl &destination) {
+                pane.dropItems({ folder }, destination, true);
+            },
+            false },
+        { "drop move",
+            [](PaneViewModel &pane, const QUrl &folder, const QUrl &destination) {
+                pane.dropItems({ folder }, destination, false);
+            },
+            true },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        TempTree tree;
+        tree.writeFile(QStringLiteral("Folder/inner"), "i");
+        tree.makeFolder(QStringLiteral("Folder 2"));
+        PaneViewModel pane;
+        showFolder(pane, tree.path(), 2);
+        way.transfer(
+            pane, fileUrl(tree.path(QStringLiteral("Folder"))), fileUrl(tree.path(QStringLiteral("Folder 2"))));
+        ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("Folder 2/Folder/inner")); }));
+        ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
+        EXPECT_EQ(tree.exists(QStringLiteral("Folder/inner")), !way.moves);
+        EXPECT_FALSE(pane.errorMessage().has_value()) << pane.errorMessage().value_or(QString()).toStdString();
+    }
+
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a.txt"), "a");
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 1);
+    pane.dropItems({ fileUrl(tree.path(QStringLiteral("a.txt"))) }, fileUrl(tree.path()), true);
+    ASSERT_TRUE(waitUntil([&] { return pane.conflictPrompt().has_value(); }));
+    EXPECT_EQ(pane.conflictPrompt()->names, QStringList { QStringLiteral("a.txt") });
+    pane.resolveConflict(FileConflictPolicy::keepBoth);
+    ASSERT_TRUE(waitUntil([&] { return tree.exists(QStringLiteral("a 2.txt")); }));
+    ASSERT_TRUE(waitUntil([] { return !ProgressCenter::shared().isRunning(); }));
+    EXPECT_EQ(tree.read(QStringLiteral("a 2.txt")), "a");
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "a");
+}

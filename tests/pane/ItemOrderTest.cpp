@@ -93,6 +93,27 @@ TEST_F(ItemOrderTest, PrecedesAgreesWithTheSortAndNeverCallsTwoItemsEqual)
     EXPECT_EQ(ItemOrder::sorted(items, order), sorted);
 }
 
+// Where the keys and the collation find two items equal, the order still says which comes first,
+// whatever the key's direction: the name by its characters ("Readme" before "readme"), then, for
+// one name in two folders (search results), the location.
+TEST(ItemOrder, TiesTheCollationLeavesGoByCharactersThenLocation)
+{
+    const QDateTime when(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto item = [&](const char *location) {
+        const QUrl url(QString::fromUtf8(location));
+        return FileItem::remote(url, url.fileName(), false, false, 7, when, std::nullopt);
+    };
+    const QList<FileItem> items { item("sftp://h/b/readme"), item("sftp://h/a/readme"), item("sftp://h/b/Readme") };
+    const QStringList expected { "sftp://h/b/Readme", "sftp://h/a/readme", "sftp://h/b/readme" };
+    for (const SortOrder &order : { SortOrder { { SortField::name, true } }, SortOrder { { SortField::name, false } },
+             SortOrder { { SortField::size, false } }, SortOrder {} }) {
+        QStringList locations;
+        for (const FileItem &sorted : ItemOrder::sorted(items, order))
+            locations << sorted.location();
+        EXPECT_EQ(locations, expected) << (order.isEmpty() ? -1 : int(order.first().ascending));
+    }
+}
+
 // A long list is sorted in runs on several threads and merged: the order is the same total order
 // as item by item, whatever order the list came in, and every item is there once.
 TEST(ItemOrder, LongListsSortedInParallelKeepTheTotalOrder)

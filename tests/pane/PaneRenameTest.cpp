@@ -92,6 +92,61 @@ TEST(PaneRename, RenameIsUndoneAndRedone)
     EXPECT_FALSE(pane.errorMessage().has_value());
 }
 
+// A name that differs only in case, or one that hides the item, is a rename like any other.
+TEST(PaneRename, ACaseOnlyOrHidingRenameMovesTheItemAndIsUndone)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("notes.txt"), "n");
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 1);
+    UndoCenter &undo = UndoCenter::shared();
+    for (const QString &newName : { QStringLiteral("Notes.txt"), QStringLiteral(".notes.txt") }) {
+        SCOPED_TRACE(newName.toStdString());
+        const auto steps = undo.undoStack().size();
+        pane.renameItem(listed(pane, QStringLiteral("notes.txt")), newName);
+        ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1; }));
+        EXPECT_FALSE(pane.errorMessage().has_value()) << message(pane).toStdString();
+        EXPECT_EQ(entryNames(tree.path()), QStringList { newName });
+        EXPECT_EQ(tree.read(newName), "n");
+        ASSERT_TRUE(awaitTask(undo.undo()));
+        EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("notes.txt") });
+        pane.reload();
+        ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 1 && pane.items().first().name == "notes.txt"; }));
+    }
+}
+
+// An entry whose rename fails after its free name was found (longer than a name may be) gives its
+// line; the undo step holds only what moved, so undoing it goes through without a word.
+TEST(PaneRename, ABatchEntryThatFailsToMoveIsLeftOutOfTheUndoStep)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("a"), "A");
+    tree.writeFile(QStringLiteral("b"), "B");
+    PaneViewModel pane;
+    showFolder(pane, tree.path(), 2);
+    UndoCenter &undo = UndoCenter::shared();
+    const auto steps = undo.undoStack().size();
+    const QString tooLong(300, QLatin1Char('x'));
+
+    pane.batchRename({ { url(tree.path(QStringLiteral("a"))), tooLong } });
+    ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
+    EXPECT_EQ(message(pane), QStringLiteral("a: File name too long"));
+    EXPECT_EQ(undo.undoStack().size(), steps) << "nothing moved, no step";
+
+    pane.setErrorMessage(std::nullopt);
+    pane.batchRename({ { url(tree.path(QStringLiteral("a"))), tooLong },
+        { url(tree.path(QStringLiteral("b"))), QStringLiteral("c") } });
+    ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1; }));
+    EXPECT_EQ(message(pane), QStringLiteral("a: File name too long"));
+    EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
+    pane.setErrorMessage(std::nullopt);
+    EXPECT_TRUE(awaitTask(undo.undo()));
+    EXPECT_FALSE(pane.errorMessage().has_value()) << message(pane).toStdString();
+    EXPECT_EQ(tree.read(QStringLiteral("a")), "A");
+    EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
+    EXPECT_EQ(undo.undoStack().size(), steps);
+}
+
 TEST(PaneRename, BatchReportsItsLinesAndUndoesOnlyWhatMoved)
 {
     TempTree tree;

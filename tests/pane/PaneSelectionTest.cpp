@@ -39,6 +39,7 @@ TEST(PaneSelection, OutcomeOfAClickByModifiers)
         { "d", { "b" }, "b", Qt::ShiftModifier, { "b", "c", "d" }, "b" },
         { "a", { "c" }, "c", Qt::ShiftModifier, { "a", "b", "c" }, "c" },
         { "b", { "x" }, "x", Qt::ShiftModifier, { "b" }, "b" }, // anchor not among the items
+        { "x", { "b" }, "b", Qt::ShiftModifier, { "x" }, "x" }, // the clicked URL not among them
         { "b", {}, "", Qt::ShiftModifier, { "b" }, "b" },
     };
     for (const auto &c : cases) {

@@ -313,3 +313,51 @@ TEST(TabAccentHue, IsStableAndWithinRange)
         EXPECT_LE(hue, 1.0);
     }
 }
+
+// After an operation, the panes showing a changed folder list it again, written with a trailing
+// "/" or not; the pane that made the change, panes on other folders or on This PC, and panes of
+// tabs not yet shown are left alone.
+TEST_F(TabsFixture, PanesShowingAChangedFolderListItAgain)
+{
+    const QString changed = files.makeFolder(QStringLiteral("changed"));
+    const QString other = files.makeFolder(QStringLiteral("other"));
+    AppSessionSnapshot session;
+    for (int i = 0; i < 2; ++i) {
+        TabSessionSnapshot tab = savedTab(changed);
+        tab.right.path = changed;
+        session.tabs << tab;
+    }
+    session.selectedTabID = session.tabs[0].id;
+    saveSession(session);
+    auto model = makeModel();
+    ASSERT_EQ(model->tabs().size(), 2);
+    PaneViewModel *maker = model->tabs()[0]->leftPane();
+    PaneViewModel *beside = model->tabs()[0]->rightPane();
+    const QList<PaneViewModel *> notShown = model->tabs()[1]->panes();
+    model->newTab();
+    PaneViewModel *elsewhere = model->tabs()[2]->leftPane();
+    PaneViewModel *thisPC = model->tabs()[2]->rightPane();
+    elsewhere->navigate(QUrl::fromLocalFile(other));
+    thisPC->navigate(QUrl::fromLocalFile(changed));
+    thisPC->showThisPC();
+    ASSERT_TRUE(notShown[0]->isListingDeferred() && notShown[1]->isListingDeferred());
+
+    const auto tokens = [&] {
+        QList<qint64> result;
+        for (const PaneViewModel *pane : { maker, beside, elsewhere, thisPC, notShown[0], notShown[1] })
+            result << pane->loadToken();
+        return result;
+    };
+    const QList<qint64> before = tokens();
+    model->reloadPanesShowing(
+        { QUrl::fromLocalFile(changed + QStringLiteral("/")), QUrl(QStringLiteral("sftp://ann@host/changed")) }, maker);
+    const QList<qint64> after = tokens();
+    EXPECT_EQ(after[0], before[0]) << "the pane that made the change";
+    EXPECT_GT(after[1], before[1]) << "another pane on the folder";
+    EXPECT_EQ(after.mid(2), before.mid(2)) << "elsewhere, This PC, tabs not shown";
+    EXPECT_TRUE(notShown[0]->isListingDeferred() && notShown[1]->isListingDeferred());
+
+    model->reloadPanesShowing({ QUrl::fromLocalFile(changed) });
+    EXPECT_GT(maker->loadToken(), after[0]);
+    EXPECT_GT(beside->loadToken(), after[1]);
+}
