@@ -269,7 +269,7 @@ TEST_F(BackgroundPageFixture, HEICPhotosInTheFolderGetUprightThumbnails)
     using namespace GalleryFixtures;
     const QString photo = tree.path(QStringLiteral("phone/IMG_0001.HEIC"));
     ASSERT_TRUE(QDir().mkpath(tree.path(QStringLiteral("phone"))));
-    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(1600, 800), 6));
+    ASSERT_TRUE(HeifFixtures::encode(photo, fourColours(400, 200), 6));
     const QByteArray bytes = tree.read(QStringLiteral("phone/IMG_0001.HEIC"));
     tree.writeFile(QStringLiteral("phone/cut.heif"), bytes.left(bytes.size() / 2));
     BackgroundPage page(background);
@@ -281,7 +281,7 @@ TEST_F(BackgroundPageFixture, HEICPhotosInTheFolderGetUprightThumbnails)
         hasPicture.insert(toolTipAsRead(thumbnail->toolTip()), thumbnail->hasPicture());
     EXPECT_EQ(hasPicture, (QMap<QString, bool> { { "IMG_0001.HEIC", true }, { "cut.heif", false } }));
 
-    // 800 × 1600 upright, its middle cut to the wide cell: the top colours above, the bottom ones below.
+    // 200 × 400 upright, its middle cut to the wide cell: the top colours above, the bottom ones below.
     const QSize cell(88, 58);
     const QImage thumbnail = PictureThumbnails::decode(photo, cell);
     EXPECT_EQ(thumbnail.size(), cell);
