@@ -147,6 +147,33 @@ TEST(DuplicateScan, EveryContentOfOneSizeFindsItsCopies)
     EXPECT_EQ(found, expected);
 }
 
+// Files alike but for their last byte are no copies, wherever that byte falls: in the start, just
+// past it, alone in a read of its own, or at the end of a read.
+TEST(DuplicateScan, FilesDifferingOnlyInTheLastByteAreNoCopies)
+{
+    TempTree tree;
+    const qsizetype sizes[] = { 1, 1000, 64 * 1024, 64 * 1024 + 1, 1024 * 1024, 1024 * 1024 + 1,
+        64 * 1024 + 1024 * 1024, 64 * 1024 + 1024 * 1024 + 1 };
+    QList<QStringList> expected;
+    for (const qsizetype size : sizes) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            content[i] = char('a' + i % 23);
+        const QString folder = QStringLiteral("size-%1").arg(size);
+        tree.writeFile(folder + QStringLiteral("/copy-1"), content);
+        tree.writeFile(folder + QStringLiteral("/copy-2"), content);
+        content.back() = char(content.back() + 1);
+        tree.writeFile(folder + QStringLiteral("/last-byte-differs"), content);
+        expected.prepend({ folder + QStringLiteral("/copy-1"), folder + QStringLiteral("/copy-2") });
+    }
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    QList<QStringList> found;
+    for (const DuplicateGroup &group : groups)
+        found << relativePaths(tree, group);
+    EXPECT_EQ(found, expected);
+}
+
 // Two hard links to one file and a copy: one group of three paths, but deleting a link frees
 // nothing, so one size is reclaimable. Two links alone are listed with nothing to reclaim.
 TEST(DuplicateScan, HardLinksAreListedButCountOnce)
@@ -303,6 +330,10 @@ TEST(DuplicateFinderModel, PublishesGroupsAndTotalsAndEmptiesThemWhileScanning)
         tree.writeFile(QLatin1String(name), filled('s', 1000));
     for (const char *name : { "b1", "b2" })
         tree.writeFile(QLatin1String(name), filled('b', 3000));
+    // A second name of one of them is one more file listed, and nothing more to reclaim.
+    ASSERT_EQ(::link(QFile::encodeName(tree.path(QStringLiteral("s1"))).constData(),
+                  QFile::encodeName(tree.path(QStringLiteral("s1-link"))).constData()),
+        0);
     DuplicateFinderModel model(QUrl::fromLocalFile(tree.path() + QStringLiteral("/./")));
     EXPECT_EQ(model.folderURL(), QUrl::fromLocalFile(tree.path()));
     EXPECT_FALSE(model.isScanning());
@@ -313,12 +344,12 @@ TEST(DuplicateFinderModel, PublishesGroupsAndTotalsAndEmptiesThemWhileScanning)
     ASSERT_TRUE(finished(model));
     ASSERT_EQ(model.groups().size(), 2);
     EXPECT_EQ(model.groups().first().size, 3000);
-    EXPECT_EQ(model.duplicateFileCount(), 5);
+    EXPECT_EQ(model.duplicateFileCount(), 6);
     EXPECT_EQ(model.reclaimableBytes(), 5000);
     EXPECT_FALSE(model.errorMessage());
 
     // A new scan starts from nothing; one that finds nothing leaves nothing.
-    for (const char *name : { "s1", "s2", "s3", "b1", "b2" })
+    for (const char *name : { "s1", "s1-link", "s2", "s3", "b1", "b2" })
         QFile::remove(tree.path(QLatin1String(name)));
     model.startScan();
     EXPECT_TRUE(model.groups().isEmpty());
