@@ -125,6 +125,27 @@ TEST(StorageScan, ExtensionsAreCategoriesWhateverTheirCase)
     EXPECT_EQ(result.categories.first().name, QStringLiteral(".jpg"));
 }
 
+// Equal sizes are listed by name, however the walk's workers met them: folders, files and
+// extensions alike.
+TEST(StorageScan, EqualSizesAreListedByName)
+{
+    TempTree tree;
+    for (const char *name : { "b/1.yy", "c/1.xx", "a/1.zz" })
+        tree.writeFile(QLatin1String(name), QByteArray(1000, 'q'));
+    const StorageScanResult result = scan(tree.path());
+    EXPECT_EQ(folderPaths(result),
+        (QStringList {
+            tree.path(QStringLiteral("a")), tree.path(QStringLiteral("b")), tree.path(QStringLiteral("c")) }));
+    QStringList files;
+    for (const StorageScanItem &item : result.largestFiles)
+        files << item.url.toLocalFile().mid(tree.path().size() + 1);
+    EXPECT_EQ(files, (QStringList { "a/1.zz", "b/1.yy", "c/1.xx" }));
+    QStringList extensions;
+    for (const StorageCategory &category : result.categories)
+        extensions << category.name;
+    EXPECT_EQ(extensions, (QStringList { ".xx", ".yy", ".zz" }));
+}
+
 TEST(StorageScan, LinksAddNothingAndHardLinksCountOnce)
 {
     TempTree tree;
