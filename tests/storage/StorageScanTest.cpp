@@ -359,6 +359,39 @@ TEST(StorageAnalyzerModel, OnlyTheLatestScanLandsAndAFailureKeepsTheResult)
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
 }
 
+// A scan that had done its work, but whose result had not come back yet, when it was cancelled or
+// replaced: what it brings is dropped, and only the next scan's result lands.
+TEST(StorageAnalyzerModel, AFinishedScanCancelledOrReplacedBeforeItsResultCameBackLandsNothing)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("first/a.bin"), QByteArray(10, 'a'));
+    tree.writeFile(QStringLiteral("second/b.bin"), QByteArray(20, 'b'));
+    const QUrl first = QUrl::fromLocalFile(tree.path(QStringLiteral("first")));
+    const QUrl second = QUrl::fromLocalFile(tree.path(QStringLiteral("second")));
+    StorageAnalyzerModel model(first);
+    QStringList landed;
+    QObject::connect(
+        &model, &StorageAnalyzerModel::resultChanged, [&] { landed << model.result()->rootURL.toLocalFile(); });
+
+    for (const bool cancelled : { true, false }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "replaced");
+        landed.clear();
+        model.scanFolderAt(first);
+        ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
+        if (cancelled) {
+            model.cancelScan();
+            EXPECT_FALSE(model.isScanning());
+        }
+        // Its result would come back before this one's.
+        model.scanFolderAt(second);
+        ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+        ASSERT_TRUE(detachedWorkSettled());
+        EXPECT_EQ(landed, QStringList { second.toLocalFile() });
+        ASSERT_TRUE(model.result());
+        EXPECT_EQ(model.result()->logicalBytes, 20);
+    }
+}
+
 TEST(StorageScan, AStopEndsEveryWorkerAtItsNextEntry)
 {
     TempTree tree;
