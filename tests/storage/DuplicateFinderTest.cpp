@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -172,6 +173,39 @@ TEST(DuplicateScan, FilesDifferingOnlyInTheLastByteAreNoCopies)
     for (const DuplicateGroup &group : groups)
         found << relativePaths(tree, group);
     EXPECT_EQ(found, expected);
+}
+
+// One size with more files than are compared at once: the first file the walk meets has its only
+// copy in a later batch, so the first batch finds nothing alike, and the group still carries the
+// content's digest.
+TEST(DuplicateScan, ACopyOfTheFirstFileMetFoundOnlyInALaterBatchCarriesItsDigest)
+{
+    TempTree tree;
+    constexpr int files = 19;
+    for (int file = 0; file < files; ++file)
+        tree.writeFile(QStringLiteral("f-%1").arg(file), filled('a', 70000));
+    // The walk meets a folder's names in the order the file system lists them.
+    QStringList met;
+    DIR *folder = ::opendir(QFile::encodeName(tree.path()).constData());
+    ASSERT_TRUE(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (entry->d_name[0] != '.')
+            met << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(folder);
+    ASSERT_EQ(met.size(), files);
+    const QByteArray content = filled('c', 70000);
+    for (int file = 0; file < files; ++file) {
+        const bool copy = file == 0 || file == 17;
+        tree.writeFile(met[file], copy ? content : filled('u', 69999) + char('A' + file));
+    }
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 1);
+    QStringList expected { met[0], met[17] };
+    expected.sort();
+    EXPECT_EQ(relativePaths(tree, groups[0]), expected);
+    EXPECT_EQ(groups[0].id, sha256Of(content));
 }
 
 // Two hard links to one file and a copy: one group of three paths, but deleting a link frees
