@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -145,6 +146,66 @@ TEST(DuplicateScan, EveryContentOfOneSizeFindsItsCopies)
             EXPECT_EQ(path.section(QLatin1Char('/'), 0, 0), folder) << group.id.toStdString();
     }
     EXPECT_EQ(found, expected);
+}
+
+// Files alike but for their last byte are no copies, wherever that byte falls: in the start, just
+// past it, alone in a read of its own, or at the end of a read.
+TEST(DuplicateScan, FilesDifferingOnlyInTheLastByteAreNoCopies)
+{
+    TempTree tree;
+    const qsizetype sizes[] = { 1, 1000, 64 * 1024, 64 * 1024 + 1, 1024 * 1024, 1024 * 1024 + 1,
+        64 * 1024 + 1024 * 1024, 64 * 1024 + 1024 * 1024 + 1 };
+    QList<QStringList> expected;
+    for (const qsizetype size : sizes) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            content[i] = char('a' + i % 23);
+        const QString folder = QStringLiteral("size-%1").arg(size);
+        tree.writeFile(folder + QStringLiteral("/copy-1"), content);
+        tree.writeFile(folder + QStringLiteral("/copy-2"), content);
+        content.back() = char(content.back() + 1);
+        tree.writeFile(folder + QStringLiteral("/last-byte-differs"), content);
+        expected.prepend({ folder + QStringLiteral("/copy-1"), folder + QStringLiteral("/copy-2") });
+    }
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    QList<QStringList> found;
+    for (const DuplicateGroup &group : groups)
+        found << relativePaths(tree, group);
+    EXPECT_EQ(found, expected);
+}
+
+// One size with more files than are compared at once: the first file the walk meets has its only
+// copy in a later batch, so the first batch finds nothing alike, and the group still carries the
+// content's digest.
+TEST(DuplicateScan, ACopyOfTheFirstFileMetFoundOnlyInALaterBatchCarriesItsDigest)
+{
+    TempTree tree;
+    constexpr int files = 19;
+    for (int file = 0; file < files; ++file)
+        tree.writeFile(QStringLiteral("f-%1").arg(file), filled('a', 70000));
+    // The walk meets a folder's names in the order the file system lists them.
+    QStringList met;
+    DIR *folder = ::opendir(QFile::encodeName(tree.path()).constData());
+    ASSERT_TRUE(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (entry->d_name[0] != '.')
+            met << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(folder);
+    ASSERT_EQ(met.size(), files);
+    const QByteArray content = filled('c', 70000);
+    for (int file = 0; file < files; ++file) {
+        const bool copy = file == 0 || file == 17;
+        tree.writeFile(met[file], copy ? content : filled('u', 69999) + char('A' + file));
+    }
+
+    const QList<DuplicateGroup> groups = DuplicateScan::findDuplicates(tree.path());
+    ASSERT_EQ(groups.size(), 1);
+    QStringList expected { met[0], met[17] };
+    expected.sort();
+    EXPECT_EQ(relativePaths(tree, groups[0]), expected);
+    EXPECT_EQ(groups[0].id, sha256Of(content));
 }
 
 // Two hard links to one file and a copy: one group of three paths, but deleting a link frees
@@ -303,6 +364,10 @@ TEST(DuplicateFinderModel, PublishesGroupsAndTotalsAndEmptiesThemWhileScanning)
         tree.writeFile(QLatin1String(name), filled('s', 1000));
     for (const char *name : { "b1", "b2" })
         tree.writeFile(QLatin1String(name), filled('b', 3000));
+    // A second name of one of them is one more file listed, and nothing more to reclaim.
+    ASSERT_EQ(::link(QFile::encodeName(tree.path(QStringLiteral("s1"))).constData(),
+                  QFile::encodeName(tree.path(QStringLiteral("s1-link"))).constData()),
+        0);
     DuplicateFinderModel model(QUrl::fromLocalFile(tree.path() + QStringLiteral("/./")));
     EXPECT_EQ(model.folderURL(), QUrl::fromLocalFile(tree.path()));
     EXPECT_FALSE(model.isScanning());
@@ -313,12 +378,12 @@ TEST(DuplicateFinderModel, PublishesGroupsAndTotalsAndEmptiesThemWhileScanning)
     ASSERT_TRUE(finished(model));
     ASSERT_EQ(model.groups().size(), 2);
     EXPECT_EQ(model.groups().first().size, 3000);
-    EXPECT_EQ(model.duplicateFileCount(), 5);
+    EXPECT_EQ(model.duplicateFileCount(), 6);
     EXPECT_EQ(model.reclaimableBytes(), 5000);
     EXPECT_FALSE(model.errorMessage());
 
     // A new scan starts from nothing; one that finds nothing leaves nothing.
-    for (const char *name : { "s1", "s2", "s3", "b1", "b2" })
+    for (const char *name : { "s1", "s1-link", "s2", "s3", "b1", "b2" })
         QFile::remove(tree.path(QLatin1String(name)));
     model.startScan();
     EXPECT_TRUE(model.groups().isEmpty());

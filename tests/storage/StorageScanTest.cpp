@@ -125,6 +125,27 @@ TEST(StorageScan, ExtensionsAreCategoriesWhateverTheirCase)
     EXPECT_EQ(result.categories.first().name, QStringLiteral(".jpg"));
 }
 
+// Equal sizes are listed by name, however the walk's workers met them: folders, files and
+// extensions alike.
+TEST(StorageScan, EqualSizesAreListedByName)
+{
+    TempTree tree;
+    for (const char *name : { "b/1.yy", "c/1.xx", "a/1.zz" })
+        tree.writeFile(QLatin1String(name), QByteArray(1000, 'q'));
+    const StorageScanResult result = scan(tree.path());
+    EXPECT_EQ(folderPaths(result),
+        (QStringList {
+            tree.path(QStringLiteral("a")), tree.path(QStringLiteral("b")), tree.path(QStringLiteral("c")) }));
+    QStringList files;
+    for (const StorageScanItem &item : result.largestFiles)
+        files << item.url.toLocalFile().mid(tree.path().size() + 1);
+    EXPECT_EQ(files, (QStringList { "a/1.zz", "b/1.yy", "c/1.xx" }));
+    QStringList extensions;
+    for (const StorageCategory &category : result.categories)
+        extensions << category.name;
+    EXPECT_EQ(extensions, (QStringList { ".xx", ".yy", ".zz" }));
+}
+
 TEST(StorageScan, LinksAddNothingAndHardLinksCountOnce)
 {
     TempTree tree;
@@ -336,6 +357,39 @@ TEST(StorageAnalyzerModel, OnlyTheLatestScanLandsAndAFailureKeepsTheResult)
     model.scanFolderAt(QUrl::fromLocalFile(tree.path(QStringLiteral("second"))));
     EXPECT_TRUE(model.errorMessage().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+}
+
+// A scan that had done its work, but whose result had not come back yet, when it was cancelled or
+// replaced: what it brings is dropped, and only the next scan's result lands.
+TEST(StorageAnalyzerModel, AFinishedScanCancelledOrReplacedBeforeItsResultCameBackLandsNothing)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("first/a.bin"), QByteArray(10, 'a'));
+    tree.writeFile(QStringLiteral("second/b.bin"), QByteArray(20, 'b'));
+    const QUrl first = QUrl::fromLocalFile(tree.path(QStringLiteral("first")));
+    const QUrl second = QUrl::fromLocalFile(tree.path(QStringLiteral("second")));
+    StorageAnalyzerModel model(first);
+    QStringList landed;
+    QObject::connect(
+        &model, &StorageAnalyzerModel::resultChanged, [&] { landed << model.result()->rootURL.toLocalFile(); });
+
+    for (const bool cancelled : { true, false }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "replaced");
+        landed.clear();
+        model.scanFolderAt(first);
+        ASSERT_TRUE(detachedWorkPool().waitForDone(30000));
+        if (cancelled) {
+            model.cancelScan();
+            EXPECT_FALSE(model.isScanning());
+        }
+        // Its result would come back before this one's.
+        model.scanFolderAt(second);
+        ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+        ASSERT_TRUE(detachedWorkSettled());
+        EXPECT_EQ(landed, QStringList { second.toLocalFile() });
+        ASSERT_TRUE(model.result());
+        EXPECT_EQ(model.result()->logicalBytes, 20);
+    }
 }
 
 TEST(StorageScan, AStopEndsEveryWorkerAtItsNextEntry)

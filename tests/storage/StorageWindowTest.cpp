@@ -266,6 +266,7 @@ TEST(ArchiveInspectorPane, EmptyStateThenAnUnsafeEntryMarkedAndTheFilterCount)
     EXPECT_EQ(rows.data(unsafe, Qt::DisplayRole).toString(), QStringLiteral("Unsafe path"));
     EXPECT_EQ(rows.data(unsafe, Qt::BackgroundRole).value<QColor>().rgb(), ColorPalette::rose.rgb());
     EXPECT_FALSE(rows.data(rows.index(0, ArchiveEntryRows::warning), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(rows.data(rows.index(0, ArchiveEntryRows::warning), Qt::DisplayRole).toString(), QString());
     EXPECT_EQ(rows.data(rows.index(2, ArchiveEntryRows::size), Qt::DisplayRole).toString(), QStringLiteral("—"));
     // The sizes in the secondary colour, clear of the window's edge as the filter above them.
     int sizes = 0;

@@ -753,12 +753,15 @@ TEST(VaultRecords, LoadNewestFirstDroppingOnlyMalformedElements)
     QJsonObject noFlag = element("8C1E3A4F-0000-4000-8000-000000000004", "NoFlag", 50);
     noFlag.remove(QStringLiteral("usesKeychainUnlock"));
     QJsonObject badId = element("not-a-uuid", "BadId", 60);
+    // A valid id, but not in the stored form.
+    QJsonObject bracedId = element("{8C1E3A4F-0000-4000-8000-000000000006}", "BracedId", 70);
     const QJsonArray stored {
         element("8C1E3A4F-0000-4000-8000-000000000001", "Old", 10),
         element("8C1E3A4F-0000-4000-8000-000000000002", "TieFirst", 30),
         noFlag,
         element("8C1E3A4F-0000-4000-8000-000000000003", "TieSecond", 30),
         badId,
+        bracedId,
         QStringLiteral("text"),
         element("8C1E3A4F-0000-4000-8000-000000000005", "New", 40),
     };

@@ -1,5 +1,6 @@
 #include "vault/VaultCommands.h"
 #include "platform/AppPaths.h"
+#include "platform/MountTable.h"
 #include "support/TestSupport.h"
 #include "vault/VaultError.h"
 #include "vault/VaultTestSupport.h"
@@ -143,4 +144,24 @@ TEST(VaultCommands, TheRealTimeLimitStopsATool)
         QStringLiteral("sleep did not finish in time and was stopped."));
     EXPECT_GE(clock.elapsed(), 29900);
     EXPECT_LT(clock.elapsed(), 35000);
+}
+
+// Only a gocryptfs mount of the vault's folder is its unlocked view: another FUSE file system
+// showing the same folder elsewhere (a bindfs mirror) is not, whichever the table lists first.
+TEST(VaultCommands, OnlyAGocryptfsMountOfTheFolderIsTheVaultsView)
+{
+    const QByteArray mirror = "40 30 0:50 / /mnt/mirror rw,nosuid,nodev - fuse.bindfs /data/Notes.vault rw\n";
+    const MountTable mounts = MountTable::parse(mirror
+        + "41 30 0:51 / /run/user/1000/Corvalent/Vaults/Notes rw,nosuid,nodev - fuse.gocryptfs /data/Notes.vault "
+          "rw,user_id=1000\n"
+          "42 30 0:52 / /mnt/other rw - fuse.gocryptfs /data/Other.vault rw\n");
+    EXPECT_EQ(VaultCommands::mountPointOf(mounts, QStringLiteral("/data/Notes.vault/")),
+        QStringLiteral("/run/user/1000/Corvalent/Vaults/Notes"));
+    EXPECT_TRUE(VaultCommands::isMountedAt(
+        mounts, QStringLiteral("/data/Notes.vault"), QStringLiteral("/run/user/1000/Corvalent/Vaults/Notes/")));
+    EXPECT_FALSE(
+        VaultCommands::isMountedAt(mounts, QStringLiteral("/data/Notes.vault"), QStringLiteral("/mnt/mirror")));
+    EXPECT_FALSE(VaultCommands::isMountedAt(mounts, QStringLiteral("/data/Notes.vault"), QStringLiteral("/mnt/other")));
+    EXPECT_EQ(
+        VaultCommands::mountPointOf(MountTable::parse(mirror), QStringLiteral("/data/Notes.vault")), std::nullopt);
 }
