@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,24 +91,38 @@ TEST(KeptAside, KeepsTheBytesAndReplacesNothing)
     EXPECT_EQ(fileBytes(*copy), QByteArray("[General\nkept=1\n"));
 
     // Every name of the coming seconds is taken, so whichever millisecond the call reads, its first
-    // name is someone else's.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // name is someone else's. A call that a loaded machine delays past them proves nothing and is
+    // made again with more names taken.
     for (const KeptAside::How how : { KeptAside::How::rename, KeptAside::How::copy }) {
-        TempTree crowded;
-        const QString file = crowded.writeFile(QStringLiteral("tags.json"), "mine");
-        for (int ms = 0; ms < 20000; ++ms) {
-            const QString taken = file + QStringLiteral(".unreadable.")
-                + now.addMSecs(ms).toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
-            QFile other(taken);
-            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-            other.write("theirs");
+        SCOPED_TRACE(how == KeptAside::How::rename ? "rename" : "copy");
+        bool judged = false;
+        for (int takenMs = 2000; takenMs <= 64000 && !judged; takenMs *= 2) {
+            TempTree crowded;
+            const QString file = crowded.writeFile(QStringLiteral("tags.json"), "mine");
+            const QDateTime from = QDateTime::currentDateTimeUtc();
+            for (int ms = 0; ms < takenMs; ++ms) {
+                const QByteArray taken = QFile::encodeName(file + QStringLiteral(".unreadable.")
+                    + from.addMSecs(ms).toString(QStringLiteral("yyyyMMddTHHmmsszzz")));
+                const int descriptor = ::open(taken.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                ASSERT_GE(descriptor, 0) << taken.constData();
+                ASSERT_EQ(::write(descriptor, "theirs", 6), 6);
+                ::close(descriptor);
+            }
+            const std::optional<QString> aside = KeptAside::keepFileAside(file, how);
+            ASSERT_TRUE(aside);
+            const QString suffix = aside->mid(file.size());
+            const QDateTime kept = suffixTime(suffix.endsWith(QStringLiteral("~2")) ? suffix.chopped(2) : suffix);
+            ASSERT_TRUE(kept.isValid()) << qPrintable(*aside);
+            if (kept.toMSecsSinceEpoch() >= from.toMSecsSinceEpoch() + takenMs)
+                continue;
+            judged = true;
+            EXPECT_TRUE(suffix.endsWith(QStringLiteral("~2"))) << qPrintable(*aside);
+            EXPECT_EQ(fileBytes(*aside), QByteArray("mine"));
+            EXPECT_EQ(fileBytes(aside->chopped(2)), QByteArray("theirs")) << "the taken name keeps its bytes";
+            EXPECT_EQ(QDir(crowded.path()).entryList(QDir::Files).size(),
+                how == KeptAside::How::rename ? takenMs + 1 : takenMs + 2);
         }
-        const std::optional<QString> aside = KeptAside::keepFileAside(file, how);
-        ASSERT_TRUE(aside);
-        EXPECT_TRUE(aside->endsWith(QStringLiteral("~2"))) << qPrintable(*aside);
-        EXPECT_EQ(fileBytes(*aside), QByteArray("mine"));
-        EXPECT_EQ(fileBytes(aside->chopped(2)), QByteArray("theirs")) << "the taken name keeps its bytes";
-        EXPECT_EQ(QDir(crowded.path()).entryList(QDir::Files).size(), how == KeptAside::How::rename ? 20001 : 20002);
+        EXPECT_TRUE(judged) << "every call came after the taken names";
     }
 
     EXPECT_FALSE(KeptAside::keepFileAside(tree.path(QStringLiteral("absent.json")), KeptAside::How::rename));
