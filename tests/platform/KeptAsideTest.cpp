@@ -1,5 +1,6 @@
 #include "platform/KeptAside.h"
 
+#include "support/LocalTimeZone.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -8,38 +9,11 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-// The process's local zone while the object lives.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone)
-        : m_previous(qgetenv("TZ"))
-        , m_hadZone(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_hadZone)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-    ZoneScope(const ZoneScope &) = delete;
-    ZoneScope &operator=(const ZoneScope &) = delete;
-
-private:
-    QByteArray m_previous;
-    bool m_hadZone;
-};
 
 QDateTime suffixTime(const QString &suffix)
 {
@@ -58,7 +32,7 @@ QDateTime suffixTime(const QString &suffix)
 TEST(KeptAside, TheNameCarriesTheUtcTimeInAnyZone)
 {
     for (const char *zone : { "UTC", "Pacific/Kiritimati", "America/St_Johns" }) {
-        const ZoneScope scope(zone);
+        const LocalTimeZone scope(zone);
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const QString suffix = KeptAside::unreadableSuffix();
         const QDateTime after = QDateTime::currentDateTimeUtc();

@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 #include "platform/AppError.h"
 
+#include "support/LocalTimeZone.h"
 #include "support/LoopMount.h"
 #include "support/TestSupport.h"
 #include "support/TmpfsDisk.h"
@@ -44,26 +45,6 @@ struct TrashedEntries {
 };
 
 } // namespace
-
-// The machines here keep UTC: a zone far from it tells a date written in local time from one in UTC.
-struct LocalTimeZone {
-    explicit LocalTimeZone(const char *zone)
-        : m_before(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
-    ~LocalTimeZone()
-    {
-        m_had ? void(qputenv("TZ", m_before)) : void(qunsetenv("TZ"));
-        ::tzset();
-    }
-
-private:
-    QByteArray m_before;
-    bool m_had;
-};
 
 TEST(Trash, TrashingWritesAValidInfoAndRestoringPutsTheItemBack)
 {
