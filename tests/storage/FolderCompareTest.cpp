@@ -123,6 +123,9 @@ TEST(FolderCompare, WideTreesMergeIntoOneOrderedList)
             setTime(shell.tree.writeFile(QStringLiteral("left/") + path, "same"), ten, 0);
             setTime(shell.tree.writeFile(QStringLiteral("right/") + path, changed ? "other" : "same"), ten, 0);
         }
+        // Both sides' folders at one time: the writes above may straddle a second on a loaded machine.
+        for (const QLatin1String side : { QLatin1String("left/"), QLatin1String("right/") })
+            setTime(shell.tree.path(side + QStringLiteral("f%1").arg(folder)), ten, 0);
     }
     shell.tree.writeFile(QStringLiteral("left/Docs/a"), "a");
     shell.tree.writeFile(QStringLiteral("right/docs/b"), "b");
