@@ -33,13 +33,9 @@
 
 namespace {
 
-constexpr int outerPadding = 16;
-constexpr int imagePadding = 26;
 constexpr qreal previewBackdropRadius = 12;
 constexpr qreal previewBackdropOpacity = 0.045;
-constexpr int toolbarInset = 14;
 constexpr int toolbarSpacing = 7;
-constexpr int toolbarPadding = 7;
 constexpr int toolbarSymbolSize = 14;
 // A toolbar wrapped into rows keeps the corners of the one-row capsule instead of turning oval.
 constexpr qreal capsuleCornerRadius = 18;
@@ -49,6 +45,25 @@ constexpr int dividerHeight = 18;
 constexpr int saveMessageGap = 7;
 constexpr int warningSymbolSize = 30;
 const QColor warningColor = QColor::fromRgbF(1.0f, 0.722f, 0.208f);
+
+// The room around the backdrop, the picture and the toolbar. A narrow preview (a pane beside its
+// details column in a small window) trades the margins for the picture's room: with the wide
+// margins its toolbar wraps into five rows and leaves the picture a strip.
+struct PreviewMargins {
+    int outer; // around the backdrop
+    int image; // inside the backdrop, around the picture
+    int toolbarInset; // between the toolbar and the backdrop's edges, and the picture above it
+    int toolbarPaddingX; // inside the toolbar's capsule, at its sides
+    int toolbarPaddingY; // inside the toolbar's capsule, above and below its rows
+};
+constexpr int narrowPreviewWidth = 320;
+constexpr PreviewMargins wideMargins { 16, 26, 14, 13, 7 };
+constexpr PreviewMargins narrowMargins { 6, 8, 6, 8, 6 };
+
+PreviewMargins marginsAt(int width)
+{
+    return width < narrowPreviewWidth ? narrowMargins : wideMargins;
+}
 
 // Paints the capsule of the toolbar and of the save message in the regular material.
 class Capsule : public QFrame {
@@ -182,8 +197,8 @@ GalleryMainPreview::GalleryMainPreview(QWidget *parent)
 
 void GalleryMainPreview::buildToolbar()
 {
+    // Its padding follows the preview's width: `placeOverlays` sets it.
     auto *layout = new FlowLayout(toolbarSpacing, toolbarSpacing, m_toolbar);
-    layout->setContentsMargins(toolbarPadding + 6, toolbarPadding, toolbarPadding + 6, toolbarPadding);
     const QColor tint = palette().color(QPalette::WindowText);
     const auto button = [&](const QString &symbol, const QString &help, auto action, QToolButton *existing = nullptr) {
         QToolButton *b = existing ? existing : new QToolButton(m_toolbar);
@@ -341,16 +356,17 @@ void GalleryMainPreview::saveEditedCopy()
 
 QRectF GalleryMainPreview::backdropRect() const
 {
-    return QRectF(rect()).adjusted(outerPadding, outerPadding, -outerPadding, -outerPadding);
+    const int outer = marginsAt(width()).outer;
+    return QRectF(rect()).adjusted(outer, outer, -outer, -outer);
 }
 
-// The backdrop padded, and above the edit toolbar while it shows: the bar covers none of the
-// picture, however many rows it wraps into.
 QRectF GalleryMainPreview::pictureArea() const
 {
-    QRectF area = backdropRect().adjusted(imagePadding, imagePadding, -imagePadding, -imagePadding);
+    const PreviewMargins margins = marginsAt(width());
+    QRectF area = backdropRect().adjusted(margins.image, margins.image, -margins.image, -margins.image);
     if (!m_toolbar->isHidden())
-        area.setBottom(std::clamp(qreal(m_toolbar->geometry().top() - toolbarInset), area.top(), area.bottom()));
+        area.setBottom(
+            std::clamp(qreal(m_toolbar->geometry().top() - margins.toolbarInset), area.top(), area.bottom()));
     return area;
 }
 
@@ -400,8 +416,11 @@ void GalleryMainPreview::placeOverlays()
 {
     const QRect backdrop = backdropRect().toRect();
     m_message->setGeometry(backdrop);
-    const QSize bar = toolbarSize(std::max(0, backdrop.width() - 2 * toolbarInset));
-    const int barTop = backdrop.bottom() - toolbarInset - bar.height();
+    const PreviewMargins margins = marginsAt(width());
+    m_toolbar->layout()->setContentsMargins(
+        margins.toolbarPaddingX, margins.toolbarPaddingY, margins.toolbarPaddingX, margins.toolbarPaddingY);
+    const QSize bar = toolbarSize(std::max(0, backdrop.width() - 2 * margins.toolbarInset));
+    const int barTop = backdrop.bottom() - margins.toolbarInset - bar.height();
     m_toolbar->setGeometry(backdrop.center().x() - bar.width() / 2, barTop, bar.width(), bar.height());
     // On one line where it fits between the chevrons that lie over the preview's sides; in a
     // narrower preview it wraps, so the chip always holds its whole text and nothing covers it.
@@ -416,6 +435,7 @@ void GalleryMainPreview::placeOverlays()
         barTop - saveMessageGap - message.height(), message.width(), message.height());
     m_toolbar->raise();
     m_saveMessageLabel->raise();
+    Q_EMIT overlaysPlaced();
 }
 
 // One row where it fits. In a narrower preview the buttons wrap into rows, the capsule as narrow

@@ -27,10 +27,13 @@ class QToolButton;
 // into the preview above the toolbar and scaled by the zoom about its centre, clipped to the
 // preview; the note for server files; the tile of a file that failed to load; the loading
 // indicator. The toolbar lies over the bottom edge only for a local raster picture that has
-// loaded. Its Reset and Save buttons show while there are edits. Save asks for a destination in a
-// window-modal file dialog, writes the copy off the GUI thread and reports "Saved <name>" (then
-// `saved`) or "Could not save edited image" above the toolbar, on a chip that wraps its text
-// rather than cut it.
+// loaded; where one row is too narrow for it, it wraps into rows, and a preview narrower than 320
+// pixels gives up most of its margins to the picture. At the least width, 160 pixels, with the
+// height a pane beside its details column gets in a 1024 × 768 window (280 pixels), the toolbar
+// takes three rows and the picture keeps a room of 132 × 158 pixels. Its Reset and Save buttons
+// show while there are edits. Save asks for a destination in a window-modal file dialog, writes
+// the copy off the GUI thread and reports "Saved <name>" (then `saved`) or "Could not save edited
+// image" above the toolbar, on a chip that wraps its text rather than cut it.
 class GalleryMainPreview : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +63,13 @@ public:
     // The toolbar's button with this help text, for tests and screenshots.
     QToolButton *toolbarButton(const QString &helpText) const;
 
+    // The backdrop the picture lies on, and the room inside it the picture is fitted into: above
+    // the edit toolbar while that shows, so the bar covers none of the picture however many rows it
+    // wraps into. What lies over the picture (the gallery's chevrons) keeps to this room's height,
+    // clear of the toolbar.
+    QRectF backdropRect() const;
+    QRectF pictureArea() const;
+
     // The save message keeps this far from the left and right edges: what lies over them there
     // (the gallery's chevrons) would cover it.
     void setSideClearance(int pixels);
@@ -76,6 +86,9 @@ Q_SIGNALS:
     // The URL of an edited copy just written.
     void saved(const QUrl &url);
     void contentChanged();
+    // The toolbar and the picture's room have been laid out anew: after a resize or a change of
+    // what shows.
+    void overlaysPlaced();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -89,8 +102,6 @@ private:
     void setZoom(qreal zoom);
     void finishLoad(quint64 token, const QImage &image);
     void finishSave(const QString &destination, const std::optional<QString> &failure);
-    QRectF backdropRect() const;
-    QRectF pictureArea() const;
 
     std::optional<FileItem> m_item;
     qint64 m_revision = -1;

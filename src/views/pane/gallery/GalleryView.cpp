@@ -14,7 +14,6 @@
 #include "views/window/DividerLine.h"
 #include "views/window/TextStyle.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -103,17 +102,11 @@ GalleryView::GalleryView(PaneViewModel &pane, QWidget *parent)
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The chevrons lie over the preview, at its left and right edges.
-    auto *mainArea = new QGridLayout;
-    mainArea->addWidget(m_preview, 0, 0);
-    auto *chevrons = new QHBoxLayout;
-    chevrons->setContentsMargins(chevronMargin, chevronMargin, chevronMargin, chevronMargin);
-    chevrons->addWidget(m_previous, 0, Qt::AlignVCenter);
-    chevrons->addStretch(1);
-    chevrons->addWidget(m_next, 0, Qt::AlignVCenter);
-    mainArea->addLayout(chevrons, 0, 0, Qt::AlignVCenter);
+    column->addWidget(m_preview, 1);
+    // The chevrons reach no further in from the preview's sides than this: they stand at the
+    // backdrop's edge, nearer the sides in a narrow preview.
     m_preview->setSideClearance(chevronMargin + chevronSide + chevronMargin / 2);
-    column->addLayout(mainArea, 1);
+    connect(m_preview, &GalleryMainPreview::overlaysPlaced, this, &GalleryView::placeChevrons);
     ThemeManager &theme = ThemeManager::shared();
     column->addWidget(new DividerLine(Qt::Horizontal, dividerOpacity, theme, m_content));
     auto *info = new QHBoxLayout;
@@ -179,6 +172,19 @@ void GalleryView::refresh()
     m_name = current->name;
     showName();
     m_position->setText(tr("%1 of %2").arg(galleryPosition(items, current->url())).arg(items.size()));
+}
+
+// Over the picture's room, at the backdrop's left and right edges and halfway down the room: never
+// over the edit toolbar below it, whose buttons would lose their clicks to them.
+void GalleryView::placeChevrons()
+{
+    const QRect backdrop = m_preview->backdropRect().toRect();
+    const QRectF room = m_preview->pictureArea();
+    const int top = m_preview->y() + qRound(room.center().y()) - chevronSide / 2;
+    m_previous->move(m_preview->x() + backdrop.left(), top);
+    m_next->move(m_preview->x() + backdrop.right() + 1 - chevronSide, top);
+    m_previous->raise();
+    m_next->raise();
 }
 
 void GalleryView::showName()

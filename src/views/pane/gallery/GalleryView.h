@@ -61,6 +61,7 @@ protected:
 
 private:
     void refresh();
+    void placeChevrons();
     void showName();
     void selectOnly(const FileItem &item);
     void showItemMenu(const FileItem &item, const QPoint &globalPosition);
