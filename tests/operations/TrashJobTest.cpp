@@ -197,6 +197,22 @@ TEST(TrashJob, UndoTakesBackOnlyTheItemsOwnEntryWhereverTheLastMoveToTheTrashPut
     EXPECT_EQ(Trash::entriesFor(other).size(), 1);
 }
 
+// An item reached through a linked folder (~/Documents a link to another disk): its Trash entry
+// records the folder's real path, and the undo still knows the entry as the item's own.
+TEST(TrashJob, UndoTakesBackAnItemTrashedThroughALinkedFolder)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("real/a.txt"), "a");
+    tree.makeLink(QStringLiteral("link"), tree.path(QStringLiteral("real")));
+    TrashRun job;
+    const auto outcome = job.run(itemsOf(tree, { QStringLiteral("link/a.txt") }));
+    EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(tree.exists(QStringLiteral("real/a.txt")));
+    ASSERT_TRUE(awaitTask(job.services.undo.undo())) << job.services.undoProblems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tree.read(QStringLiteral("real/a.txt")), "a");
+    EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("real/a.txt"))).isEmpty());
+}
+
 TEST(TrashJob, FailedItemsAreReportedAndOfferedForRetry)
 {
     TempTree tree;
