@@ -193,11 +193,6 @@ std::function<QList<FileItem>()> arrivalsStep(
     };
 }
 
-std::function<void()> removeStep(QString path)
-{
-    return [path] { NoReplaceMove::removeTree(path); };
-}
-
 std::function<QStringList()> rollBackStep(QUrl source, QUrl target, std::optional<NoReplaceMove::EntryIdentity> made,
     std::optional<QUrl> replaced, bool isMove)
 {
@@ -455,7 +450,7 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                       completedBytes + copied);
               });
         std::optional<QString> failure;
-        bool copyIsWhole = false;
+        std::optional<SourceLeft> left;
         const auto made = std::make_shared<std::optional<NoReplaceMove::EntryIdentity>>();
         try {
             if (!isMove) {
@@ -468,18 +463,18 @@ QCoro::Task<LocalTransferOutcome> runLocalTransfer(
                 if (!co_await journal.markItemCopied(operation, source))
                     throw AppError(
                         QCoreApplication::translate("LocalTransferJob", "recovery journal could not be updated"));
-                copyIsWhole = true;
-                co_await awaitDetached(removeStep(source.toLocalFile()));
+                left = co_await awaitDetached(removeSourceStep(source.toLocalFile()));
             }
         } catch (const AppError &error) {
             failure = error.message();
         }
         *live = false;
-        if (failure && copyIsWhole) {
+        if (left) {
             // The whole copy is at the target and the source, or a part of it, is still there:
             // nothing is rolled back or retried; the item stays in progress so the recovery prompt
             // takes it up.
-            outcome.errorLines << sourceNotRemovedLine(name, target.toLocalFile(), *failure);
+            outcome.errorLines << sourceNotRemovedLine(
+                name, target.toLocalFile(), source.toLocalFile(), left->reason, left->partly);
             report(i + 1);
             continue;
         }

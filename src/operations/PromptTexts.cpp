@@ -38,15 +38,28 @@ QString folderDisplayName(const QUrl &folder)
 
 } // namespace PromptTexts
 
-QString sourceNotRemovedLine(const QString &name, const QString &copy, const QString &reason)
+QString sourceNotRemovedLine(
+    const QString &name, const QString &copy, const QString &source, const QString &reason, bool partly)
 {
+    if (partly) {
+        return QCoreApplication::translate("PromptTexts",
+            "%1: the copy at %2 is complete, but the source was only partly removed; the rest of it stays at %3: %4")
+            .arg(name, NativeNames::displayed(copy), NativeNames::displayed(source), reason);
+    }
     return QCoreApplication::translate(
         "PromptTexts", "%1: the copy at %2 is complete, but the source could not be removed: %3")
         .arg(name, NativeNames::displayed(copy), reason);
 }
 
-QString trashedSourceNotRemovedLine(const QString &name, const QString &reason)
+QString trashedSourceNotRemovedLine(
+    const QString &name, const QString &copy, const QString &source, const QString &reason, bool partly)
 {
+    if (partly) {
+        return QCoreApplication::translate("PromptTexts",
+            "%1: the copy in the Trash at %2 is complete, but the source was only partly removed; the rest of it "
+            "stays at %3: %4")
+            .arg(name, NativeNames::displayed(copy), NativeNames::displayed(source), reason);
+    }
     return QCoreApplication::translate(
         "PromptTexts", "%1: the copy in the Trash is complete, but the source could not be removed: %2")
         .arg(name, reason);

@@ -24,8 +24,12 @@ QString folderDisplayName(const QUrl &folder);
 // The error line of an item whose copy is complete while its source could not be removed after it
 // (a move across file systems, a Trash by copy): both stay, and the next start's recovery takes the
 // item up. `name` is shown as it is, `copy` is the copy's local path, `reason` the removal's failure.
-QString sourceNotRemovedLine(const QString &name, const QString &copy, const QString &reason);
-QString trashedSourceNotRemovedLine(const QString &name, const QString &reason);
+// A source `partly` removed is named with where the rest of it stays: the copy is then the only
+// whole version, which the user must not take for a leftover.
+QString sourceNotRemovedLine(
+    const QString &name, const QString &copy, const QString &source, const QString &reason, bool partly);
+QString trashedSourceNotRemovedLine(
+    const QString &name, const QString &copy, const QString &source, const QString &reason, bool partly);
 
 // The Trash job's progress text ("Moving 3 item(s) to Trash…", "Uninstalling 2 apps…").
 QString trashProgressMessage(qint64 count, bool uninstalling);

@@ -2,6 +2,7 @@
 
 #include "operations/PromptTexts.h"
 #include "operations/TransferRecord.h"
+#include "operations/TrashHelpers.h"
 #include "platform/AppError.h"
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
@@ -92,7 +93,8 @@ constexpr int copyLanes = 4;
 // them durable with one barrier, names them and syncs their folder once. `report` gets the items
 // done and their bytes, on one copying thread at a time. Only a move, which may roll its copies
 // back, reads what each copy is under its name; it refuses, before its copy, a source that could
-// not be removed after it (each source folder of the run is checked once).
+// not be removed after it (each source folder of the run is checked once, the folders inside a
+// source as its copy reads them).
 std::function<RunCopies()> copyRunStep(
     QList<RunItem> items, bool isMove, ProgressHandle handle, std::function<void(int, qint64)> report)
 {
@@ -140,7 +142,7 @@ std::function<RunCopies()> copyRunStep(
                 try {
                     if (isMove)
                         SourceRemoval::require(item.source, removals.value(PathNames::parent(item.source)));
-                    NoReplaceMove::copyToSidecar(item.source, item.target, item.sidecar, bytes, &made[k]);
+                    NoReplaceMove::copyToSidecar(item.source, item.target, item.sidecar, bytes, &made[k], isMove);
                     steps[k] = RunStep::named; // once the barrier and the rename pass
                 } catch (const AppError &error) {
                     steps[k] = RunStep::failed;
@@ -192,22 +194,19 @@ std::function<RunCopies()> copyRunStep(
 }
 
 // The sources of a move whose copies are named and recorded whole: each is removed, then each
-// folder that lost one is synced once. Gives the failure of each, empty where it went.
-std::function<QStringList()> removeSourcesStep(QStringList sources)
+// folder that lost one is synced once. Gives what is left of each, none where it went.
+std::function<QList<std::optional<SourceLeft>>()> removeSourcesStep(QStringList sources)
 {
     return [sources] {
-        QStringList failures(sources.size());
+        QList<std::optional<SourceLeft>> left;
+        left.reserve(sources.size());
         QStringList folders;
-        for (qsizetype k = 0; k < sources.size(); ++k) {
-            try {
-                NoReplaceMove::removeTreeUnsynced(sources.at(k));
-            } catch (const AppError &error) {
-                failures[k] = error.message();
-            }
-            folders << PathNames::parent(sources.at(k));
+        for (const QString &source : sources) {
+            left << removeSource(source, false);
+            folders << PathNames::parent(source);
         }
         NoReplaceMove::syncFolders(folders);
-        return failures;
+        return left;
     };
 }
 
@@ -387,17 +386,17 @@ QCoro::Task<CopiedRun> copyFreeRun(OperationRecovery &journal, QUuid operation, 
             QStringList paths;
             for (const int k : std::as_const(named))
                 paths << items.at(k).source;
-            const QStringList failures = co_await awaitDetached(removeSourcesStep(paths));
+            const QList<std::optional<SourceLeft>> left = co_await awaitDetached(removeSourcesStep(paths));
             for (qsizetype n = 0; n < named.size(); ++n) {
-                if (failures.at(n).isEmpty())
+                if (!left.at(n))
                     continue;
                 // The whole copy is at the target and the source, or a part of it, is still there:
                 // nothing is rolled back or retried; the item stays in progress so the recovery
                 // prompt takes it up.
                 const int k = named.at(n);
                 arrived[k] = false;
-                run.errorLines << sourceNotRemovedLine(
-                    displayedName(sources.at(k)), items.at(k).target, failures.at(n));
+                run.errorLines << sourceNotRemovedLine(displayedName(sources.at(k)), items.at(k).target,
+                    items.at(k).source, left.at(n)->reason, left.at(n)->partly);
             }
         } else {
             QList<QUrl> movedSources;

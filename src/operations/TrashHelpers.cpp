@@ -70,7 +70,22 @@ std::function<void()> trashDiscardCopyStep(Trash::Reservation place)
     };
 }
 
-std::function<void()> removeTreeStep(QString path)
+std::optional<SourceLeft> removeSource(const QString &path, bool syncFolder)
 {
-    return [path] { NoReplaceMove::removeTree(path); };
+    bool anyGone = false;
+    const auto gone = [&anyGone] { anyGone = true; };
+    try {
+        if (syncFolder)
+            NoReplaceMove::removeTree(path, gone);
+        else
+            NoReplaceMove::removeTreeUnsynced(path, gone);
+        return std::nullopt;
+    } catch (const AppError &error) {
+        return SourceLeft { error.message(), anyGone };
+    }
+}
+
+std::function<std::optional<SourceLeft>()> removeSourceStep(QString path)
+{
+    return [path] { return removeSource(path); };
 }

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // The two Trash calls of the file operations, over the Trash layer (platform/Trash.h). They block
 // on the file system; jobs run them off the GUI thread.
@@ -28,4 +29,13 @@ std::function<void()> trashReleaseAllStep(QList<Trash::BatchItem> items);
 std::function<NoReplaceMove::Outcome()> trashRenameOrCopyStep(Trash::Reservation place, QString path);
 // Takes back a copy that reached the Trash but could not be journaled: removes it and its place.
 std::function<void()> trashDiscardCopyStep(Trash::Reservation place);
-std::function<void()> removeTreeStep(QString path);
+
+// What is left of a source whose copy is whole (a move across file systems, a Trash by copy) once
+// its removal stopped: the removal's failure, and whether any of the source went before it.
+struct SourceLeft {
+    QString reason;
+    bool partly = false;
+};
+// Removes such a source; none when it went. `syncFolder`: the folder that held it is synced.
+std::optional<SourceLeft> removeSource(const QString &path, bool syncFolder = true);
+std::function<std::optional<SourceLeft>()> removeSourceStep(QString path);

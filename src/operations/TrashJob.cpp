@@ -141,12 +141,11 @@ QCoro::Task<TrashOutcome> runTrashJob(
                         takenBack << k;
                         continue;
                     }
-                    try {
-                        co_await awaitDetached(removeTreeStep(paths.at(k)));
-                    } catch (const AppError &error) {
+                    if (const std::optional<SourceLeft> left = co_await awaitDetached(removeSourceStep(paths.at(k)))) {
                         // The whole copy is in the Trash and the source, or a part of it, is still
                         // there: the item stays in progress, so recovery reports it and keeps both.
-                        outcome.errorLines << trashedSourceNotRemovedLine(batch.at(k).name, error.message());
+                        outcome.errorLines << trashedSourceNotRemovedLine(
+                            batch.at(k).name, place.place.trashPath, paths.at(k), left->reason, left->partly);
                         unsettled << k;
                         continue;
                     }

@@ -151,14 +151,20 @@ std::vector<ListedEntry> listEntries(const QByteArray &path, const QByteArray &t
 
 // One copy run into `top` (the sidecar): remembers the inodes it met so hard links inside the tree
 // stay links. Failures name the entry as it will be called under `shown`, the target.
+//
+// The copy of a move (`sourceLeaves`) reads the whole tree of a folder before its first byte, and
+// checks each folder in it by the rule its own folder passed (SourceRemoval): a folder the user may
+// not empty is found then, not once the copy is whole and the removal has taken half the source.
+// The listings it reads are those the copy then walks.
 class TreeCopier {
 public:
-    TreeCopier(
-        QByteArray top, QByteArray shown, const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes)
+    TreeCopier(QByteArray top, QByteArray shown, const NoReplaceMove::StepHook &hook,
+        const NoReplaceMove::ByteHook &bytes, bool sourceLeaves = false)
         : m_top(std::move(top))
         , m_shown(std::move(shown))
         , m_hook(hook)
         , m_bytes(bytes)
+        , m_sourceLeaves(sourceLeaves)
     {
     }
 
@@ -167,6 +173,8 @@ public:
         struct stat info { };
         if (::lstat(from.constData(), &info) != 0)
             failAt(errno, from);
+        if (m_sourceLeaves && to == m_top && S_ISDIR(info.st_mode))
+            readRemovableTree(from);
         if (S_ISDIR(info.st_mode))
             copyFolder(from, to, info);
         else if (!linkToEarlierCopy(to, info))
@@ -193,6 +201,37 @@ private:
         }
     }
 
+    // Lists the folder `folder` and every folder below it for the copy, and fails, naming the
+    // folder, where the removal after the copy would: a folder the user may not write to or search
+    // (the same access check, with ACLs and root, as for the item's own folder), or a sticky folder
+    // of another user's holding an entry that is not the user's. One access check per folder; an
+    // entry's owner is read only in such a sticky folder. The mount is the item's own, whose
+    // folder was checked already.
+    void readRemovableTree(const QByteArray &folder)
+    {
+        const UniqueFd opened(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.isValid())
+            failAt(errno, folder);
+        if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            failAt(errno, folder);
+        std::vector<ListedEntry> entries = listEntriesAt(opened.get(), folder, m_shown);
+        const uid_t user = ::geteuid();
+        struct stat info { };
+        if (user != 0 && ::fstat(opened.get(), &info) == 0 && (info.st_mode & S_ISVTX) != 0 && info.st_uid != user) {
+            for (const ListedEntry &entry : entries) {
+                struct stat inside { };
+                if (::fstatat(opened.get(), entry.name.constData(), &inside, AT_SYMLINK_NOFOLLOW) == 0
+                    && inside.st_uid != user)
+                    failAt(EPERM, folder + '/' + entry.name);
+            }
+        }
+        for (const ListedEntry &entry : entries) {
+            if (entry.isFolder)
+                readRemovableTree(folder + '/' + entry.name);
+        }
+        m_listings.insert(folder, std::move(entries));
+    }
+
     bool linkToEarlierCopy(const QByteArray &to, const struct stat &info)
     {
         if (info.st_nlink < 2)
@@ -214,7 +253,12 @@ private:
         if (::mkdir(to.constData(), 0700) != 0)
             failAt(errno, to);
         created(to);
-        for (const ListedEntry &entry : listEntries(from, m_top))
+        const auto read = m_listings.find(from);
+        const std::vector<ListedEntry> entries
+            = read != m_listings.end() ? std::move(read.value()) : listEntries(from, m_top);
+        if (read != m_listings.end())
+            m_listings.erase(read);
+        for (const ListedEntry &entry : entries)
             copy(from + '/' + entry.name, to + '/' + entry.name);
         Fd made(::open(to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (made.get() < 0)
@@ -393,6 +437,8 @@ private:
     QHash<QPair<quint64, quint64>, QByteArray> m_copiedInodes;
     bool m_kernelCopy = true;
     std::optional<NoReplaceMove::EntryIdentity> m_madeTop;
+    const bool m_sourceLeaves;
+    QHash<QByteArray, std::vector<ListedEntry>> m_listings; // by source folder, read ahead of the copy
 };
 
 void syncFileSystemOf(const QByteArray &path)
@@ -432,16 +478,17 @@ void removeOwnSidecar(const QByteArray &sidecar, const std::optional<NoReplaceMo
 
 // Copies into `sidecar` without syncing it; `to` must be free, and is looked up first unless the
 // caller has just done so. On failure only the sidecar, while it is still the entry this copy made,
-// is removed. `made` gets the identity of the sidecar's top entry.
+// is removed. `made` gets the identity of the sidecar's top entry. `sourceLeaves`: the copy is
+// half of a move (see TreeCopier).
 void copyUnnamed(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
     const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
-    std::optional<NoReplaceMove::EntryIdentity> *made, bool lookUpTarget = true)
+    std::optional<NoReplaceMove::EntryIdentity> *made, bool sourceLeaves, bool lookUpTarget = true)
 {
     struct stat existing { };
     if (lookUpTarget && ::lstat(to.constData(), &existing) == 0)
         fail(EEXIST, to, to);
     // A sidecar name taken already fails the copy's exclusive creation of it, before anything is made.
-    TreeCopier copier(sidecar, to, hook, bytes);
+    TreeCopier copier(sidecar, to, hook, bytes, sourceLeaves);
     try {
         copier.copy(from, sidecar);
     } catch (const AppError &) {
@@ -476,10 +523,10 @@ void nameUnnamed(const QByteArray &sidecar, const QByteArray &to, std::optional<
 // the identity of the sidecar's top entry, which the rename carries over to `to`.
 void copyTree(const QByteArray &from, const QByteArray &to, const QByteArray &sidecar,
     const NoReplaceMove::StepHook &hook, const NoReplaceMove::ByteHook &bytes,
-    std::optional<NoReplaceMove::EntryIdentity> *made)
+    std::optional<NoReplaceMove::EntryIdentity> *made, bool sourceLeaves)
 {
     std::optional<NoReplaceMove::EntryIdentity> ours;
-    copyUnnamed(from, to, sidecar, hook, bytes, &ours);
+    copyUnnamed(from, to, sidecar, hook, bytes, &ours, sourceLeaves);
     if (made)
         *made = ours;
     try {
@@ -645,7 +692,8 @@ Outcome renameOrCopy(const QString &source, const QString &target, const StepHoo
     // The copy is the first half of a move: a source that could not be removed afterwards is
     // refused before its first byte is copied.
     SourceRemoval::require(source);
-    copyTree(from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made);
+    copyTree(
+        from, to, nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar), afterEachEntry, afterBytes, made, true);
     return Outcome::Copied;
 }
 
@@ -671,7 +719,7 @@ void copy(const QString &source, const QString &target, const StepHook &afterEac
     const ByteHook &afterBytes, std::optional<EntryIdentity> *made)
 {
     copyTree(nativePath(source), nativePath(target), nativePath(sidecar.isEmpty() ? sidecarFor(target) : sidecar),
-        afterEachEntry, afterBytes, made);
+        afterEachEntry, afterBytes, made, false);
 }
 
 QString sidecarFor(const QString &target)
@@ -680,11 +728,11 @@ QString sidecarFor(const QString &target)
 }
 
 void copyToSidecar(const QString &source, const QString &target, const QString &sidecar, const ByteHook &afterBytes,
-    std::optional<EntryIdentity> *made)
+    std::optional<EntryIdentity> *made, bool sourceLeaves)
 {
     // The run looked its targets up a moment ago, and the rename that names the copy refuses a
     // name taken since: a look-up per file here would only repeat that.
-    copyUnnamed(nativePath(source), nativePath(target), nativePath(sidecar), {}, afterBytes, made, false);
+    copyUnnamed(nativePath(source), nativePath(target), nativePath(sidecar), {}, afterBytes, made, sourceLeaves, false);
 }
 
 void syncCopies(const QStringList &sidecars)
@@ -723,9 +771,9 @@ void removeTree(const QString &path, const StepHook &afterEachEntry)
     syncParentFolder(path);
 }
 
-void removeTreeUnsynced(const QString &path)
+void removeTreeUnsynced(const QString &path, const StepHook &afterEachEntry)
 {
-    TreeRemover(nativePath(path), false, {}).remove();
+    TreeRemover(nativePath(path), false, afterEachEntry).remove();
 }
 
 void removeMadeTree(const QString &path, const StepHook &afterEachEntry)

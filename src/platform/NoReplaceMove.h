@@ -47,7 +47,9 @@ std::optional<EntryIdentity> identityOf(const QString &path);
 
 // Renames `source` to `target`; across file systems copies it instead (through `sidecar`, or a new
 // sidecar when empty) and leaves the source in place, once SourceRemoval::require has found that
-// the source could be removed after it (a read-only disk is refused before anything is copied).
+// the source could be removed after it (a read-only disk is refused before anything is copied),
+// and, for a folder, once the copy's reading of its tree has found each folder in it one the user
+// may empty (else it fails naming the folder, before its first byte is copied).
 // Fails with EEXIST when anything, even a dangling link, is at `target`. A copy that fails removes
 // its sidecar (our own partial data, known by the identity it had when made, never an entry
 // another program put there) and never touches the target. `made`, when given, gets the identity of the copy's top
@@ -71,7 +73,8 @@ QString sidecarFor(const QString &target);
 
 // The halves of `copy` for a run of copies that share one sync barrier. `copyToSidecar` makes the
 // copy in `sidecar` and leaves it there unsynced (on failure it removes the sidecar while it is
-// still its own); `target` is not looked up (its caller has checked that it is free, and
+// still its own), checking the tree's folders first as `renameOrCopy` does when `sourceLeaves`
+// (the copy is half of a move); `target` is not looked up (its caller has checked that it is free, and
 // `nameCopy` refuses it when taken since) and is only named in failures. `syncCopies` makes the
 // copies in `sidecars` durable: fsync of each when they are a few files, else one syncfs of the
 // file system holding the first. `nameCopy` gives a synced copy the name `target`, never
@@ -79,7 +82,7 @@ QString sidecarFor(const QString &target);
 // `readIdentity` it then reads the identity the copy has under its name into `made`. It syncs no
 // folder (see `syncFolders`).
 void copyToSidecar(const QString &source, const QString &target, const QString &sidecar,
-    const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr);
+    const ByteHook &afterBytes = {}, std::optional<EntryIdentity> *made = nullptr, bool sourceLeaves = false);
 void syncCopies(const QStringList &sidecars);
 void nameCopy(const QString &sidecar, const QString &target, std::optional<EntryIdentity> *made = nullptr,
     bool readIdentity = true);
@@ -94,7 +97,7 @@ void syncFolders(const QStringList &folders);
 void removeTree(const QString &path, const StepHook &afterEachEntry = {});
 // The same without the sync of the folder holding `path`: for callers that remove many items of
 // one folder and sync it once (`syncFolders`).
-void removeTreeUnsynced(const QString &path);
+void removeTreeUnsynced(const QString &path, const StepHook &afterEachEntry = {});
 
 // The same for a tree this program made (an extraction, an archive's workspace): a read-only
 // folder the user owns in it gets owner write and search before it is emptied. A user's own

@@ -11,8 +11,9 @@
 //
 // The kernel's own rules are read, not guessed: a read-only mount (statvfs ST_RDONLY), write and
 // search permission on the folder for the effective user (faccessat with AT_EACCESS, which counts
-// ACLs and root), the sticky bit, and for a folder item the permission to change it. A removal can
-// still fail deeper inside a folder (a read-only subfolder), which only a walk would find.
+// ACLs and root), the sticky bit, and for a folder item the permission to change it. The folders
+// inside a folder item are checked by the same rule as the copy reads them (NoReplaceMove), still
+// before its first byte. A removal can fail all the same (an immutable file, a change meanwhile).
 // Every call blocks on the file system: a statvfs and an access check cost a round trip each on a
 // network mount, so a caller with many items of one folder reads the folder once.
 namespace SourceRemoval {

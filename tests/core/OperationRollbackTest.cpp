@@ -123,6 +123,23 @@ TEST(OperationRollback, TrashItemsComeBackOnlyToAFreePlace)
     EXPECT_FALSE(exists(unstartedPlace.infoPath));
 }
 
+// An item trashed through a linked folder: its Trash entry records the folder's real path, and
+// the rollback still knows the entry as the item's own and puts it back.
+TEST(OperationRollback, AnItemTrashedThroughALinkedFolderComesBack)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("real/b.txt"), "b");
+    tree.makeLink(QStringLiteral("link"), tree.path(QStringLiteral("real")));
+    const QString source = tree.path(QStringLiteral("link/b.txt"));
+    const QString trashed = Trash::moveToTrash(source);
+    const RecoveryResult result = OperationRollback::rollBack(
+        journalOf(RecoverableOperationKind::trash, { { source, State::completed, {}, false, {}, trashed } }));
+    EXPECT_EQ(result.errors, QStringList());
+    EXPECT_EQ(result.restoredCount, 1);
+    EXPECT_EQ(tree.read(QStringLiteral("real/b.txt")), "b");
+    EXPECT_FALSE(exists(trashed));
+}
+
 // A trash on a removable disk is written by whoever prepared it: anything there named
 // "*.trashinfo" that is not a small regular file is passed over, and none of it is lost.
 TEST(OperationRollback, TrashEntriesThatAreNoSmallRegularFilesAreLeftAlone)

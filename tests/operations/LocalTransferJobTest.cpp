@@ -6,6 +6,7 @@
 #include "locations/LocalFolderListing.h"
 #include "pane/PaneViewModel.h"
 #include "platform/Trash.h"
+#include "support/InodeFlag.h"
 #include "support/LoopMount.h"
 #include "support/TmpfsDisk.h"
 #include "support/UnprivilegedUser.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <linux/fs.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -753,54 +755,104 @@ TEST(LocalTransferJob, ACopyFromAFolderTheUserMayNotChangeGoesAhead)
     });
 }
 
-// A move across file systems whose copy is whole while its source cannot be removed (a read-only
-// folder inside it), in a run of copies and alone (a taken name, kept both): the lines, and the
-// recovery after them, say that the copy is complete and the source could not be removed, and
-// both stay.
-TEST(LocalTransferJob, AMovedSourceThatCouldNotBeRemovedAfterItsCopyIsReportedAsSuch)
+// A move across file systems of folders holding one the user could not empty (a read-only folder
+// inside each), in a run of copies and alone (a taken name, replaced): the copy's reading of the
+// tree refuses each before its first byte, naming that folder. Nothing is left written at the
+// destination (the item the second would replace is back from the Trash), the journal is finished
+// and the sources are whole.
+TEST(LocalTransferJob, AMoveOfAFolderHoldingOneTheUserCouldNotEmptyIsRefusedBeforeAnythingIsCopied)
 {
     runAsUnprivilegedUser([] {
-        TempTree tree;
         TempTree shm(QStringLiteral("/dev/shm"));
+        TempTree destination;
         for (const QString &name : { QStringLiteral("Album"), QStringLiteral("Photos") }) {
-            tree.writeFile(name + QStringLiteral("/one.jpg"), "one");
-            tree.writeFile(name + QStringLiteral("/locked/two.jpg"), "two");
-            changeMode(tree.path(name + QStringLiteral("/locked")), 0555);
+            shm.writeFile(name + QStringLiteral("/one.jpg"), "one");
+            shm.writeFile(name + QStringLiteral("/inner/locked/two.jpg"), "two");
+            changeMode(shm.path(name + QStringLiteral("/inner/locked")), 0555);
         }
-        shm.writeFile(QStringLiteral("Photos/other.jpg"), "other");
+        destination.writeFile(QStringLiteral("Photos/other.jpg"), "other");
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files");
+        const QStringList trashedBefore = entryNames(trash);
         TransferRun job;
-        const auto outcome = job.run(
-            { url(tree.path(QStringLiteral("Album"))), url(tree.path(QStringLiteral("Photos"))) }, shm.path(), true);
-        const QString line = QStringLiteral(
-            "%1: the copy at %2 is complete, but the source could not be removed: %3: Permission denied");
+        const auto outcome
+            = job.run({ url(shm.path(QStringLiteral("Album"))), url(shm.path(QStringLiteral("Photos"))) },
+                destination.path(), true, FileConflictPolicy::replace);
+        const QString line = QStringLiteral("%1: %2: Permission denied");
         EXPECT_EQ(outcome.errorLines,
-            (QStringList { line.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album")),
-                               tree.path(QStringLiteral("Album/locked/two.jpg"))),
-                line.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2")),
-                    tree.path(QStringLiteral("Photos/locked/two.jpg"))) }));
-        // Neither arrived: the move has nothing to undo.
-        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to ") + QFileInfo(shm.path()).fileName());
+            (QStringList { line.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album/inner/locked"))),
+                line.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos/inner/locked"))) }));
+        EXPECT_EQ(outcome.failedSources,
+            (QList<QUrl> { url(shm.path(QStringLiteral("Album"))), url(shm.path(QStringLiteral("Photos"))) }));
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to ") + QFileInfo(destination.path()).fileName());
         EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
-        for (const QString &copy : { QStringLiteral("Album"), QStringLiteral("Photos 2") }) {
-            EXPECT_EQ(shm.read(copy + QStringLiteral("/one.jpg")), "one");
-            EXPECT_EQ(shm.read(copy + QStringLiteral("/locked/two.jpg")), "two");
-        }
-        ASSERT_TRUE(job.services.journal.hasPendingOperation());
-
-        const auto recovered = awaitTask(job.services.journal.recoverInterruptedOperation());
-        ASSERT_TRUE(recovered.has_value());
-        const QString kept
-            = QStringLiteral("%1: the copy at %2 is complete, but the source could not be removed; both were kept");
-        EXPECT_EQ(recovered->errors,
-            (QStringList { kept.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2"))),
-                kept.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album"))) }));
-        for (const QString &copy : { QStringLiteral("Album"), QStringLiteral("Photos 2") })
-            EXPECT_EQ(shm.read(copy + QStringLiteral("/locked/two.jpg")), "two");
+        EXPECT_EQ(entryNames(destination.path()), QStringList { QStringLiteral("Photos") });
+        EXPECT_EQ(destination.read(QStringLiteral("Photos/other.jpg")), "other");
+        EXPECT_EQ(entryNames(trash), trashedBefore);
+        EXPECT_FALSE(job.services.journal.hasPendingOperation());
         for (const QString &name : { QStringLiteral("Album"), QStringLiteral("Photos") }) {
-            EXPECT_EQ(tree.read(name + QStringLiteral("/locked/two.jpg")), "two");
-            changeMode(tree.path(name + QStringLiteral("/locked")), 0755);
+            EXPECT_EQ(shm.read(name + QStringLiteral("/one.jpg")), "one");
+            EXPECT_EQ(shm.read(name + QStringLiteral("/inner/locked/two.jpg")), "two");
+            changeMode(shm.path(name + QStringLiteral("/inner/locked")), 0755);
         }
     });
+}
+
+// A move across file systems whose copies are whole while their removal still fails, in a run of
+// copies and alone (a taken name, kept both): an append-only folder in an album keeps its emptied
+// folder, an immutable file stays whole. An album's line says its source went only in part and
+// where the rest stays; the file's that it could not be removed. The recovery keeps both.
+TEST(LocalTransferJob, AMovedSourceOnlyPartlyRemovedAfterItsCopyIsReportedWithWhereItsRestStays)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TempTree tree;
+    TempTree shm(QStringLiteral("/dev/shm"));
+    for (const QString &name : { QStringLiteral("Album"), QStringLiteral("Photos") }) {
+        tree.writeFile(name + QStringLiteral("/Best/one.jpg"), "one");
+        tree.writeFile(name + QStringLiteral("/Best/two.jpg"), "two");
+    }
+    const QString key = tree.writeFile(QStringLiteral("key.txt"), "key");
+    shm.writeFile(QStringLiteral("Photos/other.jpg"), "other");
+    const InodeFlag albumAppendOnly(tree.path(QStringLiteral("Album")), FS_APPEND_FL);
+    const InodeFlag photosAppendOnly(tree.path(QStringLiteral("Photos")), FS_APPEND_FL);
+    const InodeFlag immutable(key, FS_IMMUTABLE_FL);
+    ASSERT_TRUE(albumAppendOnly.isSet() && photosAppendOnly.isSet() && immutable.isSet());
+    TransferRun job;
+    const auto outcome
+        = job.run({ url(tree.path(QStringLiteral("Album"))), url(key), url(tree.path(QStringLiteral("Photos"))) },
+            shm.path(), true);
+    const QString partly = QStringLiteral("%1: the copy at %2 is complete, but the source was only partly removed; "
+                                          "the rest of it stays at %3: %3/Best: Operation not permitted");
+    EXPECT_EQ(outcome.errorLines,
+        (QStringList {
+            partly.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album")), tree.path(QStringLiteral("Album"))),
+            QStringLiteral("key.txt: the copy at %1 is complete, but the source could not be removed: Operation not "
+                           "permitted")
+                .arg(shm.path(QStringLiteral("key.txt"))),
+            partly.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2")),
+                tree.path(QStringLiteral("Photos"))) }));
+    // None arrived: the move has nothing to undo.
+    EXPECT_EQ(outcome.message, QStringLiteral("Moved 0 items to ") + QFileInfo(shm.path()).fileName());
+    EXPECT_TRUE(job.services.undo.undoStack().isEmpty());
+    for (const QString &copy : { QStringLiteral("Album"), QStringLiteral("Photos 2") }) {
+        EXPECT_EQ(shm.read(copy + QStringLiteral("/Best/one.jpg")), "one");
+        EXPECT_EQ(shm.read(copy + QStringLiteral("/Best/two.jpg")), "two");
+    }
+    EXPECT_EQ(shm.read(QStringLiteral("key.txt")), "key");
+    for (const QString &name : { QStringLiteral("Album"), QStringLiteral("Photos") })
+        EXPECT_EQ(entryNames(tree.path(name + QStringLiteral("/Best"))), QStringList());
+    EXPECT_EQ(tree.read(QStringLiteral("key.txt")), "key");
+    ASSERT_TRUE(job.services.journal.hasPendingOperation());
+
+    const auto recovered = awaitTask(job.services.journal.recoverInterruptedOperation());
+    ASSERT_TRUE(recovered.has_value());
+    const QString kept
+        = QStringLiteral("%1: the copy at %2 is complete, but the source could not be removed; both were kept");
+    EXPECT_EQ(recovered->errors,
+        (QStringList { kept.arg(QStringLiteral("Photos"), shm.path(QStringLiteral("Photos 2"))),
+            kept.arg(QStringLiteral("key.txt"), shm.path(QStringLiteral("key.txt"))),
+            kept.arg(QStringLiteral("Album"), shm.path(QStringLiteral("Album"))) }));
+    EXPECT_EQ(shm.read(QStringLiteral("Album/Best/one.jpg")), "one");
+    EXPECT_EQ(tree.read(QStringLiteral("key.txt")), "key");
 }
 
 // The user's own file whose group is another of the user's groups, mode 0660: a copy and a move

@@ -7,6 +7,7 @@
 #include "platform/AppError.h"
 #include "platform/PathNames.h"
 #include "platform/Trash.h"
+#include "support/InodeFlag.h"
 #include "support/LoopMount.h"
 #include "support/TmpfsDisk.h"
 #include "support/TrashlessMount.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <linux/fs.h>
 
 namespace {
 
@@ -192,6 +195,22 @@ TEST(TrashJob, UndoTakesBackOnlyTheItemsOwnEntryWhereverTheLastMoveToTheTrashPut
     EXPECT_FALSE(tree.exists(QStringLiteral("mine/notes.txt")));
     EXPECT_EQ(fileBytes(place), "other");
     EXPECT_EQ(Trash::entriesFor(other).size(), 1);
+}
+
+// An item reached through a linked folder (~/Documents a link to another disk): its Trash entry
+// records the folder's real path, and the undo still knows the entry as the item's own.
+TEST(TrashJob, UndoTakesBackAnItemTrashedThroughALinkedFolder)
+{
+    TempTree tree;
+    tree.writeFile(QStringLiteral("real/a.txt"), "a");
+    tree.makeLink(QStringLiteral("link"), tree.path(QStringLiteral("real")));
+    TrashRun job;
+    const auto outcome = job.run(itemsOf(tree, { QStringLiteral("link/a.txt") }));
+    EXPECT_TRUE(outcome.errorLines.isEmpty()) << outcome.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(tree.exists(QStringLiteral("real/a.txt")));
+    ASSERT_TRUE(awaitTask(job.services.undo.undo())) << job.services.undoProblems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tree.read(QStringLiteral("real/a.txt")), "a");
+    EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("real/a.txt"))).isEmpty());
 }
 
 TEST(TrashJob, FailedItemsAreReportedAndOfferedForRetry)
@@ -397,10 +416,10 @@ TEST(TrashJob, AnItemThatCouldNotLeaveItsFolderIsRefusedBeforeAnythingIsCopied)
     checkEachFolderItemsCannotLeave(expectTrashRefused);
 }
 
-// An item taken into the home Trash by copy whose source then cannot be removed (a read-only
-// folder inside it): the line, and the recovery after it, say that the copy is complete and the
-// source could not be removed, and both stay.
-TEST(TrashJob, ASourceThatCouldNotBeRemovedAfterItsCopyIsReportedAsSuch)
+// A folder taken into the home Trash by copy holding one the user could not empty (a read-only
+// folder deep inside it): the copy's reading of the tree refuses it before its first byte, naming
+// that folder. Nothing is left in the Trash, the journal is finished and the source is whole.
+TEST(TrashJob, AFolderHoldingOneTheUserCouldNotEmptyIsRefusedBeforeAnythingIsCopied)
 {
     CORVALENT_REQUIRE_ROOT();
     TmpfsDisk disk;
@@ -411,27 +430,71 @@ TEST(TrashJob, ASourceThatCouldNotBeRemovedAfterItsCopyIsReportedAsSuch)
     runAsUnprivilegedUser([&] {
         TempTree tree(folder);
         tree.writeFile(QStringLiteral("Album/one.jpg"), "one");
-        tree.writeFile(QStringLiteral("Album/locked/two.jpg"), "two");
-        setMode(tree.path(QStringLiteral("Album/locked")), 0555);
+        tree.writeFile(QStringLiteral("Album/inner/locked/two.jpg"), "two");
+        tree.writeFile(QStringLiteral("notes.txt"), "notes");
+        const QString locked = tree.path(QStringLiteral("Album/inner/locked"));
+        setMode(locked, 0555);
+        const QStringList trashedBefore = entryNames(homeTrashFolder(QStringLiteral("files")));
+        const QStringList reservedBefore = entryNames(homeTrashFolder(QStringLiteral("info")));
         TrashRun job;
-        const auto outcome = job.run(itemsOf(tree, { QStringLiteral("Album") }));
-        const QString trashed = homeTrashFolder(QStringLiteral("files/Album"));
-        EXPECT_EQ(outcome.errorLines,
-            QStringList { QStringLiteral("Album: the copy in the Trash is complete, but the source could not be "
-                                         "removed: %1: Permission denied")
-                              .arg(tree.path(QStringLiteral("Album/locked/two.jpg"))) });
-        EXPECT_EQ(QFile(trashed + QStringLiteral("/locked/two.jpg")).size(), 3);
-        EXPECT_EQ(tree.read(QStringLiteral("Album/locked/two.jpg")), "two");
-        ASSERT_TRUE(job.services.journal.hasPendingOperation());
-
-        const auto recovered = awaitTask(job.services.journal.recoverInterruptedOperation());
-        ASSERT_TRUE(recovered.has_value());
-        EXPECT_EQ(recovered->errors,
-            QStringList { QStringLiteral("Album: the copy in the Trash at %1 is complete, but the source could not be "
-                                         "removed; both were kept")
-                              .arg(trashed) });
-        EXPECT_EQ(QFile(trashed + QStringLiteral("/one.jpg")).size(), 3);
-        EXPECT_EQ(tree.read(QStringLiteral("Album/locked/two.jpg")), "two");
-        setMode(tree.path(QStringLiteral("Album/locked")), 0755);
+        const auto outcome = job.run(itemsOf(tree, { QStringLiteral("Album"), QStringLiteral("notes.txt") }));
+        EXPECT_EQ(outcome.errorLines, QStringList { QStringLiteral("Album: %1: Permission denied").arg(locked) });
+        EXPECT_EQ(outcome.failedURLs, QList<QUrl> { QUrl::fromLocalFile(tree.path(QStringLiteral("Album"))) });
+        EXPECT_EQ(outcome.message, QStringLiteral("Moved 1 item to Trash"));
+        EXPECT_EQ(entryNames(homeTrashFolder(QStringLiteral("files"))), trashedBefore + QStringList { "notes.txt" });
+        EXPECT_EQ(entryNames(homeTrashFolder(QStringLiteral("info"))),
+            reservedBefore + QStringList { "notes.txt.trashinfo" });
+        EXPECT_TRUE(Trash::entriesFor(tree.path(QStringLiteral("Album"))).isEmpty());
+        EXPECT_FALSE(job.services.journal.hasPendingOperation());
+        EXPECT_EQ(tree.read(QStringLiteral("Album/one.jpg")), "one");
+        EXPECT_EQ(tree.read(QStringLiteral("Album/inner/locked/two.jpg")), "two");
+        setMode(locked, 0755);
     });
+}
+
+// Items taken into the home Trash by copy whose removal still fails after it: an append-only folder
+// inside the album keeps its emptied folder, an immutable file stays whole. The album's line says
+// the source went only in part and where the rest stays; the file's that it could not be removed.
+// The recovery after them keeps both.
+TEST(TrashJob, ASourceOnlyPartlyRemovedAfterItsCopyIsReportedWithWhereItsRestStays)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TrashlessMount mount;
+    TempTree tree(mount.path());
+    tree.writeFile(QStringLiteral("Album/Photos/one.jpg"), "one");
+    tree.writeFile(QStringLiteral("Album/Photos/two.jpg"), "two");
+    const QString key = tree.writeFile(QStringLiteral("key.txt"), "key");
+    const QString album = tree.path(QStringLiteral("Album"));
+    const InodeFlag appendOnly(album, FS_APPEND_FL);
+    const InodeFlag immutable(key, FS_IMMUTABLE_FL);
+    ASSERT_TRUE(appendOnly.isSet() && immutable.isSet());
+    TrashRun job;
+    const auto outcome = job.run(itemsOf(tree, { QStringLiteral("Album"), QStringLiteral("key.txt") }));
+    const QString albumTrashed = Trash::entriesFor(album).value(0).trashPath;
+    const QString keyTrashed = Trash::entriesFor(key).value(0).trashPath;
+    ASSERT_FALSE(albumTrashed.isEmpty());
+    ASSERT_FALSE(keyTrashed.isEmpty());
+    EXPECT_EQ(outcome.errorLines,
+        (QStringList { QStringLiteral("Album: the copy in the Trash at %1 is complete, but the source was only partly "
+                                      "removed; the rest of it stays at %2: %2/Photos: Operation not permitted")
+                           .arg(albumTrashed, album),
+            QStringLiteral("key.txt: the copy in the Trash is complete, but the source could not be removed: "
+                           "Operation not permitted") }));
+    EXPECT_EQ(fileBytes(albumTrashed + QStringLiteral("/Photos/one.jpg")), "one");
+    EXPECT_EQ(fileBytes(albumTrashed + QStringLiteral("/Photos/two.jpg")), "two");
+    EXPECT_EQ(fileBytes(keyTrashed), "key");
+    EXPECT_EQ(entryNames(album + QStringLiteral("/Photos")), QStringList());
+    EXPECT_EQ(tree.read(QStringLiteral("key.txt")), "key");
+    ASSERT_TRUE(job.services.journal.hasPendingOperation());
+
+    const auto recovered = awaitTask(job.services.journal.recoverInterruptedOperation());
+    ASSERT_TRUE(recovered.has_value());
+    const QString kept
+        = QStringLiteral("%1: the copy in the Trash at %2 is complete, but the source could not be removed; both "
+                         "were kept");
+    EXPECT_EQ(recovered->errors,
+        (QStringList {
+            kept.arg(QStringLiteral("key.txt"), keyTrashed), kept.arg(QStringLiteral("Album"), albumTrashed) }));
+    EXPECT_EQ(fileBytes(albumTrashed + QStringLiteral("/Photos/one.jpg")), "one");
+    EXPECT_EQ(fileBytes(keyTrashed), "key");
 }

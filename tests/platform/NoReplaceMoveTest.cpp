@@ -1,8 +1,10 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/AppError.h"
+#include "platform/PathNames.h"
 
 #include "support/LoopMount.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsDisk.h"
 #include "support/UnprivilegedUser.h"
 
 #include <QDir>
@@ -552,6 +554,82 @@ TEST(NoReplaceMove, AMoveWhoseSourceCouldNotLeaveItsFolderCopiesNothing)
         EXPECT_EQ(tree.read(QStringLiteral("closed/notes.txt")), "notes");
         EXPECT_EQ(tree.read(QStringLiteral("closed/Album/one.jpg")), "one");
         ::chmod(QFile::encodeName(tree.path(QStringLiteral("closed"))).constData(), 0755);
+    });
+}
+
+// A move across file systems of a folder holding one the user could not empty: a read-only
+// folder, a sticky folder of root's with root's file in it. The copy's reading of the tree finds it
+// before the first entry is copied, and the refusal names it. A sticky folder of root's holding
+// only the user's entries, and the user's own sticky folder holding root's file, may be emptied:
+// those folders move.
+TEST(NoReplaceMove, AMoveOfAFolderHoldingOneTheUserCouldNotEmptyCopiesNothing)
+{
+    CORVALENT_REQUIRE_ROOT();
+    TmpfsDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString own = disk.path() + QStringLiteral("/own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(handToUnprivilegedUser(own));
+    // Root's sticky folders, and the user's own, with root's file in two of them.
+    const auto makeSticky = [](const QString &folder) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    };
+    const auto writeRoots = [](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("root's");
+    };
+    for (const QString &album : { QStringLiteral("/Shared"), QStringLiteral("/Mine"), QStringLiteral("/Drop") }) {
+        ASSERT_TRUE(QDir().mkpath(own + album));
+        ASSERT_TRUE(handToUnprivilegedUser(own + album));
+        makeSticky(own + album + QStringLiteral("/box"));
+    }
+    writeRoots(own + QStringLiteral("/Shared/box/roots.txt"));
+    writeRoots(own + QStringLiteral("/Drop/box/roots.txt"));
+    ASSERT_TRUE(handToUnprivilegedUser(own + QStringLiteral("/Drop/box")));
+
+    runAsUnprivilegedUser([&] {
+        TempTree home;
+        TempTree album(own);
+        album.writeFile(QStringLiteral("Locked/one.jpg"), "one");
+        album.writeFile(QStringLiteral("Locked/deep/closed/two.jpg"), "two");
+        const QString closed = album.path(QStringLiteral("Locked/deep/closed"));
+        ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+        QFile mine(own + QStringLiteral("/Mine/box/mine.txt"));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+        mine.close();
+        const struct {
+            QString source;
+            QString refusal; // empty: it moves
+        } cases[] = {
+            { album.path(QStringLiteral("Locked")), closed + QStringLiteral(": Permission denied") },
+            { own + QStringLiteral("/Shared"), own + QStringLiteral("/Shared/box/roots.txt: Operation not permitted") },
+            { own + QStringLiteral("/Mine"), {} },
+            { own + QStringLiteral("/Drop"), {} },
+        };
+        for (const auto &example : cases) {
+            SCOPED_TRACE(example.source.toStdString());
+            const QString target = home.path(PathNames::lastComponent(example.source));
+            int copied = 0;
+            try {
+                EXPECT_EQ(NoReplaceMove::renameOrCopy(example.source, target, [&] { ++copied; }),
+                    NoReplaceMove::Outcome::Copied);
+                EXPECT_TRUE(example.refusal.isEmpty()) << "copied";
+                NoReplaceMove::removeTree(example.source);
+                EXPECT_FALSE(QFileInfo::exists(example.source));
+            } catch (const AppError &error) {
+                EXPECT_EQ(error.message(), example.refusal);
+                EXPECT_EQ(copied, 0);
+                EXPECT_EQ(entryNames(home.path()), QStringList());
+                EXPECT_TRUE(QFileInfo(example.source).isDir());
+            }
+        }
+        EXPECT_EQ(album.read(QStringLiteral("Locked/deep/closed/two.jpg")), "two");
+        EXPECT_EQ(home.read(QStringLiteral("Mine/box/mine.txt")), "mine");
+        EXPECT_EQ(home.read(QStringLiteral("Drop/box/roots.txt")), "root's");
+        ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0755), 0);
     });
 }
 
