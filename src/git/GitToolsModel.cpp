@@ -70,7 +70,31 @@ void GitToolsModel::setSelectedRemoteName(const QString &name)
 
 void GitToolsModel::setSelectedStashReference(const QString &reference)
 {
+    m_selectedStashHash.clear();
+    for (const GitStash &stash : std::as_const(m_stashes)) {
+        if (stash.reference == reference) {
+            m_selectedStashHash = stash.hash;
+            break;
+        }
+    }
     assign(m_selectedStashReference, reference, &GitToolsModel::selectedStashReferenceChanged);
+}
+
+void GitToolsModel::followSelectedStash()
+{
+    // Nothing selected yet: the newest stash is.
+    if (m_selectedStashHash.isEmpty()) {
+        setSelectedStashReference(m_stashes.isEmpty() ? QString() : m_stashes.first().reference);
+        return;
+    }
+    QString reference;
+    for (const GitStash &stash : std::as_const(m_stashes)) {
+        if (stash.hash == m_selectedStashHash) {
+            reference = stash.reference;
+            break;
+        }
+    }
+    setSelectedStashReference(reference);
 }
 
 void GitToolsModel::setSelection(const QSet<QString> &paths)
@@ -213,7 +237,7 @@ std::optional<GitStash> GitToolsModel::selectedStash() const
 {
     for (const GitStash &stash : m_stashes) {
         if (stash.reference == m_selectedStashReference)
-            return stash;
+            return stash.hash == m_selectedStashHash ? std::optional(stash) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -298,7 +322,7 @@ QCoro::Task<> GitToolsModel::reload(QPointer<GitToolsModel> self, QUrl location)
         current = self->m_branches.first().name;
     self->setSelectedBranchName(current);
     self->setSelectedRemoteName(self->m_remotes.isEmpty() ? QString() : self->m_remotes.first().name);
-    self->setSelectedStashReference(self->m_stashes.isEmpty() ? QString() : self->m_stashes.first().reference);
+    self->followSelectedStash();
     // Working until the editor's text is the file's: what is typed earlier would be replaced.
     co_await self->loadGitIgnore(*snapshot);
     if (!self)

@@ -107,8 +107,9 @@ public:
     std::optional<GitRemote> selectedRemote() const;
     std::optional<GitStash> selectedStash() const;
 
-    // Reads the snapshot, then the four lists side by side, then the .gitignore; resets the branch,
-    // remote and stash selections and keeps only the selected paths that are still changed.
+    // Reads the snapshot, then the four lists side by side, then the .gitignore; resets the branch
+    // and remote selections, keeps the selected stash (found by its commit, wherever it moved; none
+    // once it is gone) and only the selected paths that are still changed.
     void refresh();
     // The diff of the one selected change, or the select-one text.
     void loadDiff();
@@ -184,6 +185,8 @@ private:
     void runOnSelectedChanges(ChangesOperation operation);
     void runOnSelectedBranch(BranchOperation operation);
     void runOnSelectedStash(StashOperation operation);
+    // Selects the selected stash where the new list has it, or none; the newest when none was.
+    void followSelectedStash();
     void runOnSelectedRemote(const RemoteOperation &operation, SuccessStep onSuccess = nullptr);
     // The operation has captured its arguments and started; `onSuccess` (may be null) clears one
     // input.
@@ -218,6 +221,8 @@ private:
     QString m_selectedBranchName;
     QString m_selectedRemoteName;
     QString m_selectedStashReference;
+    // The selected stash's commit: its reference is a position, which other stashes shift.
+    QString m_selectedStashHash;
     QSet<QString> m_selection;
     QString m_diffText;
     QString m_commitMessage;

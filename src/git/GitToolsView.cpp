@@ -317,12 +317,20 @@ void GitToolsView::confirm(GitConfirmation confirmation)
     if (m_confirmation)
         return;
     const GitConfirmationEntry &entry = confirmationEntry(confirmation);
-    const QString message = *entry.message ? tr(entry.message) : QString();
-    // Return answers the question that loses nothing.
+    QString message = *entry.message ? tr(entry.message) : QString();
+    if (confirmation == GitConfirmation::dropStash) {
+        // Positions shift as stashes come and go: the question names the one it drops.
+        const std::optional<GitStash> stash = m_model->selectedStash();
+        if (!stash)
+            return;
+        message = tr("This deletes %1, “%2”.").arg(stash->reference, stash->subject);
+    }
+    // Return answers the question that changes nothing: even a new repository is one the user
+    // may not have wanted.
     m_confirmation = AlertBox::open(this, tr(entry.title), message,
         { { tr(entry.confirmTitle), entry.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole },
             { tr("Cancel"), QMessageBox::RejectRole } },
-        { .defaultButton = entry.destructive ? 1 : 0, .escapeButton = 1 });
+        { .defaultButton = 1, .escapeButton = 1 });
     QPointer<GitToolsModel> model(m_model);
     connect(m_confirmation, &QMessageBox::finished, this, [this, box = m_confirmation.data(), model, run = entry.run] {
         m_confirmation.clear();

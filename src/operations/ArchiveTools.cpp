@@ -99,6 +99,13 @@ QByteArray capturedBytes(const UniqueFd &capture, qint64 from = 0)
     return bytes;
 }
 
+std::optional<qulonglong> unsignedNumber(QStringView text)
+{
+    bool isNumber = false;
+    const qulonglong number = text.toULongLong(&isNumber);
+    return isNumber ? std::optional(number) : std::nullopt;
+}
+
 } // namespace
 
 QProcessEnvironment archiveToolEnvironment()
@@ -232,14 +239,11 @@ std::optional<qint64> listedEntrySize(QStringView line)
     const qint64 bytes = size.toLongLong(&isNumber);
     if (isNumber && bytes >= 0)
         return bytes;
+    // A device's "major,minor": two numbers, and no bytes.
     const qsizetype comma = size.indexOf(QLatin1Char(','));
-    bool isMajor = false;
-    bool isMinor = false;
-    if (comma > 0) {
-        size.first(comma).toULongLong(&isMajor);
-        size.sliced(comma + 1).toULongLong(&isMinor);
-    }
-    return isMajor && isMinor ? std::optional<qint64>(0) : std::nullopt;
+    if (comma > 0 && unsignedNumber(size.first(comma)) && unsignedNumber(size.sliced(comma + 1)))
+        return 0;
+    return std::nullopt;
 }
 
 void forEachLine(QStringView text, const std::function<void(QStringView)> &line)

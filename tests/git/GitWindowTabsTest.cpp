@@ -295,8 +295,9 @@ std::string stashCaseName(const testing::TestParamInfo<GitStashMovedOutside::Par
 } // namespace
 
 // The list was read before a terminal pushed or dropped a stash: the position the window shows now
-// names another stash. Apply and Drop then change nothing, say so and reload; on the reloaded list
-// they act on the stash shown.
+// names another stash. Apply and Drop then change nothing, say so and reload; the reloaded list
+// keeps the chosen stash selected where it went (none once it is gone), and a second Apply or Drop
+// acts on the stash selected, which the question before a Drop names.
 TEST_P(GitStashMovedOutside, ApplyAndDropChangeNothingSaySoAndReload)
 {
     const auto [outside, command] = GetParam();
@@ -322,15 +323,19 @@ TEST_P(GitStashMovedOutside, ApplyAndDropChangeNothingSaySoAndReload)
     if (outside == StashChangeOutside::droppedWithTheShownOne)
         repository.git(dropNewest);
     const QStringList before = stashesInRepository(repository);
-    const auto runCommand = [&] {
+    // The question names the stash it drops, as the list showed it when asked.
+    const auto runCommand = [&](const QString &named) {
         if (command == StashCommand::apply) {
             tab->applyButton()->click();
             return;
         }
         tab->dropButton()->click();
-        press(visibleBox(QStringLiteral("Drop this stash permanently?")), QStringLiteral("Drop Stash"));
+        QMessageBox *box = visibleBox(QStringLiteral("Drop this stash permanently?"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->informativeText(), QStringLiteral("This deletes ") + named + QLatin1Char('.'));
+        press(box, QStringLiteral("Drop Stash"));
     };
-    runCommand();
+    runCommand(QStringLiteral("stash@{1}, “On main: B”"));
     ASSERT_TRUE(harness.settled());
     ASSERT_TRUE(harness.window->alert() && harness.window->alert()->isVisible());
     EXPECT_EQ(harness.window->alert()->informativeText(),
@@ -347,14 +352,23 @@ TEST_P(GitStashMovedOutside, ApplyAndDropChangeNothingSaySoAndReload)
     EXPECT_EQ(shown, before);
     EXPECT_EQ(tab->list()->model()->rowCount(), before.size());
 
-    // Chosen on the reloaded list, B (or A once B is gone) is the one applied or dropped.
-    const QString target
-        = outside == StashChangeOutside::droppedWithTheShownOne ? QStringLiteral("A") : QStringLiteral("B");
+    // The selection went with B to its new place; once B is gone, nothing is selected and A is
+    // chosen. Either is the one applied or dropped next.
+    const bool shownGone = outside == StashChangeOutside::droppedWithTheShownOne;
+    const QString target = shownGone ? QStringLiteral("A") : QStringLiteral("B");
     const QString subject = QStringLiteral("On main: ") + target;
-    const char *const references[] = { "stash@{2}", "stash@{0}", "stash@{0}" };
-    GitWindowHarness::clickRow(tab->list(), QLatin1String(references[int(outside)]));
+    const QString references[]
+        = { QStringLiteral("stash@{2}"), QStringLiteral("stash@{0}"), QStringLiteral("stash@{0}") };
+    const QString reference = references[int(outside)];
+    EXPECT_EQ(selectedKey(tab->list()), shownGone ? QString() : reference);
+    EXPECT_EQ(harness.model().selectedStash().has_value(), !shownGone);
+    EXPECT_EQ(tab->applyButton()->isEnabled(), !shownGone);
+    EXPECT_EQ(tab->dropButton()->isEnabled(), !shownGone);
+    if (shownGone)
+        GitWindowHarness::clickRow(tab->list(), reference);
+    ASSERT_TRUE(harness.model().selectedStash());
     ASSERT_EQ(harness.model().selectedStash()->subject, subject);
-    runCommand();
+    runCommand(reference + QStringLiteral(", “") + subject + QStringLiteral("”"));
     ASSERT_TRUE(harness.settled());
     EXPECT_EQ(harness.model().errorMessage(), std::nullopt);
     QStringList expected = before;

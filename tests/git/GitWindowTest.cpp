@@ -557,6 +557,34 @@ TEST(GitToolsView, OutsideARepositoryWorkingThenTheEmptyStateAndInitializeShowsT
     EXPECT_EQ(harness.window->closeButton()->parentWidget(), harness.window->header());
 }
 
+// Return, in the window or in its question, never makes a repository: only a click on
+// "Initialize Repository" in the question does.
+TEST(GitToolsView, ReturnOnAFolderWithoutARepositoryCreatesNothing)
+{
+    TempTree tree;
+    const QString folder = tree.makeFolder(QStringLiteral("plain"));
+    GitWindowHarness harness(folder);
+    ASSERT_TRUE(harness.idle());
+    GitNoRepositoryView *empty = harness.window->noRepositoryView();
+    harness.window->activateWindow();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : harness.window.data(), Qt::Key_Return);
+    empty->initializeButton()->setFocus();
+    QTest::keyClick(empty->initializeButton(), Qt::Key_Return);
+    // Return may ask; else the button does.
+    if (!visibleBox(QStringLiteral("Initialize a Git repository here?")))
+        empty->initializeButton()->click();
+    QPointer<QMessageBox> box = visibleBox(QStringLiteral("Initialize a Git repository here?"));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->defaultButton());
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return box.isNull() || !box->isVisible(); }));
+    ASSERT_TRUE(harness.idle());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.git")));
+    EXPECT_FALSE(harness.window->showsRepository());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST(GitCloneSheet, DefaultsToANewFolderHereAndAClonesThereOrIntoARelativeFolder)
 {
     TempTree tree;

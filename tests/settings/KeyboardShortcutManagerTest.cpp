@@ -241,6 +241,53 @@ TEST_F(ShortcutFixture, AssignTakesTheKeyFromItsHolderAndStoresBoth)
     EXPECT_EQ(storedKey(ShortcutAction::copy), key(f5));
 }
 
+// Two actions conflict only over the same key with the same modifiers: K, Shift+K, Alt+K,
+// Ctrl+Shift+K and Ctrl+Shift+S live side by side, whether assigned or stored, and only a second
+// Shift+K takes the first one's key away (from the later action, when both are stored).
+TEST_F(ShortcutFixture, OnlyTheSameKeyWithTheSameModifiersConflicts)
+{
+    using namespace ModifierFlags;
+    const struct {
+        ShortcutAction action;
+        ShortcutKey key;
+    } holders[] = {
+        { ShortcutAction::copy, key(KeyCodes::k) },
+        { ShortcutAction::paste, key(KeyCodes::k, shift) },
+        { ShortcutAction::move, key(KeyCodes::k, option) },
+        { ShortcutAction::cut, key(KeyCodes::k, command | shift) },
+        { ShortcutAction::rename, key(KeyCodes::s, command | shift) },
+    };
+    const ShortcutAction taker = ShortcutAction::refresh;
+    for (const bool stored : { false, true }) {
+        SCOPED_TRACE(stored ? "stored" : "assigned");
+        Settings::open().clear();
+        std::unique_ptr<KeyboardShortcutManager> shortcuts;
+        if (stored) {
+            for (const auto &holder : holders)
+                store(holder.action, holder.key.toJson());
+            store(taker, key(KeyCodes::k, shift).toJson());
+            shortcuts = std::make_unique<KeyboardShortcutManager>(&tabs, &appearance);
+        } else {
+            shortcuts = std::make_unique<KeyboardShortcutManager>(&tabs, &appearance);
+            for (const auto &holder : holders)
+                ASSERT_TRUE(shortcuts->assign(holder.key, holder.action));
+            for (const auto &holder : holders)
+                EXPECT_EQ(shortcuts->shortcut(holder.action), holder.key) << holder.key.id().toStdString();
+            ASSERT_TRUE(shortcuts->assign(key(KeyCodes::k, shift), taker));
+        }
+        for (const auto &holder : holders) {
+            const bool takenAway = holder.action == (stored ? taker : ShortcutAction::paste);
+            EXPECT_EQ(shortcuts->shortcut(holder.action), takenAway ? ShortcutKey::unassigned() : holder.key)
+                << holder.key.id().toStdString();
+            EXPECT_EQ(storedKey(holder.action), takenAway ? ShortcutKey::unassigned() : holder.key)
+                << holder.key.id().toStdString();
+        }
+        const ShortcutKey takerKey = stored ? ShortcutKey::unassigned() : key(KeyCodes::k, shift);
+        EXPECT_EQ(shortcuts->shortcut(taker), takerKey);
+        EXPECT_EQ(storedKey(taker), takerKey);
+    }
+}
+
 TEST_F(ShortcutFixture, MatchingComparesOnlyTheFourModifiers)
 {
     KeyboardShortcutManager &shortcuts = manager(); // toggleHiddenFiles: F4

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -57,6 +60,66 @@ private:
         return folder.isDir() ? folder.absoluteFilePath() : QString();
     }
 };
+
+// The rows of a dialog that shows no hidden entries. Qt's own dialog lists a hidden folder that
+// it was once asked for (the remembered folder ~/.ssh, after the key chooser) even with hidden
+// entries off, in this and every later run; here a hidden entry is never a row, but for the folder
+// shown and those above it, which the dialog needs in order to show it.
+class VisibleEntries : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setSourceModel(QAbstractItemModel *model) override
+    {
+        QSortFilterProxyModel::setSourceModel(model);
+        if (auto *files = qobject_cast<QFileSystemModel *>(model))
+            connect(files, &QFileSystemModel::rootPathChanged, this, [this] { invalidateRowsFilter(); });
+    }
+    // The dialog's own order: folders first, then by its column.
+    void sort(int column, Qt::SortOrder order) override { sourceModel()->sort(column, order); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        const QModelIndex entry = files->index(row, 0, parent);
+        if (!files->fileInfo(entry).isHidden())
+            return true;
+        const QString path = files->filePath(entry);
+        const QString shown = files->rootPath();
+        return shown == path || shown.startsWith(path + QLatin1Char('/'));
+    }
+};
+
+// The folder above the first hidden folder of `path`; none when no folder of it is hidden.
+std::optional<QString> aboveFirstHiddenFolder(const QString &path)
+{
+    const QStringList names = QDir::cleanPath(path).split(QLatin1Char('/'));
+    for (qsizetype index = 1; index < names.size(); ++index) {
+        if (names[index].startsWith(QLatin1Char('.')))
+            return index == 1 ? QStringLiteral("/") : names.first(index).join(QLatin1Char('/'));
+    }
+    return std::nullopt;
+}
+
+// Keeps hidden entries out of a dialog that does not show them, whatever an earlier one showed:
+// the remembered folder it opens on when given none, the folders of its "Look in" history, and
+// its rows.
+void hideHiddenEntries(QFileDialog &dialog, bool startGiven)
+{
+    if (!startGiven) {
+        if (const std::optional<QString> visible = aboveFirstHiddenFolder(dialog.directory().absolutePath()))
+            dialog.setDirectory(*visible);
+    }
+    QStringList history = dialog.history();
+    if (history.removeIf([](const QString &folder) { return aboveFirstHiddenFolder(folder).has_value(); }) > 0)
+        dialog.setHistory(history);
+    // Qt's own dialog only: a platform's lists its own rows.
+    if (dialog.findChild<QFileSystemModel *>())
+        dialog.setProxyModel(new VisibleEntries(&dialog));
+}
 
 // The folder a folder pick opens on: `start` itself, or while it does not exist yet the nearest
 // folder above it that does. Given a missing path, Qt types its last name into the name field, and
@@ -159,6 +222,8 @@ QFileDialog *open(QWidget *over, const Request &request, std::function<void(cons
         dialog->setNameFilters(request.nameFilters);
     // Set every time: no dialog takes hidden items from one opened before it.
     dialog->setFilter(request.showHidden ? dialog->filter() | QDir::Hidden : dialog->filter() & ~QDir::Hidden);
+    if (!request.showHidden)
+        hideHiddenEntries(*dialog, !request.start.isEmpty());
     if (!request.proposedName.isEmpty())
         dialog->selectFile(request.proposedName);
     QObject::connect(dialog, &QFileDialog::filesSelected, over ? static_cast<QObject *>(over) : dialog,

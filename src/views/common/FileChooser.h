@@ -30,8 +30,9 @@ struct Request {
     // The confirm button's text; empty: the dialog's own ("Choose", "Open", "Save").
     QString acceptLabel = {};
     // Where the dialog opens: a folder, or a file whose folder it shows with the file selected;
-    // empty: the folder it showed last. A folder pick given a path that does not exist (yet) opens
-    // on the nearest folder above it that does.
+    // empty: the folder it showed last (without hidden entries: the folder above its first hidden
+    // one). A folder pick given a path that does not exist (yet) opens on the nearest folder above
+    // it that does.
     QString start = {};
     // The name proposed in the name field.
     QString proposedName = {};
@@ -39,6 +40,8 @@ struct Request {
     QString message = {};
     // "Title (*.ext …)" entries, the first chosen at first; empty: every file.
     QStringList nameFilters = {};
+    // Off: no hidden entry is listed, even one an earlier dialog showed and Qt remembered, but for
+    // the folder shown and those above it.
     bool showHidden = false;
     // A saveName pick only: the path written for the one the user gave under the name filter chosen,
     // when the app completes names; the question before replacing a file, and the answer, are

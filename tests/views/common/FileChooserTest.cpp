@@ -4,13 +4,17 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -257,6 +261,171 @@ TEST(FileChooser, HiddenEntriesAreListedOnlyWhenAskedFor)
         ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); })) << step;
         EXPECT_EQ(asker.answers.size(), 1) << step;
         ++step;
+    }
+}
+
+namespace {
+
+// The home folder as a user's holds it: "Documents", and "id_test" in ".ssh".
+void layOutHome()
+{
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Documents")));
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral(".ssh")));
+    QFile key(home + QStringLiteral("/.ssh/id_test"));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+}
+
+// The key chooser of the connect sheet, as it asks: hidden entries shown, in ~/.ssh. Cancelled
+// once it lists the key.
+void openAndCancelTheKeyChooser(QWidget &window)
+{
+    QPointer<QFileDialog> dialog = FileChooser::open(&window,
+        { .pick = Pick::file, .start = QDir::homePath() + QStringLiteral("/.ssh"), .showHidden = true },
+        [](const FileChooser::Choice &) {});
+    ASSERT_TRUE(waitUntil([&] { return listedNames(*dialog).contains(QStringLiteral("id_test")); }));
+    cancelButton(*dialog)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+}
+
+// The choosers that show no hidden entries, as the app asks for them: a folder to analyze from
+// the pane's folder, or from where the last chooser was; a file to inspect and a name to save
+// from there; files and folders to upload from home.
+struct PlainChooser {
+    const char *label;
+    FileChooser::Request request;
+};
+
+QList<PlainChooser> plainChoosers()
+{
+    const QString home = QDir::homePath();
+    return {
+        { "folder from home", { .pick = Pick::folder, .start = home } },
+        { "folder from the last", { .pick = Pick::folder } },
+        { "file from the last", { .pick = Pick::file } },
+        { "name from the last", { .pick = Pick::saveName } },
+        { "upload from home", { .pick = Pick::filesAndFolders, .start = home } },
+    };
+}
+
+// Opens `chooser`, reads the rows it lists, and says where it opens inside a hidden folder, lists
+// a hidden entry, or offers a hidden folder in its "Look in" history; then cancels it.
+QStringList hiddenEntriesShown(QWidget &window, const PlainChooser &chooser)
+{
+    const QString home = QDir::homePath();
+    const auto inHiddenFolder = [](const QString &path) { return path.contains(QStringLiteral("/.")); };
+    const QString label = QString::fromLatin1(chooser.label) + QStringLiteral(": ");
+    QStringList shown;
+    QPointer<QFileDialog> dialog = FileChooser::open(&window, chooser.request, [](const FileChooser::Choice &) {});
+    const QString folder = dialog->directory().absolutePath();
+    if (inHiddenFolder(folder))
+        shown << label + QStringLiteral("opens on ") + folder;
+    // Home is listed once "Documents" is; another folder once it lists anything.
+    waitUntil(
+        [&] {
+            const QStringList names = listedNames(*dialog);
+            return folder == home ? names.contains(QStringLiteral("Documents")) : !names.isEmpty();
+        },
+        folder == home ? 30000 : 2000);
+    for (const QString &name : listedNames(*dialog)) {
+        if (name.startsWith(QLatin1Char('.')))
+            shown << label + QStringLiteral("lists ") + name;
+    }
+    for (const QString &visited : dialog->history()) {
+        if (inHiddenFolder(visited))
+            shown << label + QStringLiteral("offers ") + visited;
+    }
+    cancelButton(*dialog)->click();
+    waitUntil([&] { return dialog.isNull(); });
+    return shown;
+}
+
+// What a restarted run of the test is given: the file Qt's dialog left, and which chooser opens.
+constexpr const char *rememberedStateVariable = "CORVALENT_TEST_REMEMBERED_FILE_DIALOG";
+constexpr const char *chooserVariable = "CORVALENT_TEST_CHOOSER";
+
+// Qt's own file dialog keeps the folder it showed last (and the ones before) in a settings file
+// of its own, read by every later dialog, in this run and the next.
+QString qtDialogStateFile()
+{
+    return QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+}
+
+} // namespace
+
+// The key chooser shows ~/.ssh and its hidden neighbours; no chooser opened after it, which shows
+// no hidden entries, opens in ~/.ssh or lists it.
+TEST(FileChooser, NoChooserListsAHiddenFolderAfterTheKeyChooser)
+{
+    layOutHome();
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QStringList shown;
+    for (const PlainChooser &chooser : plainChoosers()) {
+        openAndCancelTheKeyChooser(window);
+        shown << hiddenEntriesShown(window, chooser);
+    }
+    EXPECT_EQ(shown, QStringList());
+
+    // The key chooser still shows hidden entries: its keys, and ~/.ssh itself above them.
+    QPointer<QFileDialog> keys = FileChooser::open(&window,
+        { .pick = Pick::file, .start = QDir::homePath() + QStringLiteral("/.ssh"), .showHidden = true },
+        [](const FileChooser::Choice &) {});
+    ASSERT_TRUE(waitUntil([&] { return listedNames(*keys).contains(QStringLiteral("id_test")); }));
+    goUp(*keys);
+    EXPECT_TRUE(waitUntil([&] { return listedNames(*keys).contains(QStringLiteral(".ssh")); }));
+    cancelButton(*keys)->click();
+}
+
+// After a restart, a chooser reads what the key chooser of the run before left in Qt's file: a
+// new run of this program for each chooser, given that file, lists no hidden folder either.
+TEST(FileChooser, NoChooserListsAHiddenFolderTheKeyChooserLeftForTheNextRun)
+{
+    const QString homeMark = QStringLiteral("@HOME@");
+    if (const QByteArray remembered = qgetenv(rememberedStateVariable); !remembered.isEmpty()) {
+        // The next run, started from home as a desktop starts it, with the file the last one left.
+        layOutHome();
+        QDir::setCurrent(QDir::homePath());
+        QFile state(qtDialogStateFile());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(state).path()));
+        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+        state.write(QString::fromUtf8(remembered).replace(homeMark, QDir::homePath()).toUtf8());
+        state.close();
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        const PlainChooser chooser = plainChoosers().at(qEnvironmentVariableIntValue(chooserVariable));
+        EXPECT_EQ(hiddenEntriesShown(window, chooser), QStringList());
+        return;
+    }
+    layOutHome();
+    {
+        QWidget window;
+        window.show();
+        openAndCancelTheKeyChooser(window);
+    }
+    QFile state(qtDialogStateFile());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QString left = QString::fromUtf8(state.readAll());
+    ASSERT_TRUE(left.contains(QStringLiteral("lastVisited=file://") + QDir::homePath() + QStringLiteral("/.ssh")))
+        << left.toStdString();
+
+    const ::testing::TestInfo &current = *::testing::UnitTest::GetInstance()->current_test_info();
+    for (int chooser = 0; chooser < plainChoosers().size(); ++chooser) {
+        QProcess next;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(rememberedStateVariable), QString(left).replace(QDir::homePath(), homeMark));
+        environment.insert(QLatin1String(chooserVariable), QString::number(chooser));
+        next.setProcessEnvironment(environment);
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QLatin1String(current.test_suite_name()), QLatin1String(current.name())) });
+        ASSERT_TRUE(next.waitForFinished(120000)) << plainChoosers().at(chooser).label;
+        const QByteArray output = next.readAll();
+        EXPECT_EQ(next.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
     }
 }
 
