@@ -2,6 +2,7 @@
 
 #include "core/OperationJournalWriter.h"
 #include "core/ProgressCenter.h"
+#include "platform/CaseOnlyRename.h"
 #include "platform/DetachedTask.h"
 #include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
@@ -150,6 +151,15 @@ std::function<bool()> finishCheck(
     return [marks, items, indexByPath] { return finishesAll(marks, items, indexByPath); };
 }
 
+// The journal ItemRename keeps for a rename that takes a hidden name between its two steps.
+bool isRenameThroughHiddenName(const FileOperationJournal &journal)
+{
+    if (journal.kind != RecoverableOperationKind::move || journal.items.size() != 1)
+        return false;
+    const RecoverableOperationItem &item = journal.items.first();
+    return item.destinationPath && CaseOnlyRename::isTemporaryPathFor(item.sourcePath, *item.destinationPath);
+}
+
 } // namespace
 
 OperationRecovery::OperationRecovery(const QString &folder, ProgressCenter &progress, QObject *parent)
@@ -189,6 +199,10 @@ void OperationRecovery::loadInterruptedOperation()
             moveAside(m_legacyJournalPath);
     }
     setPendingOperation(std::move(journal));
+    // A rename through a hidden name cut between its two steps leaves nothing to decide: the item
+    // goes back to its old name at once, as "Restore Previous State" would put it.
+    if (m_pendingOperation && isRenameThroughHiddenName(*m_pendingOperation))
+        recoverInterruptedOperation(); // runs on; reports to the progress centre
 }
 
 void OperationRecovery::moveAside(const QString &path) const

@@ -92,7 +92,8 @@ public:
 
     // Start-up: makes an interrupted operation found on disk the pending one. A journal file that
     // is not empty but cannot be read is renamed aside ("<name>.rejected-<time>"), never deleted
-    // or overwritten.
+    // or overwritten. A rename cut between the two steps of its hidden name (ItemRename) is rolled
+    // back at once, without the prompt.
     void loadInterruptedOperation();
     // Reads one journal file; none when it gives no journal.
     static std::optional<FileOperationJournal> loadJournal(const QString &path);

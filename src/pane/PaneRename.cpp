@@ -1,9 +1,11 @@
 // Renaming one item or a plan of items.
 #include "pane/PaneRename.h"
 
+#include "core/RecoveryManager.h"
 #include "core/SFTPAddress.h"
 #include "core/UndoCenter.h"
 #include "locations/LocationBackend.h"
+#include "operations/ItemRename.h"
 #include "pane/PaneViewModel.h"
 #include "platform/NativeNames.h"
 #include "platform/PathNames.h"
@@ -27,19 +29,38 @@ QCoro::Task<> renameTask(QPointer<PaneViewModel> pane, std::shared_ptr<LocationB
     QUrl destination, QString newName, ErrorReporter report)
 {
     std::optional<QString> failure;
-    try {
-        QCoro::Task<bool> asking = backend->exists(destination);
-        if (co_await std::move(asking)) {
-            failure = PaneViewModel::tr("\"%1\" already exists.").arg(newName);
-        } else {
-            QCoro::Task<void> moving = backend->rename(source, destination);
-            co_await std::move(moving);
+    const QString taken = PaneViewModel::tr("\"%1\" already exists.").arg(newName);
+    const bool local = backend->capabilities().journal && source.isLocalFile();
+    if (local) {
+        // A local disk may find the new name taken by the item itself (a change of case alone).
+        QCoro::Task<ItemRenameOutcome> renaming
+            = renameItem(RecoveryManager::shared().operations(), source.toLocalFile(), destination.toLocalFile());
+        const ItemRenameOutcome outcome = co_await std::move(renaming);
+        if (outcome.result == ItemRenameOutcome::Result::nameTaken)
+            failure = taken;
+        else if (outcome.result == ItemRenameOutcome::Result::failed)
+            failure = PaneViewModel::tr("Cannot rename: ") + outcome.failure;
+    } else {
+        try {
+            QCoro::Task<bool> asking = backend->exists(destination);
+            if (co_await std::move(asking)) {
+                failure = taken;
+            } else {
+                QCoro::Task<void> moving = backend->rename(source, destination);
+                co_await std::move(moving);
+            }
+        } catch (const std::exception &error) {
+            failure = PaneViewModel::tr("Cannot rename: ") + QString::fromUtf8(error.what());
         }
-    } catch (const std::exception &error) {
-        failure = PaneViewModel::tr("Cannot rename: ") + QString::fromUtf8(error.what());
     }
-    if (!failure && backend->capabilities().trashAndUndo)
+    if (!failure && local) {
+        OperationRecovery &journal = RecoveryManager::shared().operations();
+        UndoCenter::shared().registerFallible(PaneViewModel::tr("Rename"),
+            itemRenameUndoAction(journal, source.toLocalFile(), destination.toLocalFile(), true, report),
+            itemRenameUndoAction(journal, source.toLocalFile(), destination.toLocalFile(), false, report));
+    } else if (!failure && backend->capabilities().trashAndUndo) {
         registerRenameUndo(PaneViewModel::tr("Rename"), { RenamePair { source, destination } }, report);
+    }
     if (!pane)
         co_return;
     if (failure) {

@@ -6,7 +6,11 @@
 // operation the journal holds, as "Restore Previous State" does at the next start, and is killed so
 // too; it ends with 3 when there is none.
 //
+// "case-rename" renames one item as the pane does (ItemRename), through a hidden name where the
+// disk needs one.
+//
 //   journal_crash_helper copy|move|trash <source folder> [<destination folder>]
+//   journal_crash_helper case-rename <item> <new path>
 //   journal_crash_helper recover
 #include "KillPoints.h"
 
@@ -15,6 +19,7 @@
 #include "core/OperationRecovery.h"
 #include "core/ProgressCenter.h"
 #include "core/UndoCenter.h"
+#include "operations/ItemRename.h"
 #include "operations/LocalTransferJob.h"
 #include "operations/TrashJob.h"
 #include "platform/AppPaths.h"
@@ -47,6 +52,20 @@ int main(int argc, char **argv)
     }
     if (arguments.size() < 3)
         return 2;
+    if (arguments[1] == QLatin1String("case-rename")) {
+        UndoCenter undo;
+        ProgressCenter progress(undo, CoreTimeLimits::completionDismissDelay);
+        OperationRecovery journal(AppPaths::applicationFolder(), progress);
+        KillPoints::arm(qEnvironmentVariableIntValue("CORVALENT_KILL_POINT"));
+        const ItemRenameOutcome outcome = QCoro::waitFor(renameItem(journal, arguments[2], arguments.value(3)));
+        const int points = KillPoints::disarm();
+        if (outcome.result != ItemRenameOutcome::Result::renamed) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.failure));
+            return 4;
+        }
+        std::printf("finished %d\n", points);
+        return 0;
+    }
     const QString kind = arguments[1];
     const QDir sourceFolder(arguments[2]);
     const QString destination = arguments.value(3);

@@ -2,7 +2,10 @@
 #include "pane/PaneEditTestSupport.h"
 #include "support/UnprivilegedUser.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,4 +161,38 @@ TEST(PaneNewItems, UndoTrashesAndRedoRecreatesWithoutOverwriting)
     EXPECT_TRUE(message(pane).startsWith(QStringLiteral("Redo could not create the item again:\na.txt: ")))
         << message(pane).toStdString();
     EXPECT_EQ(undo.redoStack().last().name, QStringLiteral("New File"));
+}
+
+// New items get the modes any program of the user would give them: 0777 (0666 for a file) less the
+// umask, so a folder made in a group's shared folder under umask 002 is group-writable.
+TEST(PaneNewItems, NewItemsTakeTheirModeFromTheUmask)
+{
+    const struct {
+        mode_t umask;
+        mode_t folderMode;
+        mode_t fileMode;
+    } cases[] = {
+        { 002, 0775, 0664 },
+        { 022, 0755, 0644 },
+        { 077, 0700, 0600 },
+    };
+    const mode_t original = ::umask(022);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << c.umask);
+        TempTree tree;
+        PaneViewModel pane;
+        showFolder(pane, tree.path(), 0);
+        ::umask(c.umask);
+        pane.createNewFolder(QStringLiteral("shared"));
+        pane.createNewFile(QStringLiteral("notes.txt"), QStringLiteral("n"));
+        ASSERT_TRUE(waitUntil([&] { return selectedNames(pane) == QStringList { QStringLiteral("notes.txt") }; }));
+        ::umask(022);
+        struct stat folder { };
+        struct stat file { };
+        ASSERT_EQ(::lstat(QFile::encodeName(tree.path(QStringLiteral("shared"))).constData(), &folder), 0);
+        ASSERT_EQ(::lstat(QFile::encodeName(tree.path(QStringLiteral("notes.txt"))).constData(), &file), 0);
+        EXPECT_EQ(folder.st_mode & 07777, c.folderMode) << std::oct << (folder.st_mode & 07777);
+        EXPECT_EQ(file.st_mode & 07777, c.fileMode) << std::oct << (file.st_mode & 07777);
+    }
+    ::umask(original);
 }
