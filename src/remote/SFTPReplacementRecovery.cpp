@@ -55,24 +55,38 @@ QCoro::Task<void> removeHiddenCopy(std::shared_ptr<SSHConnection> client, QStrin
 QCoro::Task<void> settleReplacement(SFTPUploadSidecars::Entry entry, std::shared_ptr<SSHConnection> client,
     std::function<void(const QString &, const QString &)> renameObserver)
 {
-    const std::optional<SFTPEntryAttributes> upload = co_await lookAt(client, entry.path);
+    QCoro::Task<std::optional<SFTPEntryAttributes>> lookingAtUpload = lookAt(client, entry.path);
+    const std::optional<SFTPEntryAttributes> upload = co_await std::move(lookingAtUpload);
     bool uploadStays = upload && SFTPUploadSidecars::stillOurs(entry, *upload);
     const bool complete = upload && SFTPUploadSidecars::stillComplete(entry, *upload);
-    const std::optional<SFTPEntryAttributes> backup = co_await lookAt(client, entry.backup);
+    QCoro::Task<std::optional<SFTPEntryAttributes>> lookingAtBackup = lookAt(client, entry.backup);
+    const std::optional<SFTPEntryAttributes> backup = co_await std::move(lookingAtBackup);
     bool backupStays = backup && SFTPUploadSidecars::stillTheBackup(entry, *backup);
     if (backupStays) {
         // The old file was moved aside: the name is free unless the new contents took it already.
-        if (complete && co_await tookName(client, entry.path, entry.target, renameObserver))
+        bool installed = false;
+        if (complete) {
+            QCoro::Task<bool> installing = tookName(client, entry.path, entry.target, renameObserver);
+            installed = co_await std::move(installing);
+        }
+        if (installed) {
             uploadStays = false;
-        else if (co_await tookName(client, entry.backup, entry.target, renameObserver))
-            backupStays = false;
-        else if (upload)
-            co_return; // not installed, yet another item holds the name: both copies may be needed
+        } else {
+            QCoro::Task<bool> restoring = tookName(client, entry.backup, entry.target, renameObserver);
+            if (co_await std::move(restoring))
+                backupStays = false;
+            else if (upload)
+                co_return; // not installed, yet another item holds the name: both copies may be needed
+        }
     }
     // The name holds whole contents now: the new ones (the upload is gone), or the old file, never
     // moved or put back (the backup is gone).
-    if (backupStays)
-        co_await removeHiddenCopy(client, entry.backup);
-    if (uploadStays)
-        co_await removeHiddenCopy(client, entry.path);
+    if (backupStays) {
+        QCoro::Task<void> removing = removeHiddenCopy(client, entry.backup);
+        co_await std::move(removing);
+    }
+    if (uploadStays) {
+        QCoro::Task<void> removing = removeHiddenCopy(client, entry.path);
+        co_await std::move(removing);
+    }
 }
