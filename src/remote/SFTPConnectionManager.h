@@ -176,13 +176,15 @@ public:
     // `expectedSize` only shapes the ranges and decides on extra lanes.
     QCoro::Task<void> uploadFile(QUrl localSource, Session session, QString serverPath, quint64 expectedSize);
     // Overwrites an existing remote file (never a folder) through an upload sidecar and a backup,
-    // keeping its mode; the old file is put back when the final rename fails.
+    // keeping its mode; the old file is put back when the final rename fails. Both hidden names
+    // are recorded first: when a cut leaves the file's name free, the upload stays and the next
+    // session puts a whole copy back under the name. Errors name the file, not its hidden copies.
     QCoro::Task<void> replaceFile(QUrl localSource, QUrl remote);
     // A copy in a new private folder under the temporary "Corvalent-SFTP" folder; the caller
     // removes the copy's folder when done.
     QCoro::Task<QUrl> downloadToTemporaryLocation(QUrl remote);
-    // Tests only: runs before each rename of replaceFile and the final rename of uploadItem, with
-    // its source and target paths.
+    // Tests only: runs before each rename of replaceFile (and of its settling at a later
+    // session) and the final rename of uploadItem, with its source and target paths.
     void setReplaceRenameObserver(std::function<void(const QString &, const QString &)> observer);
     // Tests pass a lower threshold.
     void setLanePolicy(SFTPLanePolicy policy) { m_lanePolicy = policy; }
@@ -257,7 +259,8 @@ private:
     // live connection), false when it may still be there.
     QCoro::Task<bool> removeUploadSidecar(Session session, QString serverPath);
     // Removes the upload sidecars that earlier sessions with the server left behind, where they
-    // are still the sidecars that were made (SFTPUploadSidecars::stillOurs).
+    // are still the sidecars that were made (SFTPUploadSidecars::stillOurs), and settles the
+    // replacements they left part-way (settleReplacement).
     QCoro::Task<void> removeLeftoverSidecars(QString sessionKey);
     // Lanes (SFTPTransferLanes.cpp): `start` begins one connection's part of the transfer.
     using LaneStart = std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int lane)>;

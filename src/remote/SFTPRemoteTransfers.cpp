@@ -13,10 +13,12 @@
 #include "platform/UniqueFd.h"
 #include "remote/SFTPConnectionError.h"
 #include "remote/SFTPFileStreams.h"
+#include "remote/SFTPReplacementRecovery.h"
 #include "remote/SFTPTimeLimits.h"
 #include "remote/SFTPUploadSidecars.h"
 #include "remote/SSHConnection.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QPointer>
@@ -263,6 +265,41 @@ std::function<QFuture<bool>(const std::shared_ptr<SSHConnection> &, int)> upload
     return [share](const std::shared_ptr<SSHConnection> &client, int lane) { return client->upload(share, lane); };
 }
 
+// A replacement's failure told as one of the file: its hidden copies are no names of the user's.
+// A failed rename (of `renamed`, when given) is the replacement failing, with the client's or the
+// server's reason; `addition`, when given, follows the message.
+[[noreturn]] void rethrowNamingTheFile(std::exception_ptr failure, const QString &target, const QString &renamed,
+    const QStringList &hidden, const QString &addition)
+{
+    const QString file = NativeNames::displayed(target);
+    const auto told = [&](QString message) {
+        if (!renamed.isEmpty()) {
+            const QString what = QCoreApplication::translate("SSHConnection", "The item %1 could not be renamed:")
+                                     .arg(NativeNames::displayed(renamed))
+                + QLatin1Char(' ');
+            const QString reason = message.startsWith(what) ? message.mid(what.size()) : message;
+            message = QCoreApplication::translate("SFTPConnectionManager", "%1 could not be replaced: %2")
+                          .arg(file, reason);
+        }
+        for (const QString &path : hidden)
+            message.replace(NativeNames::displayed(path), file);
+        if (addition.isEmpty())
+            return message;
+        // The server's and the client's reasons often end without a full stop.
+        return message + (message.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + addition;
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SSHClientError &error) {
+        throw SSHClientError(told(error.message()));
+    } catch (const AppError &error) {
+        const QString message = told(error.message());
+        if (message == error.message())
+            throw;
+        throw AppError(message);
+    }
+}
+
 // Removes what a failed upload made on the server, then throws the upload's failure: that is
 // the one to report, never a failure of the clean-up.
 QCoro::Task<void> removeThenRethrow(SFTPConnectionManager &manager, QString serverPath,
@@ -427,16 +464,22 @@ QCoro::Task<void> SFTPConnectionManager::removeLeftoverSidecars(QString sessionK
         const Session live = self->m_sessions.value(sessionKey);
         bool gone = false;
         try {
-            // lstat: a link in its place is never followed, and never ours.
-            QFuture<SFTPEntryAttributes> reading = live.client->attributes(entry.path, false);
-            const SFTPEntryAttributes found = co_await reading;
-            if (!self)
-                throw RemoteCallCancelled();
-            if (SFTPUploadSidecars::stillOurs(entry, found)) {
-                QCoro::Task<void> removing = self->removeTreeAtPath(entry.path, live);
-                co_await std::move(removing);
+            if (!entry.backup.isEmpty()) {
+                // A replacement: its file's name first, then its hidden copies.
+                QCoro::Task<void> settling = settleReplacement(entry, live.client, self->m_replaceRenameObserver);
+                co_await std::move(settling);
+            } else {
+                // lstat: a link in its place is never followed, and never ours.
+                QFuture<SFTPEntryAttributes> reading = live.client->attributes(entry.path, false);
+                const SFTPEntryAttributes found = co_await reading;
+                if (!self)
+                    throw RemoteCallCancelled();
+                if (SFTPUploadSidecars::stillOurs(entry, found)) {
+                    QCoro::Task<void> removing = self->removeTreeAtPath(entry.path, live);
+                    co_await std::move(removing);
+                }
             }
-            // Removed, or something else that is not ours to remove has the name now.
+            // Settled, or something else that is not ours to remove has the name now.
             gone = true;
         } catch (const RemoteCallCancelled &) {
             // Cut short with the manager: the rest is for the next session.
@@ -560,7 +603,9 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
     const std::shared_ptr<SFTPUploadSidecars> records = m_uploadSidecars;
     // Zero when unknown: the upload itself then reports what is wrong with the file.
     const quint64 sourceSize = (co_await awaitDetached(readLocalEntry(localSource.toLocalFile()))).size;
-    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), upload, false, sourceSize };
+    // The backup too, before any step that a cut may leave half done: the next session then
+    // knows where the old file went (SFTPReplacementRecovery.h).
+    const SFTPUploadSidecars::Entry record { live.request.sessionKey(), upload, false, sourceSize, target, backup };
     QCoro::Task<void> remembering = records->remember(record);
     co_await std::move(remembering);
     enum class Step { upload, permissions, backup, install } step = Step::upload;
@@ -587,28 +632,44 @@ QCoro::Task<void> SFTPConnectionManager::replaceFile(QUrl localSource, QUrl remo
         failure = std::current_exception();
     }
     if (!failure) {
-        QCoro::Task<void> releasing = records->release(record.server, upload, true);
-        co_await std::move(releasing);
         QFuture<bool> removing = live.client->removeFile(backup);
+        bool gone = true;
         try {
             co_await removing;
         } catch (...) {
-            // The replacement stands; the backup stays beside it.
+            // The replacement stands; a backup that a live server kept stays beside it, one that
+            // a cut kept goes at the next session.
+            gone = live.client->isAlive();
         }
+        QCoro::Task<void> releasing = records->release(record.server, upload, gone);
+        co_await std::move(releasing);
         co_return;
     }
+    // Whether the name holds the old file: never moved, or put back.
+    bool named = true;
     if (step == Step::install) {
         QFuture<bool> restoring = live.client->rename(backup, target);
         try {
             co_await restoring;
         } catch (...) {
+            named = false;
         }
     }
-    QCoro::Task<bool> cleaning = removeUploadSidecar(live, upload);
-    const bool gone = co_await std::move(cleaning);
+    // Otherwise the upload may be the only whole copy: it stays, recorded, for the next session
+    // to put in place.
+    bool gone = false;
+    if (named) {
+        QCoro::Task<bool> cleaning = removeUploadSidecar(live, upload);
+        gone = co_await std::move(cleaning);
+    }
     QCoro::Task<void> releasing = records->release(record.server, upload, gone);
     co_await std::move(releasing);
-    std::rethrow_exception(failure);
+    const QString comesBack = named || live.client->isAlive()
+        ? QString()
+        : tr("%1 will be put back in place the next time this server is connected.")
+              .arg(NativeNames::displayed(target));
+    const QString renamed = step == Step::backup ? target : step == Step::install ? upload : QString();
+    rethrowNamingTheFile(failure, target, renamed, { upload, backup }, comesBack);
 }
 
 QCoro::Task<QUrl> SFTPConnectionManager::downloadToTemporaryLocation(QUrl remote)

@@ -27,12 +27,18 @@ QString useKey(const QString &server, const QString &path)
 
 QJsonObject toJson(const SFTPUploadSidecars::Entry &entry)
 {
-    return QJsonObject {
+    QJsonObject object {
         { QStringLiteral("server"), entry.server },
         { QStringLiteral("path"), entry.path },
         { QStringLiteral("folder"), entry.folder },
         { QStringLiteral("sizeBound"), QString::number(entry.sizeBound) },
     };
+    // Absent for a plain upload, as in the records written before replacements had them.
+    if (!entry.backup.isEmpty()) {
+        object.insert(QStringLiteral("target"), entry.target);
+        object.insert(QStringLiteral("backup"), entry.backup);
+    }
+    return object;
 }
 
 // One malformed entry is dropped, never the whole record.
@@ -45,7 +51,13 @@ std::optional<SFTPUploadSidecars::Entry> fromJson(const QJsonValue &value)
     entry.folder = object.value(QStringLiteral("folder")).toBool();
     bool numeric = false;
     entry.sizeBound = object.value(QStringLiteral("sizeBound")).toString().toULongLong(&numeric);
+    entry.target = object.value(QStringLiteral("target")).toString();
+    entry.backup = object.value(QStringLiteral("backup")).toString();
     if (entry.server.isEmpty() || !entry.path.startsWith(QLatin1Char('/')) || !numeric)
+        return std::nullopt;
+    const bool replacement = !entry.target.isEmpty() || !entry.backup.isEmpty();
+    if (replacement
+        && (entry.folder || !entry.target.startsWith(QLatin1Char('/')) || !entry.backup.startsWith(QLatin1Char('/'))))
         return std::nullopt;
     return entry;
 }
@@ -188,14 +200,36 @@ QCoro::Task<QList<SFTPUploadSidecars::Entry>> SFTPUploadSidecars::leftOver(QStri
     co_return found;
 }
 
+namespace {
+
+// ".<name>.corvalent-<purpose>-<UUID>", the UUID in upper case.
+QRegularExpression hiddenNameForm(QLatin1StringView purpose)
+{
+    return QRegularExpression(QStringLiteral("^\\..*\\.corvalent-") + purpose
+            + QStringLiteral("-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"),
+        QRegularExpression::DotMatchesEverythingOption);
+}
+
+} // namespace
+
 bool SFTPUploadSidecars::stillOurs(const Entry &entry, const SFTPEntryAttributes &found)
 {
-    static const QRegularExpression sidecarName(
-        QStringLiteral("^\\..*\\.corvalent-upload-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sidecarName = hiddenNameForm(QLatin1StringView("upload"));
     if (!sidecarName.match(PathNames::lastComponent(entry.path)).hasMatch() || !found.permissions)
         return false;
     if (entry.folder)
         return S_ISDIR(*found.permissions);
     return S_ISREG(*found.permissions) && found.size && *found.size <= entry.sizeBound;
+}
+
+bool SFTPUploadSidecars::stillComplete(const Entry &entry, const SFTPEntryAttributes &found)
+{
+    return !entry.folder && stillOurs(entry, found) && *found.size == entry.sizeBound;
+}
+
+bool SFTPUploadSidecars::stillTheBackup(const Entry &entry, const SFTPEntryAttributes &found)
+{
+    static const QRegularExpression backupName = hiddenNameForm(QLatin1StringView("backup"));
+    return backupName.match(PathNames::lastComponent(entry.backup)).hasMatch() && found.permissions
+        && !S_ISDIR(*found.permissions);
 }

@@ -12,8 +12,11 @@
 // The upload sidecars this application has made on servers and not yet seen gone. Each is
 // recorded on disk before it is created and forgotten once its upload has ended with it removed,
 // so that one left behind by a failure, a cut connection or a crash is removed at the next
-// session with its server. The record is "sftp-upload-sidecars.json" in the application folder.
-// GUI thread; the file is read and written off it.
+// session with its server. A replacement's entry also names the file and the old file's hidden
+// name before either is made, so that the next session can put one of the two back under the
+// file's name before it removes anything (SFTPReplacementRecovery.h). The record is
+// "sftp-upload-sidecars.json" in the application folder. GUI thread; the file is read and written
+// off it.
 class SFTPUploadSidecars {
 public:
     struct Entry {
@@ -21,6 +24,10 @@ public:
         QString path; // the sidecar's server path
         bool folder = false;
         quint64 sizeBound = 0; // a file sidecar never grows beyond its source's size
+        // A replacement's: the file's path, and the old file's hidden name while the two swap
+        // (taken only once the sidecar is complete). Empty for a plain upload.
+        QString target {};
+        QString backup {};
 
         bool operator==(const Entry &) const = default;
     };
@@ -43,6 +50,12 @@ public:
     // Whether what lstat shows at an entry's path is still the sidecar the entry recorded: named
     // like an upload sidecar, of the same kind (never a link), and a file no larger than its source.
     static bool stillOurs(const Entry &entry, const SFTPEntryAttributes &found);
+    // The same, and whole: exactly its source's size (a replacement's sidecar, once its old file
+    // was moved aside).
+    static bool stillComplete(const Entry &entry, const SFTPEntryAttributes &found);
+    // Whether what lstat shows at an entry's backup path may be the old file it recorded: named
+    // like a backup, and anything but a folder (the file replaced, or a link that stood for it).
+    static bool stillTheBackup(const Entry &entry, const SFTPEntryAttributes &found);
 
     struct Store; // the file, shared with the reads and writes on the thread pool
 

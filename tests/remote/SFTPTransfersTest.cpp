@@ -157,7 +157,9 @@ TEST_F(RemoteTransfersTest, ReplacingKeepsTheModeAndRestoresTheOldFileOnFailure)
         if (from.contains(QStringLiteral(".corvalent-upload-")))
             QFile::remove(from);
     });
-    EXPECT_FALSE(failureText(manager->replaceFile(local("new.txt"), at("kept.txt"))).isEmpty());
+    // The error names the file, not the hidden upload.
+    EXPECT_EQ(failureText(manager->replaceFile(local("new.txt"), at("kept.txt"))),
+        QStringLiteral("%1/kept.txt could not be replaced: No such file or folder.").arg(root));
     EXPECT_EQ(readTestFile(root + "/kept.txt"), QByteArray("kept.txt"));
     EXPECT_EQ(entryNames(root), QStringList({ "folder", "kept.txt", "tool.sh" }));
 }
