@@ -95,8 +95,9 @@ TEST_F(CommandRulesTest, FileToolsTakeOnlyRegularFiles)
         EXPECT_EQ(CommandRules::hasLocalRegularFile(context), !c.files.isEmpty());
         const std::optional<FileItem> single = CommandRules::singleLocalRegularFileTarget(context);
         ASSERT_EQ(single.has_value(), c.single);
-        if (single)
+        if (single) {
             EXPECT_EQ(single->name, c.files.first());
+        }
     }
 }
 

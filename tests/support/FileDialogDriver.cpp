@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -74,7 +75,7 @@ void typeAndReturn(QFileDialog &dialog, const QString &text)
     // dialog drop the entry an earlier name selected in its list, which would otherwise be the
     // answer instead of the name typed.
     dialog.activateWindow();
-    QTest::qWaitForWindowActive(&dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << "the dialog never became the active window";
     edit->setFocus();
     edit->setText(text);
     QTest::keyClick(edit, Qt::Key_Return);
