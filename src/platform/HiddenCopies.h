@@ -54,12 +54,15 @@ private:
 // announced before it is written, so that after a kill the next start knows what the file holds
 // if nobody touched it since (RewriteProgress): it then puts the old bytes back, or keeps the new
 // ones when they were whole. Putting them back is marked before its first write, so a put-back
-// cut in turn is finished by a later start. The copy goes only once the file is whole, old or new,
-// under its name: a file changed since (by another program, after the kill) keeps its bytes, and
-// one that its name no longer leads to (moved, renamed, replaced, its folder renamed) is not
-// looked for; either way the old bytes go beside the recorded path under a name of their own,
-// which the user is told. The copy is removed, unless `keepCopy` (a lasting backup). Throws
-// AppError.
+// cut in turn is finished by a later start. A file whose name no longer leads to it is looked for
+// only where a rename of one folder on its path, within that folder's own folder, left it (with a
+// lasting copy beside it): found by its device and inode, it is settled there. The copy goes only
+// once the file is whole, old or new: a file changed since (by another program, after the kill)
+// keeps its bytes, and so does one not found (moved elsewhere, renamed, replaced); either way the
+// old bytes go beside it under a name of their own, which the user is told, with the file's being
+// perhaps half-written. The copy is removed, unless `keepCopy` (a lasting backup): that one keeps
+// its name until its record is gone, and one no longer where it was is told to the user, naming
+// the file and the copy, never passed over. Throws AppError.
 class Rewrite {
 public:
     // The size of the pieces announced; every one but the last is whole.
