@@ -594,20 +594,49 @@ bool settleRewrite(const RewriteRecord &recorded, const MountTable &table, QSet<
     return true;
 }
 
-bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder, const MountTable &table,
-    const QSet<QByteArray> &keptCopies)
+bool isLastingBackupName(const QByteArray &path)
 {
-    // "sidecar", path, mount point
-    if (fields.size() != 3 || fields[0] != "sidecar")
+    return PathNames::lastComponent(NativeNames::decode(path))
+        .contains(QStringLiteral(".corvalent-") + HiddenCopies::lastingBackupPurpose + QLatin1Char('-'));
+}
+
+// What the sidecar records of a start settle with: the copies that must stay (those of rewrites
+// not settled yet), and whether a private copy is to be kept whatever its record says, as one a
+// rewrite record that cannot be read may name.
+struct SidecarSettling {
+    const QString &recordsFolder;
+    const MountTable &table;
+    const QSet<QByteArray> &keptCopies;
+    bool keepPrivateCopies = false;
+};
+
+// Settles a copy's record; gives whether it is done with. A private copy kept for a rewrite record
+// that cannot be read is told in `notices`.
+bool settleSidecar(const QList<QByteArray> &fields, const SidecarSettling &settling, QStringList &notices)
+{
+    // "sidecar", path, mount point, and "folder" for a folder's copy (a file's by default).
+    const bool folderRecorded = fields.size() == 4 && fields[3] == "folder";
+    if ((fields.size() != 3 && !folderRecorded) || fields[0] != "sidecar")
         return true;
     const QByteArray &path = fields[1];
-    // Not a copy the app made: nothing of it is touched.
-    if (!path.startsWith('/') || (!isHiddenCopyName(path) && !isPrivateCopy(path, recordsFolder)))
+    // Not a copy the app made, or a lasting one, which is never the copy a record removes: nothing
+    // of it is touched.
+    if (!path.startsWith('/') || (!isHiddenCopyName(path) && !isPrivateCopy(path, settling.recordsFolder))
+        || isLastingBackupName(path))
         return true;
-    if (keptCopies.contains(path))
+    if (settling.keptCopies.contains(path))
         return false;
+    if (settling.keepPrivateCopies && isPrivateCopy(path, settling.recordsFolder)) {
+        if (const UniqueFd copy = openRegular(path); copy.isValid()) {
+            notices << QCoreApplication::translate("HiddenCopies",
+                "A save was cut short, and its record cannot be read, so the file it was writing is not known and may "
+                "be left half-written. Its contents from before the save are kept in “%1”.")
+                           .arg(NativeNames::displayed(NativeNames::decode(path)));
+            return false;
+        }
+    }
     const QByteArray folder = NativeNames::encode(PathNames::parent(NativeNames::decode(path)));
-    switch (reachOf(folder, fields[2], table)) {
+    switch (reachOf(folder, fields[2], settling.table)) {
     case Reach::absent:
         return false;
     case Reach::gone:
@@ -615,13 +644,25 @@ bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder
     case Reach::here:
         break;
     }
-    if (::unlink(path.constData()) == 0 || errno == ENOENT)
+    struct stat info { };
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        qWarning("The hidden copy %s could not be examined: %s", path.constData(), std::strerror(errno));
+        return false;
+    }
+    // A folder goes only when the app made a folder there (a folder's download), a file only when it
+    // made a file: anything else there is not its copy.
+    if (S_ISDIR(info.st_mode) != folderRecorded) {
+        qWarning("The hidden copy %s is not what its record says; it is left as it is", path.constData());
         return true;
-    if (errno != EISDIR) {
+    }
+    if (!folderRecorded) {
+        if (::unlink(path.constData()) == 0 || errno == ENOENT)
+            return true;
         qWarning("The hidden copy %s could not be removed: %s", path.constData(), std::strerror(errno));
         return false;
     }
-    // The download of a folder: a tree of its own.
     try {
         NoReplaceMove::removeTreeUnsynced(NativeNames::decode(path));
         return true;
@@ -629,6 +670,31 @@ bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder
         qWarning("The hidden copy %s could not be removed: %s", path.constData(), qPrintable(error.message()));
         return false;
     }
+}
+
+// Whether a rewrite record that is not one the app can settle was cut before its first byte: its
+// rewrite never began (the record is written whole, and synced, before the file is touched).
+bool isEmptyRecord(const QString &record)
+{
+    struct stat info { };
+    return ::lstat(native(record).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+// Whether the records folder is this user's own private one, as it is made: opened without
+// following a link, owned by the user and closed to everyone else. Gives none when it cannot be
+// told (a disk error).
+std::optional<bool> isOwnPrivateFolder(const QString &folder)
+{
+    const UniqueFd handle(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info { };
+    if (!handle.isValid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return false;
+        return std::nullopt;
+    }
+    if (::fstat(handle.get(), &info) != 0)
+        return std::nullopt;
+    return info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
 }
 
 } // namespace
@@ -640,12 +706,15 @@ QString recordsFolder(const QString &applicationFolder)
     return applicationFolder + QStringLiteral("/hidden-copies");
 }
 
-Sidecar::Sidecar(const QString &path, const QString &savedFile, Durability durability)
+Sidecar::Sidecar(const QString &path, const QString &savedFile, Durability durability, CopyKind kind)
     : m_path(path)
 {
     const QByteArray folder = native(PathNames::parent(path));
-    m_record = writeRecord(
-        { "sidecar", native(path), mountPointOf(folder, MountTable::read()) }, sidecarSuffix, savedFile, durability);
+    QList<QByteArray> fields { "sidecar", native(path), mountPointOf(folder, MountTable::read()) };
+    // A file's record keeps the fields it always had, which older versions read.
+    if (kind == CopyKind::folder)
+        fields << "folder";
+    m_record = writeRecord(fields, sidecarSuffix, savedFile, durability);
 }
 
 Sidecar::~Sidecar()
@@ -725,39 +794,72 @@ QStringList removeLeftovers(const QString &applicationFolder)
 {
     const QString folder = recordsFolder(applicationFolder);
     const QDir records(folder);
-    if (!records.exists())
+    struct stat there { };
+    if (::lstat(native(folder).constData(), &there) != 0 && errno == ENOENT)
         return {};
+    // What lies in a folder that is not the user's own private one names nothing to act on.
+    const std::optional<bool> own = isOwnPrivateFolder(folder);
+    if (!own) {
+        qWarning("The folder %s could not be examined: %s", qPrintable(folder), std::strerror(errno));
+        return {};
+    }
+    if (!*own) {
+        return { QCoreApplication::translate("HiddenCopies",
+            "Nothing that interrupted saves left was cleared: the folder “%1” that records them is not a private "
+            "folder of yours (it is a link, another user's, or open to others).")
+                     .arg(NativeNames::displayed(folder)) };
+    }
     const MountTable table = MountTable::read();
     QSet<QByteArray> keptCopies;
     QStringList notices;
     QList<QByteArray> afterRecords;
+    QStringList unreadable;
     bool removed = false;
+    const auto drop = [&](const QString &record) {
+        ::unlink(native(record).constData());
+        removed = true;
+    };
     // Rewrites first: their copies are recorded as sidecars too, and must outlast the settling.
-    for (const QString &suffix : { rewriteSuffix, sidecarSuffix }) {
-        for (const QString &name :
-            records.entryList({ QLatin1Char('*') + suffix }, QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isLive(name))
-                continue;
-            const QString record = records.filePath(name);
-            // One record that cannot be settled leaves the others to be.
-            try {
-                const QList<QByteArray> fields = readFields(record);
-                bool done = true;
-                if (suffix == sidecarSuffix) {
-                    done = settleSidecar(fields, folder, table, keptCopies);
-                } else if (const std::optional<RewriteRecord> rewrite = rewriteRecordOf(fields, record)) {
-                    done = settleRewrite(*rewrite, table, keptCopies, notices, afterRecords);
-                }
-                // Any other record was cut short while it was written (its copy was never made), or is
-                // not one of the app's: it goes, and nothing it names is touched.
-                if (done) {
-                    ::unlink(native(record).constData());
-                    removed = true;
-                }
-            } catch (const std::exception &error) {
-                qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
+    for (const QString &name :
+        records.entryList({ QLatin1Char('*') + rewriteSuffix }, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isLive(name))
+            continue;
+        const QString record = records.filePath(name);
+        // One record that cannot be settled leaves the others to be.
+        try {
+            if (const std::optional<RewriteRecord> rewrite = rewriteRecordOf(readFields(record), record)) {
+                if (settleRewrite(*rewrite, table, keptCopies, notices, afterRecords))
+                    drop(record);
+            } else if (isEmptyRecord(record)) {
+                drop(record);
+            } else {
+                // Garbled, cut or not a file: whichever private copy it names must stay.
+                unreadable << record;
             }
+        } catch (const std::exception &error) {
+            qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
         }
+    }
+    const SidecarSettling settling { folder, table, keptCopies, !unreadable.isEmpty() };
+    const qsizetype toldBefore = notices.size();
+    for (const QString &name :
+        records.entryList({ QLatin1Char('*') + sidecarSuffix }, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isLive(name))
+            continue;
+        const QString record = records.filePath(name);
+        try {
+            // A record cut short while it was written (its copy never made), or not one of the app's,
+            // goes, and nothing it names is touched.
+            if (settleSidecar(readFields(record), settling, notices))
+                drop(record);
+        } catch (const std::exception &error) {
+            qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
+        }
+    }
+    // A record that cannot be read stays while a private copy it may name does.
+    if (notices.size() == toldBefore) {
+        for (const QString &record : std::as_const(unreadable))
+            drop(record);
     }
     // The progress and put-back marks of every rewrite settled, or finished while its run ended.
     for (const QString &suffix : { progressSuffix, putBackSuffix }) {

@@ -35,8 +35,9 @@ TEST(CompareApplyCrash, AKilledApplyLeavesTheOldOrTheNewBytesNeverAMix)
                 ::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData());
         };
         const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
-        // Made by the first save; made beforehand, every run passes the same kill points.
+        // Made (private) by the first save; made beforehand, every run passes the same kill points.
         ASSERT_TRUE(QDir().mkpath(records));
+        ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         layOut();
         const KillPointRun whole
             = runKillPointHelper(QStringLiteral(COMPARE_APPLY_CRASH_HELPER), { source, target }, 0);
@@ -59,6 +60,7 @@ TEST(CompareApplyCrash, AKilledApplyLeavesTheOldOrTheNewBytesNeverAMix)
             EXPECT_TRUE(run.killed);
             HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
             EXPECT_EQ(entryNames(tree.path()).filter(QStringLiteral("staging")), QStringList());
+            EXPECT_EQ(entryNames(tree.path()).filter(QStringLiteral("compare-partial")), QStringList());
             EXPECT_EQ(entryNames(records), QStringList());
             const QByteArray after = tree.read(QStringLiteral("target.bin"));
             EXPECT_TRUE(after == old || after == applied);

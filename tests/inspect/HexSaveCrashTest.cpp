@@ -42,8 +42,9 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheR
         const QStringList names = secondName ? QStringList { QStringLiteral("data.bin"), QStringLiteral("other.bin") }
                                              : QStringList { QStringLiteral("data.bin") };
         const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
-        // Made by the first save; made beforehand, every run passes the same kill points.
+        // Made (private) by the first save; made beforehand, every run passes the same kill points.
         ASSERT_TRUE(QDir().mkpath(records));
+        ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
         const KillPointRun whole
             = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, 0);
@@ -103,6 +104,7 @@ TEST(HexSaveCrash, AChangeMadeAfterAKilledSaveInPlaceIsKept)
     const QString keptName = QStringLiteral("data (before the interrupted save).bin");
     const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
     ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     for (const Change &change : changes) {
         int keptBeside = 0;
         for (int point = 1;; ++point) {
