@@ -7,6 +7,7 @@
 #include "platform/HiddenCopies.h"
 #include "platform/NativeNames.h"
 #include "platform/ParallelWork.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/SidecarWrite.h"
 
 #include <QCoreApplication>
@@ -75,24 +76,29 @@ UniqueFd copyIntoNewPrivateFile(const UniqueFd &input, const QString &inputPath,
     return output;
 }
 
-// Copies the file at `targetPath` to the new file `backupPath`, gives it `permissions` and syncs
-// it. On failure the backup is removed and AppError thrown.
-void makeSyncedBackup(const QString &targetPath, const QString &backupPath, mode_t permissions)
+// Copies the file at `targetPath` to the new file `partialPath`, gives it `permissions`, syncs it
+// and names it `backupPath` without replacing: a lasting backup's name holds only a whole one,
+// which no record of a hidden copy removes. On failure the copy is removed and AppError thrown.
+void makeSyncedBackup(
+    const QString &targetPath, const QString &partialPath, const QString &backupPath, mode_t permissions)
 {
-    const UniqueFd old = FileAccess::openForReading(targetPath);
-    UniqueFd backup = copyIntoNewPrivateFile(old, targetPath, backupPath);
-    if (::fchmod(backup.get(), permissions) != 0) {
-        const int error = errno;
-        SidecarWrite::removeQuietly(backupPath);
+    const auto fail = [&](int error) {
+        SidecarWrite::removeQuietly(partialPath);
         throw AppError(QCoreApplication::translate("FileComparison", "The backup of “%1” could not be made: %2")
                            .arg(QFileInfo(targetPath).fileName(), systemErrorText(error)));
-    }
+    };
+    const UniqueFd old = FileAccess::openForReading(targetPath);
+    UniqueFd backup = copyIntoNewPrivateFile(old, targetPath, partialPath);
+    if (::fchmod(backup.get(), permissions) != 0)
+        fail(errno);
     try {
-        FileAccess::syncFile(backup, backupPath);
+        FileAccess::syncFile(backup, partialPath);
     } catch (const AppError &) {
-        SidecarWrite::removeQuietly(backupPath);
+        SidecarWrite::removeQuietly(partialPath);
         throw;
     }
+    if (renameNoReplace(NativeNames::encode(partialPath).constData(), NativeNames::encode(backupPath).constData()) != 0)
+        fail(errno);
 }
 
 // What one side of a comparison reads: its digest, its size and, when it is a text of at most
@@ -350,12 +356,13 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target,
     if (sourceVersion
         && (::fstat(input.get(), &opened) != 0 || SidecarWrite::FileVersion::of(opened) != *sourceVersion))
         throw SidecarWrite::FileChangedError(sourcePath);
-    const QString backupPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-backup"));
+    const QString backupPath = SidecarWrite::sidecarPath(targetPath, HiddenCopies::lastingBackupPurpose);
+    const QString partialBackupPath = SidecarWrite::sidecarPath(targetPath, QStringLiteral("compare-partial"));
 
     // Recorded until it is whole and durable: a killed apply leaves no partial backup behind.
-    HiddenCopies::Sidecar backupRecord(backupPath, targetPath);
+    HiddenCopies::Sidecar backupRecord(partialBackupPath, targetPath);
     if (kept->writesInPlace()) {
-        makeSyncedBackup(targetPath, backupPath, kept->permissions);
+        makeSyncedBackup(targetPath, partialBackupPath, backupPath, kept->permissions);
         backupRecord.keep();
         FileAccess::syncParentFolder(backupPath);
         SidecarWrite::rewriteInPlace(targetPath, SidecarWrite::readerOf(input.get()), targetVersion, backupPath);
@@ -377,7 +384,7 @@ QUrl replaceFileKeepingBackup(const QUrl &source, const QUrl &target,
     });
     // The backup is whole and durable, under its name, before anything touches the target.
     try {
-        makeSyncedBackup(targetPath, backupPath, kept->permissions);
+        makeSyncedBackup(targetPath, partialBackupPath, backupPath, kept->permissions);
     } catch (...) {
         try {
             staging.get();

@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -240,12 +241,6 @@ bool isHiddenCopyName(const QByteArray &path)
     return name.startsWith(QLatin1Char('.')) && name.contains(QLatin1String(".corvalent-"));
 }
 
-void removeUnlessKept(const QByteArray &copy, bool keep)
-{
-    if (!keep)
-        ::unlink(copy.constData());
-}
-
 // "<name> (before the interrupted save).<extension>", cut to fit one name with room for a number:
 // the name first, and the extension too when it alone would leave no room for the name.
 QString besideName(const QString &name)
@@ -270,12 +265,46 @@ QString nearestFolderOf(const QString &file)
     return folder;
 }
 
+// Whether the open `there` is the file `old` (another name of it) or holds the very same bytes.
+bool holdsTheseBytes(int there, int old)
+{
+    struct stat thereInfo { };
+    struct stat oldInfo { };
+    if (::fstat(there, &thereInfo) == 0 && ::fstat(old, &oldInfo) == 0 && thereInfo.st_dev == oldInfo.st_dev
+        && thereInfo.st_ino == oldInfo.st_ino)
+        return true;
+    return FileAccess::sameFrom(there, old);
+}
+
+// A copy of the open `old` in the new hidden file `path` of the recorded `file`, recorded, with
+// `permissions` and synced; removed on failure. Throws AppError.
+void fillCopy(
+    std::optional<HiddenCopies::Sidecar> &record, const QString &path, const QString &file, int old, mode_t permissions)
+{
+    record.emplace(path, file);
+    const QByteArray native = NativeNames::encode(path);
+    const UniqueFd made(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    int error = made.isValid() ? 0 : errno;
+    if (!error && ::lseek(old, 0, SEEK_SET) != 0)
+        error = errno;
+    if (!error)
+        error = FileAccess::copyRest(old, made.get());
+    if (!error && (::fchmod(made.get(), permissions & 0777) != 0 || ::fsync(made.get()) != 0))
+        error = errno;
+    if (error) {
+        ::unlink(native.constData());
+        throw AppError(systemErrorText(error));
+    }
+}
+
 // The old bytes of the recorded `file` (open in `old`, at `copy`) put in `folder` under
-// besideName(), numbered when taken, with `permissions`: a lasting copy, which lies in the
-// file's folder already, is renamed there; a private one is copied into a hidden file there,
-// recorded, synced and only then named, so no cut leaves a part of it under that name. A name
-// that already holds these very bytes is the one an earlier start made before it was cut. Gives
-// the path; throws AppError.
+// besideName(), numbered when taken, with `permissions`. A lasting copy, which lies on the file's
+// disk already, gets that name as a second one: it stays under its own until its record is gone,
+// so that a start cut in between finds it as it was (a disk without second names gets a copy). A
+// private one is copied into a hidden file there, recorded, synced and only then named, so no cut
+// leaves a part of it under that name. A name that already holds these very bytes is the one an
+// earlier start made before it was cut; one holding other bytes is left as it is. Gives the path;
+// throws AppError.
 QString keepBeside(
     const QString &file, const QString &folder, const QByteArray &copy, int old, bool lasting, mode_t permissions)
 {
@@ -283,42 +312,40 @@ QString keepBeside(
     const QString filling = PathNames::child(folder,
         NativeNames::decode(SidecarWrite::sidecarName(native(PathNames::lastComponent(file)), u"interrupted-save")));
     std::optional<HiddenCopies::Sidecar> fillRecord;
-    const QByteArray source = lasting ? copy : native(filling);
-    if (!lasting) {
-        fillRecord.emplace(filling, file);
-        const UniqueFd made(::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        int error = made.isValid() ? 0 : errno;
-        if (!error && ::lseek(old, 0, SEEK_SET) != 0)
-            error = errno;
-        if (!error)
-            error = FileAccess::copyRest(old, made.get());
-        if (!error && (::fchmod(made.get(), permissions & 0777) != 0 || ::fsync(made.get()) != 0))
-            error = errno;
-        if (error) {
-            ::unlink(source.constData());
-            throw AppError(systemErrorText(error));
-        }
-    }
-    for (int number = 1;; ++number) {
+    bool linking = lasting;
+    if (!linking)
+        fillCopy(fillRecord, filling, file, old, permissions);
+    const auto dropFilling = [&] {
+        if (!linking)
+            ::unlink(native(filling).constData());
+    };
+    for (int number = 1;;) {
         const QString beside = PathNames::child(folder, number == 1 ? base : numberedName(base, number));
         const QByteArray target = native(beside);
-        if (renameNoReplace(source.constData(), target.constData()) == 0) {
+        if ((linking ? ::link(copy.constData(), target.constData())
+                     : renameNoReplace(native(filling).constData(), target.constData()))
+            == 0) {
             syncFolder(folder);
             return beside;
         }
         const int error = errno;
-        if (error == EEXIST && !lasting) {
-            if (const UniqueFd there = openRegular(target); there.isValid() && FileAccess::sameFrom(there.get(), old)) {
-                ::unlink(source.constData());
+        if (error == EEXIST) {
+            if (const UniqueFd there = openRegular(target); there.isValid() && holdsTheseBytes(there.get(), old)) {
+                dropFilling();
                 return beside;
             }
+            // Taken: the next number.
+            ++number;
+            continue;
         }
-        // Taken: the next number. Anything else ends the search.
-        if (error != EEXIST) {
-            if (!lasting)
-                ::unlink(source.constData());
-            throw AppError(systemErrorText(error));
+        if (linking && (error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == EXDEV)) {
+            // No second names here: a copy, under the same number.
+            linking = false;
+            fillCopy(fillRecord, filling, file, old, permissions);
+            continue;
         }
+        dropFilling();
+        throw AppError(systemErrorText(error));
     }
 }
 
@@ -370,43 +397,113 @@ std::optional<RewriteRecord> rewriteRecordOf(const QList<QByteArray> &fields, co
     return read;
 }
 
-// Settles a rewrite that did not finish (see HiddenCopies::Rewrite); gives whether the record is
-// done with. What the user is to be told goes to `notices`.
-bool settleRewrite(
-    const RewriteRecord &record, const MountTable &table, QSet<QByteArray> &keptCopies, QStringList &notices)
+// At most so many entries of a folder are looked through for one of them renamed.
+constexpr int largestFolderLookedThrough = 10000;
+
+// Where a rename of one folder on the recorded path, within its own folder, left the rewritten
+// file: the siblings of the first folder no longer there are looked into for the same file (its
+// device and inode) or, for a lasting copy, for that copy by its name. Gives the record with its
+// paths there, or none. Cheap: one listing and a look or two per entry; a folder moved elsewhere,
+// or renamed together with another on the path, is not found.
+std::optional<RewriteRecord> afterAFolderRename(const RewriteRecord &record)
 {
-    // The copy goes only once the file is whole: without it there is nothing left to do.
-    if (isGone(record.copy))
+    const QString file = NativeNames::decode(record.file);
+    const QString above = nearestFolderOf(file);
+    // The file's own folder is there: it is the file that is gone, not a folder.
+    if (above == PathNames::parent(file) || !file.startsWith(above))
+        return std::nullopt;
+    // Below the renamed folder: the rest of the path to the file, and the copy's name.
+    const QString below = file.mid(above.size() + (above.endsWith(QLatin1Char('/')) ? 0 : 1));
+    const qsizetype slash = below.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return std::nullopt;
+    const QString rest = below.mid(slash + 1);
+    const QString copyName = PathNames::lastComponent(NativeNames::decode(record.copy));
+    const UniqueFd handle(::open(native(above).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *listing = handle.isValid() ? ::fdopendir(::dup(handle.get())) : nullptr;
+    if (!listing)
+        return std::nullopt;
+    std::optional<RewriteRecord> found;
+    int looked = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (++looked > largestFolderLookedThrough)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+            continue;
+        const QString there = PathNames::child(above, NativeNames::decode(name)) + QLatin1Char('/') + rest;
+        struct stat info { };
+        const bool sameFile = ::lstat(native(there).constData(), &info) == 0 && S_ISREG(info.st_mode)
+            && quint64(info.st_ino) == record.inode
+            && (quint64(info.st_dev) == record.device || !record.mountPoint.isEmpty());
+        const QString copyThere = PathNames::child(PathNames::parent(there), copyName);
+        if (sameFile
+            || (record.lasting && ::lstat(native(copyThere).constData(), &info) == 0 && S_ISREG(info.st_mode))) {
+            found = record;
+            found->file = native(there);
+            if (record.lasting)
+                found->copy = native(copyThere);
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Settles a rewrite that did not finish (see HiddenCopies::Rewrite); gives whether the record is
+// done with. What the user is to be told goes to `notices`; a lasting copy whose old bytes were
+// given a name beside the file goes to `afterRecords`, to be removed once the records are.
+bool settleRewrite(const RewriteRecord &recorded, const MountTable &table, QSet<QByteArray> &keptCopies,
+    QStringList &notices, QList<QByteArray> &afterRecords)
+{
+    // A private copy goes only once the file is whole: without it there is nothing left to do.
+    if (!recorded.lasting && isGone(recorded.copy))
         return true;
-    const QString path = NativeNames::decode(record.file);
-    const QString shown = NativeNames::displayed(path);
-    const QString copyShown = NativeNames::displayed(NativeNames::decode(record.copy));
+    const QString recordedPath = NativeNames::decode(recorded.file);
     const auto waitFor = [&](const QString &notice) {
         if (!notice.isEmpty())
             notices << notice;
-        keptCopies.insert(record.copy);
+        keptCopies.insert(recorded.copy);
         return false;
     };
-    const Reach reach = reachOf(record.file, record.mountPoint, table);
+    const Reach reach = reachOf(recorded.file, recorded.mountPoint, table);
     if (reach == Reach::absent)
         return waitFor({});
+    // The file and a lasting copy beside it go together when a folder above them is renamed.
+    const std::optional<RewriteRecord> moved = reach == Reach::gone ? afterAFolderRename(recorded) : std::nullopt;
+    const RewriteRecord &record = moved ? *moved : recorded;
+    const QString path = NativeNames::decode(record.file);
+    const QString copyShown = NativeNames::displayed(NativeNames::decode(record.copy));
     const UniqueFd old = openRegular(record.copy);
     if (!old.isValid()) {
         if (errno == EINVAL) {
             // Not a copy the app made: nothing of it is touched.
             return true;
         }
+        // A lasting copy is never removed while its record is there: the user moved or removed it.
+        if (record.lasting && (errno == ENOENT || errno == ENOTDIR)) {
+            if (!RewriteProgress::wroteNothing(record.progress)) {
+                notices << QCoreApplication::translate("HiddenCopies",
+                    "A save of “%1” was cut short, and its backup “%2” is no longer there: it was moved, renamed or "
+                    "removed since. The file itself, under whatever name it has now, may be left half-written; the "
+                    "backup, wherever it is, holds its contents from before the save.")
+                               .arg(NativeNames::displayed(recordedPath),
+                                   NativeNames::displayed(NativeNames::decode(recorded.copy)));
+            }
+            return true;
+        }
         return waitFor(QCoreApplication::translate("HiddenCopies",
             "A save of “%1” was cut short, and its contents from before the save in “%2” cannot be read now (%3). The "
             "next start tries again.")
-                           .arg(shown, copyShown, systemErrorText(errno)));
+                           .arg(NativeNames::displayed(recordedPath), copyShown, systemErrorText(errno)));
     }
 
-    // The file the record names, if its name still leads to it: written to only when it can be.
+    // The file the record names, if its name (or a folder's rename) still leads to it: written to
+    // only when it can be.
     UniqueFd opened;
     int unwritable = 0; // why the file opens for reading only
     struct stat info { };
-    if (reach == Reach::here) {
+    if (reach == Reach::here || moved) {
         opened = UniqueFd(::open(record.file.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!opened.isValid() && (errno == EROFS || errno == EACCES || errno == EPERM || errno == ETXTBSY)) {
             unwritable = errno;
@@ -417,38 +514,47 @@ bool settleRewrite(
             return waitFor(QCoreApplication::translate("HiddenCopies",
                 "A save of “%1” was cut short, and the file cannot be examined now (%2). Its contents from before the "
                 "save are kept in “%3”, and the next start tries again.")
-                               .arg(shown, systemErrorText(error), copyShown));
+                               .arg(NativeNames::displayed(path), systemErrorText(error), copyShown));
         if (error)
             opened.reset();
     }
     // The same file: a disk that came back may have another device number, but not another mount.
     const bool same = opened.isValid() && S_ISREG(info.st_mode) && quint64(info.st_ino) == record.inode
         && (quint64(info.st_dev) == record.device || !record.mountPoint.isEmpty());
+    const auto removeCopy = [&] {
+        if (!record.lasting)
+            ::unlink(record.copy.constData());
+    };
 
     if (!same) {
         // Not one new byte was written: the file is whole wherever it went.
         if (RewriteProgress::wroteNothing(record.progress)) {
-            removeUnlessKept(record.copy, record.lasting);
+            removeCopy();
             return true;
         }
+        const QString shown = NativeNames::displayed(recordedPath);
         try {
             const QString beside
                 = keepBeside(path, nearestFolderOf(path), record.copy, old.get(), record.lasting, S_IRUSR | S_IWUSR);
             notices << QCoreApplication::translate("HiddenCopies",
                 "A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or "
-                "replaced since. Its contents from before the save are in “%2”.")
+                "replaced since. The file itself, under whatever name it has now, may be left half-written. Its "
+                "contents from before the save are in “%2”.")
                            .arg(shown, NativeNames::displayed(beside));
         } catch (const AppError &error) {
             return waitFor(QCoreApplication::translate("HiddenCopies",
                 "A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or "
-                "replaced since. Its contents from before the save could not be put beside it (%2) and are kept in "
-                "“%3”.")
+                "replaced since. The file itself, under whatever name it has now, may be left half-written. Its "
+                "contents from before the save could not be put beside it (%2) and are kept in “%3”.")
                                .arg(shown, error.message(), copyShown));
         }
-        removeUnlessKept(record.copy, record.lasting);
+        if (record.lasting)
+            afterRecords << record.copy;
+        removeCopy();
         return true;
     }
 
+    const QString shown = NativeNames::displayed(path);
     switch (RewriteProgress::stateOf(record.progress, record.putBack, opened.get(), old.get())) {
     case RewriteProgress::State::untouched:
     case RewriteProgress::State::complete:
@@ -480,26 +586,57 @@ bool settleRewrite(
                 "the save could not be put beside it (%2) and are kept in “%3”.")
                                .arg(shown, error.message(), copyShown));
         }
+        if (record.lasting)
+            afterRecords << record.copy;
         break;
     }
-    removeUnlessKept(record.copy, record.lasting);
+    removeCopy();
     return true;
 }
 
-bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder, const MountTable &table,
-    const QSet<QByteArray> &keptCopies)
+bool isLastingBackupName(const QByteArray &path)
 {
-    // "sidecar", path, mount point
-    if (fields.size() != 3 || fields[0] != "sidecar")
+    return PathNames::lastComponent(NativeNames::decode(path))
+        .contains(QStringLiteral(".corvalent-") + HiddenCopies::lastingBackupPurpose + QLatin1Char('-'));
+}
+
+// What the sidecar records of a start settle with: the copies that must stay (those of rewrites
+// not settled yet), and whether a private copy is to be kept whatever its record says, as one a
+// rewrite record that cannot be read may name.
+struct SidecarSettling {
+    const QString &recordsFolder;
+    const MountTable &table;
+    const QSet<QByteArray> &keptCopies;
+    bool keepPrivateCopies = false;
+};
+
+// Settles a copy's record; gives whether it is done with. A private copy kept for a rewrite record
+// that cannot be read is told in `notices`.
+bool settleSidecar(const QList<QByteArray> &fields, const SidecarSettling &settling, QStringList &notices)
+{
+    // "sidecar", path, mount point, and "folder" for a folder's copy (a file's by default).
+    const bool folderRecorded = fields.size() == 4 && fields[3] == "folder";
+    if ((fields.size() != 3 && !folderRecorded) || fields[0] != "sidecar")
         return true;
     const QByteArray &path = fields[1];
-    // Not a copy the app made: nothing of it is touched.
-    if (!path.startsWith('/') || (!isHiddenCopyName(path) && !isPrivateCopy(path, recordsFolder)))
+    // Not a copy the app made, or a lasting one, which is never the copy a record removes: nothing
+    // of it is touched.
+    if (!path.startsWith('/') || (!isHiddenCopyName(path) && !isPrivateCopy(path, settling.recordsFolder))
+        || isLastingBackupName(path))
         return true;
-    if (keptCopies.contains(path))
+    if (settling.keptCopies.contains(path))
         return false;
+    if (settling.keepPrivateCopies && isPrivateCopy(path, settling.recordsFolder)) {
+        if (const UniqueFd copy = openRegular(path); copy.isValid()) {
+            notices << QCoreApplication::translate("HiddenCopies",
+                "A save was cut short, and its record cannot be read, so the file it was writing is not known and may "
+                "be left half-written. Its contents from before the save are kept in “%1”.")
+                           .arg(NativeNames::displayed(NativeNames::decode(path)));
+            return false;
+        }
+    }
     const QByteArray folder = NativeNames::encode(PathNames::parent(NativeNames::decode(path)));
-    switch (reachOf(folder, fields[2], table)) {
+    switch (reachOf(folder, fields[2], settling.table)) {
     case Reach::absent:
         return false;
     case Reach::gone:
@@ -507,13 +644,25 @@ bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder
     case Reach::here:
         break;
     }
-    if (::unlink(path.constData()) == 0 || errno == ENOENT)
+    struct stat info { };
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        qWarning("The hidden copy %s could not be examined: %s", path.constData(), std::strerror(errno));
+        return false;
+    }
+    // A folder goes only when the app made a folder there (a folder's download), a file only when it
+    // made a file: anything else there is not its copy.
+    if (S_ISDIR(info.st_mode) != folderRecorded) {
+        qWarning("The hidden copy %s is not what its record says; it is left as it is", path.constData());
         return true;
-    if (errno != EISDIR) {
+    }
+    if (!folderRecorded) {
+        if (::unlink(path.constData()) == 0 || errno == ENOENT)
+            return true;
         qWarning("The hidden copy %s could not be removed: %s", path.constData(), std::strerror(errno));
         return false;
     }
-    // The download of a folder: a tree of its own.
     try {
         NoReplaceMove::removeTreeUnsynced(NativeNames::decode(path));
         return true;
@@ -521,6 +670,31 @@ bool settleSidecar(const QList<QByteArray> &fields, const QString &recordsFolder
         qWarning("The hidden copy %s could not be removed: %s", path.constData(), qPrintable(error.message()));
         return false;
     }
+}
+
+// Whether a rewrite record that is not one the app can settle was cut before its first byte: its
+// rewrite never began (the record is written whole, and synced, before the file is touched).
+bool isEmptyRecord(const QString &record)
+{
+    struct stat info { };
+    return ::lstat(native(record).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+// Whether the records folder is this user's own private one, as it is made: opened without
+// following a link, owned by the user and closed to everyone else. Gives none when it cannot be
+// told (a disk error).
+std::optional<bool> isOwnPrivateFolder(const QString &folder)
+{
+    const UniqueFd handle(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info { };
+    if (!handle.isValid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return false;
+        return std::nullopt;
+    }
+    if (::fstat(handle.get(), &info) != 0)
+        return std::nullopt;
+    return info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
 }
 
 } // namespace
@@ -532,12 +706,15 @@ QString recordsFolder(const QString &applicationFolder)
     return applicationFolder + QStringLiteral("/hidden-copies");
 }
 
-Sidecar::Sidecar(const QString &path, const QString &savedFile, Durability durability)
+Sidecar::Sidecar(const QString &path, const QString &savedFile, Durability durability, CopyKind kind)
     : m_path(path)
 {
     const QByteArray folder = native(PathNames::parent(path));
-    m_record = writeRecord(
-        { "sidecar", native(path), mountPointOf(folder, MountTable::read()) }, sidecarSuffix, savedFile, durability);
+    QList<QByteArray> fields { "sidecar", native(path), mountPointOf(folder, MountTable::read()) };
+    // A file's record keeps the fields it always had, which older versions read.
+    if (kind == CopyKind::folder)
+        fields << "folder";
+    m_record = writeRecord(fields, sidecarSuffix, savedFile, durability);
 }
 
 Sidecar::~Sidecar()
@@ -617,38 +794,72 @@ QStringList removeLeftovers(const QString &applicationFolder)
 {
     const QString folder = recordsFolder(applicationFolder);
     const QDir records(folder);
-    if (!records.exists())
+    struct stat there { };
+    if (::lstat(native(folder).constData(), &there) != 0 && errno == ENOENT)
         return {};
+    // What lies in a folder that is not the user's own private one names nothing to act on.
+    const std::optional<bool> own = isOwnPrivateFolder(folder);
+    if (!own) {
+        qWarning("The folder %s could not be examined: %s", qPrintable(folder), std::strerror(errno));
+        return {};
+    }
+    if (!*own) {
+        return { QCoreApplication::translate("HiddenCopies",
+            "Nothing that interrupted saves left was cleared: the folder “%1” that records them is not a private "
+            "folder of yours (it is a link, another user's, or open to others).")
+                     .arg(NativeNames::displayed(folder)) };
+    }
     const MountTable table = MountTable::read();
     QSet<QByteArray> keptCopies;
     QStringList notices;
+    QList<QByteArray> afterRecords;
+    QStringList unreadable;
     bool removed = false;
+    const auto drop = [&](const QString &record) {
+        ::unlink(native(record).constData());
+        removed = true;
+    };
     // Rewrites first: their copies are recorded as sidecars too, and must outlast the settling.
-    for (const QString &suffix : { rewriteSuffix, sidecarSuffix }) {
-        for (const QString &name :
-            records.entryList({ QLatin1Char('*') + suffix }, QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isLive(name))
-                continue;
-            const QString record = records.filePath(name);
-            // One record that cannot be settled leaves the others to be.
-            try {
-                const QList<QByteArray> fields = readFields(record);
-                bool done = true;
-                if (suffix == sidecarSuffix) {
-                    done = settleSidecar(fields, folder, table, keptCopies);
-                } else if (const std::optional<RewriteRecord> rewrite = rewriteRecordOf(fields, record)) {
-                    done = settleRewrite(*rewrite, table, keptCopies, notices);
-                }
-                // Any other record was cut short while it was written (its copy was never made), or is
-                // not one of the app's: it goes, and nothing it names is touched.
-                if (done) {
-                    ::unlink(native(record).constData());
-                    removed = true;
-                }
-            } catch (const std::exception &error) {
-                qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
+    for (const QString &name :
+        records.entryList({ QLatin1Char('*') + rewriteSuffix }, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isLive(name))
+            continue;
+        const QString record = records.filePath(name);
+        // One record that cannot be settled leaves the others to be.
+        try {
+            if (const std::optional<RewriteRecord> rewrite = rewriteRecordOf(readFields(record), record)) {
+                if (settleRewrite(*rewrite, table, keptCopies, notices, afterRecords))
+                    drop(record);
+            } else if (isEmptyRecord(record)) {
+                drop(record);
+            } else {
+                // Garbled, cut or not a file: whichever private copy it names must stay.
+                unreadable << record;
             }
+        } catch (const std::exception &error) {
+            qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
         }
+    }
+    const SidecarSettling settling { folder, table, keptCopies, !unreadable.isEmpty() };
+    const qsizetype toldBefore = notices.size();
+    for (const QString &name :
+        records.entryList({ QLatin1Char('*') + sidecarSuffix }, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isLive(name))
+            continue;
+        const QString record = records.filePath(name);
+        try {
+            // A record cut short while it was written (its copy never made), or not one of the app's,
+            // goes, and nothing it names is touched.
+            if (settleSidecar(readFields(record), settling, notices))
+                drop(record);
+        } catch (const std::exception &error) {
+            qWarning("The hidden copy record %s could not be settled: %s", qPrintable(name), error.what());
+        }
+    }
+    // A record that cannot be read stays while a private copy it may name does.
+    if (notices.size() == toldBefore) {
+        for (const QString &record : std::as_const(unreadable))
+            drop(record);
     }
     // The progress and put-back marks of every rewrite settled, or finished while its run ended.
     for (const QString &suffix : { progressSuffix, putBackSuffix }) {
@@ -661,6 +872,10 @@ QStringList removeLeftovers(const QString &applicationFolder)
     }
     if (removed)
         syncFolder(folder);
+    // Their records are gone for good: a start cut before these go finds them as a lasting copy
+    // the user was given, beside a second name of it.
+    for (const QByteArray &copy : std::as_const(afterRecords))
+        ::unlink(copy.constData());
     return notices;
 }
 

@@ -6,10 +6,11 @@ namespace {
 
 // Built outside the coroutines (see DetachedTask.h on lambda captures).
 std::function<std::shared_ptr<HiddenCopies::Sidecar>()> making(
-    QString path, QString savedFile, HiddenCopies::Durability durability)
+    QString path, QString savedFile, HiddenCopies::Durability durability, HiddenCopies::CopyKind kind)
 {
-    return
-        [path, savedFile, durability] { return std::make_shared<HiddenCopies::Sidecar>(path, savedFile, durability); };
+    return [path, savedFile, durability, kind] {
+        return std::make_shared<HiddenCopies::Sidecar>(path, savedFile, durability, kind);
+    };
 }
 
 std::function<void()> lettingGo(std::shared_ptr<HiddenCopies::Sidecar> record)
@@ -22,9 +23,9 @@ std::function<void()> lettingGo(std::shared_ptr<HiddenCopies::Sidecar> record)
 namespace HiddenCopyRecord {
 
 QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> record(
-    QString path, QString savedFile, HiddenCopies::Durability durability)
+    QString path, QString savedFile, HiddenCopies::Durability durability, HiddenCopies::CopyKind kind)
 {
-    co_return co_await awaitDetached(making(std::move(path), std::move(savedFile), durability));
+    co_return co_await awaitDetached(making(std::move(path), std::move(savedFile), durability, kind));
 }
 
 QCoro::Task<void> release(std::shared_ptr<HiddenCopies::Sidecar> record)

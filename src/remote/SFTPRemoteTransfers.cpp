@@ -332,17 +332,18 @@ QCoro::Task<void> SFTPConnectionManager::downloadItem(QUrl remote, QUrl localTar
         throwExists();
     const QString sidecar = PathNames::parent(target) + QLatin1Char('/')
         + NativeNames::decode(SidecarWrite::sidecarName(encoded(PathNames::lastComponent(target)), {}, u".download"));
-    // Recorded before it exists: what a kill leaves of it, up to the whole item, goes at the next
-    // start.
+    QCoro::Task<SFTPRemoteItem> looking = remoteItem(remote);
+    const SFTPRemoteItem item = co_await std::move(looking);
+    if (item.isSymbolicLink)
+        throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
+    // Recorded before it exists, as the file or folder it is: what a kill leaves of it, up to the
+    // whole item, goes at the next start.
     QCoro::Task<std::shared_ptr<HiddenCopies::Sidecar>> recording
-        = HiddenCopyRecord::record(sidecar, target, HiddenCopies::Durability::againstKills);
+        = HiddenCopyRecord::record(sidecar, target, HiddenCopies::Durability::againstKills,
+            item.isDirectory ? HiddenCopies::CopyKind::folder : HiddenCopies::CopyKind::file);
     std::shared_ptr<HiddenCopies::Sidecar> record = co_await std::move(recording);
     std::exception_ptr failure;
     try {
-        QCoro::Task<SFTPRemoteItem> looking = remoteItem(remote);
-        const SFTPRemoteItem item = co_await std::move(looking);
-        if (item.isSymbolicLink)
-            throw SFTPConnectionError(Kind::unsupportedRemoteItem, remote.path());
         QCoro::Task<void> fetching = downloadRemoteItem(item, QUrl::fromLocalFile(sidecar), fileMode);
         co_await std::move(fetching);
         co_await awaitDetached(nameDownload(sidecar, target));

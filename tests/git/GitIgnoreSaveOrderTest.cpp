@@ -32,8 +32,9 @@ TEST(GitIgnoreSaveOrder, AKilledSaveLeavesTheOldOrTheNewTextAndTheNextStartClear
     const QString text = QStringLiteral("build/\n*.log\n");
     const QString path = tree.writeFile(QStringLiteral(".gitignore"), old);
     const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
-    // Made by the first save; made beforehand, every run passes the same kill points.
+    // Made (private) by the first save; made beforehand, every run passes the same kill points.
     ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const KillPointRun whole = runKillPointHelper(QStringLiteral(GITIGNORE_SAVE_CRASH_HELPER), { path, text }, 0);
     ASSERT_FALSE(whole.killed);
     ASSERT_EQ(tree.read(QStringLiteral(".gitignore")), text.toUtf8());

@@ -3,10 +3,16 @@
 // call (see KillPoints.h). An apply that ends prints "finished <number of kill points>".
 //
 //   compare_apply_crash_helper <source> <target>
+//
+// Or it clears what earlier runs left, as the next start does, with the same kill points:
+//
+//   compare_apply_crash_helper settle
 #include "KillPoints.h"
 
 #include "inspect/FileComparison.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/HiddenCopies.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -17,6 +23,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("settle")) {
+        KillPoints::arm(qEnvironmentVariableIntValue("CORVALENT_KILL_POINT"));
+        HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+        std::printf("finished %d\n", KillPoints::disarm());
+        return 0;
+    }
     if (arguments.size() < 3)
         return 2;
     KillPoints::arm(qEnvironmentVariableIntValue("CORVALENT_KILL_POINT"));

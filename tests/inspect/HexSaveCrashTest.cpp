@@ -42,8 +42,9 @@ TEST(HexSaveCrash, AKilledSaveLeavesTheOldOrTheNewBytesAndTheNextStartClearsTheR
         const QStringList names = secondName ? QStringList { QStringLiteral("data.bin"), QStringLiteral("other.bin") }
                                              : QStringList { QStringLiteral("data.bin") };
         const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
-        // Made by the first save; made beforehand, every run passes the same kill points.
+        // Made (private) by the first save; made beforehand, every run passes the same kill points.
         ASSERT_TRUE(QDir().mkpath(records));
+        ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
         const KillPointRun whole
             = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, 0);
@@ -103,6 +104,7 @@ TEST(HexSaveCrash, AChangeMadeAfterAKilledSaveInPlaceIsKept)
     const QString keptName = QStringLiteral("data (before the interrupted save).bin");
     const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
     ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     for (const Change &change : changes) {
         int keptBeside = 0;
         for (int point = 1;; ++point) {
@@ -144,4 +146,55 @@ TEST(HexSaveCrash, AChangeMadeAfterAKilledSaveInPlaceIsKept)
         }
         EXPECT_GT(keptBeside, 3);
     }
+}
+
+// A save in place killed halfway, then the file's folder renamed before the next start: the start
+// finds the file where the rename left it, by its private copy's record, and puts its old bytes back.
+TEST(HexSaveCrash, ASaveCutBeforeItsFolderWasRenamedIsPutBackWhereTheRenameLeftIt)
+{
+    TempTree tree;
+    const QString records = HiddenCopies::recordsFolder(AppPaths::applicationFolder());
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QFile::setPermissions(records, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QByteArray old(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < old.size(); ++i)
+        old[i] = char('a' + (i / 4096 + i) % 26);
+    const QString file = tree.path(QStringLiteral("D/data.bin"));
+    const auto layOut = [&] {
+        HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+        tree.makeFolder(QStringLiteral("D"));
+        tree.writeFile(QStringLiteral("D/data.bin"), old);
+        QFile::remove(tree.path(QStringLiteral("D/other.bin")));
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                      QFile::encodeName(tree.path(QStringLiteral("D/other.bin"))).constData()),
+            0);
+    };
+    layOut();
+    const KillPointRun whole
+        = runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, 0);
+    ASSERT_FALSE(whole.killed);
+    // The new bytes go in a piece at a time, over most of the kill points: one halfway is among them.
+    bool halfway = false;
+    for (int point = whole.killPoints / 2; !halfway && point < whole.killPoints; ++point) {
+        layOut();
+        ASSERT_TRUE(
+            runKillPointHelper(QStringLiteral(HEX_SAVE_CRASH_HELPER), { file, QStringLiteral("N") }, point).killed);
+        const QByteArray left = tree.read(QStringLiteral("D/data.bin"));
+        halfway = left.startsWith("NNNN") && left.endsWith(old.right(4096));
+    }
+    ASSERT_TRUE(halfway);
+    ASSERT_EQ(::rename(QFile::encodeName(tree.path(QStringLiteral("D"))).constData(),
+                  QFile::encodeName(tree.path(QStringLiteral("D2"))).constData()),
+        0);
+
+    const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+    EXPECT_EQ(notices,
+        QStringList { QStringLiteral("A save of “%1” was cut short: its contents from before the save were put back.")
+                          .arg(tree.path(QStringLiteral("D2/data.bin"))) });
+    EXPECT_EQ(tree.read(QStringLiteral("D2/data.bin")), old);
+    EXPECT_EQ(tree.read(QStringLiteral("D2/other.bin")), old);
+    EXPECT_EQ(entryNames(tree.path()), QStringList { QStringLiteral("D2") });
+    EXPECT_EQ(entryNames(tree.path(QStringLiteral("D2"))),
+        (QStringList { QStringLiteral("data.bin"), QStringLiteral("other.bin") }));
+    EXPECT_EQ(entryNames(records), QStringList());
 }

@@ -79,7 +79,8 @@ TEST(SaveCallOrder, AHexSaveInPlaceSyncsTheOldBytesFirstAndTheFileLast)
 }
 
 // The backup is whole and durable under its name before the staging copy, synced too, takes the
-// target's name.
+// target's name: it is written and synced under another name first, so that its own name never
+// holds a part of it.
 TEST(SaveCallOrder, ACompareApplySyncsItsBackupAndStagingCopyBeforeTheRename)
 {
     TempTree tree;
@@ -93,20 +94,33 @@ TEST(SaveCallOrder, ACompareApplySyncsItsBackupAndStagingCopyBeforeTheRename)
         << staging.constData();
     expectRecordedBeforeWritten(calls, staging, records());
 
-    const qsizetype rename = findCall(calls, [&](const TracedCall &call) { return call.name.startsWith("rename"); });
+    const QByteArray targetPath = QFile::encodeName(target);
+    const qsizetype rename = findCall(
+        calls, [&](const TracedCall &call) { return call.name.startsWith("rename") && call.second == targetPath; });
     const qsizetype backupWrite = findLastCall(
         calls,
-        [](const TracedCall &call) { return call.name == "write" && call.path.contains(".corvalent-compare-backup-"); },
+        [](const TracedCall &call) {
+            return call.name == "write" && call.path.contains(".corvalent-compare-partial-");
+        },
         rename);
     ASSERT_GE(backupWrite, 0) << describeCalls(calls);
-    const QByteArray backup = calls.at(backupWrite).path;
+    const QByteArray partial = calls.at(backupWrite).path;
+    expectRecordedBeforeWritten(calls, partial, records());
     const qsizetype backupSynced = findLastCall(
-        calls, [&](const TracedCall &call) { return isSyncCall(call) && call.path == backup; }, rename);
+        calls, [&](const TracedCall &call) { return isSyncCall(call) && call.path == partial; }, rename);
     EXPECT_GT(backupSynced, backupWrite) << describeCalls(calls);
+    const qsizetype backupNamed = findLastCall(
+        calls,
+        [&](const TracedCall &call) {
+            return call.name.startsWith("rename") && call.path == partial
+                && call.second.contains(".corvalent-compare-backup-");
+        },
+        rename);
+    EXPECT_GT(backupNamed, backupSynced) << describeCalls(calls);
     const QByteArray folder = QFile::encodeName(tree.path());
     EXPECT_GT(findLastCall(
                   calls, [&](const TracedCall &call) { return isSyncCall(call) && call.path == folder; }, rename),
-        backupSynced)
+        backupNamed)
         << "the backup's name was not synced before the rename:\n"
         << describeCalls(calls);
     EXPECT_EQ(tree.read(QStringLiteral("target.bin")), QByteArray(65536, 'N'));

@@ -108,9 +108,20 @@ QString keptBeside(const QString &path, const QString &beside)
 
 QString movedAndKept(const QString &path, const QString &beside)
 {
-    return QStringLiteral("A save of “%1” was cut short, and that name no longer leads to the file: it was moved, "
-                          "renamed or replaced since. Its contents from before the save are in “%2”.")
+    return QStringLiteral(
+        "A save of “%1” was cut short, and that name no longer leads to the file: it was moved, "
+        "renamed or replaced since. The file itself, under whatever name it has now, may be left half-written. "
+        "Its contents from before the save are in “%2”.")
         .arg(path, beside);
+}
+
+QString backupGone(const QString &path, const QString &backup)
+{
+    return QStringLiteral(
+        "A save of “%1” was cut short, and its backup “%2” is no longer there: it was moved, renamed "
+        "or removed since. The file itself, under whatever name it has now, may be left half-written; "
+        "the backup, wherever it is, holds its contents from before the save.")
+        .arg(path, backup);
 }
 
 QString notPutBack(const QString &path, const QString &reason, const QString &copy)

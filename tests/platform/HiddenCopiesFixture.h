@@ -36,6 +36,7 @@ inline const QString keptName = QStringLiteral("data (before the interrupted sav
 QString putBack(const QString &path);
 QString keptBeside(const QString &path, const QString &beside);
 QString movedAndKept(const QString &path, const QString &beside);
+QString backupGone(const QString &path, const QString &backup);
 QString notPutBack(const QString &path, const QString &reason, const QString &copy);
 QString notKeptBeside(const QString &path, const QString &reason, const QString &copy);
 

@@ -1,5 +1,6 @@
 #include "platform/HiddenCopies.h"
 #include "platform/AppPaths.h"
+#include "platform/PathNames.h"
 #include "platform/SidecarWrite.h"
 
 #include "HiddenCopiesFixture.h"
@@ -81,18 +82,22 @@ TEST(HiddenCopies, ACopyOnAnAbsentMountWaitsForTheMount)
 }
 
 // A rewrite in place killed halfway, then what another program may do before the next start. The
-// start puts the old bytes back only into the file as the rewrite left it. A file changed since
-// keeps what it holds, and its old bytes go beside it; so do they when the recorded name no longer
-// leads to the file (renamed, replaced by another program's save, its folder renamed: the cut file
-// lives on under its other name), into the nearest folder still there. The user is told where;
-// nothing else changes, and the private copy and the records go.
+// start puts the old bytes back only into the file as the rewrite left it, also where a rename of
+// its folder took it, a lasting copy beside it. A file changed since keeps what it holds, and its
+// old bytes go beside it; so do they when the recorded name no longer leads to the file (renamed,
+// replaced by another program's save, its folder moved elsewhere: the cut file lives on under its
+// other name), into the nearest folder still there. A lasting copy no longer where it was is not
+// looked for further: the user is told which file was cut and the copy's name. Nothing else
+// changes, and the private copy and the records go.
 TEST(HiddenCopies, AnUnfinishedRewriteIsSettledByWhatTheFileIsNow)
 {
-    enum class Outcome { putBack, keptAsChanged, keptAsMoved };
+    enum class Outcome { putBack, keptAsChanged, keptAsMoved, backupGone };
     struct Case {
         const char *what;
         std::function<void(TempTree &)> after;
-        Outcome outcome;
+        Outcome outcome; // with a private copy
+        Outcome lastingOutcome; // with a lasting copy beside the file
+        const char *file; // where the file is then
         const char *keptIn; // the folder of the copy kept beside
     };
     const auto edit = [](qint64 offset) {
@@ -106,24 +111,36 @@ TEST(HiddenCopies, AnUnfinishedRewriteIsSettledByWhatTheFileIsNow)
         };
     };
     const Case cases[] = {
-        { "nothing", [](TempTree &) {}, Outcome::putBack, "" },
-        { "edited where the save wrote", edit(4096), Outcome::keptAsChanged, "D" },
-        { "edited where it had not written yet", edit(900000), Outcome::keptAsChanged, "D" },
+        { "nothing", [](TempTree &) {}, Outcome::putBack, Outcome::putBack, "D/data.bin", "" },
+        { "edited where the save wrote", edit(4096), Outcome::keptAsChanged, Outcome::keptAsChanged, "D/data.bin",
+            "D" },
+        { "edited where it had not written yet", edit(900000), Outcome::keptAsChanged, Outcome::keptAsChanged,
+            "D/data.bin", "D" },
         { "appended to",
             [](TempTree &tree) {
                 QFile file(tree.path(QStringLiteral("D/data.bin")));
                 ASSERT_TRUE(file.open(QIODevice::Append));
                 file.write("more");
             },
-            Outcome::keptAsChanged, "D" },
+            Outcome::keptAsChanged, Outcome::keptAsChanged, "D/data.bin", "D" },
         { "replaced by another program's save by rename",
             [&](TempTree &tree) {
                 tree.writeFile(QStringLiteral("D/saved.tmp"), "an editor's save");
                 rename("D/saved.tmp", "D/data.bin")(tree);
             },
-            Outcome::keptAsMoved, "D" },
-        { "renamed", rename("D/data.bin", "D/renamed.bin"), Outcome::keptAsMoved, "D" },
-        { "its folder renamed", rename("D", "D2"), Outcome::keptAsMoved, "." },
+            Outcome::keptAsMoved, Outcome::keptAsMoved, "D/data.bin", "D" },
+        { "renamed", rename("D/data.bin", "D/renamed.bin"), Outcome::keptAsMoved, Outcome::keptAsMoved, "D/data.bin",
+            "D" },
+        { "its folder renamed", rename("D", "D2"), Outcome::putBack, Outcome::putBack, "D2/data.bin", "" },
+        { "its folder moved into another",
+            [&](TempTree &tree) {
+                tree.makeFolder(QStringLiteral("E"));
+                rename("D", "E/D")(tree);
+            },
+            Outcome::keptAsMoved, Outcome::backupGone, "D/data.bin", "." },
+        { "its lasting copy removed",
+            [](TempTree &tree) { QFile::remove(tree.path(QStringLiteral("D/.data.bin.corvalent-compare-backup-1"))); },
+            Outcome::putBack, Outcome::backupGone, "D/data.bin", "" },
     };
     for (const bool lasting : { false, true }) {
         for (const Case &c : cases) {
@@ -144,23 +161,24 @@ TEST(HiddenCopies, AnUnfinishedRewriteIsSettledByWhatTheFileIsNow)
 
             const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
             const QString kept = QDir::cleanPath(tree.path(QLatin1String(c.keptIn)) + QLatin1Char('/') + keptName);
-            // A lasting backup went with its folder: it keeps the old bytes there.
-            if (lasting && c.outcome == Outcome::keptAsMoved && QLatin1String(c.keptIn) == QLatin1String(".")) {
-                EXPECT_EQ(notices, QStringList());
-            } else if (c.outcome == Outcome::putBack) {
-                expected[QStringLiteral("D/data.bin")] = old;
-                expected[QStringLiteral("D/other.bin")] = old;
-                EXPECT_EQ(notices, QStringList { putBack(file) });
+            const Outcome outcome = lasting ? c.lastingOutcome : c.outcome;
+            const QString now = tree.path(QLatin1String(c.file));
+            if (outcome == Outcome::putBack) {
+                expected[QLatin1String(c.file)] = old;
+                expected[PathNames::child(PathNames::parent(QString::fromLatin1(c.file)), u"other.bin")] = old;
+                EXPECT_EQ(notices, QStringList { putBack(now) });
+            } else if (outcome == Outcome::backupGone) {
+                EXPECT_EQ(notices, QStringList { backupGone(file, tree.path(backupName)) });
             } else {
                 expected.insert(QDir(tree.path()).relativeFilePath(kept), old);
                 if (lasting)
                     expected.remove(backupName);
                 EXPECT_EQ(notices,
                     QStringList {
-                        c.outcome == Outcome::keptAsChanged ? keptBeside(file, kept) : movedAndKept(file, kept) });
+                        outcome == Outcome::keptAsChanged ? keptBeside(file, kept) : movedAndKept(file, kept) });
                 // The file's own mode when it is there to tell it; else none but the user's.
                 if (!lasting) {
-                    EXPECT_EQ(permissionBits(kept), c.outcome == Outcome::keptAsChanged ? 0640u : 0600u);
+                    EXPECT_EQ(permissionBits(kept), outcome == Outcome::keptAsChanged ? 0640u : 0600u);
                 }
             }
             EXPECT_EQ(filesUnder(tree.path()), expected);
@@ -170,27 +188,40 @@ TEST(HiddenCopies, AnUnfinishedRewriteIsSettledByWhatTheFileIsNow)
 }
 
 // A write cut within a piece leaves a part of it, in whole blocks: that file is still as the
-// rewrite left it, and gets its old bytes back; one grown since does not.
+// rewrite left it, and gets its old bytes back, also when it was cut within its first piece (the
+// record then says that nothing was written yet but a piece was under way); one grown since does
+// not.
 TEST(HiddenCopies, ARewriteCutWithinAWriteIsToldFromAFileChangedSince)
 {
-    for (const bool appended : { false, true }) {
-        SCOPED_TRACE(appended ? "appended to" : "nothing since");
-        TempTree tree;
-        const QByteArray old = oldBytes(300 << 10);
-        const QString file = layOutLinkedFile(tree.path(), old);
+    const struct {
+        const char *what;
+        qsizetype size;
+        qint64 limit;
+    } cuts[] = {
         // Past the first piece and the old end, within the second piece.
-        ASSERT_TRUE(endWithinAWrite({ QStringLiteral("rewrite-past-limit"), file, QString::number(400 << 10) }));
-        ASSERT_EQ(tree.read(QStringLiteral("data.bin")), QByteArray(400 << 10, 'N'));
-        if (appended)
-            writeInPlace(file, 400 << 10, "more");
-        const QByteArray before = tree.read(QStringLiteral("data.bin"));
+        { "within the second piece", 300 << 10, 400 << 10 },
+        // The private copy fits under the limit; the first piece, a whole one, does not.
+        { "within the first piece", 150 << 10, 200 << 10 },
+    };
+    for (const auto &cut : cuts) {
+        for (const bool appended : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << cut.what << (appended ? ", appended to" : ", nothing since"));
+            TempTree tree;
+            const QByteArray old = oldBytes(cut.size);
+            const QString file = layOutLinkedFile(tree.path(), old);
+            ASSERT_TRUE(endWithinAWrite({ QStringLiteral("rewrite-past-limit"), file, QString::number(cut.limit) }));
+            ASSERT_EQ(tree.read(QStringLiteral("data.bin")), QByteArray(cut.limit, 'N'));
+            if (appended)
+                writeInPlace(file, cut.limit, "more");
+            const QByteArray before = tree.read(QStringLiteral("data.bin"));
 
-        const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
-        EXPECT_EQ(tree.read(QStringLiteral("data.bin")), appended ? before : old);
-        EXPECT_EQ(
-            notices, appended ? QStringList { keptBeside(file, tree.path(keptName)) } : QStringList { putBack(file) });
-        EXPECT_EQ(tree.read(keptName), appended ? old : QByteArray());
-        EXPECT_EQ(records(), QStringList());
+            const QStringList notices = HiddenCopies::removeLeftovers(AppPaths::applicationFolder());
+            EXPECT_EQ(tree.read(QStringLiteral("data.bin")), appended ? before : old);
+            EXPECT_EQ(notices,
+                appended ? QStringList { keptBeside(file, tree.path(keptName)) } : QStringList { putBack(file) });
+            EXPECT_EQ(tree.read(keptName), appended ? old : QByteArray());
+            EXPECT_EQ(records(), QStringList());
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -113,6 +114,39 @@ TEST(InterruptedRewrite, APutBackCutInTurnIsFinishedByALaterStart)
     }
 }
 
+// A file found where a rename of its folder left it gets its old bytes back there, and a put-back
+// cut there is finished by the next start, which finds it the same way: with the app's private copy,
+// and with a lasting copy that went along with the file.
+TEST(InterruptedRewrite, APutBackWhereAFolderRenameLeftTheFileIsFinishedAfterACut)
+{
+    for (const bool lasting : { false, true }) {
+        SCOPED_TRACE(lasting ? "lasting copy" : "private copy");
+        TempTree tree;
+        const QByteArray old = oldBytes(1 << 20);
+        const QString file = layOutLinkedFile(tree.makeFolder(QStringLiteral("D")), old);
+        const QString backup = QStringLiteral("/.data.bin.corvalent-compare-backup-1");
+        if (lasting)
+            tree.writeFile(QStringLiteral("D") + backup, old);
+        ASSERT_TRUE(endAbruptly(QStringList { QStringLiteral("rewrite"), file }
+            + (lasting ? QStringList { tree.path(QStringLiteral("D")) + backup } : QStringList {})));
+        ASSERT_TRUE(QFile::rename(tree.path(QStringLiteral("D")), tree.path(QStringLiteral("D2"))));
+        const QString moved = tree.path(QStringLiteral("D2/data.bin"));
+
+        ASSERT_TRUE(startCutAt(300 << 10));
+        const QByteArray now = readWhole(moved);
+        ASSERT_EQ(now.left(200 << 10), old.left(200 << 10));
+        ASSERT_NE(now, old);
+
+        EXPECT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()), QStringList { putBack(moved) });
+        EXPECT_EQ(readWhole(moved), old);
+        EXPECT_EQ(readWhole(tree.path(QStringLiteral("D2/other.bin"))), old);
+        EXPECT_EQ(entryNames(tree.path(QStringLiteral("D2"))),
+            lasting ? (QStringList { backup.mid(1), QStringLiteral("data.bin"), QStringLiteral("other.bin") })
+                    : (QStringList { QStringLiteral("data.bin"), QStringLiteral("other.bin") }));
+        EXPECT_EQ(records(), QStringList());
+    }
+}
+
 // The old bytes of a file changed since go beside it under their name only once they are whole:
 // a start cut while it copies them leaves no part under that name, and the next one makes the copy
 // once, also when the start before it was cut after it named the copy and before it cleared its
@@ -209,6 +243,53 @@ TEST(InterruptedRewrite, AFileThatCannotBeSettledYetKeepsItsOldBytesForALaterSta
         EXPECT_EQ(readWhole(file), c.edited ? cut : old);
         EXPECT_EQ(readWhole(kept), c.edited ? old : QByteArray());
         EXPECT_EQ(records(), QStringList());
+    }
+}
+
+// A second save of a file cut short and the file changed again: the name that says what the kept
+// bytes are holds the earlier save's old bytes (or a file of the user's), so the new ones go to the
+// numbered name, and the file there stays as it is. The same for a lasting copy beside the file.
+TEST(InterruptedRewrite, AKeptNameHoldingOtherBytesIsLeftAsItIs)
+{
+    const QString numbered = QStringLiteral("data (before the interrupted save) 2.bin");
+    for (const bool lasting : { false, true }) {
+        for (const bool earlierSave : { true, false }) {
+            SCOPED_TRACE(::testing::Message() << (lasting ? "lasting copy" : "private copy")
+                                              << (earlierSave ? ", an earlier save's" : ", the user's"));
+            TempTree tree;
+            const QString file = layOutLinkedFile(tree.path(), oldBytes(1 << 20));
+            const QString kept = tree.path(keptName);
+            const QString backup = tree.path(QStringLiteral(".data.bin.corvalent-compare-backup-1"));
+            const auto cutAndEdit = [&] {
+                if (lasting) {
+                    QFile::remove(backup);
+                    tree.writeFile(QFileInfo(backup).fileName(), readWhole(file));
+                }
+                ASSERT_TRUE(endAbruptly(QStringList { QStringLiteral("rewrite"), file }
+                    + (lasting ? QStringList { backup } : QStringList {})));
+                writeInPlace(file, 4096, "EDITED");
+            };
+            if (earlierSave) {
+                cutAndEdit();
+                ASSERT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()),
+                    QStringList { keptBeside(file, kept) });
+            } else {
+                tree.writeFile(keptName, "the user's own file");
+            }
+            const QByteArray there = readWhole(kept);
+            const QByteArray old = readWhole(file);
+            cutAndEdit();
+            const QByteArray edited = readWhole(file);
+
+            EXPECT_EQ(HiddenCopies::removeLeftovers(AppPaths::applicationFolder()),
+                QStringList { keptBeside(file, tree.path(numbered)) });
+            EXPECT_EQ(readWhole(tree.path(numbered)), old);
+            EXPECT_EQ(readWhole(kept), there);
+            EXPECT_EQ(readWhole(file), edited);
+            EXPECT_EQ(entryNames(tree.path()),
+                (QStringList { numbered, keptName, QStringLiteral("data.bin"), QStringLiteral("other.bin") }));
+            EXPECT_EQ(records(), QStringList());
+        }
     }
 }
 

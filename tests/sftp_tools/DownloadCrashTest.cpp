@@ -67,8 +67,9 @@ protected:
         writeTestFile(root + QStringLiteral("/sync/new.txt"), "new on the server");
         writeTestFile(root + QStringLiteral("/sync/changed.txt"), "changed on the server");
         giveToUser(root, passwordUser);
-        // Made by the first download; made beforehand, every run passes the same kill points.
+        // Made (private) by the first download; made beforehand, every run passes the same kill points.
         ASSERT_TRUE(QDir().mkpath(records()));
+        ASSERT_TRUE(QFile::setPermissions(records(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         temporaryCopies = AppPaths::namedTempFolder(QStringLiteral("Corvalent-SFTP"));
     }
 

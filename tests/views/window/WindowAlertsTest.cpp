@@ -320,6 +320,41 @@ TEST_F(AlertsFixture, ASaveCutShortAndTheFileChangedSinceAreToldAtTheNextStart)
     EXPECT_TRUE(alertsOnScreen(*window).isEmpty());
 }
 
+// A file compare apply cut halfway, and the file's folder moved elsewhere before the next start,
+// its backup with it: the start tells the user which file was cut and the backup's name, and that
+// the file itself, wherever it is now, may be half-written.
+TEST_F(AlertsFixture, AnApplyCutShortWhoseFolderMovedAwayIsToldAtTheNextStart)
+{
+    TempTree files;
+    const QString folder = files.makeFolder(QStringLiteral("D"));
+    const QByteArray old(1 << 20, 'o');
+    const QString file = files.writeFile(QStringLiteral("D/data.bin"), old);
+    const QString backup = files.writeFile(QStringLiteral("D/.data.bin.corvalent-compare-backup-1"), old);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                  QFile::encodeName(files.path(QStringLiteral("D/other.bin"))).constData()),
+        0);
+    QProcess helper;
+    helper.start(QStringLiteral(HIDDEN_COPY_HELPER), { QStringLiteral("rewrite"), file, backup });
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    files.makeFolder(QStringLiteral("E"));
+    ASSERT_TRUE(QFile::rename(folder, files.path(QStringLiteral("E/D"))));
+    auto window = makeWindow();
+
+    const RecoveryManager nextStart(AppPaths::applicationFolder(), RecoveryManager::defaultTimings(), &progress);
+    ASSERT_TRUE(waitUntil([&] { return alertsOnScreen(*window).size() == 1; }));
+    QMessageBox *alert = alertsOnScreen(*window).first();
+    EXPECT_EQ(alert->text(), QStringLiteral("Interrupted Save"));
+    EXPECT_EQ(alert->informativeText(),
+        QStringLiteral("A save of “%1” was cut short, and its backup “%2” is no longer there: it was moved, renamed or "
+                       "removed since. The file itself, under whatever name it has now, may be left half-written; the "
+                       "backup, wherever it is, holds its contents from before the save.")
+            .arg(file, backup));
+    EXPECT_EQ(files.read(QStringLiteral("E/D/.data.bin.corvalent-compare-backup-1")), old);
+    press(alert, QStringLiteral("OK"));
+    EXPECT_TRUE(waitUntil([&] { return alertsOnScreen(*window).isEmpty(); }));
+}
+
 TEST_F(AlertsFixture, ASettingsFileThatCannotBeWrittenIsToldOnceAndTheChangesWrittenLater)
 {
     const QString configHome = QFileInfo(QFileInfo(Settings::open().fileName()).absolutePath()).absolutePath();
