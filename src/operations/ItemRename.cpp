@@ -114,32 +114,52 @@ QCoro::Task<ItemRenameOutcome> renameItem(OperationRecovery &journal, QString so
     co_return ItemRenameOutcome {};
 }
 
+RenameRecord::RenameRecord(const QList<RenamePair> &moved)
+{
+    for (const RenamePair &pair : moved)
+        pairs << Pair { pair, true };
+}
+
 namespace {
 
-QCoro::Task<bool> renameBack(
-    OperationRecovery *journal, QString from, QString to, QString heading, std::function<void(const QString &)> report)
+// Pairs are reached by index: the record outlives each await, but no reference into it should.
+QCoro::Task<bool> moveRecorded(OperationRecovery *journal, std::shared_ptr<RenameRecord> record, bool undo,
+    QString heading, std::function<void(const QString &)> report)
 {
-    QCoro::Task<ItemRenameOutcome> renaming = renameItem(*journal, from, to);
-    const ItemRenameOutcome outcome = co_await std::move(renaming);
-    if (outcome.result == ItemRenameOutcome::Result::renamed)
+    QStringList lines;
+    const qsizetype count = record->pairs.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype k = undo ? count - 1 - step : step;
+        if (record->pairs.at(k).renamed != undo)
+            continue;
+        const RenamePair names = record->pairs.at(k).names;
+        const QString from = (undo ? names.destination : names.source).toLocalFile();
+        const QString to = (undo ? names.source : names.destination).toLocalFile();
+        QCoro::Task<ItemRenameOutcome> renaming = renameItem(*journal, from, to);
+        const ItemRenameOutcome outcome = co_await std::move(renaming);
+        if (outcome.result == ItemRenameOutcome::Result::renamed) {
+            record->pairs[k].renamed = !undo;
+            continue;
+        }
+        const QString reason
+            = outcome.result == ItemRenameOutcome::Result::nameTaken ? systemErrorText(EEXIST) : outcome.failure;
+        lines << NativeNames::displayed(PathNames::lastComponent(from)) + QStringLiteral(": ") + reason;
+    }
+    if (lines.isEmpty())
         co_return true;
-    const QString reason
-        = outcome.result == ItemRenameOutcome::Result::nameTaken ? systemErrorText(EEXIST) : outcome.failure;
     if (report)
-        report(heading + NativeNames::displayed(PathNames::lastComponent(from)) + QStringLiteral(": ") + reason);
+        report(heading + lines.join(QLatin1Char('\n')));
     co_return false;
 }
 
 } // namespace
 
-UndoAction itemRenameUndoAction(
-    OperationRecovery &journal, QString source, QString target, bool undo, std::function<void(const QString &)> report)
+UndoAction renameUndoAction(OperationRecovery &journal, std::shared_ptr<RenameRecord> record, bool undo,
+    std::function<void(const QString &)> report)
 {
     const QString heading = undo ? QCoreApplication::translate("BatchRename", "Undo could not rename all items back:\n")
                                  : QCoreApplication::translate("BatchRename", "Redo could not rename all items:\n");
-    if (undo)
-        std::swap(source, target);
-    return [journal = &journal, source, target, heading, report] {
-        return renameBack(journal, source, target, heading, report);
+    return [journal = &journal, record = std::move(record), undo, heading, report = std::move(report)] {
+        return moveRecorded(journal, record, undo, heading, report);
     };
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/UndoAction.h"
+#include "operations/BatchRename.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class OperationRecovery;
 
@@ -25,7 +27,23 @@ struct ItemRenameOutcome {
 // While another journaled operation runs, that second form is refused with its reason. GUI thread.
 QCoro::Task<ItemRenameOutcome> renameItem(OperationRecovery &journal, QString source, QString target);
 
-// The undo (`undo` true: `target` back to `source`) or redo action of such a rename, made the same
-// way; what keeps the item from moving is reported through `report` and keeps the step where it is.
-UndoAction itemRenameUndoAction(
-    OperationRecovery &journal, QString source, QString target, bool undo, std::function<void(const QString &)> report);
+// What a local rename or batch rename moved, shared by the undo and the redo of its step. Undo
+// moves every destination back to its source, last pair first; redo repeats the moves in plan
+// order with the names chosen the first time. Each pair remembers where its item is, so a
+// repeated undo or redo passes over what already moved. Each move is a renameItem, so a change of
+// case alone goes through on a disk that looks names up without regard to case; nothing is ever
+// replaced: an item that cannot move stays where it is.
+struct RenameRecord {
+    struct Pair {
+        RenamePair names;
+        bool renamed = true; // false once an undo took the item back
+    };
+    QList<Pair> pairs;
+
+    explicit RenameRecord(const QList<RenamePair> &moved);
+};
+
+// The undo (`undo` true) or redo action of a rename step over `record`: what did not move is
+// reported through `report` ("<name>: <reason>" under a heading) and keeps the step where it is.
+UndoAction renameUndoAction(OperationRecovery &journal, std::shared_ptr<RenameRecord> record, bool undo,
+    std::function<void(const QString &)> report);

@@ -15,12 +15,21 @@ namespace {
 using ErrorReporter = std::function<void(const QString &)>;
 
 // The step shares one record between undo and redo, so a repeated undo passes over what already
-// moved back; what cannot move is reported through the pane that renamed.
+// moved back; what cannot move is reported through the pane that renamed. Only local places keep
+// undo, so the record's items are local.
 void registerRenameUndo(const QString &name, const QList<RenamePair> &pairs, const ErrorReporter &report)
 {
+    OperationRecovery &journal = RecoveryManager::shared().operations();
     const auto record = std::make_shared<RenameRecord>(pairs);
     UndoCenter::shared().registerFallible(
-        name, renameUndoAction(record, true, report), renameUndoAction(record, false, report));
+        name, renameUndoAction(journal, record, true, report), renameUndoAction(journal, record, false, report));
+}
+
+// Whether the item is renamed through renameItem: on a local disk its new name may be taken by the
+// item itself (a change of case alone on a disk that looks names up without regard to case).
+bool renamesLocally(const LocationBackend &backend, const QUrl &source)
+{
+    return backend.capabilities().journal && source.isLocalFile();
 }
 
 // The existence test only words the common refusal: the rename itself never replaces, so a name
@@ -30,9 +39,7 @@ QCoro::Task<> renameTask(QPointer<PaneViewModel> pane, std::shared_ptr<LocationB
 {
     std::optional<QString> failure;
     const QString taken = PaneViewModel::tr("\"%1\" already exists.").arg(newName);
-    const bool local = backend->capabilities().journal && source.isLocalFile();
-    if (local) {
-        // A local disk may find the new name taken by the item itself (a change of case alone).
+    if (renamesLocally(*backend, source)) {
         QCoro::Task<ItemRenameOutcome> renaming
             = renameItem(RecoveryManager::shared().operations(), source.toLocalFile(), destination.toLocalFile());
         const ItemRenameOutcome outcome = co_await std::move(renaming);
@@ -53,14 +60,8 @@ QCoro::Task<> renameTask(QPointer<PaneViewModel> pane, std::shared_ptr<LocationB
             failure = PaneViewModel::tr("Cannot rename: ") + QString::fromUtf8(error.what());
         }
     }
-    if (!failure && local) {
-        OperationRecovery &journal = RecoveryManager::shared().operations();
-        UndoCenter::shared().registerFallible(PaneViewModel::tr("Rename"),
-            itemRenameUndoAction(journal, source.toLocalFile(), destination.toLocalFile(), true, report),
-            itemRenameUndoAction(journal, source.toLocalFile(), destination.toLocalFile(), false, report));
-    } else if (!failure && backend->capabilities().trashAndUndo) {
+    if (!failure && backend->capabilities().trashAndUndo)
         registerRenameUndo(PaneViewModel::tr("Rename"), { RenamePair { source, destination } }, report);
-    }
     if (!pane)
         co_return;
     if (failure) {
@@ -93,9 +94,24 @@ QCoro::Task<BatchRenameResult> renameEach(std::shared_ptr<LocationBackend> backe
         const QString name = NativeNames::displayed(PathNames::lastComponent(SFTPAddress::locationPath(entry.url)));
         if (!admitsRename(name, entry.newName, result.errorLines))
             continue;
+        const QUrl folder = LocationBackend::parentLocation(entry.url);
+        if (renamesLocally(*backend, entry.url)) {
+            // The item's own new spelling is its to take; only a name another item holds is numbered.
+            const QUrl wanted = LocationBackend::childLocation(folder, entry.newName);
+            QCoro::Task<ItemRenameOutcome> renaming
+                = renameItem(RecoveryManager::shared().operations(), entry.url.toLocalFile(), wanted.toLocalFile());
+            const ItemRenameOutcome outcome = co_await std::move(renaming);
+            if (outcome.result == ItemRenameOutcome::Result::renamed) {
+                result.pairs << RenamePair { entry.url, wanted };
+                continue;
+            }
+            if (outcome.result == ItemRenameOutcome::Result::failed) {
+                result.errorLines << name + QStringLiteral(": ") + outcome.failure;
+                continue;
+            }
+        }
         try {
-            QCoro::Task<QUrl> naming
-                = backend->freeChildLocation(LocationBackend::parentLocation(entry.url), entry.newName);
+            QCoro::Task<QUrl> naming = backend->freeChildLocation(folder, entry.newName);
             const QUrl target = co_await std::move(naming);
             QCoro::Task<void> moving = backend->rename(entry.url, target);
             co_await std::move(moving);

@@ -21,8 +21,9 @@ void renameInPlace(PaneViewModel &pane, const QUrl &source, const QString &newNa
 
 // Renames the plan's items in `backend` one at a time in plan order, so later entries see the
 // names earlier ones took or freed (swapping a and b gives a → "b 2", then b → "a"): an entry that
-// keeps its name is passed over, an invalid name gives a line, and a taken name becomes the first
-// free numbered one. Each failure is one line "<name>: <reason>".
+// keeps its name is passed over, an invalid name gives a line, and a name another item holds
+// becomes the first free numbered one (a local item's own name in another spelling is its to take,
+// as renameItem gives it). Each failure is one line "<name>: <reason>".
 QCoro::Task<BatchRenameResult> renameEach(std::shared_ptr<LocationBackend> backend, RenamePlan plan);
 
 // renameEach in the pane's sequence; the lines are shown, the selection cleared.

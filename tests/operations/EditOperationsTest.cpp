@@ -1,5 +1,7 @@
+#include "core/RecoveryManager.h"
 #include "locations/LocalLocationBackend.h"
 #include "operations/BatchRename.h"
+#include "operations/ItemRename.h"
 #include "operations/NewItems.h"
 #include "operations/PasteFiles.h"
 #include "operations/WebDownload.h"
@@ -160,12 +162,13 @@ TEST(BatchRename, SwapTakesNumberedNamesAndUndoRunsInReverse)
     EXPECT_EQ(entryNames(tree.path()), (QStringList { QStringLiteral("a"), QStringLiteral("b 2") }));
 
     // Forwards, "b 2" → "a" would be refused: only the reverse order restores both.
-    RenameRecord record(result.pairs);
-    EXPECT_TRUE(record.undo().isEmpty());
+    OperationRecovery &journal = RecoveryManager::shared().operations();
+    const auto record = std::make_shared<RenameRecord>(result.pairs);
+    EXPECT_TRUE(awaitTask(renameUndoAction(journal, record, true, {})()));
     EXPECT_EQ(tree.read(QStringLiteral("a")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("b")), "B");
     EXPECT_EQ(entryNames(tree.path()).size(), 2);
-    EXPECT_TRUE(record.redo().isEmpty());
+    EXPECT_TRUE(awaitTask(renameUndoAction(journal, record, false, {})()));
     EXPECT_EQ(tree.read(QStringLiteral("b 2")), "A");
     EXPECT_EQ(tree.read(QStringLiteral("a")), "B");
 }

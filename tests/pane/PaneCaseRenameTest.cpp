@@ -115,3 +115,46 @@ TEST(PaneCaseRename, AnotherItemsNameInAnySpellingIsRefused)
         EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("b.txt"))), "b");
     }
 }
+
+// A batch takes the same rule: a new spelling of an item's own name is no clash, while a name
+// another item holds in any spelling still becomes the first free numbered one; the one undo step
+// puts every old spelling back and its redo gives the new ones again.
+TEST(PaneCaseRename, ABatchGivesEachItemItsNewSpellingAndNumbersOnlyARealClash)
+{
+    CORVALENT_REQUIRE_EXFAT();
+    ExfatDisk disk;
+    ASSERT_TRUE(disk.ready());
+    ASSERT_TRUE(QDir().mkpath(disk.path(QStringLiteral("photos/2024"))));
+    writeDiskFile(disk.path(QStringLiteral("photos/2024/beach.jpg")), "beach");
+    writeDiskFile(disk.path(QStringLiteral("report.txt")), "report");
+    writeDiskFile(disk.path(QStringLiteral("a.txt")), "a");
+    writeDiskFile(disk.path(QStringLiteral("b.txt")), "b");
+    PaneViewModel pane;
+    showFolder(pane, disk.path(), 4);
+    UndoCenter &undo = UndoCenter::shared();
+    const auto steps = undo.undoStack().size();
+    pane.batchRename({ { listedOnDisk(pane, QStringLiteral("report.txt")).url(), QStringLiteral("Report.txt") },
+        { listedOnDisk(pane, QStringLiteral("photos")).url(), QStringLiteral("Photos") },
+        { listedOnDisk(pane, QStringLiteral("a.txt")).url(), QStringLiteral("B.TXT") } });
+    ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1 || pane.errorMessage(); }));
+    EXPECT_EQ(message(pane), QString());
+    const QStringList renamed { QStringLiteral("B 2.TXT"), QStringLiteral("Photos"), QStringLiteral("Report.txt"),
+        QStringLiteral("b.txt") };
+    EXPECT_EQ(spelledNames(disk.path()), renamed);
+    EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("Report.txt"))), "report");
+    EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("Photos/2024/beach.jpg"))), "beach");
+    EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("B 2.TXT"))), "a");
+    EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("b.txt"))), "b");
+
+    ASSERT_TRUE(awaitTask(undo.undo()));
+    EXPECT_EQ(message(pane), QString());
+    EXPECT_EQ(spelledNames(disk.path()),
+        (QStringList {
+            QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("photos"), QStringLiteral("report.txt") }))
+        << "undone";
+    EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("a.txt"))), "a");
+    ASSERT_TRUE(awaitTask(undo.redo()));
+    EXPECT_EQ(message(pane), QString());
+    EXPECT_EQ(spelledNames(disk.path()), renamed) << "redone";
+    EXPECT_EQ(readDiskFile(disk.path(QStringLiteral("Photos/2024/beach.jpg"))), "beach");
+}
