@@ -19,16 +19,6 @@ using namespace HiddenCopiesFixture;
 
 namespace {
 
-void plant(const QString &name, const QList<QByteArray> &fields)
-{
-    QByteArray contents;
-    for (const QByteArray &field : fields)
-        contents += field + '\0';
-    QFile record(recordsPath(name));
-    ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(record.write(contents), contents.size());
-}
-
 QString keptForAnUnreadableRecord(const QString &copy)
 {
     return QStringLiteral("A save was cut short, and its record cannot be read, so the file it was writing is not "
