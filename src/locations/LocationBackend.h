@@ -29,6 +29,9 @@ struct LocationCapabilities {
 struct LocationListing {
     QList<FileItem> items;
     std::optional<QString> errorText;
+    // The folder is on a server that is not connected, and nothing is known to connect it again
+    // (not at this start, or disconnected): it is not known to fail, only to wait for a connection.
+    bool serverNotConnected = false;
 };
 
 // The first entries of one level of a folder, for a glance at it: at most the limit asked for, in

@@ -31,6 +31,9 @@ QCoro::Task<LocationListing> SFTPLocationBackend::list(
         listing.items.reserve(entries.size());
         for (const SFTPRemoteItem &entry : entries)
             listing.items.append(listedItem(entry));
+    } catch (const SFTPConnectionError &error) {
+        listing.errorText = error.message();
+        listing.serverNotConnected = error.kind() == SFTPConnectionError::Kind::connectionExpired;
     } catch (const std::exception &error) {
         listing.errorText = QString::fromUtf8(error.what());
     }

@@ -2,6 +2,7 @@
 
 #include "core/BrowsedArchives.h"
 #include "core/ProgressCenter.h"
+#include "core/SFTPAddress.h"
 #include "core/StoredLocation.h"
 #include "git/PaneGitStatus.h"
 #include "locations/ArchiveWorkspaceBackend.h"
@@ -153,6 +154,10 @@ PaneViewModel::PaneViewModel(const std::optional<PaneSessionSnapshot> &snapshot,
           &GitRepositorySnapshot::load, this))
 {
     connect(m_gitStatus, &PaneGitStatus::gitSnapshotChanged, this, &PaneViewModel::gitSnapshotChanged);
+    connect(m_connections, &SFTPConnectionManager::serverConnected, this, [this](const QString &sessionKey) {
+        if (m_disconnectedServer == sessionKey)
+            reload();
+    });
     m_currentURL = QUrl::fromLocalFile(QDir::homePath());
     if (snapshot) {
         if (const QUrl restored = StoredLocation::fromText(snapshot->path); !restored.isEmpty())
@@ -287,6 +292,14 @@ void PaneViewModel::setListingError(const std::optional<QString> &error)
     m_errorFromListing = error.has_value();
 }
 
+void PaneViewModel::setDisconnectedServer(const std::optional<QString> &sessionKey)
+{
+    if (sessionKey == m_disconnectedServer)
+        return;
+    m_disconnectedServer = sessionKey;
+    Q_EMIT disconnectedServerChanged();
+}
+
 void PaneViewModel::setShowHidden(bool show)
 {
     if (show != m_showHidden) {
@@ -328,6 +341,9 @@ void PaneViewModel::setCurrentURL(const QUrl &url)
 {
     m_currentURL = url;
     m_backend = backendFor(url);
+    // Elsewhere on the same server the pane still waits for it; its next listing tells.
+    if (m_disconnectedServer && SFTPAddress::sessionKey(url) != m_disconnectedServer)
+        setDisconnectedServer(std::nullopt);
     Q_EMIT currentURLChanged();
     Q_EMIT sessionSaveRequested();
     Q_EMIT locationVisited(url);
@@ -739,11 +755,15 @@ QCoro::Task<> PaneViewModel::loadFolder(
         if (!pane || pane->m_loadToken != request.token)
             co_return;
     }
-    pane->applyListing(std::move(listing.items), listing.errorText, request);
+    // Set first: the views that follow the items read it as they redraw.
+    pane->setDisconnectedServer(
+        listing.serverNotConnected ? SFTPAddress::sessionKey(request.folder) : std::optional<QString>());
+    pane->applyListing(
+        std::move(listing.items), listing.serverNotConnected ? std::nullopt : listing.errorText, request);
 }
 
-// A failed listing leaves the pane on its location with nothing listed and the reason shown; a
-// later reload tries again.
+// A failed listing leaves the pane on its location with nothing listed and the reason shown (none
+// while its server is not connected); a later reload tries again.
 void PaneViewModel::applyListing(
     QList<FileItem> &&sorted, const std::optional<QString> &errorText, const LoadRequest &request)
 {
@@ -752,7 +772,7 @@ void PaneViewModel::applyListing(
     m_shownLoadToken = request.token;
     m_listedFolder = request.folder;
     setShowsEntriesSoFar(false);
-    m_listingFailed = errorText.has_value();
+    m_listingFailed = errorText.has_value() || m_disconnectedServer.has_value();
     setListingError(errorText);
     ++m_contentsRevision;
     Q_EMIT contentsRevisionChanged();

@@ -76,6 +76,11 @@ struct ListingProgress;
 // connection manager, local ones on the thread pool. A location change asks for a session save
 // (`sessionSaveRequested`) and reports the visit (`locationVisited`).
 //
+// A server's folder whose server is not connected, and which the manager cannot connect again by
+// itself (a folder restored at the start, or one of history), is not a failure: the listing
+// names the server in `disconnectedServer`, shows no items and no message, and the pane lists its
+// folder again as soon as the manager connects that server.
+//
 // The commands live in files of their own (PaneRename, PaneNewItems, PaneDelete, PaneEditCommands,
 // PaneOpening, and the transfer dispatcher); the members below are their entry points. Commands
 // that change the folder run one after another (`runCommand`), so each sees what the one before
@@ -141,8 +146,12 @@ public:
     // the selection as it is; a newer order or another list shown meanwhile drops that sort.
     void setSortOrder(const SortOrder &order);
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    // Whether the newest listing shown could not read the folder (it is gone, or cannot be read).
+    // Whether the newest listing shown could not read the folder (it is gone, or cannot be read,
+    // or its server is not connected).
     bool listingFailed() const { return m_listingFailed; }
+    // The session key of the server of the folder shown while the newest listing found that server
+    // not connected (see above); kept while the pane stays on that server.
+    const std::optional<QString> &disconnectedServer() const { return m_disconnectedServer; }
     void setErrorMessage(const std::optional<QString> &message);
     bool showHidden() const { return m_showHidden; }
     void setShowHidden(bool show);
@@ -512,6 +521,7 @@ Q_SIGNALS:
     void selectionChanged();
     void sortOrderChanged();
     void errorMessageChanged();
+    void disconnectedServerChanged();
     void showHiddenChanged();
     void showInfoPanelChanged();
     void viewModeChanged();
@@ -601,6 +611,7 @@ private:
     // A listing replaces only a line a listing showed: a command's report, usually followed by the
     // reload that shows its result, stays until it is dismissed or replaced.
     void setListingError(const std::optional<QString> &error);
+    void setDisconnectedServer(const std::optional<QString> &sessionKey);
     void setCurrentURL(const QUrl &url);
     void stepHistory(QList<QUrl> &from, QList<QUrl> &to);
     // Shows `target` after the histories were pruned, recording no step.
@@ -664,6 +675,7 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_errorFromListing = false;
     bool m_listingFailed = false;
+    std::optional<QString> m_disconnectedServer;
     bool m_showHidden = false;
     bool m_showInfoPanel = false;
     ViewMode m_viewMode = ViewMode::list;

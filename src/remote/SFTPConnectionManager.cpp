@@ -207,6 +207,7 @@ QCoro::Task<QUrl> SFTPConnectionManager::connect(SFTPConnectionRequest request)
         const Session opened = co_await std::move(opening);
         const QUrl url = remoteURL(opened.request, opened.canonicalPath);
         m_activity->markOnline(key);
+        Q_EMIT serverConnected(key);
         co_return url;
     } catch (...) {
         // The manager's end cancels the attempt too, and leaves nothing of the manager to touch.

@@ -91,7 +91,7 @@ public:
     static QCoro::Task<std::shared_ptr<ssh_key_struct>> makeAuthentication(SFTPConnectionRequest request);
 
     // Opens a session and returns the location of its start folder; marks the key connecting,
-    // then online or (on failure) offline.
+    // then online (and tells `serverConnected`) or, on failure, offline.
     QCoro::Task<QUrl> connect(SFTPConnectionRequest request);
     QCoro::Task<Session> openSession(SFTPConnectionRequest request, bool rememberPassword);
 
@@ -231,6 +231,8 @@ public:
 
 Q_SIGNALS:
     void hostKeyPromptRequested(const HostKeyTrustPrompt &prompt);
+    // A `connect` to this server succeeded: what waited for it may list its folders now.
+    void serverConnected(const QString &sessionKey);
 
 private:
     struct ReconnectAttempt;

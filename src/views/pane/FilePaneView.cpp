@@ -17,6 +17,7 @@
 #include "views/pane/FileSharing.h"
 #include "views/pane/NewFileTemplate.h"
 #include "views/pane/PaneMenus.h"
+#include "views/pane/ServerNotConnectedView.h"
 #include "views/pane/bars/CommandButton.h"
 #include "views/pane/bars/PaneCommandBar.h"
 #include "views/pane/bars/PaneNavigationRow.h"
@@ -33,6 +34,7 @@
 #include "views/pane/previews/FolderHoverPresenter.h"
 #include "views/pane/search/PaneSearchBar.h"
 #include "views/panels/ThisPCView.h"
+#include "views/window/ContentView.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -170,21 +172,35 @@ void FilePaneView::buildBody()
     connect(m_listView, &QWidget::customContextMenuRequested, this,
         // A scroll area reports the position in its viewport already.
         [this](const QPoint &position) { showItemMenu(position); });
-    // The This PC overview takes the content row while the pane is in that state; leaving it
-    // removes the overview.
+    // The This PC overview takes the content row while the pane is in that state, and so does the
+    // stand-in for the items of a folder whose server is not connected; leaving the state removes
+    // it.
     const auto showThisPC = [this, contentLayout] {
-        m_presentations->setVisible(!m_vm.showingThisPC());
-        if (m_vm.showingThisPC() && !m_thisPC) {
+        const bool thisPC = m_vm.showingThisPC();
+        const bool notConnected = !thisPC && m_vm.disconnectedServer();
+        m_presentations->setVisible(!thisPC && !notConnected);
+        if (thisPC && !m_thisPC) {
             m_thisPC = new ThisPCView(m_vm, this);
             contentLayout->insertWidget(contentLayout->indexOf(m_presentations) + 1, m_thisPC, 1);
-        } else if (!m_vm.showingThisPC() && m_thisPC) {
+        } else if (!thisPC && m_thisPC) {
             // Later: the overview's own card may be the one that navigated.
             m_thisPC->hide();
             m_thisPC->deleteLater();
             m_thisPC = nullptr;
         }
+        if (notConnected && !m_serverNotConnected) {
+            m_serverNotConnected = new ServerNotConnectedView(
+                m_vm, [this] { connectServer(); }, this);
+            contentLayout->insertWidget(contentLayout->indexOf(m_presentations) + 1, m_serverNotConnected, 1);
+        } else if (!notConnected && m_serverNotConnected) {
+            // Later: its own button may have started what ends the state.
+            m_serverNotConnected->hide();
+            m_serverNotConnected->deleteLater();
+            m_serverNotConnected = nullptr;
+        }
     };
     connect(&m_vm, &PaneViewModel::showingThisPCChanged, this, showThisPC);
+    connect(&m_vm, &PaneViewModel::disconnectedServerChanged, this, showThisPC);
     showThisPC();
     connect(&m_vm, &PaneViewModel::viewModeChanged, this, &FilePaneView::showPresentation);
     // A server's folder shows the list in the columns mode: moving between a server and this
@@ -269,6 +285,16 @@ void FilePaneView::showPresentation()
     setFocusProxy(presentation);
     if (hadFocus)
         presentation->setFocus();
+}
+
+void FilePaneView::connectServer()
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *window = qobject_cast<ContentView *>(ancestor)) {
+            window->connectServerOf(m_vm);
+            return;
+        }
+    }
 }
 
 QWidget *FilePaneView::currentPresentation() const

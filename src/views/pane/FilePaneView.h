@@ -36,6 +36,7 @@ class PaneViewModel;
 class QFrame;
 class QHBoxLayout;
 class QVariantAnimation;
+class ServerNotConnectedView;
 class TabsModel;
 class ThemeManager;
 class ThisPCView;
@@ -111,6 +112,9 @@ public:
     PaneStatusBar *statusBar() const { return m_statusBar; }
     // The This PC overview while the pane shows it, else none.
     ThisPCView *thisPCView() const { return m_thisPC; }
+    // What stands in for the items while the server of the pane's folder is not connected (the
+    // presentation of the view mode is hidden meanwhile), else none.
+    ServerNotConnectedView *serverNotConnectedView() const { return m_serverNotConnected; }
     PaneConfirmationDialogs *dialogs() const { return m_dialogs; }
     // The details column: shown while the view model's `showInfoPanel` is on, describing the
     // selected items.
@@ -176,6 +180,8 @@ private:
     void showPresentation();
     void watchPresses(QWidget *widget);
     void requestActivation();
+    // Asks the window around the pane to connect the server of its folder.
+    void connectServer();
     void animateActiveness();
     void applyCardMargins();
     void startRename(const FileItem &item);
@@ -215,6 +221,7 @@ private:
     PaneStatusBar *m_statusBar = nullptr;
     QWidget *m_statusArea = nullptr;
     ThisPCView *m_thisPC = nullptr;
+    ServerNotConnectedView *m_serverNotConnected = nullptr;
     PaneConfirmationDialogs *m_dialogs = nullptr;
     QFrame *m_infoDivider = nullptr;
     FileInfoPanel *m_infoPanel = nullptr;

@@ -10,6 +10,7 @@
 #include "core/FileOperationQueue.h"
 #include "core/ProgressCenter.h"
 #include "core/RecoveryManager.h"
+#include "core/SFTPAddress.h"
 #include "pane/PaneViewModel.h"
 #include "pane/TabsModel.h"
 #include "pane/archives/PaneArchives.h"
@@ -280,32 +281,60 @@ void ContentView::reconnectAutomatically()
         }
 }
 
-void ContentView::connectSavedConnection(const SavedSSHConnection &profile, bool userInitiated)
+void ContentView::connectSavedConnection(
+    const SavedSSHConnection &profile, bool userInitiated, PaneViewModel *waitingPane)
 {
+    PaneViewModel *active = m_tabs.activePane();
+    if (!waitingPane && active->disconnectedServer() == profile.sessionKey())
+        waitingPane = active;
     // The keyring password (or the key file) signs in; a password that works stays saved.
-    [](QPointer<ContentView> window, SFTPConnectionRequest request, QUuid id, bool user) -> QCoro::Task<void> {
+    [](QPointer<ContentView> window, SFTPConnectionRequest request, QUuid id, bool user,
+        QPointer<PaneViewModel> waiting) -> QCoro::Task<void> {
+        // Decided now: the pane may be gone by the time the connection is up.
+        const bool forWaitingPane = !waiting.isNull();
         try {
             const QUrl location = co_await SFTPConnectionManager::shared().connect(std::move(request));
             if (!window)
                 co_return;
             SavedSSHConnectionsStore::shared().markConnected(id);
-            window->m_tabs.activePane()->navigate(location);
+            if (!forWaitingPane)
+                window->m_tabs.activePane()->navigate(location);
         } catch (const SFTPConnectionError &error) {
             if (!window)
                 co_return;
-            if (error.kind() != SFTPConnectionError::Kind::missingPassword)
+            if (error.kind() != SFTPConnectionError::Kind::missingPassword) {
                 window->setSSHConnectionError(SFTPConnectionManager::userFacingMessage(std::current_exception()));
-            else if (user)
+            } else if (user) {
+                window->m_connectSheetPane = waiting;
                 window->manageConnection(id);
-            else
+            } else {
                 window->setSSHConnectionError(
                     tr("Automatic reconnect needs a password saved in the system keyring. Open the saved connection "
                        "and connect once with Save Password enabled."));
+            }
         } catch (...) {
             if (window)
                 window->setSSHConnectionError(SFTPConnectionManager::userFacingMessage(std::current_exception()));
         }
-    }(this, profile.connectionRequest(QString(), true, QString()), profile.id, userInitiated);
+    }(this, profile.connectionRequest(QString(), true, QString()), profile.id, userInitiated, waitingPane);
+}
+
+void ContentView::connectServerOf(PaneViewModel &pane)
+{
+    const std::optional<QString> server = SFTPAddress::sessionKey(pane.currentURL());
+    if (!server)
+        return;
+    for (const SavedSSHConnection &profile : SavedSSHConnectionsStore::shared().profiles()) {
+        if (profile.sessionKey() == *server) {
+            connectSavedConnection(profile, true, &pane);
+            return;
+        }
+    }
+    // Connected once without a saved profile: the sheet asks for the rest, the folder in its address.
+    m_connectSheetInitialProfileID.reset();
+    m_connectSheetInitialAddress = pane.currentURL().toString();
+    m_connectSheetPane = &pane;
+    setShowConnectSheet(true);
 }
 
 bool ContentView::event(QEvent *event)
@@ -353,6 +382,7 @@ void ContentView::connectToServer()
 {
     m_connectSheetInitialProfileID.reset();
     m_connectSheetInitialAddress.reset();
+    m_connectSheetPane.clear();
     setShowConnectSheet(true);
 }
 
@@ -377,15 +407,23 @@ CommandPaletteView *ContentView::commandPalette() const
         : nullptr;
 }
 
-// The sheet hands over the location it connected to; the active pane opens it.
+// The sheet hands over the location it connected to; the active pane opens it, unless a pane
+// waited for that server: the panes that wait list their own folders then.
 QDialog *ContentView::makeConnectSheet(QWidget *parent)
 {
     auto *sheet = new ConnectServerSheet(
         m_connectSheetInitialProfileID, m_connectSheetInitialAddress.value_or(QString()), parent);
     connect(sheet, &ConnectServerSheet::connected, this, [this](const QUrl &location) {
-        m_tabs.activePane()->navigate(location);
+        const std::optional<QString> server = SFTPAddress::sessionKey(location);
+        PaneViewModel *active = m_tabs.activePane();
+        const bool forWaitingPane = server
+            && ((m_connectSheetPane && SFTPAddress::sessionKey(m_connectSheetPane->currentURL()) == server)
+                || active->disconnectedServer() == server);
+        if (!forWaitingPane)
+            active->navigate(location);
         m_connectSheetInitialProfileID.reset();
         m_connectSheetInitialAddress.reset();
+        m_connectSheetPane.clear();
     });
     connect(&sheet->model(), &ConnectServerSheetModel::passwordNotSaved, this,
         [this](const QString &message) { setSSHConnectionError(message); });
@@ -439,6 +477,7 @@ void ContentView::sheetShownChanged(WindowSheet sheet)
         if (!shown) {
             m_connectSheetInitialProfileID.reset();
             m_connectSheetInitialAddress.reset();
+            m_connectSheetPane.clear();
         }
         Q_EMIT showConnectSheetChanged();
         break;

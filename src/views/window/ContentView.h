@@ -21,6 +21,7 @@ class OperationCenterView;
 class OperationCompletionToast;
 class OperationStatusBar;
 class PaneRow;
+class PaneViewModel;
 class ProgressCenter;
 class RecoveryManager;
 class RestoreNotice;
@@ -97,7 +98,14 @@ public:
     // the pane active when the connection is up, marking the profile connected. Without a saved
     // password a user's connect opens the connect sheet on the profile, the automatic one says
     // so in the "SSH Connection" alert; any other failure goes to that alert. Returns at once.
-    void connectSavedConnection(const SavedSSHConnection &profile, bool userInitiated);
+    // A connect asked for a pane that waits for that server (`waitingPane`, else the active pane
+    // when it waits: PaneViewModel::disconnectedServer) moves no pane: every pane that waits for
+    // the server lists its own folder once it is connected.
+    void connectSavedConnection(
+        const SavedSSHConnection &profile, bool userInitiated, PaneViewModel *waitingPane = nullptr);
+    // The "Connect" of a pane whose server is not connected: the saved profile of that server
+    // connects as above, for that pane; without one, the connect sheet opens on the pane's address.
+    void connectServerOf(PaneViewModel &pane);
 
     // Window-level presentation state; the sheets present themselves from these.
     WindowSheets &sheets() const { return *m_sheets; }
@@ -171,6 +179,8 @@ private:
     std::optional<QUuid> m_connectSheetInitialProfileID;
     std::optional<QString> m_connectSheetInitialAddress;
     std::optional<QString> m_pendingNetworkAddress;
+    // The pane whose "Connect" opened the connect sheet, while the sheet is up.
+    QPointer<PaneViewModel> m_connectSheetPane;
     bool m_showRelaunchPrompt = false;
     std::optional<QString> m_sshConnectionError;
     WindowAlerts *m_alerts = nullptr;

@@ -1,3 +1,4 @@
+#include "core/StoredLocation.h"
 #include "pane/PaneViewModel.h"
 #include "remote/RemoteTestSupport.h"
 
@@ -80,9 +81,78 @@ TEST_F(RemoteTest, ARemotePaneListsThroughTheManagerInTheLocalOrder)
     EXPECT_TRUE(pane.errorMessage()->contains(QLatin1String("No such file or folder.")))
         << pane.errorMessage()->toStdString();
 
-    // A server the manager was never connected to.
+    // A server the manager was never connected to: no failure, the pane waits for the server.
     pane.navigate(QUrl(QStringLiteral("sftp://nobody@127.0.0.1:1/srv")));
     ASSERT_TRUE(listedAgain(pane, revision));
-    EXPECT_EQ(
-        pane.errorMessage(), QStringLiteral("The SFTP connection is no longer active. Connect to the server again."));
+    EXPECT_FALSE(pane.errorMessage()) << pane.errorMessage()->toStdString();
+    EXPECT_EQ(pane.disconnectedServer(), QStringLiteral("nobody@127.0.0.1:1"));
+    EXPECT_TRUE(pane.items().isEmpty());
+    // Back on this computer it waits for nothing.
+    pane.navigate(QUrl::fromLocalFile(local.path()));
+    EXPECT_FALSE(pane.disconnectedServer());
+    ASSERT_TRUE(listedAgain(pane, revision));
+    EXPECT_FALSE(pane.disconnectedServer());
+}
+
+// Two panes on the folders of a server that is not connected, as a start restores them, and one
+// that listed its folder before the server was disconnected: each waits for the server without a
+// message, and each lists its own folder once the server is connected; a pane that has gone
+// elsewhere meanwhile is left alone.
+TEST_F(RemoteTest, PanesWaitingForTheirServerListTheirFoldersOnceItIsConnected)
+{
+    CORVALENT_REQUIRE_SFTP_FIXTURES(f);
+    const auto remoteFolder = readableFolder(f.passwordUserHome);
+    layOut(remoteFolder->path());
+    QFile innerFile(remoteFolder->path() + QStringLiteral("/Alpha/inner.txt"));
+    ASSERT_TRUE(innerFile.open(QIODevice::WriteOnly));
+    innerFile.close();
+    ::chmod(QFile::encodeName(innerFile.fileName()).constData(), 0644);
+    makeManager();
+    const SFTPConnectionRequest request = passwordRequest(f);
+    const QUrl folder = SFTPConnectionManager::remoteURL(request, remoteFolder->path());
+    const QUrl inner = SFTPConnectionManager::remoteURL(request, remoteFolder->path() + QStringLiteral("/Alpha"));
+    const auto restoredAt = [](const QUrl &url) {
+        PaneSessionSnapshot snapshot;
+        snapshot.path = StoredLocation::toText(url);
+        return snapshot;
+    };
+    const QStringList folderNames { "Alpha", "zeta", "A.txt", "b.txt", "file9", "file10", "link" };
+
+    awaitTask(manager->connect(request));
+    PaneViewModel listedBefore(restoredAt(folder), nullptr, manager.get());
+    ASSERT_TRUE(waitUntil([&] { return itemNames(listedBefore.items()) == folderNames; }));
+    awaitTask(manager->disconnect(request.sessionKey()));
+    listedBefore.reload();
+    ASSERT_TRUE(waitUntil([&] { return listedBefore.disconnectedServer().has_value(); }));
+    EXPECT_TRUE(listedBefore.items().isEmpty());
+
+    PaneViewModel atFolder(restoredAt(folder), nullptr, manager.get());
+    PaneViewModel atInner(restoredAt(inner), nullptr, manager.get());
+    PaneViewModel leftMeanwhile(restoredAt(folder), nullptr, manager.get());
+    for (PaneViewModel *pane : { &atFolder, &atInner, &leftMeanwhile }) {
+        ASSERT_TRUE(waitUntil([&] { return pane->disconnectedServer().has_value(); }));
+        EXPECT_EQ(*pane->disconnectedServer(), request.sessionKey());
+        EXPECT_FALSE(pane->errorMessage()) << pane->errorMessage()->toStdString();
+        EXPECT_TRUE(pane->listingFailed());
+        EXPECT_TRUE(pane->items().isEmpty());
+    }
+    TempTree local;
+    leftMeanwhile.navigate(QUrl::fromLocalFile(local.path()));
+    const qint64 leftRevision = leftMeanwhile.contentsRevision() + 1;
+    ASSERT_TRUE(waitUntil([&] { return leftMeanwhile.contentsRevision() == leftRevision; }));
+
+    awaitTask(manager->connect(request));
+    ASSERT_TRUE(waitUntil([&] {
+        return itemNames(atFolder.items()) == folderNames && itemNames(atInner.items()) == QStringList({ "inner.txt" })
+            && itemNames(listedBefore.items()) == folderNames;
+    }));
+    for (PaneViewModel *pane : { &atFolder, &atInner, &listedBefore }) {
+        EXPECT_FALSE(pane->disconnectedServer());
+        EXPECT_FALSE(pane->listingFailed());
+        EXPECT_FALSE(pane->errorMessage());
+    }
+    EXPECT_EQ(atFolder.currentURL(), folder);
+    EXPECT_EQ(atInner.currentURL(), inner);
+    EXPECT_EQ(leftMeanwhile.currentURL(), QUrl::fromLocalFile(local.path()));
+    EXPECT_EQ(leftMeanwhile.contentsRevision(), leftRevision);
 }

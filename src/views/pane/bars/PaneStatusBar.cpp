@@ -153,9 +153,10 @@ PaneStatusBar::PaneStatusBar(FilePaneView &view, ProgressCenter *progress, QWidg
         m_pane.setViewMode(ViewMode::gallery);
         m_pane.setShowInfoPanel(true);
     });
-    for (auto signal : { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged,
-             &PaneViewModel::currentURLChanged, &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged,
-             &PaneViewModel::showingThisPCChanged, &PaneViewModel::entriesSoFarChanged })
+    for (auto signal :
+        { &PaneViewModel::itemsChanged, &PaneViewModel::selectionChanged, &PaneViewModel::currentURLChanged,
+            &PaneViewModel::viewModeChanged, &PaneViewModel::searchFieldsChanged, &PaneViewModel::showingThisPCChanged,
+            &PaneViewModel::entriesSoFarChanged, &PaneViewModel::disconnectedServerChanged })
         connect(&m_pane, signal, this, &PaneStatusBar::refresh);
     connect(&m_progress, &ProgressCenter::changed, this, &PaneStatusBar::refreshTransfer);
     setPathCopied(false);
@@ -178,10 +179,11 @@ QString PaneStatusBar::displayedPath() const
 
 void PaneStatusBar::refresh()
 {
-    // This PC lists no folder: what the pane last listed is not counted.
+    // This PC lists no folder: what the pane last listed is not counted. Nor is a server's folder
+    // while the server is not connected: it is not empty, only unknown.
     const bool onFolder = !m_pane.showingThisPC();
     const qsizetype count = m_pane.items().size();
-    m_count->setVisible(onFolder);
+    m_count->setVisible(onFolder && !m_pane.disconnectedServer());
     if (m_pane.hasActiveSearch())
         m_count->setText(tr("%n result(s)", nullptr, int(count)));
     else if (m_pane.showsEntriesSoFar())

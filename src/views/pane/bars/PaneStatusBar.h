@@ -22,7 +22,7 @@ class QToolButton;
 // it follows the pane and the progress centre as they change; the only state of its own is the
 // short "Copied" confirmation after a copy, which each click ends `copiedDuration` later. On This
 // PC there is no folder: the count, selection and transfer go, the path reads "This PC", and there
-// is no path to copy.
+// is no path to copy. On a server's folder while the server is not connected there is no count.
 class PaneStatusBar : public QWidget {
     Q_OBJECT
 public:
