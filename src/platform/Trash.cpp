@@ -242,16 +242,20 @@ Trash::Reservation reserveInFolder(const QString &resolved, const TrashFolder &t
     for (int number = 1;; ++number) {
         const QString candidate = number == 1 ? base : numberedName(base, number);
         const QString infoPath = trash.path + QStringLiteral("/info/") + candidate + infoSuffix;
+        const QString trashPath = trash.path + QStringLiteral("/files/") + candidate;
+        // An item without its .trashinfo (another program's half-done move): not our name. Passed
+        // over before a .trashinfo is written for it, which a crash would leave naming that item as
+        // ours; looked at again after, for one that arrived in between.
+        struct stat info { };
+        if (::lstat(native(trashPath).constData(), &info) == 0)
+            continue;
         if (!writeNewFile(infoPath, text, sync)) {
             if (errno == EEXIST)
                 continue;
             throw AppError(QCoreApplication::translate("Trash", "The Trash entry for %1 could not be written: %2")
                                .arg(NativeNames::displayed(name), systemErrorText(errno)));
         }
-        const QString trashPath = trash.path + QStringLiteral("/files/") + candidate;
-        struct stat info { };
         if (::lstat(native(trashPath).constData(), &info) == 0) {
-            // An item without its .trashinfo (another program's half-done move): not our name.
             ::unlink(native(infoPath).constData());
             continue;
         }

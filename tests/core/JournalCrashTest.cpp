@@ -8,6 +8,7 @@
 #include "core/UndoCenter.h"
 #include "operations/TrashJob.h"
 #include "platform/AppPaths.h"
+#include "platform/DetachedTask.h"
 #include "platform/Trash.h"
 
 #include "support/TestSupport.h"
@@ -402,6 +403,10 @@ int killAtEveryPoint(Kind kind, int trashBatch = 0, int *keptCopies = nullptr)
         expectNoSidecars({ destination, trashFolders().first() + QStringLiteral("/files") });
         EXPECT_EQ(QFile::exists(folder + QStringLiteral("/operation-journal.jsonl")), !result->errors.isEmpty());
         recovery.discardInterruptedOperation();
+        // Keep Current Files clears the leftovers on the pool, as the manager its hidden copies: done
+        // before the next point's helper runs, whose Trash reservation a clean-up still under way
+        // could take for one cut short.
+        detachedWorkPool().waitForDone();
     }
 }
 

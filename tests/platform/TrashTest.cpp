@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,48 @@ TEST(Trash, ANameInTheTrashLeavesRoomForItsInfoAndPassesOverAStrayItem)
     }
     EXPECT_EQ(readAll(strayPlace), "another program's");
     EXPECT_EQ(entryNames(homeTrash() + QStringLiteral("/info")), QStringList());
+}
+
+// A stray item's name is passed over before any .trashinfo is written for it: one written first and
+// taken back after would, if the program were killed in between, name the stray as the user's item
+// in the Trash. Both ways to reserve, one item and a batch.
+TEST(Trash, NoInfoIsEverWrittenForAStrayItemsName)
+{
+    TempTree tree;
+    const QString info = homeTrash() + QStringLiteral("/info");
+    ASSERT_TRUE(QDir().mkpath(homeTrash() + QStringLiteral("/files")));
+    ASSERT_TRUE(QDir().mkpath(info));
+    const QString strayPlace = homeTrash() + QStringLiteral("/files/report.txt");
+    {
+        QFile stray(strayPlace);
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        stray.write("another program's");
+    }
+    const QString file = tree.writeFile(QStringLiteral("report.txt"), "mine");
+    const std::function<Trash::Reservation()> reservations[]
+        = { [&] { return Trash::reserve(file); }, [&] { return Trash::reserveAll({ file }).value(0).place; } };
+    for (const auto &reserve : reservations) {
+        // The kernel queues each file made in the folder as it is made.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(info).constData(), IN_CREATE), 0);
+        const Trash::Reservation place = reserve();
+        QStringList made;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                made << QFile::decodeName(event->len > 0 ? event->name : "");
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        EXPECT_EQ(made, QStringList { QStringLiteral("report 2.txt.trashinfo") });
+        EXPECT_EQ(place.trashPath, homeTrash() + QStringLiteral("/files/report 2.txt"));
+        Trash::release(place);
+    }
+    EXPECT_EQ(readAll(strayPlace), "another program's");
+    EXPECT_EQ(entryNames(info), QStringList());
 }
 
 TEST(Trash, AReservationNamesThePlaceBeforeTheMoveAndIsReleasedWhenTheMoveFails)
