@@ -2985,6 +2985,10 @@ Kemudian cuba lagi.</translation>
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>This deletes %1, “%2”.</source>
+        <translation>Ini memadam %1, “%2”.</translation>
+    </message>
 </context>
 <context>
     <name>HexEditorData</name>
@@ -3212,16 +3216,28 @@ Kemudian cuba lagi.</translation>
         <translation>Simpanan “%1” terputus, dan fail itu tidak dapat diperiksa sekarang (%2). Kandungannya dari sebelum simpanan itu disimpan dalam “%3”, dan permulaan seterusnya akan mencuba lagi.</translation>
     </message>
     <message>
-        <source>A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or replaced since. Its contents from before the save are in “%2”.</source>
-        <translation>Simpanan “%1” terputus, dan nama itu tidak lagi membawa kepada fail tersebut: ia telah dialihkan, dinamakan semula atau digantikan sejak itu. Kandungannya dari sebelum simpanan itu ada dalam “%2”.</translation>
-    </message>
-    <message>
-        <source>A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or replaced since. Its contents from before the save could not be put beside it (%2) and are kept in “%3”.</source>
-        <translation>Simpanan “%1” terputus, dan nama itu tidak lagi membawa kepada fail tersebut: ia telah dialihkan, dinamakan semula atau digantikan sejak itu. Kandungannya dari sebelum simpanan itu tidak dapat diletakkan di sebelahnya (%2) dan disimpan dalam “%3”.</translation>
-    </message>
-    <message>
         <source>A save of “%1” was cut short, and its contents from before the save could not be put back (%2). They are kept in “%3”, and the next start tries again.</source>
         <translation>Simpanan “%1” terputus, dan kandungannya dari sebelum simpanan itu tidak dapat dikembalikan (%2). Kandungan itu disimpan dalam “%3”, dan permulaan seterusnya akan mencuba lagi.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and its backup “%2” is no longer there: it was moved, renamed or removed since. The file itself, under whatever name it has now, may be left half-written; the backup, wherever it is, holds its contents from before the save.</source>
+        <translation>Simpanan “%1” terputus, dan sandarannya “%2” tiada lagi di situ: ia telah dialihkan, dinamakan semula atau dibuang sejak itu. Fail itu sendiri, di bawah apa jua nama yang dimilikinya kini, mungkin tertinggal separuh ditulis; sandaran itu, di mana pun ia berada, menyimpan kandungannya dari sebelum simpanan itu.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or replaced since. The file itself, under whatever name it has now, may be left half-written. Its contents from before the save are in “%2”.</source>
+        <translation>Simpanan “%1” terputus, dan nama itu tidak lagi membawa kepada fail tersebut: ia telah dialihkan, dinamakan semula atau diganti sejak itu. Fail itu sendiri, di bawah apa jua nama yang dimilikinya kini, mungkin tertinggal separuh ditulis. Kandungannya dari sebelum simpanan itu berada dalam “%2”.</translation>
+    </message>
+    <message>
+        <source>A save of “%1” was cut short, and that name no longer leads to the file: it was moved, renamed or replaced since. The file itself, under whatever name it has now, may be left half-written. Its contents from before the save could not be put beside it (%2) and are kept in “%3”.</source>
+        <translation>Simpanan “%1” terputus, dan nama itu tidak lagi membawa kepada fail tersebut: ia telah dialihkan, dinamakan semula atau diganti sejak itu. Fail itu sendiri, di bawah apa jua nama yang dimilikinya kini, mungkin tertinggal separuh ditulis. Kandungannya dari sebelum simpanan itu tidak dapat diletakkan di sebelahnya (%2) dan disimpan dalam “%3”.</translation>
+    </message>
+    <message>
+        <source>A save was cut short, and its record cannot be read, so the file it was writing is not known and may be left half-written. Its contents from before the save are kept in “%1”.</source>
+        <translation>Satu simpanan terputus, dan rekodnya tidak dapat dibaca, jadi fail yang sedang ditulisnya tidak diketahui dan mungkin tertinggal separuh ditulis. Kandungannya dari sebelum simpanan itu disimpan dalam “%1”.</translation>
+    </message>
+    <message>
+        <source>Nothing that interrupted saves left was cleared: the folder “%1” that records them is not a private folder of yours (it is a link, another user&apos;s, or open to others).</source>
+        <translation>Tiada apa yang ditinggalkan oleh simpanan yang terputus dibersihkan: folder “%1” yang merekodkannya bukan folder peribadi anda (ia pautan, milik pengguna lain, atau terbuka kepada orang lain).</translation>
     </message>
 </context>
 <context>
@@ -3306,6 +3322,13 @@ Cap jari baharu:
     <message>
         <source>This audio cannot be played here.</source>
         <translation>Audio ini tidak dapat dimainkan di sini.</translation>
+    </message>
+</context>
+<context>
+    <name>ItemRename</name>
+    <message>
+        <source>The rename could not be recorded in the operation journal.</source>
+        <translation>Penamaan semula tidak dapat direkodkan dalam jurnal operasi.</translation>
     </message>
 </context>
 <context>
@@ -5145,6 +5168,14 @@ Cap jari baharu:
         <source>%1: the copy in the Trash is complete, but the source could not be removed: %2</source>
         <translation>%1: salinan dalam Tong Sampah lengkap, tetapi sumber tidak dapat dibuang: %2</translation>
     </message>
+    <message>
+        <source>%1: the copy at %2 is complete, but the source was only partly removed; the rest of it stays at %3: %4</source>
+        <translation>%1: salinan di %2 lengkap, tetapi sumber hanya dibuang sebahagiannya; bakinya kekal di %3: %4</translation>
+    </message>
+    <message>
+        <source>%1: the copy in the Trash at %2 is complete, but the source was only partly removed; the rest of it stays at %3: %4</source>
+        <translation>%1: salinan dalam Tong Sampah di %2 lengkap, tetapi sumber hanya dibuang sebahagiannya; bakinya kekal di %3: %4</translation>
+    </message>
 </context>
 <context>
     <name>Quarantine</name>
@@ -5283,6 +5314,14 @@ Cap jari baharu:
     <message>
         <source>Signed in, but the start folder could not be opened: %1: %2</source>
         <translation>Berjaya log masuk, tetapi folder permulaan tidak dapat dibuka: %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced: %2</source>
+        <translation>%1 tidak dapat diganti: %2</translation>
+    </message>
+    <message>
+        <source>%1 will be put back in place the next time this server is connected.</source>
+        <translation>%1 akan dikembalikan ke tempatnya apabila pelayan ini disambungkan lagi.</translation>
     </message>
 </context>
 <context>
@@ -6296,6 +6335,25 @@ Cap jari baharu:
     <message>
         <source>Cancel</source>
         <translation>Batal</translation>
+    </message>
+</context>
+<context>
+    <name>ServerNotConnectedView</name>
+    <message>
+        <source>Connect</source>
+        <translation>Sambung</translation>
+    </message>
+    <message>
+        <source>Connect to the server to see the items in this folder.</source>
+        <translation>Sambung ke pelayan untuk melihat item dalam folder ini.</translation>
+    </message>
+    <message>
+        <source>Not connected to %1</source>
+        <translation>Tidak disambungkan ke %1</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Menyambung…</translation>
     </message>
 </context>
 <context>
