@@ -10,11 +10,7 @@ QCoro::Task<bool> runFallible(
     std::function<QStringList()> body, QString heading, std::function<void(const QString &)> report)
 {
     const QStringList lines = co_await UndoCenter::onWorker(std::move(body));
-    if (lines.isEmpty())
-        co_return true;
-    if (report)
-        report(heading + lines.join(QLatin1Char('\n')));
-    co_return false;
+    co_return succeededOrReported(lines, heading, report);
 }
 
 } // namespace
@@ -29,6 +25,16 @@ UndoAction fallibleStep(std::function<QStringList()> body, QString heading, std:
 std::function<void()> retryAction(std::function<void(const QList<QUrl> &)> retry, QList<QUrl> failed)
 {
     return [retry = std::move(retry), failed = std::move(failed)] { retry(failed); };
+}
+
+bool succeededOrReported(
+    const QStringList &lines, const QString &heading, const std::function<void(const QString &)> &report)
+{
+    if (lines.isEmpty())
+        return true;
+    if (report)
+        report(heading + lines.join(QLatin1Char('\n')));
+    return false;
 }
 
 QString failedItemLine(const QUrl &url, const QString &reason)

@@ -16,6 +16,11 @@
 UndoAction fallibleStep(
     std::function<QStringList()> body, QString heading, std::function<void(const QString &)> report);
 
+// What a step does with its lines: none is full success (true); otherwise the heading and the lines
+// go to `report` and the result is false.
+bool succeededOrReported(
+    const QStringList &lines, const QString &heading, const std::function<void(const QString &)> &report);
+
 // One of a step's lines: the local item's shown name and why it could not be handled.
 QString failedItemLine(const QUrl &url, const QString &reason);
 

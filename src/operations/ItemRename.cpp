@@ -2,12 +2,11 @@
 
 #include "core/OperationRecovery.h"
 #include "core/OperationRollback.h"
+#include "operations/FallibleStep.h"
 #include "platform/AppError.h"
 #include "platform/CaseOnlyRename.h"
 #include "platform/DetachedTask.h"
-#include "platform/NativeNames.h"
 #include "platform/NoReplaceMove.h"
-#include "platform/PathNames.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -143,13 +142,9 @@ QCoro::Task<bool> moveRecorded(OperationRecovery *journal, std::shared_ptr<Renam
         }
         const QString reason
             = outcome.result == ItemRenameOutcome::Result::nameTaken ? systemErrorText(EEXIST) : outcome.failure;
-        lines << NativeNames::displayed(PathNames::lastComponent(from)) + QStringLiteral(": ") + reason;
+        lines << failedItemLine(QUrl::fromLocalFile(from), reason);
     }
-    if (lines.isEmpty())
-        co_return true;
-    if (report)
-        report(heading + lines.join(QLatin1Char('\n')));
-    co_return false;
+    co_return succeededOrReported(lines, heading, report);
 }
 
 } // namespace
