@@ -30,16 +30,6 @@ QStringList spelledNames(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-FileItem listedOnDisk(const PaneViewModel &pane, const QString &name)
-{
-    for (const FileItem &item : pane.items()) {
-        if (item.name == name)
-            return item;
-    }
-    ADD_FAILURE() << "not listed: " << name.toStdString();
-    return {};
-}
-
 } // namespace
 
 // A file and a folder with its contents each take the new spelling and keep everything, leave no
@@ -68,7 +58,7 @@ TEST(PaneCaseRename, ACaseOnlyRenameOnACaseInsensitiveDiskGivesTheItemItsNewSpel
         const QString &other = c.other;
         const auto steps = undo.undoStack().size();
         pane.setErrorMessage(std::nullopt);
-        pane.renameItem(listedOnDisk(pane, c.oldName), c.newName);
+        pane.renameItem(listed(pane, c.oldName), c.newName);
         ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1 || pane.errorMessage(); }));
         EXPECT_EQ(message(pane), QString());
         QStringList expected { c.newName, other };
@@ -107,7 +97,7 @@ TEST(PaneCaseRename, AnotherItemsNameInAnySpellingIsRefused)
     for (const QString &newName : { QStringLiteral("b.txt"), QStringLiteral("B.TXT") }) {
         SCOPED_TRACE(newName.toStdString());
         pane.setErrorMessage(std::nullopt);
-        pane.renameItem(listedOnDisk(pane, QStringLiteral("a.txt")), newName);
+        pane.renameItem(listed(pane, QStringLiteral("a.txt")), newName);
         ASSERT_TRUE(waitUntil([&] { return pane.errorMessage().has_value(); }));
         EXPECT_EQ(message(pane), QStringLiteral("\"%1\" already exists.").arg(newName));
         EXPECT_EQ(spelledNames(disk.path()), (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
@@ -133,9 +123,9 @@ TEST(PaneCaseRename, ABatchGivesEachItemItsNewSpellingAndNumbersOnlyARealClash)
     showFolder(pane, disk.path(), 4);
     UndoCenter &undo = UndoCenter::shared();
     const auto steps = undo.undoStack().size();
-    pane.batchRename({ { listedOnDisk(pane, QStringLiteral("report.txt")).url(), QStringLiteral("Report.txt") },
-        { listedOnDisk(pane, QStringLiteral("photos")).url(), QStringLiteral("Photos") },
-        { listedOnDisk(pane, QStringLiteral("a.txt")).url(), QStringLiteral("B.TXT") } });
+    pane.batchRename({ { listed(pane, QStringLiteral("report.txt")).url(), QStringLiteral("Report.txt") },
+        { listed(pane, QStringLiteral("photos")).url(), QStringLiteral("Photos") },
+        { listed(pane, QStringLiteral("a.txt")).url(), QStringLiteral("B.TXT") } });
     ASSERT_TRUE(waitUntil([&] { return undo.undoStack().size() == steps + 1 || pane.errorMessage(); }));
     EXPECT_EQ(message(pane), QString());
     const QStringList renamed { QStringLiteral("B 2.TXT"), QStringLiteral("Photos"), QStringLiteral("Report.txt"),

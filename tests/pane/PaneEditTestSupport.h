@@ -21,6 +21,17 @@ inline void showFolder(PaneViewModel &pane, const QString &folder, int expectedI
     ASSERT_TRUE(waitUntil([&] { return pane.items().size() == expectedItems; }));
 }
 
+// The listed item named `name`; a failure of the test when the pane does not list it.
+inline FileItem listed(const PaneViewModel &pane, const QString &name)
+{
+    for (const FileItem &item : pane.items()) {
+        if (item.name == name)
+            return item;
+    }
+    ADD_FAILURE() << "not listed: " << name.toStdString();
+    return {};
+}
+
 inline QString message(const PaneViewModel &pane)
 {
     return pane.errorMessage().value_or(QString());

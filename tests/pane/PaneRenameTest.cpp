@@ -4,20 +4,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
-FileItem listed(const PaneViewModel &pane, const QString &name)
-{
-    for (const FileItem &item : pane.items()) {
-        if (item.name == name)
-            return item;
-    }
-    ADD_FAILURE() << "not listed: " << name.toStdString();
-    return {};
-}
-
-} // namespace
-
 TEST(PaneRename, RefusalsChangeNothing)
 {
     TempTree tree;
